@@ -1,0 +1,36 @@
+# The two set-up commands (see README.md), and the benchmarks.
+JOBS ?= $(shell nproc)
+GEN := -G Ninja
+
+.PHONY: all bootstrap build run test test-debug test-asan bench clean
+
+all: build
+
+bootstrap:
+	@scripts/bootstrap
+
+build: bootstrap
+	@cmake -S . -B build $(GEN) -DCMAKE_BUILD_TYPE=Debug >/dev/null
+	@cmake --build build -j $(JOBS)
+
+# Starts the terminal program on a writable copy of the sample mailbox, so a
+# user's own mail is never touched.
+run: build
+	@rm -rf build/run && mkdir -p build/run/home/Mail && cp -r examples/. build/run/home/
+	@cd build/run/home && HOME=$$PWD MAIL=$$PWD/mbox ORVEX_WINDIR=$$PWD/.config ../../bin/orvex-term
+
+test: bootstrap
+	@cmake -S . -B build $(GEN) -DCMAKE_BUILD_TYPE=Debug >/dev/null
+	@cmake --build build -j $(JOBS)
+	@cd build && ctest --output-on-failure -j $(JOBS)
+	@cmake -S . -B build-asan $(GEN) -DCMAKE_BUILD_TYPE=Debug -DOV_SANITIZE=ON >/dev/null
+	@cmake --build build-asan -j $(JOBS)
+	@cd build-asan && ctest --output-on-failure -j $(JOBS)
+
+bench: bootstrap
+	@cmake -S . -B build-release $(GEN) -DCMAKE_BUILD_TYPE=Release -DOV_BENCH=ON >/dev/null
+	@cmake --build build-release -j $(JOBS)
+	@scripts/run-bench build-release
+
+clean:
+	rm -rf build build-asan build-release

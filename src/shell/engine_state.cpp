@@ -1,0 +1,6 @@
+#include "shell/engine_state.h"
+
+EngineState& ov_engine() {
+    static EngineState state;
+    return state;
+}

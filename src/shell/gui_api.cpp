@@ -1,0 +1,88 @@
+#include "shell/gui_api.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+#include "general/report.h"
+#include "general/strfmt.h"
+
+namespace {
+
+void term_print(const char* text) {
+    std::fputs(text, stdout);
+    std::fflush(stdout);
+}
+
+void term_print_status(const char*) {}
+
+// Errors and warnings go to standard error, ordinary messages to standard
+// output, each as one line.
+int term_message_box(int level, const char* text, void*) {
+    FILE* out = level <= MSG_WARNING ? stderr : stdout;
+    std::fflush(stdout);
+    std::fputs(text, out);
+    std::string_view t(text);
+    if (t.empty() || t.back() != '\n') std::fputc('\n', out);
+    std::fflush(out);
+    return 1;
+}
+
+// The terminal asks its questions itself (ask_confirm reads the reply); a
+// question reaching the table here has no one to answer it.
+int term_confirm(int, const char*) { return 4; }
+
+int term_show_help(const char*, uint32_t) { return -1; }
+
+void term_bell() {
+    std::fputc('\a', stderr);
+    std::fflush(stderr);
+}
+
+void term_wait_cursor(bool) {}
+
+void term_exit(int status) {
+    std::fflush(stdout);
+    std::exit(status);
+}
+
+const GuiApi terminal_table = {
+    term_print, term_print_status, term_message_box, term_confirm,
+    term_show_help, term_bell, term_wait_cursor, term_exit,
+};
+
+const GuiApi* current = &terminal_table;
+
+}  // namespace
+
+const GuiApi& gui_api() { return *current; }
+
+const GuiApi* gui_api_install(const GuiApi* api) {
+    const GuiApi* old = current;
+    current = api ? api : &terminal_table;
+    return old;
+}
+
+const GuiApi& gui_terminal_api() { return terminal_table; }
+
+void gui_print(const char* format, ...) {
+    va_list ap;
+    va_start(ap, format);
+    std::string text = str_vformat(format, ap);
+    va_end(ap);
+    current->print(text.c_str());
+}
+
+void gui_print_status(const char* text) { current->print_status(text); }
+int gui_message_box(int level, const char* text, void* owner) {
+    return current->message_box(level, text, owner);
+}
+int gui_confirm(int type, const char* text) { return current->confirm(type, text); }
+int gui_show_help(const char* topic, uint32_t flags) { return current->show_help(topic, flags); }
+void gui_bell() { current->bell(); }
+void gui_wait_cursor(bool on) { current->wait_cursor(on); }
+
+void gui_exit(int status) {
+    current->exit(status);
+    std::exit(status);  // a table's exit that returns still ends the program
+}

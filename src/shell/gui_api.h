@@ -1,0 +1,46 @@
+#pragma once
+// The GUI API: the only way the engine reaches the user's screen.
+//
+// The functions below forward to the installed table.  The terminal table
+// (gui_mode 0) writes to standard output and standard error; the window
+// application installs its own table; tests install a recording one.
+
+#include <cstdint>
+#include <string>
+
+struct GuiApi {
+    // Shows ordinary output (already formatted).
+    void (*print)(const char* text);
+    // Collects status text and shows it a line at a time.
+    void (*print_status)(const char* text);
+    // Shows `text` in a box whose caption and icon follow the MsgLevel.
+    int (*message_box)(int level, const char* text, void* owner);
+    // Asks a question of type 0 to 8; 1 yes or OK, 2 no, 4 otherwise.
+    int (*confirm)(int type, const char* text);
+    // Shows a help topic; 0, or -1 when there is no help to show.
+    int (*show_help)(const char* topic, uint32_t flags);
+    // Rings the bell.
+    void (*bell)();
+    // The counted wait cursor.
+    void (*wait_cursor)(bool on);
+    // Ends the program with `status`; does not return.
+    void (*exit)(int status);
+};
+
+// The table in use; the terminal table until another is installed.
+const GuiApi& gui_api();
+// Installs `api` (null: the terminal table) and returns the one before.
+const GuiApi* gui_api_install(const GuiApi* api);
+// The terminal implementation.
+const GuiApi& gui_terminal_api();
+
+void gui_print(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void gui_print_status(const char* text);
+int gui_message_box(int level, const char* text, void* owner);
+int gui_confirm(int type, const char* text);
+int gui_show_help(const char* topic, uint32_t flags);
+void gui_bell();
+void gui_wait_cursor(bool on);
+[[noreturn]] void gui_exit(int status);
+// The hooks the engine calls that have nothing to do on this platform.
+inline void gui_cleanup() {}

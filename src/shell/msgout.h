@@ -1,0 +1,49 @@
+#pragma once
+// Message output: ordinary output, status text, the debug trace, yes/no
+// questions and the program's version texts.  Errors and warnings go through
+// error_message (general/report.h); msgout_init installs the sink that shows
+// them through the GUI API and ends the program for the fatal levels.
+
+#include <string>
+
+#include "general/catalog.h"
+#include "general/report.h"
+
+// Installs the report sink of the engine.  Called once at start.
+void msgout_init();
+
+// Formats and hands the text to gui_print.
+void print(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Formats and hands the text to gui_print_status.
+void print_status_text(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void print_empty();
+
+// Formats into one buffer kept until the next call and returns it; a null
+// format returns the text of the last call.
+const char* static_format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Appends the text to the debug file named by the variable DBFILE, flushed
+// and committed to disk; closes the file when DBFILE is not set.  Returns 0
+// when the file cannot be opened, else 1.
+int debug_print(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// How debug_print and the terminal question read a variable until the
+// variable store exists: the default reads the process environment.
+using var_lookup_fn = const char* (*)(const char* name);
+void msgout_set_var_lookup(var_lookup_fn fn);
+
+// Asks a yes/no question of type 0 to 8.  Returns 1 (yes or OK), 2 (no) or
+// 4 (cancel).  In terminal mode an empty reply gives the type's default.
+int ask_confirm(int type, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// The terminal reader of ask_confirm: reads one line after showing `prompt`;
+// false at end of input.  Replaceable for tests.
+using line_reader_fn = bool (*)(const char* prompt, std::string& line);
+line_reader_fn msgout_set_line_reader(line_reader_fn fn);
+
+// Version texts.
+const char* product_version_text();  // "Orvex 4.0"
+const char* product_code();           // "OV-Win"
+const char* version_text(bool long_form);  // "4.0.0" or "4.0"
+const char* build_date();
+const char* version_notice();

@@ -1,0 +1,45 @@
+#include "support/gui_fake.h"
+
+namespace {
+
+GuiRecord* active = nullptr;
+
+void fake_print(const char* text) { active->printed += text; }
+void fake_print_status(const char*) {}
+int fake_box(int level, const char* text, void*) {
+    active->boxes.push_back({level, text});
+    return 1;
+}
+int fake_confirm(int, const char* text) {
+    active->questions.emplace_back(text);
+    return active->confirm_answer;
+}
+int fake_help(const char*, uint32_t) { return -1; }
+void fake_bell() { ++active->bells; }
+void fake_wait(bool) {}
+void fake_exit(int status) {
+    active->exits.push_back(status);
+    throw FakeExit{status};
+}
+
+const GuiApi fake_table = {
+    fake_print, fake_print_status, fake_box, fake_confirm,
+    fake_help, fake_bell, fake_wait, fake_exit,
+};
+
+GuiRecord record;
+
+}  // namespace
+
+GuiFake::GuiFake() {
+    record = GuiRecord{};
+    active = &record;
+    previous_ = gui_api_install(&fake_table);
+}
+
+GuiFake::~GuiFake() {
+    gui_api_install(previous_);
+    active = nullptr;
+}
+
+GuiRecord& GuiFake::rec() { return record; }
