@@ -1,19 +1,32 @@
-// orvex-term: the engine's terminal program.
+// orvex-term: the engine's terminal program.  It reads command lines from
+// standard input and runs them; the exit status is 0 when the last command
+// succeeded, 1 when start-up or the last command failed.
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 
 #include "general/catalog.h"
+#include "shell/cmdline.h"
+#include "shell/cmdtab.h"
+#include "shell/engine_state.h"
 #include "shell/libdir.h"
 #include "shell/msgout.h"
 
 int main(int, char**) {
     std::string lib = locate_library_dir("");
-    std::string path = (lib.empty() ? std::string("lib") : lib) + "/" + catalog_file_name;
+    if (lib.empty()) {
+        std::fprintf(stderr, "orvex-term: no library directory (set OVLIB)\n");
+        return 1;
+    }
+    std::string path = lib + "/" + catalog_file_name;
     std::string error;
     if (!catalog_load(path, error)) {
         std::fprintf(stderr, "orvex-term: %s\n", error.c_str());
         return 1;
     }
     msgout_init();
-    return 0;
+    register_table_commands();
+    if (!isatty(STDIN_FILENO)) ov_engine().engine_flags |= EF_NOT_TTY;
+    return command_loop();
 }

@@ -72,8 +72,11 @@ const char* win_catlookup(int id, const char* file, int line) {
     auto it = texts.find(id);
     if (it != texts.end() && !it->second.empty()) return it->second.c_str();
     if (failure_next >= failure_texts.size()) failure_next = 0;
+    // Assigning in place keeps a slot's buffer, so a text handed out stays
+    // readable until its slot comes round again.
     std::string& slot = failure_texts[failure_next++];
-    slot = str_format("file %s, line %d : could not find message id : %d", file, line, id);
+    if (slot.capacity() < 256) slot.reserve(256);
+    slot.assign(str_format("file %s, line %d : could not find message id : %d", file, line, id));
     std::fprintf(stderr, "win_catlookup - failure: %s\n", slot.c_str());
     return slot.c_str();
 }

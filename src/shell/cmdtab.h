@@ -61,3 +61,7 @@ int exec_argv(int argc, strvec& argv, msg_group* group);
 struct ov_recovery_jump {
     int value;
 };
+
+// Registers the commands that work on the table itself ("?", disable and
+// enable, and the commands this system does not support).
+void register_table_commands();

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "shell/strvec.h"
+
 // 1 when the whole of `string` matches `pattern`, else 0; 0 for a null
 // argument.
 [[nodiscard]] int glob_match(const char* string, const char* pattern);

@@ -132,9 +132,9 @@ int ask_confirm(int type, const char* format, ...) {
     if (!line_reader(full.c_str(), reply)) return 4;
     if (reply.size() > 16) reply.resize(16);
     if (reply.empty()) return mapped;
-    if (glob_match(CATMSG(27323), reply.c_str())) return 1;
-    if (glob_match(CATMSG(27324), reply.c_str())) return 2;
-    if (glob_match(CATMSG(27325), reply.c_str())) return 4;
+    if (glob_match(reply.c_str(), CATMSG(27323))) return 1;
+    if (glob_match(reply.c_str(), CATMSG(27324))) return 2;
+    if (glob_match(reply.c_str(), CATMSG(27325))) return 4;
     return mapped;
 }
 

@@ -1,0 +1,291 @@
+#include "shell/cmdtab.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+#include "general/except.h"
+#include "shell/cmdline.h"
+#include "shell/engine_state.h"
+#include "shell/glob.h"
+#include "shell/gui_api.h"
+#include "shell/msgout.h"
+
+namespace {
+
+using Synonyms = std::array<const char*, 10>;
+
+// The command's own name first, then its synonyms.
+constexpr Synonyms synonym_table[] = {
+    {"alias", "group"},
+    {"alternates", "alts"},
+    {"close", "shut"},
+    {"copy", "co"},
+    {"delete", "d"},
+    {"Display", "P", "Print", "Read", "T", "Type"},
+    {"display", "p", "print", "read", "t", "type"},
+    {"dt", "dp"},
+    {"edit", "e"},
+    {"exit", "x", "xit"},
+    {"folder", "fo"},
+    {"function", "define"},
+    {"from", "f"},
+    {"fullscreen", "curses", "visual"},
+    {"headers", "h", "H"},
+    {"mail", "m"},
+    {"next", "n"},
+    {"preserve", "pre"},
+    {"quit", "q"},
+    {"reply", "r", "replysender", "respond"},
+    {"replyall", "R"},
+    {"resume", "fg", "%"},
+    {"save", "s"},
+    {"search", "pick"},
+    {"source", "take"},
+    {"undelete", "u"},
+    {"unpreserve", "unpre"},
+    {"unfunction", "undefine"},
+    {"write", "w"},
+};
+
+struct Table {
+    std::unordered_map<std::string, CommandEntry*> by_name;
+    std::vector<CommandEntry*> rows;  // the registered table, in order
+    strvec listing;                   // the "?" listing, made once
+};
+
+Table& table() {
+    static Table t;
+    return t;
+}
+
+bool piped() { return (ov_engine().engine_flags & (EF_OUTPUT_PIPED | EF_INPUT_PIPED)) != 0; }
+
+const Synonyms* synonyms_of(const char* word) {
+    for (const Synonyms& row : synonym_table)
+        for (const char* w : row)
+            if (w && std::strcmp(w, word) == 0) return &row;
+    return nullptr;
+}
+
+// Nothing in the registered rows is a folder yet, so every folder has no
+// messages; the folder subsystem replaces this when it registers.
+int current_msg_count() { return 0; }
+
+int unknown_command(strvec& argv, bool builtin) {
+    EngineState& st = ov_engine();
+    (void)builtin;
+    const std::string& word = argv[0];
+    bool asked = false;
+    if (st.engine_flags & EF_SCRIPT) {
+        if ((st.engine_flags & EF_NOT_TTY) || (st.engine_flags & EF_STARTUP)) {
+            st.engine_flags |= EF_STOP;
+        } else {
+            asked = true;
+            if (ask_confirm(7, CATMSG(27384), word.c_str(), st.gui_mode ? "\n\n" : "\n") == 4)
+                st.engine_flags |= EF_STOP;
+        }
+    }
+    if (!asked) error_message(MSG_PLAIN, CATMSG(26596), word.c_str());
+    if (st.gui_mode == 0 && !(st.engine_flags & (EF_SCRIPT | EF_NOT_TTY | EF_STARTUP)))
+        print(CATMSG(26597));
+    return -1;
+}
+
+// Runs the command once the recovery point is in place.
+int dispatch(int argc, strvec& argv, msg_group* group, bool builtin) {
+    EngineState& st = ov_engine();
+    CommandEntry* row = find_command(argv[0].c_str());
+    if (!row) return unknown_command(argv, builtin);
+
+    if ((row->flags & CMD_DISABLED) && !(st.engine_flags & EF_PRIVILEGED)) {
+        error_message(MSG_WARNING, CATMSG(26593), argv[0].c_str());
+        return -1;
+    }
+    if ((row->flags & CMD_NO_STARTUP) && (st.engine_flags & EF_STARTUP)) return -1;
+    if ((row->flags & CMD_NEEDS_MSGS) && current_msg_count() <= 0) {
+        if (!(st.engine_flags & EF_NO_REFRESH))
+            error_message(MSG_WARNING, CATMSG(26594), argv[0].c_str());
+        return -1;
+    }
+    return row->handler(argc, argv, group);
+}
+
+}  // namespace
+
+void register_commands(std::span<CommandEntry> rows) {
+    Table& t = table();
+    for (CommandEntry& row : rows) {
+        if (!row.name || !row.handler) continue;
+        t.by_name[row.name] = &row;
+        t.rows.push_back(&row);
+    }
+}
+
+CommandEntry* add_command(CommandEntry* entry) {
+    if (!entry || !entry->name || !entry->handler) return nullptr;
+    CommandEntry*& slot = table().by_name[entry->name];
+    CommandEntry* old = slot;
+    slot = entry;
+    return old;
+}
+
+CommandEntry* find_command(const char* word) {
+    Table& t = table();
+    if (!word || !*word || t.by_name.empty()) return nullptr;
+    if (auto it = t.by_name.find(word); it != t.by_name.end()) return it->second;
+    if (const Synonyms* row = synonyms_of(word)) {
+        if (auto it = t.by_name.find((*row)[0]); it != t.by_name.end()) return it->second;
+    }
+    return nullptr;
+}
+
+strvec collect_command_names() {
+    strvec names;
+    for (const CommandEntry* row : table().rows) {
+        if (row->flags & CMD_HIDDEN) continue;
+        names.emplace_back(row->name);
+        if (row->flags & CMD_LIST_SYNONYMS) {
+            if (const Synonyms* syn = synonyms_of(row->name)) {
+                for (size_t i = 1; i < syn->size() && (*syn)[i]; ++i) names.emplace_back((*syn)[i]);
+            }
+        }
+    }
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
+}
+
+int exec_argv(int argc, strvec& argv_in, msg_group* group) {
+    EngineState& st = ov_engine();
+    strvec* argv = &argv_in;
+    strvec shifted;
+    bool builtin = false;
+
+    for (;;) {
+        if (argc <= 0 || argv->empty() || (*argv)[0] == "\\") {
+            if (builtin || (st.engine_flags & EF_INPUT_PIPED)) {
+                error_message(MSG_PLAIN, CATMSG(26590));
+                return -1;
+            }
+            // A folder's current message would go on along a pipe here; no
+            // folder holds messages yet.
+            return -1;
+        }
+        std::string& word = (*argv)[0];
+        if (word.size() > 1 && word[0] == '\\') word.erase(0, 1);
+        if (word == "builtin" && !(argv->size() > 1 && (*argv)[1] == "-?")) {
+            shifted.assign(argv->begin() + 1, argv->end());
+            argv = &shifted;
+            --argc;
+            builtin = true;
+            continue;
+        }
+        break;
+    }
+
+    if (st.debug_level) {
+        std::string traced = "executing: ";
+        for (const std::string& w : *argv) traced += w + " ";
+        debug_print("%s\n", traced.c_str());
+    }
+
+    const recovery_point saved = st.recovery;
+    int status = -1;
+    if (st.engine_flags & EF_IN_LIST) {
+        st.recovery.rp_armed = 0;
+        st.recovery.rp_jumped = 1;
+        try {
+            status = dispatch(argc, *argv, group, builtin);
+        } catch (...) {
+            st.recovery = saved;
+            throw;
+        }
+    } else {
+        st.recovery.rp_armed = 1;
+        st.recovery.rp_jumped = 0;
+        try {
+            status = dispatch(argc, *argv, group, builtin);
+        } catch (const ov_recovery_jump& jump) {
+            st.recovery.rp_jumped = jump.value ? jump.value : 1;
+            st.recovery.rp_armed = 0;
+            if (st.debug_level) debug_print("jumped back to exec_argv (%s: %d)\n", "shell/cmdtab", __LINE__);
+            status = -1;
+        } catch (const except_error& e) {
+            // An exception that left the command abandons it, as a jump back
+            // to the recovery point does; it is reported once, here.
+            st.recovery.rp_armed = 0;
+            error_message(MSG_ERROR, CATMSG(26599), (*argv)[0].c_str(), e.name().c_str(),
+                          e.value() ? e.value() : "");
+            status = -1;
+        }
+    }
+    st.recovery = saved;
+    return status;
+}
+
+namespace {
+
+int ov_question(int argc, strvec& argv, msg_group*) {
+    Table& t = table();
+    if (argc < 2) {
+        if (t.listing.empty()) {
+            print_columns(collect_command_names(), 0, &t.listing);
+            t.listing.emplace_back(CATMSG(26585));
+        }
+        for (const std::string& line : t.listing) print("%s\n", line.c_str());
+        return piped() ? -1 : 0;
+    }
+    const std::string& topic = argv[1];
+    if (find_command(topic.c_str())) return cmd_line("\\" + topic + " -?", nullptr);
+    error_message(MSG_INFO, CATMSG(26586), topic.c_str());
+    return piped() ? -1 : 0;
+}
+
+int ov_disable(int argc, strvec& argv, msg_group*) {
+    if (piped()) return -1;
+    if (argc < 2) {
+        error_message(MSG_WARNING, CATMSG(26588), argv[0].c_str());
+        return -1;
+    }
+    bool disabling = argv[0][0] == 'd';
+    bool found = false;
+    for (int i = 1; i < argc; ++i) {
+        CommandEntry* row = find_command(argv[i].c_str());
+        if (!row) {
+            error_message(MSG_PLAIN, CATMSG(26589), argv[0].c_str(), argv[i].c_str());
+            continue;
+        }
+        if (disabling) row->flags |= CMD_DISABLED;
+        else row->flags &= ~CMD_DISABLED;
+        found = true;
+    }
+    return found ? 0 : -1;
+}
+
+int ov_unsupported(int, strvec& argv, msg_group*) {
+    if (!(ov_engine().engine_flags & EF_NOT_TTY))
+        error_message(MSG_WARNING, CATMSG(26587), argv[0].c_str());
+    return -1;
+}
+
+CommandEntry table_rows[] = {
+    {"?", ov_question, 0},
+    {"disable", ov_disable, CMD_DISABLED},
+    {"enable", ov_disable, CMD_DISABLED},
+    {"play_action", ov_unsupported, CMD_HIDDEN},
+    {"record_actions", ov_unsupported, CMD_HIDDEN},
+    {"sound", ov_unsupported, 0},
+    {"xsync", ov_unsupported, CMD_HIDDEN},
+    {"mutil_reset", ov_unsupported, CMD_HIDDEN},
+    {"mutil_info", ov_unsupported, CMD_HIDDEN},
+    {"child_debug", ov_unsupported, CMD_HIDDEN},
+};
+
+}  // namespace
+
+void register_table_commands() { register_commands(table_rows); }
