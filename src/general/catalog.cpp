@@ -76,7 +76,8 @@ const char* win_catlookup(int id, const char* file, int line) {
     // readable until its slot comes round again.
     std::string& slot = failure_texts[failure_next++];
     if (slot.capacity() < 256) slot.reserve(256);
-    slot.assign(str_format("file %s, line %d : could not find message id : %d", file, line, id));
+    std::string text = str_format("file %s, line %d : could not find message id : %d", file, line, id);
+    slot.assign(text.data(), text.size());
     std::fprintf(stderr, "win_catlookup - failure: %s\n", slot.c_str());
     return slot.c_str();
 }
