@@ -43,7 +43,8 @@ std::string quote_with(std::string_view text, char q, const QuoteSets& sets) {
         if (q) out += q;
         open = q;
     };
-    for (char c : text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
         if (c == '\'' || c == '"' || (c == '`' && in(sets.breaker, '`'))) {
             char other = c == '\'' ? '"' : '\'';
             if (open == other) {
@@ -57,6 +58,9 @@ std::string quote_with(std::string_view text, char q, const QuoteSets& sets) {
             continue;
         }
         if ((c == '\n' || c == '\r') && sets.line_end) {
+            // A carriage return before a line end belongs to it: the pair is
+            // one line end, not two.
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
             back_to_base();
             out += sets.line_end;
             continue;

@@ -6,8 +6,9 @@
 // double quote or a single quote.  The result starts and ends in that
 // context; inside it single quotes protect blanks, "$", "~", "`" and the
 // command separators, double quotes protect a single quote, and a line end
-// becomes the reference "$(\n)" followed by a continuation line, so that a
-// text with line ends survives being written as one script line.
+// (a carriage return, or the pair of carriage return and line end) becomes
+// the reference "$(\n)" followed by a continuation line, so that a text with
+// line ends survives being written as one script line.
 
 #include <optional>
 #include <string>
