@@ -12,11 +12,21 @@ namespace {
 bool is_space(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_ident(char c) { return is_ascii_alpha(c) || is_digit(c) || c == '-' || c == '_'; }
-int ascii_lower(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
-int ctype_upper(unsigned char c) { return std::toupper(c); }
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool is_ascii_alpha(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool is_ident(char c) {
+    return is_ascii_alpha(c) || is_digit(c) || c == '-' || c == '_';
+}
+int ascii_lower(unsigned char c) {
+    return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+}
+int ctype_upper(unsigned char c) {
+    return std::toupper(c);
+}
 
 template <typename Fold>
 int fold_compare(std::string_view a, std::string_view b, size_t n, Fold fold) {
@@ -68,11 +78,17 @@ std::string make_identifier(std::string_view s) {
     return out;
 }
 
-std::string reverse_string(std::string_view s) { return std::string(s.rbegin(), s.rend()); }
+std::string reverse_string(std::string_view s) {
+    return std::string(s.rbegin(), s.rend());
+}
 
-void chop_trailing_space(std::string& s) { strip_trailing_space(s); }
+void chop_trailing_space(std::string& s) {
+    strip_trailing_space(s);
+}
 
-size_t find_any_char(std::string_view s, std::string_view set) { return s.find_first_of(set); }
+size_t find_any_char(std::string_view s, std::string_view set) {
+    return s.find_first_of(set);
+}
 
 size_t find_last_any_char(std::string_view s, std::string_view set) {
     return s.find_last_of(set);
@@ -122,7 +138,9 @@ long scan_long(std::string_view s) {
     return v;
 }
 
-std::string int_to_str(long long n) { return std::to_string(n); }
+std::string int_to_str(long long n) {
+    return std::to_string(n);
+}
 
 std::string_view file_basename(std::string_view path) {
     size_t slash = path.rfind('/');
@@ -168,15 +186,32 @@ std::string convert_escapes(std::string_view s) {
             char d = s[i + 1];
             const char* simple = nullptr;
             switch (d) {
-                case 'E': simple = "\033"; break;
-                case 'b': simple = "\b"; break;
-                case 'f': simple = "\f"; break;
-                case 'n': simple = "\n"; break;
-                case 'r': simple = "\r"; break;
-                case 't': simple = "\t"; break;
-                case '\\': simple = "\\"; break;
-                case '^': simple = "^"; break;
-                default: break;
+                case 'E':
+                    simple = "\033";
+                    break;
+                case 'b':
+                    simple = "\b";
+                    break;
+                case 'f':
+                    simple = "\f";
+                    break;
+                case 'n':
+                    simple = "\n";
+                    break;
+                case 'r':
+                    simple = "\r";
+                    break;
+                case 't':
+                    simple = "\t";
+                    break;
+                case '\\':
+                    simple = "\\";
+                    break;
+                case '^':
+                    simple = "^";
+                    break;
+                default:
+                    break;
             }
             if (simple) {
                 out += simple;
@@ -184,14 +219,19 @@ std::string convert_escapes(std::string_view s) {
             } else if (d >= '0' && d <= '7') {
                 size_t j = i + 1;
                 int v = 0;
-                while (j < s.size() && j < i + 4 && s[j] >= '0' && s[j] <= '7') v = v * 8 + (s[j++] - '0');
-                if (v >= 1 && v <= 255) out += static_cast<char>(v);
-                else out.append(s.substr(i, j - i));
+                while (j < s.size() && j < i + 4 && s[j] >= '0' && s[j] <= '7')
+                    v = v * 8 + (s[j++] - '0');
+                if (v >= 1 && v <= 255)
+                    out += static_cast<char>(v);
+                else
+                    out.append(s.substr(i, j - i));
                 i = j;
             } else if (d == 'C' && i + 2 < s.size()) {
                 int k = control_of(s[i + 2]);
-                if (k >= 0) out += static_cast<char>(k);
-                else out.append(s.substr(i, 3));
+                if (k >= 0)
+                    out += static_cast<char>(k);
+                else
+                    out.append(s.substr(i, 3));
                 i += 3;
             } else {
                 out += c;
@@ -222,11 +262,20 @@ std::string show_escapes(std::string_view s, int mode) {
         auto c = static_cast<unsigned char>(ch);
         const char* named = nullptr;
         switch (c) {
-            case '\n': named = mode < 0 ? "RET" : "\\n"; break;
-            case '\r': named = mode < 0 ? "RET" : "\\r"; break;
-            case '\t': named = mode < 0 ? "TAB" : "\\t"; break;
-            case 27: named = mode < 0 ? "ESC" : "\\E"; break;
-            default: break;
+            case '\n':
+                named = mode < 0 ? "RET" : "\\n";
+                break;
+            case '\r':
+                named = mode < 0 ? "RET" : "\\r";
+                break;
+            case '\t':
+                named = mode < 0 ? "TAB" : "\\t";
+                break;
+            case 27:
+                named = mode < 0 ? "ESC" : "\\E";
+                break;
+            default:
+                break;
         }
         if (named) {
             out += named;
@@ -289,8 +338,10 @@ std::string wrap_lines(std::string_view text, int width, int tabstop, bool parag
                 size_t cut = line.size();
                 bool text_before = false;
                 for (size_t k = 0; k < line.size(); ++k) {
-                    if (!is_space(line[k])) text_before = true;
-                    else if (text_before) cut = k;
+                    if (!is_space(line[k]))
+                        text_before = true;
+                    else if (text_before)
+                        cut = k;
                 }
                 if (cut < line.size()) {
                     i = from[cut] + 1;

@@ -35,8 +35,7 @@ void chop_trailing_space(std::string& s);
                                 std::string_view delims);
 // True when the word lists `a` and `b` share a word, by the rules of
 // word_in_list.
-[[nodiscard]] bool lists_intersect(std::string_view a, std::string_view b,
-                                   std::string_view delims);
+[[nodiscard]] bool lists_intersect(std::string_view a, std::string_view b, std::string_view delims);
 
 struct ScannedInt {
     int value;   // the number read; 0 when no digit followed
@@ -97,8 +96,7 @@ struct ScannedInt {
 // their first character.  Trailing white space of each line is removed.  The
 // result ends in a line end only when the text ends in white space.  A width
 // below 1 or a text shorter than two characters comes back unchanged.
-[[nodiscard]] std::string wrap_lines(std::string_view text, int width, int tabstop,
-                                     bool paragraph);
+[[nodiscard]] std::string wrap_lines(std::string_view text, int width, int tabstop, bool paragraph);
 
 // The interned string made of the character codes given, up to the first 0:
 // the same codes always give the same pointer, valid until the program ends.

@@ -18,9 +18,13 @@ struct alignas(std::max_align_t) Header {
 
 Header* chain = nullptr;
 
-void* user_part(Header* h) { return reinterpret_cast<char*>(h) + sizeof(Header); }
+void* user_part(Header* h) {
+    return reinterpret_cast<char*>(h) + sizeof(Header);
+}
 
-bool tracing() { return ov_engine().debug_level > 4; }
+bool tracing() {
+    return ov_engine().debug_level > 4;
+}
 
 // The chain link that points at the header of `block`, or null.  Compares
 // addresses only, so a pointer from elsewhere is never dereferenced.
@@ -120,6 +124,6 @@ void ovMemFreeToMark(void* mark) {
 }
 
 void ovMemDump() {
-    print(CATMSG(26966));
+    print("%s", CATMSG(26966));
     for (Header* h = chain; h; h = h->next) print("\t%p\n", static_cast<void*>(h));
 }

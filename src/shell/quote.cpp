@@ -27,10 +27,14 @@ bool is_space(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-bool in(std::string_view set, char c) { return set.find(c) != std::string_view::npos; }
+bool in(std::string_view set, char c) {
+    return set.find(c) != std::string_view::npos;
+}
 
 // A blank in a set stands for every white-space character.
-bool member(std::string_view set, char c) { return in(set, c) || (is_space(c) && in(set, ' ')); }
+bool member(std::string_view set, char c) {
+    return in(set, c) || (is_space(c) && in(set, ' '));
+}
 
 std::string quote_with(std::string_view text, char q, const QuoteSets& sets) {
     std::string out;
@@ -87,7 +91,9 @@ std::string quote_with(std::string_view text, char q, const QuoteSets& sets) {
     return out;
 }
 
-bool is_context(char q) { return q == 0 || q == '"' || q == '\''; }
+bool is_context(char q) {
+    return q == 0 || q == '"' || q == '\'';
+}
 
 }  // namespace
 
@@ -101,8 +107,8 @@ std::optional<std::string> quote_word(std::string_view text, char q) {
 std::string quote_value(std::string_view text, char q, bool for_expansion) {
     assert(is_context(q));
     if (text.empty()) return std::string();
-    const QuoteSets& sets = for_expansion ? (q ? expansion_quoted : expansion_plain)
-                                          : (q ? value_quoted : value_plain);
+    const QuoteSets& sets =
+        for_expansion ? (q ? expansion_quoted : expansion_plain) : (q ? value_quoted : value_plain);
     return quote_with(text, q, sets);
 }
 
@@ -111,7 +117,10 @@ strvec quote_argv(const strvec& v, char q, bool for_expansion) {
     out.reserve(v.size());
     for (const std::string& w : v) {
         std::string quoted = quote_value(w, q, for_expansion);
-        if (q) quoted = q + quoted + q;
+        if (q) {
+            quoted.insert(quoted.begin(), q);
+            quoted += q;
+        }
         out.push_back(std::move(quoted));
     }
     return out;

@@ -70,8 +70,7 @@ std::string quote_vec(const strvec& v, std::string_view set) {
         const std::string& e = v[i];
         for (size_t j = 0; j < e.size(); ++j) {
             char c = e[j];
-            if (set.find(c) != std::string_view::npos &&
-                (escape_all || j == 0 || e[j - 1] != '\\'))
+            if (set.find(c) != std::string_view::npos && (escape_all || j == 0 || e[j - 1] != '\\'))
                 out += '\\';
             out += c;
         }

@@ -10,7 +10,9 @@
 
 namespace {
 
-int sign(int r) { return (r > 0) - (r < 0); }
+int sign(int r) {
+    return (r > 0) - (r < 0);
+}
 
 TEST(Strings, ConvertEscapes) {
     struct Case {
@@ -123,7 +125,9 @@ TEST(Strings, KeywordCompare) {
         {"Reply To", "replyto", 0},
         {"Reply-To", "reply-to", 0},
         {"X.Mailer:", "xmailer", 0},
-        {"a\xe9" "b", "ab", 0},  // characters above 127 are skipped
+        {"a\xe9"
+         "b",
+         "ab", 0},  // characters above 127 are skipped
         {"", "", 0},
         {"a-b", "a_b", -1},
         {"abc", "abd", -1},
@@ -143,9 +147,8 @@ TEST(Strings, SortComparisonsPutEmptyTextsLast) {
     EXPECT_EQ(words, (std::vector<std::string>{"a", "b", ""}));
 
     std::vector<std::string> numbers = {"10", "", "9", "-1", "2000000000", "-2000000000", "x"};
-    std::sort(numbers.begin(), numbers.end(), [](const std::string& x, const std::string& y) {
-        return compare_numeric(x, y) < 0;
-    });
+    std::sort(numbers.begin(), numbers.end(),
+              [](const std::string& x, const std::string& y) { return compare_numeric(x, y) < 0; });
     EXPECT_EQ(numbers,
               (std::vector<std::string>{"-2000000000", "-1", "x", "9", "10", "2000000000", ""}));
     EXPECT_EQ(compare_strings("", ""), 0);
@@ -186,12 +189,8 @@ TEST(Strings, WordLists) {
         bool shared;
     };
     const Case cases[] = {
-        {"a,b", "B,c", true},
-        {"a", "b", false},
-        {"abc", "ab,c", false},
-        {",,", ",", false},
-        {"", "", false},
-        {"x,,y", ",Y,", true},
+        {"a,b", "B,c", true}, {"a", "b", false}, {"abc", "ab,c", false},
+        {",,", ",", false},   {"", "", false},   {"x,,y", ",Y,", true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(lists_intersect(c.a, c.b, ","), c.shared) << c.a << " / " << c.b;
@@ -207,9 +206,11 @@ TEST(Strings, ScanNumbers) {
         size_t end;
     };
     const IntCase ints[] = {
-        {"123abc", 123, 3},  {"-42", -42, 3},           {"x", 0, 0},
-        {"-x", 0, 1},        {"70000", 70000, 5},       {"99999999999", INT_MAX, 11},
-        {"", 0, 0},          {"-99999999999", INT_MIN, 12}, {" 5", 0, 0},
+        {"123abc", 123, 3},  {"-42", -42, 3},
+        {"x", 0, 0},         {"-x", 0, 1},
+        {"70000", 70000, 5}, {"99999999999", INT_MAX, 11},
+        {"", 0, 0},          {"-99999999999", INT_MIN, 12},
+        {" 5", 0, 0},
     };
     for (const IntCase& c : ints) {
         ScannedInt r = scan_int(c.text);

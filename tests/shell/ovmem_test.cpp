@@ -183,8 +183,8 @@ TEST(OvMem, ForeignPointersAreReportedAndSurvived) {
         c.op(&foreign);
         ASSERT_EQ(gui.rec().boxes.size(), 1u);
         EXPECT_EQ(gui.rec().boxes[0].level, MSG_ERROR);
-        EXPECT_EQ(gui.rec().boxes[0].text,
-                  str_format(win_catlookup(c.id, __FILE__, __LINE__), static_cast<void*>(&foreign)));
+        EXPECT_EQ(gui.rec().boxes[0].text, str_format(win_catlookup(c.id, __FILE__, __LINE__),
+                                                      static_cast<void*>(&foreign)));
         EXPECT_EQ(gui.rec().printed.find(CATMSG(26966)) != std::string::npos, c.dumps);
         if (c.chain_emptied) {
             EXPECT_TRUE(dumped(gui).empty());

@@ -64,11 +64,31 @@ std::optional<strvec> read_back(std::string line) {
 }
 
 const char* const hard_texts[] = {
-    "plain",      "a b",          "it's",         "say \"hi\"",     "both ' and \"",
-    "$HOME",      "~user",        "a~b",          "a;b|c",          "#comment",
-    "tab\there",  "back\\slash",  "end\\",        "`date`",         "\"'`$",
-    "'",          "\"",           "''\"\"",       "a$b c$",         " lead and trail ",
-    "!bang",      "x!y",          "two\nlines",   "\n",            "a\n\nb",
+    "plain",
+    "a b",
+    "it's",
+    "say \"hi\"",
+    "both ' and \"",
+    "$HOME",
+    "~user",
+    "a~b",
+    "a;b|c",
+    "#comment",
+    "tab\there",
+    "back\\slash",
+    "end\\",
+    "`date`",
+    "\"'`$",
+    "'",
+    "\"",
+    "''\"\"",
+    "a$b c$",
+    " lead and trail ",
+    "!bang",
+    "x!y",
+    "two\nlines",
+    "\n",
+    "a\n\nb",
     "it's $5; \"ok\" | `no` ~ #",
 };
 
@@ -147,7 +167,8 @@ TEST(Quote, QuoteValueLeavesUnquotedBlanksToSplitAt) {
         {"`x`", '"', false, "\"'`x`'\""},
         {"", '\0', true, ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(quote_value(c.text, c.q, c.for_expansion), c.want) << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(quote_value(c.text, c.q, c.for_expansion), c.want) << c.text;
 
     std::optional<strvec> split = read_back(quote_value("one two;three", '\0', true));
     ASSERT_TRUE(split.has_value());

@@ -48,7 +48,8 @@ TEST(StrVec, QuoteVecEscapesTheSetAndJoinsWithBlanks) {
     };
     const Case cases[] = {
         {{"it's", "a b"}, nullptr, "it\\'s a\\ b"},
-        {{"$x", "\"q\"", "tab\there", "line\nend"}, nullptr,
+        {{"$x", "\"q\"", "tab\there", "line\nend"},
+         nullptr,
          "\\$x \\\"q\\\" tab\\\there line\\\nend"},
         {{"back\\slash"}, nullptr, "back\\\\slash"},
         {{}, nullptr, ""},
