@@ -67,7 +67,8 @@ const std::string fixture =
 TEST(QpDecode, EscapesSoftBreaksAndErrors) {
     const struct {
         qp_mode mode;
-        std::string_view in, out;
+        std::string_view in;
+        std::string out;
         std::int64_t errors;
     } cases[] = {
         {qp_mode::plain, "a=3Db", "a=b", 0},
