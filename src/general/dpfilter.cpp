@@ -109,11 +109,21 @@ void dpFilter_DecodeUU(dpipe& input, dpipe& output, void* state) {
     });
 }
 
-filtstate* filtstate_Encode64(FILE*, const char*) { return make_state<encode64_state>(); }
-filtstate* filtstate_Decode64(FILE*, const char*) { return make_state<decode64_state>(); }
-filtstate* filtstate_EncodeQP(FILE*, const char*) { return make_state<encodeqp_state>(); }
-filtstate* filtstate_DecodeQP(FILE*, const char*) { return make_state<decodeqp_state>(); }
-filtstate* filtstate_DecodeUU(FILE*, const char*) { return make_state<decodeuu_state>(); }
+filtstate* filtstate_Encode64(FILE*, const char*) {
+    return make_state<encode64_state>();
+}
+filtstate* filtstate_Decode64(FILE*, const char*) {
+    return make_state<decode64_state>();
+}
+filtstate* filtstate_EncodeQP(FILE*, const char*) {
+    return make_state<encodeqp_state>();
+}
+filtstate* filtstate_DecodeQP(FILE*, const char*) {
+    return make_state<decodeqp_state>();
+}
+filtstate* filtstate_DecodeUU(FILE*, const char*) {
+    return make_state<decodeuu_state>();
+}
 
 filtstate* filtstate_EncodeUU(FILE*, const char* name) {
     auto* st = new (std::nothrow) encodeuu_state();
@@ -128,7 +138,9 @@ filtstate* filtstate_EncodeUU(FILE*, const char* name) {
     return st;
 }
 
-void filtstate_Free(dpipeline_filter, void* state) { delete static_cast<filtstate*>(state); }
+void filtstate_Free(dpipeline_filter, void* state) {
+    delete static_cast<filtstate*>(state);
+}
 
 namespace {
 
@@ -155,8 +167,8 @@ filtfunc_file::~filtfunc_file() {
     if (file) std::fclose(file);
 }
 
-std::unique_ptr<filtfunc_file> dpipeline_filtfunc_open(std::string_view command,
-                                                       const char* name, const char* mode) {
+std::unique_ptr<filtfunc_file> dpipeline_filtfunc_open(std::string_view command, const char* name,
+                                                       const char* mode) {
     const char* tag = "dpipeline_filtfunc_open";
     const filter_entry* entry = filtfunc_Find(command);
     if (!entry) except_Raise(filtfunc_err_Unknown, tag);

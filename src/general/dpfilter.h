@@ -76,7 +76,7 @@ struct filtfunc_file {
     ~filtfunc_file();
 
     const filter_entry* entry = nullptr;
-    std::string name;         // as given at open
+    std::string name;  // as given at open
     FILE* file = nullptr;
     filtstate* state = nullptr;  // owned by the pipeline's stage
     dpipeline pipeline;
@@ -92,8 +92,8 @@ struct filtfunc_file {
 // dputil_err_BadDirection for another mode, filtfunc_err_NoMemory when no
 // state can be made, and the system error text when the file does not open
 // (all with value "dpipeline_filtfunc_open").
-std::unique_ptr<filtfunc_file> dpipeline_filtfunc_open(std::string_view command,
-                                                       const char* name, const char* mode);
+std::unique_ptr<filtfunc_file> dpipeline_filtfunc_open(std::string_view command, const char* name,
+                                                       const char* mode);
 
 // Finishes and closes a filtered file: for a written one the coder's final
 // bytes go to the file.  A read one must have been read to its end, else

@@ -18,11 +18,19 @@ dpipe_block new_buffer(std::size_t n) {
     }
 }
 
-dpipe_seg new_seg(std::size_t n) { return dpipe_seg{new_buffer(n), 0, 0}; }
+dpipe_seg new_seg(std::size_t n) {
+    return dpipe_seg{new_buffer(n), 0, 0};
+}
 
-std::size_t seg_size(const dpipe_seg& s) { return s.buf.size(); }
-std::size_t seg_space(const dpipe_seg& s) { return seg_size(s) - s.used; }
-bool seg_full(const dpipe_seg& s) { return s.used == seg_size(s); }
+std::size_t seg_size(const dpipe_seg& s) {
+    return s.buf.size();
+}
+std::size_t seg_space(const dpipe_seg& s) {
+    return seg_size(s) - s.used;
+}
+bool seg_full(const dpipe_seg& s) {
+    return s.used == seg_size(s);
+}
 
 // Copies n bytes in after the held ones, in at most two pieces across the
 // wrap.  The caller guarantees they fit.
@@ -59,12 +67,15 @@ void seg_unread(dpipe_seg& s, const char* bytes, std::size_t n) {
     s.used += n;
 }
 
-void seg_clear(dpipe_seg& s) { s.rd = s.used = 0; }
+void seg_clear(dpipe_seg& s) {
+    s.rd = s.used = 0;
+}
 
 // Moves the held bytes to the start of the buffer in order and cuts the
 // buffer to them.  Rotating in place allocates nothing, whatever the wrap.
 dpipe_block seg_flatten(dpipe_seg& s) {
-    if (s.rd != 0) std::rotate(s.buf.begin(), s.buf.begin() + s.rd, s.buf.end());
+    if (s.rd != 0)
+        std::rotate(s.buf.begin(), s.buf.begin() + static_cast<std::ptrdiff_t>(s.rd), s.buf.end());
     s.buf.resize(s.used);
     s.rd = 0;
     return std::move(s.buf);
@@ -98,7 +109,9 @@ void call_writer(dpipe& pipe, const char* op) {
     pipe.writer(pipe, pipe.writer_data);
 }
 
-bool wants_writer(const dpipe& pipe) { return pipe.available == 0 && !pipe.closed; }
+bool wants_writer(const dpipe& pipe) {
+    return pipe.available == 0 && !pipe.closed;
+}
 
 }  // namespace
 
@@ -282,9 +295,13 @@ bool dpipe_EofTest(dpipe& pipe, bool ask) {
     return (ask || pipe.writer) && dpipe_Peekchar(pipe) == -1;
 }
 
-bool dpipe_Eof(dpipe& pipe) { return dpipe_EofTest(pipe, false); }
+bool dpipe_Eof(dpipe& pipe) {
+    return dpipe_EofTest(pipe, false);
+}
 
-bool dpipe_EofWait(dpipe& pipe) { return dpipe_EofTest(pipe, true); }
+bool dpipe_EofWait(dpipe& pipe) {
+    return dpipe_EofTest(pipe, true);
+}
 
 bool dpipe_Drain(dpipe& pipe) {
     while (!dpipe_Eof(pipe)) {

@@ -61,11 +61,11 @@ struct dpipe {
     dpipe_callback reader = nullptr;
     void* writer_data = nullptr;
     void* reader_data = nullptr;
-    bool closed = false;          // no more bytes will be written
-    bool autoflush = false;       // writes call the reader once enough is buffered
-    int writer_depth = 0;         // writer callbacks now running on this pipe
-    std::size_t available = 0;    // bytes buffered
-    std::int64_t read_count = 0;  // bytes taken out, put-back bytes subtracted
+    bool closed = false;             // no more bytes will be written
+    bool autoflush = false;          // writes call the reader once enough is buffered
+    int writer_depth = 0;            // writer callbacks now running on this pipe
+    std::size_t available = 0;       // bytes buffered
+    std::int64_t read_count = 0;     // bytes taken out, put-back bytes subtracted
     std::int64_t written_count = 0;  // bytes put in
 };
 

@@ -17,7 +17,9 @@ std::unique_ptr<T> make(const char* tag) {
     }
 }
 
-bool pushed(const dpipeline& pl) { return pl.reader != nullptr; }
+bool pushed(const dpipeline& pl) {
+    return pl.reader != nullptr;
+}
 
 std::unique_ptr<dpipe> new_input(const dpipeline& pl, dpipeline_stage* stage, const char* tag) {
     auto p = make<dpipe>(tag);
@@ -32,8 +34,7 @@ std::unique_ptr<dpipe> new_output(const dpipeline& pl, dpipeline_stage* stage, c
 }
 
 std::unique_ptr<dpipeline_stage> new_stage(dpipeline_filter filter, void* state,
-                                           dpipeline_state_destructor destructor,
-                                           const char* tag) {
+                                           dpipeline_state_destructor destructor, const char* tag) {
     auto st = make<dpipeline_stage>(tag);
     st->filter = filter;
     st->state = state;
@@ -58,7 +59,9 @@ void run_stage(dpipeline_stage& st, Done done, const char* op) {
 
 }  // namespace
 
-dpipeline::~dpipeline() { dpipeline_Destroy(*this); }
+dpipeline::~dpipeline() {
+    dpipeline_Destroy(*this);
+}
 
 void dpipeline_Init(dpipeline& pipeline, dpipe_callback reader, void* reader_data,
                     dpipe_callback writer, void* writer_data) {
@@ -213,12 +216,14 @@ void dpipeline_Destroy(dpipeline& pipeline) {
 void dpipeline_RunForInput(dpipe& input, void* stage) {
     auto& st = *static_cast<dpipeline_stage*>(stage);
     std::int64_t start = input.read_count;
-    run_stage(st, [&] { return input.read_count > start; }, "dpipeline_RunForInput");
+    run_stage(
+        st, [&] { return input.read_count > start; }, "dpipeline_RunForInput");
 }
 
 void dpipeline_RunForOutput(dpipe& output, void* stage) {
     auto& st = *static_cast<dpipeline_stage*>(stage);
     std::int64_t start = output.written_count;
-    run_stage(st, [&] { return output.written_count > start || output.closed; },
-              "dpipeline_RunForOutput");
+    run_stage(
+        st, [&] { return output.written_count > start || output.closed; },
+        "dpipeline_RunForOutput");
 }

@@ -368,14 +368,14 @@ TEST(Dpfilter, TwoFilteredFilesOpenAtOnceDoNotMix) {
 }
 
 TEST(Dpfilter, CommandsAreFoundOnlyAsWrittenAndOpenFailuresRaise) {
-    for (const char* found : {"mimencode -b", "mimencode -b -u", "mimencode -q",
-                              "mimencode -q -u", "uuenpipe", "uudepipe"}) {
+    for (const char* found : {"mimencode -b", "mimencode -b -u", "mimencode -q", "mimencode -q -u",
+                              "uuenpipe", "uudepipe"}) {
         const filter_entry* e = filtfunc_Find(found);
         ASSERT_NE(e, nullptr) << found;
         EXPECT_STREQ(e->command, found);
     }
-    for (const char* not_found : {"MIMENCODE -b", "mimencode  -b", "mimencode -b ", "",
-                                  "uuencode", "mimencode"})
+    for (const char* not_found :
+         {"MIMENCODE -b", "mimencode  -b", "mimencode -b ", "", "uuencode", "mimencode"})
         EXPECT_EQ(filtfunc_Find(not_found), nullptr) << '"' << not_found << '"';
 
     ScratchDir dir;

@@ -58,12 +58,8 @@ TEST(Dpipe, WritesFillTheTailBeforeSizingNewSegmentsToTheData) {
         std::vector<std::size_t> sizes;
     };
     const Case cases[] = {
-        {{3000}, {2048, 952}},
-        {{100, 1}, {512}},
-        {{512, 1}, {512, 512}},
-        {{700}, {700}},
-        {{5000}, {2048, 2048, 904}},
-        {{300, 300}, {512, 512}},
+        {{3000}, {2048, 952}}, {{100, 1}, {512}},           {{512, 1}, {512, 512}},
+        {{700}, {700}},        {{5000}, {2048, 2048, 904}}, {{300, 300}, {512, 512}},
     };
     for (const auto& c : cases) {
         dpipe p;
@@ -295,14 +291,19 @@ TEST(Dpipe, AFlushInsideTheWriterCallsNoReader) {
     EXPECT_EQ(r.got, f.chunk.substr(1));
 }
 
-void raising_writer(dpipe&, void*) { except_Raise("disk on fire", "raising_writer"); }
+void raising_writer(dpipe&, void*) {
+    except_Raise("disk on fire", "raising_writer");
+}
 
 TEST(Dpipe, AWritersExceptionPassesThroughWithTheDepthRestored) {
     dpipe p;
     dpipe_Init(p, nullptr, nullptr, raising_writer, nullptr, false);
-    for (auto call : {+[](dpipe& q) { (void)dpipe_Getchar(q); },
-                      +[](dpipe& q) { (void)dpipe_Get(q); },
-                      +[](dpipe& q) { char b[4]; (void)dpipe_Read(q, b, 4); }}) {
+    for (auto call :
+         {+[](dpipe& q) { (void)dpipe_Getchar(q); }, +[](dpipe& q) { (void)dpipe_Get(q); },
+          +[](dpipe& q) {
+              char b[4];
+              (void)dpipe_Read(q, b, 4);
+          }}) {
         auto [name, value] = raised([&] { call(p); });
         EXPECT_EQ(name, "disk on fire");
         EXPECT_EQ(value, "raising_writer");
@@ -310,7 +311,9 @@ TEST(Dpipe, AWritersExceptionPassesThroughWithTheDepthRestored) {
     }
 }
 
-void lazy_reader(dpipe&, void* calls) { ++*static_cast<int*>(calls); }
+void lazy_reader(dpipe&, void* calls) {
+    ++*static_cast<int*>(calls);
+}
 
 void bouncing_reader(dpipe& p, void* calls) {
     ++*static_cast<int*>(calls);
@@ -331,11 +334,23 @@ TEST(Dpipe, MisuseAndStalledProgressRaise) {
     };
     int calls = 0;
     const Case cases[] = {
-        {"write closed", [](dpipe& p) { dpipe_Close(p); dpipe_Write(p, "a", 1); },
+        {"write closed",
+         [](dpipe& p) {
+             dpipe_Close(p);
+             dpipe_Write(p, "a", 1);
+         },
          dpipe_err_Closed, "dpipe_Write"},
-        {"putchar closed", [](dpipe& p) { dpipe_Close(p); dpipe_Putchar(p, 'a'); },
+        {"putchar closed",
+         [](dpipe& p) {
+             dpipe_Close(p);
+             dpipe_Putchar(p, 'a');
+         },
          dpipe_err_Closed, "dpipe_Putchar"},
-        {"flush without reader", [](dpipe& p) { dpipe_Write(p, "a", 1); dpipe_Flush(p); },
+        {"flush without reader",
+         [](dpipe& p) {
+             dpipe_Write(p, "a", 1);
+             dpipe_Flush(p);
+         },
          dpipe_err_NoReader, "dpipe_Flush"},
         {"reader takes nothing",
          [&](dpipe& p) {

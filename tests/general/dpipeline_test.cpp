@@ -55,7 +55,9 @@ void source_writer(dpipe& p, void* data) {
     s.rest.erase(0, n);
 }
 
-void sink_reader(dpipe& p, void* data) { *static_cast<std::string*>(data) += dpipe_Get(p); }
+void sink_reader(dpipe& p, void* data) {
+    *static_cast<std::string*>(data) += dpipe_Get(p);
+}
 
 std::string input(std::size_t n) {
     std::string s(n, '\0');

@@ -232,12 +232,9 @@ TEST_F(DputilFiles, RangeCopiesWhatWasAskedAndCountsIt) {
         std::string expect;
     };
     const Case cases[] = {
-        {2, 5, 0, data.substr(2, 5)},
-        {100, -1, 0, data.substr(100)},
-        {-1, 600, 10, data.substr(10, 600)},
-        {0, 0, 0, ""},
-        {2990, 100, 0, data.substr(2990)},
-        {5000, 10, 0, ""},
+        {2, 5, 0, data.substr(2, 5)},        {100, -1, 0, data.substr(100)},
+        {-1, 600, 10, data.substr(10, 600)}, {0, 0, 0, ""},
+        {2990, 100, 0, data.substr(2990)},   {5000, 10, 0, ""},
     };
     for (const auto& c : cases) {
         FILE* f = std::fopen(p.c_str(), "rb");
@@ -260,8 +257,7 @@ TEST_F(DputilFiles, RangeCopyRaisesOnSeekAndReadErrors) {
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
     FILE* unseekable = fdopen(fds[0], "r");
-    auto [name, value] =
-        raised([&] { (void)dputil_FILErangeToDpipe(unseekable, 0, 10, *pipe); });
+    auto [name, value] = raised([&] { (void)dputil_FILErangeToDpipe(unseekable, 0, 10, *pipe); });
     EXPECT_EQ(name, std::strerror(ESPIPE));
     EXPECT_EQ(value, "dputil_FILErangeToDpipe");
     std::fclose(unseekable);
