@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <random>
 #include <utility>
@@ -162,6 +163,18 @@ TEST(Intset, MinMaxAndIterationFollowTheOrderOfValues) {
     EXPECT_EQ(members(n), (std::vector<int>{-20, -3, 4}));
     EXPECT_EQ(intset_Min(&n), -20);
     EXPECT_EQ(layout(n).front().first, -24);
+
+    // The ends of the value range: no bound or distance overflows.
+    intset x;
+    for (int v : {INT_MAX, INT_MIN, INT_MAX - 1, INT_MIN + 300}) intset_Add(&x, v);
+    intset_AddRange(&x, INT_MAX - 20, INT_MAX);
+    EXPECT_EQ(members(x).size(), 23u);
+    EXPECT_EQ(intset_Min(&x), INT_MIN);
+    EXPECT_EQ(intset_Max(&x), INT_MAX);
+    EXPECT_EQ(layout(x).back(), std::make_pair(INT_MAX - 23, INT_MAX));
+    intset_Remove(&x, INT_MAX);
+    EXPECT_FALSE(intset_Contains(&x, INT_MAX));
+    EXPECT_TRUE(intset_Contains(&x, INT_MIN));
 
     // The walk goes on from the member returned last, whatever changed.
     intset_iterator it;
