@@ -4,8 +4,9 @@
 // A dynstr that was never written to owns no memory: alloc is 0 and str
 // points at one shared empty string, which is never written or freed.  Once
 // it owns a buffer, str[used - 1] is the terminator and used <= alloc; the
-// length of the text is used - 1.  The buffer comes from emalloc and belongs
-// to the dynstr, which frees it in dynstr_Destroy or when it goes away.
+// length of the text is used - 1.  The buffer comes from emalloc (free
+// releases it) and belongs to the dynstr, which frees it in dynstr_Destroy or
+// when it goes away.
 //
 // A new owner may take the buffer over (the pipe utilities hand it to a byte
 // pipe without copying): it takes str when alloc is not 0, and then calls

@@ -101,6 +101,8 @@ int intsetpart_remove(intsetpart* part, int v);
 [[nodiscard]] int intsetpart_max(const intsetpart* part);
 // Widens the part down to the byte holding v, or up to the byte holding v;
 // the new bytes hold no members.  Nothing when the part covers v already.
+// A part in a set that is widened down must be filed again under its new lo
+// (the set functions do that).
 void intsetpart_leftexpand(intsetpart* part, int v);
 void intsetpart_rightexpand(intsetpart* part, int v);
 // Frees the vector; the part is then empty and covers nothing.
