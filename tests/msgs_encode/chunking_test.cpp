@@ -101,9 +101,9 @@ Result uu_decode(const Blocks& blocks) {
 
 std::string damaged_base64() {
     Result r = base64_encode({random_bytes(5000, 1)});
-    r.out.insert(100, "*");
-    r.out.insert(2000, "=");
-    r.out.insert(4000, "\xc3");
+    r.out.insert(100, 1, '*');
+    r.out.insert(2000, 1, '=');
+    r.out.insert(4000, 1, '\xc3');
     return r.out + "=";
 }
 
