@@ -47,31 +47,50 @@ void encode_words(unsigned char* out, const std::uint32_t* in, std::size_t words
     }
 }
 
+// One step of a round: a = b + ((a + f(b, c, d) + x + t) <<< s), after which
+// the words turn one place.
+template <typename F>
+inline void step(F f, std::uint32_t& a, std::uint32_t b, std::uint32_t c, std::uint32_t d,
+                 std::uint32_t x, unsigned i) {
+    a = b + rotl(a + f(b, c, d) + x + sines[i], shifts[i]);
+}
+
 void transform(std::uint32_t state[4], const unsigned char block[64]) {
     std::uint32_t x[16];
     decode_words(x, block, 16);
     std::uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
-    for (unsigned i = 0; i < 64; ++i) {
-        std::uint32_t f;
-        unsigned g;
-        if (i < 16) {
-            f = (b & c) | (~b & d);
-            g = i;
-        } else if (i < 32) {
-            f = (b & d) | (c & ~d);
-            g = (5 * i + 1) % 16;
-        } else if (i < 48) {
-            f = b ^ c ^ d;
-            g = (3 * i + 5) % 16;
-        } else {
-            f = c ^ (b | ~d);
-            g = (7 * i) % 16;
-        }
-        const std::uint32_t next = b + rotl(a + f + sines[i] + x[g], shifts[i]);
-        a = d;
-        d = c;
-        c = b;
-        b = next;
+    const auto f = [](std::uint32_t u, std::uint32_t v, std::uint32_t w) {
+        return (u & v) | (~u & w);
+    };
+    const auto g = [](std::uint32_t u, std::uint32_t v, std::uint32_t w) {
+        return (u & w) | (v & ~w);
+    };
+    const auto h = [](std::uint32_t u, std::uint32_t v, std::uint32_t w) { return u ^ v ^ w; };
+    const auto k = [](std::uint32_t u, std::uint32_t v, std::uint32_t w) { return v ^ (u | ~w); };
+    // Four steps at a time, so the words never have to be moved.
+    for (unsigned i = 0; i < 16; i += 4) {
+        step(f, a, b, c, d, x[i], i);
+        step(f, d, a, b, c, x[i + 1], i + 1);
+        step(f, c, d, a, b, x[i + 2], i + 2);
+        step(f, b, c, d, a, x[i + 3], i + 3);
+    }
+    for (unsigned i = 16; i < 32; i += 4) {
+        step(g, a, b, c, d, x[(5 * i + 1) % 16], i);
+        step(g, d, a, b, c, x[(5 * i + 6) % 16], i + 1);
+        step(g, c, d, a, b, x[(5 * i + 11) % 16], i + 2);
+        step(g, b, c, d, a, x[(5 * i + 16) % 16], i + 3);
+    }
+    for (unsigned i = 32; i < 48; i += 4) {
+        step(h, a, b, c, d, x[(3 * i + 5) % 16], i);
+        step(h, d, a, b, c, x[(3 * i + 8) % 16], i + 1);
+        step(h, c, d, a, b, x[(3 * i + 11) % 16], i + 2);
+        step(h, b, c, d, a, x[(3 * i + 14) % 16], i + 3);
+    }
+    for (unsigned i = 48; i < 64; i += 4) {
+        step(k, a, b, c, d, x[(7 * i) % 16], i);
+        step(k, d, a, b, c, x[(7 * i + 7) % 16], i + 1);
+        step(k, c, d, a, b, x[(7 * i + 14) % 16], i + 2);
+        step(k, b, c, d, a, x[(7 * i + 21) % 16], i + 3);
     }
     state[0] += a;
     state[1] += b;
@@ -129,6 +148,22 @@ digest_writer& dpDigest_Init(digest_writer& w, unsigned char* digest) {
 }
 
 void dpDigest_Write(digest_writer& w, std::string_view text) {
+    // The normalised text is gathered into blocks: an update per line would
+    // cost more than the digest itself on short lines.
+    char buf[8192];
+    std::size_t len = 0;
+    auto add = [&](const char* bytes, std::size_t n) {
+        if (n > sizeof buf - len) {
+            MD5Update(w.context, buf, len);
+            len = 0;
+            if (n > sizeof buf) {
+                MD5Update(w.context, bytes, n);
+                return;
+            }
+        }
+        std::memcpy(buf + len, bytes, n);
+        len += n;
+    };
     static constexpr char crlf[2] = {'\r', '\n'};
     std::size_t i = 0;
     const std::size_t n = text.size();
@@ -136,20 +171,21 @@ void dpDigest_Write(digest_writer& w, std::string_view text) {
         std::size_t run = i;
         while (run < n && text[run] != '\r' && text[run] != '\n') ++run;
         if (run > i) {
-            MD5Update(w.context, text.data() + i, run - i);
+            add(text.data() + i, run - i);
             w.last_cr = false;
         }
         if (run == n) break;
         if (text[run] == '\r') {
-            MD5Update(w.context, crlf, 2);
+            add(crlf, 2);
             w.last_cr = true;
         } else if (w.last_cr) {
             w.last_cr = false;  // the LF of a CR LF already digested
         } else {
-            MD5Update(w.context, crlf, 2);
+            add(crlf, 2);
         }
         i = run + 1;
     }
+    MD5Update(w.context, buf, len);
 }
 
 void dpDigest_Final(digest_writer& w) {

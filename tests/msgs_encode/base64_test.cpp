@@ -95,7 +95,7 @@ TEST(Base64Decode, SkipsBlanksCountsBadCharactersAndJudgesPadding) {
 TEST(Base64Decode, StrayCharacterInALongStreamLosesNoByte) {
     const std::string data = random_bytes(100000, 7);
     std::string text = encode(data);
-    text.insert(text.size() / 2, "*");
+    text.insert(text.size() / 2, 1, '*');
     const Decoded d = decode(text);
     EXPECT_EQ(d.errors, 1);
     EXPECT_EQ(d.bytes, data);

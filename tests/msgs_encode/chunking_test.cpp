@@ -101,9 +101,9 @@ Result uu_decode(const Blocks& blocks) {
 
 std::string damaged_base64() {
     Result r = base64_encode({random_bytes(5000, 1)});
-    r.out.insert(100, "*");
-    r.out.insert(2000, "=");
-    r.out.insert(4000, "\xc3");
+    r.out.insert(100, 1, '*');
+    r.out.insert(2000, 1, '=');
+    r.out.insert(4000, 1, '\xc3');
     return r.out + "=";
 }
 
@@ -142,6 +142,11 @@ std::vector<CoderCase> coder_cases() {
          [](const Blocks& b) { return qp_decode(b, qp_mode::q_words); }},
         {"uu encode", random_bytes(20000, 7), uu_encode},
         {"uu decode", damaged_uu(), uu_decode},
+        // Noise: any bytes at all are taken, and counted.
+        {"base64 decode of noise", random_bytes(20000, 8), base64_decode},
+        {"qp decode of noise", random_bytes(20000, 9),
+         [](const Blocks& b) { return qp_decode(b, qp_mode::strict); }},
+        {"uu decode of noise", "begin 644 n\n" + random_bytes(20000, 10), uu_decode},
     };
 }
 

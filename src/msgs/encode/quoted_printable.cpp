@@ -13,9 +13,23 @@ constexpr std::size_t q_limit = 74;
 // when that word is shorter than this; a longer word is split by the limit.
 constexpr std::size_t short_word = 20;
 
-bool q_special(unsigned char c) {
-    return c != 0 && std::strchr("()<>@,;:\"/?\\.[]=_", c) != nullptr;
+// Bytes escaped wherever they stand: in body text "=", controls, DEL and
+// 8-bit bytes; in Q words also the specials of RFC 1522 and "_".  (Tab, CR,
+// LF and space have rules of their own.)
+struct escape_table {
+    bool plain[256] = {};
+    bool q[256] = {};
+};
+
+constexpr escape_table make_escape_table() {
+    escape_table t;
+    for (unsigned c = 0; c < 256; ++c) {
+        t.plain[c] = t.q[c] = c == '=' || c < 33 || c > 126;
+    }
+    for (const char* p = "()<>@,;:\"/?\\.[]=_"; *p; ++p) t.q[static_cast<unsigned char>(*p)] = true;
+    return t;
 }
+constexpr escape_table escapes = make_escape_table();
 
 int hex_value(unsigned char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -35,24 +49,50 @@ public:
     std::size_t run(const unsigned char* s, std::size_t n, bool at_end);
 
 private:
+    // Output collects in a small buffer: appending to the string byte by
+    // byte costs more than the encoding itself.
+    void put(char c) {
+        if (len_ == sizeof buf_) flush();
+        buf_[len_++] = c;
+    }
+    void put(std::string_view text) {
+        if (text.size() > sizeof buf_ - len_) {
+            flush();
+            if (text.size() > sizeof buf_) {
+                out_ += text;
+                return;
+            }
+        }
+        std::memcpy(buf_ + len_, text.data(), text.size());
+        len_ += text.size();
+    }
+    void put_escape(unsigned char c) {
+        const char e[3] = {'=', hex_digits[c >> 4], hex_digits[c & 0xf]};
+        put(std::string_view(e, 3));
+    }
+    void flush() {
+        out_.append(buf_, len_);
+        len_ = 0;
+    }
+
     void soft_break() {
-        out_ += '=';
-        out_ += line_end_;
+        put('=');
+        put(line_end_);
         st_.column = 0;
     }
     void reopen_word() {
-        out_ += "?=";
-        out_ += line_end_;
-        out_ += " =?";
-        out_ += st_.charset;
-        out_ += "?Q?";
+        put("?=");
+        put(line_end_);
+        put(" =?");
+        put(st_.charset);
+        put("?Q?");
         st_.column = st_.charset.size() + 6;
     }
     void new_line() {
         if (st_.q_mode) {
             reopen_word();
         } else {
-            out_ += line_end_;
+            put(line_end_);
             st_.column = 0;
         }
     }
@@ -60,19 +100,34 @@ private:
     std::string& out_;
     std::string_view line_end_;
     qp_encode_state& st_;
+    char buf_[1024];
+    std::size_t len_ = 0;
 };
 
 std::size_t encoder::run(const unsigned char* s, std::size_t n, bool at_end) {
     const bool q = st_.q_mode;
     std::size_t i = 0;
     for (; i < n; ++i) {
+        // Ordinary characters in the middle of a body line go over as a run,
+        // as far as the line has room for them with a soft break after.
+        if (!q && st_.column > 0 && st_.column < plain_limit - 1) {
+            const std::size_t most = std::min(plain_limit - 1 - st_.column, n - 1 - i);
+            std::size_t k = 0;
+            while (k < most && !escapes.plain[s[i + k]]) ++k;
+            if (k > 0) {
+                put(std::string_view(reinterpret_cast<const char*>(s + i), k));
+                st_.column += k;
+                i += k;
+                if (i == n) break;
+            }
+        }
         const unsigned char c = s[i];
         if (c == '\n') {
             new_line();
             continue;
         }
         if (c == '\r' && !q) {
-            out_ += '\r';
+            put('\r');
             continue;
         }
         if (i + 1 == n && !at_end) break;
@@ -85,7 +140,11 @@ std::size_t encoder::run(const unsigned char* s, std::size_t n, bool at_end) {
             if (!escape) {
                 const std::size_t stop = std::min(n, i + 1 + short_word);
                 std::size_t j = i + 1;
-                while (j < stop && s[j] != ' ' && s[j] != '\n' && s[j] != '\r') ++j;
+                bool plain_word = !q;
+                while (j < stop && s[j] != ' ' && s[j] != '\n' && s[j] != '\r') {
+                    plain_word = plain_word && !escapes.plain[s[j]];
+                    ++j;
+                }
                 const std::size_t word = j - (i + 1);
                 if (j == n && word < short_word && !at_end) break;
                 const bool word_ends_line = j == n || s[j] != ' ';
@@ -93,11 +152,18 @@ std::size_t encoder::run(const unsigned char* s, std::size_t n, bool at_end) {
                     q ? q_limit : (word_ends_line ? plain_limit : plain_limit - 1);
                 if (word < short_word && st_.column + 1 + word > limit) {
                     q ? reopen_word() : soft_break();
+                } else if (plain_word && j < n && st_.column + 1 + word <= plain_limit - 1) {
+                    // The space and a word that needs nothing escaped fit on
+                    // the line as they stand.
+                    put(std::string_view(reinterpret_cast<const char*>(s + i), 1 + word));
+                    st_.column += 1 + word;
+                    i = j - 1;
+                    continue;
                 }
             }
         } else {
-            escape = c == '=' || c < 33 || c > 126 || (st_.column == 0 && (c == 'F' || c == '.')) ||
-                     (q && q_special(c));
+            escape =
+                (q ? escapes.q : escapes.plain)[c] || (st_.column == 0 && (c == 'F' || c == '.'));
         }
 
         // A soft break needs its "=" on the line it ends, so a line that goes
@@ -112,15 +178,14 @@ std::size_t encoder::run(const unsigned char* s, std::size_t n, bool at_end) {
         }
 
         if (escape) {
-            out_ += '=';
-            out_ += hex_digits[c >> 4];
-            out_ += hex_digits[c & 0xf];
+            put_escape(c);
             st_.column += 3;
         } else {
-            out_ += (q && c == ' ') ? '_' : static_cast<char>(c);
+            put((q && c == ' ') ? '_' : static_cast<char>(c));
             st_.column += 1;
         }
     }
+    flush();
     return i;
 }
 
@@ -131,7 +196,6 @@ std::size_t qp_encode_block(std::string_view in, std::string& out, std::string_v
     const std::size_t start = out.size();
     encoder enc(out, line_end, st);
     auto run = [&](std::string_view text, bool at_end) {
-        out.reserve(out.size() + text.size() * 3 + text.size() / 24 * (line_end.size() + 1) + 64);
         const auto used =
             enc.run(reinterpret_cast<const unsigned char*>(text.data()), text.size(), at_end);
         assert(text.size() - used <= short_word + 1);
