@@ -1,5 +1,7 @@
 #include "general/md5.h"
 
+#include "general/dpipe.h"
+
 #include <cstring>
 
 namespace {
@@ -190,4 +192,18 @@ void dpDigest_Write(digest_writer& w, std::string_view text) {
 
 void dpDigest_Final(digest_writer& w) {
     MD5Final(w.digest, w.context);
+}
+
+void dpDigest_Filter(dpipe& pipe, void* data) {
+    auto& writer = *static_cast<digest_writer*>(data);
+    std::size_t budget = pipe.available ? pipe.available : 128;
+    std::string chunk;
+    chunk.reserve(127);
+    while (budget > 0 && chunk.size() < 127 && !dpipe_Eof(pipe)) {
+        int c = dpipe_Getchar(pipe);
+        if (c < 0) break;
+        chunk += static_cast<char>(c);
+        --budget;
+    }
+    dpDigest_Write(writer, chunk);
 }

@@ -35,6 +35,14 @@ digest_writer& dpDigest_Init(digest_writer& writer, unsigned char* digest);
 // begins the next.
 void dpDigest_Write(digest_writer& writer, std::string_view text);
 
+struct dpipe;
+
+// A pipe reader (its reader data is the writer): digests what was written
+// into the pipe, as dpDigest_Write does.  One call takes at most the bytes
+// the pipe holds (128 when it says it holds none) and at most 127 of them;
+// the pipe's flush calls it again while bytes remain.
+void dpDigest_Filter(dpipe& pipe, void* writer);
+
 // Writes the digest of everything written into the caller's 16 bytes and
 // clears the context; writing again needs dpDigest_Init.
 void dpDigest_Final(digest_writer& writer);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "general/dpipe.h"
 #include "support/outside_tool.h"
 
 namespace {
@@ -138,6 +139,28 @@ TEST(DigestWriter, MixedLineEndsMatchMd5sumOfTheCrLfForm) {
     const ToolRun run = run_tool({tool}, crlf);
     ASSERT_EQ(run.status, 0);
     EXPECT_EQ(digest_pieces(pieces), run.output.substr(0, 32));
+}
+
+}  // namespace
+
+namespace {
+
+// The digest writer as a pipe's reader: pieces written and flushed one by one,
+// a CR at the end of one flush meeting the LF at the start of the next.
+TEST(DigestFilter, DigestsWhatFlowsThroughAPipe) {
+    unsigned char d[16];
+    digest_writer w;
+    dpDigest_Init(w, d);
+    dpipe pipe;
+    dpipe_Init(pipe, dpDigest_Filter, &w, nullptr, nullptr, false);
+    std::string big(1000, 'x');
+    for (std::string_view piece : {std::string_view("\nline one\r"), std::string_view("\nline two\r"),
+                                   std::string_view(big), std::string_view("b\n")}) {
+        dpipe_Write(pipe, piece.data(), piece.size());
+        dpipe_Flush(pipe);
+    }
+    dpDigest_Final(w);
+    EXPECT_EQ(hex(d), md5("\r\nline one\r\nline two\r\n" + big + "b\r\n"));
 }
 
 }  // namespace
