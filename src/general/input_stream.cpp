@@ -23,7 +23,8 @@ size_t instream_read_mem(char* buffer, size_t n, input_stream* s, int stop) {
     const size_t left = s->text.size() - s->pos;
     size_t count = memccpy_count(s->text.data() + s->pos, buffer, n < left ? n : left, stop);
     s->pos += count;
-    if (s->pos < s->text.size() || count == n || (count > 0 && buffer[count - 1] == stop)) return count;
+    if (s->pos < s->text.size() || count == n || (count > 0 && buffer[count - 1] == stop))
+        return count;
     buffer[count++] = '\n';
     s->eof = true;
     return count;
@@ -124,7 +125,8 @@ int instream_ungetc(int c, input_stream* s) {
         }
     }
     char one = static_cast<char>(c);
-    return instream_push(instream_open(INSTREAM_PUSHED, std::string_view(&one, 1)), s) == 0 ? c : -1;
+    return instream_push(instream_open(INSTREAM_PUSHED, std::string_view(&one, 1)), s) == 0 ? c
+                                                                                            : -1;
 }
 
 std::optional<std::string> instream_gets(input_stream* s, size_t n) {
@@ -161,7 +163,8 @@ size_t instream_read(input_stream* s, char* buffer, size_t n) {
 
 int instream_seek(input_stream* s, int64_t offset, int whence) {
     if (!s) return -1;
-    if (s->kind == INSTREAM_FILE) return fseeko(s->file, static_cast<off_t>(offset), whence) == 0 ? 0 : -1;
+    if (s->kind == INSTREAM_FILE)
+        return fseeko(s->file, static_cast<off_t>(offset), whence) == 0 ? 0 : -1;
     const int64_t len = static_cast<int64_t>(s->text.size());
     if (whence == SEEK_CUR) {
         offset += static_cast<int64_t>(s->pos);

@@ -30,10 +30,10 @@ enum instream_kind : int {
 
 struct input_stream {
     int kind = INSTREAM_TEXT;
-    FILE* file = nullptr;     // INSTREAM_FILE
-    std::string text;         // INSTREAM_TEXT and INSTREAM_PUSHED: the stream's own copy
-    size_t pos = 0;           // next character of text
-    bool eof = false;         // set once a text stream is exhausted
+    FILE* file = nullptr;  // INSTREAM_FILE
+    std::string text;      // INSTREAM_TEXT and INSTREAM_PUSHED: the stream's own copy
+    size_t pos = 0;        // next character of text
+    bool eof = false;      // set once a text stream is exhausted
     // For a stream read by its caller: the top of its stack.  For a stacked
     // stream: the stream below it on the stack it belongs to.
     std::unique_ptr<input_stream> next;
@@ -67,7 +67,9 @@ int instream_close(instream_ptr stream);
 // stream).  With `use_stack` the stacked streams are read first; without it
 // only the stream itself is read.
 [[nodiscard]] int instream_getc(input_stream* stream, bool use_stack);
-[[nodiscard]] inline int instream_getc_top(input_stream* stream) { return instream_getc(stream, true); }
+[[nodiscard]] inline int instream_getc_top(input_stream* stream) {
+    return instream_getc(stream, true);
+}
 
 // Puts `c` back so that it is read next.  Without a stack a file stream uses
 // ungetc and a text steps back over its copy, writing c there.  A stream with

@@ -36,7 +36,7 @@ namespace {
 
 struct Callbacks {
     std::list<callback_record> records;
-    int walking = 0;     // call_callbacks running over this list, nested
+    int walking = 0;       // call_callbacks running over this list, nested
     bool removed = false;  // records were removed during a walk
 };
 

@@ -9,14 +9,14 @@
 
 // Event classes, with the names and events they are raised with.
 enum : int {
-    CB_VARIABLE = 1,       // a set variable's name; 1 set (data: the new value), 2 unset
-    CB_DIRECTORY = 2,      // the empty name; 0 the current directory changed
-    CB_FILTER = 3,         // the empty name; 0 the filter definitions changed
-    CB_FUNCTION = 4,       // the empty name: 1 a function was defined, 2 one was
-                           // removed; a function's name: 3 it was selected
-    CB_ATTACH_TYPES = 6,   // the empty name; 0 the attachment types were reloaded
-    CB_COMPOSITION = 7,    // a composition field ("recipients", "subject", ...); 0 to 3
-    CB_DIRSERVICE = 8,     // the empty name; 1 and 2 directory-service changes
+    CB_VARIABLE = 1,      // a set variable's name; 1 set (data: the new value), 2 unset
+    CB_DIRECTORY = 2,     // the empty name; 0 the current directory changed
+    CB_FILTER = 3,        // the empty name; 0 the filter definitions changed
+    CB_FUNCTION = 4,      // the empty name: 1 a function was defined, 2 one was
+                          // removed; a function's name: 3 it was selected
+    CB_ATTACH_TYPES = 6,  // the empty name; 0 the attachment types were reloaded
+    CB_COMPOSITION = 7,   // a composition field ("recipients", "subject", ...); 0 to 3
+    CB_DIRSERVICE = 8,    // the empty name; 1 and 2 directory-service changes
 };
 
 // The event block handed to each callback.  A callback that sets `event` to

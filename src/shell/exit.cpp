@@ -15,7 +15,9 @@
 
 namespace {
 
-bool no_functions(const char*) { return false; }
+bool no_functions(const char*) {
+    return false;
+}
 function_exists_fn function_exists = no_functions;
 
 // One trap command per signal number; empty when none is set.
@@ -29,8 +31,10 @@ bool exiting = false;
 std::string quote_value(std::string_view value) {
     std::string out = "'";
     for (char c : value) {
-        if (c == '\'') out += "'\"'\"'";
-        else out += c;
+        if (c == '\'')
+            out += "'\"'\"'";
+        else
+            out += c;
     }
     out += '\'';
     return out;
@@ -39,7 +43,9 @@ std::string quote_value(std::string_view value) {
 // Holds EF_NO_REFRESH for its lifetime and leaves the bit as it found it.
 class NoRefresh {
 public:
-    NoRefresh() : had_(ov_engine().engine_flags & EF_NO_REFRESH) { ov_engine().engine_flags |= EF_NO_REFRESH; }
+    NoRefresh() : had_(ov_engine().engine_flags & EF_NO_REFRESH) {
+        ov_engine().engine_flags |= EF_NO_REFRESH;
+    }
     ~NoRefresh() {
         if (!had_) ov_engine().engine_flags &= ~EF_NO_REFRESH;
     }
@@ -107,7 +113,9 @@ int set_signal_trap(int signal, std::string_view command) {
     return 0;
 }
 
-void exit_set_function_lookup(function_exists_fn fn) { function_exists = fn ? fn : no_functions; }
+void exit_set_function_lookup(function_exists_fn fn) {
+    function_exists = fn ? fn : no_functions;
+}
 
 int exit_status_for(int signal) {
     if (signal < 0) return 1;

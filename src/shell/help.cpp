@@ -1,13 +1,13 @@
 #include "shell/help.h"
 
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <strings.h>
 
 #include "general/catalog.h"
 #include "general/report.h"
@@ -21,7 +21,9 @@ namespace {
 
 constexpr const char default_command_help[] = "command.hlp";
 
-bool piped() { return (ov_engine().engine_flags & (EF_OUTPUT_PIPED | EF_INPUT_PIPED)) != 0; }
+bool piped() {
+    return (ov_engine().engine_flags & (EF_OUTPUT_PIPED | EF_INPUT_PIPED)) != 0;
+}
 
 const char* nonempty_var(const char* name) {
     const char* v = msgout_var(name);
@@ -61,7 +63,9 @@ int run_program(const strvec& words) {
         return -1;
     }
     // The editor shares the terminal: its interrupts are its own.
-    struct sigaction ignore {}, old_int {}, old_quit {};
+    struct sigaction ignore = {};
+    struct sigaction old_int = {};
+    struct sigaction old_quit = {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGINT, &ignore, &old_int);
@@ -93,9 +97,8 @@ struct FlagName {
 };
 
 constexpr FlagName msg_flag_names[] = {
-    {0x1, " NEW"},       {0x2, " SAVED"},    {0x4, " REPLIED"},
-    {0x8, " RESENT"},    {0x10, " PRINTED"}, {0x20, " DELETE"},
-    {0x40, " PRESERVE"}, {0x80, " UNREAD"},  {0x100, " OLD"},
+    {0x1, " NEW"},     {0x2, " SAVED"},     {0x4, " REPLIED"}, {0x8, " RESENT"}, {0x10, " PRINTED"},
+    {0x20, " DELETE"}, {0x40, " PRESERVE"}, {0x80, " UNREAD"}, {0x100, " OLD"},
 };
 
 // True when the word list holds `word`, ignoring case; words are separated
@@ -143,10 +146,14 @@ int ov_help(int argc, strvec& argv, msg_group*) {
         size_t i = 1;
         for (; i < argv.size() && !argv[i].empty() && argv[i][0] == '-'; ++i) {
             const std::string& opt = argv[i];
-            if (opt == "-?") own_help = true;
-            else if (opt == "-i") gui_help = true;
-            else if (opt == "-c") gui_help = nothing = true;
-            else if (opt == "-t") index = true;
+            if (opt == "-?")
+                own_help = true;
+            else if (opt == "-i")
+                gui_help = true;
+            else if (opt == "-c")
+                gui_help = nothing = true;
+            else if (opt == "-t")
+                index = true;
         }
         for (; i < argv.size(); ++i) {
             if (!topic.empty()) topic += ' ';
@@ -166,7 +173,9 @@ int ov_help(int argc, strvec& argv, msg_group*) {
     return 0;
 }
 
-void register_help_commands() { register_commands(help_rows); }
+void register_help_commands() {
+    register_commands(help_rows);
+}
 
 int print_help(uint32_t flags, const std::string& topic, const char*) {
     gui_show_help(topic.c_str(), flags);
@@ -180,10 +189,14 @@ int print_help(uint32_t, const strvec& lines) {
 
 int run_editor(const char* file, const char* editor, bool verbose) {
     std::string command;
-    if (editor && *editor) command = editor;
-    else if (const char* v = nonempty_var("visual")) command = v;
-    else if (const char* e = nonempty_var("editor")) command = e;
-    else command = "vi";
+    if (editor && *editor)
+        command = editor;
+    else if (const char* v = nonempty_var("visual"))
+        command = v;
+    else if (const char* e = nonempty_var("editor"))
+        command = e;
+    else
+        command = "vi";
 
     // The setting is the user's own command line; a ";" or "|" in it would
     // make it more than one program.

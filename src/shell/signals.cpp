@@ -56,9 +56,13 @@ constexpr SignalText signal_texts[] = {
 
 // Bit EF_IN_LIST is set between the commands of a list and while a folder
 // is opened: the times at which a signal is not to stop anything.
-bool between_commands() { return (ov_engine().engine_flags & EF_IN_LIST) != 0; }
+bool between_commands() {
+    return (ov_engine().engine_flags & EF_IN_LIST) != 0;
+}
 
-bool ends_program(int signal) { return signal == SIGTERM || signal == SIGHUP; }
+bool ends_program(int signal) {
+    return signal == SIGTERM || signal == SIGHUP;
+}
 
 void act_interrupt(int signal) {
     EngineState& st = ov_engine();
@@ -95,9 +99,15 @@ void act_abort(int signal) {
 
 }  // namespace
 
-void interrupt(int signal) { record(signal, CAUGHT_INTERRUPT); }
-void fatal_signal(int signal) { record(signal, CAUGHT_FATAL); }
-void abort_signal(int signal) { record(signal, CAUGHT_ABORT); }
+void interrupt(int signal) {
+    record(signal, CAUGHT_INTERRUPT);
+}
+void fatal_signal(int signal) {
+    record(signal, CAUGHT_FATAL);
+}
+void abort_signal(int signal) {
+    record(signal, CAUGHT_ABORT);
+}
 
 void poll_signals() {
     while (any_caught) {
@@ -109,9 +119,12 @@ void poll_signals() {
             // Look again after this one: it may end in a jump, and the
             // others must still be found by the next poll.
             any_caught = 1;
-            if (by == CAUGHT_INTERRUPT) act_interrupt(signal);
-            else if (by == CAUGHT_FATAL) act_fatal(signal);
-            else act_abort(signal);
+            if (by == CAUGHT_INTERRUPT)
+                act_interrupt(signal);
+            else if (by == CAUGHT_FATAL)
+                act_fatal(signal);
+            else
+                act_abort(signal);
             break;
         }
     }

@@ -31,7 +31,9 @@ void pop_entry(TaskStack& t) {
     t.messages[static_cast<size_t>(t.depth)].clear();
 }
 
-int stop_bit() { return (ov_engine().engine_flags & EF_STOP) ? 1 : 0; }
+int stop_bit() {
+    return (ov_engine().engine_flags & EF_STOP) ? 1 : 0;
+}
 
 }  // namespace
 
@@ -67,9 +69,12 @@ int task_progress(uint32_t flags, const char* message, int value) {
 }
 
 TaskScope::TaskScope(uint32_t start_flags, const char* message, int value, uint32_t end_flags)
-    : end_flags_(end_flags), stopped_(task_progress(start_flags | TASK_START, message, value) != 0) {}
+    : end_flags_(end_flags),
+      stopped_(task_progress(start_flags | TASK_START, message, value) != 0) {}
 
-TaskScope::~TaskScope() { task_progress((end_flags_ | TASK_END) & ~TASK_START, nullptr, 0); }
+TaskScope::~TaskScope() {
+    task_progress((end_flags_ | TASK_END) & ~TASK_START, nullptr, 0);
+}
 
 bool TaskScope::update(uint32_t flags, const char* message, int value) {
     return task_progress((flags | TASK_UPDATE) & ~(TASK_START | TASK_END), message, value) != 0;

@@ -18,12 +18,12 @@
 
 // Flags of task_progress.
 enum : uint32_t {
-    TASK_START = 0x1,         // open an operation
-    TASK_END = 0x2,           // close the newest operation (without TASK_START)
-    TASK_UPDATE = 0x4,        // progress of the newest operation
-    TASK_QUIET = 0x8,         // with TASK_START: no task meter; only the stop bit is returned
-    TASK_TEXT = 0x10,         // the message replaces the meter's text of the newest entry
-    TASK_SHOW_A = 0x20,       // display options for the task meter
+    TASK_START = 0x1,    // open an operation
+    TASK_END = 0x2,      // close the newest operation (without TASK_START)
+    TASK_UPDATE = 0x4,   // progress of the newest operation
+    TASK_QUIET = 0x8,    // with TASK_START: no task meter; only the stop bit is returned
+    TASK_TEXT = 0x10,    // the message replaces the meter's text of the newest entry
+    TASK_SHOW_A = 0x20,  // display options for the task meter
     TASK_SHOW_B = 0x40,
     TASK_METER_WINDOW = 0x400,
 };

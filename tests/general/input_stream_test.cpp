@@ -110,9 +110,11 @@ TEST(InputStream, LineLengthLimitKeepsTheRestForTheNextRead) {
     const std::string long_line = "0123456789abcdefghij\n";
     auto stacked = instream_open(INSTREAM_TEXT, "");
     ASSERT_EQ(instream_push(instream_open(INSTREAM_PUSHED, long_line), stacked.get()), 0);
-    EXPECT_EQ(all_lines(stacked.get(), 10), (std::vector<std::string>{"012345678", "9abcdefgh", "ij\n", "\n"}));
+    EXPECT_EQ(all_lines(stacked.get(), 10),
+              (std::vector<std::string>{"012345678", "9abcdefgh", "ij\n", "\n"}));
     auto text = instream_open(INSTREAM_TEXT, long_line);
-    EXPECT_EQ(all_lines(text.get(), 11), (std::vector<std::string>{"0123456789", "abcdefghij", "\n", "\n"}));
+    EXPECT_EQ(all_lines(text.get(), 11),
+              (std::vector<std::string>{"0123456789", "abcdefghij", "\n", "\n"}));
     EXPECT_EQ(instream_gets(text.get(), 1), std::optional<std::string>(""));
 }
 
@@ -214,12 +216,8 @@ TEST(InputStream, SeekAndTell) {
     };
     const Case cases[] = {
         {1000, SEEK_SET, 10, -1},  // clamped to the end: exhausted, no final newline
-        {-5, SEEK_SET, 0, '0'},
-        {3, SEEK_SET, 3, '3'},
-        {2, SEEK_CUR, 6, '6'},
-        {-100, SEEK_CUR, 0, '0'},
-        {0, SEEK_END, 10, -1},
-        {4, SEEK_END, 6, '6'},
+        {-5, SEEK_SET, 0, '0'},   {3, SEEK_SET, 3, '3'}, {2, SEEK_CUR, 6, '6'},
+        {-100, SEEK_CUR, 0, '0'}, {0, SEEK_END, 10, -1}, {4, SEEK_END, 6, '6'},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.offset << " " << c.whence);
@@ -245,12 +243,8 @@ TEST(InputStream, CopyRangeToFile) {
         int64_t tell_after;
     };
     const Case cases[] = {
-        {true, 2, 3, "234", 5},
-        {true, 7, -1, "789", 10},
-        {true, 8, 100, "89", 10},
-        {false, 2, 3, "234", 5},
-        {false, 7, -1, "789", 10},
-        {false, 8, 100, "89", 10},
+        {true, 2, 3, "234", 5},  {true, 7, -1, "789", 10},  {true, 8, 100, "89", 10},
+        {false, 2, 3, "234", 5}, {false, 7, -1, "789", 10}, {false, 8, 100, "89", 10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.from_file << " " << c.offset << " " << c.length);

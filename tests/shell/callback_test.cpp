@@ -84,8 +84,8 @@ TEST_F(Callback, RemovalDuringTheWalk) {
     callback_record* rb = add_callback("", CB_FUNCTION, probe, &b);
     add("", CB_FUNCTION, c);
     add("", CB_FUNCTION, d);
-    a.remove = rb;          // the successor of a
-    c.remove_self = true;   // c removes itself
+    a.remove = rb;         // the successor of a
+    c.remove_self = true;  // c removes itself
     call_callbacks("", CB_FUNCTION, 1, nullptr);
     EXPECT_EQ(calls, (std::vector<std::string>{"a:1:-", "c:1:-", "d:1:-"}));
 

@@ -25,7 +25,9 @@ const char* var_lookup(const char* name) {
 }
 
 bool hook_defined = false;
-bool function_lookup(const char* name) { return hook_defined && std::string(name) == "exit_hook"; }
+bool function_lookup(const char* name) {
+    return hook_defined && std::string(name) == "exit_hook";
+}
 
 std::vector<strvec> ran;  // the commands the hooks ran, in order
 bool hook_quits = false;
@@ -45,11 +47,8 @@ int failing(int argc, strvec& argv, msg_group* g) {
 }
 
 CommandEntry rows[] = {
-    {"exit_hook", exit_hook, 0},
-    {"saveopts", record, 0},
-    {"quit", record, 0},
-    {"t_trap", record, 0},
-    {"t_failtrap", failing, 0},
+    {"exit_hook", exit_hook, 0}, {"saveopts", record, 0},    {"quit", record, 0},
+    {"t_trap", record, 0},       {"t_failtrap", failing, 0},
 };
 
 class Exit : public ::testing::Test {
@@ -121,7 +120,8 @@ TEST_F(Exit, ExitStatus) {
         int last_status;
         int status;
     };
-    const Case cases[] = {{0, 0, 0}, {0, -1, 1}, {-1, 0, 1}, {SIGTERM, 0, 128 + SIGTERM}, {SIGHUP, 0, 129}};
+    const Case cases[] = {
+        {0, 0, 0}, {0, -1, 1}, {-1, 0, 1}, {SIGTERM, 0, 128 + SIGTERM}, {SIGHUP, 0, 129}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.signal);
         ov_engine().last_status = c.last_status;
@@ -137,7 +137,8 @@ TEST_F(Exit, TrapTableTakesOnlyTheExitTrap) {
         const char* command;
         int result;
     };
-    const Case cases[] = {{2, "echo", -1}, {-1, "echo", -1}, {NSIG + 5, "echo", -1}, {0, "t_trap", 0}, {0, "", 0}};
+    const Case cases[] = {
+        {2, "echo", -1}, {-1, "echo", -1}, {NSIG + 5, "echo", -1}, {0, "t_trap", 0}, {0, "", 0}};
     for (const Case& c : cases) EXPECT_EQ(set_signal_trap(c.signal, c.command), c.result);
     EXPECT_EQ(exit_hooks(0), -1);  // cleared by the last case: nothing ran
     EXPECT_EQ(exit_hooks(NSIG + 5), -1);

@@ -122,7 +122,8 @@ TEST_F(Help, BellObeysQuiet) {
         int bells;
     };
     const Case cases[] = {
-        {nullptr, 1}, {"bell,xyz", 0}, {"xyz", 1}, {"BELL", 0}, {"bells", 1}, {"\tnew ,bell", 0}, {"", 1},
+        {nullptr, 1}, {"bell,xyz", 0},    {"xyz", 1}, {"BELL", 0},
+        {"bells", 1}, {"\tnew ,bell", 0}, {"", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.quiet ? c.quiet : "(unset)");

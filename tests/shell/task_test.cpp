@@ -19,7 +19,9 @@ namespace {
 void marker_int(int) {}
 void marker_quit(int) {}
 
-const char* no_vars(const char*) { return nullptr; }
+const char* no_vars(const char*) {
+    return nullptr;
+}
 
 void (*handler_of(int signal))(int) {
     struct sigaction now {};
@@ -73,7 +75,8 @@ protected:
     }
 
 private:
-    struct sigaction saved_int_ {}, saved_quit_ {};
+    struct sigaction saved_int_ = {};
+    struct sigaction saved_quit_ = {};
 };
 
 TEST_F(Task, SixteenOperationsOpenAndEndBalanced) {
@@ -84,7 +87,7 @@ TEST_F(Task, SixteenOperationsOpenAndEndBalanced) {
     }
     EXPECT_EQ(ov_tasks().depth, task_max_depth);
     EXPECT_EQ(ov_tasks().messages[0], "step");
-    EXPECT_EQ(ov_tasks().messages[3], "Working...");  // the default text
+    EXPECT_EQ(ov_tasks().messages[3], "Working...");                   // the default text
     EXPECT_EQ(task_progress(TASK_UPDATE | TASK_TEXT, "more", 50), 0);  // an update at 16 is fine
     for (int i = 0; i < task_max_depth; ++i) EXPECT_EQ(task_progress(TASK_END, nullptr, 0), 0);
     EXPECT_EQ(ov_tasks().last_depth, 0);
