@@ -9,10 +9,10 @@
 // are forbidden (the operation stack's last depth is -1): the user function
 // "exit_hook" when one is defined, then, when the variable exit_saveopts is
 // set, "builtin saveopts" with its value as one quoted word (no word for an
-// empty value).  Then the trap of the signal, as "<trap> <signal>", when the
-// engine is idle for a signal above 0 (no operation open, not inside a
-// command, waiting for input), or for signal 0; a trap that cannot run yet
-// stays in the table.  Returns the status of the last command it ran, or -1
+// empty value).  Then the trap of the signal, as "<trap> <signal>": for
+// signal 0 unless the hooks are forbidden, for a signal above 0 only while
+// the engine is idle (no operation open, EF_IN_LIST clear, EF_WAITING_INPUT
+// set); a trap that cannot run yet stays in the table.  Returns the status of the last command it ran, or -1
 // when it ran none.
 int exit_hooks(int signal);
 

@@ -15,6 +15,8 @@ namespace {
 void push_entry(TaskStack& t, const char* message) {
     struct sigaction act {};
     act.sa_handler = interrupt;
+    // Reads and writes in progress go on; the operation stops at its poll.
+    act.sa_flags = SA_RESTART;
     sigemptyset(&act.sa_mask);
     TaskStack::Saved& saved = t.saved[static_cast<size_t>(t.depth)];
     sigaction(SIGINT, &act, &saved.interrupt_action);
