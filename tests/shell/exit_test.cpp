@@ -89,7 +89,7 @@ TEST_F(Exit, HooksRunOnceInOrderAndTheValueOfSaveoptsIsOneWord) {
     GuiFake gui;
     hook_defined = true;
     hook_quits = true;  // the exit_hook quits from inside the hooks
-    vars["exit_saveopts"] = "my opts; rm -f it's";
+    vars["exit_saveopts"] = "my opts; rm -f it's \"x\" a\\b | y";
     ASSERT_EQ(set_signal_trap(0, "t_trap"), 0);
     EXPECT_EQ(exit_with(0), 0);
     ASSERT_EQ(ran.size(), 1u);  // the nested call went straight to the end
@@ -101,7 +101,7 @@ TEST_F(Exit, HooksRunOnceInOrderAndTheValueOfSaveoptsIsOneWord) {
     EXPECT_EQ(exit_with(0), 0);
     ASSERT_EQ(ran.size(), 3u);
     EXPECT_EQ(ran[0], strvec{"exit_hook"});
-    EXPECT_EQ(ran[1], (strvec{"saveopts", "my opts; rm -f it's"}));
+    EXPECT_EQ(ran[1], (strvec{"saveopts", "my opts; rm -f it's \"x\" a\\b | y"}));
     EXPECT_EQ(ran[2], (strvec{"t_trap", "0"}));
 }
 
