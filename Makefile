@@ -29,7 +29,7 @@ test: bootstrap
 
 bench: bootstrap
 	@cmake -S . -B build-release $(GEN) -DCMAKE_BUILD_TYPE=Release -DOV_BENCH=ON >/dev/null
-	@cmake --build build-release -j $(JOBS)
+	@cmake --build build-release -j $(JOBS) --target benches
 	@scripts/run-bench build-release
 
 # Builds the fuzz targets with clang and runs each for FUZZ_SECONDS.

@@ -9,6 +9,7 @@
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
 #include "shell/msgout.h"
+#include "shell/ovmem.h"
 
 namespace {
 
@@ -152,6 +153,9 @@ int command_loop() {
     EngineState& st = ov_engine();
     st.engine_flags &= ~EF_IN_LIST;
     const bool tty = isatty(STDIN_FILENO) != 0;
+    // Tracked memory that a line abandoned by an error leaves is freed back
+    // to this mark before the next prompt.
+    void* const mark = ovMemMalloc(0);
     std::string line;
     for (;;) {
         st.recovery.rp_armed = 1;
@@ -175,13 +179,18 @@ int command_loop() {
             auto argv = build_command(line.substr(first), &history, argc);
             if (!argv || argc < 0) continue;
             st.engine_flags &= ~EF_INPUT_PIPED;
+            const unsigned long abandoned = st.abandoned;
             exec_argv_list(std::move(*argv), nullptr);
+            if (st.abandoned != abandoned) ovMemFreeToMark(mark);
         } catch (const ov_recovery_jump&) {
             if (st.debug_level) debug_print("jumped back to main loop (%s: %d)\n", "shell/loop", __LINE__);
+            ovMemFreeToMark(mark);
         } catch (const except_error& e) {
             error_message(MSG_ERROR, CATMSG(26598), e.name().c_str(), e.value() ? e.value() : "");
             st.last_status = -1;
+            ovMemFreeToMark(mark);
         }
     }
+    ovMemFree(mark);
     return st.last_status != 0 ? 1 : 0;
 }

@@ -213,12 +213,14 @@ int exec_argv(int argc, strvec& argv_in, msg_group* group) {
         } catch (const ov_recovery_jump& jump) {
             st.recovery.rp_jumped = jump.value ? jump.value : 1;
             st.recovery.rp_armed = 0;
+            ++st.abandoned;
             if (st.debug_level) debug_print("jumped back to exec_argv (%s: %d)\n", "shell/cmdtab", __LINE__);
             status = -1;
         } catch (const except_error& e) {
             // An exception that left the command abandons it, as a jump back
             // to the recovery point does; it is reported once, here.
             st.recovery.rp_armed = 0;
+            ++st.abandoned;
             error_message(MSG_ERROR, CATMSG(26599), (*argv)[0].c_str(), e.name().c_str(),
                           e.value() ? e.value() : "");
             status = -1;

@@ -48,6 +48,9 @@ struct EngineState {
     int debug_level = 0;
     std::string output_text;  // the variable "output"
     recovery_point recovery;
+    // Commands abandoned at their recovery point so far; the command loop
+    // frees what a line left behind when one of its commands was.
+    unsigned long abandoned = 0;
 };
 
 EngineState& ov_engine();

@@ -1,7 +1,58 @@
 #pragma once
 // String vectors: the form of every argument vector.
+//
+// A strvec owns its entries.  Functions that take a vector by value take its
+// entries: pass std::move(w) to hand them over without copying.
 
+#include <cstddef>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using strvec = std::vector<std::string>;
+
+// The characters quote_vec escapes when no set is given.
+inline constexpr std::string_view vec_quote_default_set = "$ \t\n\"'\\";
+
+// The index of the first entry equal to `s`, or nothing.
+[[nodiscard]] std::optional<size_t> vec_find(const strvec& v, std::string_view s);
+
+// Orders two vectors: the first entries that differ decide (byte order, as
+// strcmp); when one vector is a prefix of the other, the shorter sorts first,
+// so an empty vector sorts before any other.  Negative, 0 or positive.
+[[nodiscard]] int vec_compare(const strvec& v, const strvec& w);
+
+// Appends the entries of `w` to `v`.  Returns the new length.
+size_t vec_append(strvec& v, strvec w);
+
+// Inserts the entries of `w` before position `index` of `v` (index at most
+// v.size()), moving the later entries up.  Returns the new length.
+size_t vec_insert(strvec& v, strvec w, size_t index);
+
+// The pieces of `s` between the characters of `separators`.  With `collapse`,
+// leading separators are skipped and a run of separators counts as one;
+// without, every separator ends a piece, so adjacent separators give empty
+// entries and a leading separator an empty first entry.  A trailing empty
+// piece is never added, so an empty text gives an empty vector.
+[[nodiscard]] strvec vec_split(std::string_view s, std::string_view separators, bool collapse);
+
+// The entries joined with `sep` between them (nothing between by default);
+// an empty vector gives the empty text.
+[[nodiscard]] std::string vec_join(const strvec& v, std::string_view sep = {});
+
+// The entries joined by single blanks, with a backslash put before each
+// character that is in `set`.  When the set holds no backslash, a character
+// of the set that already follows a backslash inside its entry is not escaped
+// again; when it holds one, every character of the set is escaped.
+[[nodiscard]] std::string quote_vec(const strvec& v, std::string_view set = vec_quote_default_set);
+
+// In every entry that begins with a single or double quote, removes that
+// quote and, when the rest ends with the same quote character, that one too.
+// Returns the number of entries.
+size_t vec_unquote(strvec& v);
+
+// Shows every entry followed by a blank, then a line end, through gui_print.
+// While the engine's debug_level is non-zero the entries go to the debug
+// file instead, each as "(entry) ".
+void print_vec(const strvec& v);

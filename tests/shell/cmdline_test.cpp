@@ -8,7 +8,11 @@
 #include "shell/cmdline.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
+#include "shell/ovmem.h"
 #include "support/gui_fake.h"
+
+#include <iostream>
+#include <sstream>
 
 namespace {
 
@@ -202,6 +206,32 @@ TEST_F(CmdLine, TheListingHasVisibleNamesAndSynonymsInByteOrder) {
 TEST_F(CmdLine, QuestionAboutSomethingUnknown) {
     EXPECT_EQ(cmd_line("? nothing", nullptr), 0);
     EXPECT_EQ(boxes(), "nothing: no such command or function\n");
+}
+
+}  // namespace
+
+namespace {
+
+int leaky(int, strvec&, msg_group*) {
+    (void)ovMemMalloc(4096);
+    except_Raise("dpipe_err_NoReader", "leaky");
+}
+
+CommandEntry loop_rows[] = {{"leaky", leaky, 0}, {"rec2", rec, 0}};
+
+TEST(CommandLoop, TrackedMemoryOfAnAbandonedLineIsFreedAndTheLoopGoesOn) {
+    register_commands(loop_rows);
+    GuiFake gui;
+    std::istringstream input("leaky\n\n   \nrec2 last\n");
+    std::streambuf* old = std::cin.rdbuf(input.rdbuf());
+    calls.clear();
+    int status = command_loop();
+    std::cin.rdbuf(old);
+    EXPECT_EQ(status, 0);  // the last line succeeded
+    ASSERT_EQ(calls.size(), 1u);
+    gui.rec().printed.clear();
+    ovMemDump();
+    EXPECT_EQ(gui.rec().printed.find('\t'), std::string::npos) << gui.rec().printed;
 }
 
 }  // namespace

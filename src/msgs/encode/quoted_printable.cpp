@@ -1,0 +1,289 @@
+#include "msgs/encode/quoted_printable.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+
+namespace {
+
+constexpr char hex_digits[] = "0123456789ABCDEF";
+constexpr std::size_t plain_limit = 76;
+constexpr std::size_t q_limit = 74;
+// A space is moved to the next line together with the word after it only
+// when that word is shorter than this; a longer word is split by the limit.
+constexpr std::size_t short_word = 20;
+
+// Bytes escaped wherever they stand: in body text "=", controls, DEL and
+// 8-bit bytes; in Q words also the specials of RFC 1522 and "_".  (Tab, CR,
+// LF and space have rules of their own.)
+struct escape_table {
+    bool plain[256] = {};
+    bool q[256] = {};
+};
+
+constexpr escape_table make_escape_table() {
+    escape_table t;
+    for (unsigned c = 0; c < 256; ++c) {
+        t.plain[c] = t.q[c] = c == '=' || c < 33 || c > 126;
+    }
+    for (const char* p = "()<>@,;:\"/?\\.[]=_"; *p; ++p) t.q[static_cast<unsigned char>(*p)] = true;
+    return t;
+}
+constexpr escape_table escapes = make_escape_table();
+
+int hex_value(unsigned char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+class encoder {
+public:
+    encoder(std::string& out, std::string_view line_end, qp_encode_state& st)
+        : out_(out), line_end_(line_end), st_(st) {}
+
+    // Encodes s[0, n) and returns how many bytes it took.  Unless `at_end`,
+    // it stops before the first byte whose encoding depends on bytes past n;
+    // what it leaves is never more than a space and the short word after it.
+    std::size_t run(const unsigned char* s, std::size_t n, bool at_end);
+
+private:
+    // Output collects in a small buffer: appending to the string byte by
+    // byte costs more than the encoding itself.
+    void put(char c) {
+        if (len_ == sizeof buf_) flush();
+        buf_[len_++] = c;
+    }
+    void put(std::string_view text) {
+        if (text.size() > sizeof buf_ - len_) {
+            flush();
+            if (text.size() > sizeof buf_) {
+                out_ += text;
+                return;
+            }
+        }
+        std::memcpy(buf_ + len_, text.data(), text.size());
+        len_ += text.size();
+    }
+    void put_escape(unsigned char c) {
+        const char e[3] = {'=', hex_digits[c >> 4], hex_digits[c & 0xf]};
+        put(std::string_view(e, 3));
+    }
+    void flush() {
+        out_.append(buf_, len_);
+        len_ = 0;
+    }
+
+    void soft_break() {
+        put('=');
+        put(line_end_);
+        st_.column = 0;
+    }
+    void reopen_word() {
+        put("?=");
+        put(line_end_);
+        put(" =?");
+        put(st_.charset);
+        put("?Q?");
+        st_.column = st_.charset.size() + 6;
+    }
+    void new_line() {
+        if (st_.q_mode) {
+            reopen_word();
+        } else {
+            put(line_end_);
+            st_.column = 0;
+        }
+    }
+
+    std::string& out_;
+    std::string_view line_end_;
+    qp_encode_state& st_;
+    char buf_[1024];
+    std::size_t len_ = 0;
+};
+
+std::size_t encoder::run(const unsigned char* s, std::size_t n, bool at_end) {
+    const bool q = st_.q_mode;
+    std::size_t i = 0;
+    for (; i < n; ++i) {
+        // Ordinary characters in the middle of a body line go over as a run,
+        // as far as the line has room for them with a soft break after.
+        if (!q && st_.column > 0 && st_.column < plain_limit - 1) {
+            const std::size_t most = std::min(plain_limit - 1 - st_.column, n - 1 - i);
+            std::size_t k = 0;
+            while (k < most && !escapes.plain[s[i + k]]) ++k;
+            if (k > 0) {
+                put(std::string_view(reinterpret_cast<const char*>(s + i), k));
+                st_.column += k;
+                i += k;
+                if (i == n) break;
+            }
+        }
+        const unsigned char c = s[i];
+        if (c == '\n') {
+            new_line();
+            continue;
+        }
+        if (c == '\r' && !q) {
+            put('\r');
+            continue;
+        }
+        if (i + 1 == n && !at_end) break;
+        const bool last = i + 1 == n;
+        const bool before_line_end = last || s[i + 1] == '\n' || s[i + 1] == '\r';
+
+        bool escape;
+        if (c == ' ' || c == '\t') {
+            escape = q ? c == '\t' : before_line_end;
+            if (!escape) {
+                const std::size_t stop = std::min(n, i + 1 + short_word);
+                std::size_t j = i + 1;
+                bool plain_word = !q;
+                while (j < stop && s[j] != ' ' && s[j] != '\n' && s[j] != '\r') {
+                    plain_word = plain_word && !escapes.plain[s[j]];
+                    ++j;
+                }
+                const std::size_t word = j - (i + 1);
+                if (j == n && word < short_word && !at_end) break;
+                const bool word_ends_line = j == n || s[j] != ' ';
+                const std::size_t limit =
+                    q ? q_limit : (word_ends_line ? plain_limit : plain_limit - 1);
+                if (word < short_word && st_.column + 1 + word > limit) {
+                    q ? reopen_word() : soft_break();
+                } else if (plain_word && j < n && st_.column + 1 + word <= plain_limit - 1) {
+                    // The space and a word that needs nothing escaped fit on
+                    // the line as they stand.
+                    put(std::string_view(reinterpret_cast<const char*>(s + i), 1 + word));
+                    st_.column += 1 + word;
+                    i = j - 1;
+                    continue;
+                }
+            }
+        } else {
+            escape =
+                (q ? escapes.q : escapes.plain)[c] || (st_.column == 0 && (c == 'F' || c == '.'));
+        }
+
+        // A soft break needs its "=" on the line it ends, so a line that goes
+        // on may hold only 75 characters of text; one that ends here may hold
+        // 76.
+        const std::size_t width = escape ? 3 : 1;
+        if (q) {
+            if (st_.column + width > q_limit) reopen_word();
+        } else if (st_.column + width > (before_line_end ? plain_limit : plain_limit - 1)) {
+            soft_break();
+            if (c == 'F' || c == '.') escape = true;
+        }
+
+        if (escape) {
+            put_escape(c);
+            st_.column += 3;
+        } else {
+            put((q && c == ' ') ? '_' : static_cast<char>(c));
+            st_.column += 1;
+        }
+    }
+    flush();
+    return i;
+}
+
+}  // namespace
+
+std::size_t qp_encode_block(std::string_view in, std::string& out, std::string_view line_end,
+                            qp_encode_state& st) {
+    const std::size_t start = out.size();
+    encoder enc(out, line_end, st);
+    auto run = [&](std::string_view text, bool at_end) {
+        const auto used =
+            enc.run(reinterpret_cast<const unsigned char*>(text.data()), text.size(), at_end);
+        assert(text.size() - used <= short_word + 1);
+        return used;
+    };
+
+    if (in.empty()) {
+        const std::string rest = std::move(st.pending);
+        st.pending.clear();
+        run(rest, true);
+    } else if (st.pending.empty()) {
+        const std::size_t used = run(in, false);
+        st.pending.assign(in.substr(used));
+    } else {
+        std::string text = std::move(st.pending);
+        text.append(in);
+        const std::size_t used = run(text, false);
+        st.pending.assign(text, used);
+    }
+    return out.size() - start;
+}
+
+std::int64_t qp_decode_block(std::string_view in, std::string& out, qp_decode_state& st) {
+    if (in.empty()) {
+        const std::int64_t open = st.phase != 0 ? 1 : 0;
+        st.phase = 0;
+        return open;
+    }
+
+    std::int64_t errors = 0;
+    const bool q_words = st.mode == qp_mode::q_words;
+    out.reserve(out.size() + in.size());
+    std::size_t i = 0;
+    const std::size_t n = in.size();
+    while (i < n) {
+        if (st.phase == 0 && !q_words) {
+            // Plain text goes over in runs up to the next "=".
+            const void* eq = std::memchr(in.data() + i, '=', n - i);
+            const std::size_t stop =
+                eq ? static_cast<std::size_t>(static_cast<const char*>(eq) - in.data()) : n;
+            out.append(in.data() + i, stop - i);
+            i = stop;
+            if (i == n) break;
+        }
+        const auto c = static_cast<unsigned char>(in[i++]);
+        switch (st.phase) {
+            case 0:
+                if (c == '=') {
+                    st.phase = 1;
+                } else {
+                    out += (q_words && c == '_') ? ' ' : static_cast<char>(c);
+                }
+                break;
+            case 1:
+                if (c == '\n') {
+                    st.phase = 0;
+                } else {
+                    st.prev = static_cast<char>(c);
+                    st.phase = 2;
+                }
+                break;
+            default: {
+                st.phase = 0;
+                // "=" before CR LF is the soft break of text kept with CR LF
+                // line ends, as the RFC writes it.
+                if (st.prev == '\r' && c == '\n') break;
+                const int hi = hex_value(static_cast<unsigned char>(st.prev));
+                const int lo = hex_value(c);
+                if (hi < 0 || lo < 0) {
+                    ++errors;
+                    break;
+                }
+                const int byte = hi * 16 + lo;
+                if (byte == 0 && st.mode != qp_mode::plain) ++errors;
+                out += static_cast<char>(byte);
+                break;
+            }
+        }
+    }
+    return errors;
+}
+
+std::int64_t qp_decode_string(std::string_view text, std::string& out) {
+    qp_decode_state st{qp_mode::strict};
+    std::string decoded;
+    std::int64_t errors = 0;
+    if (!text.empty()) errors = qp_decode_block(text, decoded, st);
+    errors += qp_decode_block({}, decoded, st);
+    out = std::move(decoded);
+    return errors;
+}
