@@ -11,6 +11,7 @@
 #include "shell/engine_state.h"
 #include "shell/gui_api.h"
 #include "shell/msgout.h"
+#include "shell/quote.h"
 #include "shell/task.h"
 
 namespace {
@@ -24,21 +25,6 @@ function_exists_fn function_exists = no_functions;
 std::string traps[NSIG];
 
 bool exiting = false;
-
-// Quotes a value so that the command reader reads it back as one word with
-// the same characters: single-quoted runs, with each single quote given in
-// double quotes between them.
-std::string quote_value(std::string_view value) {
-    std::string out = "'";
-    for (char c : value) {
-        if (c == '\'')
-            out += "'\"'\"'";
-        else
-            out += c;
-    }
-    out += '\'';
-    return out;
-}
 
 // Holds EF_NO_REFRESH for its lifetime and leaves the bit as it found it.
 class NoRefresh {
@@ -88,7 +74,7 @@ int exit_hooks(int signal) {
         if (function_exists("exit_hook")) status = cmd_line("exit_hook", nullptr);
         if (const char* value = msgout_var("exit_saveopts")) {
             std::string command = "builtin saveopts";
-            if (*value) command += " " + quote_value(value);
+            if (*value) command += " " + *quote_word(value, 0);
             status = cmd_line(command, nullptr);
         }
     }

@@ -1,7 +1,6 @@
 #include "shell/help.h"
 
 #include <fcntl.h>
-#include <strings.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +15,7 @@
 #include "shell/engine_state.h"
 #include "shell/gui_api.h"
 #include "shell/msgout.h"
+#include "shell/ov_strings.h"
 
 namespace {
 
@@ -101,24 +101,6 @@ constexpr FlagName msg_flag_names[] = {
     {0x20, " DELETE"}, {0x40, " PRESERVE"}, {0x80, " UNREAD"}, {0x100, " OLD"},
 };
 
-// True when the word list holds `word`, ignoring case; words are separated
-// by any of `separators`.
-bool list_has_word(const char* list, const char* word, const char* separators) {
-    std::string_view rest(list);
-    const std::string_view seps(separators);
-    while (!rest.empty()) {
-        size_t start = rest.find_first_not_of(seps);
-        if (start == std::string_view::npos) break;
-        rest.remove_prefix(start);
-        size_t end = rest.find_first_of(seps);
-        std::string item(rest.substr(0, end));
-        if (strcasecmp(item.c_str(), word) == 0) return true;
-        if (end == std::string_view::npos) break;
-        rest.remove_prefix(end);
-    }
-    return false;
-}
-
 CommandEntry help_rows[] = {
     {"about", ov_help, 0},
     {"help", ov_help, 0},
@@ -155,10 +137,7 @@ int ov_help(int argc, strvec& argv, msg_group*) {
             else if (opt == "-t")
                 index = true;
         }
-        for (; i < argv.size(); ++i) {
-            if (!topic.empty()) topic += ' ';
-            topic += argv[i];
-        }
+        topic = vec_join(strvec(argv.begin() + static_cast<long>(i), argv.end()), " ");
         if (topic.empty()) topic = own_help ? "help" : argv[0];
     }
 
@@ -236,6 +215,6 @@ int print_msg_flags(uint32_t bits) {
 
 void ring_bell() {
     const char* quiet = msgout_var("quiet");
-    if (quiet && list_has_word(quiet, "bell", "\t ,")) return;
+    if (quiet && lists_intersect(quiet, "bell", "\t ,")) return;
     gui_bell();
 }
