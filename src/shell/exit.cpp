@@ -1,7 +1,107 @@
 #include "shell/exit.h"
 
+#include <csignal>
+#include <string>
+#include <utility>
+
+#include "general/catalog.h"
+#include "general/except.h"
+#include "general/report.h"
+#include "shell/cmdline.h"
 #include "shell/engine_state.h"
 #include "shell/gui_api.h"
+#include "shell/msgout.h"
+#include "shell/quote.h"
+#include "shell/task.h"
+
+namespace {
+
+bool no_functions(const char*) {
+    return false;
+}
+function_exists_fn function_exists = no_functions;
+
+// One trap command per signal number; empty when none is set.
+std::string traps[NSIG];
+
+bool exiting = false;
+
+// Holds EF_NO_REFRESH for its lifetime and leaves the bit as it found it.
+class NoRefresh {
+public:
+    NoRefresh() : had_(ov_engine().engine_flags & EF_NO_REFRESH) {
+        ov_engine().engine_flags |= EF_NO_REFRESH;
+    }
+    ~NoRefresh() {
+        if (!had_) ov_engine().engine_flags &= ~EF_NO_REFRESH;
+    }
+    NoRefresh(const NoRefresh&) = delete;
+    NoRefresh& operator=(const NoRefresh&) = delete;
+
+private:
+    uint32_t had_;
+};
+
+// Marks the time from the start of cleanup_and_exit on; it is cleared again
+// only when an exception leaves the way out (a GUI whose exit returns by
+// throwing).
+class Exiting {
+public:
+    Exiting() : was_(exiting) { exiting = true; }
+    ~Exiting() { exiting = was_; }
+    Exiting(const Exiting&) = delete;
+    Exiting& operator=(const Exiting&) = delete;
+
+private:
+    bool was_;
+};
+
+}  // namespace
+
+int exit_hooks(int signal) {
+    if (signal < 0) signal = 0;
+    EngineState& st = ov_engine();
+    const TaskStack& tasks = ov_tasks();
+    const int last_depth = tasks.last_depth;
+    // The trap is out of the table while it runs, so that a way out taken
+    // from inside it does not run it a second time.
+    std::string trap;
+    if (signal < NSIG) trap = std::exchange(traps[signal], std::string());
+    NoRefresh hold;
+    int status = -1;
+
+    if (signal == 0 && last_depth >= 0) {
+        if (function_exists("exit_hook")) status = cmd_line("exit_hook", nullptr);
+        if (const char* value = msgout_var("exit_saveopts")) {
+            std::string command = "builtin saveopts";
+            if (*value) command += " " + *quote_word(value, 0);
+            status = cmd_line(command, nullptr);
+        }
+    }
+
+    if (!trap.empty()) {
+        const bool busy = signal > 0 && ((st.engine_flags & EF_IN_LIST) || tasks.depth > 0 ||
+                                         !(st.engine_flags & EF_WAITING_INPUT));
+        if (busy) {
+            traps[signal] = std::move(trap);
+        } else if (last_depth == 0 || (signal == 0 && last_depth > 0)) {
+            status = cmd_line(trap + " " + std::to_string(signal), nullptr);
+            // A trap that set a new trap keeps the new one.
+            if (traps[signal].empty()) traps[signal] = std::move(trap);
+        }
+    }
+    return status;
+}
+
+int set_signal_trap(int signal, std::string_view command) {
+    if (signal != 0) return -1;
+    traps[0].assign(command);
+    return 0;
+}
+
+void exit_set_function_lookup(function_exists_fn fn) {
+    function_exists = fn ? fn : no_functions;
+}
 
 int exit_status_for(int signal) {
     if (signal < 0) return 1;
@@ -10,7 +110,20 @@ int exit_status_for(int signal) {
 }
 
 void cleanup_and_exit(int signal) {
-    if (signal > 0) ov_engine().engine_flags |= EF_STARTUP;
+    EngineState& st = ov_engine();
+    if (signal > 0) st.engine_flags |= EF_STARTUP;
+    // A call made from inside the hooks (an exit_hook that quits, a fatal
+    // error in a hook) goes straight on to the end.
+    const bool run_hooks = !exiting;
+    Exiting mark;
+    if (run_hooks) {
+        try {
+            exit_hooks(0);
+        } catch (const except_error& e) {
+            // A failing hook does not keep the program from ending.
+            error_message(MSG_ERROR, CATMSG(26598), e.name().c_str(), e.value() ? e.value() : "");
+        }
+    }
     gui_cleanup();
     gui_exit(exit_status_for(signal));
 }

@@ -1,12 +1,39 @@
 #pragma once
-// The one way out of the program.
+// The end of the program: the exit hooks, the signal traps and the one way
+// out.
 
-// Ends the program: runs the exit hooks once, lets the GUI clean up and hands
-// over to the GUI's exit.  `signal` is the signal that ends the program (above
-// 0), 0 for a normal end, or a negative code for a fatal error.  The exit
-// status is 1 for a negative code, 128 plus the signal for a signal, and for
-// a normal end 1 when the last command failed, else 0.
+#include <string_view>
+
+// Runs the exit hooks and the trap command of `signal` (a negative signal is
+// taken as 0) with EF_NO_REFRESH held.  For signal 0, unless the exit hooks
+// are forbidden (the operation stack's last depth is -1): the user function
+// "exit_hook" when one is defined, then, when the variable exit_saveopts is
+// set, "builtin saveopts" with its value as one quoted word (no word for an
+// empty value).  Then the trap of the signal, as "<trap> <signal>": for
+// signal 0 unless the hooks are forbidden, for a signal above 0 only while
+// the engine is idle (no operation open, EF_IN_LIST clear, EF_WAITING_INPUT
+// set); a trap that cannot run yet stays in the table.  Returns the status of the last command it ran, or -1
+// when it ran none.
+int exit_hooks(int signal);
+
+// Sets the trap command of `signal`.  Only the exit trap (signal 0) can be
+// set; any other number returns -1 and stores nothing.  An empty command
+// clears the trap.  Returns 0 otherwise.
+int set_signal_trap(int signal, std::string_view command);
+
+// Ends the program: runs the exit hooks once (a call made while they run, or
+// after them, goes straight on to the end), lets the GUI clean up and hands
+// over to the GUI's exit.  `signal` is the signal that ends the program
+// (above 0; EF_STARTUP is set then), 0 for a normal end, or a negative code
+// for a fatal error.  The exit status is 1 for a negative code, 128 plus the
+// signal for a signal, and for a normal end 1 when the last command failed,
+// else 0.
 [[noreturn]] void cleanup_and_exit(int signal);
 
 // The exit status cleanup_and_exit gives for `signal`.
 int exit_status_for(int signal);
+
+// Tells exit_hooks whether a user function of a name is defined.  Until the
+// user functions install their lookup, none is.
+using function_exists_fn = bool (*)(const char* name);
+void exit_set_function_lookup(function_exists_fn fn);

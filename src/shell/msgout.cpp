@@ -71,6 +71,8 @@ const char* static_format(const char* format, ...) {
 
 void msgout_set_var_lookup(var_lookup_fn fn) { var_lookup = fn ? fn : env_lookup; }
 
+const char* msgout_var(const char* name) { return var_lookup(name); }
+
 line_reader_fn msgout_set_line_reader(line_reader_fn fn) {
     line_reader_fn old = line_reader;
     line_reader = fn ? fn : stdin_reader;

@@ -31,6 +31,8 @@ int debug_print(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // variable store exists: the default reads the process environment.
 using var_lookup_fn = const char* (*)(const char* name);
 void msgout_set_var_lookup(var_lookup_fn fn);
+// Reads a variable through that lookup: its value, or null when it is unset.
+const char* msgout_var(const char* name);
 
 // Asks a yes/no question of type 0 to 8.  Returns 1 (yes or OK), 2 (no) or
 // 4 (cancel).  In terminal mode an empty reply gives the type's default.

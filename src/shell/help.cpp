@@ -1,0 +1,220 @@
+#include "shell/help.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+
+#include "general/catalog.h"
+#include "general/report.h"
+#include "shell/argv.h"
+#include "shell/cmdtab.h"
+#include "shell/engine_state.h"
+#include "shell/gui_api.h"
+#include "shell/msgout.h"
+#include "shell/ov_strings.h"
+
+namespace {
+
+constexpr const char default_command_help[] = "command.hlp";
+
+bool piped() {
+    return (ov_engine().engine_flags & (EF_OUTPUT_PIPED | EF_INPUT_PIPED)) != 0;
+}
+
+const char* nonempty_var(const char* name) {
+    const char* v = msgout_var(name);
+    return v && *v ? v : nullptr;
+}
+
+// Runs the program of argv[0] with the vector and waits for it.  The start
+// is reported through a close-on-exec pipe, so that a program that cannot
+// be run is told apart from one that ran and failed.
+int run_program(const strvec& words) {
+    std::vector<char*> argv;
+    for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
+    argv.push_back(nullptr);
+
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) {
+        error_message(MSG_SYS_ERROR, CATMSG(27025), words[0].c_str());
+        return -1;
+    }
+    std::fflush(stdout);
+    std::fflush(stderr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(report[0]);
+        execvp(argv[0], argv.data());
+        int err = errno;
+        ssize_t ignored = write(report[1], &err, sizeof err);
+        (void)ignored;
+        _exit(127);
+    }
+    close(report[1]);
+    if (pid < 0) {
+        int err = errno;
+        close(report[0]);
+        errno = err;
+        error_message(MSG_SYS_ERROR, CATMSG(27025), words[0].c_str());
+        return -1;
+    }
+    // The editor shares the terminal: its interrupts are its own.
+    struct sigaction ignore = {};
+    struct sigaction old_int = {};
+    struct sigaction old_quit = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGINT, &ignore, &old_int);
+    sigaction(SIGQUIT, &ignore, &old_quit);
+
+    int err = 0;
+    ssize_t got;
+    while ((got = read(report[0], &err, sizeof err)) < 0 && errno == EINTR) {
+    }
+    close(report[0]);
+    int status = 0;
+    pid_t done;
+    while ((done = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+    }
+    sigaction(SIGINT, &old_int, nullptr);
+    sigaction(SIGQUIT, &old_quit, nullptr);
+
+    if (got == static_cast<ssize_t>(sizeof err)) {
+        errno = err;
+        error_message(MSG_SYS_ERROR, CATMSG(27025), words[0].c_str());
+        return -1;
+    }
+    return done == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : -1;
+}
+
+struct FlagName {
+    uint32_t bit;
+    const char* name;
+};
+
+constexpr FlagName msg_flag_names[] = {
+    {0x1, " NEW"},     {0x2, " SAVED"},     {0x4, " REPLIED"}, {0x8, " RESENT"}, {0x10, " PRINTED"},
+    {0x20, " DELETE"}, {0x40, " PRESERVE"}, {0x80, " UNREAD"}, {0x100, " OLD"},
+};
+
+CommandEntry help_rows[] = {
+    {"about", ov_help, 0},
+    {"help", ov_help, 0},
+};
+
+}  // namespace
+
+int ov_help(int argc, strvec& argv, msg_group*) {
+    EngineState& st = ov_engine();
+    if (st.engine_flags & EF_NOT_TTY) return -1;
+    std::string topic;
+    bool gui_help = false, nothing = false, index = false;
+
+    if (argv.empty()) {
+        topic = "general";
+    } else if (argv[0] == "about") {
+        if (argc > 1 && argv[1] == "-?") {
+            topic = "about";
+        } else {
+            topic = "About This Program";
+            gui_help = true;
+        }
+    } else {
+        bool own_help = false;
+        size_t i = 1;
+        for (; i < argv.size() && !argv[i].empty() && argv[i][0] == '-'; ++i) {
+            const std::string& opt = argv[i];
+            if (opt == "-?")
+                own_help = true;
+            else if (opt == "-i")
+                gui_help = true;
+            else if (opt == "-c")
+                gui_help = nothing = true;
+            else if (opt == "-t")
+                index = true;
+        }
+        topic = vec_join(strvec(argv.begin() + static_cast<long>(i), argv.end()), " ");
+        if (topic.empty()) topic = own_help ? "help" : argv[0];
+    }
+
+    if (!gui_help || st.gui_mode <= 1) {
+        // Without cmd_help the command help is still the library's file: the
+        // topic is a topic, never a list of usage lines.
+        const char* file = nonempty_var("cmd_help");
+        print_help(index ? HELP_INDEX : 0u, topic, file ? file : default_command_help);
+    } else {
+        gui_show_help(topic.c_str(), nothing ? HELP_NOTHING : index ? HELP_INDEX : HELP_PROGRAM);
+    }
+    return 0;
+}
+
+void register_help_commands() {
+    register_commands(help_rows);
+}
+
+int print_help(uint32_t flags, const std::string& topic, const char*) {
+    gui_show_help(topic.c_str(), flags);
+    return 1;
+}
+
+int print_help(uint32_t, const strvec& lines) {
+    for (const std::string& line : lines) print("%s\n", line.c_str());
+    return piped() ? -1 : 0;
+}
+
+int run_editor(const char* file, const char* editor, bool verbose) {
+    std::string command;
+    if (editor && *editor)
+        command = editor;
+    else if (const char* v = nonempty_var("visual"))
+        command = v;
+    else if (const char* e = nonempty_var("editor"))
+        command = e;
+    else
+        command = "vi";
+
+    // The setting is the user's own command line; a ";" or "|" in it would
+    // make it more than one program.
+    auto split = mk_argv(command, true);
+    bool usable = split && split->count > 0;
+    if (usable) {
+        for (const std::string& w : split->words)
+            if (is_separator_token(w)) usable = false;
+    }
+    if (!usable) {
+        print(CATMSG(27024), command.c_str());
+        return -1;
+    }
+    strvec words = std::move(split->words);
+    words.emplace_back(file);
+    if (verbose) print(CATMSG(27023), words[0].c_str());
+    return run_program(words);
+}
+
+void show_folder_title(const char* title) {
+    if (!title || nonempty_var("folder_title")) return;
+    if (ov_engine().gui_mode != 0) return;
+    print("%s\n", title);
+}
+
+int print_msg_flags(uint32_t bits) {
+    EngineState& st = ov_engine();
+    for (const FlagName& row : msg_flag_names) {
+        if (!(bits & row.bit)) continue;
+        st.engine_flags |= EF_PRINTED;
+        print("%s", row.name);
+    }
+    st.engine_flags |= EF_PRINTED;
+    print("\n");
+    return -1;
+}
+
+void ring_bell() {
+    const char* quiet = msgout_var("quiet");
+    if (quiet && lists_intersect(quiet, "bell", "\t ,")) return;
+    gui_bell();
+}

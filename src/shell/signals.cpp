@@ -1,0 +1,141 @@
+#include "shell/signals.h"
+
+#include <csignal>
+#include <cstring>
+
+#include "general/catalog.h"
+#include "shell/cmdline.h"
+#include "shell/cmdtab.h"
+#include "shell/engine_state.h"
+#include "shell/exit.h"
+#include "shell/msgout.h"
+#include "shell/task.h"
+
+namespace {
+
+constexpr const char program_name[] = "orvex";
+
+enum : sig_atomic_t { CAUGHT_NONE, CAUGHT_INTERRUPT, CAUGHT_FATAL, CAUGHT_ABORT };
+
+// Written by the handlers, read and cleared by poll_signals.
+volatile sig_atomic_t caught[NSIG];
+volatile sig_atomic_t any_caught = 0;
+
+void record(int signal, sig_atomic_t by) {
+    if (signal <= 0 || signal >= NSIG) return;
+    caught[signal] = by;
+    any_caught = 1;
+}
+
+struct SignalText {
+    int signal;
+    const char* text;
+};
+
+constexpr SignalText signal_texts[] = {
+    {0, "no error"},
+    {SIGHUP, "hangup"},
+    {SIGINT, "interrupt (rubout)"},
+    {SIGQUIT, "quit (ASCII FS)"},
+    {SIGILL, "illegal instruction (not reset when caught)"},
+    {SIGTRAP, "trace trap (not reset when caught)"},
+    {SIGABRT, "IOT instruction"},
+    {SIGFPE, "floating point exception"},
+    {SIGKILL, "kill (cannot be caught or ignored)"},
+    {SIGBUS, "bus error"},
+    {SIGSEGV, "segmentation violation"},
+    {SIGSYS, "bad argument to system call"},
+    {SIGPIPE, "write on a pipe with no one to read it"},
+    {SIGALRM, "alarm clock"},
+    {SIGTERM, "software termination signal from kill"},
+    {SIGUSR1, "user defined signal 1"},
+    {SIGUSR2, "user defined signal 2"},
+    {SIGCHLD, "death of a child"},
+    {SIGPWR, "power-fail restart"},
+};
+
+// Bit EF_IN_LIST is set between the commands of a list and while a folder
+// is opened: the times at which a signal is not to stop anything.
+bool between_commands() {
+    return (ov_engine().engine_flags & EF_IN_LIST) != 0;
+}
+
+bool ends_program(int signal) {
+    return signal == SIGTERM || signal == SIGHUP;
+}
+
+void act_interrupt(int signal) {
+    EngineState& st = ov_engine();
+    exit_hooks(signal);
+    if (st.debug_level) debug_print("interrupt() caught: %d\n", signal);
+    if (!between_commands()) st.engine_flags |= EF_STOP;
+}
+
+void act_fatal(int signal) {
+    EngineState& st = ov_engine();
+    if (st.debug_level) debug_print("Caught signal: %d\n", signal);
+    if (between_commands() && !ends_program(signal)) return;
+    print("%s: %s\n", program_name, signal_description(signal));
+    st.engine_flags &= ~EF_INPUT_PIPED;
+    if (exit_hooks(signal) == 0) return;
+    if (st.gui_mode > 1 || ends_program(signal)) {
+        if (st.gui_mode > 1) st.gui_mode = 1;
+        cleanup_and_exit(signal);
+    }
+    if (st.gui_mode == 0 && (st.engine_flags & EF_GUI_READY)) {
+        st.engine_flags &= ~EF_EXT_EDITOR;
+        std::signal(SIGALRM, SIG_IGN);
+        throw ov_recovery_jump{signal};
+    }
+    cleanup_and_exit(signal);
+}
+
+void act_abort(int signal) {
+    std::signal(signal, SIG_DFL);
+    print("%s: %s\n", program_name, signal == SIGSEGV ? CATMSG(27237) : CATMSG(27238));
+    ov_tasks().last_depth = -1;
+    cleanup_and_exit(signal);
+}
+
+}  // namespace
+
+void interrupt(int signal) {
+    record(signal, CAUGHT_INTERRUPT);
+}
+void fatal_signal(int signal) {
+    record(signal, CAUGHT_FATAL);
+}
+void abort_signal(int signal) {
+    record(signal, CAUGHT_ABORT);
+}
+
+void poll_signals() {
+    while (any_caught) {
+        any_caught = 0;
+        for (int signal = 1; signal < NSIG; ++signal) {
+            const sig_atomic_t by = caught[signal];
+            if (by == CAUGHT_NONE) continue;
+            caught[signal] = CAUGHT_NONE;
+            // Look again after this one: it may end in a jump, and the
+            // others must still be found by the next poll.
+            any_caught = 1;
+            if (by == CAUGHT_INTERRUPT)
+                act_interrupt(signal);
+            else if (by == CAUGHT_FATAL)
+                act_fatal(signal);
+            else
+                act_abort(signal);
+            break;
+        }
+    }
+}
+
+const char* signal_description(int signal) {
+    for (const SignalText& row : signal_texts)
+        if (row.signal == signal) return row.text;
+    return strsignal(signal);
+}
+
+void confirm_quit_callback() {
+    if (ask_confirm(6, "%s", CATMSG(27212)) == 1) cmd_line("builtin quit", nullptr);
+}

@@ -1,0 +1,83 @@
+#include "shell/task.h"
+
+#include "general/catalog.h"
+#include "general/report.h"
+#include "shell/engine_state.h"
+#include "shell/signals.h"
+
+TaskStack& ov_tasks() {
+    static TaskStack tasks;
+    return tasks;
+}
+
+namespace {
+
+void push_entry(TaskStack& t, const char* message) {
+    struct sigaction act {};
+    act.sa_handler = interrupt;
+    // Reads and writes in progress go on; the operation stops at its poll.
+    act.sa_flags = SA_RESTART;
+    sigemptyset(&act.sa_mask);
+    TaskStack::Saved& saved = t.saved[static_cast<size_t>(t.depth)];
+    sigaction(SIGINT, &act, &saved.interrupt_action);
+    sigaction(SIGQUIT, &act, &saved.quit_action);
+    t.messages[static_cast<size_t>(t.depth)] = message ? message : CATMSG(27211);
+    ++t.depth;
+}
+
+void pop_entry(TaskStack& t) {
+    --t.depth;
+    const TaskStack::Saved& saved = t.saved[static_cast<size_t>(t.depth)];
+    sigaction(SIGQUIT, &saved.quit_action, nullptr);
+    sigaction(SIGINT, &saved.interrupt_action, nullptr);
+    t.messages[static_cast<size_t>(t.depth)].clear();
+}
+
+int stop_bit() {
+    return (ov_engine().engine_flags & EF_STOP) ? 1 : 0;
+}
+
+}  // namespace
+
+int task_progress(uint32_t flags, const char* message, int value) {
+    (void)value;  // the task meter's; it does not exist on this side yet
+    TaskStack& t = ov_tasks();
+    EngineState& st = ov_engine();
+    if (flags & TASK_START) {
+        if (t.depth >= task_max_depth) {
+            // Empty the stack first, so that the way out finds the signals
+            // as they were and can still open operations of its own.
+            while (t.depth > 0) pop_entry(t);
+            t.last_depth = 0;
+            error_message(MSG_FATAL, CATMSG(27210), task_max_depth);
+            return 1;
+        }
+        st.engine_flags &= ~EF_STOP;
+        // Signals recorded for the operations already open are acted on
+        // before this one is entered, so their stop request reaches it and
+        // a jump out of here leaves the stack as it was.
+        poll_signals();
+        push_entry(t, message);
+    } else if (flags & TASK_END) {
+        // No polling here: an end runs in TaskScope's destructor, where
+        // nothing may be thrown.
+        if (t.depth > 0) pop_entry(t);
+        if (t.depth == 0) st.engine_flags &= ~EF_STOP;
+    } else {
+        poll_signals();
+    }
+    t.last_depth = t.depth;
+    return stop_bit();
+}
+
+TaskScope::TaskScope(uint32_t start_flags, const char* message, int value, uint32_t end_flags)
+    : end_flags_(end_flags),
+      stopped_(task_progress(start_flags | TASK_START, message, value) != 0) {}
+
+TaskScope::~TaskScope() {
+    task_progress((end_flags_ | TASK_END) & ~TASK_START, nullptr, 0);
+}
+
+bool TaskScope::update(uint32_t flags, const char* message, int value) {
+    return task_progress((flags | TASK_UPDATE) & ~(TASK_START | TASK_END), message, value) != 0;
+}

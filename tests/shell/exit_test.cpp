@@ -1,0 +1,252 @@
+// The exit hooks, the signal traps, the fatal-signal handling and the one
+// way out of the program.
+#include "shell/exit.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <map>
+#include <string>
+
+#include "shell/argv.h"
+#include "shell/cmdtab.h"
+#include "shell/engine_state.h"
+#include "shell/msgout.h"
+#include "shell/signals.h"
+#include "shell/task.h"
+#include "support/gui_fake.h"
+
+namespace {
+
+std::map<std::string, std::string> vars;
+const char* var_lookup(const char* name) {
+    auto it = vars.find(name);
+    return it == vars.end() ? nullptr : it->second.c_str();
+}
+
+bool hook_defined = false;
+bool function_lookup(const char* name) {
+    return hook_defined && std::string(name) == "exit_hook";
+}
+
+std::vector<strvec> ran;  // the commands the hooks ran, in order
+bool hook_quits = false;
+
+int record(int, strvec& argv, msg_group*) {
+    ran.push_back(argv);
+    return 0;
+}
+int exit_hook(int argc, strvec& argv, msg_group* g) {
+    record(argc, argv, g);
+    if (hook_quits) cleanup_and_exit(0);  // a hook that quits
+    return 0;
+}
+int failing(int argc, strvec& argv, msg_group* g) {
+    record(argc, argv, g);
+    return -1;
+}
+
+CommandEntry rows[] = {
+    {"exit_hook", exit_hook, 0}, {"saveopts", record, 0},    {"quit", record, 0},
+    {"t_trap", record, 0},       {"t_failtrap", failing, 0},
+};
+
+class Exit : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        for (CommandEntry& row : rows) add_command(&row);
+    }
+    void SetUp() override {
+        ov_engine() = EngineState{};
+        ov_tasks().last_depth = 0;
+        vars.clear();
+        ran.clear();
+        hook_defined = false;
+        hook_quits = false;
+        msgout_set_var_lookup(var_lookup);
+        exit_set_function_lookup(function_lookup);
+        ASSERT_EQ(set_signal_trap(0, ""), 0);
+    }
+    void TearDown() override {
+        msgout_set_var_lookup(nullptr);
+        exit_set_function_lookup(nullptr);
+        EXPECT_EQ(set_signal_trap(0, ""), 0);
+    }
+
+    // Runs cleanup_and_exit under the recording GUI; the exit status.
+    int exit_with(int signal) {
+        try {
+            cleanup_and_exit(signal);
+        } catch (const FakeExit& e) {
+            return e.status;
+        }
+        ADD_FAILURE() << "cleanup_and_exit returned";
+        return -1000;
+    }
+};
+
+TEST_F(Exit, HooksRunOnceInOrderAndTheValueOfSaveoptsIsOneWord) {
+    GuiFake gui;
+    hook_defined = true;
+    hook_quits = true;  // the exit_hook quits from inside the hooks
+    vars["exit_saveopts"] = "my opts; rm -f it's \"x\" a\\b | y";
+    ASSERT_EQ(set_signal_trap(0, "t_trap"), 0);
+    EXPECT_EQ(exit_with(0), 0);
+    ASSERT_EQ(ran.size(), 1u);  // the nested call went straight to the end
+    EXPECT_EQ(gui.rec().exits.size(), 1u);
+
+    ran.clear();
+    hook_quits = false;
+    ASSERT_EQ(set_signal_trap(0, "t_trap"), 0);
+    EXPECT_EQ(exit_with(0), 0);
+    ASSERT_EQ(ran.size(), 3u);
+    EXPECT_EQ(ran[0], strvec{"exit_hook"});
+    EXPECT_EQ(ran[1], (strvec{"saveopts", "my opts; rm -f it's \"x\" a\\b | y"}));
+    EXPECT_EQ(ran[2], (strvec{"t_trap", "0"}));
+}
+
+TEST_F(Exit, SaveoptsWithoutValueAndWithoutHookFunction) {
+    GuiFake gui;
+    vars["exit_saveopts"] = "";
+    EXPECT_EQ(exit_with(0), 0);
+    ASSERT_EQ(ran.size(), 1u);
+    EXPECT_EQ(ran[0], strvec{"saveopts"});
+}
+
+TEST_F(Exit, ExitStatus) {
+    GuiFake gui;
+    struct Case {
+        int signal;
+        int last_status;
+        int status;
+    };
+    const Case cases[] = {
+        {0, 0, 0}, {0, -1, 1}, {-1, 0, 1}, {SIGTERM, 0, 128 + SIGTERM}, {SIGHUP, 0, 129}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.signal);
+        ov_engine().last_status = c.last_status;
+        EXPECT_EQ(exit_with(c.signal), c.status);
+        EXPECT_EQ((ov_engine().engine_flags & EF_STARTUP) != 0, c.signal > 0);
+        ov_engine().engine_flags = 0;
+    }
+}
+
+TEST_F(Exit, TrapTableTakesOnlyTheExitTrap) {
+    struct Case {
+        int signal;
+        const char* command;
+        int result;
+    };
+    const Case cases[] = {
+        {2, "echo", -1}, {-1, "echo", -1}, {NSIG + 5, "echo", -1}, {0, "t_trap", 0}, {0, "", 0}};
+    for (const Case& c : cases) EXPECT_EQ(set_signal_trap(c.signal, c.command), c.result);
+    EXPECT_EQ(exit_hooks(0), -1);  // cleared by the last case: nothing ran
+    EXPECT_EQ(exit_hooks(NSIG + 5), -1);
+    EXPECT_EQ(exit_hooks(100000), -1);
+    EXPECT_TRUE(ran.empty());
+}
+
+TEST_F(Exit, TrapRunsWithItsSignalAndStaysSet) {
+    ASSERT_EQ(set_signal_trap(0, "t_failtrap"), 0);
+    ov_engine().engine_flags |= EF_NO_REFRESH;
+    EXPECT_EQ(exit_hooks(-3), -1);  // a negative signal is 0; the trap's status
+    EXPECT_EQ(exit_hooks(0), -1);
+    ASSERT_EQ(ran.size(), 2u);
+    EXPECT_EQ(ran[1], (strvec{"t_failtrap", "0"}));
+    EXPECT_TRUE(ov_engine().engine_flags & EF_NO_REFRESH);  // left as it was found
+
+    ov_engine().engine_flags = 0;
+    ASSERT_EQ(set_signal_trap(0, "t_trap"), 0);
+    EXPECT_EQ(exit_hooks(0), 0);
+    EXPECT_FALSE(ov_engine().engine_flags & EF_NO_REFRESH);
+}
+
+// Binds `handler` to `signal` for its lifetime.
+class Bound {
+public:
+    Bound(int signal, void (*handler)(int)) : signal_(signal) {
+        struct sigaction act {};
+        act.sa_handler = handler;
+        sigemptyset(&act.sa_mask);
+        sigaction(signal, &act, &old_);
+    }
+    ~Bound() { sigaction(signal_, &old_, nullptr); }
+
+private:
+    int signal_;
+    struct sigaction old_ {};
+};
+
+TEST_F(Exit, FatalSignalIsHandledAtThePollNotInTheHandler) {
+    GuiFake gui;
+    hook_defined = true;
+    Bound bound(SIGTERM, fatal_signal);
+    std::raise(SIGTERM);
+    EXPECT_TRUE(gui.rec().exits.empty());
+    EXPECT_TRUE(ran.empty());
+    try {
+        poll_signals();
+        ADD_FAILURE() << "poll_signals returned";
+    } catch (const FakeExit& e) {
+        EXPECT_EQ(e.status, 128 + SIGTERM);
+    }
+    EXPECT_EQ(gui.rec().printed, "orvex: software termination signal from kill\n");
+    EXPECT_EQ(ran, std::vector<strvec>{strvec{"exit_hook"}});
+    poll_signals();  // handled once
+    EXPECT_EQ(gui.rec().exits.size(), 1u);
+}
+
+TEST_F(Exit, FatalSignalsThatDoNotEndTheProgram) {
+    GuiFake gui;
+    Bound bound(SIGUSR1, fatal_signal);
+
+    ov_engine().engine_flags = EF_IN_LIST;  // between commands: only SIGTERM and SIGHUP count
+    std::raise(SIGUSR1);
+    poll_signals();
+    EXPECT_EQ(gui.rec().printed, "");
+
+    ov_engine().engine_flags = EF_GUI_READY | EF_EXT_EDITOR;  // terminal: back to the command loop
+    std::raise(SIGUSR1);
+    EXPECT_THROW(poll_signals(), ov_recovery_jump);
+    EXPECT_EQ(gui.rec().printed, "orvex: user defined signal 1\n");
+    EXPECT_FALSE(ov_engine().engine_flags & EF_EXT_EDITOR);
+    EXPECT_TRUE(gui.rec().exits.empty());
+    std::signal(SIGALRM, SIG_DFL);
+}
+
+TEST_F(Exit, AbortSignalEndsWithoutTheExitHooks) {
+    GuiFake gui;
+    hook_defined = true;
+    vars["exit_saveopts"] = "x";
+    Bound bound(SIGUSR2, abort_signal);
+    std::raise(SIGUSR2);
+    EXPECT_THROW(poll_signals(), FakeExit);
+    EXPECT_EQ(gui.rec().exits, std::vector<int>{128 + SIGUSR2});
+    EXPECT_EQ(gui.rec().printed, "orvex: fatal error; the program stops\n");
+    EXPECT_TRUE(ran.empty());
+    struct sigaction now {};
+    sigaction(SIGUSR2, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_DFL);
+}
+
+TEST_F(Exit, QuitQuestion) {
+    GuiFake gui;
+    ov_engine().gui_mode = 2;
+    gui.rec().confirm_answer = 2;
+    confirm_quit_callback();
+    EXPECT_TRUE(ran.empty());
+    gui.rec().confirm_answer = 1;
+    confirm_quit_callback();
+    EXPECT_EQ(ran, std::vector<strvec>{strvec{"quit"}});
+    EXPECT_EQ(gui.rec().questions, (std::vector<std::string>{"Do you really want to quit?",
+                                                             "Do you really want to quit?"}));
+}
+
+TEST_F(Exit, SignalDescriptions) {
+    EXPECT_STREQ(signal_description(SIGINT), "interrupt (rubout)");
+    EXPECT_STREQ(signal_description(SIGHUP), "hangup");
+    EXPECT_STREQ(signal_description(0), "no error");
+    EXPECT_NE(signal_description(SIGRTMIN + 1), nullptr);
+}
+
+}  // namespace
