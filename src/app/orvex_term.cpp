@@ -10,6 +10,7 @@
 #include "shell/cmdline.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
+#include "shell/help.h"
 #include "shell/libdir.h"
 #include "shell/msgout.h"
 
@@ -27,6 +28,7 @@ int main(int, char**) {
     }
     msgout_init();
     register_table_commands();
+    register_help_commands();
     if (!isatty(STDIN_FILENO)) ov_engine().engine_flags |= EF_NOT_TTY;
     return command_loop();
 }

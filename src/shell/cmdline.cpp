@@ -10,6 +10,7 @@
 #include "shell/engine_state.h"
 #include "shell/msgout.h"
 #include "shell/ovmem.h"
+#include "shell/signals.h"
 
 namespace {
 
@@ -174,6 +175,7 @@ int command_loop() {
         size_t first = line.find_first_not_of(" \t");
         if (first == std::string::npos) continue;
         try {
+            poll_signals();
             int argc = 0;
             strvec history;
             auto argv = build_command(line.substr(first), &history, argc);

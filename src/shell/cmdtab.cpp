@@ -13,6 +13,7 @@
 #include "shell/engine_state.h"
 #include "shell/glob.h"
 #include "shell/gui_api.h"
+#include "shell/help.h"
 #include "shell/msgout.h"
 
 namespace {
@@ -101,6 +102,10 @@ int dispatch(int argc, strvec& argv, msg_group* group, bool builtin) {
     EngineState& st = ov_engine();
     CommandEntry* row = find_command(argv[0].c_str());
     if (!row) return unknown_command(argv, builtin);
+
+    // Help comes before the row's checks, so a disabled command still shows it.
+    if (argc > 1 && argv[1] == "-?")
+        return print_help(0, argv[0], command_help_file()) - (piped() ? 1 : 0);
 
     if ((row->flags & CMD_DISABLED) && !(st.engine_flags & EF_PRIVILEGED)) {
         error_message(MSG_WARNING, CATMSG(26593), argv[0].c_str());
@@ -239,7 +244,7 @@ int ov_question(int argc, strvec& argv, msg_group*) {
             print_columns(collect_command_names(), 0, &t.listing);
             t.listing.emplace_back(CATMSG(26585));
         }
-        for (const std::string& line : t.listing) print("%s\n", line.c_str());
+        print_help(0, t.listing);
         return piped() ? -1 : 0;
     }
     const std::string& topic = argv[1];

@@ -144,12 +144,16 @@ int ov_help(int argc, strvec& argv, msg_group*) {
     if (!gui_help || st.gui_mode <= 1) {
         // Without cmd_help the command help is still the library's file: the
         // topic is a topic, never a list of usage lines.
-        const char* file = nonempty_var("cmd_help");
-        print_help(index ? HELP_INDEX : 0u, topic, file ? file : default_command_help);
+        print_help(index ? HELP_INDEX : 0u, topic, command_help_file());
     } else {
         gui_show_help(topic.c_str(), nothing ? HELP_NOTHING : index ? HELP_INDEX : HELP_PROGRAM);
     }
     return 0;
+}
+
+const char* command_help_file() {
+    const char* file = nonempty_var("cmd_help");
+    return file ? file : default_command_help;
 }
 
 void register_help_commands() {

@@ -30,6 +30,9 @@ enum : uint32_t {
 // ("general" for an empty argument vector).  Returns 0.
 int ov_help(int argc, strvec& argv, msg_group* group);
 
+// The command help file: the variable cmd_help, else "command.hlp".
+const char* command_help_file();
+
 // Enters about and help into the command table.
 void register_help_commands();
 

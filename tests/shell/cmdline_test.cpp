@@ -203,6 +203,15 @@ TEST_F(CmdLine, TheListingHasVisibleNamesAndSynonymsInByteOrder) {
     EXPECT_LT(std::find(names.begin(), names.end(), "Zed"), std::find(names.begin(), names.end(), "ask"));
 }
 
+TEST_F(CmdLine, HelpComesBeforeTheRowsChecks) {
+    EXPECT_EQ(cmd_line("needy -?", nullptr), 1);  // even with no messages
+    EXPECT_EQ(cmd_line("disable -?", nullptr), 1);  // even while disabled
+    EXPECT_EQ(cmd_line("? d", nullptr), 0);  // "d" is no command here: a notice
+    EXPECT_EQ(cmd_line("? rec ; rec", nullptr), 0);
+    EXPECT_EQ(gui.rec().help_topics, (strvec{"needy", "disable", "rec"}));
+    EXPECT_TRUE(calls.size() == 1 && calls[0].argv == strvec{"rec"});
+}
+
 TEST_F(CmdLine, QuestionAboutSomethingUnknown) {
     EXPECT_EQ(cmd_line("? nothing", nullptr), 0);
     EXPECT_EQ(boxes(), "nothing: no such command or function\n");

@@ -14,7 +14,10 @@ int fake_confirm(int, const char* text) {
     active->questions.emplace_back(text);
     return active->confirm_answer;
 }
-int fake_help(const char*, uint32_t) { return -1; }
+int fake_help(const char* topic, uint32_t) {
+    active->help_topics.emplace_back(topic);
+    return -1;
+}
 void fake_bell() { ++active->bells; }
 void fake_wait(bool) {}
 void fake_exit(int status) {

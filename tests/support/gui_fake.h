@@ -16,6 +16,7 @@ struct GuiRecord {
     std::vector<std::string> questions;   // gui_confirm texts
     int confirm_answer = 1;               // what gui_confirm answers
     std::vector<int> exits;               // statuses gui_exit was asked for
+    std::vector<std::string> help_topics; // topics gui_show_help was asked for
     int bells = 0;
 };
 
