@@ -14,25 +14,9 @@
 #include "general/report.h"
 #include "support/gui_fake.h"
 #include "support/outside_tool.h"
+#include "support/test_util.h"
 
 namespace {
-
-template <typename F>
-std::pair<std::string, std::string> raised(F body) {
-    try {
-        body();
-    } catch (const except_error& e) {
-        return {e.name(), e.value() ? e.value() : ""};
-    }
-    return {"", ""};
-}
-
-std::string random_bytes(std::size_t n, unsigned seed) {
-    std::mt19937 rng(seed);
-    std::string s(n, '\0');
-    for (char& c : s) c = static_cast<char>(rng());
-    return s;
-}
 
 // Text with long and short lines, blanks at line ends, "From " and dots at
 // line starts, "=" and 8-bit bytes: what the quoted-printable coder must
@@ -44,13 +28,6 @@ std::string random_text(std::size_t n, unsigned seed) {
     std::string s;
     while (s.size() < n) s += pieces[rng() % pieces.size()];
     return s;
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> v;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);) v.push_back(l);
-    return v;
 }
 
 // Writes `data` into an open "w" filtered file in chunks of random size.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "general/except.h"
+#include "support/test_util.h"
 
 namespace {
 
@@ -28,17 +29,6 @@ std::string read_all(dpipe& p) {
     std::string out;
     for (int c; (c = dpipe_Getchar(p)) != -1;) out.push_back(static_cast<char>(c));
     return out;
-}
-
-// Runs `body` and returns the name and value of the exception it raised.
-template <typename F>
-std::pair<std::string, std::string> raised(F body) {
-    try {
-        body();
-    } catch (const except_error& e) {
-        return {e.name(), e.value() ? e.value() : ""};
-    }
-    return {"", ""};
 }
 
 struct Recorder {

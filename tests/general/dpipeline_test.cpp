@@ -7,6 +7,7 @@
 #include <string>
 
 #include "general/except.h"
+#include "support/test_util.h"
 
 namespace {
 
@@ -68,16 +69,6 @@ std::string input(std::size_t n) {
 std::string shifted(std::string s, int by) {
     for (char& c : s) c = static_cast<char>(c + by);
     return s;
-}
-
-template <typename F>
-std::pair<std::string, std::string> raised(F body) {
-    try {
-        body();
-    } catch (const except_error& e) {
-        return {e.name(), e.value() ? e.value() : ""};
-    }
-    return {"", ""};
 }
 
 TEST(Dpipeline, PushedBytesRunThroughTheStagesInOrderAndTheEndReachesTheReader) {

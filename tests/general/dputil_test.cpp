@@ -14,25 +14,9 @@
 #include <vector>
 
 #include "general/except.h"
+#include "support/test_util.h"
 
 namespace {
-
-template <typename F>
-std::pair<std::string, std::string> raised(F body) {
-    try {
-        body();
-    } catch (const except_error& e) {
-        return {e.name(), e.value() ? e.value() : ""};
-    }
-    return {"", ""};
-}
-
-std::string random_bytes(std::size_t n, unsigned seed) {
-    std::mt19937 rng(seed);
-    std::string s(n, '\0');
-    for (char& c : s) c = static_cast<char>(rng());
-    return s;
-}
 
 class DputilFiles : public ::testing::Test {
 protected:

@@ -8,15 +8,9 @@
 #include <vector>
 
 #include "support/outside_tool.h"
+#include "support/test_util.h"
 
 namespace {
-
-std::string random_bytes(std::size_t n, unsigned seed) {
-    std::mt19937 gen(seed);
-    std::string s(n, '\0');
-    for (auto& c : s) c = static_cast<char>(gen() & 0xff);
-    return s;
-}
 
 std::string encode(std::string_view in, std::string_view line_end = "\n") {
     base64_encode_state st;
@@ -38,13 +32,6 @@ Decoded decode(std::string_view in) {
     d.errors += base64_decode_block({}, d.bytes, st);
     EXPECT_EQ(d.errors, st.total_errors);
     return d;
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::stringstream ss(text);
-    for (std::string l; std::getline(ss, l);) lines.push_back(l);
-    return lines;
 }
 
 TEST(Base64Encode, GroupsAndPadding) {

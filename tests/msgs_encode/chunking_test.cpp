@@ -12,6 +12,7 @@
 #include "msgs/encode/base64.h"
 #include "msgs/encode/quoted_printable.h"
 #include "msgs/encode/uucode.h"
+#include "support/test_util.h"
 
 namespace {
 
@@ -22,13 +23,6 @@ struct Result {
 };
 
 using Blocks = std::vector<std::string_view>;
-
-std::string random_bytes(std::size_t n, unsigned seed) {
-    std::mt19937 gen(seed);
-    std::string s(n, '\0');
-    for (auto& c : s) c = static_cast<char>(gen() & 0xff);
-    return s;
-}
 
 // Mail-like text that exercises every rule of the quoted-printable encoder:
 // words and blanks, long lines, CR LF, "From " and dots at line starts, "=",

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/outside_tool.h"
+#include "support/test_util.h"
 
 namespace {
 
@@ -35,13 +36,6 @@ Decoded decode(std::string_view in, qp_mode mode = qp_mode::plain) {
     d.errors = in.empty() ? 0 : qp_decode_block(in, d.bytes, st);
     d.errors += qp_decode_block({}, d.bytes, st);
     return d;
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::stringstream ss(text);
-    for (std::string l; std::getline(ss, l);) lines.push_back(l);
-    return lines;
 }
 
 // Text with what quoted-printable must take care of: "From " and a lone dot
