@@ -6,6 +6,7 @@ A test file holds lines of three kinds:
   "> text"   a line the program must write (standard output and standard
              error together, in order)
   "? N"      the exit status the program must end with (default 0)
+  "= N=V"    the environment variable N is V ("{home}" in V is the home)
 Other lines are comments.  The program runs in a fresh home directory.
 """
 import os
@@ -16,7 +17,7 @@ import tempfile
 
 def main():
     program, test = sys.argv[1], sys.argv[2]
-    feed, want, status = [], [], 0
+    feed, want, status, extra = [], [], 0, {}
     with open(test, encoding="utf-8") as f:
         for line in f:
             line = line.rstrip("\n")
@@ -26,12 +27,18 @@ def main():
                 want.append(line[2:])
             elif line.startswith("? "):
                 status = int(line[2:])
+            elif line.startswith("= "):
+                name, _, value = line[2:].partition("=")
+                extra[name] = value
     with tempfile.TemporaryDirectory() as home:
         env = {"HOME": home, "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
                "ORVEX_WINDIR": os.path.join(home, ".config")}
         for k in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
             if k in os.environ:
                 env[k] = os.environ[k]
+        for k, v in extra.items():
+            env[k] = v.replace("{home}", home)
+        want = [w.replace("{home}", home) for w in want]
         run = subprocess.run([program], input="".join(l + "\n" for l in feed),
                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                              cwd=home, env=env, text=True, timeout=60)
