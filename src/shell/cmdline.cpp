@@ -66,20 +66,21 @@ std::optional<strvec> build_command(const std::string& line, strvec* history_slo
 
 int cmd_line(const std::string& line, msg_group* group) {
     EngineState& st = ov_engine();
-    const uint32_t entry = st.engine_flags;
+    // An inner line never sees or leaves the outer line's pipe state; the
+    // list bit comes back as it was (a list clears it when it ends).
+    struct Restore {
+        EngineState& st;
+        const uint32_t entry;
+        ~Restore() {
+            constexpr uint32_t kept = pipe_bits | EF_IN_LIST;
+            st.engine_flags = (st.engine_flags & ~kept) | (entry & kept);
+        }
+    } restore{st, st.engine_flags};
     st.engine_flags &= ~pipe_bits;
-    int result = -1;
     int argc = 0;
-    try {
-        if (auto argv = build_command(line, nullptr, argc); argv && argc >= 0)
-            result = exec_argv_list(std::move(*argv), group);
-    } catch (...) {
-        st.engine_flags = (st.engine_flags & ~(pipe_bits | EF_IN_LIST)) | (entry & (pipe_bits | EF_IN_LIST));
-        throw;
-    }
-    st.engine_flags = (st.engine_flags & ~pipe_bits) | (entry & pipe_bits);
-    if (entry & EF_IN_LIST) st.engine_flags |= EF_IN_LIST;
-    return result;
+    if (auto argv = build_command(line, nullptr, argc); argv && argc >= 0)
+        return exec_argv_list(std::move(*argv), group);
+    return -1;
 }
 
 int exec_argv_list(strvec argv, msg_group* group) {

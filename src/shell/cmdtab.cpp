@@ -77,9 +77,8 @@ const Synonyms* synonyms_of(const char* word) {
 // messages; the folder subsystem replaces this when it registers.
 int current_msg_count() { return 0; }
 
-int unknown_command(strvec& argv, bool builtin) {
+int unknown_command(strvec& argv) {
     EngineState& st = ov_engine();
-    (void)builtin;
     const std::string& word = argv[0];
     bool asked = false;
     if (st.engine_flags & EF_SCRIPT) {
@@ -98,10 +97,10 @@ int unknown_command(strvec& argv, bool builtin) {
 }
 
 // Runs the command once the recovery point is in place.
-int dispatch(int argc, strvec& argv, msg_group* group, bool builtin) {
+int dispatch(int argc, strvec& argv, msg_group* group) {
     EngineState& st = ov_engine();
     CommandEntry* row = find_command(argv[0].c_str());
-    if (!row) return unknown_command(argv, builtin);
+    if (!row) return unknown_command(argv);
 
     // Help comes before the row's checks, so a disabled command still shows it.
     if (argc > 1 && argv[1] == "-?")
@@ -199,40 +198,36 @@ int exec_argv(int argc, strvec& argv_in, msg_group* group) {
         debug_print("%s\n", traced.c_str());
     }
 
-    const recovery_point saved = st.recovery;
-    int status = -1;
+    // Recovery points nest: the record found on entry comes back on every way out.
+    struct Restore {
+        recovery_point& rp;
+        const recovery_point saved;
+        ~Restore() { rp = saved; }
+    } restore{st.recovery, st.recovery};
+
     if (st.engine_flags & EF_IN_LIST) {
         st.recovery.rp_armed = 0;
         st.recovery.rp_jumped = 1;
-        try {
-            status = dispatch(argc, *argv, group, builtin);
-        } catch (...) {
-            st.recovery = saved;
-            throw;
-        }
-    } else {
-        st.recovery.rp_armed = 1;
-        st.recovery.rp_jumped = 0;
-        try {
-            status = dispatch(argc, *argv, group, builtin);
-        } catch (const ov_recovery_jump& jump) {
-            st.recovery.rp_jumped = jump.value ? jump.value : 1;
-            st.recovery.rp_armed = 0;
-            ++st.abandoned;
-            if (st.debug_level) debug_print("jumped back to exec_argv (%s: %d)\n", "shell/cmdtab", __LINE__);
-            status = -1;
-        } catch (const except_error& e) {
-            // An exception that left the command abandons it, as a jump back
-            // to the recovery point does; it is reported once, here.
-            st.recovery.rp_armed = 0;
-            ++st.abandoned;
-            error_message(MSG_ERROR, CATMSG(26599), (*argv)[0].c_str(), e.name().c_str(),
-                          e.value() ? e.value() : "");
-            status = -1;
-        }
+        return dispatch(argc, *argv, group);
     }
-    st.recovery = saved;
-    return status;
+    st.recovery.rp_armed = 1;
+    st.recovery.rp_jumped = 0;
+    try {
+        return dispatch(argc, *argv, group);
+    } catch (const ov_recovery_jump& jump) {
+        st.recovery.rp_jumped = jump.value ? jump.value : 1;
+        st.recovery.rp_armed = 0;
+        ++st.abandoned;
+        if (st.debug_level) debug_print("jumped back to exec_argv (%s: %d)\n", "shell/cmdtab", __LINE__);
+    } catch (const except_error& e) {
+        // An exception that left the command abandons it, as a jump back
+        // to the recovery point does; it is reported once, here.
+        st.recovery.rp_armed = 0;
+        ++st.abandoned;
+        error_message(MSG_ERROR, CATMSG(26599), (*argv)[0].c_str(), e.name().c_str(),
+                      e.value() ? e.value() : "");
+    }
+    return -1;
 }
 
 namespace {
