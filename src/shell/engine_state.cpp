@@ -1,6 +1,5 @@
 #include "shell/engine_state.h"
 
-EngineState& ov_engine() {
-    static EngineState state;
-    return state;
-}
+#include "general/engine_record.h"
+
+EngineState& ov_engine() { return ov_state<EngineState>(); }

@@ -1,5 +1,6 @@
 #pragma once
-// The engine's shared state: one record, reached through ov_engine().
+// The command language's part of the engine record (general/engine_record.h),
+// reached through ov_engine().
 
 #include <cstdint>
 #include <string>

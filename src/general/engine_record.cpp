@@ -1,0 +1,48 @@
+#include "general/engine_record.h"
+
+#include <vector>
+
+namespace ov_detail {
+namespace {
+
+struct Record {
+    std::vector<std::unique_ptr<StatePart>> parts;  // by slot
+    std::vector<std::size_t> order;                 // slots in order of creation
+    std::size_t slots = 0;
+};
+
+Record& record() {
+    static Record r;
+    return r;
+}
+
+}  // namespace
+
+std::size_t state_new_slot() { return record().slots++; }
+
+StatePart* state_find(std::size_t slot) {
+    Record& r = record();
+    return slot < r.parts.size() ? r.parts[slot].get() : nullptr;
+}
+
+StatePart* state_store(std::size_t slot, std::unique_ptr<StatePart> part) {
+    Record& r = record();
+    if (slot >= r.parts.size()) r.parts.resize(slot + 1);
+    r.parts[slot] = std::move(part);
+    r.order.push_back(slot);
+    return r.parts[slot].get();
+}
+
+}  // namespace ov_detail
+
+void ov_state_reset() {
+    ov_detail::Record& r = ov_detail::record();
+    // A destructor may reach another part (and so recreate it): drop one at a
+    // time from the back until nothing is left.
+    while (!r.order.empty()) {
+        std::size_t slot = r.order.back();
+        r.order.pop_back();
+        std::unique_ptr<ov_detail::StatePart> part = std::move(r.parts[slot]);
+        part.reset();
+    }
+}

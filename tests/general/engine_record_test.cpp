@@ -1,0 +1,55 @@
+#include "general/engine_record.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string>& drops() {
+    static std::vector<std::string> d;
+    return d;
+}
+
+struct First {
+    int n = 0;
+    ~First() { drops().push_back("first"); }
+};
+
+struct Second {
+    std::string s;
+    ~Second() { drops().push_back("second"); }
+};
+
+// A part whose destructor reaches another part, as a subsystem's clean-up may.
+struct Reacher {
+    ~Reacher() { ov_state<First>().n = 99; }
+};
+
+}  // namespace
+
+TEST(EngineRecord, PartsStartFreshAfterResetAndDropNewestFirst) {
+    ov_state<First>().n = 5;
+    ov_state<Second>().s = "kept";
+    EXPECT_EQ(ov_state<First>().n, 5);
+    EXPECT_EQ(ov_state<Second>().s, "kept");
+    EXPECT_EQ(&ov_state<First>(), &ov_state<First>());
+
+    drops().clear();
+    ov_state_reset();
+    EXPECT_EQ(drops(), (std::vector<std::string>{"second", "first"}));
+    EXPECT_EQ(ov_state<First>().n, 0);
+    EXPECT_EQ(ov_state<Second>().s, "");
+}
+
+TEST(EngineRecord, ResetEndsEmptyWhenADestructorRecreatesAPart) {
+    ov_state_reset();
+    ov_state<Reacher>();
+    ov_state_reset();
+    // The First made by Reacher's destructor was dropped too.
+    drops().clear();
+    EXPECT_EQ(ov_state<First>().n, 0);
+    ov_state_reset();
+    EXPECT_EQ(drops(), (std::vector<std::string>{"first"}));
+}
