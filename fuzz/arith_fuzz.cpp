@@ -16,10 +16,37 @@
 
 namespace {
 
-int32_t cut(uint64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
+int32_t cut(uint64_t v) {
+    return static_cast<int32_t>(static_cast<uint32_t>(v));
+}
 
-enum Op { COMPL, NOT, NEG, POW, MUL, DIV, MOD, ADD, SUB, SHL, SHR, LE, GE, LT, GT, EQ, NE, AND, OR,
-          BAND, BXOR, BOR, COND, COMMA, FACT };
+enum Op {
+    COMPL,
+    NOT,
+    NEG,
+    POW,
+    MUL,
+    DIV,
+    MOD,
+    ADD,
+    SUB,
+    SHL,
+    SHR,
+    LE,
+    GE,
+    LT,
+    GT,
+    EQ,
+    NE,
+    AND,
+    OR,
+    BAND,
+    BXOR,
+    BOR,
+    COND,
+    COMMA,
+    FACT
+};
 
 struct Row {
     const char* sym;
@@ -27,49 +54,74 @@ struct Row {
     Op op;
 };
 const Row prefix_rows[] = {{"~", 15, COMPL}, {"!", 15, NOT}, {"-", 15, NEG}};
-const Row infix_rows[] = {{"**", 14, POW}, {"*", 13, MUL},  {"/", 13, DIV},   {"%", 13, MOD},  {"+", 12, ADD},
-                          {"-", 12, SUB},  {"<<", 11, SHL}, {">>", 11, SHR},  {"<=", 10, LE},  {">=", 10, GE},
-                          {"<", 10, LT},   {">", 10, GT},   {"==", 9, EQ},    {"!=", 9, NE},   {"&&", 5, AND},
-                          {"||", 4, OR},   {"&", 8, BAND},  {"^", 7, BXOR},   {"|", 6, BOR},   {"?", 3, COND},
+const Row infix_rows[] = {{"**", 14, POW}, {"*", 13, MUL}, {"/", 13, DIV},  {"%", 13, MOD},
+                          {"+", 12, ADD},  {"-", 12, SUB}, {"<<", 11, SHL}, {">>", 11, SHR},
+                          {"<=", 10, LE},  {">=", 10, GE}, {"<", 10, LT},   {">", 10, GT},
+                          {"==", 9, EQ},   {"!=", 9, NE},  {"&&", 5, AND},  {"||", 4, OR},
+                          {"&", 8, BAND},  {"^", 7, BXOR}, {"|", 6, BOR},   {"?", 3, COND},
                           {",", 1, COMMA}, {"!", 16, FACT}};
 
 int32_t compute(Op op, int32_t a, int32_t b) {
     int64_t x = a, y = b;
     switch (op) {
-    case COMPL: return ~a;
-    case NOT: return a == 0;
-    case NEG: return cut(static_cast<uint64_t>(-x));
-    case POW: {
-        uint64_t r = 1, base = static_cast<uint64_t>(x);
-        for (int64_t e = y; e > 0; e /= 2, base = (base * base) & 0xffffffff)
-            if (e % 2) r = (r * base) & 0xffffffff;
-        return cut(r);
-    }
-    case MUL: return cut(static_cast<uint64_t>(x * y));
-    case DIV: return cut(static_cast<uint64_t>(x / y));
-    case MOD: return cut(static_cast<uint64_t>(x % y));
-    case ADD: return cut(static_cast<uint64_t>(x + y));
-    case SUB: return cut(static_cast<uint64_t>(x - y));
-    case SHL: return (y & 0xff) >= 32 ? 0 : cut(static_cast<uint64_t>(x) << (y & 0xff));
-    case SHR: return cut(static_cast<uint64_t>(x >> ((y & 0xff) >= 32 ? 31 : (y & 0xff))));
-    case LE: return a <= b;
-    case GE: return a >= b;
-    case LT: return a < b;
-    case GT: return a > b;
-    case EQ: return a == b;
-    case NE: return a != b;
-    case AND: return a && b;
-    case OR: return a || b;
-    case BAND: return a & b;
-    case BXOR: return a ^ b;
-    case BOR: return a | b;
-    case COMMA: return b;
-    case FACT: {
-        uint64_t r = 1;
-        for (int64_t i = 2; i <= x && i <= 40; ++i) r = (r * static_cast<uint64_t>(i)) & 0xffffffff;
-        return cut(r);
-    }
-    case COND: break;
+        case COMPL:
+            return ~a;
+        case NOT:
+            return a == 0;
+        case NEG:
+            return cut(static_cast<uint64_t>(-x));
+        case POW: {
+            uint64_t r = 1, base = static_cast<uint64_t>(x);
+            for (int64_t e = y; e > 0; e /= 2, base = (base * base) & 0xffffffff)
+                if (e % 2) r = (r * base) & 0xffffffff;
+            return cut(r);
+        }
+        case MUL:
+            return cut(static_cast<uint64_t>(x * y));
+        case DIV:
+            return cut(static_cast<uint64_t>(x / y));
+        case MOD:
+            return cut(static_cast<uint64_t>(x % y));
+        case ADD:
+            return cut(static_cast<uint64_t>(x + y));
+        case SUB:
+            return cut(static_cast<uint64_t>(x - y));
+        case SHL:
+            return (y & 0xff) >= 32 ? 0 : cut(static_cast<uint64_t>(x) << (y & 0xff));
+        case SHR:
+            return cut(static_cast<uint64_t>(x >> ((y & 0xff) >= 32 ? 31 : (y & 0xff))));
+        case LE:
+            return a <= b;
+        case GE:
+            return a >= b;
+        case LT:
+            return a < b;
+        case GT:
+            return a > b;
+        case EQ:
+            return a == b;
+        case NE:
+            return a != b;
+        case AND:
+            return a && b;
+        case OR:
+            return a || b;
+        case BAND:
+            return a & b;
+        case BXOR:
+            return a ^ b;
+        case BOR:
+            return a | b;
+        case COMMA:
+            return b;
+        case FACT: {
+            uint64_t r = 1;
+            for (int64_t i = 2; i <= x && i <= 40; ++i)
+                r = (r * static_cast<uint64_t>(i)) & 0xffffffff;
+            return cut(r);
+        }
+        case COND:
+            break;
     }
     return 0;
 }
@@ -122,7 +174,8 @@ struct Reference {
             blanks();
             uint32_t v = 0;
             if (p < t.size() && t[p] >= '0' && t[p] <= '9') {
-                while (p < t.size() && t[p] >= '0' && t[p] <= '9') v = v * 10 + uint32_t(t[p++] - '0');
+                while (p < t.size() && t[p] >= '0' && t[p] <= '9')
+                    v = v * 10 + uint32_t(t[p++] - '0');
                 if (p < t.size() && t[p] == '.')
                     for (++p; p < t.size() && t[p] >= '0' && t[p] <= '9';) ++p;
             }
@@ -143,7 +196,8 @@ struct Reference {
             } else {
                 bool skip = res && ((r->op == AND && *res == 0) || (r->op == OR && *res != 0));
                 int32_t right = 0;
-                if (!parse(r->op == POW ? r->prec : r->prec + 1, res && !skip ? &right : nullptr)) return false;
+                if (!parse(r->op == POW ? r->prec : r->prec + 1, res && !skip ? &right : nullptr))
+                    return false;
                 if (!res) continue;
                 if ((r->op == DIV || r->op == MOD) && right == 0) {
                     *res = 0;

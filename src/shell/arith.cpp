@@ -24,14 +24,18 @@ namespace {
 // and read back as signed (two's complement, as C++20 fixes it).
 using u32 = uint32_t;
 
-int32_t s(u32 v) { return static_cast<int32_t>(v); }
-u32 u(int32_t v) { return static_cast<u32>(v); }
+int32_t s(u32 v) {
+    return static_cast<int32_t>(v);
+}
+u32 u(int32_t v) {
+    return static_cast<u32>(v);
+}
 
-int32_t op_complement(int32_t a, int32_t) { return ~a; }
-int32_t op_not(int32_t a, int32_t) { return a == 0; }
-int32_t op_negate(int32_t a, int32_t) { return s(0u - u(a)); }
+int32_t negate(int32_t a) {
+    return s(0u - u(a));
+}
 
-int32_t op_power(int32_t a, int32_t b) {
+int32_t power(int32_t a, int32_t b) {
     u32 result = 1;
     u32 base = u(a);
     for (u32 e = b > 0 ? u(b) : 0; e; e >>= 1) {
@@ -41,90 +45,77 @@ int32_t op_power(int32_t a, int32_t b) {
     return s(result);
 }
 
-int32_t op_product(int32_t a, int32_t b) { return s(u(a) * u(b)); }
-// The divisor is not 0; -1 is negation, which wraps for the smallest value.
-int32_t op_quotient(int32_t a, int32_t b) { return b == -1 ? op_negate(a, 0) : a / b; }
-int32_t op_remainder(int32_t a, int32_t b) { return b == -1 ? 0 : a % b; }
-int32_t op_sum(int32_t a, int32_t b) { return s(u(a) + u(b)); }
-int32_t op_difference(int32_t a, int32_t b) { return s(u(a) - u(b)); }
-
-int32_t op_shift_left(int32_t a, int32_t b) {
-    u32 n = u(b) & 0xff;
-    return n >= 32 ? 0 : s(u(a) << n);
-}
-int32_t op_shift_right(int32_t a, int32_t b) {
-    u32 n = u(b) & 0xff;
-    return a >> (n >= 32 ? 31 : n);
-}
-
-int32_t op_le(int32_t a, int32_t b) { return a <= b; }
-int32_t op_ge(int32_t a, int32_t b) { return a >= b; }
-int32_t op_lt(int32_t a, int32_t b) { return a < b; }
-int32_t op_gt(int32_t a, int32_t b) { return a > b; }
-int32_t op_eq(int32_t a, int32_t b) { return a == b; }
-int32_t op_ne(int32_t a, int32_t b) { return a != b; }
-int32_t op_and(int32_t a, int32_t b) { return a != 0 && b != 0; }
-int32_t op_or(int32_t a, int32_t b) { return a != 0 || b != 0; }
-int32_t op_bit_and(int32_t a, int32_t b) { return a & b; }
-int32_t op_bit_xor(int32_t a, int32_t b) { return a ^ b; }
-int32_t op_bit_or(int32_t a, int32_t b) { return a | b; }
-int32_t op_comma(int32_t, int32_t b) { return b; }
-
 // 34! and every larger factorial hold 2^32 as a factor, so from there on
 // the wrapped product is 0 and the loop need not go further.
-int32_t op_factorial(int32_t a, int32_t) {
+int32_t factorial(int32_t a) {
     u32 result = 1;
     for (int32_t i = 2; i <= a && i <= 34; ++i) result *= u(i);
     return s(result);
 }
 
-enum class Kind : uint8_t { plain, divide, remainder, logical_and, logical_or, conditional, postfix };
+enum class Kind : uint8_t {
+    plain,
+    divide,
+    remainder,
+    logical_and,
+    logical_or,
+    conditional,
+    postfix
+};
+
+using Operation = int32_t (*)(int32_t, int32_t);
 
 struct OpRow {
     const char* symbol;
     bool right;  // right-associative (or, in the prefix table, prefix)
     uint8_t precedence;
-    int32_t (*apply)(int32_t, int32_t);
+    Operation apply;
     Kind kind = Kind::plain;
 };
 
+// clang-format off
 constexpr OpRow prefix_ops[] = {
-    {"~", true, 15, op_complement},
-    {"!", true, 15, op_not},
-    {"-", true, 15, op_negate},
+    {"~", true, 15, [](int32_t a, int32_t) -> int32_t { return ~a; }},
+    {"!", true, 15, [](int32_t a, int32_t) -> int32_t { return a == 0; }},
+    {"-", true, 15, [](int32_t a, int32_t) { return negate(a); }},
 };
 
 // The first row whose symbol matches is the operator, so a symbol comes
 // before the shorter symbols it begins with ("!=" before the postfix "!").
+// Division and remainder are called with a divisor other than 0; by -1 they
+// are negation and 0, which keeps the smallest value from trapping.
 constexpr OpRow infix_ops[] = {
-    {"**", true, 14, op_power},
-    {"*", false, 13, op_product},
-    {"/", false, 13, op_quotient, Kind::divide},
-    {"%", false, 13, op_remainder, Kind::remainder},
-    {"+", false, 12, op_sum},
-    {"-", false, 12, op_difference},
-    {"<<", false, 11, op_shift_left},
-    {">>", false, 11, op_shift_right},
-    {"<=", false, 10, op_le},
-    {">=", false, 10, op_ge},
-    {"<", false, 10, op_lt},
-    {">", false, 10, op_gt},
-    {"==", false, 9, op_eq},
-    {"!=", false, 9, op_ne},
-    {"&&", false, 5, op_and, Kind::logical_and},
-    {"||", false, 4, op_or, Kind::logical_or},
-    {"&", false, 8, op_bit_and},
-    {"^", false, 7, op_bit_xor},
-    {"|", false, 6, op_bit_or},
-    {"?", true, 3, nullptr, Kind::conditional},
-    {",", false, 1, op_comma},
-    {"!", false, 16, op_factorial, Kind::postfix},
+    {"**", true,  14, power},
+    {"*",  false, 13, [](int32_t a, int32_t b) { return s(u(a) * u(b)); }},
+    {"/",  false, 13, [](int32_t a, int32_t b) { return b == -1 ? negate(a) : a / b; }, Kind::divide},
+    {"%",  false, 13, [](int32_t a, int32_t b) { return b == -1 ? 0 : a % b; }, Kind::remainder},
+    {"+",  false, 12, [](int32_t a, int32_t b) { return s(u(a) + u(b)); }},
+    {"-",  false, 12, [](int32_t a, int32_t b) { return s(u(a) - u(b)); }},
+    {"<<", false, 11, [](int32_t a, int32_t b) { return (b & 0xff) >= 32 ? 0 : s(u(a) << (b & 0xff)); }},
+    {">>", false, 11, [](int32_t a, int32_t b) { return a >> ((b & 0xff) >= 32 ? 31 : (b & 0xff)); }},
+    {"<=", false, 10, [](int32_t a, int32_t b) -> int32_t { return a <= b; }},
+    {">=", false, 10, [](int32_t a, int32_t b) -> int32_t { return a >= b; }},
+    {"<",  false, 10, [](int32_t a, int32_t b) -> int32_t { return a < b; }},
+    {">",  false, 10, [](int32_t a, int32_t b) -> int32_t { return a > b; }},
+    {"==", false, 9,  [](int32_t a, int32_t b) -> int32_t { return a == b; }},
+    {"!=", false, 9,  [](int32_t a, int32_t b) -> int32_t { return a != b; }},
+    {"&&", false, 5,  [](int32_t a, int32_t b) -> int32_t { return a && b; }, Kind::logical_and},
+    {"||", false, 4,  [](int32_t a, int32_t b) -> int32_t { return a || b; }, Kind::logical_or},
+    {"&",  false, 8,  [](int32_t a, int32_t b) { return a & b; }},
+    {"^",  false, 7,  [](int32_t a, int32_t b) { return a ^ b; }},
+    {"|",  false, 6,  [](int32_t a, int32_t b) { return a | b; }},
+    {"?",  true,  3,  nullptr, Kind::conditional},
+    {",",  false, 1,  [](int32_t, int32_t b) { return b; }},
+    {"!",  false, 16, [](int32_t a, int32_t) { return factorial(a); }, Kind::postfix},
 };
+// clang-format on
 
 constexpr uint8_t prefix_precedence = 15;
 constexpr uint8_t branch_precedence = 3;
 
-bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool is_blank(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 class Scanner {
 public:
@@ -167,7 +158,8 @@ public:
         skip_blanks();
         u32 value = 0;
         if (pos_ >= text_.size() || !is_digit(text_[pos_])) return 0;
-        while (pos_ < text_.size() && is_digit(text_[pos_])) value = value * 10 + u32(text_[pos_++] - '0');
+        while (pos_ < text_.size() && is_digit(text_[pos_]))
+            value = value * 10 + u32(text_[pos_++] - '0');
         if (pos_ < text_.size() && text_[pos_] == '.') {
             ++pos_;
             while (pos_ < text_.size() && is_digit(text_[pos_])) ++pos_;
@@ -183,7 +175,14 @@ private:
 };
 
 // What a frame does with the value of the sub-expression it waits for.
-enum class Await : uint8_t { nothing, prefix_operand, parenthesised, right_operand, then_branch, else_branch };
+enum class Await : uint8_t {
+    nothing,
+    prefix_operand,
+    parenthesised,
+    right_operand,
+    then_branch,
+    else_branch
+};
 
 // One level of the precedence-climbing parse: an expression whose operators
 // bind at least as tightly as `min`.
@@ -237,16 +236,16 @@ private:
         const OpRow* op = in_.lookup(infix_ops, f.min);
         if (!op) return finish();
         switch (op->kind) {
-        case Kind::postfix:
-            if (f.compute) f.value = op->apply(f.value, 0);
-            return false;
-        case Kind::conditional:
-            f.await = Await::then_branch;
-            f.condition = f.value != 0;
-            push(branch_precedence, f.compute && f.condition);
-            return true;
-        default:
-            break;
+            case Kind::postfix:
+                if (f.compute) f.value = op->apply(f.value, 0);
+                return false;
+            case Kind::conditional:
+                f.await = Await::then_branch;
+                f.condition = f.value != 0;
+                push(branch_precedence, f.compute && f.condition);
+                return true;
+            default:
+                break;
         }
         bool skip = (op->kind == Kind::logical_and && f.value == 0) ||
                     (op->kind == Kind::logical_or && f.value != 0);
@@ -267,31 +266,33 @@ private:
         }
         Frame& f = frames_.back();
         switch (f.await) {
-        case Await::prefix_operand:
-            f.value = f.compute ? f.op->apply(v, 0) : 0;
-            break;
-        case Await::parenthesised:
-            f.value = v;
-            if (!in_.match(")"))
-                result_.error = in_.at_end() ? CATMSG(26500) : str_format(CATMSG(26501), in_.current());
-            break;
-        case Await::right_operand:
-            combine(f, v);
-            break;
-        case Await::then_branch:
-            f.then_value = v;
-            if (!in_.match(":")) {
-                result_.error = in_.at_end() ? CATMSG(26502) : str_format(CATMSG(26503), in_.current());
+            case Await::prefix_operand:
+                f.value = f.compute ? f.op->apply(v, 0) : 0;
                 break;
-            }
-            f.await = Await::else_branch;
-            push(branch_precedence, f.compute && !f.condition);
-            return true;
-        case Await::else_branch:
-            f.value = f.condition ? f.then_value : v;
-            break;
-        case Await::nothing:
-            break;
+            case Await::parenthesised:
+                f.value = v;
+                if (!in_.match(")"))
+                    result_.error =
+                        in_.at_end() ? CATMSG(26500) : str_format(CATMSG(26501), in_.current());
+                break;
+            case Await::right_operand:
+                combine(f, v);
+                break;
+            case Await::then_branch:
+                f.then_value = v;
+                if (!in_.match(":")) {
+                    result_.error =
+                        in_.at_end() ? CATMSG(26502) : str_format(CATMSG(26503), in_.current());
+                    break;
+                }
+                f.await = Await::else_branch;
+                push(branch_precedence, f.compute && !f.condition);
+                return true;
+            case Await::else_branch:
+                f.value = f.condition ? f.then_value : v;
+                break;
+            case Await::nothing:
+                break;
         }
         f.await = Await::nothing;
         return false;
@@ -309,7 +310,9 @@ private:
         f.value = f.op->apply(f.value, right);
     }
 
-    void push(int min, bool compute) { frames_.push_back(Frame{static_cast<uint8_t>(min), compute}); }
+    void push(int min, bool compute) {
+        frames_.push_back(Frame{static_cast<uint8_t>(min), compute});
+    }
 
     // Hands back the value the outermost expression had reached.  A prefix
     // operand and a parenthesised expression compute into the value of the
@@ -317,7 +320,8 @@ private:
     ArithResult fail() {
         for (size_t i = frames_.size(); i-- > 1;) {
             Await a = frames_[i - 1].await;
-            if (a == Await::prefix_operand || a == Await::parenthesised) frames_[i - 1].value = frames_[i].value;
+            if (a == Await::prefix_operand || a == Await::parenthesised)
+                frames_[i - 1].value = frames_[i].value;
         }
         if (!frames_.empty()) result_.value = frames_.front().value;
         return result_;
@@ -353,7 +357,9 @@ struct ArithState {
     ArithVarStore store{env_settable, env_assign};
 };
 
-ArithState& arith_state() { return ov_state<ArithState>(); }
+ArithState& arith_state() {
+    return ov_state<ArithState>();
+}
 
 // The value of a variable as a number: blanks, an optional sign and at
 // least one digit, wrapping beyond 32 bits; nothing when it is not one.
@@ -423,8 +429,8 @@ int ov_arith(int argc, strvec& argv, msg_group*) {
             return -1;
         }
         int symbol_length = static_cast<int>(std::min<size_t>(op.size() - 1, 3));
-        std::string text = str_format("%ld %.*s %ld", static_cast<long>(*n), symbol_length, op.c_str(),
-                                      static_cast<long>(r.value));
+        std::string text = str_format("%ld %.*s %ld", static_cast<long>(*n), symbol_length,
+                                      op.c_str(), static_cast<long>(r.value));
         r = arith_eval(std::span<const std::string>(&text, 1));
         if (!r.ok()) {
             print("%s: %s\n", argv[0].c_str(), r.error.c_str());
@@ -440,4 +446,6 @@ void arith_set_var_store(ArithVarStore store) {
     st.store.assign = store.assign ? store.assign : env_assign;
 }
 
-void register_arith_commands() { register_commands(arith_rows); }
+void register_arith_commands() {
+    register_commands(arith_rows);
+}

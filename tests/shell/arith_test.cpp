@@ -14,7 +14,6 @@
 #include "shell/msgout.h"
 #include "support/gui_fake.h"
 #include "support/outside_tool.h"
-#include "support/test_util.h"
 
 namespace {
 
@@ -26,14 +25,16 @@ std::string error_text(int id, char c) {
     return c ? str_format(format, c) : std::string(format);
 }
 
-strvec words_of(const std::string& text) { return vec_split(text, " ", true); }
+strvec words_of(const std::string& text) {
+    return vec_split(text, " ", true);
+}
 
 struct EvalCase {
     const char* name;
     const char* expr;  // split at blanks into the words
     int32_t value;
-    int error = 0;   // catalogue number of the error text
-    char at = 0;     // the character it names
+    int error = 0;  // catalogue number of the error text
+    char at = 0;    // the character it names
     // The same text means the same in the shell's $(( )) (a 64-bit
     // evaluator: its answer is taken modulo 2^32).
     bool bash = false;
@@ -88,7 +89,8 @@ const EvalCase eval_cases[] = {
     {"power_of_zero", "5 ** 0", 1, 0, 0, true},
     {"power_negative_exponent", "2 ** -1", 1},
     {"power_huge_exponent_of_2", "2 ** 2000000000", 0, 0, 0, false, "pow(2, 2000000000, 1 << 32)"},
-    {"power_huge_exponent_of_3", "3 ** 2000000000", 632360961, 0, 0, false, "pow(3, 2000000000, 1 << 32)"},
+    {"power_huge_exponent_of_3", "3 ** 2000000000", 632360961, 0, 0, false,
+     "pow(3, 2000000000, 1 << 32)"},
     {"power_odd_exponent_of_negative", "(0 - 3) ** 1000001", 1295716605, 0, 0, false,
      "pow(-3, 1000001, 1 << 32)"},
     {"shift_left", "3 << 4", 48, 0, 0, true},
@@ -158,7 +160,8 @@ INSTANTIATE_TEST_SUITE_P(Arith, Evaluate, ::testing::ValuesIn(eval_cases),
 
 // Runs a script in an outside program that prints "<name> <value>" per row
 // and returns the values by name.
-std::map<std::string, long long> outside_values(const std::vector<std::string>& argv, const std::string& script) {
+std::map<std::string, long long> outside_values(const std::vector<std::string>& argv,
+                                                const std::string& script) {
     ToolRun run = run_tool(argv, script);
     std::map<std::string, long long> values;
     std::istringstream in(run.output);
@@ -168,7 +171,9 @@ std::map<std::string, long long> outside_values(const std::vector<std::string>& 
     return values;
 }
 
-int32_t wrap32(long long v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<unsigned long long>(v))); }
+int32_t wrap32(long long v) {
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<unsigned long long>(v)));
+}
 
 TEST(Arith, OutsideEvaluatorsAgree) {
     std::string bash = find_tool("bash");
@@ -177,7 +182,8 @@ TEST(Arith, OutsideEvaluatorsAgree) {
     std::string bash_script, python_script = "import math\n";
     for (const EvalCase& c : eval_cases) {
         if (c.bash) bash_script += str_format("echo %s $(( %s ))\n", c.name, c.expr);
-        if (c.python) python_script += str_format("print('%s', (%s) %% (1 << 32))\n", c.name, c.python);
+        if (c.python)
+            python_script += str_format("print('%s', (%s) %% (1 << 32))\n", c.name, c.python);
     }
     std::map<std::string, long long> from_bash, from_python;
     if (!bash.empty()) from_bash = outside_values({bash}, bash_script);
@@ -239,6 +245,8 @@ TEST(Arith, DeepNestingIsHandled) {
     std::string power_chain;
     for (size_t i = 0; i < n; ++i) power_chain += "2**";
     power_chain += "1";
+    std::string sum_chain = "0";
+    for (size_t i = 0; i < n; ++i) sum_chain += "+1";
     const Case cases[] = {
         {"parentheses", std::string(n, '(') + "1" + std::string(n, ')'), 1},
         {"unclosed_parentheses", std::string(n, '('), 0, 26500},
@@ -249,12 +257,7 @@ TEST(Arith, DeepNestingIsHandled) {
         {"conditionals", nested_conditional, 7},
         // 2 ** (2 ** ... 1) runs 1, 2, 4, 16, 65536, 0 (wrapped), 1, ...
         {"right_associative_chain", power_chain, 65536},
-        {"left_associative_chain", "0" + [&] {
-             std::string s;
-             for (size_t i = 0; i < n; ++i) s += "+1";
-             return s;
-         }(),
-         static_cast<int32_t>(n)},
+        {"left_associative_chain", sum_chain, static_cast<int32_t>(n)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -309,7 +312,10 @@ TEST_F(ArithCommands, CalcPrintsTheValueAfterAnyError) {
         {"value", {"calc", "2", "+", "3", "*", "4"}, 0, "14\n"},
         {"no_words", {"calc"}, 0, "0\n"},
         {"negative", {"calc", "7", "/", "-2"}, 0, "-3\n"},
-        {"division_by_zero", {"calc", "1", "/", "0"}, -1, "calc: " + error_text(26504, 0) + "\n0\n"},
+        {"division_by_zero",
+         {"calc", "1", "/", "0"},
+         -1,
+         "calc: " + error_text(26504, 0) + "\n0\n"},
         {"text_left", {"calc", "1", "2"}, -1, "calc: " + error_text(26506, '2') + "\n1\n"},
         {"name_as_typed", {"c", "(1"}, -1, "c: " + error_text(26500, 0) + "\n1\n"},
     };
@@ -343,14 +349,38 @@ TEST_F(ArithCommands, ArithStoresOrLeavesTheVariable) {
         {"compound_wraps", "2147483647", {"arith", "x", "+=", "1"}, 0, "-2147483648"},
         {"value_begins_with_number", " -7 apples", {"arith", "x", "+=", "2"}, 0, "-5"},
         {"negative_value_times", "-4", {"arith", "x", "*=", "-2"}, 0, "8"},
-        {"unset_with_compound", std::nullopt, {"arith", "x", "+=", "1"}, -1, std::nullopt, "",
+        {"unset_with_compound",
+         std::nullopt,
+         {"arith", "x", "+=", "1"},
+         -1,
+         std::nullopt,
+         "",
          str_format(win_catlookup(26508, __FILE__, __LINE__), "x") + "\n"},
-        {"value_not_a_number", "abc", {"arith", "x", "+=", "1"}, -1, "abc", "",
+        {"value_not_a_number",
+         "abc",
+         {"arith", "x", "+=", "1"},
+         -1,
+         "abc",
+         "",
          str_format(win_catlookup(26509, __FILE__, __LINE__), "x") + "\n"},
-        {"expression_fails", "4", {"arith", "x", "=", "1", "/", "0"}, -1, "4",
+        {"expression_fails",
+         "4",
+         {"arith", "x", "=", "1", "/", "0"},
+         -1,
+         "4",
          "arith: " + error_text(26504, 0) + "\n"},
-        {"combination_fails", "5", {"arith", "x", "/=", "0"}, -1, "5", "arith: " + error_text(26504, 0) + "\n"},
-        {"unknown_operator", "5", {"arith", "x", "@=", "1"}, -1, "5", "arith: " + error_text(26506, '@') + "\n"},
+        {"combination_fails",
+         "5",
+         {"arith", "x", "/=", "0"},
+         -1,
+         "5",
+         "arith: " + error_text(26504, 0) + "\n"},
+        {"unknown_operator",
+         "5",
+         {"arith", "x", "@=", "1"},
+         -1,
+         "5",
+         "arith: " + error_text(26506, '@') + "\n"},
         {"too_few_words", "5", {"arith", "x", "="}, -1, "5", "", usage},
         {"operator_without_equals", "5", {"arith", "x", "+", "1"}, -1, "5", "", usage},
     };
