@@ -2,15 +2,15 @@
 # running; the last command's status is what the program ends with.
 $ nosuchcmd ; ?
 > nosuchcmd: unknown command
-> ?         about     disable   enable    help      sound
+> ?         about     arith     calc      disable   enable    help      sound
 > Type "? command" for the help of one command.
 $ disable ?
 > disable: this command has been disabled
 # An unsupported command says nothing when input is not a terminal.
 $ sound
 $ \?;?
-> ?         about     disable   enable    help      sound
+> ?         about     arith     calc      disable   enable    help      sound
 > Type "? command" for the help of one command.
-> ?         about     disable   enable    help      sound
+> ?         about     arith     calc      disable   enable    help      sound
 > Type "? command" for the help of one command.
 ? 0
