@@ -62,7 +62,7 @@ size_t hashtab_Init(hashtab* h, hashtab_hash_fn hash, hashtab_compare_fn compare
     return n;
 }
 
-std::ptrdiff_t hashtab_Add(hashtab* h, const void* element) {
+std::ptrdiff_t hashtab_detail::add(hashtab* h, const void* element) {
     size_t b = bucket_of(h, element, h->buckets.size());
     std::ptrdiff_t n = dlist_Prepend(&h->buckets[b], element);
     ++h->count;

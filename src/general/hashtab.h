@@ -9,7 +9,8 @@
 //
 // Elements belong to the table.  A caller gets the address of the copy
 // inside it, valid until that element is removed or another element is added
-// to the same bucket.  Only trivially copyable records belong in a table.
+// to the same bucket.  Only trivially copyable records belong in a table;
+// hashtab_Add refuses any other type at compile time, as glist does.
 // The number of buckets changes only through hashtab_Rehash.
 
 #include <cstddef>
@@ -45,9 +46,17 @@ struct hashtab_iterator {
 size_t hashtab_Init(hashtab* h, hashtab_hash_fn hash, hashtab_compare_fn compare, size_t eltsize,
                     size_t n);
 
+namespace hashtab_detail {
+std::ptrdiff_t add(hashtab* h, const void* element);
+}  // namespace hashtab_detail
+
 // Adds a copy of the element at the head of its bucket, whether or not an
 // equal element is there already.  Returns the node index in the bucket.
-std::ptrdiff_t hashtab_Add(hashtab* h, const void* element);
+template <class T>
+std::ptrdiff_t hashtab_Add(hashtab* h, const T* element) {
+    glist_check_element<T>();
+    return hashtab_detail::add(h, element);
+}
 
 // The element added last among those equal to the key, or null.  A found
 // element becomes the remembered one; a miss leaves the memory as it was.
