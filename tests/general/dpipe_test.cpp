@@ -136,8 +136,7 @@ TEST(Dpipe, ReadPutsCopiedBytesBackBeforeRaising) {
         std::string left_after_head;
     } cases[] = {
         {"no writer", nullptr, dpipe_err_NoWriter, "dpipe_Read", ""},
-        {"the writer raises", give_once_then_raise, "disk on fire", "give_once_then_raise",
-         "tail"},
+        {"the writer raises", give_once_then_raise, "disk on fire", "give_once_then_raise", "tail"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

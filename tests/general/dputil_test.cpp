@@ -113,7 +113,7 @@ TEST(Dputil, ALineReaderThatThePipeInterruptsPutsItsBytesBack) {
     struct Case {
         const char* name;
         Reader read;
-        std::string in;          // in the pipe before the read
+        std::string in;           // in the pipe before the read
         std::string from_writer;  // given by the writer, which then raises; none when empty
         const char* raised;
         std::string left;

@@ -160,10 +160,11 @@ TEST(InputStream, PuttingBackTheEndOfDataPutsNothingBack) {
     const Case cases[] = {
         {"exhausted text", [] { return instream_open(INSTREAM_TEXT, "ab"); }, 4, {-1}},
         {"exhausted pushed text", [] { return instream_open(INSTREAM_PUSHED, "ab"); }, 3, {-1}},
-        {"text in the middle", [] { return instream_open(INSTREAM_TEXT, "ab"); }, 1,
+        {"text in the middle",
+         [] { return instream_open(INSTREAM_TEXT, "ab"); },
+         1,
          {'b', '\n', -1}},
-        {"exhausted file", [&] { return instream_open_file(INSTREAM_FILE, file.path()); }, 3,
-         {-1}},
+        {"exhausted file", [&] { return instream_open_file(INSTREAM_FILE, file.path()); }, 3, {-1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
