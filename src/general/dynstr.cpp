@@ -6,9 +6,15 @@
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 
+#include "general/dpipe.h"
 #include "general/except.h"
+
+// The hand-over to a pipe without a copy rests on this.
+static_assert(std::is_same_v<decltype(dynstr::text), dpipe_block>,
+              "a dynstr's text and a pipe block must be one representation");
 
 namespace {
 

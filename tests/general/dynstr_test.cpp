@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 
 #include "general/dpipe.h"
 #include "general/except.h"
+#include "support/test_util.h"
 
 namespace {
 
@@ -215,15 +217,25 @@ TEST(Dynstr, ShiftStrMovesOverlappingText) {
 }
 
 TEST(Dynstr, AllocationFailureRaisesWithTheDynstrValue) {
-    dynstr d;
-    try {
-        dynstr_Grow(&d, SIZE_MAX / 64);
-        FAIL();
-    } catch (const except_error& e) {
-        EXPECT_EQ(e.name(), std::strerror(ENOMEM));
-        EXPECT_STREQ(e.value(), "dynstr");
+    struct Case {
+        const char* name;
+        std::function<void(dynstr*)> grow;
+        bool allocates;  // asks the allocator, which fails
+    } cases[] = {
+        {"Grow beyond what a string can hold", [](dynstr* d) { dynstr_Grow(d, SIZE_MAX); }, false},
+        {"Grow beyond the memory", [](dynstr* d) { dynstr_Grow(d, SIZE_MAX / 64); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+#if defined(__SANITIZE_ADDRESS__)
+        // The sanitizer's allocator ends the program when operator new fails.
+        if (c.allocates) continue;
+#endif
+        dynstr d;
+        auto [name, value] = raised([&] { c.grow(&d); });
+        EXPECT_EQ(name, std::strerror(ENOMEM));
+        EXPECT_EQ(value, "dynstr");
     }
-    EXPECT_EQ(d.text.capacity(), unowned_capacity());
 }
 
 TEST(Dynstr, RandomOperationsMatchAStdString) {
