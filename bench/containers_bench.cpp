@@ -1,7 +1,11 @@
 // Growth of the containers: building one element at a time must cost the
 // same per element at 1x, 10x and 100x the size.  Each benchmark reports
 // "per_item" (time per element) and fits the complexity over its sizes;
-// a flat per_item and an O(N) fit mean the growth is geometric.
+// a flat per_item and an O(N) fit mean the growth is geometric.  The hash
+// table is also timed building and then searching itself, beside the
+// standard library's table doing the same in the same run; with keys
+// scattered over the whole range, both pay the memory's latency once the
+// table outgrows the caches.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 

@@ -11,8 +11,8 @@
 //
 // The table starts with the number of buckets hashtab_Init is given and
 // doubles it whenever an addition would make the elements outnumber the
-// buckets more than twice, so that a lookup costs the same in a table of a
-// hundred elements and of a million.  Growing relinks the nodes into the
+// buckets more than twice, so that a bucket holds two elements or fewer on
+// average, in a table of a hundred elements as of a million.  Growing relinks the nodes into the
 // buckets their hashes name, keeping equal elements in their order; no
 // element moves and the remembered one stays remembered.  A walk in progress
 // holds the growth back until it ends, so adding during a walk is safe.
