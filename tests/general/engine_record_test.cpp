@@ -7,9 +7,11 @@
 
 namespace {
 
+// Kept beyond the end of the program: parts still alive then are dropped by
+// the record's own destruction, after the statics of this file.
 std::vector<std::string>& drops() {
-    static std::vector<std::string> d;
-    return d;
+    static auto* d = new std::vector<std::string>;
+    return *d;
 }
 
 struct First {
