@@ -126,6 +126,12 @@ int exec_argv_list(CommandList list, msg_group* group) {
         st.engine_flags &= ~EF_OUTPUT_PIPED;
         return -1;
     }
+    // However the list ends, an error raised in it included, it leaves no
+    // pipe or list bit behind for the next line.
+    struct ClearBits {
+        EngineState& st;
+        ~ClearBits() { st.engine_flags &= ~(pipe_bits | EF_IN_LIST); }
+    } clear_bits{st};
     int pipe_state = (st.engine_flags & EF_OUTPUT_PIPED) ? 1 : 0;
     int status = 0;
     SplitResult part = std::move(list.first);
@@ -176,7 +182,6 @@ int exec_argv_list(CommandList list, msg_group* group) {
         part = std::move(*next);
         pipe_state = 0;
     }
-    st.engine_flags &= ~EF_IN_LIST;
     return status;
 }
 

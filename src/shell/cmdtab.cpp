@@ -309,7 +309,7 @@ int ov_unsupported(int, strvec& argv, msg_group*) {
     return -1;
 }
 
-CommandEntry table_rows[] = {
+constexpr CommandEntry table_rows[] = {
     {"?", ov_question, 0},
     {"disable", ov_disable, CMD_DISABLED},
     {"enable", ov_disable, CMD_DISABLED},
