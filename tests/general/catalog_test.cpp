@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -10,7 +12,8 @@ namespace {
 
 // Writes `text` as a catalogue file and loads it.
 bool load_text(const std::string& text, std::string& error) {
-    std::string path = testing::TempDir() + "catalog_test.cat";
+    // Test programs run side by side: the file name is this process's own.
+    std::string path = testing::TempDir() + "catalog_test." + std::to_string(getpid()) + ".cat";
     {
         std::ofstream out(path, std::ios::binary);
         out << text;
