@@ -44,8 +44,8 @@ int nest(int argc, strvec& argv, msg_group*) {
     ++depth;
     int status = cmd_line(argv[1], nullptr);
     --depth;
-    if ((ov_engine().engine_flags & (pipe_bits | EF_IN_LIST)) != (before & (pipe_bits | EF_IN_LIST)))
-        __builtin_trap();
+    constexpr uint32_t kept = pipe_bits | EF_IN_LIST;
+    if ((ov_engine().engine_flags & kept) != (before & kept)) __builtin_trap();
     return status;
 }
 
@@ -77,7 +77,10 @@ void run_built(const std::string& text) {
         if (piece.empty()) continue;
         const auto control = static_cast<unsigned char>(piece[0]);
         Command c{(control & 1) != 0, (control & 2) ? '|' : ';', {(control & 1) ? "fail" : "rec"}};
-        if (!commands.empty()) line += (control & 4) ? std::string(1, commands.back().sep) : std::string(" ") + commands.back().sep + " ";
+        if (!commands.empty()) {
+            const char sep = commands.back().sep;
+            line += (control & 4) ? std::string(1, sep) : std::string(" ") + sep + " ";
+        }
         line += c.argv[0];
         for (std::string word : pieces(piece.substr(1), '\xfe')) {
             // Line ends are written as references that only variable

@@ -24,7 +24,8 @@ void check_split(const std::string& text) {
             if (!expand || r->words[i].size() != 1) __builtin_trap();
             if (r->kinds[i] == WordKind::list_sep && i + 1 != r->words.size()) __builtin_trap();
         }
-        if (r->rest != std::string::npos && (r->rest >= text.size() || r->kinds.back() != WordKind::list_sep))
+        if (r->rest != std::string::npos &&
+            (r->rest >= text.size() || r->kinds.back() != WordKind::list_sep))
             __builtin_trap();
     }
 }
@@ -39,7 +40,8 @@ void check_round_trip(std::string word) {
         if (!quoted) __builtin_trap();
         std::string line = q ? q + *quoted + q : *quoted;
         auto r = mk_argv(line, true);
-        if (!r || r->count != 1 || r->words[0] != word || r->kinds[0] != WordKind::word) __builtin_trap();
+        if (!r || r->count != 1 || r->words[0] != word || r->kinds[0] != WordKind::word)
+            __builtin_trap();
     }
 }
 

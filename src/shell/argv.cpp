@@ -13,7 +13,9 @@ WordKind separator_kind(char c) { return c == ';' ? WordKind::list_sep : WordKin
 
 }  // namespace
 
-std::optional<SplitResult> mk_argv(std::string_view text, bool expand) { return mk_argv(text, 0, expand); }
+std::optional<SplitResult> mk_argv(std::string_view text, bool expand) {
+    return mk_argv(text, 0, expand);
+}
 
 std::optional<SplitResult> mk_argv(std::string_view text, size_t from, bool expand) {
     const int debug = ov_engine().debug_level;

@@ -13,9 +13,9 @@
 // unquoted and unescaped in the text; its kind is kept beside the words, so
 // no text of a word, whatever bytes it holds, can ever pass for one.
 enum class WordKind : unsigned char {
-    word,       // an ordinary word
-    list_sep,   // ";": the commands before it run before the rest of the line
-    pipe_sep,   // "|": the command before it hands its messages on
+    word,      // an ordinary word
+    list_sep,  // ";": the commands before it run before the rest of the line
+    pipe_sep,  // "|": the command before it hands its messages on
 };
 
 struct SplitResult {

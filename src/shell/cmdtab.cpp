@@ -101,7 +101,8 @@ int unknown_command(strvec& argv) {
             st.engine_flags |= EF_STOP;
         } else {
             asked = true;
-            if (ask_confirm(7, CATMSG(27384), shown(word).c_str(), st.gui_mode ? "\n\n" : "\n") == 4)
+            const char* end = st.gui_mode ? "\n\n" : "\n";
+            if (ask_confirm(7, CATMSG(27384), shown(word).c_str(), end) == 4)
                 st.engine_flags |= EF_STOP;
         }
     }

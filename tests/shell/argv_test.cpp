@@ -51,9 +51,11 @@ INSTANTIATE_TEST_SUITE_P(
     Table, Split,
     ::testing::Values(
         SplitCase{"QuotesGoWhenExpanding", "a \"b c\" 'd e'", true, {"a", "b c", "d e"}, 3},
-        SplitCase{"QuotesStayWithoutExpanding", "a \"b c\" 'd e'", false, {"a", "\"b c\"", "'d e'"}, 3},
+        SplitCase{"QuotesStayWithoutExpanding",
+                  "a \"b c\" 'd e'", false, {"a", "\"b c\"", "'d e'"}, 3},
         // Inside quotes ";" and "|" are ordinary; a backslash keeps them so too.
-        SplitCase{"QuotedAndEscapedSeparatorsAreText", "echo \"a;b|c\" x\\;y", true, {"echo", "a;b|c", "x;y"}, 3},
+        SplitCase{"QuotedAndEscapedSeparatorsAreText",
+                  "echo \"a;b|c\" x\\;y", true, {"echo", "a;b|c", "x;y"}, 3},
         SplitCase{"EscapedSeparatorsAloneAreWords", "echo \\; \\|", true, {"echo", ";", "|"}, 3},
         SplitCase{"QuotedSeparatorsAloneAreWords", "echo ';' \"|\"", true, {"echo", ";", "|"}, 3},
         // Whatever bytes a quoted word holds, it is a word: nothing in its
@@ -61,24 +63,29 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"QuotedBytesNeverMakeAPipe", "? \"|\0\1\""s, true, {"?", "|\0\1"s}, 2},
         SplitCase{"QuotedBytesNeverMakeAList", "a ';\0\1' b"s, true, {"a", ";\0\1"s, "b"}, 3},
         // A backslash stays in the word together with the character after it.
-        SplitCase{"BackslashStaysInTheWord", "cd c:\\mail\\in a\\ b", true, {"cd", "c:\\mail\\in", "a\\ b"}, 3},
+        SplitCase{"BackslashStaysInTheWord",
+                  "cd c:\\mail\\in a\\ b", true, {"cd", "c:\\mail\\in", "a\\ b"}, 3},
         // The text after ";" stays unsplit until its turn comes.
         SplitCase{"SplittingStopsBehindASemicolon", "a b ; c  'd e' ; f", true,
                   {"a", "b", "<;>", "rest:c  'd e' ; f"}, 3},
         SplitCase{"BlanksAfterTheLastSemicolonAreNoRest", "a ;  \t", true, {"a", "<;>"}, 2},
         SplitCase{"PipesSplitWholly", "a | b | c", true, {"a", "<|>", "b", "<|>", "c"}, 5},
-        SplitCase{"SeparatorsAreWordsWithoutExpanding", "a ; b | c", false, {"a", ";", "b", "|", "c"}, 5},
+        SplitCase{"SeparatorsAreWordsWithoutExpanding",
+                  "a ; b | c", false, {"a", ";", "b", "|", "c"}, 5},
         // A separator ends the word before it and is never lost.
         SplitCase{"SeparatorEndsTheWordBeforeIt", "a|b", true, {"a", "<|>", "b"}, 3},
-        SplitCase{"QuotedEmptyWordBeforeASeparatorStays", "x \"\"|y", true, {"x", "", "<|>", "y"}, 4},
+        SplitCase{"QuotedEmptyWordBeforeASeparatorStays",
+                  "x \"\"|y", true, {"x", "", "<|>", "y"}, 4},
         // Quoted empty text is a word; unquoted blanks make none.
         SplitCase{"QuotedEmptyTextIsAWord", "set x \"\" ''  ", true, {"set", "x", "", ""}, 4},
         SplitCase{"QuotesInsideAWordJoinIt", "a\"b c\"d", true, {"ab cd"}, 1},
         // A line end inside a word stays in it; only blanks and tabs end it.
         SplitCase{"LineEndStaysInTheWord", "a\nb c", true, {"a\nb", "c"}, 2},
         // An unmatched quote is counted; the words are still given.
-        SplitCase{"UnmatchedQuoteIsCountedWhenExpanding", "echo \"abc", true, {"echo", "\"abc"}, -1},
-        SplitCase{"UnmatchedQuoteIsCountedWithoutExpanding", "echo 'abc", false, {"echo", "'abc"}, -1}),
+        SplitCase{"UnmatchedQuoteIsCountedWhenExpanding",
+                  "echo \"abc", true, {"echo", "\"abc"}, -1},
+        SplitCase{"UnmatchedQuoteIsCountedWithoutExpanding",
+                  "echo 'abc", false, {"echo", "'abc"}, -1}),
     [](const ::testing::TestParamInfo<SplitCase>& info) { return std::string(info.param.name); });
 
 TEST(Split, BlankTextHasNoWords) {
@@ -115,7 +122,9 @@ TEST(Split, TheRestIsSplitPartByPart) {
         if (r->rest != std::string::npos) parts.back().pop_back();  // the "rest:" entry
         from = r->rest;
     }
-    EXPECT_EQ(parts, (std::vector<strvec>{{"a", "x;y", "<;>"}, {"b", "<|>", "c", "<;>"}, {"<;>"}, {"d"}}));
+    const std::vector<strvec> want = {
+        {"a", "x;y", "<;>"}, {"b", "<|>", "c", "<;>"}, {"<;>"}, {"d"}};
+    EXPECT_EQ(parts, want);
     EXPECT_FALSE(mk_argv(text, text.size(), true).has_value());
     EXPECT_FALSE(mk_argv(text, text.size() + 5, true).has_value());
 }
