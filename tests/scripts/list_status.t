@@ -1,0 +1,8 @@
+# The status of a list is that of the last command that ran: an empty part
+# after the last ";" runs nothing and changes nothing, so the failure of
+# the command before it is what the program ends with.
+$ ? ; nosuchcmd ;
+> ?         about     disable   enable    help      sound
+> Type "? command" for the help of one command.
+> nosuchcmd: unknown command
+? 1

@@ -1,0 +1,9 @@
+# Whatever bytes a quoted word holds, it stays one word: "|" or ";" followed
+# by a NUL and a control byte is no pipe and no list.
+$\ ? "|\0\x01"
+> |^@^A: no such command or function
+$\ ? ';\0\x01' ; ?
+> ;^@^A: no such command or function
+> ?         about     disable   enable    help      sound
+> Type "? command" for the help of one command.
+? 0
