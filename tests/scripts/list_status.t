@@ -2,7 +2,7 @@
 # after the last ";" runs nothing and changes nothing, so the failure of
 # the command before it is what the program ends with.
 $ ? ; nosuchcmd ;
-> ?         about     disable   enable    help      sound
+> ?         about     arith     calc      disable   enable    help      sound
 > Type "? command" for the help of one command.
 > nosuchcmd: unknown command
 ? 1

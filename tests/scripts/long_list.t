@@ -4,6 +4,6 @@ $*100000 ;
 $*100000 a;
 >*100000 a: unknown command
 $ ?
-> ?         about     disable   enable    help      sound
+> ?         about     arith     calc      disable   enable    help      sound
 > Type "? command" for the help of one command.
 ? 0

@@ -4,6 +4,6 @@
 $*4000000 a 
 > the command line was stopped by the error "Cannot allocate memory" (command_loop)
 $ ?
-> ?         about     disable   enable    help      sound
+> ?         about     arith     calc      disable   enable    help      sound
 > Type "? command" for the help of one command.
 ? 0

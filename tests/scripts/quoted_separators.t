@@ -4,6 +4,6 @@ $\ ? "|\0\x01"
 > |^@^A: no such command or function
 $\ ? ';\0\x01' ; ?
 > ;^@^A: no such command or function
-> ?         about     disable   enable    help      sound
+> ?         about     arith     calc      disable   enable    help      sound
 > Type "? command" for the help of one command.
 ? 0

@@ -1,7 +1,7 @@
 # A line with an unmatched quote runs nothing and is a failure, as an
 # unknown command is: the program ends with status 1.
 $ ?
-> ?         about     disable   enable    help      sound
+> ?         about     arith     calc      disable   enable    help      sound
 > Type "? command" for the help of one command.
 $ ? "open
 > unmatched "

@@ -269,7 +269,6 @@ TEST(Arith, DeepNestingIsHandled) {
 
 class ArithCommands : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { register_arith_commands(); }
     static std::map<std::string, std::string>& vars() {
         static std::map<std::string, std::string> v;
         return v;
@@ -286,6 +285,7 @@ protected:
     }
 
     void SetUp() override {
+        register_arith_commands();
         vars().clear();
         msgout_set_var_lookup(lookup);
         arith_set_var_store({settable, assign});
