@@ -126,13 +126,17 @@ std::size_t encoder::run(const unsigned char* s, std::size_t n, bool at_end) {
             new_line();
             continue;
         }
-        if (c == '\r' && !q) {
+        // How a byte is written depends on the byte after it, and on the
+        // one after that when the next is a CR (which may begin a CR LF).
+        if (!at_end && (i + 1 == n || (c != '\r' && s[i + 1] == '\r' && i + 2 == n))) break;
+        const bool last = i + 1 == n;
+        if (c == '\r' && !q && !last && s[i + 1] == '\n') {
+            // The CR of a CR LF line end goes over as it stands.
             put('\r');
             continue;
         }
-        if (i + 1 == n && !at_end) break;
-        const bool last = i + 1 == n;
-        const bool before_line_end = last || s[i + 1] == '\n' || s[i + 1] == '\r';
+        const bool before_line_end =
+            last || s[i + 1] == '\n' || (s[i + 1] == '\r' && i + 2 < n && s[i + 2] == '\n');
 
         bool escape;
         if (c == ' ' || c == '\t') {
@@ -218,11 +222,35 @@ std::size_t qp_encode_block(std::string_view in, std::string& out, std::string_v
     return out.size() - start;
 }
 
+namespace {
+
+using qp_phase = qp_decode_state::phase_t;
+
+bool blank(unsigned char c) {
+    return c == ' ' || c == '\t';
+}
+
+// An "=" that began no escape and no soft break stays in the text as it
+// stands, with the bytes held after it; one error.
+std::int64_t keep_literally(std::string& out, qp_decode_state& st) {
+    out += '=';
+    out += st.held;
+    st.held.clear();
+    st.phase = qp_phase::text;
+    return 1;
+}
+
+}  // namespace
+
 std::int64_t qp_decode_block(std::string_view in, std::string& out, qp_decode_state& st) {
     if (in.empty()) {
-        const std::int64_t open = st.phase != 0 ? 1 : 0;
-        st.phase = 0;
-        return open;
+        std::int64_t errors = 0;
+        if (st.phase == qp_phase::after_cr) {
+            st.phase = qp_phase::text;  // a soft break with a CR-only line end
+        } else if (st.phase != qp_phase::text) {
+            errors = keep_literally(out, st);
+        }
+        return errors;
     }
 
     std::int64_t errors = 0;
@@ -231,55 +259,86 @@ std::int64_t qp_decode_block(std::string_view in, std::string& out, qp_decode_st
     std::size_t i = 0;
     const std::size_t n = in.size();
     while (i < n) {
-        if (st.phase == 0 && !q_words) {
-            // Plain text goes over in runs up to the next "=".
-            const void* eq = std::memchr(in.data() + i, '=', n - i);
-            const std::size_t stop =
-                eq ? static_cast<std::size_t>(static_cast<const char*>(eq) - in.data()) : n;
-            out.append(in.data() + i, stop - i);
-            i = stop;
-            if (i == n) break;
+        if (st.phase == qp_phase::text) {
+            if (!q_words) {
+                // Plain text goes over in runs up to the next "=".
+                const void* eq = std::memchr(in.data() + i, '=', n - i);
+                const std::size_t stop =
+                    eq ? static_cast<std::size_t>(static_cast<const char*>(eq) - in.data()) : n;
+                out.append(in.data() + i, stop - i);
+                i = stop;
+                if (i == n) break;
+            }
+            const char c = in[i++];
+            if (c == '=') {
+                st.phase = qp_phase::after_equals;
+            } else {
+                out += (q_words && c == '_') ? ' ' : c;
+            }
+            continue;
         }
-        const auto c = static_cast<unsigned char>(in[i++]);
+        // Inside an escape or a soft break.  A byte that does not go on with
+        // it is left in the input, to be read again as text.
+        const auto c = static_cast<unsigned char>(in[i]);
         switch (st.phase) {
-            case 0:
-                if (c == '=') {
-                    st.phase = 1;
+            case qp_phase::after_equals:
+                if (hex_value(c) >= 0) {
+                    st.held.assign(1, static_cast<char>(c));
+                    st.phase = qp_phase::after_digit;
+                } else if (c == '\n') {
+                    st.phase = qp_phase::text;
+                } else if (c == '\r') {
+                    st.phase = qp_phase::after_cr;
+                } else if (blank(c)) {
+                    st.held.assign(1, static_cast<char>(c));
+                    st.phase = qp_phase::after_blanks;
                 } else {
-                    out += (q_words && c == '_') ? ' ' : static_cast<char>(c);
+                    errors += keep_literally(out, st);
+                    continue;
                 }
                 break;
-            case 1:
-                if (c == '\n') {
-                    st.phase = 0;
-                } else {
-                    st.prev = static_cast<char>(c);
-                    st.phase = 2;
-                }
-                break;
-            default: {
-                st.phase = 0;
-                // "=" before CR LF is the soft break of text kept with CR LF
-                // line ends, as the RFC writes it.
-                if (st.prev == '\r' && c == '\n') break;
-                const int hi = hex_value(static_cast<unsigned char>(st.prev));
+            case qp_phase::after_digit: {
                 const int lo = hex_value(c);
-                if (hi < 0 || lo < 0) {
-                    ++errors;
-                    break;
+                if (lo < 0) {
+                    errors += keep_literally(out, st);
+                    continue;
                 }
-                const int byte = hi * 16 + lo;
+                const int byte = hex_value(static_cast<unsigned char>(st.held[0])) * 16 + lo;
                 if (byte == 0 && st.mode != qp_mode::plain) ++errors;
                 out += static_cast<char>(byte);
+                st.held.clear();
+                st.phase = qp_phase::text;
                 break;
             }
+            case qp_phase::after_blanks:
+                // Blanks between the "=" and the line end are transport
+                // padding: the break is soft all the same.
+                if (blank(c)) {
+                    st.held += static_cast<char>(c);
+                } else if (c == '\n') {
+                    st.held.clear();
+                    st.phase = qp_phase::text;
+                } else if (c == '\r') {
+                    st.held.clear();
+                    st.phase = qp_phase::after_cr;
+                } else {
+                    errors += keep_literally(out, st);
+                    continue;
+                }
+                break;
+            default:  // after_cr: a soft break; an LF after the CR belongs to it
+                st.phase = qp_phase::text;
+                if (c != '\n') continue;
+                break;
         }
+        ++i;
     }
     return errors;
 }
 
 std::int64_t qp_decode_string(std::string_view text, std::string& out) {
-    qp_decode_state st{qp_mode::strict};
+    qp_decode_state st;
+    st.mode = qp_mode::strict;
     std::string decoded;
     std::int64_t errors = 0;
     if (!text.empty()) errors = qp_decode_block(text, decoded, st);
