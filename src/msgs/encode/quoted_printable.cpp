@@ -19,6 +19,7 @@ constexpr std::size_t short_word = 20;
 struct escape_table {
     bool plain[256] = {};
     bool q[256] = {};
+    bool run_stop[256] = {};  // body text: every byte but the ordinary ones and space
 };
 
 constexpr escape_table make_escape_table() {
@@ -27,6 +28,7 @@ constexpr escape_table make_escape_table() {
         t.plain[c] = t.q[c] = c == '=' || c < 33 || c > 126;
     }
     for (const char* p = "()<>@,;:\"/?\\.[]=_"; *p; ++p) t.q[static_cast<unsigned char>(*p)] = true;
+    for (unsigned c = 0; c < 256; ++c) t.run_stop[c] = t.plain[c] && c != ' ';
     return t;
 }
 constexpr escape_table escapes = make_escape_table();
@@ -49,6 +51,8 @@ public:
     std::size_t run(const unsigned char* s, std::size_t n, bool at_end);
 
 private:
+    std::size_t plain_run(const unsigned char* s, std::size_t i, std::size_t n);
+
     // Output collects in a small buffer: appending to the string byte by
     // byte costs more than the encoding itself.
     void put(char c) {
@@ -100,26 +104,83 @@ private:
     std::string& out_;
     std::string_view line_end_;
     qp_encode_state& st_;
-    char buf_[1024];
+    char buf_[4096];
     std::size_t len_ = 0;
 };
+
+// Body text whose encoding needs no look past the next two bytes goes over
+// in one tight loop, from s[i] on: ordinary characters while the line has
+// room for them and a soft break, spaces far enough from the limit that no
+// short word after them can have to move and not before a line end, escapes
+// that fit, line feeds and the CR of a CR LF.  Returns where the general
+// rules must take over.
+std::size_t encoder::plain_run(const unsigned char* s, std::size_t i, std::size_t n) {
+    // The last column at which a space cannot have to move with its word.
+    constexpr std::size_t space_limit = plain_limit - 1 - short_word;
+    std::size_t col = st_.column;
+    const std::size_t room = plain_limit + line_end_.size();
+    while (i < n && col < plain_limit - 1) {
+        if (sizeof buf_ - len_ < room) flush();
+        char* const p = buf_ + len_;
+        const unsigned char c = s[i];
+        if ((!escapes.plain[c] || c == ' ') && (col > 0 || (c != 'F' && c != '.'))) {
+            // Up to the next byte that has rules of its own (a space has
+            // them only near the limit or before a line end), as far as the
+            // line has room.  One byte is looked at beyond the run, so the
+            // last byte of the input is left to the rules.
+            const std::size_t most = std::min(plain_limit - 1 - col, n - 1 - i);
+            const std::size_t with_spaces =
+                col <= space_limit ? std::min(most, space_limit + 1 - col) : 0;
+            const unsigned char* const from = s + i;
+            std::size_t k = 0;
+            for (unsigned char b; k < with_spaces && !escapes.run_stop[b = from[k]]; ++k) {
+                p[k] = static_cast<char>(b);
+            }
+            if (k == with_spaces) {
+                for (unsigned char b; k < most && !escapes.plain[b = from[k]]; ++k) {
+                    p[k] = static_cast<char>(b);
+                }
+            }
+            if (k > 0 && from[k - 1] == ' ' && (from[k] == '\n' || from[k] == '\r')) --k;
+            if (k > 0) {
+                len_ += k;
+                col += k;
+                i += k;
+                continue;
+            }
+        }
+        if (c == '\n') {
+            std::memcpy(p, line_end_.data(), line_end_.size());
+            len_ += line_end_.size();
+            col = 0;
+            ++i;
+        } else if (c == '\r' && i + 1 < n && s[i + 1] == '\n') {
+            *p = '\r';
+            ++len_;
+            ++i;
+        } else if (escapes.plain[c] && c != ' ' && c != '\t' && c != '\r' &&
+                   col + 3 <= plain_limit - 1) {
+            p[0] = '=';
+            p[1] = hex_digits[c >> 4];
+            p[2] = hex_digits[c & 0xf];
+            len_ += 3;
+            col += 3;
+            ++i;
+        } else {
+            break;
+        }
+    }
+    st_.column = col;
+    return i;
+}
 
 std::size_t encoder::run(const unsigned char* s, std::size_t n, bool at_end) {
     const bool q = st_.q_mode;
     std::size_t i = 0;
     for (; i < n; ++i) {
-        // Ordinary characters in the middle of a body line go over as a run,
-        // as far as the line has room for them with a soft break after.
-        if (!q && st_.column > 0 && st_.column < plain_limit - 1) {
-            const std::size_t most = std::min(plain_limit - 1 - st_.column, n - 1 - i);
-            std::size_t k = 0;
-            while (k < most && !escapes.plain[s[i + k]]) ++k;
-            if (k > 0) {
-                put(std::string_view(reinterpret_cast<const char*>(s + i), k));
-                st_.column += k;
-                i += k;
-                if (i == n) break;
-            }
+        if (!q) {
+            i = plain_run(s, i, n);
+            if (i == n) break;
         }
         const unsigned char c = s[i];
         if (c == '\n') {
