@@ -7,9 +7,11 @@
 
 namespace {
 
+// Never destroyed: the engine record outlives it at exit, and its parts'
+// destructors still record here.
 std::vector<std::string>& drops() {
-    static std::vector<std::string> d;
-    return d;
+    static auto* d = new std::vector<std::string>;
+    return *d;
 }
 
 struct First {
