@@ -170,6 +170,18 @@ TEST(UuDecode, LongNamesAreCut) {
     const Decoded d = decode("begin 644 " + std::string(150, 'n') + "\n`\nend\n");
     EXPECT_EQ(d.result, 0);
     EXPECT_EQ(d.state.name, std::string(99, 'n'));
+
+    // Only the start of a long line is looked at, whether or not a block
+    // ends inside it: here the name lies beyond what is kept.
+    const std::string far = "begin " + std::string(300, ' ') + "644 x\n#0V%T\n`\nend\n";
+    for (const std::size_t cut : {std::size_t{0}, std::size_t{10}, std::size_t{200}}) {
+        uu_decode_state st;
+        std::string out;
+        if (cut > 0) (void)uudecode_line(std::string_view(far).substr(0, cut), out, st);
+        (void)uudecode_line(std::string_view(far).substr(cut), out, st);
+        EXPECT_EQ(uudecode_line({}, out, st), -1) << cut;
+        EXPECT_EQ(out, "") << cut;
+    }
 }
 
 TEST(UuOutside, SharutilsDecodesOurs) {

@@ -273,7 +273,8 @@ std::int64_t uudecode_line(std::string_view in, std::string& out, uu_decode_stat
             break;
         }
         if (st.line_length == 0) {
-            errors += take_line(piece, piece.size(), true, p, st);
+            // Judged on what would be kept of it, however the text was cut.
+            errors += take_line(piece.substr(0, keep), piece.size(), true, p, st);
         } else {
             st.line.append(piece.substr(0, keep - std::min(keep, st.line.size())));
             errors += take_line(st.line, st.line_length + piece.size(), true, p, st);
