@@ -202,7 +202,7 @@ TEST(Dynstr, AllocationFailureRaisesWithTheDynstrValue) {
         dynstr_Grow(&d, SIZE_MAX / 64);
         FAIL();
     } catch (const except_error& e) {
-        EXPECT_EQ(e.name(), std::strerror(ENOMEM));
+        EXPECT_EQ(e.error_number(), ENOMEM);
         EXPECT_STREQ(e.value(), "dynstr");
     }
     EXPECT_EQ(d.alloc, 0u);
