@@ -8,6 +8,7 @@
 #include "shell/argv.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
+#include "shell/exit.h"
 #include "shell/msgout.h"
 #include "shell/ovmem.h"
 #include "shell/signals.h"
@@ -169,14 +170,22 @@ int command_loop() {
         }
         bool got = static_cast<bool>(std::getline(std::cin, line));
         st.engine_flags &= ~EF_WAITING_INPUT;
-        if (!got) {
+        // A signal that cut the read short drops what was read of the line;
+        // the poll below acts on it.
+        const bool interrupted = signals_pending();
+        if (interrupted) {
+            std::cin.clear();
+            std::clearerr(stdin);
+            line.clear();
+        } else if (!got) {
             if (tty) std::fputc('\n', stdout);
             break;
         }
         size_t first = line.find_first_not_of(" \t");
-        if (first == std::string::npos) continue;
+        if (first == std::string::npos && !interrupted) continue;
         try {
             poll_signals();
+            if (first == std::string::npos) continue;
             int argc = 0;
             strvec history;
             auto argv = build_command(line.substr(first), &history, argc);
@@ -185,6 +194,8 @@ int command_loop() {
             const unsigned long abandoned = st.abandoned;
             exec_argv_list(std::move(*argv), nullptr);
             if (st.abandoned != abandoned) ovMemFreeToMark(mark);
+            // Signals that came while the line ran, before the next read.
+            poll_signals();
         } catch (const ov_recovery_jump&) {
             if (st.debug_level) debug_print("jumped back to main loop (%s: %d)\n", "shell/loop", __LINE__);
             ovMemFreeToMark(mark);
@@ -192,6 +203,12 @@ int command_loop() {
             error_message(MSG_ERROR, CATMSG(26598), e.name().c_str(), e.value() ? e.value() : "");
             st.last_status = -1;
             ovMemFreeToMark(mark);
+        } catch (const ov_exit_request& request) {
+            // A fatal error or a signal asked for the end: the exit sequence
+            // runs from here, at the top of the stack.
+            ovMemFreeToMark(mark);
+            ovMemFree(mark);
+            cleanup_and_exit(request.code);
         }
     }
     ovMemFree(mark);

@@ -26,5 +26,8 @@ std::optional<strvec> build_command(const std::string& line, strvec* history_slo
 int exec_argv_list(strvec argv, msg_group* group);
 
 // The terminal command loop: reads lines from standard input and runs them
-// until the end of input.  Returns the exit status of the program.
+// until the end of input.  Returns the exit status of the program.  Signals
+// are acted on before and after each line; one that cuts a read short drops
+// the line being read.  A request to end the program (ov_exit_request) ends
+// it here through cleanup_and_exit.
 int command_loop();

@@ -2,14 +2,17 @@
 // Message output: ordinary output, status text, the debug trace, yes/no
 // questions and the program's version texts.  Errors and warnings go through
 // error_message (general/report.h); msgout_init installs the sink that shows
-// them through the GUI API and ends the program for the fatal levels.
+// them through the GUI API.
 
 #include <string>
 
 #include "general/catalog.h"
 #include "general/report.h"
 
-// Installs the report sink of the engine.  Called once at start.
+// Installs the report sink of the engine.  Called once at start.  The sink
+// shows each report in a message box; after a fatal one (MSG_SYS_FATAL,
+// MSG_FATAL, MSG_FATAL_QUIET) it raises ov_exit_request{-1} (shell/exit.h),
+// so that the program ends with status 1 once the request reaches the top.
 void msgout_init();
 
 // Formats and hands the text to gui_print.

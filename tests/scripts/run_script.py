@@ -7,24 +7,92 @@ A test file holds lines of three kinds:
              error together, in order)
   "? N"      the exit status the program must end with (default 0)
   "= N=V"    the environment variable N is V ("{home}" in V is the home)
+  "+ text"   text fed without a line end
+  "! SIG"    the signal SIG (INT, TERM, ...) is sent once the program has
+             written every line expected before this one and waits for input;
+             the input after it is fed once the lines expected between the
+             two have been written
 Other lines are comments.  The program runs in a fresh home directory.
+Without "!" lines the whole input is fed at once; with them it is fed a
+piece at a time, each signal in its place.
 """
 import os
+import signal
 import subprocess
 import sys
 import tempfile
+import threading
+import time
+
+# How long the program is given to go back to its read once the output
+# expected so far has appeared.
+SETTLE = 0.3
+
+
+def run_with_signals(program, steps, env, cwd):
+    """Feeds the steps one by one; returns (output, exit status)."""
+    proc = subprocess.Popen([program], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                            stderr=subprocess.STDOUT, cwd=cwd, env=env)
+    out = bytearray()
+    lock = threading.Lock()
+
+    def reader():
+        while True:
+            chunk = proc.stdout.read1(65536)
+            if not chunk:
+                return
+            with lock:
+                out.extend(chunk)
+
+    thread = threading.Thread(target=reader, daemon=True)
+    thread.start()
+
+    def wait_for(lines):
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline:
+            with lock:
+                if out.count(b"\n") >= lines:
+                    return
+            time.sleep(0.01)
+
+    expected = 0
+    signalled = False
+    for kind, value in steps:
+        if kind == "want":
+            expected += 1
+        elif kind == "feed":
+            if signalled:
+                wait_for(expected)
+                signalled = False
+            proc.stdin.write(value.encode())
+            proc.stdin.flush()
+        else:
+            wait_for(expected)
+            time.sleep(SETTLE)
+            proc.send_signal(getattr(signal, "SIG" + value))
+            signalled = True
+    proc.stdin.close()
+    status = proc.wait(timeout=60)
+    thread.join(timeout=10)
+    return out.decode(), status
 
 
 def main():
     program, test = sys.argv[1], sys.argv[2]
-    feed, want, status, extra = [], [], 0, {}
+    feed, want, status, extra, steps = [], [], 0, {}, []
     with open(test, encoding="utf-8") as f:
         for line in f:
             line = line.rstrip("\n")
             if line.startswith("$ ") or line == "$":
                 feed.append(line[2:])
+                steps.append(("feed", line[2:] + "\n"))
+            elif line.startswith("+ "):
+                steps.append(("feed", line[2:]))
+            elif line.startswith("! "):
+                steps.append(("signal", line[2:].strip()))
             elif line.startswith("> ") or line == ">":
                 want.append(line[2:])
+                steps.append(("want", line[2:]))
             elif line.startswith("? "):
                 status = int(line[2:])
             elif line.startswith("= "):
@@ -39,10 +107,14 @@ def main():
         for k, v in extra.items():
             env[k] = v.replace("{home}", home)
         want = [w.replace("{home}", home) for w in want]
-        run = subprocess.run([program], input="".join(l + "\n" for l in feed),
-                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                             cwd=home, env=env, text=True, timeout=60)
-    got = run.stdout.split("\n")
+        if any(kind == "signal" for kind, _ in steps):
+            output, returncode = run_with_signals(program, steps, env, home)
+        else:
+            run = subprocess.run([program], input="".join(l + "\n" for l in feed),
+                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                 cwd=home, env=env, text=True, timeout=60)
+            output, returncode = run.stdout, run.returncode
+    got = output.split("\n")
     if got and got[-1] == "":
         got.pop()
     ok = True
@@ -54,9 +126,9 @@ def main():
             w = want[i] if i < len(want) else "<none>"
             mark = "  " if g == w else "!!"
             print(f"{mark} want: {w!r}\n   got:  {g!r}")
-    if run.returncode != status:
+    if returncode != status:
         ok = False
-        print(f"exit status {run.returncode}, wanted {status}")
+        print(f"exit status {returncode}, wanted {status}")
     sys.exit(0 if ok else 1)
 
 

@@ -11,6 +11,7 @@
 #include "shell/cmdline.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
+#include "shell/exit.h"
 #include "shell/msgout.h"
 #include "support/gui_fake.h"
 
@@ -98,10 +99,15 @@ TEST_F(Task, SixteenOperationsOpenAndEndBalanced) {
 TEST_F(Task, SeventeenthStartIsFatalAndLeavesTheSignalsAsTheyWere) {
     GuiFake gui;
     for (int i = 0; i < task_max_depth; ++i) task_progress(TASK_START, "step", 0);
-    EXPECT_THROW(task_progress(TASK_START, "one too many", 0), FakeExit);
+    try {
+        task_progress(TASK_START, "one too many", 0);
+        ADD_FAILURE() << "the 17th start returned";
+    } catch (const ov_exit_request& request) {
+        EXPECT_EQ(request.code, -1);  // a fatal error: the end is asked for
+    }
     ASSERT_EQ(gui.rec().boxes.size(), 1u);
     EXPECT_EQ(gui.rec().boxes[0].text, "too many operations in progress at once (at most 16)");
-    EXPECT_EQ(gui.rec().exits, std::vector<int>{1});
+    EXPECT_TRUE(gui.rec().exits.empty());
     // Ends arriving late (from the operations' own scopes) change nothing.
     EXPECT_EQ(task_progress(TASK_END, nullptr, 0), 0);
 }
@@ -145,11 +151,7 @@ TEST_F(Task, InterruptIsRecordedAndActedOnAtTheNextPoll) {
 }
 
 TEST_F(Task, InterruptedOperationEndsAndTheCommandLineGoesOn) {
-    static bool registered = false;
-    if (!registered) {
-        for (CommandEntry& row : rows) add_command(&row);
-        registered = true;
-    }
+    for (CommandEntry& row : rows) add_command(&row);
     after_runs = 0;
     EXPECT_EQ(cmd_line("t_longop; t_after", nullptr), 0);
     EXPECT_TRUE(longop_stopped);
