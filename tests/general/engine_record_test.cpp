@@ -7,9 +7,11 @@
 
 namespace {
 
+// Never destroyed: the parts left at the end of the program are dropped
+// with the record, after the statics made later than it are gone.
 std::vector<std::string>& drops() {
-    static std::vector<std::string> d;
-    return d;
+    static auto* d = new std::vector<std::string>;
+    return *d;
 }
 
 struct First {

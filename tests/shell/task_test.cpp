@@ -7,12 +7,14 @@
 #include <map>
 #include <string>
 
+#include "general/engine_record.h"
 #include "general/except.h"
 #include "shell/cmdline.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
 #include "shell/exit.h"
 #include "shell/msgout.h"
+#include "shell/signals.h"
 #include "support/gui_fake.h"
 
 namespace {
@@ -110,6 +112,16 @@ TEST_F(Task, SeventeenthStartIsFatalAndLeavesTheSignalsAsTheyWere) {
     EXPECT_TRUE(gui.rec().exits.empty());
     // Ends arriving late (from the operations' own scopes) change nothing.
     EXPECT_EQ(task_progress(TASK_END, nullptr, 0), 0);
+}
+
+TEST_F(Task, AnEngineDroppedWithOperationsOpenGivesTheSignalsBack) {
+    task_progress(TASK_START, "outer", 0);
+    task_progress(TASK_START, "inner", 0);
+    EXPECT_EQ(handler_of(SIGINT), interrupt);
+    ov_state_reset();
+    EXPECT_EQ(handler_of(SIGINT), marker_int);
+    EXPECT_EQ(handler_of(SIGQUIT), marker_quit);
+    EXPECT_EQ(ov_tasks().depth, 0);
 }
 
 TEST_F(Task, ScopeClosesItsOperationWhenAnExceptionPasses) {
