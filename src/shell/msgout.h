@@ -42,7 +42,9 @@ const char* msgout_var(const char* name);
 int ask_confirm(int type, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // The terminal reader of ask_confirm: reads one line after showing `prompt`;
-// false at end of input.  Replaceable for tests.
+// false at end of input, and when a signal cut the read short (the question
+// is then cancelled, and standard input stays usable).  Replaceable for
+// tests.
 using line_reader_fn = bool (*)(const char* prompt, std::string& line);
 line_reader_fn msgout_set_line_reader(line_reader_fn fn);
 

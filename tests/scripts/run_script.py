@@ -17,6 +17,7 @@ Without "!" lines the whole input is fed at once; with them it is fed a
 piece at a time, each signal in its place.
 """
 import os
+import platform
 import signal
 import subprocess
 import sys
@@ -25,8 +26,39 @@ import threading
 import time
 
 # How long the program is given to go back to its read once the output
-# expected so far has appeared.
+# expected so far has appeared, where the system does not show it.
 SETTLE = 0.3
+# The number of the read system call, by machine.
+READ_CALL = {"x86_64": "0", "aarch64": "63"}.get(platform.machine())
+
+
+def reading_input(pid):
+    """True when the process is blocked reading its standard input; None
+    when the system does not tell."""
+    if READ_CALL is None:
+        return None
+    try:
+        with open(f"/proc/{pid}/syscall", encoding="ascii") as f:
+            fields = f.read().split()
+    except OSError:
+        return None
+    return len(fields) > 1 and fields[0] == READ_CALL and int(fields[1], 16) == 0
+
+
+def wait_until_reading(pid):
+    """Waits until the process sits in its read of standard input (seen twice
+    in a row, so that a read about to return does not count)."""
+    deadline = time.monotonic() + 30
+    seen = 0
+    while time.monotonic() < deadline:
+        state = reading_input(pid)
+        if state is None:
+            time.sleep(SETTLE)
+            return
+        seen = seen + 1 if state else 0
+        if seen >= 2:
+            return
+        time.sleep(0.05)
 
 
 def run_with_signals(program, steps, env, cwd):
@@ -68,7 +100,7 @@ def run_with_signals(program, steps, env, cwd):
             proc.stdin.flush()
         else:
             wait_for(expected)
-            time.sleep(SETTLE)
+            wait_until_reading(proc.pid)
             proc.send_signal(getattr(signal, "SIG" + value))
             signalled = True
     proc.stdin.close()
