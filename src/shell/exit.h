@@ -35,9 +35,9 @@ struct ov_exit_request {
 
 // Ends the program: runs the exit hooks once (a call made while they run, or
 // after them, goes straight on to the end; a request to end raised inside
-// them ends them), lets the GUI clean up and hands over to the GUI's exit.  `signal` is the signal that ends the program
-// (above 0; EF_STARTUP is set then), 0 for a normal end, or a negative code
-// for a fatal error.  The exit status is 1 for a negative code, 128 plus the
+// them ends them), lets the GUI clean up and hands over to the GUI's exit.
+// `signal` is the signal that ends the program (above 0; EF_STARTUP is set
+// then), 0 for a normal end, or a negative code for a fatal error.  The exit status is 1 for a negative code, 128 plus the
 // signal for a signal, and for a normal end 1 when the last command failed,
 // else 0.
 [[noreturn]] void cleanup_and_exit(int signal);

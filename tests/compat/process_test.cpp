@@ -155,7 +155,10 @@ TEST_F(Process, TheCallerGetsTheWaitStatus) {
 }
 
 TEST_F(Process, ProgramsThatCannotStartAreToldApartFromFailures) {
-    const std::string garbage = file("garbage", "\x7f" "ELF not really", true);
+    const std::string garbage = file("garbage",
+                                     "\x7f"
+                                     "ELF not really",
+                                     true);
     const std::string plain = file("plain", "#!/bin/sh\n", false);
     struct Case {
         const char* what;
@@ -177,12 +180,15 @@ TEST_F(Process, ProgramsThatCannotStartAreToldApartFromFailures) {
 }
 
 int parent_interrupts = 0;
-void count_interrupt(int) { ++parent_interrupts; }
+void count_interrupt(int) {
+    ++parent_interrupts;
+}
 
 // A program that takes the interrupt key for itself: the caller ignores it
 // while the program runs and has its own handler back afterwards.
 TEST_F(Process, AProgramOnTheTerminalTakesTheInterruptsItself) {
-    struct sigaction mine {}, old {};
+    struct sigaction mine {
+    }, old{};
     mine.sa_handler = count_interrupt;
     sigemptyset(&mine.sa_mask);
     sigaction(SIGINT, &mine, &old);
@@ -210,7 +216,8 @@ run_result pretend(const std::vector<std::string>& argv, const run_options& opti
 
 TEST_F(Process, TheRunnerCanBeReplaced) {
     EXPECT_NE(process_set_runner(pretend), nullptr);
-    const run_result run = run_program({"no-such-program", "x"}, {.program_takes_interrupts = true});
+    const run_result run =
+        run_program({"no-such-program", "x"}, {.program_takes_interrupts = true});
     EXPECT_TRUE(run.started);
     EXPECT_EQ(WEXITSTATUS(run.status), 7);
     EXPECT_EQ(seen, (std::vector<std::string>{"no-such-program", "x", "takes"}));
