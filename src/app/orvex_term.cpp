@@ -1,6 +1,7 @@
 // orvex-term: the engine's terminal program.  It reads command lines from
 // standard input and runs them; the exit status is 0 when the last command
-// succeeded, 1 when start-up or the last command failed.
+// succeeded, 1 when start-up or the last command failed or a fatal error
+// ended it, and 128 plus the signal when SIGTERM or SIGHUP ended it.
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,9 +12,11 @@
 #include "shell/cmdline.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
+#include "shell/exit.h"
 #include "shell/help.h"
 #include "shell/libdir.h"
 #include "shell/msgout.h"
+#include "shell/signals.h"
 
 int main(int, char**) {
     std::string lib = locate_library_dir("");
@@ -28,9 +31,18 @@ int main(int, char**) {
         return 1;
     }
     msgout_init();
+    signals_install();
     register_table_commands();
     register_help_commands();
     register_arith_commands();
-    if (!isatty(STDIN_FILENO)) ov_engine().engine_flags |= EF_NOT_TTY;
-    return command_loop();
+    EngineState& st = ov_engine();
+    if (!isatty(STDIN_FILENO)) st.engine_flags |= EF_NOT_TTY;
+    // Start-up is over: an interrupt now abandons the command or line at
+    // hand instead of ending the program.
+    st.engine_flags |= EF_GUI_READY | EF_INTERACTIVE;
+    try {
+        return command_loop();
+    } catch (const ov_exit_request& request) {
+        cleanup_and_exit(request.code);
+    }
 }

@@ -3,18 +3,26 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 
+#include "general/engine_record.h"
+
 namespace {
 
-std::string raised_name;
-std::optional<std::string> raised_value;
-bool have_raised = false;
-except_hook uncaught_hook = nullptr;
+// The exception raised last and the uncaught hook: the exceptions' part of
+// the engine record.
+struct ExceptState {
+    std::string name;
+    std::optional<std::string> value;
+    int error_number = 0;
+    bool raised = false;
+    except_hook uncaught_hook = nullptr;
+};
 
-volatile sig_atomic_t pending_signal = 0;
+ExceptState& state() { return ov_state<ExceptState>(); }
 
 constexpr const char* signal_names[] = {
     "SIG0",  "USR3 (fictional)", "INT",  "QUIT (fictional)",  "ILL",  "ALLOC (fictional)",
@@ -49,18 +57,36 @@ int table_index(int signo) {
     }
 }
 
-void record_signal(int signo) { pending_signal = signo; }
-
 void on_terminate() {
-    if (uncaught_hook) {
+    if (except_hook hook = state().uncaught_hook) {
         try {
             if (auto p = std::current_exception()) std::rethrow_exception(p);
         } catch (const except_error&) {
-            uncaught_hook();
+            hook();
         } catch (...) {
         }
     }
     except_Trap();
+}
+
+// An exception that leaves every handler reaches the uncaught hook.
+void install_terminate() {
+    static const bool installed = (std::set_terminate(on_terminate), true);
+    (void)installed;
+}
+
+void remember(const char* name, const char* value, int error_number) {
+    ExceptState& st = state();
+    st.name = name;
+    st.value = value ? std::optional<std::string>(value) : std::nullopt;
+    st.error_number = error_number;
+    st.raised = true;
+}
+
+[[noreturn]] void raise_current() {
+    install_terminate();
+    const ExceptState& st = state();
+    throw except_error(st.name, st.value, st.error_number);
 }
 
 std::string errno_text(int err) {
@@ -78,35 +104,29 @@ bool except_Catch(const except_error& e, std::string_view name) {
 }
 
 void except_Raise(const char* name, const char* value) {
-    if (name) {
-        raised_name = name;
-        raised_value = value ? std::optional<std::string>(value) : std::nullopt;
-        have_raised = true;
-    }
-    static bool terminate_set = false;
-    if (!terminate_set) {
-        std::set_terminate(on_terminate);
-        terminate_set = true;
-    }
-    throw except_error(raised_name, raised_value);
+    if (name) remember(name, value, 0);
+    raise_current();
 }
 
-const char* except_GetRaised() { return have_raised ? raised_name.c_str() : nullptr; }
+const char* except_GetRaised() { return state().raised ? state().name.c_str() : nullptr; }
 
 const char* except_GetValue() {
-    return have_raised && raised_value ? raised_value->c_str() : nullptr;
+    const ExceptState& st = state();
+    return st.raised && st.value ? st.value->c_str() : nullptr;
 }
 
+int except_GetErrno() { return state().error_number; }
+
 void except_SetValue(const char* value) {
-    raised_value = value ? std::optional<std::string>(value) : std::nullopt;
+    state().value = value ? std::optional<std::string>(value) : std::nullopt;
 }
 
 void except_SetUncaughtHook(except_hook hook) {
-    uncaught_hook = hook;
-    std::set_terminate(on_terminate);
+    state().uncaught_hook = hook;
+    install_terminate();
 }
 
-except_hook except_GetUncaughtHook() { return uncaught_hook; }
+except_hook except_GetUncaughtHook() { return state().uncaught_hook; }
 
 void except_Trap() { std::abort(); }
 
@@ -115,38 +135,9 @@ const char* except_SignalName(int signo) {
     return i >= 0 && i < signal_name_count ? signal_names[i] : nullptr;
 }
 
-except_SignalScope::except_SignalScope(std::initializer_list<int> signals) {
-    for (int signo : signals) {
-        if (count_ == static_cast<int>(sizeof saved_ / sizeof saved_[0])) break;
-        if (!except_SignalName(signo)) continue;
-        struct sigaction act {};
-        act.sa_handler = record_signal;
-        sigemptyset(&act.sa_mask);
-        Saved& s = saved_[count_];
-        if (sigaction(signo, &act, &s.action) == 0) {
-            s.signo = signo;
-            ++count_;
-        }
-    }
-}
-
-except_SignalScope::~except_SignalScope() {
-    while (count_ > 0) {
-        --count_;
-        sigaction(saved_[count_].signo, &saved_[count_].action, nullptr);
-    }
-}
-
-void except_PollSignals() {
-    int signo = pending_signal;
-    if (signo == 0) return;
-    pending_signal = 0;
-    except_Raise(except_SignalName(signo), nullptr);
-}
-
 void except_RaiseErrno(int err, const char* tag) {
-    std::string text = errno_text(err);
-    except_Raise(text.c_str(), tag);
+    remember(errno_text(err).c_str(), tag, err);
+    raise_current();
 }
 
 void* emalloc(size_t size, const char* tag) {

@@ -6,15 +6,18 @@
 // compared by its text, and an optional value naming the operation that
 // raised it ("dpipe_Get", the tag given to emalloc, ...).  Handlers decide by
 // name with except_Catch; "except_ANY" takes every exception.
+//
+// A system error is named by the system's text for its error number
+// ("No such file or directory") and carries the number itself as well:
+// code that decides by the kind of system error tests error_number(), never
+// the text, which belongs to the C library.
 
 #include <dirent.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
-#include <csignal>
 #include <cstdio>
 #include <exception>
-#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,32 +26,39 @@ inline constexpr const char except_ANY[] = "except_ANY";
 
 class except_error : public std::exception {
 public:
-    except_error(std::string name, std::optional<std::string> value)
-        : name_(std::move(name)), value_(std::move(value)) {}
+    except_error(std::string name, std::optional<std::string> value, int error_number = 0)
+        : name_(std::move(name)), value_(std::move(value)), error_number_(error_number) {}
 
     const std::string& name() const { return name_; }
     // The value, or null when the raiser gave none.
     const char* value() const { return value_ ? value_->c_str() : nullptr; }
+    // The errno of a system error; 0 for every other exception (and for a
+    // system error raised without a number, named "unknown error").
+    int error_number() const { return error_number_; }
     const char* what() const noexcept override { return name_.c_str(); }
 
 private:
     std::string name_;
     std::optional<std::string> value_;
+    int error_number_;
 };
 
 // True when a handler for `name` takes `e`: the names are equal as text, or
 // `name` is except_ANY.
 [[nodiscard]] bool except_Catch(const except_error& e, std::string_view name);
 
-// Raises the exception `name` with `value` (which may be null).  A null name
-// raises again the exception being handled, with its name and value.  The name
-// and value stay readable through except_GetRaised and except_GetValue until
-// the next raise.
+// Raises the exception `name` with `value` (which may be null); it is no
+// system error (error_number 0).  A null name raises again the exception
+// being handled, with its name, value and error number.  They stay readable
+// through except_GetRaised, except_GetValue and except_GetErrno until the
+// next raise.
 [[noreturn]] void except_Raise(const char* name, const char* value);
 
-// Name and value of the exception raised last; null before any raise.
+// Name, value and error number of the exception raised last; null (0)
+// before any raise.
 const char* except_GetRaised();
 const char* except_GetValue();
+int except_GetErrno();
 // Replaces the value of the exception being handled (for a later re-raise).
 void except_SetValue(const char* value);
 
@@ -66,34 +76,10 @@ except_hook except_GetUncaughtHook();
 // number outside the table.
 const char* except_SignalName(int signo);
 
-// While one of these lives, the listed signals are recorded instead of taking
-// their usual action, and except_PollSignals raises the name of the first that
-// arrived.  The previous handlers come back when it ends.  Signal handlers
-// never raise themselves: they only record.
-class except_SignalScope {
-public:
-    explicit except_SignalScope(std::initializer_list<int> signals);
-    ~except_SignalScope();
-    except_SignalScope(const except_SignalScope&) = delete;
-    except_SignalScope& operator=(const except_SignalScope&) = delete;
-
-private:
-    struct Saved {
-        int signo;
-        struct sigaction action;
-    };
-    Saved saved_[8];
-    int count_ = 0;
-};
-
-// Raises the exception named for a signal recorded by an except_SignalScope
-// since the last poll (and forgets it); does nothing when none arrived.
-void except_PollSignals();
-
 // Raising wrappers: each calls the function named and, on failure, raises the
-// system error text of errno (or "unknown error") with `tag` as the value.
-// The allocation wrappers always raise the text of ENOMEM.  On success each
-// returns what the wrapped call returned.
+// system error of errno (see except_RaiseErrno) with `tag` as the value.  The
+// allocation wrappers always raise ENOMEM.  On success each returns what the
+// wrapped call returned.
 void* emalloc(size_t size, const char* tag);
 void* erealloc(void* p, size_t size, const char* tag);
 void* ecalloc(size_t n, size_t size, const char* tag);
@@ -114,5 +100,7 @@ int efseek(FILE* stream, off_t offset, int whence, const char* tag);
 // Clears errno, for callers that test it after a run-time call.
 void errno_clear();
 
-// Raises the system error text of `err` (0 or unknown: "unknown error").
+// Raises the system error `err`: named by its system text, with `tag` as
+// the value and `err` as the error number.  A number the system has no text
+// for (or 0) is named "unknown error" and still carries the number.
 [[noreturn]] void except_RaiseErrno(int err, const char* tag);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "general/engine_record.h"
 #include "general/strfmt.h"
 
 namespace {
@@ -17,13 +18,17 @@ int stderr_sink(int level, const std::string& text) {
     return 0;
 }
 
-report_sink current_sink = stderr_sink;
+// The reports' part of the engine record.
+struct ReportState {
+    report_sink sink = stderr_sink;
+};
 
 }  // namespace
 
 report_sink report_install(report_sink sink) {
-    report_sink old = current_sink;
-    current_sink = sink ? sink : stderr_sink;
+    ReportState& st = ov_state<ReportState>();
+    report_sink old = st.sink;
+    st.sink = sink ? sink : stderr_sink;
     return old;
 }
 
@@ -40,5 +45,5 @@ int error_message(int level, const char* format, ...) {
         }
         text += ".";
     }
-    return current_sink(level, text);
+    return ov_state<ReportState>().sink(level, text);
 }

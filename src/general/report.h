@@ -3,9 +3,11 @@
 //
 // error_message is the one way engine code reports.  It formats the text,
 // adds the system error text for the two system levels, and hands the result
-// to the report sink, which shows it and ends the program for the fatal
-// levels.  The message-output unit of the command language installs the sink
-// that goes through the GUI API; until then reports go to standard error.
+// to the report sink, which shows it and, for the fatal levels, ends the
+// program or asks for its end.  The message-output unit of the command
+// language installs the sink that goes through the GUI API; until then
+// reports go to standard error and a fatal one ends the program with
+// status 1.
 
 #include <string>
 
@@ -27,7 +29,8 @@ enum MsgLevel : int {
 int error_message(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // The sink receives the finished text.  For the fatal levels it must not
-// return.  Returns the sink installed before.
+// return: it ends the program or raises the engine's request to end it.
+// Returns the sink installed before.
 using report_sink = int (*)(int level, const std::string& text);
 report_sink report_install(report_sink sink);
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "general/engine_record.h"
+
 namespace {
 
 struct Key {
@@ -40,11 +42,15 @@ struct Callbacks {
     bool removed = false;  // records were removed during a walk
 };
 
-using Table = std::unordered_map<Key, Callbacks, KeyHash>;
+// The callbacks' part of the engine record.  A key's list stays where it is
+// when the table grows, so records may point at it.
+struct CallbackState {
+    std::unordered_map<Key, Callbacks, KeyHash> table;
+};
+using Table = decltype(CallbackState::table);
 
 Table& table() {
-    static Table t;
-    return t;
+    return ov_state<CallbackState>().table;
 }
 
 Key key_of(const char* name, int event_class) {

@@ -11,6 +11,7 @@
 #include "general/except.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
+#include "shell/exit.h"
 #include "shell/msgout.h"
 #include "shell/ovmem.h"
 #include "shell/signals.h"
@@ -208,7 +209,14 @@ int command_loop() {
         }
         bool got = static_cast<bool>(std::getline(std::cin, line));
         st.engine_flags &= ~EF_WAITING_INPUT;
-        if (!got && std::cin.bad() && !std::cin.eof()) {
+        // A signal that cut the read short drops what was read of the line;
+        // the poll below acts on it.
+        const bool interrupted = signals_pending();
+        if (interrupted) {
+            std::cin.clear();
+            std::clearerr(stdin);
+            line.clear();
+        } else if (!got && std::cin.bad() && !std::cin.eof()) {
             // The line did not fit in memory: the rest of it is dropped and
             // the loop goes on.
             std::cin.clear();
@@ -217,14 +225,15 @@ int command_loop() {
             stopped(out_of_memory("command_loop"));
             if (!std::cin.bad()) continue;
         }
-        if (!got) {
+        if (!got && !interrupted) {
             if (tty) std::fputc('\n', stdout);
             break;
         }
         size_t first = line.find_first_not_of(" \t");
-        if (first == std::string::npos) continue;
+        if (first == std::string::npos && !interrupted) continue;
         try {
             poll_signals();
+            if (first == std::string::npos) continue;
             int argc = 0;
             strvec history;
             auto list = build_command(std::string_view(line).substr(first), &history, argc);
@@ -237,6 +246,8 @@ int command_loop() {
             const unsigned long abandoned = st.abandoned;
             exec_argv_list(std::move(*list), nullptr);
             if (st.abandoned != abandoned) ovMemFreeToMark(mark);
+            // Signals that came while the line ran, before the next read.
+            poll_signals();
         } catch (const ov_recovery_jump&) {
             if (st.debug_level) debug_print("jumped back to main loop (%s: %d)\n", "shell/loop", __LINE__);
             ovMemFreeToMark(mark);
@@ -244,6 +255,12 @@ int command_loop() {
             stopped(e);
         } catch (const std::bad_alloc&) {
             stopped(out_of_memory("command_loop"));
+        } catch (const ov_exit_request& request) {
+            // A fatal error or a signal asked for the end: the exit sequence
+            // runs from here, at the top of the stack.
+            ovMemFreeToMark(mark);
+            ovMemFree(mark);
+            cleanup_and_exit(request.code);
         }
     }
     ovMemFree(mark);

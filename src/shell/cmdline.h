@@ -47,5 +47,7 @@ int exec_argv_list(CommandList list, msg_group* group);
 // The terminal command loop: reads lines from standard input and runs them
 // until the end of input.  Returns the exit status of the program.  A line
 // that runs out of memory fails with the report of ENOMEM and the loop goes
-// on.
+// on.  Signals are acted on before and after each line; one that cuts a read
+// short drops the line being read.  A request to end the program
+// (ov_exit_request) ends it here through cleanup_and_exit.
 int command_loop();

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "general/catalog.h"
+#include "general/engine_record.h"
 #include "general/except.h"
 #include "general/report.h"
 #include "shell/cmdline.h"
@@ -19,12 +20,19 @@ namespace {
 bool no_functions(const char*) {
     return false;
 }
-function_exists_fn function_exists = no_functions;
 
-// One trap command per signal number; empty when none is set.
-std::string traps[NSIG];
+// The end of the program's part of the engine record.
+struct ExitState {
+    function_exists_fn function_exists = no_functions;
+    // One trap command per signal number; empty when none is set.
+    std::string traps[NSIG];
+    // From the start of cleanup_and_exit on.
+    bool exiting = false;
+};
 
-bool exiting = false;
+ExitState& exit_state() {
+    return ov_state<ExitState>();
+}
 
 // Holds EF_NO_REFRESH for its lifetime and leaves the bit as it found it.
 class NoRefresh {
@@ -47,8 +55,8 @@ private:
 // throwing).
 class Exiting {
 public:
-    Exiting() : was_(exiting) { exiting = true; }
-    ~Exiting() { exiting = was_; }
+    Exiting() : was_(exit_state().exiting) { exit_state().exiting = true; }
+    ~Exiting() { exit_state().exiting = was_; }
     Exiting(const Exiting&) = delete;
     Exiting& operator=(const Exiting&) = delete;
 
@@ -61,17 +69,18 @@ private:
 int exit_hooks(int signal) {
     if (signal < 0) signal = 0;
     EngineState& st = ov_engine();
+    ExitState& ex = exit_state();
     const TaskStack& tasks = ov_tasks();
     const int last_depth = tasks.last_depth;
     // The trap is out of the table while it runs, so that a way out taken
     // from inside it does not run it a second time.
     std::string trap;
-    if (signal < NSIG) trap = std::exchange(traps[signal], std::string());
+    if (signal < NSIG) trap = std::exchange(ex.traps[signal], std::string());
     NoRefresh hold;
     int status = -1;
 
     if (signal == 0 && last_depth >= 0) {
-        if (function_exists("exit_hook")) status = cmd_line("exit_hook", nullptr);
+        if (ex.function_exists("exit_hook")) status = cmd_line("exit_hook", nullptr);
         if (const char* value = msgout_var("exit_saveopts")) {
             std::string command = "builtin saveopts";
             if (*value) command += " " + *quote_word(value, 0);
@@ -83,11 +92,11 @@ int exit_hooks(int signal) {
         const bool busy = signal > 0 && ((st.engine_flags & EF_IN_LIST) || tasks.depth > 0 ||
                                          !(st.engine_flags & EF_WAITING_INPUT));
         if (busy) {
-            traps[signal] = std::move(trap);
+            ex.traps[signal] = std::move(trap);
         } else if (last_depth == 0 || (signal == 0 && last_depth > 0)) {
             status = cmd_line(trap + " " + std::to_string(signal), nullptr);
             // A trap that set a new trap keeps the new one.
-            if (traps[signal].empty()) traps[signal] = std::move(trap);
+            if (ex.traps[signal].empty()) ex.traps[signal] = std::move(trap);
         }
     }
     return status;
@@ -95,12 +104,12 @@ int exit_hooks(int signal) {
 
 int set_signal_trap(int signal, std::string_view command) {
     if (signal != 0) return -1;
-    traps[0].assign(command);
+    exit_state().traps[0].assign(command);
     return 0;
 }
 
 void exit_set_function_lookup(function_exists_fn fn) {
-    function_exists = fn ? fn : no_functions;
+    exit_state().function_exists = fn ? fn : no_functions;
 }
 
 int exit_status_for(int signal) {
@@ -114,7 +123,7 @@ void cleanup_and_exit(int signal) {
     if (signal > 0) st.engine_flags |= EF_STARTUP;
     // A call made from inside the hooks (an exit_hook that quits, a fatal
     // error in a hook) goes straight on to the end.
-    const bool run_hooks = !exiting;
+    const bool run_hooks = !exit_state().exiting;
     Exiting mark;
     if (run_hooks) {
         try {
@@ -122,6 +131,11 @@ void cleanup_and_exit(int signal) {
         } catch (const except_error& e) {
             // A failing hook does not keep the program from ending.
             error_message(MSG_ERROR, CATMSG(26598), e.name().c_str(), e.value() ? e.value() : "");
+        } catch (const ov_exit_request& request) {
+            // A fatal error or a terminating signal in a hook ends the hooks;
+            // a normal end then ends as that request asks.
+            if (signal == 0) signal = request.code;
+            if (signal > 0) st.engine_flags |= EF_STARTUP;
         }
     }
     gui_cleanup();

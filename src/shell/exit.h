@@ -21,11 +21,23 @@ int exit_hooks(int signal);
 // clears the trap.  Returns 0 otherwise.
 int set_signal_trap(int signal, std::string_view command);
 
+// The request to end the program.  A fatal error (error_message at a fatal
+// level) and a signal that ends the program raise it where they are found,
+// deep in a command, a pipe callback or an operation, instead of ending the
+// program there: the exit hooks run user command lines, which must not run
+// from the middle of the stack.  The command loop and main catch it and call
+// cleanup_and_exit(code) from the top.  It is neither an except_error nor a
+// std::exception, so that no handler of named exceptions (except_ANY
+// included) or of the standard ones takes it on its way up.
+struct ov_exit_request {
+    int code;  // what cleanup_and_exit is to be called with
+};
+
 // Ends the program: runs the exit hooks once (a call made while they run, or
-// after them, goes straight on to the end), lets the GUI clean up and hands
-// over to the GUI's exit.  `signal` is the signal that ends the program
-// (above 0; EF_STARTUP is set then), 0 for a normal end, or a negative code
-// for a fatal error.  The exit status is 1 for a negative code, 128 plus the
+// after them, goes straight on to the end; a request to end raised inside
+// them ends them), lets the GUI clean up and hands over to the GUI's exit.
+// `signal` is the signal that ends the program (above 0; EF_STARTUP is set
+// then), 0 for a normal end, or a negative code for a fatal error.  The exit status is 1 for a negative code, 128 plus the
 // signal for a signal, and for a normal end 1 when the last command failed,
 // else 0.
 [[noreturn]] void cleanup_and_exit(int signal);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "general/engine_record.h"
 #include "general/report.h"
 #include "general/strfmt.h"
 
@@ -51,15 +52,21 @@ const GuiApi terminal_table = {
     term_show_help, term_bell, term_wait_cursor, term_exit,
 };
 
-const GuiApi* current = &terminal_table;
+// The GUI's part of the engine record: the table in use.
+struct GuiState {
+    const GuiApi* table = &terminal_table;
+};
+
+const GuiApi& current() { return *ov_state<GuiState>().table; }
 
 }  // namespace
 
-const GuiApi& gui_api() { return *current; }
+const GuiApi& gui_api() { return current(); }
 
 const GuiApi* gui_api_install(const GuiApi* api) {
-    const GuiApi* old = current;
-    current = api ? api : &terminal_table;
+    GuiState& st = ov_state<GuiState>();
+    const GuiApi* old = st.table;
+    st.table = api ? api : &terminal_table;
     return old;
 }
 
@@ -70,19 +77,19 @@ void gui_print(const char* format, ...) {
     va_start(ap, format);
     std::string text = str_vformat(format, ap);
     va_end(ap);
-    current->print(text.c_str());
+    current().print(text.c_str());
 }
 
-void gui_print_status(const char* text) { current->print_status(text); }
+void gui_print_status(const char* text) { current().print_status(text); }
 int gui_message_box(int level, const char* text, void* owner) {
-    return current->message_box(level, text, owner);
+    return current().message_box(level, text, owner);
 }
-int gui_confirm(int type, const char* text) { return current->confirm(type, text); }
-int gui_show_help(const char* topic, uint32_t flags) { return current->show_help(topic, flags); }
-void gui_bell() { current->bell(); }
-void gui_wait_cursor(bool on) { current->wait_cursor(on); }
+int gui_confirm(int type, const char* text) { return current().confirm(type, text); }
+int gui_show_help(const char* topic, uint32_t flags) { return current().show_help(topic, flags); }
+void gui_bell() { current().bell(); }
+void gui_wait_cursor(bool on) { current().wait_cursor(on); }
 
 void gui_exit(int status) {
-    current->exit(status);
+    current().exit(status);
     std::exit(status);  // a table's exit that returns still ends the program
 }

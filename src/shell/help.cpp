@@ -1,13 +1,10 @@
 #include "shell/help.h"
 
-#include <fcntl.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
-#include <cstdio>
 
+#include "compat/process.h"
 #include "general/catalog.h"
 #include "general/report.h"
 #include "shell/argv.h"
@@ -30,65 +27,16 @@ const char* nonempty_var(const char* name) {
     return v && *v ? v : nullptr;
 }
 
-// Runs the program of argv[0] with the vector and waits for it.  The start
-// is reported through a close-on-exec pipe, so that a program that cannot
-// be run is told apart from one that ran and failed.
-int run_program(const strvec& words) {
-    std::vector<char*> argv;
-    for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
-    argv.push_back(nullptr);
-
-    int report[2];
-    if (pipe2(report, O_CLOEXEC) != 0) {
+// Runs the editor and waits for it; it shares the terminal, so the
+// interrupt and quit keys are its own meanwhile.
+int run_editor_program(const strvec& words) {
+    const run_result run = run_program(words, {.program_takes_interrupts = true});
+    if (!run.started) {
+        errno = run.error;
         error_message(MSG_SYS_ERROR, CATMSG(27025), words[0].c_str());
         return -1;
     }
-    std::fflush(stdout);
-    std::fflush(stderr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(report[0]);
-        execvp(argv[0], argv.data());
-        int err = errno;
-        ssize_t ignored = write(report[1], &err, sizeof err);
-        (void)ignored;
-        _exit(127);
-    }
-    close(report[1]);
-    if (pid < 0) {
-        int err = errno;
-        close(report[0]);
-        errno = err;
-        error_message(MSG_SYS_ERROR, CATMSG(27025), words[0].c_str());
-        return -1;
-    }
-    // The editor shares the terminal: its interrupts are its own.
-    struct sigaction ignore = {};
-    struct sigaction old_int = {};
-    struct sigaction old_quit = {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGINT, &ignore, &old_int);
-    sigaction(SIGQUIT, &ignore, &old_quit);
-
-    int err = 0;
-    ssize_t got;
-    while ((got = read(report[0], &err, sizeof err)) < 0 && errno == EINTR) {
-    }
-    close(report[0]);
-    int status = 0;
-    pid_t done;
-    while ((done = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
-    }
-    sigaction(SIGINT, &old_int, nullptr);
-    sigaction(SIGQUIT, &old_quit, nullptr);
-
-    if (got == static_cast<ssize_t>(sizeof err)) {
-        errno = err;
-        error_message(MSG_SYS_ERROR, CATMSG(27025), words[0].c_str());
-        return -1;
-    }
-    return done == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : -1;
+    return WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0 ? 0 : -1;
 }
 
 struct FlagName {
@@ -196,7 +144,7 @@ int run_editor(const char* file, const char* editor, bool verbose) {
     strvec words = std::move(split->words);
     words.emplace_back(file);
     if (verbose) print(CATMSG(27023), words[0].c_str());
-    return run_program(words);
+    return run_editor_program(words);
 }
 
 void show_folder_title(const char* title) {

@@ -7,34 +7,54 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 
+#include "general/engine_record.h"
 #include "general/strfmt.h"
 #include "shell/engine_state.h"
 #include "shell/exit.h"
 #include "shell/glob.h"
 #include "shell/gui_api.h"
+#include "shell/signals.h"
 
 namespace {
 
-std::string static_buffer;
-
-FILE* debug_file = nullptr;
-std::string debug_name;
-
 const char* env_lookup(const char* name) { return std::getenv(name); }
-var_lookup_fn var_lookup = env_lookup;
 
 bool stdin_reader(const char* prompt, std::string& line) {
     std::fputs(prompt, stdout);
     std::fflush(stdout);
-    return static_cast<bool>(std::getline(std::cin, line));
+    if (std::getline(std::cin, line)) return true;
+    // A signal that cut the read short is no end of input: the stream is
+    // left ready for the next read.
+    if (signals_pending()) {
+        std::cin.clear();
+        std::clearerr(stdin);
+    }
+    return false;
 }
-line_reader_fn line_reader = stdin_reader;
 
+struct CloseFile {
+    void operator()(FILE* f) const { std::fclose(f); }
+};
+
+// Message output's part of the engine record.
+struct MsgoutState {
+    std::string static_buffer;
+    std::unique_ptr<FILE, CloseFile> debug_file;
+    std::string debug_name;  // the name debug_file was opened under
+    var_lookup_fn var_lookup = env_lookup;
+    line_reader_fn line_reader = stdin_reader;
+};
+
+MsgoutState& state() { return ov_state<MsgoutState>(); }
+
+// A fatal error ends the program with a failure, whatever the debug level,
+// and from the top of the stack: the request travels up to the command loop
+// or main, which run the exit sequence.
 int engine_sink(int level, const std::string& text) {
     int r = gui_message_box(level, text.c_str(), nullptr);
-    if (level == MSG_SYS_FATAL || level == MSG_FATAL_QUIET) cleanup_and_exit(-1);
-    if (level == MSG_FATAL) cleanup_and_exit(ov_engine().debug_level - 1);
+    if (msg_level_is_fatal(level)) throw ov_exit_request{-1};
     return r;
 }
 
@@ -61,21 +81,23 @@ void print_status_text(const char* format, ...) {
 void print_empty() { gui_print("%s", ""); }
 
 const char* static_format(const char* format, ...) {
-    if (!format) return static_buffer.c_str();
+    std::string& buffer = state().static_buffer;
+    if (!format) return buffer.c_str();
     va_list ap;
     va_start(ap, format);
-    static_buffer = str_vformat(format, ap);
+    buffer = str_vformat(format, ap);
     va_end(ap);
-    return static_buffer.c_str();
+    return buffer.c_str();
 }
 
-void msgout_set_var_lookup(var_lookup_fn fn) { var_lookup = fn ? fn : env_lookup; }
+void msgout_set_var_lookup(var_lookup_fn fn) { state().var_lookup = fn ? fn : env_lookup; }
 
-const char* msgout_var(const char* name) { return var_lookup(name); }
+const char* msgout_var(const char* name) { return state().var_lookup(name); }
 
 line_reader_fn msgout_set_line_reader(line_reader_fn fn) {
-    line_reader_fn old = line_reader;
-    line_reader = fn ? fn : stdin_reader;
+    MsgoutState& st = state();
+    line_reader_fn old = st.line_reader;
+    st.line_reader = fn ? fn : stdin_reader;
     return old;
 }
 
@@ -87,26 +109,22 @@ int debug_print(const char* format, ...) {
         text = str_vformat(format, ap);
         va_end(ap);
     }
-    const char* name = var_lookup("DBFILE");
+    MsgoutState& st = state();
+    const char* name = st.var_lookup("DBFILE");
     if (!name || !*name) {
-        if (debug_file) {
-            std::fclose(debug_file);
-            debug_file = nullptr;
-        }
+        st.debug_file.reset();
         return 1;
     }
-    if (debug_file && debug_name != name) {
-        std::fclose(debug_file);
-        debug_file = nullptr;
+    if (st.debug_file && st.debug_name != name) st.debug_file.reset();
+    if (!st.debug_file) {
+        st.debug_name = name;
+        st.debug_file.reset(std::fopen(name, "a"));
+        if (!st.debug_file) return 0;
     }
-    if (!debug_file) {
-        debug_name = name;
-        debug_file = std::fopen(name, "a");
-        if (!debug_file) return 0;
-    }
-    std::fputs(text.c_str(), debug_file);
-    std::fflush(debug_file);
-    fsync(fileno(debug_file));
+    FILE* f = st.debug_file.get();
+    std::fputs(text.c_str(), f);
+    std::fflush(f);
+    fsync(fileno(f));
     return 1;
 }
 
@@ -131,7 +149,7 @@ int ask_confirm(int type, const char* format, ...) {
     std::string full = str_format(prompt, question.c_str(), label);
 
     std::string reply;
-    if (!line_reader(full.c_str(), reply)) return 4;
+    if (!state().line_reader(full.c_str(), reply)) return 4;
     if (reply.size() > 16) reply.resize(16);
     if (reply.empty()) return mapped;
     if (glob_match(reply.c_str(), CATMSG(27323))) return 1;

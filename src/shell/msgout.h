@@ -2,14 +2,17 @@
 // Message output: ordinary output, status text, the debug trace, yes/no
 // questions and the program's version texts.  Errors and warnings go through
 // error_message (general/report.h); msgout_init installs the sink that shows
-// them through the GUI API and ends the program for the fatal levels.
+// them through the GUI API.
 
 #include <string>
 
 #include "general/catalog.h"
 #include "general/report.h"
 
-// Installs the report sink of the engine.  Called once at start.
+// Installs the report sink of the engine.  Called once at start.  The sink
+// shows each report in a message box; after a fatal one (MSG_SYS_FATAL,
+// MSG_FATAL, MSG_FATAL_QUIET) it raises ov_exit_request{-1} (shell/exit.h),
+// so that the program ends with status 1 once the request reaches the top.
 void msgout_init();
 
 // Formats and hands the text to gui_print.
@@ -39,7 +42,9 @@ const char* msgout_var(const char* name);
 int ask_confirm(int type, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // The terminal reader of ask_confirm: reads one line after showing `prompt`;
-// false at end of input.  Replaceable for tests.
+// false at end of input, and when a signal cut the read short (the question
+// is then cancelled, and standard input stays usable).  Replaceable for
+// tests.
 using line_reader_fn = bool (*)(const char* prompt, std::string& line);
 line_reader_fn msgout_set_line_reader(line_reader_fn fn);
 

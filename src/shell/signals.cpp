@@ -1,9 +1,11 @@
 #include "shell/signals.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstring>
 
 #include "general/catalog.h"
+#include "general/engine_record.h"
 #include "shell/cmdline.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
@@ -17,14 +19,51 @@ constexpr const char program_name[] = "orvex";
 
 enum : sig_atomic_t { CAUGHT_NONE, CAUGHT_INTERRUPT, CAUGHT_FATAL, CAUGHT_ABORT };
 
-// Written by the handlers, read and cleared by poll_signals.
-volatile sig_atomic_t caught[NSIG];
-volatile sig_atomic_t any_caught = 0;
+// The signals that the program binds at start, to fatal_signal.
+constexpr int startup_signals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+constexpr size_t startup_count = sizeof startup_signals / sizeof startup_signals[0];
+
+struct SignalState;
+
+// A handler cannot go through ov_state (it may find the record in the
+// middle of a change, and a part made there would be allocated inside a
+// handler), so the part publishes its address here for the handlers while
+// it exists.  This is the one way in from a handler; the state itself is
+// the part's.
+std::atomic<SignalState*> recording{nullptr};
+static_assert(std::atomic<SignalState*>::is_always_lock_free);
+
+// The signals' part of the engine record: what the handlers recorded, and
+// the handlers that signals_install replaced.
+struct SignalState {
+    // Written by the handlers, read and cleared by poll_signals.
+    volatile sig_atomic_t caught[NSIG] = {};
+    volatile sig_atomic_t any_caught = 0;
+    bool installed = false;
+    struct sigaction before[startup_count] = {};
+
+    SignalState() { recording.store(this); }
+    ~SignalState() {
+        recording.store(nullptr);
+        // A new engine starts with the handlers the process had.
+        if (installed)
+            for (size_t i = 0; i < startup_count; ++i)
+                sigaction(startup_signals[i], &before[i], nullptr);
+    }
+    SignalState(const SignalState&) = delete;
+    SignalState& operator=(const SignalState&) = delete;
+};
+
+SignalState& signal_state() {
+    return ov_state<SignalState>();
+}
 
 void record(int signal, sig_atomic_t by) {
     if (signal <= 0 || signal >= NSIG) return;
-    caught[signal] = by;
-    any_caught = 1;
+    SignalState* st = recording.load();
+    if (!st) return;  // no engine to act on it
+    st->caught[signal] = by;
+    st->any_caught = 1;
 }
 
 struct SignalText {
@@ -80,21 +119,21 @@ void act_fatal(int signal) {
     if (exit_hooks(signal) == 0) return;
     if (st.gui_mode > 1 || ends_program(signal)) {
         if (st.gui_mode > 1) st.gui_mode = 1;
-        cleanup_and_exit(signal);
+        throw ov_exit_request{signal};
     }
     if (st.gui_mode == 0 && (st.engine_flags & EF_GUI_READY)) {
         st.engine_flags &= ~EF_EXT_EDITOR;
         std::signal(SIGALRM, SIG_IGN);
         throw ov_recovery_jump{signal};
     }
-    cleanup_and_exit(signal);
+    throw ov_exit_request{signal};
 }
 
 void act_abort(int signal) {
     std::signal(signal, SIG_DFL);
     print("%s: %s\n", program_name, signal == SIGSEGV ? CATMSG(27237) : CATMSG(27238));
     ov_tasks().last_depth = -1;
-    cleanup_and_exit(signal);
+    throw ov_exit_request{signal};
 }
 
 }  // namespace
@@ -109,16 +148,39 @@ void abort_signal(int signal) {
     record(signal, CAUGHT_ABORT);
 }
 
+void signals_install() {
+    SignalState& st = signal_state();
+    if (st.installed) return;
+    struct sigaction act {};
+    act.sa_handler = fatal_signal;
+    // No SA_RESTART: a read at the prompt returns, so that the command loop
+    // acts on the signal at once.
+    sigemptyset(&act.sa_mask);
+    for (size_t i = 0; i < startup_count; ++i) sigaction(startup_signals[i], &act, &st.before[i]);
+    st.installed = true;
+}
+
+bool signals_pending() {
+    const SignalState* st = recording.load();
+    return st && st->any_caught;
+}
+
+void signals_prepare() {
+    (void)signal_state();
+}
+
 void poll_signals() {
-    while (any_caught) {
-        any_caught = 0;
+    SignalState& st = signal_state();
+    while (st.any_caught) {
+        st.any_caught = 0;
         for (int signal = 1; signal < NSIG; ++signal) {
-            const sig_atomic_t by = caught[signal];
+            const sig_atomic_t by = st.caught[signal];
             if (by == CAUGHT_NONE) continue;
-            caught[signal] = CAUGHT_NONE;
-            // Look again after this one: it may end in a jump, and the
-            // others must still be found by the next poll.
-            any_caught = 1;
+            st.caught[signal] = CAUGHT_NONE;
+            // This one may end in a jump: others still recorded must be
+            // found by the next poll, and only they.
+            for (int later = signal + 1; later < NSIG; ++later)
+                if (st.caught[later] != CAUGHT_NONE) st.any_caught = 1;
             if (by == CAUGHT_INTERRUPT)
                 act_interrupt(signal);
             else if (by == CAUGHT_FATAL)

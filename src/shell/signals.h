@@ -3,11 +3,31 @@
 // acts on what they recorded.
 //
 // interrupt, fatal_signal and abort_signal are signal handlers.  Each notes
-// the signal and which of them caught it, and nothing more; poll_signals,
-// called at safe points (every start and update of an operation, and the
-// command loop), does what the signal asks for.  The engine binds only
-// `interrupt`, for SIGINT and SIGQUIT while an operation is open (task.h);
-// nothing binds the other two at start.
+// the signal and which of them caught it in the signals' part of the engine
+// record, and nothing more; poll_signals, called at safe points (every start
+// and update of an operation, and the command loop before each line), does
+// what the signal asks for.  The program binds fatal_signal at start
+// (signals_install); `interrupt` takes SIGINT and SIGQUIT over while an
+// operation is open (task.h).  Nothing binds abort_signal: after a crash
+// (SIGSEGV, SIGBUS) no folder is written back, and the default action ends
+// the program.  A signal that arrives while no engine record part exists
+// (between a reset and the next use) is dropped.
+
+// Binds fatal_signal to SIGINT (interrupt), SIGQUIT (quit), SIGTERM
+// (terminate) and SIGHUP (hang-up), without SA_RESTART, so that a read
+// waiting at the prompt returns and the command loop acts on the signal at
+// once.  The handlers the process had come back when the engine record is
+// reset.  A second call does nothing.
+void signals_install();
+
+// True when a signal was recorded and not yet acted on.  Safe to call at any
+// time; a reader uses it to tell a read cut short by a signal from the end
+// of its input.
+bool signals_pending();
+
+// Makes sure the signals' part of the engine record exists, so that a
+// handler bound next finds where to record (a handler cannot create it).
+void signals_prepare();
 
 // Handler for the interrupt and quit signals while an operation is open.
 void interrupt(int signal);
@@ -22,12 +42,14 @@ void abort_signal(int signal);
 // - caught by fatal_signal: between the commands of a list only SIGTERM and
 //   SIGHUP count.  Otherwise it tells the user "orvex: <description>" and
 //   runs the signal's exit hooks; unless a trap command of the signal ran
-//   successfully it ends the program (cleanup_and_exit) in the window
-//   interface and for SIGTERM and SIGHUP, and in terminal mode with
-//   EF_GUI_READY set it leaves the external-editor state and throws
-//   ov_recovery_jump back to the command loop;
+//   successfully it asks for the end of the program (throws
+//   ov_exit_request{signal}, shell/exit.h) in the window interface and for
+//   SIGTERM and SIGHUP; in terminal mode with EF_GUI_READY set it leaves the
+//   external-editor state and throws ov_recovery_jump, which abandons the
+//   running command, or the line being read at the prompt; otherwise it
+//   asks for the end of the program too;
 // - caught by abort_signal: puts back the default handling, tells the user
-//   and ends the program without running the exit hooks.
+//   and asks for the end of the program with the exit hooks forbidden.
 void poll_signals();
 
 // The system's description of a signal ("interrupt (rubout)", "hangup",

@@ -1,18 +1,26 @@
 #include "shell/task.h"
 
 #include "general/catalog.h"
+#include "general/engine_record.h"
 #include "general/report.h"
 #include "shell/engine_state.h"
 #include "shell/signals.h"
 
-TaskStack& ov_tasks() {
-    static TaskStack tasks;
-    return tasks;
+TaskStack& ov_tasks() { return ov_state<TaskStack>(); }
+
+TaskStack::~TaskStack() {
+    // An engine dropped with operations open gives the signals back the
+    // handlers the first of them replaced.
+    if (depth > 0) {
+        sigaction(SIGQUIT, &saved[0].quit_action, nullptr);
+        sigaction(SIGINT, &saved[0].interrupt_action, nullptr);
+    }
 }
 
 namespace {
 
 void push_entry(TaskStack& t, const char* message) {
+    signals_prepare();
     struct sigaction act {};
     act.sa_handler = interrupt;
     // Reads and writes in progress go on; the operation stops at its poll.

@@ -30,7 +30,13 @@ enum : uint32_t {
 
 inline constexpr int task_max_depth = 16;
 
+// The operations' part of the engine record.
 struct TaskStack {
+    TaskStack() = default;
+    ~TaskStack();
+    TaskStack(const TaskStack&) = delete;
+    TaskStack& operator=(const TaskStack&) = delete;
+
     int depth = 0;  // open operations
     // The depth seen by the last task_progress call; -1 forbids the exit
     // hooks (the program is ending after a crash).

@@ -209,30 +209,31 @@ TEST_F(DputilFiles, OpenFailuresRaise) {
     EXPECT_EQ(value, "dputil_fopen");
     EXPECT_EQ(size_of(path("x")), -1) << "nothing was created";
 
-    std::tie(name, value) = raised([&] { (void)dputil_fopen(path("missing").c_str(), "r"); });
-    EXPECT_EQ(name, std::strerror(ENOENT));
-    EXPECT_EQ(value, "dputil_fopen");
+    const Raised missing = raised_error([&] { (void)dputil_fopen(path("missing").c_str(), "r"); });
+    EXPECT_EQ(missing.error_number, ENOENT);
+    EXPECT_EQ(missing.value, "dputil_fopen");
 }
 
 TEST_F(DputilFiles, ReadAndWriteErrorsRaiseInsteadOfEndingTheData) {
     // A directory opens for reading but every read fails.
     dputil_file d = dputil_fopen(dir_.c_str(), "r");
-    auto [name, value] = raised([&] { (void)dpipe_Getchar(*d); });
-    EXPECT_EQ(name, std::strerror(EISDIR));
-    EXPECT_EQ(value, "dputil_FILEtoDpipe");
+    const Raised read = raised_error([&] { (void)dpipe_Getchar(*d); });
+    EXPECT_EQ(read.error_number, EISDIR);
+    EXPECT_EQ(read.value, "dputil_FILEtoDpipe");
     EXPECT_FALSE(d->closed);
     dputil_fclose(std::move(d));
 
     // A full device: the write fails when stdio hands the bytes on, at the
     // latest when the file is closed.
-    std::tie(name, value) = raised([] {
+    const Raised write = raised_error([] {
         dputil_file full = dputil_fopen("/dev/full", "w");
         std::string data(100000, 'f');
         dpipe_Write(*full, data.data(), data.size());
         dputil_fclose(std::move(full));
     });
-    EXPECT_EQ(name, std::strerror(ENOSPC));
-    EXPECT_TRUE(value == "dputil_DpipeToFILE" || value == "dputil_fclose") << value;
+    EXPECT_EQ(write.error_number, ENOSPC);
+    EXPECT_TRUE(write.value == "dputil_DpipeToFILE" || write.value == "dputil_fclose")
+        << write.value;
 }
 
 TEST_F(DputilFiles, AFileThatAlreadyFailedKeepsTheBytesAndRaises) {
@@ -243,9 +244,9 @@ TEST_F(DputilFiles, AFileThatAlreadyFailedKeepsTheBytesAndRaises) {
     ASSERT_TRUE(std::ferror(f));
     auto pipe = dputil_Create(dputil_DpipeToFILE, f, nullptr, nullptr, false);
     dpipe_Write(*pipe, "data", 4);
-    auto [name, value] = raised([&] { dpipe_Flush(*pipe); });
-    EXPECT_EQ(name, std::strerror(EIO));
-    EXPECT_EQ(value, "dputil_DpipeToFILE");
+    const Raised r = raised_error([&] { dpipe_Flush(*pipe); });
+    EXPECT_EQ(r.error_number, EIO);
+    EXPECT_EQ(r.value, "dputil_DpipeToFILE");
     EXPECT_EQ(pipe->available, 4u);
     std::fclose(f);
 }
@@ -284,16 +285,17 @@ TEST_F(DputilFiles, RangeCopyRaisesOnSeekAndReadErrors) {
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
     FILE* unseekable = fdopen(fds[0], "r");
-    auto [name, value] = raised([&] { (void)dputil_FILErangeToDpipe(unseekable, 0, 10, *pipe); });
-    EXPECT_EQ(name, std::strerror(ESPIPE));
-    EXPECT_EQ(value, "dputil_FILErangeToDpipe");
+    const Raised seek =
+        raised_error([&] { (void)dputil_FILErangeToDpipe(unseekable, 0, 10, *pipe); });
+    EXPECT_EQ(seek.error_number, ESPIPE);
+    EXPECT_EQ(seek.value, "dputil_FILErangeToDpipe");
     std::fclose(unseekable);
     close(fds[1]);
 
     FILE* d = std::fopen(dir_.c_str(), "r");
     ASSERT_NE(d, nullptr);
-    std::tie(name, value) = raised([&] { (void)dputil_FILErangeToDpipe(d, -1, -1, *pipe); });
-    EXPECT_EQ(name, std::strerror(EISDIR));
+    const Raised read = raised_error([&] { (void)dputil_FILErangeToDpipe(d, -1, -1, *pipe); });
+    EXPECT_EQ(read.error_number, EISDIR);
     std::fclose(d);
 }
 

@@ -232,9 +232,9 @@ TEST(Dynstr, AllocationFailureRaisesWithTheDynstrValue) {
         if (c.allocates) continue;
 #endif
         dynstr d;
-        auto [name, value] = raised([&] { c.grow(&d); });
-        EXPECT_EQ(name, std::strerror(ENOMEM));
-        EXPECT_EQ(value, "dynstr");
+        Raised r = raised_error([&] { c.grow(&d); });
+        EXPECT_EQ(r.error_number, ENOMEM);
+        EXPECT_EQ(r.value, "dynstr");
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstring>
 #include <string>
 
@@ -42,7 +43,7 @@ TEST(Except, AllocationFailureRaisesTheOutOfMemoryText) {
         (void)emalloc(SIZE_MAX / 2, "glist_Grow");
         FAIL();
     } catch (const except_error& e) {
-        EXPECT_EQ(e.name(), std::strerror(ENOMEM));
+        EXPECT_EQ(e.error_number(), ENOMEM);
         EXPECT_STREQ(e.value(), "glist_Grow");
     }
 }
@@ -61,28 +62,63 @@ TEST(Except, ReadAtEndOfFileIsNoErrorButAShortWriteIs) {
     std::fclose(full);
 }
 
-TEST(Except, FopenOfAMissingFileRaisesItsErrnoText) {
-    try {
-        efopen("/nonexistent/x", "r", "open_it");
-        FAIL();
-    } catch (const except_error& e) {
-        EXPECT_EQ(e.name(), std::strerror(ENOENT));
-        EXPECT_STREQ(e.value(), "open_it");
+// Each system error is named by its text and carries its number, from the
+// raise through a handler that raises it again.
+TEST(Except, SystemErrorsCarryTheirNumber) {
+    struct Case {
+        const char* what;
+        void (*raise)();
+        int error_number;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"fopen of a missing file", [] { (void)efopen("/nonexistent/x", "r", "open_it"); }, ENOENT,
+         "open_it"},
+        {"stat of a path through a file",
+         [] {
+             struct stat st;
+             (void)estat("/dev/null/x", &st, "stat_it");
+         },
+         ENOTDIR, "stat_it"},
+        {"seek on a bad descriptor", [] { (void)elseek(-1, 0, SEEK_SET, "seek_it"); }, EBADF,
+         "seek_it"},
+        {"an error number without a text", [] { except_RaiseErrno(99999, "odd"); }, 99999, "odd"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            try {
+                c.raise();
+            } catch (const except_error&) {
+                except_Raise(nullptr, nullptr);
+            }
+            ADD_FAILURE() << "nothing raised";
+        } catch (const except_error& e) {
+            EXPECT_EQ(e.error_number(), c.error_number);
+            EXPECT_STREQ(e.value(), c.value);
+            EXPECT_EQ(except_GetErrno(), c.error_number);
+            const char* text = strerrordesc_np(c.error_number);
+            EXPECT_EQ(e.name(), text ? text : "unknown error");
+        }
     }
 }
 
-TEST(Except, SignalScopeRecordsAndThePollRaises) {
-    {
-        except_SignalScope scope({SIGINT});
-        raise(SIGINT);
-        try {
-            except_PollSignals();
-            FAIL();
-        } catch (const except_error& e) {
-            EXPECT_EQ(e.name(), "INT");
-        }
-        except_PollSignals();  // forgotten after the first poll
+TEST(Except, NamedExceptionsCarryNoNumber) {
+    try {
+        except_RaiseErrno(ENOENT, "first");
+    } catch (const except_error&) {
     }
+    try {
+        except_Raise("dpipe_err_Closed", "dpipe_Put");
+    } catch (const except_error& e) {
+        EXPECT_EQ(e.error_number(), 0);
+    }
+    EXPECT_EQ(except_GetErrno(), 0);
+}
+
+TEST(Except, SignalNames) {
+    EXPECT_STREQ(except_SignalName(SIGINT), "INT");
+    EXPECT_STREQ(except_SignalName(SIGTERM), "TERM");
     EXPECT_EQ(except_SignalName(9999), nullptr);
 }
 

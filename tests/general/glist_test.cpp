@@ -212,7 +212,7 @@ TEST(Glist, GrowthBeyondMemoryRaisesWithTheGrowTag) {
             glist_Grow(&g, request);
             FAIL() << request;
         } catch (const except_error& e) {
-            EXPECT_EQ(e.name(), std::strerror(ENOMEM));
+            EXPECT_EQ(e.error_number(), ENOMEM);
             EXPECT_STREQ(e.value(), "glist_Grow");
         }
     }

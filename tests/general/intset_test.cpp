@@ -200,7 +200,7 @@ TEST(Intset, MinAndMaxOfAnEmptySetRaise) {
             (void)c.fn(&s);
             FAIL() << c.value;
         } catch (const except_error& e) {
-            EXPECT_EQ(e.name(), std::strerror(EINVAL));
+            EXPECT_EQ(e.error_number(), EINVAL);
             EXPECT_STREQ(e.value(), c.value);
         }
     }

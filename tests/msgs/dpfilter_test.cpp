@@ -361,26 +361,30 @@ TEST(Dpfilter, CommandsAreFoundOnlyAsWrittenAndOpenFailuresRaise) {
         const char* command;
         std::string name;
         const char* mode;
-        std::string raised;
+        std::string raised;  // the name of a named exception
+        int error_number;     // the number of a system error
     } cases[] = {
-        {"Mimencode -b", some, "r", filtfunc_err_Unknown},
-        {"mimencode -b", some, "a", dputil_err_BadDirection},
-        {"mimencode -b", dir.path() + "/missing", "r", std::strerror(ENOENT)},
+        {"Mimencode -b", some, "r", filtfunc_err_Unknown, 0},
+        {"mimencode -b", some, "a", dputil_err_BadDirection, 0},
+        {"mimencode -b", dir.path() + "/missing", "r", "", ENOENT},
     };
     for (const auto& c : cases) {
-        auto [name, value] =
-            raised([&] { (void)dpipeline_filtfunc_open(c.command, c.name.c_str(), c.mode); });
-        EXPECT_EQ(name, c.raised) << c.command << " " << c.mode;
-        EXPECT_EQ(value, "dpipeline_filtfunc_open");
+        const Raised r =
+            raised_error([&] { (void)dpipeline_filtfunc_open(c.command, c.name.c_str(), c.mode); });
+        if (c.error_number == 0) {
+            EXPECT_EQ(r.name, c.raised) << c.command << " " << c.mode;
+        }
+        EXPECT_EQ(r.error_number, c.error_number) << c.command << " " << c.mode;
+        EXPECT_EQ(r.value, "dpipeline_filtfunc_open");
     }
 
     // A write that fails at the end is raised, not reported as success.
-    auto [name, value] = raised([] {
+    const Raised full = raised_error([] {
         auto f = dpipeline_filtfunc_open("mimencode -b", "/dev/full", "w");
         dpipe_Write(*f->end, "abc", 3);
         (void)dpipeline_filtfunc_close(std::move(f));
     });
-    EXPECT_EQ(name, std::strerror(ENOSPC));
+    EXPECT_EQ(full.error_number, ENOSPC);
 }
 
 }  // namespace

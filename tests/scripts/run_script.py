@@ -6,22 +6,116 @@ A test file holds lines of these kinds:
   "$\\ text"    the same, with the escapes \\0, \\xNN, \\t and \\\\ in the text
                standing for a NUL, the byte NN, a tab and a backslash
   "$*N text"   one line made of the text repeated N times
+  "+ text"     text fed without a line end
   "> text"     a line the program must write (standard output and standard
                error together, in order)
   ">*N text"   N such lines, all the same
+  "! SIG"      the signal SIG (INT, TERM, ...) is sent once the program has
+               written every line expected before this one and waits for
+               input; the input after it is fed once the lines expected
+               between the two have been written
   "? N"        the exit status the program must end with (default 0)
   "= N=V"      the environment variable N is V ("{home}" in V is the home)
   "@ memory K" the program's address space is limited to K kilobytes; the
                test is skipped (status 77) for a program built with the
                address sanitizer, which needs far more
 Other lines are comments.  The program runs in a fresh home directory.
+Without "!" lines the whole input is fed at once; with them it is fed a
+piece at a time, each signal in its place.
 """
 import os
+import platform
 import re
 import resource
+import signal
 import subprocess
 import sys
 import tempfile
+import threading
+import time
+
+# How long the program is given to go back to its read once the output
+# expected so far has appeared, where the system does not show it.
+SETTLE = 0.3
+# The number of the read system call, by machine.
+READ_CALL = {"x86_64": "0", "aarch64": "63"}.get(platform.machine())
+
+
+def reading_input(pid):
+    """True when the process is blocked reading its standard input; None
+    when the system does not tell."""
+    if READ_CALL is None:
+        return None
+    try:
+        with open(f"/proc/{pid}/syscall", encoding="ascii") as f:
+            fields = f.read().split()
+    except OSError:
+        return None
+    return len(fields) > 1 and fields[0] == READ_CALL and int(fields[1], 16) == 0
+
+
+def wait_until_reading(pid):
+    """Waits until the process sits in its read of standard input (seen twice
+    in a row, so that a read about to return does not count)."""
+    deadline = time.monotonic() + 30
+    seen = 0
+    while time.monotonic() < deadline:
+        state = reading_input(pid)
+        if state is None:
+            time.sleep(SETTLE)
+            return
+        seen = seen + 1 if state else 0
+        if seen >= 2:
+            return
+        time.sleep(0.05)
+
+
+def run_with_signals(program, steps, env, cwd):
+    """Feeds the steps one by one; returns (output, exit status)."""
+    proc = subprocess.Popen([program], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                            stderr=subprocess.STDOUT, cwd=cwd, env=env)
+    out = bytearray()
+    lock = threading.Lock()
+
+    def reader():
+        while True:
+            chunk = proc.stdout.read1(65536)
+            if not chunk:
+                return
+            with lock:
+                out.extend(chunk)
+
+    thread = threading.Thread(target=reader, daemon=True)
+    thread.start()
+
+    def wait_for(lines):
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline:
+            with lock:
+                if out.count(b"\n") >= lines:
+                    return
+            time.sleep(0.01)
+
+    expected = 0
+    signalled = False
+    for kind, value in steps:
+        if kind == "want":
+            expected += 1
+        elif kind == "feed":
+            if signalled:
+                wait_for(expected)
+                signalled = False
+            proc.stdin.write(value)
+            proc.stdin.flush()
+        else:
+            wait_for(expected)
+            wait_until_reading(proc.pid)
+            proc.send_signal(getattr(signal, "SIG" + value))
+            signalled = True
+    proc.stdin.close()
+    status = proc.wait(timeout=60)
+    thread.join(timeout=10)
+    return bytes(out), status
 
 SKIPPED = 77
 
@@ -53,22 +147,31 @@ def sanitized(program):
 
 def main():
     program, test = sys.argv[1], sys.argv[2]
-    feed, want, status, extra, memory = [], [], 0, {}, None
+    feed, want, status, extra, memory, steps = [], [], 0, {}, None, []
     with open(test, encoding="utf-8") as f:
         for line in f:
             line = line.rstrip("\n")
             if line.startswith("$ ") or line == "$":
                 feed.append(line[2:].encode("utf-8"))
+                steps.append(("feed", feed[-1] + b"\n"))
             elif line.startswith("$\\ "):
                 feed.append(unescape(line[3:]))
+                steps.append(("feed", feed[-1] + b"\n"))
             elif line.startswith("$*"):
                 n, text = repeated(line, "$*")
                 feed.append(text.encode("utf-8") * n)
+                steps.append(("feed", feed[-1] + b"\n"))
+            elif line.startswith("+ "):
+                steps.append(("feed", line[2:].encode("utf-8")))
+            elif line.startswith("! "):
+                steps.append(("signal", line[2:].strip()))
             elif line.startswith("> ") or line == ">":
                 want.append(line[2:])
+                steps.append(("want", line[2:]))
             elif line.startswith(">*"):
                 n, text = repeated(line, ">*")
                 want.extend([text] * n)
+                steps.extend([("want", text)] * n)
             elif line.startswith("? "):
                 status = int(line[2:])
             elif line.startswith("= "):
@@ -93,10 +196,14 @@ def main():
         for k, v in extra.items():
             env[k] = v.replace("{home}", home)
         want = [w.replace("{home}", home) for w in want]
-        run = subprocess.run([program], input=b"".join(l + b"\n" for l in feed),
-                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                             cwd=home, env=env, timeout=60, preexec_fn=limit)
-    got = run.stdout.decode("utf-8", errors="backslashreplace").split("\n")
+        if any(kind == "signal" for kind, _ in steps):
+            output, returncode = run_with_signals(program, steps, env, home)
+        else:
+            run = subprocess.run([program], input=b"".join(l + b"\n" for l in feed),
+                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                 cwd=home, env=env, timeout=60, preexec_fn=limit)
+            output, returncode = run.stdout, run.returncode
+    got = output.decode("utf-8", errors="backslashreplace").split("\n")
     if got and got[-1] == "":
         got.pop()
     ok = True
@@ -114,9 +221,9 @@ def main():
             if shown == 20:
                 print("   ...")
                 break
-    if run.returncode != status:
+    if returncode != status:
         ok = False
-        print(f"exit status {run.returncode}, wanted {status}")
+        print(f"exit status {returncode}, wanted {status}")
     sys.exit(0 if ok else 1)
 
 

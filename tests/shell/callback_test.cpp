@@ -29,7 +29,7 @@ int probe(void* data, callback_event* ev) {
     return p->result;
 }
 
-// Each test uses keys of its own and removes what it added.
+// Each test starts on an engine of its own, and removes what it added.
 class Callback : public ::testing::Test {
 protected:
     void SetUp() override { calls.clear(); }
@@ -108,6 +108,7 @@ int adds_another(void*, callback_event*) {
 }
 
 TEST_F(Callback, CallbackAddedDuringTheWalkRunsAfterTheOthers) {
+    late_record = nullptr;  // a record of an earlier run belonged to another engine
     callback_record* r = add_callback("compose_state", CB_VARIABLE, adds_another, nullptr);
     call_callbacks("compose_state", CB_VARIABLE, 1, nullptr);
     EXPECT_EQ(calls, (std::vector<std::string>{"adder", "late:1:-"}));

@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <iostream>
 #include <map>
+#include <sstream>
 #include <string>
 
+#include "general/engine_record.h"
 #include "shell/argv.h"
+#include "shell/cmdline.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
 #include "shell/msgout.h"
@@ -25,12 +29,20 @@ const char* var_lookup(const char* name) {
 }
 
 bool hook_defined = false;
+
+void (*handler_of(int signal))(int) {
+    struct sigaction now {};
+    sigaction(signal, nullptr, &now);
+    return now.sa_handler;
+}
 bool function_lookup(const char* name) {
     return hook_defined && std::string(name) == "exit_hook";
 }
 
 std::vector<strvec> ran;  // the commands the hooks ran, in order
 bool hook_quits = false;
+bool hook_fails_fatally = false;
+int hook_saw_depth = -1;  // the open operations when exit_hook ran
 
 int record(int, strvec& argv, msg_group*) {
     ran.push_back(argv);
@@ -38,17 +50,33 @@ int record(int, strvec& argv, msg_group*) {
 }
 int exit_hook(int argc, strvec& argv, msg_group* g) {
     record(argc, argv, g);
+    hook_saw_depth = ov_tasks().depth;
     if (hook_quits) cleanup_and_exit(0);  // a hook that quits
+    if (hook_fails_fatally) error_message(MSG_FATAL, "%s", "the hook gives up");
     return 0;
 }
 int failing(int argc, strvec& argv, msg_group* g) {
     record(argc, argv, g);
     return -1;
 }
+// A command that meets a fatal error inside an operation.
+int fatal_inside(int argc, strvec& argv, msg_group* g) {
+    record(argc, argv, g);
+    TaskScope op(TASK_START | TASK_QUIET, "deep", 0);
+    error_message(MSG_FATAL, "%s", "cannot go on");
+    return 0;
+}
+// A command during which the user presses the interrupt key.
+int interrupted(int argc, strvec& argv, msg_group* g) {
+    record(argc, argv, g);
+    std::raise(SIGINT);
+    return 0;
+}
 
 CommandEntry rows[] = {
-    {"exit_hook", exit_hook, 0}, {"saveopts", record, 0},    {"quit", record, 0},
-    {"t_trap", record, 0},       {"t_failtrap", failing, 0},
+    {"exit_hook", exit_hook, 0}, {"saveopts", record, 0},          {"quit", record, 0},
+    {"t_trap", record, 0},       {"t_failtrap", failing, 0},       {"t_fatal", fatal_inside, 0},
+    {"t_interrupted", interrupted, 0},
 };
 
 class Exit : public ::testing::Test {
@@ -61,6 +89,8 @@ protected:
         ran.clear();
         hook_defined = false;
         hook_quits = false;
+        hook_fails_fatally = false;
+        hook_saw_depth = -1;
         msgout_set_var_lookup(var_lookup);
         exit_set_function_lookup(function_lookup);
         ASSERT_EQ(set_signal_trap(0, ""), 0);
@@ -80,6 +110,21 @@ protected:
         }
         ADD_FAILURE() << "cleanup_and_exit returned";
         return -1000;
+    }
+
+    // Runs the command loop on `input` as main does: the exit status, from
+    // the loop's end or from the way out.
+    int loop_on(const std::string& input) {
+        std::istringstream in(input);
+        std::streambuf* old = std::cin.rdbuf(in.rdbuf());
+        int status;
+        try {
+            status = command_loop();
+        } catch (const FakeExit& e) {
+            status = e.status;
+        }
+        std::cin.rdbuf(old);
+        return status;
     }
 };
 
@@ -159,10 +204,48 @@ TEST_F(Exit, TrapRunsWithItsSignalAndStaysSet) {
     EXPECT_FALSE(ov_engine().engine_flags & EF_NO_REFRESH);
 }
 
+TEST_F(Exit, AFatalErrorInAHookEndsTheHooksAndTheProgramFails) {
+    GuiFake gui;
+    hook_defined = true;
+    hook_fails_fatally = true;
+    vars["exit_saveopts"] = "x";
+    EXPECT_EQ(exit_with(0), 1);
+    EXPECT_EQ(ran, std::vector<strvec>{strvec{"exit_hook"}});  // saveopts did not run
+    EXPECT_EQ(gui.rec().exits, std::vector<int>{1});
+}
+
+// A fatal error deep inside a command is no exit there: the request passes
+// every handler of named exceptions, the operations close on the way up, and
+// the exit hooks run once the request reaches the top.
+TEST_F(Exit, AFatalErrorEndsTheProgramFromTheTopOfTheStack) {
+    GuiFake gui;
+    hook_defined = true;
+    ov_engine().debug_level = 1;  // the end is a failure at every level
+    try {
+        (void)cmd_line("t_fatal", nullptr);
+        ADD_FAILURE() << "the command line returned";
+    } catch (const ov_exit_request& request) {
+        EXPECT_EQ(request.code, -1);
+    }
+    EXPECT_EQ(ran, std::vector<strvec>{strvec{"t_fatal"}});  // no hook ran inside
+    EXPECT_EQ(ov_tasks().depth, 0);
+    EXPECT_TRUE(gui.rec().exits.empty());
+
+    ran.clear();
+    gui.rec().boxes.clear();
+    EXPECT_EQ(loop_on("t_fatal\nt_trap\n"), 1);
+    EXPECT_EQ(ran, (std::vector<strvec>{strvec{"t_fatal"}, strvec{"exit_hook"}}));
+    EXPECT_EQ(hook_saw_depth, 0);
+    EXPECT_EQ(gui.rec().exits, std::vector<int>{1});
+    ASSERT_EQ(gui.rec().boxes.size(), 1u);
+    EXPECT_EQ(gui.rec().boxes[0].text, "cannot go on");
+}
+
 // Binds `handler` to `signal` for its lifetime.
 class Bound {
 public:
     Bound(int signal, void (*handler)(int)) : signal_(signal) {
+        signals_prepare();
         struct sigaction act {};
         act.sa_handler = handler;
         sigemptyset(&act.sa_mask);
@@ -180,18 +263,59 @@ TEST_F(Exit, FatalSignalIsHandledAtThePollNotInTheHandler) {
     hook_defined = true;
     Bound bound(SIGTERM, fatal_signal);
     std::raise(SIGTERM);
-    EXPECT_TRUE(gui.rec().exits.empty());
-    EXPECT_TRUE(ran.empty());
+    EXPECT_TRUE(signals_pending());
+    EXPECT_TRUE(gui.rec().printed.empty());
+    int code = 0;
     try {
         poll_signals();
         ADD_FAILURE() << "poll_signals returned";
-    } catch (const FakeExit& e) {
-        EXPECT_EQ(e.status, 128 + SIGTERM);
+    } catch (const ov_exit_request& request) {
+        code = request.code;
     }
+    EXPECT_FALSE(signals_pending());
     EXPECT_EQ(gui.rec().printed, "orvex: software termination signal from kill\n");
+    EXPECT_TRUE(ran.empty()) << "the exit hooks ran from inside the poll";
+    EXPECT_EQ(exit_with(code), 128 + SIGTERM);
     EXPECT_EQ(ran, std::vector<strvec>{strvec{"exit_hook"}});
     poll_signals();  // handled once
     EXPECT_EQ(gui.rec().exits.size(), 1u);
+}
+
+TEST_F(Exit, StartUpBindsTheRecordingHandlersAndAResetGivesThemBack) {
+    const int bound[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+    const int unbound[] = {SIGSEGV, SIGBUS};
+    std::map<int, void (*)(int)> before;
+    for (int s : bound) before[s] = handler_of(s);
+    for (int s : unbound) before[s] = handler_of(s);
+    signals_install();
+    for (int s : bound) {
+        SCOPED_TRACE(s);
+        struct sigaction now {};
+        sigaction(s, nullptr, &now);
+        EXPECT_EQ(now.sa_handler, fatal_signal);
+        EXPECT_FALSE(now.sa_flags & SA_RESTART) << "a read at the prompt must return";
+    }
+    for (int s : unbound) EXPECT_EQ(handler_of(s), before[s]) << s;
+    ov_state_reset();
+    for (int s : bound) EXPECT_EQ(handler_of(s), before[s]) << s;
+}
+
+// An interrupt during a line is acted on when the line is done, before the
+// next one is read: the next line is not lost.  Without the ready bit (no
+// start-up done) the same interrupt ends the program.
+TEST_F(Exit, AnInterruptDuringALineAbandonsOnlyThatLine) {
+    GuiFake gui;
+    signals_install();
+    ov_engine().engine_flags = EF_GUI_READY;
+    EXPECT_EQ(loop_on("t_interrupted\nt_trap\n"), 0);
+    EXPECT_EQ(gui.rec().printed, "orvex: interrupt (rubout)\n");
+    EXPECT_EQ(ran, (std::vector<strvec>{strvec{"t_interrupted"}, strvec{"t_trap"}}));
+    EXPECT_TRUE(gui.rec().exits.empty());
+
+    ran.clear();
+    ov_engine().engine_flags = 0;
+    EXPECT_EQ(loop_on("t_interrupted\nt_trap\n"), 128 + SIGINT);
+    EXPECT_EQ(ran, std::vector<strvec>{strvec{"t_interrupted"}});
 }
 
 TEST_F(Exit, FatalSignalsThatDoNotEndTheProgram) {
@@ -218,7 +342,14 @@ TEST_F(Exit, AbortSignalEndsWithoutTheExitHooks) {
     vars["exit_saveopts"] = "x";
     Bound bound(SIGUSR2, abort_signal);
     std::raise(SIGUSR2);
-    EXPECT_THROW(poll_signals(), FakeExit);
+    int code = 0;
+    try {
+        poll_signals();
+        ADD_FAILURE() << "poll_signals returned";
+    } catch (const ov_exit_request& request) {
+        code = request.code;
+    }
+    EXPECT_EQ(exit_with(code), 128 + SIGUSR2);
     EXPECT_EQ(gui.rec().exits, std::vector<int>{128 + SIGUSR2});
     EXPECT_EQ(gui.rec().printed, "orvex: fatal error; the program stops\n");
     EXPECT_TRUE(ran.empty());

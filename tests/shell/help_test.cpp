@@ -11,6 +11,7 @@
 #include <map>
 #include <sstream>
 
+#include "compat/process.h"
 #include "shell/engine_state.h"
 #include "shell/msgout.h"
 #include "support/gui_fake.h"
@@ -195,6 +196,21 @@ TEST_F(Editor, FileGoesAsOneArgumentAndTheSettingIsSplit) {
         EXPECT_EQ(run_editor(file.c_str(), c.argument ? arg.c_str() : nullptr, false), 0);
         EXPECT_EQ(received(), std::string("-w\n") + c.marker + " 1\n" + file + "\n");
     }
+}
+
+std::vector<std::string> started;
+run_result record_start(const std::vector<std::string>& argv, const run_options& options) {
+    started = argv;
+    if (options.program_takes_interrupts) started.emplace_back("(takes the interrupt key)");
+    return {true, 3 << 8, 0};  // exit code 3
+}
+
+// The editor shares the terminal: it gets the interrupt key, and an exit
+// code other than 0 is a failure.
+TEST_F(Help, TheEditorRunsOnTheTerminalAndItsExitCodeCounts) {
+    process_set_runner(record_start);
+    EXPECT_EQ(run_editor("/tmp/x y", "ed -s", false), -1);
+    EXPECT_EQ(started, (std::vector<std::string>{"ed", "-s", "/tmp/x y", "(takes the interrupt key)"}));
 }
 
 TEST_F(Editor, FailuresAreReported) {

@@ -6,30 +6,41 @@
 #include <cstring>
 
 #include "shell/engine_state.h"
+#include "shell/exit.h"
 #include "support/gui_fake.h"
 
 namespace {
 
 struct LevelCase {
+    const char* name;
     int level;
+    int debug_level;
     bool system_text;  // the system error text is appended
     bool ends;         // the program ends
 };
 
+void PrintTo(const LevelCase& c, std::ostream* os) { *os << c.name; }
+
 class Levels : public ::testing::TestWithParam<LevelCase> {};
 
+// A fatal level asks for the end of the program and leaves the ending to
+// whoever takes the request at the top; the end is a failure whatever the
+// debug level.
 TEST_P(Levels, TextAndEnd) {
     const LevelCase& c = GetParam();
     GuiFake gui;
+    ov_engine().debug_level = c.debug_level;
     bool ended = false;
     errno = ENOENT;
     try {
         error_message(c.level, "cannot open %s", "inbox");
-    } catch (const FakeExit& e) {
+    } catch (const ov_exit_request& request) {
         ended = true;
-        EXPECT_EQ(e.status, 1);  // the fatal levels end with a failure
+        EXPECT_EQ(request.code, -1);
+        EXPECT_EQ(exit_status_for(request.code), 1);
     }
     EXPECT_EQ(ended, c.ends);
+    EXPECT_TRUE(gui.rec().exits.empty()) << "the program was ended where the error was raised";
     ASSERT_EQ(gui.rec().boxes.size(), 1u);
     EXPECT_EQ(gui.rec().boxes[0].level, c.level);
     std::string want = "cannot open inbox";
@@ -37,14 +48,23 @@ TEST_P(Levels, TextAndEnd) {
     EXPECT_EQ(gui.rec().boxes[0].text, want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Levels,
-                         ::testing::Values(LevelCase{0, true, true}, LevelCase{1, true, false},
-                                           LevelCase{2, false, true}, LevelCase{3, false, false},
-                                           LevelCase{4, false, true}, LevelCase{5, false, false},
-                                           LevelCase{6, false, false}, LevelCase{7, false, false},
-                                           LevelCase{8, false, false}, LevelCase{9, false, false},
-                                           LevelCase{10, false, false},
-                                           LevelCase{11, false, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, Levels,
+    ::testing::Values(LevelCase{"SysFatal", MSG_SYS_FATAL, 0, true, true},
+                      LevelCase{"SysError", MSG_SYS_ERROR, 0, true, false},
+                      LevelCase{"Fatal", MSG_FATAL, 0, false, true},
+                      LevelCase{"FatalAtDebugLevelOne", MSG_FATAL, 1, false, true},
+                      LevelCase{"FatalAtDebugLevelTwelve", MSG_FATAL, 12, false, true},
+                      LevelCase{"Error", MSG_ERROR, 0, false, false},
+                      LevelCase{"FatalQuiet", MSG_FATAL_QUIET, 0, false, true},
+                      LevelCase{"Warning", MSG_WARNING, 0, false, false},
+                      LevelCase{"UnusedSix", 6, 0, false, false},
+                      LevelCase{"UnusedSeven", 7, 0, false, false},
+                      LevelCase{"Info", MSG_INFO, 0, false, false},
+                      LevelCase{"Note", MSG_NOTE, 0, false, false},
+                      LevelCase{"UnusedTen", 10, 0, false, false},
+                      LevelCase{"Plain", MSG_PLAIN, 0, false, false}),
+    [](const ::testing::TestParamInfo<LevelCase>& info) { return std::string(info.param.name); });
 
 TEST(ErrorMessage, SystemLevelWithoutErrnoEndsWithAPeriod) {
     GuiFake gui;
@@ -83,10 +103,13 @@ bool scripted_reader(const char*, std::string& line) {
 }
 
 struct AskCase {
+    const char* name;
     int type;
     const char* reply;  // null: end of input
     int answer;
 };
+
+void PrintTo(const AskCase& c, std::ostream* os) { *os << c.name; }
 
 class Ask : public ::testing::TestWithParam<AskCase> {};
 
@@ -100,12 +123,19 @@ TEST_P(Ask, TerminalReply) {
     msgout_set_line_reader(old);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Ask,
-                         ::testing::Values(AskCase{6, "", 2}, AskCase{5, "", 1}, AskCase{8, "", 4},
-                                           AskCase{7, "", 1}, AskCase{0, "", 0},
-                                           AskCase{1, "yes", 1}, AskCase{1, "No", 2},
-                                           AskCase{3, "cancel", 4}, AskCase{6, "maybe", 2},
-                                           AskCase{1, nullptr, 4}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, Ask,
+    ::testing::Values(AskCase{"EmptyReplyToAWarningDefaultsToNo", 6, "", 2},
+                      AskCase{"EmptyReplyToAWarningDefaultsToYes", 5, "", 1},
+                      AskCase{"EmptyReplyToOkCancelDefaultsToCancel", 8, "", 4},
+                      AskCase{"EmptyReplyToOkCancelDefaultsToOk", 7, "", 1},
+                      AskCase{"EmptyReplyToTypeZeroGivesZero", 0, "", 0},
+                      AskCase{"Yes", 1, "yes", 1},
+                      AskCase{"NoInCapitals", 1, "No", 2},
+                      AskCase{"Cancel", 3, "cancel", 4},
+                      AskCase{"UnknownReplyGivesTheDefault", 6, "maybe", 2},
+                      AskCase{"EndOfInputCancels", 1, nullptr, 4}),
+    [](const ::testing::TestParamInfo<AskCase>& info) { return std::string(info.param.name); });
 
 TEST(Ask, GuiModeAsksTheWindows) {
     GuiFake gui;

@@ -7,11 +7,14 @@
 #include <map>
 #include <string>
 
+#include "general/engine_record.h"
 #include "general/except.h"
 #include "shell/cmdline.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
+#include "shell/exit.h"
 #include "shell/msgout.h"
+#include "shell/signals.h"
 #include "support/gui_fake.h"
 
 namespace {
@@ -98,12 +101,27 @@ TEST_F(Task, SixteenOperationsOpenAndEndBalanced) {
 TEST_F(Task, SeventeenthStartIsFatalAndLeavesTheSignalsAsTheyWere) {
     GuiFake gui;
     for (int i = 0; i < task_max_depth; ++i) task_progress(TASK_START, "step", 0);
-    EXPECT_THROW(task_progress(TASK_START, "one too many", 0), FakeExit);
+    try {
+        task_progress(TASK_START, "one too many", 0);
+        ADD_FAILURE() << "the 17th start returned";
+    } catch (const ov_exit_request& request) {
+        EXPECT_EQ(request.code, -1);  // a fatal error: the end is asked for
+    }
     ASSERT_EQ(gui.rec().boxes.size(), 1u);
     EXPECT_EQ(gui.rec().boxes[0].text, "too many operations in progress at once (at most 16)");
-    EXPECT_EQ(gui.rec().exits, std::vector<int>{1});
+    EXPECT_TRUE(gui.rec().exits.empty());
     // Ends arriving late (from the operations' own scopes) change nothing.
     EXPECT_EQ(task_progress(TASK_END, nullptr, 0), 0);
+}
+
+TEST_F(Task, AnEngineDroppedWithOperationsOpenGivesTheSignalsBack) {
+    task_progress(TASK_START, "outer", 0);
+    task_progress(TASK_START, "inner", 0);
+    EXPECT_EQ(handler_of(SIGINT), interrupt);
+    ov_state_reset();
+    EXPECT_EQ(handler_of(SIGINT), marker_int);
+    EXPECT_EQ(handler_of(SIGQUIT), marker_quit);
+    EXPECT_EQ(ov_tasks().depth, 0);
 }
 
 TEST_F(Task, ScopeClosesItsOperationWhenAnExceptionPasses) {

@@ -1,27 +1,37 @@
 #include "support/gui_fake.h"
 
+#include <utility>
+
+#include "general/engine_record.h"
+
 namespace {
 
-GuiRecord* active = nullptr;
+// The record the table's functions write to: the fake's part of the engine
+// record, so that a fresh engine has none.
+struct FakeGuiState {
+    GuiRecord* active = nullptr;
+};
 
-void fake_print(const char* text) { active->printed += text; }
+GuiRecord& active() { return *ov_state<FakeGuiState>().active; }
+
+void fake_print(const char* text) { active().printed += text; }
 void fake_print_status(const char*) {}
 int fake_box(int level, const char* text, void*) {
-    active->boxes.push_back({level, text});
+    active().boxes.push_back({level, text});
     return 1;
 }
 int fake_confirm(int, const char* text) {
-    active->questions.emplace_back(text);
-    return active->confirm_answer;
+    active().questions.emplace_back(text);
+    return active().confirm_answer;
 }
 int fake_help(const char* topic, uint32_t) {
-    active->help_topics.emplace_back(topic);
+    active().help_topics.emplace_back(topic);
     return -1;
 }
-void fake_bell() { ++active->bells; }
+void fake_bell() { ++active().bells; }
 void fake_wait(bool) {}
 void fake_exit(int status) {
-    active->exits.push_back(status);
+    active().exits.push_back(status);
     throw FakeExit{status};
 }
 
@@ -30,19 +40,16 @@ const GuiApi fake_table = {
     fake_help, fake_bell, fake_wait, fake_exit,
 };
 
-GuiRecord record;
-
 }  // namespace
 
 GuiFake::GuiFake() {
-    record = GuiRecord{};
-    active = &record;
+    previous_record_ = std::exchange(ov_state<FakeGuiState>().active, &record_);
     previous_ = gui_api_install(&fake_table);
 }
 
 GuiFake::~GuiFake() {
     gui_api_install(previous_);
-    active = nullptr;
+    ov_state<FakeGuiState>().active = previous_record_;
 }
 
-GuiRecord& GuiFake::rec() { return record; }
+GuiRecord& GuiFake::rec() { return record_; }

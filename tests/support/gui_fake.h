@@ -32,6 +32,8 @@ public:
     GuiRecord& rec();
 
 private:
+    GuiRecord record_;
+    GuiRecord* previous_record_;
     const GuiApi* previous_;
 };
 

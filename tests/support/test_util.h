@@ -10,16 +10,30 @@
 
 #include "general/except.h"
 
+// What `body` raised: the exception's name, value and error number; empty
+// strings and -1 when it raised nothing.
+struct Raised {
+    std::string name;
+    std::string value;
+    int error_number = -1;
+};
+
+template <typename F>
+Raised raised_error(F body) {
+    try {
+        body();
+    } catch (const except_error& e) {
+        return {e.name(), e.value() ? e.value() : "", e.error_number()};
+    }
+    return {};
+}
+
 // Runs `body` and returns the name and value of the exception it raised;
 // two empty strings when it raised none.
 template <typename F>
 std::pair<std::string, std::string> raised(F body) {
-    try {
-        body();
-    } catch (const except_error& e) {
-        return {e.name(), e.value() ? e.value() : ""};
-    }
-    return {"", ""};
+    Raised r = raised_error(std::move(body));
+    return {r.name, r.value};
 }
 
 // `n` bytes of every value, the same for the same seed.

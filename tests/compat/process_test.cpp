@@ -1,0 +1,228 @@
+// Finding and starting programs.
+#include "compat/process.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/outside_tool.h"
+
+namespace {
+
+// Sets PATH for its lifetime.
+class PathIs {
+public:
+    explicit PathIs(const char* value) {
+        if (const char* old = std::getenv("PATH")) old_ = old;
+        if (value)
+            setenv("PATH", value, 1);
+        else
+            unsetenv("PATH");
+    }
+    ~PathIs() {
+        if (old_)
+            setenv("PATH", old_->c_str(), 1);
+        else
+            unsetenv("PATH");
+    }
+    PathIs(const PathIs&) = delete;
+    PathIs& operator=(const PathIs&) = delete;
+
+private:
+    std::optional<std::string> old_;
+};
+
+// Moves into a directory for its lifetime.
+class InDirectory {
+public:
+    explicit InDirectory(const std::string& dir) : old_(get_current_dir_name()) {
+        EXPECT_EQ(chdir(dir.c_str()), 0);
+    }
+    ~InDirectory() {
+        if (chdir(old_) != 0) ADD_FAILURE() << "cannot go back to " << old_;
+        std::free(old_);
+    }
+    InDirectory(const InDirectory&) = delete;
+    InDirectory& operator=(const InDirectory&) = delete;
+
+private:
+    char* old_;
+};
+
+class Process : public ::testing::Test {
+protected:
+    // A file below the scratch directory, executable or not.
+    std::string file(const std::string& name, const std::string& text, bool executable) {
+        const std::string path = dir_.write(name, text);
+        EXPECT_EQ(chmod(path.c_str(), executable ? 0755 : 0644), 0);
+        return path;
+    }
+    std::string sub(const std::string& name) {
+        const std::string path = dir_.path() + "/" + name;
+        EXPECT_EQ(mkdir(path.c_str(), 0755), 0);
+        return path;
+    }
+    ScratchDir dir_;
+};
+
+TEST_F(Process, FindProgramFollowsPathNeverTheCurrentDirectoryFirst) {
+    const std::string a = sub("a"), b = sub("b"), here = sub("here");
+    file("a/tool", "#!/bin/sh\n", false);  // found but not executable
+    const std::string b_tool = file("b/tool", "#!/bin/sh\n", true);
+    file("here/tool", "#!/bin/sh\n", true);
+    sub("a/dir_tool");  // a directory of the name is no program
+    const std::string b_dir_tool = file("b/dir_tool", "#!/bin/sh\n", true);
+    InDirectory cd(here);
+
+    struct Case {
+        const char* what;
+        std::string path;
+        const char* word;
+        std::optional<std::string> found;
+        int error;  // errno when nothing is found
+    };
+    const Case cases[] = {
+        {"the first executable file wins", a + ":" + b, "tool", b_tool, 0},
+        {"a directory is skipped", a + ":" + b, "dir_tool", b_dir_tool, 0},
+        {"an empty entry is not the current directory", ":" + b, "tool", b_tool, 0},
+        {"empty entries only", "::", "tool", std::nullopt, ENOENT},
+        {"the current directory where PATH names it", ".:" + b, "tool", "./tool", 0},
+        {"only a file that cannot be run", a, "tool", std::nullopt, EACCES},
+        {"no file of the name", a + ":" + b, "nosuch", std::nullopt, ENOENT},
+        {"a word with a slash is the file", a, "./tool", "./tool", 0},
+        {"a word with a slash is not searched", b, "x/tool", std::nullopt, ENOENT},
+        {"an empty word", b, "", std::nullopt, ENOENT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PathIs path(c.path.c_str());
+        errno = 0;
+        EXPECT_EQ(find_program(c.word), c.found);
+        if (!c.found) {
+            EXPECT_EQ(errno, c.error);
+        }
+    }
+}
+
+TEST_F(Process, WithoutPathTheSystemDirectoriesAreSearched) {
+    PathIs path(nullptr);
+    const std::optional<std::string> sh = find_program("sh");
+    ASSERT_TRUE(sh.has_value());
+    EXPECT_EQ(sh->front(), '/');
+}
+
+// Each word reaches the program as one argument, as it stands.
+TEST_F(Process, ArgumentsArriveAsTheyStand) {
+    const std::string out = dir_.path() + "/args";
+    const std::string script = file(
+        "show", "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > \"$OUT\"\n", true);
+    setenv("OUT", out.c_str(), 1);
+    const run_result run =
+        run_program({script, "two words", "x; rm -rf y", "$HOME", "'q'", "", "a\nb"});
+    unsetenv("OUT");
+    ASSERT_TRUE(run.started) << run.error;
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0);
+    EXPECT_EQ(ScratchDir::read(out), "[two words]\n[x; rm -rf y]\n[$HOME]\n['q']\n[]\n[a\nb]\n");
+}
+
+TEST_F(Process, TheCallerGetsTheWaitStatus) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> argv;
+        bool exited;
+        int code;  // the exit code, or the signal
+    };
+    const Case cases[] = {
+        {"success", {"sh", "-c", "exit 0"}, true, 0},
+        {"an exit code", {"sh", "-c", "exit 3"}, true, 3},
+        {"killed by a signal", {"sh", "-c", "kill -TERM $$"}, false, SIGTERM},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const run_result run = run_program(c.argv);
+        ASSERT_TRUE(run.started) << run.error;
+        EXPECT_EQ(WIFEXITED(run.status), c.exited);
+        EXPECT_EQ(c.exited ? WEXITSTATUS(run.status) : WTERMSIG(run.status), c.code);
+    }
+}
+
+TEST_F(Process, ProgramsThatCannotStartAreToldApartFromFailures) {
+    const std::string garbage = file("garbage",
+                                     "\x7f"
+                                     "ELF not really",
+                                     true);
+    const std::string plain = file("plain", "#!/bin/sh\n", false);
+    struct Case {
+        const char* what;
+        std::vector<std::string> argv;
+        int error;
+    };
+    const Case cases[] = {
+        {"not found", {dir_.path() + "/missing"}, ENOENT},
+        {"not executable", {plain}, EACCES},
+        {"refused by the system", {garbage}, ENOEXEC},
+        {"no words", {}, EINVAL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const run_result run = run_program(c.argv);
+        EXPECT_FALSE(run.started);
+        EXPECT_EQ(run.error, c.error);
+    }
+}
+
+int parent_interrupts = 0;
+void count_interrupt(int) {
+    ++parent_interrupts;
+}
+
+// A program that takes the interrupt key for itself: the caller ignores it
+// while the program runs and has its own handler back afterwards.
+TEST_F(Process, AProgramOnTheTerminalTakesTheInterruptsItself) {
+    struct sigaction mine {
+    }, old{};
+    mine.sa_handler = count_interrupt;
+    sigemptyset(&mine.sa_mask);
+    sigaction(SIGINT, &mine, &old);
+    parent_interrupts = 0;
+    const std::vector<std::string> argv = {"sh", "-c", "kill -INT $PPID; exit 0"};
+    run_result run = run_program(argv, {.program_takes_interrupts = true});
+    EXPECT_TRUE(run.started);
+    EXPECT_EQ(parent_interrupts, 0);
+    struct sigaction now {};
+    sigaction(SIGINT, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, count_interrupt);
+
+    run = run_program(argv);  // an ordinary program: the caller's handler sees it
+    EXPECT_TRUE(run.started);
+    EXPECT_EQ(parent_interrupts, 1);
+    sigaction(SIGINT, &old, nullptr);
+}
+
+std::vector<std::string> seen;
+run_result pretend(const std::vector<std::string>& argv, const run_options& options) {
+    seen = argv;
+    seen.push_back(options.program_takes_interrupts ? "takes" : "leaves");
+    return {true, 7 << 8, 0};
+}
+
+TEST_F(Process, TheRunnerCanBeReplaced) {
+    EXPECT_NE(process_set_runner(pretend), nullptr);
+    const run_result run =
+        run_program({"no-such-program", "x"}, {.program_takes_interrupts = true});
+    EXPECT_TRUE(run.started);
+    EXPECT_EQ(WEXITSTATUS(run.status), 7);
+    EXPECT_EQ(seen, (std::vector<std::string>{"no-such-program", "x", "takes"}));
+    EXPECT_EQ(process_set_runner(nullptr), pretend);
+    EXPECT_FALSE(run_program({"no-such-program"}).started);  // the system's runner again
+}
+
+}  // namespace

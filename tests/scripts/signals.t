@@ -1,0 +1,19 @@
+# Signals at the prompt.  An interrupt (or quit) drops the line being typed
+# and the program goes on; a terminate signal ends it with 128 + 15 after the
+# exit hooks ran (here "builtin saveopts" with the value of exit_saveopts,
+# a command this build does not have yet).
+= exit_saveopts=my opts
++ help
+! INT
+> orvex: interrupt (rubout)
+$ ?
+> ?         about     arith     calc      disable   enable    help      sound
+> Type "? command" for the help of one command.
+! QUIT
+> orvex: quit (ASCII FS)
+$ nosuch
+> nosuch: unknown command
+! TERM
+> orvex: software termination signal from kill
+> saveopts: unknown command
+? 143
