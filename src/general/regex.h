@@ -33,12 +33,13 @@
 // looping.  Group registers of groups that did not take part hold -1.
 //
 // Cost is bounded.  Every match or search runs within a budget of steps fixed
-// before it starts: 2^20 plus 32 steps per byte of code and text examined
-// (more exactly 32 * (code length + 16) * (text span + 1)), and its stack of
-// restart points holds at most regex_max_restarts entries.  A pattern that
-// would backtrack without end, such as "\(a*\)*b" against thirty "a", returns
-// -2 (overflow) when the budget runs out.  Callers must report -2 as an error
-// ("too complex to match"), never as "no match".  Neither the compiler nor the
+// before it starts: 2^20 plus 16 * (code length + 16) for each character of
+// the text it may examine, so a search never costs more than a fixed number
+// of steps per character of text and byte of code.  Its stack of restart
+// points holds at most regex_max_restarts entries.  A pattern that would
+// backtrack without end, such as "\(a*\)*b" against thirty "a", returns -2
+// (overflow) when either runs out.  Callers must report -2 as an error ("too
+// complex to match"), never as "no match".  Neither the compiler nor the
 // matcher recurses, so long patterns and texts cannot overflow the C stack.
 //
 // Not safe to share between threads: the syntax word and the static pattern
@@ -86,7 +87,8 @@ struct compiled_regex {
     std::array<unsigned char, 256> skip{};         // by text byte: may start a match
     std::vector<unsigned char> prefix;             // every match begins with these bytes
     std::size_t prefix_rare = 0;                   // index of the prefix's rarest byte
-    bool leading_any_star = false;                 // begins with ".*", no back-references
+    std::size_t leading_repeat = 0;                // 1 + offset of a repetition that begins
+                                                   // every match (no back-references), or 0
 };
 
 // Sets the syntax word (its low 16 bits), returns the previous one.

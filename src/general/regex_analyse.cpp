@@ -149,13 +149,17 @@ void regex_analyse(compiled_regex& re, bool has_backref) {
     for (std::size_t i = 1; i < re.prefix.size(); ++i)
         if (commonness(re.prefix[i]) < commonness(re.prefix[re.prefix_rare])) re.prefix_rare = i;
 
-    re.leading_any_star = !has_backref && !re.translate && code[0] == op_repeat && code[1] == 0 &&
-                          code[4] == op_anychar;
+    re.leading_repeat = 0;
+    if (!has_backref) {
+        std::size_t pc = 0;
+        while (code[pc] == op_start_memory) pc += 2;
+        if (code[pc] == op_repeat) re.leading_repeat = pc + 1;
+    }
 
     // A repetition followed by nothing that can begin with one of its
     // characters never needs to give any back; one followed by a single
     // possible character gives back only down to places holding it.
-    constexpr std::size_t follow_limit = 64;
+    constexpr std::size_t follow_limit = 16;
     for (std::size_t pc = 0; code[pc] != op_end; pc += insn_length(&code[pc])) {
         if (code[pc] != op_repeat) continue;
         std::bitset<256> mine;

@@ -109,6 +109,6 @@ inline bool is_word(unsigned c) {
 struct compiled_regex;
 
 // After the code is complete: fills the search's first-character table,
-// can_be_empty, anchor, the literal prefix and the ".*" start, and picks the
-// mode of every op_repeat from what can follow it.
+// can_be_empty, anchor, the literal prefix and the leading repetition, and
+// picks the mode of every op_repeat from what can follow it.
 void regex_analyse(compiled_regex& re, bool has_backref);

@@ -504,7 +504,7 @@ const char* regex_compile(std::string_view pattern, compiled_regex& re) {
     re.skip.fill(0);
     re.prefix.clear();
     re.prefix_rare = 0;
-    re.leading_any_star = false;
+    re.leading_repeat = 0;
     int error = 0;
     try {
         Compiler(pattern, re, ov_state<regex_syntax_state>()).run();

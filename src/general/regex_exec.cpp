@@ -46,7 +46,7 @@ constexpr std::ptrdiff_t overflow = -2;
 
 std::int64_t step_budget(const compiled_regex& re, std::ptrdiff_t span) {
     constexpr std::int64_t base = std::int64_t{1} << 20;
-    const std::int64_t per = 32 * static_cast<std::int64_t>(re.code.size() + 16);
+    const std::int64_t per = 16 * static_cast<std::int64_t>(re.code.size() + 16);
     const std::int64_t n = std::max<std::ptrdiff_t>(span, 0) + 1;
     if (n > (std::numeric_limits<std::int64_t>::max() - base) / per)
         return std::numeric_limits<std::int64_t>::max();
@@ -63,6 +63,7 @@ public:
 
     // The length of the match at `start`, -1 or overflow.
     std::ptrdiff_t run(std::ptrdiff_t start, regex_registers* out);
+    std::ptrdiff_t scan(const unsigned char* insn, std::ptrdiff_t from) const;
 
 private:
     unsigned tr(unsigned c) const { return tr_ ? tr_[c] : c; }
@@ -72,7 +73,6 @@ private:
         return true;
     }
     bool char_matches(const unsigned char* insn, unsigned c) const;
-    std::ptrdiff_t scan(const unsigned char* insn, std::ptrdiff_t from) const;
     std::ptrdiff_t find_back(unsigned char c, std::ptrdiff_t lo, std::ptrdiff_t hi) const;
 
     const unsigned char* code_;
@@ -404,13 +404,11 @@ std::ptrdiff_t search(compiled_regex& re, Text t, std::ptrdiff_t total, std::ptr
             const std::ptrdiff_t r = m.run(pos, regs);
             if (r >= 0) return pos;
             if (r == overflow) return overflow;
-            if (re.leading_any_star) {
-                // ".*" could have begun here as well as anywhere later on
-                // this line: the whole line fails.
-                std::ptrdiff_t q = pos;
-                while (q < stop && t.at(q) != '\n') ++q;
-                if (q >= stop) return -1;
-                pos = q + 1;
+            if (re.leading_repeat) {
+                // The repetition could have begun here as well as anywhere
+                // later in the run it takes, and nothing that follows it
+                // looks back: the whole run fails.
+                pos = m.scan(re.code.data() + re.leading_repeat + 3, pos) + 1;
                 continue;
             }
         }

@@ -194,6 +194,8 @@ const oracle_case oracle_cases[] = {
 };
 // oracle cases end
 
+void PrintTo(const oracle_case& c, std::ostream* os) { *os << c.name; }
+
 class RegexOracle : public ::testing::TestWithParam<oracle_case> {};
 
 TEST_P(RegexOracle, SameMatchAndRegisters) {
@@ -203,5 +205,350 @@ TEST_P(RegexOracle, SameMatchAndRegisters) {
 
 INSTANTIATE_TEST_SUITE_P(SyntaxZero, RegexOracle, ::testing::ValuesIn(oracle_cases),
                          [](const auto& info) { return test_name(info.param.name); });
+
+// The other syntax bits, where they change what a pattern means.
+struct syntax_case {
+    const char* name;
+    int syntax;
+    std::string_view pattern;
+    std::string_view text;
+    const char* expected;
+};
+
+const syntax_case syntax_cases[] = {
+    {"parentheses group", 0x01, "(ab)*c", "ababc", "0,5 2,4"},
+    {"backslash parentheses plain", 0x01, R"(\(a\))", "(a)", "0,3"},
+    {"bar alternates", 0x02, "a|b", "b", "0,1"},
+    {"backslash bar plain", 0x02, R"(a\|b)", "a|b", "0,3"},
+    {"parentheses and bar", 0x03, "(a|b)+", "xab", "1,3 2,3"},
+    {"plain plus and question mark", 0x04, "a+b?", "aa+b?", "1,5"},
+    {"backslash plus", 0x04, R"(a\+)", "baa", "1,3"},
+    {"backslash question mark", 0x04, R"(ab\?c)", "ac", "0,2"},
+    {"anchors bind tighter by default", 0, R"(^a\|b$)", "xb", "1,2"},
+    {"alternation binds tighter", 0x08, R"(^a\|b$)", "xb", "nil"},
+    {"alternation between anchors", 0x08, R"(^a\|b$)", "b", "0,1"},
+    {"alternation then eol", 0x08, R"(^a\|b$)", "a\nb", "0,1"},
+    {"newline alternates", 0x10, "a\nb", "xb", "1,2"},
+    {"bol after newline alternation", 0x10, "x\n^b", "ab", "nil"},
+    {"bol after newline alternation matches", 0x10, "x\n^b", "b", "0,1"},
+    {"operators in place still work", 0x20, "a*b", "aab", "0,3"},
+    {"tab escape", 0x40, R"(a\tb)", "a\tb", "0,3"},
+    {"upper-case escape letter", 0x40, R"(\N)", "x\n", "1,2"},
+    {"hex escape", 0x40, R"(\x41\x62)", "zAb", "1,3"},
+    {"escapes in a set", 0x40, R"([\x41-\x43\t]+)", "xAB\tCD", "1,5"},
+    {"escaped bracket in a set", 0x40, R"([\]]+)", "a]]", "1,3"},
+    {"backslash bracket without escapes", 0, R"([\]]+)", "\\]]", "0,3"},
+    {"word boundary stays", 0x40, R"(\bx)", "ax x", "3,4"},
+    {"upper V is vertical tab", 0x40, R"(\V)", "a\v", "1,2"},
+    {"other escapes are plain", 0x40, R"(\q)", "q", "0,1"},
+    {"extended back-reference", 0x40, R"(\(a\)\v10)", "aa", "0,2 0,1"},
+    {"no word operators", 0x80, R"(\w\<\b)", "w<b", "0,3"},
+    {"backspace without word operators", 0xc0, R"(a\bb)", "a\bb", "0,3"},
+    {"search words: plus is plain", 0x84, "a+", "aa+", "1,3"},
+    {"search words: backslash plus repeats", 0x84, R"(a\+)", "aa", "0,2"},
+    {"search words: backslash w is plain", 0x84, R"(\w)", "aw", "1,2"},
+};
+
+void PrintTo(const syntax_case& c, std::ostream* os) { *os << c.name; }
+
+class RegexSyntax : public ::testing::TestWithParam<syntax_case> {};
+
+TEST_P(RegexSyntax, Means) {
+    const syntax_case& c = GetParam();
+    EXPECT_EQ(answer(c.syntax, c.pattern, c.text), c.expected) << "pattern " << c.pattern;
+}
+
+INSTANTIATE_TEST_SUITE_P(Bits, RegexSyntax, ::testing::ValuesIn(syntax_cases),
+                         [](const auto& info) { return test_name(info.param.name); });
+
+// Points where this dialect is its own.
+TEST(RegexDialect, OwnReadings) {
+    // A star with no item before it at its level is dropped.
+    EXPECT_EQ(answer(0, "^*a", "*a"), "nil");
+    EXPECT_EQ(answer(0, "^*a", "a"), "0,1");
+    // "?" after "+" makes the repetition optional, not lazy.
+    EXPECT_EQ(answer(0, "a+?", "aa"), "0,2");
+    // Only letters and digits are word characters.
+    EXPECT_EQ(answer(0, R"(\w)", "$%_"), "nil");
+    // Braces never count.
+    EXPECT_EQ(answer(0, R"(a\{2\})", "a{2}"), "0,4");
+}
+
+struct error_case {
+    const char* name;
+    int syntax;
+    std::string_view pattern;
+    int id;
+};
+
+std::string long_nest(int depth) {
+    std::string p;
+    for (int i = 0; i < depth; ++i) p += "\\(";
+    p += "a";
+    for (int i = 0; i < depth; ++i) p += "\\)";
+    return p;
+}
+
+std::string alternatives(int n) {
+    std::string p = "a";
+    for (int i = 1; i < n; ++i) p += "\\|a";
+    return p;
+}
+
+TEST(RegexCompile, ErrorTexts) {
+    const std::string deep = long_nest(100);
+    const std::string wide = alternatives(102);
+    const error_case cases[] = {
+        {"star at start with strict operators", 0x20, "*a", 14512},
+        {"star after alternation with strict operators", 0x20, R"(a\|*b)", 14512},
+        {"caret inside with strict operators", 0x20, "a^b", 14512},
+        {"dollar inside with strict operators", 0x20, "a$b", 14512},
+        {"back-reference zero", 0, R"(\0)", 14513},
+        {"back-reference to no group", 0, R"(\(a\)\2)", 14513},
+        {"extended back-reference out of range", 0x40, R"(\(a\)\v11)", 14513},
+        {"extended back-reference not digits", 0x40, R"(\(a\)\v1x)", 14513},
+        {"hex escape short", 0x40, R"(\x4g)", 14514},
+        {"hex escape at the end", 0x40, R"(a\x)", 14514},
+        {"hex escape in a set", 0x40, R"([\x4])", 14514},
+        {"group not closed", 0, R"(\(a)", 14515},
+        {"group not opened", 0, R"(a\))", 14515},
+        {"parenthesis not closed", 0x01, "(a", 14515},
+        {"parenthesis not opened", 0x01, "a)", 14515},
+        {"trailing backslash", 0, "a\\", 14517},
+        {"set not closed", 0, "[abc", 14517},
+        {"set at the end", 0, "[", 14517},
+        {"complement at the end", 0, "[^", 14517},
+        {"backslash ends a set", 0x40, "[a\\", 14517},
+        {"extended back-reference cut short", 0x40, R"(\(a\)\v1)", 14517},
+        {"groups nested too deep", 0, deep, 14518},
+        {"too many alternatives waiting", 0, wide, 14518},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int old = regex_set_syntax(c.syntax);
+        compiled_regex re;
+        const char* error = regex_compile(c.pattern, re);
+        regex_set_syntax(old);
+        ASSERT_NE(error, nullptr);
+        EXPECT_STREQ(error, win_catlookup(c.id, __FILE__, __LINE__));
+        EXPECT_TRUE(re.code.empty());
+        EXPECT_EQ(regex_search(re, "aaa", 0, 3, nullptr), -1);
+    }
+    // The limits themselves are allowed.
+    compiled_regex re;
+    EXPECT_EQ(regex_compile(long_nest(99), re), nullptr);
+    EXPECT_EQ(regex_compile(alternatives(101), re), nullptr);
+    EXPECT_EQ(answer(re, "xa"), "1,2");
+}
+
+compiled_regex compiled(std::string_view pattern) {
+    compiled_regex re;
+    const char* error = regex_compile(pattern, re);
+    EXPECT_EQ(error, nullptr) << pattern;
+    return re;
+}
+
+TEST(RegexSearch, PositionsTriedAndDirection) {
+    compiled_regex abc = compiled("abc");
+    compiled_regex text_start = compiled(R"(\`x)");
+    compiled_regex empty_end = compiled("$");
+    const std::string_view t = "abcabc";
+    struct {
+        const char* name;
+        compiled_regex& re;
+        std::string_view text;
+        std::ptrdiff_t start, range, expected;
+    } cases[] = {
+        {"forward from 0", abc, t, 0, 6, 0},
+        {"forward from 1", abc, t, 1, 5, 3},
+        {"range too short", abc, t, 1, 1, -1},
+        {"range reaches the start of a match", abc, t, 1, 2, 3},
+        {"range past the end is clipped", abc, t, 4, 100, -1},
+        {"backward from the end", abc, t, 6, -6, 3},
+        {"backward from 2", abc, t, 2, -2, 0},
+        {"backward range too short", abc, t, 5, -1, -1},
+        {"backward range past 0 is clipped", abc, t, 2, -100, 0},
+        {"start beyond the text", abc, t, 7, 0, -1},
+        {"negative start", abc, t, -1, 5, -1},
+        {"text start only at 0", text_start, "xx", 1, 1, -1},
+        {"text start found backwards", text_start, "xx", 1, -1, 0},
+        {"empty match at the end", empty_end, "ab", 0, 2, 2},
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(regex_search(c.re, c.text, c.start, c.range, nullptr), c.expected) << c.name;
+}
+
+TEST(RegexSearch, BolFromLineStartsOnly) {
+    compiled_regex re = compiled("^ab");
+    EXPECT_EQ(re.anchor, 1);
+    EXPECT_EQ(regex_search(re, "x\nab", 0, 4, nullptr), 2);
+    EXPECT_EQ(regex_search(re, "xab\nxab", 0, 7, nullptr), -1);
+}
+
+// A text in two parts behaves as the two joined, wherever it is cut.
+TEST(RegexSearch, TwoPartsAsOne) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {R"(b\(c*\)d)", "abccdbd"}, {R"(\(a\|b\)*\1)", "xabb"}, {R"(\<w\w*\>)", "a wow w"},
+        {".*x$", "ax\nbxx"},        {"[a-c]+", "zzabcz"},       {"cab", "abcabcab"},
+        {R"(\bq\B)", "q qq"},       {R"(x\')", "axx"},          {R"(^$)", "a\n\n"},
+    };
+    for (const auto& [pattern, text] : cases) {
+        compiled_regex re = compiled(pattern);
+        regex_registers whole;
+        const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(text.size());
+        const std::ptrdiff_t expected = regex_search(re, text, 0, n, &whole);
+        ASSERT_GE(expected, 0) << pattern;
+        for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+            SCOPED_TRACE(std::string(pattern) + " cut at " + std::to_string(cut));
+            regex_registers parts;
+            EXPECT_EQ(regex_search_split(re, text.substr(0, cut), text.substr(cut), 0, n, &parts, n),
+                      expected);
+            for (int i = 0; i < regex_nregs; ++i) {
+                EXPECT_EQ(parts.start[i], whole.start[i]);
+                EXPECT_EQ(parts.end[i], whole.end[i]);
+            }
+            EXPECT_EQ(regex_match_split(re, text.substr(0, cut), text.substr(cut), expected,
+                                        nullptr, n),
+                      whole.end[0] - whole.start[0]);
+        }
+    }
+}
+
+TEST(RegexMatch, AtOnePositionUpToStop) {
+    compiled_regex bs = compiled(R"(\(b+\))");
+    regex_registers regs;
+    EXPECT_EQ(regex_match(bs, "abbc", 1, &regs), 2);
+    EXPECT_EQ(regs.start[1], 1);
+    EXPECT_EQ(regs.end[1], 3);
+    EXPECT_EQ(regex_match(bs, "abbc", 0, &regs), -1);
+    EXPECT_EQ(regex_match(bs, "abbc", 5, &regs), -1);
+    // Nothing at or after stop is read; the text seems to end there, but
+    // the end of the text is still where it is.
+    compiled_regex abc = compiled("abc");
+    EXPECT_EQ(regex_match_split(abc, "abc", {}, 0, nullptr, 2), -1);
+    compiled_regex ab_eol = compiled("ab$");
+    EXPECT_EQ(regex_match_split(ab_eol, "abc", {}, 0, nullptr, 2), 2);
+    compiled_regex ab_end = compiled(R"(ab\')");
+    EXPECT_EQ(regex_match_split(ab_end, "abc", {}, 0, nullptr, 2), -1);
+    EXPECT_EQ(regex_match_split(ab_end, "ab", {}, 0, nullptr, 2), 2);
+}
+
+TEST(RegexTranslate, FoldsPatternAndText) {
+    unsigned char fold[256];
+    for (int c = 0; c < 256; ++c) fold[c] = static_cast<unsigned char>(std::tolower(c));
+    EXPECT_EQ(answer(0, "aBc", "xABC", fold), "1,4");
+    EXPECT_EQ(answer(0, "[A-C]+", "zAbCd", fold), "1,4");
+    EXPECT_EQ(answer(0, R"(\(a\)\1)", "xaA", fold), "1,3 1,2");
+    EXPECT_EQ(answer(0, "[^a]", "Ab", fold), "1,2");
+    EXPECT_EQ(answer(0, "aBc", "xABC"), "nil");
+}
+
+TEST(RegexFastmap, FirstCharactersAndEmptyMatches) {
+    const struct {
+        std::string_view pattern;
+        std::string_view starts;  // the characters in the map
+        int can_be_empty, anchor;
+    } cases[] = {
+        {R"(a\|b)", "ab", 0, 0},   {"[x-z]q", "xyz", 0, 0},     {"a*", "a", 1, 0},
+        {"a*$", "\na", 2, 0},      {R"(^a)", "a", 0, 1},         {R"(\`a)", "a", 0, 2},
+        {R"(\(c\|d*\)e)", "cde", 0, 0}, {R"(\(x\)\1)", "x", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.pattern));
+        std::array<char, 256> map;
+        map.fill(9);
+        compiled_regex re;
+        re.fastmap = map.data();
+        ASSERT_EQ(regex_compile(c.pattern, re), nullptr);
+        EXPECT_FALSE(re.fastmap_valid);
+        regex_compile_fastmap(re);
+        EXPECT_TRUE(re.fastmap_valid);
+        std::string starts;
+        for (int ch = 0; ch < 256; ++ch)
+            if (map[ch]) starts += static_cast<char>(ch);
+        EXPECT_EQ(starts, c.starts);
+        EXPECT_EQ(re.can_be_empty, c.can_be_empty);
+        EXPECT_EQ(re.anchor, c.anchor);
+    }
+}
+
+TEST(RegexStatic, KeepsOnePattern) {
+    EXPECT_STREQ(regex_comp_static(std::nullopt), CATMSG(14520));
+    EXPECT_EQ(regex_exec_static("anything"), regex_found::no);
+    ASSERT_EQ(regex_comp_static("b+c"), nullptr);
+    EXPECT_EQ(regex_exec_static("abbc"), regex_found::yes);
+    EXPECT_EQ(regex_exec_static("abb"), regex_found::no);
+    EXPECT_EQ(regex_comp_static(std::nullopt), nullptr);
+    EXPECT_EQ(regex_exec_static("xbc"), regex_found::yes);
+    EXPECT_STREQ(regex_comp_static(R"(\()"), CATMSG(14515));
+    EXPECT_EQ(regex_exec_static("abbc"), regex_found::no);
+    EXPECT_STREQ(regex_comp_static(std::nullopt), CATMSG(14520));
+}
+
+// A pattern that backtracks without end runs out of its budget and says so.
+TEST(RegexBudget, ExponentialBacktrackingOverflows) {
+    const std::string thirty(30, 'a');
+    compiled_regex re = compiled(R"(\(a*\)*b)");
+    EXPECT_EQ(regex_search(re, thirty, 0, 30, nullptr), -2);
+    EXPECT_EQ(regex_match(re, thirty, 0, nullptr), -2);
+    ASSERT_EQ(regex_comp_static(R"(\(a*\)*b)"), nullptr);
+    EXPECT_EQ(regex_exec_static(thirty), regex_found::overflow);
+    // Other shapes of the same fault.
+    for (std::string_view p : {R"(\(a\|aa\)*b)", R"(\(a*a*\)*b)", R"(\(\(a*\)*\)*b)"}) {
+        compiled_regex bad = compiled(p);
+        EXPECT_EQ(regex_search(bad, thirty, 0, 30, nullptr), -2) << p;
+    }
+    // And on a longer text, where the budget grows with the text.
+    const std::string thousands(3000, 'a');
+    EXPECT_EQ(regex_search(re, thousands, 0, 3000, nullptr), -2);
+}
+
+// Long texts and patterns: no recursion, no stack overflow, linear searches
+// stay within the budget.
+TEST(RegexLong, HundredThousandCharacters) {
+    const std::size_t n = 100000;
+    const std::string as(n, 'a');
+    const std::string as_x = as + "x";
+    std::string ab;
+    for (std::size_t i = 0; i < n / 2; ++i) ab += "ab";
+    const std::string ab_c = ab + "c";
+    const struct {
+        std::string_view pattern;
+        const std::string& text;
+        const char* expected;
+    } cases[] = {
+        {".*x", as_x, "0,100001"},
+        {"a*x", as_x, "0,100001"},
+        {R"(\(a\|b\)*c)", ab_c, "0,100001 99999,100000"},
+        {R"(\(ab\)*c)", ab_c, "0,100001 99998,100000"},
+        {R"(\(a*\)*x)", as_x, "0,100001 100000,100000"},
+        {"a*b", as, "nil"},
+        {"[a-z]*[0-9]", as, "nil"},
+        {".*b", as, "nil"},
+        {"ax", as_x, "99999,100001"},
+        {R"(\(a\)\1*x)", as_x, "0,100001 0,1"},
+    };
+    for (const auto& c : cases) {
+        compiled_regex re = compiled(c.pattern);
+        EXPECT_EQ(answer(re, c.text), c.expected) << c.pattern;
+    }
+    // Long patterns.
+    compiled_regex literal = compiled(as);
+    EXPECT_EQ(answer(literal, as_x), "0,100000");
+    std::string stars;
+    for (std::size_t i = 0; i < n / 2; ++i) stars += "a*";
+    compiled_regex many = compiled(stars + "x");
+    EXPECT_EQ(answer(many, "aax"), "0,3");
+    std::string groups;
+    for (std::size_t i = 0; i < n / 8; ++i) groups += R"(\(a\|b\))";
+    compiled_regex alts = compiled(groups);
+    EXPECT_EQ(answer(alts, "c" + ab), "1,12501 1,2 2,3 3,4 4,5 5,6 6,7 7,8 8,9 9,10");
+}
+
+TEST(RegexHex, DigitValues) {
+    const std::pair<int, int> cases[] = {{'0', 0}, {'9', 9}, {'a', 10}, {'f', 15}, {'A', 10},
+                                         {'F', 15}, {'g', 16}, {'G', 16}, {' ', 16}, {-1, 16}};
+    for (auto [c, v] : cases) EXPECT_EQ(hex_digit_value(c), v) << c;
+}
 
 }  // namespace
