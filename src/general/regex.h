@@ -83,12 +83,12 @@ struct compiled_regex {
     int anchor = 0;               // 1: begins with "^"; 2: with "\`"
 
     // Filled by the compiler for the matcher and the search.
-    std::uint32_t loops = 0;                       // loop slots the code uses
-    std::array<unsigned char, 256> skip{};         // by text byte: may start a match
-    std::vector<unsigned char> prefix;             // every match begins with these bytes
-    std::size_t prefix_rare = 0;                   // index of the prefix's rarest byte
-    std::size_t leading_repeat = 0;                // 1 + offset of a repetition that begins
-                                                   // every match (no back-references), or 0
+    std::uint32_t loops = 0;                // loop slots the code uses
+    std::array<unsigned char, 256> skip{};  // by text byte: may start a match
+    std::vector<unsigned char> prefix;      // every match begins with these bytes
+    std::size_t prefix_rare = 0;            // index of the prefix's rarest byte
+    std::size_t leading_repeat = 0;         // 1 + offset of a repetition that begins
+                                            // every match (no back-references), or 0
 };
 
 // Sets the syntax word (its low 16 bits), returns the previous one.

@@ -21,7 +21,9 @@ struct first_set {
 
 void add_char_insn(const unsigned char* p, std::bitset<256>& chars) {
     switch (p[0]) {
-        case op_exact: chars.set(p[1]); break;
+        case op_exact:
+            chars.set(p[1]);
+            break;
         case op_set:
             for (unsigned c = 0; c < 256; ++c)
                 if (set_has(p + 1, c)) chars.set(c);
@@ -94,14 +96,21 @@ first_set first_chars(const std::vector<unsigned char>& code, std::size_t start,
                     out.empty = 1;
                     line_ends = true;
                     break;
-                case op_jump: pc = pc + 5 + get_i32(p + 1); continue;
-                case op_failure_jump: todo.push_back(pc + 5 + get_i32(p + 1)); break;
-                case op_loop_head: todo.push_back(pc + 9 + get_i32(p + 5)); break;
+                case op_jump:
+                    pc = pc + 5 + get_i32(p + 1);
+                    continue;
+                case op_failure_jump:
+                    todo.push_back(pc + 5 + get_i32(p + 1));
+                    break;
+                case op_loop_head:
+                    todo.push_back(pc + 9 + get_i32(p + 5));
+                    break;
                 case op_repeat:
                     add_char_insn(p + 4, out.chars);
                     if (p[1] != 0) line_ends = true;
                     break;
-                default: break;  // zero-width instructions and group marks
+                default:
+                    break;  // zero-width instructions and group marks
             }
             if (line_ends) break;
             pc += insn_length(p);
@@ -116,9 +125,13 @@ int commonness(unsigned char c) {
     static constexpr char letters[] = "etaoinshrdlcumwfgypbvkjxqz";
     if (c == ' ') return 200;
     if (c >= 'a' && c <= 'z')
-        return 150 - static_cast<int>(std::char_traits<char>::find(letters, 26, static_cast<char>(c)) - letters);
+        return 150 - static_cast<int>(
+                         std::char_traits<char>::find(letters, 26, static_cast<char>(c)) - letters);
     if (c >= 'A' && c <= 'Z')
-        return 60 - static_cast<int>(std::char_traits<char>::find(letters, 26, static_cast<char>(c - 'A' + 'a')) - letters) / 2;
+        return 60 - static_cast<int>(std::char_traits<char>::find(
+                                         letters, 26, static_cast<char>(c - 'A' + 'a')) -
+                                     letters) /
+                        2;
     if (c >= '0' && c <= '9') return 50;
     if (c == '\n' || c == '.' || c == ',' || c == '-') return 70;
     if (c < 128) return 20;

@@ -53,10 +53,9 @@ enum repeat_mode : unsigned char {
 inline constexpr std::size_t set_bytes = 32;
 
 inline std::int32_t get_i32(const unsigned char* p) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) |
-                                     static_cast<std::uint32_t>(p[1]) << 8 |
-                                     static_cast<std::uint32_t>(p[2]) << 16 |
-                                     static_cast<std::uint32_t>(p[3]) << 24);
+    return static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+        static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24);
 }
 inline std::uint32_t get_u32(const unsigned char* p) {
     return static_cast<std::uint32_t>(get_i32(p));
@@ -68,34 +67,45 @@ inline void put_u32(unsigned char* p, std::uint32_t v) {
     p[3] = static_cast<unsigned char>(v >> 24);
 }
 
-inline bool set_has(const unsigned char* map, unsigned c) { return map[c >> 3] & (1u << (c & 7)); }
+inline bool set_has(const unsigned char* map, unsigned c) {
+    return map[c >> 3] & (1u << (c & 7));
+}
 
 // Length of the character instruction at p (exact, set, any, syntax).
 inline std::size_t char_insn_length(const unsigned char* p) {
     switch (p[0]) {
-        case op_set: return 1 + set_bytes;
-        case op_anychar: return 1;
-        default: return 2;
+        case op_set:
+            return 1 + set_bytes;
+        case op_anychar:
+            return 1;
+        default:
+            return 2;
     }
 }
 
 // Length of the instruction at p.
 inline std::size_t insn_length(const unsigned char* p) {
     switch (p[0]) {
-        case op_set: return 1 + set_bytes;
+        case op_set:
+            return 1 + set_bytes;
         case op_exact:
         case op_start_memory:
         case op_end_memory:
         case op_match_memory:
         case op_syntaxspec:
-        case op_notsyntaxspec: return 2;
+        case op_notsyntaxspec:
+            return 2;
         case op_jump:
         case op_failure_jump:
         case op_loop_init:
-        case op_loop_set: return 5;
-        case op_loop_head: return 9;
-        case op_repeat: return 4 + char_insn_length(p + 4);
-        default: return 1;
+        case op_loop_set:
+            return 5;
+        case op_loop_head:
+            return 9;
+        case op_repeat:
+            return 4 + char_insn_length(p + 4);
+        default:
+            return 1;
     }
 }
 

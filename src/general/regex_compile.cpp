@@ -87,7 +87,8 @@ struct regex_syntax_state {
         if (word & newline_or) plain['\n'] = t_alt;
         for (int d = '0'; d <= '9'; ++d) quoted[d] = t_backref;
         if (word & ansi_hex) {
-            for (unsigned char c : {'a', 'A', 'f', 'F', 'n', 'N', 'r', 'R', 't', 'T', 'V', 'b', 'B'})
+            for (unsigned char c :
+                 {'a', 'A', 'f', 'F', 'n', 'N', 'r', 'R', 't', 'T', 'V', 'b', 'B'})
                 quoted[c] = t_ctrl;
             quoted['v'] = t_extref;
             quoted['x'] = t_hex;
@@ -107,13 +108,20 @@ struct regex_syntax_state {
 
 unsigned char control_value(unsigned char letter) {
     switch (letter | 0x20) {
-        case 'a': return 7;
-        case 'b': return 8;
-        case 'f': return 12;
-        case 'n': return 10;
-        case 'r': return 13;
-        case 't': return 9;
-        default: return 11;  // v
+        case 'a':
+            return 7;
+        case 'b':
+            return 8;
+        case 'f':
+            return 12;
+        case 'n':
+            return 10;
+        case 'r':
+            return 13;
+        case 't':
+            return 9;
+        default:
+            return 11;  // v
     }
 }
 
@@ -160,9 +168,9 @@ private:
     // Points the offset field at `field` (4 bytes, ending its instruction)
     // at `target`.
     void patch(std::size_t field, std::size_t target) {
-        put_u32(&code_[field], static_cast<std::uint32_t>(static_cast<std::int32_t>(
-                                   static_cast<std::ptrdiff_t>(target) -
-                                   static_cast<std::ptrdiff_t>(field + 4))));
+        put_u32(&code_[field],
+                static_cast<std::uint32_t>(static_cast<std::int32_t>(
+                    static_cast<std::ptrdiff_t>(target) - static_cast<std::ptrdiff_t>(field + 4))));
     }
 
     void set_level(int level);
@@ -337,8 +345,8 @@ void Compiler::back_reference(int reg) {
 unsigned char Compiler::escaped_byte(unsigned char letter, tok kind) {
     if (kind != t_hex) return control_value(letter);
     int hi = pos_ < pat_.size() ? hex_digit_value(static_cast<unsigned char>(pat_[pos_])) : 16;
-    int lo = pos_ + 1 < pat_.size() ? hex_digit_value(static_cast<unsigned char>(pat_[pos_ + 1]))
-                                    : 16;
+    int lo =
+        pos_ + 1 < pat_.size() ? hex_digit_value(static_cast<unsigned char>(pat_[pos_ + 1])) : 16;
     if (hi > 15 || lo > 15) fail(14514);
     pos_ += 2;
     return static_cast<unsigned char>(hi * 16 + lo);
@@ -349,7 +357,9 @@ void Compiler::parse_set() {
     emit(op_set);
     const std::size_t map = code_.size();
     code_.resize(map + set_bytes, 0);
-    auto add = [&](unsigned c) { code_[map + (c >> 3)] |= static_cast<unsigned char>(1u << (c & 7)); };
+    auto add = [&](unsigned c) {
+        code_[map + (c >> 3)] |= static_cast<unsigned char>(1u << (c & 7));
+    };
     bool complement = false;
     if (pos_ < pat_.size() && pat_[pos_] == '^') complement = true, ++pos_;
     // One member, with the escapes of 0x40.
@@ -360,11 +370,25 @@ void Compiler::parse_set() {
         if (pos_ >= pat_.size()) fail(14517);
         c = static_cast<unsigned char>(pat_[pos_++]);
         switch (c) {
-            case 'x': return escaped_byte(c, t_hex);
-            case 'a': case 'A': case 'b': case 'B': case 'f': case 'F': case 'n': case 'N':
-            case 'r': case 'R': case 't': case 'T': case 'v': case 'V':
+            case 'x':
+                return escaped_byte(c, t_hex);
+            case 'a':
+            case 'A':
+            case 'b':
+            case 'B':
+            case 'f':
+            case 'F':
+            case 'n':
+            case 'N':
+            case 'r':
+            case 'R':
+            case 't':
+            case 'T':
+            case 'v':
+            case 'V':
                 return control_value(c);
-            default: return c;
+            default:
+                return c;
         }
     };
     bool first = true;
@@ -402,7 +426,9 @@ void Compiler::run() {
         }
         bool opens_context = false;
         switch (t) {
-            case t_normal: emit_exact(c); break;
+            case t_normal:
+                emit_exact(c);
+                break;
             case t_star:
             case t_plus:
             case t_optional:
@@ -417,7 +443,9 @@ void Compiler::run() {
                 open_group();
                 opens_context = true;
                 break;
-            case t_close: close_group(); break;
+            case t_close:
+                close_group();
+                break;
             case t_alt:
                 alternation();
                 opens_context = true;
@@ -444,8 +472,12 @@ void Compiler::run() {
                 begin_item();
                 emit(op_anychar);
                 break;
-            case t_set: parse_set(); break;
-            case t_backref: back_reference(c - '0'); break;
+            case t_set:
+                parse_set();
+                break;
+            case t_backref:
+                back_reference(c - '0');
+                break;
             case t_extref: {
                 if (pos_ + 2 > pat_.size()) fail(14517);
                 const unsigned char d1 = static_cast<unsigned char>(pat_[pos_]);
@@ -456,7 +488,9 @@ void Compiler::run() {
                 break;
             }
             case t_ctrl:
-            case t_hex: emit_exact(escaped_byte(c, t)); break;
+            case t_hex:
+                emit_exact(escaped_byte(c, t));
+                break;
             case t_wordchar:
             case t_notwordchar:
                 begin_item();
@@ -475,7 +509,8 @@ void Compiler::run() {
                 emit(ops[t - t_wordbeg]);
                 break;
             }
-            case t_quote: break;  // not in the quoted table
+            case t_quote:
+                break;  // not in the quoted table
         }
         beginning_context = opens_context;
     }
@@ -516,13 +551,20 @@ const char* regex_compile(std::string_view pattern, compiled_regex& re) {
     if (!error) return nullptr;
     re.code.clear();
     switch (error) {
-        case 14512: return CATMSG(14512);
-        case 14513: return CATMSG(14513);
-        case 14514: return CATMSG(14514);
-        case 14515: return CATMSG(14515);
-        case 14516: return CATMSG(14516);
-        case 14517: return CATMSG(14517);
-        default: return CATMSG(14518);
+        case 14512:
+            return CATMSG(14512);
+        case 14513:
+            return CATMSG(14513);
+        case 14514:
+            return CATMSG(14514);
+        case 14515:
+            return CATMSG(14515);
+        case 14516:
+            return CATMSG(14516);
+        case 14517:
+            return CATMSG(14517);
+        default:
+            return CATMSG(14518);
     }
 }
 

@@ -58,8 +58,13 @@ class matcher {
 public:
     matcher(const compiled_regex& re, Text text, std::ptrdiff_t total, std::ptrdiff_t stop,
             std::int64_t budget)
-        : code_(re.code.data()), tr_(re.translate), t_(text), total_(total), stop_(stop),
-          steps_(budget), slots_(re.loops, -1) {}
+        : code_(re.code.data()),
+          tr_(re.translate),
+          t_(text),
+          total_(total),
+          stop_(stop),
+          steps_(budget),
+          slots_(re.loops, -1) {}
 
     // The length of the match at `start`, -1 or overflow.
     std::ptrdiff_t run(std::ptrdiff_t start, regex_registers* out);
@@ -90,11 +95,16 @@ private:
 template <class Text>
 bool matcher<Text>::char_matches(const unsigned char* insn, unsigned c) const {
     switch (insn[0]) {
-        case op_exact: return tr(c) == insn[1];
-        case op_set: return set_has(insn + 1, tr(c));
-        case op_anychar: return tr(c) != '\n';
-        case op_syntaxspec: return is_word(c) == (insn[1] == 1);
-        default: return is_word(c) != (insn[1] == 1);  // op_notsyntaxspec
+        case op_exact:
+            return tr(c) == insn[1];
+        case op_set:
+            return set_has(insn + 1, tr(c));
+        case op_anychar:
+            return tr(c) != '\n';
+        case op_syntaxspec:
+            return is_word(c) == (insn[1] == 1);
+        default:
+            return is_word(c) != (insn[1] == 1);  // op_notsyntaxspec
     }
 }
 
@@ -194,7 +204,9 @@ std::ptrdiff_t matcher<Text>::run(std::ptrdiff_t start, regex_registers* out) {
                 pc += 2;
                 break;
             }
-            case op_jump: pc += 5 + get_i32(p + 1); break;
+            case op_jump:
+                pc += 5 + get_i32(p + 1);
+                break;
             case op_failure_jump:
                 if (!push(e_restart, static_cast<std::uint32_t>(pc + 5 + get_i32(p + 1)), pos))
                     return overflow;
@@ -298,8 +310,10 @@ std::ptrdiff_t matcher<Text>::run(std::ptrdiff_t start, regex_registers* out) {
                     }
                     pc = e.pc + insn_length(r);
                     pos = q;
-                    if (q == e.a) stack_.pop_back();
-                    else e.b = q;
+                    if (q == e.a)
+                        stack_.pop_back();
+                    else
+                        e.b = q;
                     resumed = true;
                     break;
                 }
@@ -314,7 +328,8 @@ std::ptrdiff_t find_literal(const unsigned char* text, std::ptrdiff_t from, std:
     const std::ptrdiff_t len = static_cast<std::ptrdiff_t>(lit.size());
     const std::ptrdiff_t r = static_cast<std::ptrdiff_t>(rare);
     for (std::ptrdiff_t s = from; s <= last;) {
-        const void* q = std::memchr(text + s + r, lit[rare], static_cast<std::size_t>(last - s + 1));
+        const void* q =
+            std::memchr(text + s + r, lit[rare], static_cast<std::size_t>(last - s + 1));
         if (!q) return -1;
         const std::ptrdiff_t cand = static_cast<const unsigned char*>(q) - text - r;
         if (std::memcmp(text + cand, lit.data(), static_cast<std::size_t>(len)) == 0) return cand;
@@ -335,7 +350,8 @@ std::ptrdiff_t search(compiled_regex& re, Text t, std::ptrdiff_t total, std::ptr
         if (lo > hi) return -1;
     } else {
         hi = std::min(start, stop);
-        lo = range < -hi ? 0 : hi + range;
+        lo = range < -start ? 0 : start + range;
+        if (lo > hi) return -1;
     }
     if (re.fastmap && !re.fastmap_valid) regex_compile_fastmap(re);
     matcher<Text> m(re, t, total, stop, step_budget(re, stop - lo));
@@ -419,7 +435,9 @@ std::ptrdiff_t search(compiled_regex& re, Text t, std::ptrdiff_t total, std::ptr
 
 template <class F>
 std::ptrdiff_t with_text(std::string_view text1, std::string_view text2, F&& f) {
-    auto bytes = [](std::string_view s) { return reinterpret_cast<const unsigned char*>(s.data()); };
+    auto bytes = [](std::string_view s) {
+        return reinterpret_cast<const unsigned char*>(s.data());
+    };
     const std::ptrdiff_t total = static_cast<std::ptrdiff_t>(text1.size() + text2.size());
     if (text2.empty()) return f(flat_text{bytes(text1)}, total);
     if (text1.empty()) return f(flat_text{bytes(text2)}, total);
@@ -430,8 +448,8 @@ std::ptrdiff_t with_text(std::string_view text1, std::string_view text2, F&& f) 
 }  // namespace
 
 std::ptrdiff_t regex_match_split(const compiled_regex& re, std::string_view text1,
-                                 std::string_view text2, std::ptrdiff_t pos,
-                                 regex_registers* regs, std::ptrdiff_t stop) {
+                                 std::string_view text2, std::ptrdiff_t pos, regex_registers* regs,
+                                 std::ptrdiff_t stop) {
     return with_text(text1, text2, [&](auto t, std::ptrdiff_t total) -> std::ptrdiff_t {
         stop = std::clamp<std::ptrdiff_t>(stop, 0, total);
         if (re.code.empty() || pos < 0 || pos > stop) return -1;

@@ -30,6 +30,7 @@ const char* regex_comp_static(std::optional<std::string_view> pattern) {
 regex_found regex_exec_static(std::string_view text) {
     regex_static_state& s = ov_state<regex_static_state>();
     if (!s.compiled) return regex_found::no;
-    const std::ptrdiff_t r = regex_search(s.pattern, text, 0, static_cast<std::ptrdiff_t>(text.size()), nullptr);
+    const std::ptrdiff_t r =
+        regex_search(s.pattern, text, 0, static_cast<std::ptrdiff_t>(text.size()), nullptr);
     return r >= 0 ? regex_found::yes : r == -2 ? regex_found::overflow : regex_found::no;
 }

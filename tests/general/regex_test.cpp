@@ -25,9 +25,9 @@ std::string answer(compiled_regex& re, std::string_view text) {
     if (at != regs.start[0]) return "position " + std::to_string(at) + " is not register 0";
     std::vector<std::string> items;
     for (int i = 0; i < regex_nregs; ++i)
-        items.push_back(regs.start[i] < 0 ? "-"
-                                          : std::to_string(regs.start[i]) + "," +
-                                                std::to_string(regs.end[i]));
+        items.push_back(regs.start[i] < 0
+                            ? "-"
+                            : std::to_string(regs.start[i]) + "," + std::to_string(regs.end[i]));
     while (items.back() == "-") items.pop_back();
     std::string out;
     for (const auto& s : items) out += (out.empty() ? "" : " ") + s;
@@ -194,7 +194,9 @@ const oracle_case oracle_cases[] = {
 };
 // oracle cases end
 
-void PrintTo(const oracle_case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const oracle_case& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RegexOracle : public ::testing::TestWithParam<oracle_case> {};
 
@@ -249,7 +251,9 @@ const syntax_case syntax_cases[] = {
     {"search words: backslash w is plain", 0x84, R"(\w)", "aw", "1,2"},
 };
 
-void PrintTo(const syntax_case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const syntax_case& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RegexSyntax : public ::testing::TestWithParam<syntax_case> {};
 
@@ -401,15 +405,16 @@ TEST(RegexSearch, TwoPartsAsOne) {
         for (std::size_t cut = 0; cut <= text.size(); ++cut) {
             SCOPED_TRACE(std::string(pattern) + " cut at " + std::to_string(cut));
             regex_registers parts;
-            EXPECT_EQ(regex_search_split(re, text.substr(0, cut), text.substr(cut), 0, n, &parts, n),
-                      expected);
+            EXPECT_EQ(
+                regex_search_split(re, text.substr(0, cut), text.substr(cut), 0, n, &parts, n),
+                expected);
             for (int i = 0; i < regex_nregs; ++i) {
                 EXPECT_EQ(parts.start[i], whole.start[i]);
                 EXPECT_EQ(parts.end[i], whole.end[i]);
             }
-            EXPECT_EQ(regex_match_split(re, text.substr(0, cut), text.substr(cut), expected,
-                                        nullptr, n),
-                      whole.end[0] - whole.start[0]);
+            EXPECT_EQ(
+                regex_match_split(re, text.substr(0, cut), text.substr(cut), expected, nullptr, n),
+                whole.end[0] - whole.start[0]);
         }
     }
 }
@@ -431,6 +436,11 @@ TEST(RegexMatch, AtOnePositionUpToStop) {
     compiled_regex ab_end = compiled(R"(ab\')");
     EXPECT_EQ(regex_match_split(ab_end, "abc", {}, 0, nullptr, 2), -1);
     EXPECT_EQ(regex_match_split(ab_end, "ab", {}, 0, nullptr, 2), 2);
+    // A backward search from beyond stop tries only the positions of its
+    // range that stop leaves.
+    compiled_regex a = compiled("a");
+    EXPECT_EQ(regex_search_split(a, "abcabc", {}, 6, -2, nullptr, 4), -1);
+    EXPECT_EQ(regex_search_split(a, "abcabc", {}, 6, -3, nullptr, 4), 3);
 }
 
 TEST(RegexTranslate, FoldsPatternAndText) {
@@ -449,8 +459,8 @@ TEST(RegexFastmap, FirstCharactersAndEmptyMatches) {
         std::string_view starts;  // the characters in the map
         int can_be_empty, anchor;
     } cases[] = {
-        {R"(a\|b)", "ab", 0, 0},   {"[x-z]q", "xyz", 0, 0},     {"a*", "a", 1, 0},
-        {"a*$", "\na", 2, 0},      {R"(^a)", "a", 0, 1},         {R"(\`a)", "a", 0, 2},
+        {R"(a\|b)", "ab", 0, 0},        {"[x-z]q", "xyz", 0, 0},   {"a*", "a", 1, 0},
+        {"a*$", "\na", 2, 0},           {R"(^a)", "a", 0, 1},      {R"(\`a)", "a", 0, 2},
         {R"(\(c\|d*\)e)", "cde", 0, 0}, {R"(\(x\)\1)", "x", 0, 0},
     };
     for (const auto& c : cases) {
@@ -546,7 +556,7 @@ TEST(RegexLong, HundredThousandCharacters) {
 }
 
 TEST(RegexHex, DigitValues) {
-    const std::pair<int, int> cases[] = {{'0', 0}, {'9', 9}, {'a', 10}, {'f', 15}, {'A', 10},
+    const std::pair<int, int> cases[] = {{'0', 0},  {'9', 9},  {'a', 10}, {'f', 15}, {'A', 10},
                                          {'F', 15}, {'g', 16}, {'G', 16}, {' ', 16}, {-1, 16}};
     for (auto [c, v] : cases) EXPECT_EQ(hex_digit_value(c), v) << c;
 }
