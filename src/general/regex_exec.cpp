@@ -102,9 +102,9 @@ bool matcher<Text>::char_matches(const unsigned char* insn, unsigned c) const {
         case op_anychar:
             return tr(c) != '\n';
         case op_syntaxspec:
-            return is_word(c) == (insn[1] == 1);
+            return is_word(tr(c)) == (insn[1] == 1);
         default:
-            return is_word(c) != (insn[1] == 1);  // op_notsyntaxspec
+            return is_word(tr(c)) != (insn[1] == 1);  // op_notsyntaxspec
     }
 }
 

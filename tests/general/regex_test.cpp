@@ -451,6 +451,12 @@ TEST(RegexTranslate, FoldsPatternAndText) {
     EXPECT_EQ(answer(0, R"(\(a\)\1)", "xaA", fold), "1,3 1,2");
     EXPECT_EQ(answer(0, "[^a]", "Ab", fold), "1,2");
     EXPECT_EQ(answer(0, "aBc", "xABC"), "nil");
+    // Word characters are judged after translation too, by the search's
+    // first-character map and by the matcher alike.
+    unsigned char dots[256];
+    for (int c = 0; c < 256; ++c) dots[c] = static_cast<unsigned char>(c == '.' ? 'z' : c);
+    EXPECT_EQ(answer(0, R"(\w+)", "-a.b-", dots), "1,4");
+    EXPECT_EQ(answer(0, R"(\W)", ".-", dots), "1,2");
 }
 
 TEST(RegexFastmap, FirstCharactersAndEmptyMatches) {
