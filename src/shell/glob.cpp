@@ -300,7 +300,8 @@ void lay_out(const std::vector<std::string>& words, size_t offset, const std::ve
              size_t first, size_t count, std::vector<std::string>* out, int* lines) {
     if (count == 0) return;
     Layout l = plan(w, first, count);
-    size_t narrowest = *std::min_element(w.begin() + first, w.begin() + first + count);
+    const auto from = w.begin() + static_cast<std::ptrdiff_t>(first);
+    size_t narrowest = *std::min_element(from, from + static_cast<std::ptrdiff_t>(count));
     if (l.columns < 2 && narrowest < 41 && count > 1) {
         size_t widest = first;
         for (size_t i = first; i < first + count; ++i)

@@ -137,10 +137,11 @@ int ask_confirm(int type, const char* format, ...) {
     st.engine_flags &= ~EF_QUESTION;
     if (st.gui_mode != 0) return gui_confirm(type, question.c_str());
 
-    const char* prompt = type == 3 || type == 5 || type == 6 ? CATMSG(27107)
-                         : type == 7 || type == 8            ? CATMSG(27108)
-                         : type >= 1 && type <= 4            ? CATMSG(27106)
-                                                             : CATMSG(27109);
+    const char* prompt;
+    if (type == 3 || type == 5 || type == 6) prompt = CATMSG(27107);
+    else if (type == 7 || type == 8) prompt = CATMSG(27108);
+    else if (type >= 1 && type <= 4) prompt = CATMSG(27106);
+    else prompt = CATMSG(27109);
     int mapped = type;
     if (type == 3 || type == 5 || type == 7) mapped = 1;
     else if (type == 6) mapped = 2;
