@@ -137,11 +137,15 @@ int ask_confirm(int type, const char* format, ...) {
     st.engine_flags &= ~EF_QUESTION;
     if (st.gui_mode != 0) return gui_confirm(type, question.c_str());
 
+    // Each branch names another catalogue text; the checker sees only the
+    // expanded lookup, the same call in each.
     const char* prompt;
+    // NOLINTBEGIN(bugprone-branch-clone)
     if (type == 3 || type == 5 || type == 6) prompt = CATMSG(27107);
     else if (type == 7 || type == 8) prompt = CATMSG(27108);
     else if (type >= 1 && type <= 4) prompt = CATMSG(27106);
     else prompt = CATMSG(27109);
+    // NOLINTEND(bugprone-branch-clone)
     int mapped = type;
     if (type == 3 || type == 5 || type == 7) mapped = 1;
     else if (type == 6) mapped = 2;
