@@ -189,7 +189,11 @@ void cparse_add(CparseState& state, const CparseSpec& spec, CparseValue value) {
         assert(std::holds_alternative<int32_t>(value));
         mark = std::get<int32_t>(value);
     }
-    state.entries.push_back({&spec, std::move(value)});
+    try {
+        state.entries.push_back({&spec, std::move(value)});
+    } catch (const std::bad_alloc&) {
+        except_RaiseErrno(ENOMEM, "cparse_add");
+    }
     if (spec.letter) cparse_mark(state, spec, mark);
 }
 

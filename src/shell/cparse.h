@@ -161,7 +161,8 @@ void map_long_options(std::string& word, std::span<const LongOption> table);
 // Records an entry for `spec`.  For a value row `value` is its value or
 // nothing, and the letter state becomes CPARSE_GIVEN or CPARSE_NEGATED
 // accordingly; for a plain row `value` is CPARSE_GIVEN or CPARSE_NEGATED and
-// the letter is marked as cparse_mark does.
+// the letter is marked as cparse_mark does.  Running out of memory raises
+// the ENOMEM error.
 void cparse_add(CparseState& state, const CparseSpec& spec, CparseValue value);
 
 // Sets the letter state of `spec` to `value` (CPARSE_GIVEN or
