@@ -13,6 +13,7 @@
 #include "shell/help.h"
 #include "shell/libdir.h"
 #include "shell/msgout.h"
+#include "shell/var_cmds.h"
 
 int main(int, char**) {
     std::string lib = locate_library_dir("");
@@ -30,5 +31,6 @@ int main(int, char**) {
     register_table_commands();
     register_help_commands();
     if (!isatty(STDIN_FILENO)) ov_engine().engine_flags |= EF_NOT_TTY;
+    register_variable_commands(lib);
     return command_loop();
 }
