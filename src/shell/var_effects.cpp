@@ -249,6 +249,7 @@ int set_side_effects(Option& option) {
         option.value = int_to_str(w.wrap_column);
     } else if (name == var_name("history")) {
         w.history_size = option.value.empty() ? 1 : clamp32(value_number(option.value));
+        if (const VarHooks& h = var_hooks(); h.history_size) h.history_size(w.history_size);
     } else if (name == "show_hdrs") {
         show_hdrs_follow(option.value.c_str());
     } else if (name == var_name("known_hosts")) {
@@ -286,6 +287,7 @@ bool unset_side_effects(std::string_view name) {
         w.wrap_column = 0;
     } else if (name == var_name("history")) {
         w.history_size = 1;
+        if (const VarHooks& h = var_hooks(); h.history_size) h.history_size(w.history_size);
     } else if (name == var_name("folder_type")) {
         w.folder_type = 8;
     } else if (name == var_name("complete")) {

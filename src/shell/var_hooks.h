@@ -27,6 +27,11 @@ struct VarHooks {
     // +1 "+=", -1 "-=").  Empty: the assignment does nothing.
     std::function<void(std::string_view value, int mode)> compose_state;
 
+    // The command history's size follows the variable history: called with
+    // the new size whenever it changes.  Empty: the size is only kept in
+    // var_words().history_size.
+    std::function<void(int size)> history_size;
+
     // Clears the hidden marks of every message of every open folder (the
     // variables hidden and show_deleted).  Empty: there are no folders.
     std::function<void()> clear_hidden_marks;

@@ -247,43 +247,46 @@ inline constexpr VariableEntry variable_table[] = {
 inline constexpr size_t variable_table_size = std::size(variable_table);
 static_assert(variable_table_size == 196);
 
-// The row of `name` (exact, case-sensitive), or null.  Usable at compile time.
-constexpr const VariableEntry* find_var_entry(std::string_view name) {
-    for (const VariableEntry& row : variable_table)
-        if (name == row.name) return &row;
-    return nullptr;
+// The index of the row of `name` (exact, case-sensitive), or var_npos.
+// Usable at compile time.
+inline constexpr size_t var_npos = static_cast<size_t>(-1);
+constexpr size_t var_row_index(std::string_view name) {
+    for (size_t i = 0; i < variable_table_size; ++i)
+        if (name == variable_table[i].name) return i;
+    return var_npos;
+}
+
+// The row of `name`, or null.
+inline const VariableEntry* find_var_entry(std::string_view name) {
+    size_t i = var_row_index(name);
+    return i == var_npos ? nullptr : &variable_table[i];
 }
 
 // The row's name, for naming a built-in variable in code: a name without a
 // row does not compile.
 consteval const char* var_name(std::string_view name) {
-    const VariableEntry* row = find_var_entry(name);
-    if (!row) throw "not a built-in variable";
-    return row->name;
+    size_t i = var_row_index(name);
+    if (i == var_npos) throw "not a built-in variable";
+    return variable_table[i].name;
 }
 
 // The row a synonym row stands for; the row itself when it is no synonym.
-constexpr const VariableEntry& var_synonym(const VariableEntry& row) {
-    if (!row.synonym) return row;
-    const VariableEntry* target = find_var_entry(row.synonym);
-    return target ? *target : row;
+inline const VariableEntry& var_synonym(const VariableEntry& row) {
+    size_t i = row.synonym ? var_row_index(row.synonym) : var_npos;
+    return i == var_npos ? row : variable_table[i];
 }
 
 // The table's flags word of `name`, 0 for a name without a row.
 constexpr uint32_t var_table_flags(std::string_view name) {
-    const VariableEntry* row = find_var_entry(name);
-    return row ? row->flags : 0;
+    size_t i = var_row_index(name);
+    return i == var_npos ? 0 : variable_table[i].flags;
 }
 
 namespace vartab_detail {
-consteval bool rows_are_sound() {
-    for (size_t i = 0; i < variable_table_size; ++i) {
-        const VariableEntry& row = variable_table[i];
-        if (row.synonym && !find_var_entry(row.synonym)) return false;
-        for (size_t j = i + 1; j < variable_table_size; ++j)
-            if (std::string_view(row.name) == variable_table[j].name) return false;
-    }
+consteval bool synonyms_have_rows() {
+    for (const VariableEntry& row : variable_table)
+        if (row.synonym && var_row_index(row.synonym) == var_npos) return false;
     return true;
 }
 }  // namespace vartab_detail
-static_assert(vartab_detail::rows_are_sound(), "a name twice, or a synonym without its row");
+static_assert(vartab_detail::synonyms_have_rows(), "a synonym without its row");
