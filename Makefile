@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 GEN := -G Ninja
 
-.PHONY: all bootstrap build run test bench fuzz clean
+.PHONY: all bootstrap build run test bench fuzz lint clean
 
 all: build
 
@@ -34,10 +34,17 @@ bench: bootstrap
 
 # Builds the fuzz targets with clang and runs each for FUZZ_SECONDS.
 FUZZ_SECONDS ?= 30
-fuzz: bootstrap
+fuzz:
+	@scripts/bootstrap fuzz
 	@CXX=clang++ cmake -S . -B build-fuzz $(GEN) -DCMAKE_BUILD_TYPE=Debug -DOV_FUZZ=ON >/dev/null
 	@cmake --build build-fuzz -j $(JOBS) --target fuzzers
 	@for f in build-fuzz/fuzz/*_fuzz; do echo "== $$f"; $$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=0 || exit 1; done
+
+# clang-tidy over every source of the project, with the checks of .clang-tidy.
+lint:
+	@scripts/bootstrap lint
+	@cmake -S . -B build $(GEN) -DCMAKE_BUILD_TYPE=Debug >/dev/null
+	@JOBS=$(JOBS) scripts/lint build
 
 clean:
 	rm -rf build build-asan build-release build-fuzz

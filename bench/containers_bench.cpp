@@ -1,11 +1,16 @@
 // Growth of the containers: building one element at a time must cost the
 // same per element at 1x, 10x and 100x the size.  Each benchmark reports
 // "per_item" (time per element) and fits the complexity over its sizes;
-// a flat per_item and an O(N) fit mean the growth is geometric.
+// a flat per_item and an O(N) fit mean the growth is geometric.  The hash
+// table is also timed building and then searching itself, beside the
+// standard library's table doing the same in the same run; with keys
+// scattered over the whole range, both pay the memory's latency once the
+// table outgrows the caches.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
 #include <cstdint>
+#include <unordered_map>
 
 #include "general/dlist.h"
 #include "general/dynstr.h"
@@ -28,7 +33,7 @@ void BM_DynstrAppendChar(benchmark::State& state) {
     for (auto _ : state) {
         dynstr d;
         for (int64_t i = 0; i < n; ++i) dynstr_AppendChar(&d, 'a' + static_cast<int>(i % 26));
-        benchmark::DoNotOptimize(d.str);
+        benchmark::DoNotOptimize(d.text.data());
     }
     per_item(state, n);
 }
@@ -44,7 +49,7 @@ void BM_DynstrAppendWords(benchmark::State& state) {
     for (auto _ : state) {
         dynstr d;
         for (int64_t i = 0; i < n; i += 10) dynstr_Append(&d, "word word ");
-        benchmark::DoNotOptimize(d.str);
+        benchmark::DoNotOptimize(d.text.data());
     }
     per_item(state, n);
 }
@@ -103,6 +108,15 @@ size_t hash_a(const void* e) {
     return static_cast<const Rec*>(e)->a;
 }
 
+// Keys in order, or scattered over the 32-bit range (so that neighbouring
+// lookups land in distant buckets, as a real table's do).
+uint32_t key_of(int64_t i, bool scattered) {
+    auto k = static_cast<uint32_t>(i);
+    return scattered ? k * 2654435761u : k;
+}
+
+// Every table starts with 127 buckets: what it costs per element at a
+// million is the price of its growth.
 void BM_HashtabAdd(benchmark::State& state) {
     const int64_t n = state.range(0);
     for (auto _ : state) {
@@ -122,6 +136,47 @@ BENCHMARK(BM_HashtabAdd)
     ->Arg(1'000'000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
+
+// Builds a table and then looks every element up: the lookups are what a
+// table with too few buckets makes slow.
+void BM_HashtabAddFind(benchmark::State& state) {
+    const int64_t n = state.range(0);
+    const bool scattered = state.range(1) != 0;
+    for (auto _ : state) {
+        hashtab h;
+        hashtab_Init(&h, hash_a, nullptr, sizeof(Rec), 127);
+        for (int64_t i = 0; i < n; ++i) {
+            Rec r{key_of(i, scattered), 0, 0};
+            hashtab_Add(&h, &r);
+        }
+        for (int64_t i = 0; i < n; ++i) {
+            Rec r{key_of(i, scattered), 0, 0};
+            benchmark::DoNotOptimize(hashtab_Find(&h, &r));
+        }
+    }
+    per_item(state, n);
+}
+BENCHMARK(BM_HashtabAddFind)
+    ->ArgsProduct({{10'000, 100'000, 1'000'000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
+// The same work on the standard library's table, for scale.
+void BM_StdUnorderedMultimapAddFind(benchmark::State& state) {
+    const int64_t n = state.range(0);
+    const bool scattered = state.range(1) != 0;
+    for (auto _ : state) {
+        std::unordered_multimap<uint32_t, Rec> m(127);
+        for (int64_t i = 0; i < n; ++i) {
+            uint32_t k = key_of(i, scattered);
+            m.emplace(k, Rec{k, 0, 0});
+        }
+        for (int64_t i = 0; i < n; ++i) benchmark::DoNotOptimize(m.find(key_of(i, scattered)));
+    }
+    per_item(state, n);
+}
+BENCHMARK(BM_StdUnorderedMultimapAddFind)
+    ->ArgsProduct({{10'000, 100'000, 1'000'000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 // Ascending members widen the one part upwards, descending ones downwards.
 void BM_IntsetAdd(benchmark::State& state) {

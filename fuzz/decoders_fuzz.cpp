@@ -1,6 +1,7 @@
-// Feeds arbitrary bytes to the Base64, quoted-printable and uudecode block
-// decoders, whole and cut in two at a point the input chooses: the output
-// and the error count must not depend on the cut.
+// Feeds arbitrary bytes to the Base64, quoted-printable (in each of its
+// modes) and uudecode block decoders, whole and cut in two at a point the
+// input chooses: the output and the error count must not depend on the cut,
+// and no decoder makes more bytes than it was given.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -28,6 +29,7 @@ void check(std::string_view in, size_t cut, bool summed, Decode decode) {
         if (!piece.empty()) cut_errors += decode(piece, pieces, cut_state);
     int64_t cut_final = decode(std::string_view(), pieces, cut_state);
     if (whole != pieces) __builtin_trap();
+    if (whole.size() > in.size()) __builtin_trap();
     if (summed ? whole_errors + whole_final != cut_errors + cut_final : whole_final != cut_final)
         __builtin_trap();
 }
@@ -42,9 +44,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check<base64_decode_state>(in, cut, true, [](std::string_view b, std::string& o, base64_decode_state& s) {
         return base64_decode_block(b, o, s);
     });
-    check<qp_decode_state>(in, cut, true, [](std::string_view b, std::string& o, qp_decode_state& s) {
-        return qp_decode_block(b, o, s);
-    });
+    for (qp_mode mode : {qp_mode::plain, qp_mode::q_words, qp_mode::strict}) {
+        check<qp_decode_state>(in, cut, true,
+                               [mode](std::string_view b, std::string& o, qp_decode_state& s) {
+                                   s.mode = mode;
+                                   return qp_decode_block(b, o, s);
+                               });
+    }
     check<uu_decode_state>(in, cut, false, [](std::string_view b, std::string& o, uu_decode_state& s) {
         return uudecode_line(b, o, s);
     });

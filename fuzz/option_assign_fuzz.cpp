@@ -4,17 +4,14 @@
 #include <cstdint>
 #include <string>
 
-#include "general/catalog.h"
+#include "fuzz_engine.h"
 #include "general/engine_record.h"
-#include "general/report.h"
 #include "shell/option_list.h"
 #include "shell/strvec.h"
 #include "shell/var_assign.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    std::string error;
-    (void)catalog_load(std::string(OV_SOURCE_LIB_DIR) + "/" + catalog_file_name, error);
-    report_install([](int, const std::string&) { return 0; });
+    fuzz_engine::start();
     return 0;
 }
 

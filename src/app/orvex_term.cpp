@@ -7,6 +7,7 @@
 #include <string>
 
 #include "general/catalog.h"
+#include "shell/arith.h"
 #include "shell/cmdline.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
@@ -30,6 +31,7 @@ int main(int, char**) {
     msgout_init();
     register_table_commands();
     register_help_commands();
+    register_arith_commands();
     if (!isatty(STDIN_FILENO)) ov_engine().engine_flags |= EF_NOT_TTY;
     register_variable_commands(lib);
     return command_loop();

@@ -74,7 +74,7 @@ const void* dlist_Element(const dlist* d, std::ptrdiff_t n) {
            element_offset;
 }
 
-std::ptrdiff_t dlist_Append(dlist* d, const void* element) {
+std::ptrdiff_t dlist_detail::append(dlist* d, const void* element) {
     std::ptrdiff_t n = take_node(d, element);
     dlist_node* node = dlist_Node(d, n);
     node->next = -1;
@@ -87,7 +87,7 @@ std::ptrdiff_t dlist_Append(dlist* d, const void* element) {
     return n;
 }
 
-std::ptrdiff_t dlist_Prepend(dlist* d, const void* element) {
+std::ptrdiff_t dlist_detail::prepend(dlist* d, const void* element) {
     std::ptrdiff_t n = take_node(d, element);
     dlist_node* node = dlist_Node(d, n);
     node->next = d->head;
@@ -100,8 +100,8 @@ std::ptrdiff_t dlist_Prepend(dlist* d, const void* element) {
     return n;
 }
 
-std::ptrdiff_t dlist_InsertAfter(dlist* d, std::ptrdiff_t a, const void* element) {
-    if (a == d->tail) return dlist_Append(d, element);
+std::ptrdiff_t dlist_detail::insert_after(dlist* d, std::ptrdiff_t a, const void* element) {
+    if (a == d->tail) return append(d, element);
     std::ptrdiff_t n = take_node(d, element);
     // Taking the node may have moved the storage: no node address is kept
     // across it.
@@ -114,8 +114,8 @@ std::ptrdiff_t dlist_InsertAfter(dlist* d, std::ptrdiff_t a, const void* element
     return n;
 }
 
-std::ptrdiff_t dlist_InsertBefore(dlist* d, std::ptrdiff_t a, const void* element) {
-    if (a == d->head) return dlist_Prepend(d, element);
+std::ptrdiff_t dlist_detail::insert_before(dlist* d, std::ptrdiff_t a, const void* element) {
+    if (a == d->head) return prepend(d, element);
     std::ptrdiff_t n = take_node(d, element);
     dlist_node* na = dlist_Node(d, a);
     dlist_node* node = dlist_Node(d, n);
@@ -126,7 +126,7 @@ std::ptrdiff_t dlist_InsertBefore(dlist* d, std::ptrdiff_t a, const void* elemen
     return n;
 }
 
-void dlist_Replace(dlist* d, std::ptrdiff_t node, const void* element) {
+void dlist_detail::replace(dlist* d, std::ptrdiff_t node, const void* element) {
     fill(d, node, element);
 }
 

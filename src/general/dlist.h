@@ -14,7 +14,8 @@
 // Element addresses stay valid until the node is removed or a new node
 // makes the storage grow.  Node indices are not checked; asking for the head
 // or tail of an empty list is a caller's bug.  Only trivially copyable
-// records belong in a dlist.
+// records belong in a dlist; the operations that copy an element in refuse
+// any other type at compile time, as glist's do.
 
 #include <cstddef>
 
@@ -50,17 +51,60 @@ inline const dlist_node* dlist_Node(const dlist* d, std::ptrdiff_t n) {
 void* dlist_Element(dlist* d, std::ptrdiff_t n);
 const void* dlist_Element(const dlist* d, std::ptrdiff_t n);
 
+namespace dlist_detail {
+std::ptrdiff_t append(dlist* d, const void* element);
+std::ptrdiff_t prepend(dlist* d, const void* element);
+std::ptrdiff_t insert_after(dlist* d, std::ptrdiff_t node, const void* element);
+std::ptrdiff_t insert_before(dlist* d, std::ptrdiff_t node, const void* element);
+void replace(dlist* d, std::ptrdiff_t node, const void* element);
+}  // namespace dlist_detail
+
 // Each of these makes a new node holding a copy of the element (zero bytes
 // when `element` is null) and returns its index.  The element may lie inside
 // d itself.  Inserting after the tail is appending, before the head
 // prepending.
-std::ptrdiff_t dlist_Append(dlist* d, const void* element);
-std::ptrdiff_t dlist_Prepend(dlist* d, const void* element);
-std::ptrdiff_t dlist_InsertAfter(dlist* d, std::ptrdiff_t node, const void* element);
-std::ptrdiff_t dlist_InsertBefore(dlist* d, std::ptrdiff_t node, const void* element);
+template <class T>
+std::ptrdiff_t dlist_Append(dlist* d, const T* element) {
+    glist_check_element<T>();
+    return dlist_detail::append(d, element);
+}
+inline std::ptrdiff_t dlist_Append(dlist* d, std::nullptr_t) {
+    return dlist_detail::append(d, nullptr);
+}
+template <class T>
+std::ptrdiff_t dlist_Prepend(dlist* d, const T* element) {
+    glist_check_element<T>();
+    return dlist_detail::prepend(d, element);
+}
+inline std::ptrdiff_t dlist_Prepend(dlist* d, std::nullptr_t) {
+    return dlist_detail::prepend(d, nullptr);
+}
+template <class T>
+std::ptrdiff_t dlist_InsertAfter(dlist* d, std::ptrdiff_t node, const T* element) {
+    glist_check_element<T>();
+    return dlist_detail::insert_after(d, node, element);
+}
+inline std::ptrdiff_t dlist_InsertAfter(dlist* d, std::ptrdiff_t node, std::nullptr_t) {
+    return dlist_detail::insert_after(d, node, nullptr);
+}
+template <class T>
+std::ptrdiff_t dlist_InsertBefore(dlist* d, std::ptrdiff_t node, const T* element) {
+    glist_check_element<T>();
+    return dlist_detail::insert_before(d, node, element);
+}
+inline std::ptrdiff_t dlist_InsertBefore(dlist* d, std::ptrdiff_t node, std::nullptr_t) {
+    return dlist_detail::insert_before(d, node, nullptr);
+}
 
 // Overwrites the element of the node (zeros when `element` is null).
-void dlist_Replace(dlist* d, std::ptrdiff_t node, const void* element);
+template <class T>
+void dlist_Replace(dlist* d, std::ptrdiff_t node, const T* element) {
+    glist_check_element<T>();
+    dlist_detail::replace(d, node, element);
+}
+inline void dlist_Replace(dlist* d, std::ptrdiff_t node, std::nullptr_t) {
+    dlist_detail::replace(d, node, nullptr);
+}
 
 // Unlinks the node and puts it on the free list.
 void dlist_Remove(dlist* d, std::ptrdiff_t node);

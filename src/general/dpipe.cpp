@@ -182,11 +182,18 @@ std::size_t dpipe_Read(dpipe& pipe, void* buffer, std::size_t n) {
     while (copied < n) {
         if (pipe.available == 0) {
             if (pipe.closed) break;
+            // Whatever stops the read, no writer or the writer's own
+            // exception, the bytes taken so far go back in front first.
             if (!pipe.writer) {
                 dpipe_Unread(pipe, out, copied);
                 except_Raise(dpipe_err_NoWriter, "dpipe_Read");
             }
-            call_writer(pipe, "dpipe_Read");
+            try {
+                call_writer(pipe, "dpipe_Read");
+            } catch (...) {
+                dpipe_Unread(pipe, out, copied);
+                throw;
+            }
             if (pipe.available == 0) break;
         }
         dpipe_seg& head = pipe.segments.front();

@@ -99,7 +99,8 @@ void dpipe_Put(dpipe& pipe, dpipe_block block);
 // pipe runs dry; returns the count, which is below n only at the end of data
 // (the pipe closed, or its writer produced nothing).  On an empty open pipe
 // without writer, the bytes already copied are put back in front and
-// dpipe_err_NoWriter is raised.
+// dpipe_err_NoWriter is raised; when the writer raises, they are put back
+// before its exception passes on.
 [[nodiscard]] std::size_t dpipe_Read(dpipe& pipe, void* buffer, std::size_t n);
 
 // Takes the whole head segment out, from its first unread byte, and returns

@@ -27,6 +27,13 @@ void skip_lf_after_cr(dpipe& pipe) {
     if (dpipe_Peekchar(pipe) == '\n') (void)dpipe_Getchar(pipe);
 }
 
+// A line reader that the pipe interrupts (no writer, or the writer raised)
+// puts back the bytes it had taken, as they came, so that a caller that
+// recovers and reads again loses nothing.
+void put_back(dpipe& pipe, const std::string& taken) {
+    dpipe_Unread(pipe, taken.data(), taken.size());
+}
+
 }  // namespace
 
 std::unique_ptr<dpipe> dputil_Create(dpipe_callback reader, void* reader_data,
@@ -135,16 +142,24 @@ std::optional<std::string> dputil_fgets(dpipe& pipe, std::size_t n) {
     std::string line;
     if (n <= 1) return line;
     bool any = false;
-    while (line.size() < n - 1) {
-        int c = dpipe_Getchar(pipe);
-        if (c == -1) break;
-        any = true;
-        if (c == '\r') {
-            skip_lf_after_cr(pipe);
-            c = '\n';
+    bool after_cr = false;  // a CR was taken and the byte after it not yet
+    try {
+        while (line.size() < n - 1) {
+            int c = dpipe_Getchar(pipe);
+            if (c == -1) break;
+            any = true;
+            if (c == '\r') {
+                after_cr = true;
+                skip_lf_after_cr(pipe);
+                c = '\n';
+            }
+            line.push_back(static_cast<char>(c));
+            if (c == '\n') break;
         }
-        line.push_back(static_cast<char>(c));
-        if (c == '\n') break;
+    } catch (...) {
+        if (after_cr) line.push_back('\r');
+        put_back(pipe, line);
+        throw;
     }
     if (!any) return std::nullopt;
     return line;
@@ -153,16 +168,24 @@ std::optional<std::string> dputil_fgets(dpipe& pipe, std::size_t n) {
 std::optional<std::string> dputil_GetLine(dpipe& pipe) {
     std::string line;
     bool any = false;
-    for (;;) {
-        int c = dpipe_Getchar(pipe);
-        if (c == -1) break;
-        any = true;
-        if (c == '\n') break;
-        if (c == '\r') {
-            skip_lf_after_cr(pipe);
-            break;
+    bool after_cr = false;
+    try {
+        for (;;) {
+            int c = dpipe_Getchar(pipe);
+            if (c == -1) break;
+            any = true;
+            if (c == '\n') break;
+            if (c == '\r') {
+                after_cr = true;
+                skip_lf_after_cr(pipe);
+                break;
+            }
+            line.push_back(static_cast<char>(c));
         }
-        line.push_back(static_cast<char>(c));
+    } catch (...) {
+        if (after_cr) line.push_back('\r');
+        put_back(pipe, line);
+        throw;
     }
     if (!any) return std::nullopt;
     return line;

@@ -73,7 +73,9 @@ std::int64_t dputil_FILErangeToDpipe(FILE* file, std::int64_t offset, std::int64
 // to and including the line end.  A CR, a LF or CR LF ends a line and is
 // stored as one LF.  A longer line is left for the next calls.  Returns the
 // bytes read, or nullopt when none were (the end of data); with n of 1 or
-// less returns an empty line at once.
+// less returns an empty line at once.  When the pipe raises (it has no writer,
+// or its writer raised), the bytes already taken are put back in front of it,
+// as they came, before the exception passes on; so does dputil_GetLine.
 [[nodiscard]] std::optional<std::string> dputil_fgets(dpipe& pipe, std::size_t n);
 
 // Reads a whole line, which may be of any length, without its line end (CR,

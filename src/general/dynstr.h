@@ -1,56 +1,50 @@
 #pragma once
 // dynstr: the growable, always terminated string the engine builds text in.
 //
-// A dynstr that was never written to owns no memory: alloc is 0 and str
-// points at one shared empty string, which is never written or freed.  Once
-// it owns a buffer, str[used - 1] is the terminator and used <= alloc; the
-// length of the text is used - 1.  The buffer comes from emalloc (free
-// releases it) and belongs to the dynstr, which frees it in dynstr_Destroy or
-// when it goes away.
+// The text is a std::string, the same representation as a pipe's blocks
+// (dpipe_block) and the engine's other strings, so that a finished text
+// changes hands without being copied: dynstr_Take hands its buffer over (to
+// dpipe_Put, say) and dynstr_InitFrom adopts one (a block from dpipe_Get,
+// say).  Texts short enough to live inside the std::string itself are copied
+// by such a move, which costs no more than the move would.
 //
-// A new owner may take the buffer over (the pipe utilities hand it to a byte
-// pipe without copying): it takes str when alloc is not 0, and then calls
-// dynstr_Init, which forgets the buffer without freeing it.
-//
-// Growth leaves 64 bytes of slack and never less than doubles the buffer, so
-// building a text a character at a time costs amortised constant time per
-// character.  Allocation failure raises the system text of ENOMEM with the
-// value "dynstr".  Positions and counts are not checked: chopping more than
-// the text holds or replacing past its end is a caller's bug.
+// A dynstr that was never written to owns no memory, nor does one set to an
+// empty text while it was empty.  Growth is geometric, so building a text a
+// character at a time costs amortised constant time per character and
+// reallocates a logarithmic number of times.  Allocation failure raises the
+// system error of ENOMEM with the value "dynstr".  Positions and counts are
+// not checked: chopping more than the text holds or replacing past its end is
+// a caller's bug.
 
 #include <cstddef>
+#include <string>
 
 struct dynstr {
-    size_t used = 0;   // bytes in use, terminator included; 0 while nothing is owned
-    size_t alloc = 0;  // size of the owned buffer; 0: nothing owned
-    char* str;         // the text, or the shared empty string
-
-    dynstr();
-    ~dynstr();
-    dynstr(dynstr&& other) noexcept;
-    dynstr& operator=(dynstr&& other) noexcept;
-    dynstr(const dynstr&) = delete;
-    dynstr& operator=(const dynstr&) = delete;
+    std::string text;  // the text; callers read it directly
 };
 
-// Makes d empty and unowned.  A buffer d owned is forgotten, not freed: call
-// dynstr_Destroy first unless the buffer was handed to a new owner.
+// Makes d empty, freeing what it owned.
 void dynstr_Init(dynstr* d);
 
-// Makes d own the heap string s (from malloc or emalloc), whose text becomes
-// d's text; d must own nothing.  A null s leaves d empty.
-void dynstr_InitFrom(dynstr* d, char* s);
+// Makes d's text `s`, taking over its buffer without copying; what d held
+// before is freed.
+void dynstr_InitFrom(dynstr* d, std::string s);
 
-// Sets the buffer to exactly `size` bytes (at least 1, and at least used).
-// A new buffer starts as the empty text.
+// Hands d's text over, buffer and all, without copying; d is then empty and
+// owns nothing.
+[[nodiscard]] std::string dynstr_Take(dynstr* d);
+
+// Makes room for a text of size - 1 characters (size counts the terminator)
+// without changing the text.
 void dynstr_Grow(dynstr* d, size_t size);
 
-// Replaces the text by s.  A null s frees the buffer and leaves d unowned;
-// setting an empty text on an empty dynstr allocates nothing.
+// Replaces the text by s.  A null s frees the buffer and leaves d owning
+// nothing; setting an empty text on an empty dynstr allocates nothing.  s may
+// point into d's own text.
 void dynstr_Set(dynstr* d, const char* s);
 
 // Appends s and returns the new length; a null or empty s changes nothing
-// and returns 0.
+// and returns 0.  s may point into d's own text.
 size_t dynstr_Append(dynstr* d, const char* s);
 
 // Appends the first n bytes of s, fewer when s ends earlier, nothing when n
@@ -60,7 +54,8 @@ size_t dynstr_AppendN(dynstr* d, const char* s, std::ptrdiff_t n);
 // Appends the character and returns it.
 int dynstr_AppendChar(dynstr* d, int c);
 
-// Removes the last character and returns it; the text must not be empty.
+// Removes the last character and returns it (0 to 255); the text must not be
+// empty.
 int dynstr_ChopChar(dynstr* d);
 
 // Removes n characters from the end (at most the length); returns the new
@@ -80,14 +75,15 @@ size_t dynstr_ReplaceChar(dynstr* d, size_t position, size_t len, int c);
 // dynstr_Replace with the whole of s.
 size_t dynstr_ReplaceStr(dynstr* d, size_t position, size_t len, const char* s);
 
-// The character buffer, always writable: a dynstr that owns nothing first
-// gets a 64-byte buffer holding the empty text.
+// The characters, terminated: writable over the length of the text, and
+// valid until the next operation that changes the length.  The terminator
+// must stay.
 char* dynstr_Str(dynstr* d);
 
 // The length of the text, terminator not counted.
 [[nodiscard]] size_t dynstr_Length(const dynstr* d);
 
-// Frees an owned buffer; d is then empty and unowned.
+// Frees the buffer; d is then empty and owns nothing.
 void dynstr_Destroy(dynstr* d);
 
 // Moves the terminated string at `source`, terminator included, to

@@ -65,13 +65,13 @@ void glist_Grow(glist* g, size_t request) {
     g->alloc = want;
 }
 
-size_t glist_Add(glist* g, const void* element) {
+size_t glist_detail::add(glist* g, const void* element) {
     element = grow_for_one(g, element);
     put(g, g->used, element);
     return g->used++;
 }
 
-void glist_Set(glist* g, size_t n, const void* element) {
+void glist_detail::set(glist* g, size_t n, const void* element) {
     if (n >= g->used) {
         if (n >= g->alloc) {
             std::ptrdiff_t off = offset_in(g, element);
@@ -84,9 +84,9 @@ void glist_Set(glist* g, size_t n, const void* element) {
     put(g, n, element);
 }
 
-void glist_Insert(glist* g, std::ptrdiff_t n, const void* element) {
+void glist_detail::insert(glist* g, std::ptrdiff_t n, const void* element) {
     if (n < 0 || static_cast<size_t>(n) == g->used) {
-        glist_Add(g, element);
+        add(g, element);
         return;
     }
     assert(static_cast<size_t>(n) < g->used);

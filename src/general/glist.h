@@ -3,7 +3,10 @@
 // gptrlist, a glist of pointers.
 //
 // Element n lies at glist_Nth(g, n); the elements are copied in and out
-// byte for byte, so only trivially copyable records belong in a glist.  The
+// byte for byte, so only trivially copyable records belong in a glist: the
+// operations that copy an element in take it by its own type and refuse any
+// other type at compile time (an untyped address, such as glist_Nth gives, is
+// taken as the bytes of such a record).  The
 // storage belongs to the glist and is freed by glist_Destroy or when the
 // glist itself goes away; element addresses stay valid until the storage
 // grows.  Indices are not checked: callers keep them within 0 to used - 1.
@@ -17,6 +20,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <memory>
+#include <type_traits>
 
 struct glist_storage_free {
     void operator()(unsigned char* p) const { std::free(p); }
@@ -30,6 +34,23 @@ struct glist {
     std::unique_ptr<unsigned char[], glist_storage_free> data;  // null until the first growth
 };
 
+// The compile-time check of every container that copies its elements byte
+// for byte (glist, dlist, hashtab): a std::string, or any record with a
+// destructor or a copy of its own, would be duplicated or torn apart by such
+// a copy.
+template <class T>
+constexpr void glist_check_element() {
+    static_assert(std::is_void_v<std::remove_cv_t<T>> || std::is_trivially_copyable_v<T>,
+                  "this container copies its elements byte for byte: the element type must be "
+                  "trivially copyable");
+}
+
+namespace glist_detail {
+size_t add(glist* g, const void* element);
+void set(glist* g, size_t n, const void* element);
+void insert(glist* g, std::ptrdiff_t n, const void* element);
+}  // namespace glist_detail
+
 // Makes g empty with no storage (freeing any it had), for elements of
 // `eltsize` bytes growing by at least `growsize` elements at a time.
 void glist_Init(glist* g, size_t eltsize, size_t growsize);
@@ -39,16 +60,37 @@ void glist_Grow(glist* g, size_t request);
 
 // Appends a copy of the element (zero bytes when `element` is null) and
 // returns its index.  The element may lie inside g itself.
-size_t glist_Add(glist* g, const void* element);
+template <class T>
+size_t glist_Add(glist* g, const T* element) {
+    glist_check_element<T>();
+    return glist_detail::add(g, element);
+}
+inline size_t glist_Add(glist* g, std::nullptr_t) {
+    return glist_detail::add(g, nullptr);
+}
 
 // Stores a copy of the element (or zeros) at index n.  When n is at or past
 // the end the list is extended to n + 1 elements; the elements between the
 // old end and n are zero bytes.
-void glist_Set(glist* g, size_t n, const void* element);
+template <class T>
+void glist_Set(glist* g, size_t n, const T* element) {
+    glist_check_element<T>();
+    glist_detail::set(g, n, element);
+}
+inline void glist_Set(glist* g, size_t n, std::nullptr_t) {
+    glist_detail::set(g, n, nullptr);
+}
 
 // Inserts a copy of the element (or zeros) at index n, moving the elements
 // from n onwards up by one.  A negative n, or n equal to used, appends.
-void glist_Insert(glist* g, std::ptrdiff_t n, const void* element);
+template <class T>
+void glist_Insert(glist* g, std::ptrdiff_t n, const T* element) {
+    glist_check_element<T>();
+    glist_detail::insert(g, n, element);
+}
+inline void glist_Insert(glist* g, std::ptrdiff_t n, std::nullptr_t) {
+    glist_detail::insert(g, n, nullptr);
+}
 
 // Removes element n, moving the elements behind it down by one.
 void glist_Remove(glist* g, size_t n);

@@ -4,8 +4,8 @@
 
 namespace {
 
-// Copies up to n bytes, stopping after the first byte equal to stop (when
-// stop is not -1); returns the count copied.
+// Copies up to n bytes, stopping after the first byte equal to stop (a value
+// 0 to 255; -1 for none); returns the count copied.
 size_t memccpy_count(const char* source, char* destination, size_t n, int stop) {
     size_t count = n;
     if (stop >= 0) {
@@ -23,8 +23,10 @@ size_t instream_read_mem(char* buffer, size_t n, input_stream* s, int stop) {
     const size_t left = s->text.size() - s->pos;
     size_t count = memccpy_count(s->text.data() + s->pos, buffer, n < left ? n : left, stop);
     s->pos += count;
-    if (s->pos < s->text.size() || count == n || (count > 0 && buffer[count - 1] == stop))
-        return count;
+    // A byte is a value 0 to 255 here as everywhere: a char compared with
+    // stop as it stands would take a final 0xFF for the stop -1.
+    bool stopped = count > 0 && stop >= 0 && static_cast<unsigned char>(buffer[count - 1]) == stop;
+    if (s->pos < s->text.size() || count == n || stopped) return count;
     buffer[count++] = '\n';
     s->eof = true;
     return count;
@@ -111,7 +113,8 @@ int instream_getc(input_stream* s, bool use_stack) {
 }
 
 int instream_ungetc(int c, input_stream* s) {
-    if (!s) return -1;
+    // The end of data is no byte: stored, it would come back as a 0xFF.
+    if (!s || c == EOF) return -1;
     if (!s->next) {
         if (s->kind == INSTREAM_FILE) return std::ungetc(c, s->file) == EOF ? -1 : c;
         // An exhausted text stream has already given its final "\n", which

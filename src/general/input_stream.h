@@ -75,7 +75,8 @@ int instream_close(instream_ptr stream);
 // ungetc and a text steps back over its copy, writing c there.  A stream with
 // a stack, a text at its start and an exhausted text stream get a pushed-back
 // stream holding c on top instead.  Returns c, or -1 when it cannot be put
-// back (a pushed-back text at its start, a null stream).
+// back (a pushed-back text at its start, a null stream) or c is -1, the end
+// of data, which, as with ungetc, puts nothing back.
 int instream_ungetc(int c, input_stream* stream);
 
 // Reads a line, like fgets: at most n - 1 bytes, up to and including the

@@ -2,6 +2,7 @@
 
 #include "general/dpipe.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -196,14 +197,10 @@ void dpDigest_Final(digest_writer& w) {
 
 void dpDigest_Filter(dpipe& pipe, void* data) {
     auto& writer = *static_cast<digest_writer*>(data);
-    std::size_t budget = pipe.available ? pipe.available : 128;
-    std::string chunk;
-    chunk.reserve(127);
-    while (budget > 0 && chunk.size() < 127 && !dpipe_Eof(pipe)) {
-        int c = dpipe_Getchar(pipe);
-        if (c < 0) break;
-        chunk += static_cast<char>(c);
-        --budget;
-    }
-    dpDigest_Write(writer, chunk);
+    // What the pipe holds is copied out a piece at a time, so its segments
+    // stay in place for the next writes.
+    char chunk[4096];
+    const std::size_t want = pipe.available ? std::min(pipe.available, sizeof chunk) : 128;
+    const std::size_t n = dpipe_Read(pipe, chunk, want);
+    dpDigest_Write(writer, std::string_view(chunk, n));
 }

@@ -39,8 +39,9 @@ struct dpipe;
 
 // A pipe reader (its reader data is the writer): digests what was written
 // into the pipe, as dpDigest_Write does.  One call takes at most the bytes
-// the pipe holds (128 when it says it holds none) and at most 127 of them;
-// the pipe's flush calls it again while bytes remain.
+// the pipe holds (up to 128, which it asks the pipe's writer for, when it
+// holds none) and at most 4096 of them; the pipe's flush calls it again while
+// bytes remain.
 void dpDigest_Filter(dpipe& pipe, void* writer);
 
 // Writes the digest of everything written into the caller's 16 bytes and

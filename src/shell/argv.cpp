@@ -7,41 +7,29 @@
 
 namespace {
 
-// The marker byte behind the NUL of a separator token.
-constexpr char token_marker = '\x01';
-
 bool is_blank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+WordKind separator_kind(char c) { return c == ';' ? WordKind::list_sep : WordKind::pipe_sep; }
 
 }  // namespace
 
-std::string make_separator_token(char c) { return std::string{c, '\0', token_marker}; }
-
-bool is_separator_token(const std::string& word) {
-    return word.size() == 3 && (word[0] == ';' || word[0] == '|') && word[1] == '\0' &&
-           word[2] == token_marker;
+std::optional<SplitResult> mk_argv(std::string_view text, bool expand) {
+    return mk_argv(text, 0, expand);
 }
 
-char separator_of(const std::string& word) { return is_separator_token(word) ? word[0] : 0; }
-
-std::optional<SplitResult> mk_argv(const std::string& text, bool expand) {
-    EngineState& st = ov_engine();
-    if (st.debug_level > 3) debug_print("Working on: %s\n", text.c_str());
-
+std::optional<SplitResult> mk_argv(std::string_view text, size_t from, bool expand) {
+    const int debug = ov_engine().debug_level;
     SplitResult result;
     bool open_quote = false;
-    bool after_semicolon = false;
-    size_t pos = 0;
     const size_t len = text.size();
+    if (from > len) from = len;
+    size_t pos = from;
 
     while (pos < len) {
         while (pos < len && is_blank(text[pos])) ++pos;
         if (pos >= len) break;
-        if (after_semicolon) {
-            result.words.push_back(text.substr(pos));
-            break;
-        }
         std::string word;
-        bool separator = false;
+        WordKind kind = WordKind::word;
         bool quoted = false;  // a quoted empty text is still a word
         while (pos < len) {
             char c = text[pos];
@@ -51,9 +39,9 @@ std::optional<SplitResult> mk_argv(const std::string& text, bool expand) {
             }
             if (c == ';' || c == '|') {
                 // A separator ends the word before it; on its own it is a word.
-                if (!word.empty()) break;
+                if (!word.empty() || quoted) break;
                 word += c;
-                separator = expand;
+                if (expand) kind = separator_kind(c);
                 ++pos;
                 break;
             }
@@ -71,7 +59,7 @@ std::optional<SplitResult> mk_argv(const std::string& text, bool expand) {
             }
             if (c == '"' || c == '\'') {
                 size_t close = text.find(c, pos + 1);
-                if (close == std::string::npos) {
+                if (close == std::string_view::npos) {
                     // An unmatched quote starts no quoted text.
                     if (expand) print(CATMSG(26931), c);
                     open_quote = true;
@@ -89,20 +77,25 @@ std::optional<SplitResult> mk_argv(const std::string& text, bool expand) {
             ++pos;
         }
         if (word.empty() && !quoted) continue;
-        if (separator) {
-            result.words.push_back(make_separator_token(word[0]));
-            after_semicolon = word[0] == ';';
-        } else {
-            result.words.push_back(std::move(word));
+        result.words.push_back(std::move(word));
+        result.kinds.push_back(kind);
+        if (kind == WordKind::list_sep) {
+            while (pos < len && is_blank(text[pos])) ++pos;
+            if (pos < len) result.rest = pos;
+            break;
         }
     }
 
+    // Only the part read is traced, so the trace of a long list stays linear.
+    if (debug > 3) {
+        size_t end = result.rest == std::string::npos ? len : result.rest;
+        debug_print("Working on: %s\n", std::string(text.substr(from, end - from)).c_str());
+    }
     if (result.words.empty()) return std::nullopt;
     result.count = open_quote ? -1 : static_cast<int>(result.words.size());
-    if (!open_quote && st.debug_level > 3) {
+    if (!open_quote && debug > 3) {
         std::string traced = "Made argv: ";
-        for (const std::string& w : result.words)
-            traced += (is_separator_token(w) ? std::string(1, w[0]) : w) + " ";
+        for (const std::string& w : result.words) traced += w + " ";
         debug_print("%s\n", traced.c_str());
     }
     return result;

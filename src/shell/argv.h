@@ -1,23 +1,33 @@
 #pragma once
 // Splitting a command line into words.
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "shell/strvec.h"
 
-// A separator token: a ";" or "|" that stood unquoted and unescaped in the
-// text.  It is stored so that it differs from an ordinary word ";" or "|".
-std::string make_separator_token(char c);
-[[nodiscard]] bool is_separator_token(const std::string& word);
-// The separator character of a token (';' or '|'), 0 for any other word.
-char separator_of(const std::string& word);
+// What a word of a split line is.  A separator is a ";" or "|" that stood
+// unquoted and unescaped in the text; its kind is kept beside the words, so
+// no text of a word, whatever bytes it holds, can ever pass for one.
+enum class WordKind : unsigned char {
+    word,      // an ordinary word
+    list_sep,  // ";": the commands before it run before the rest of the line
+    pipe_sep,  // "|": the command before it hands its messages on
+};
 
 struct SplitResult {
-    strvec words;
+    strvec words;                 // the words; a separator's text is ";" or "|"
+    std::vector<WordKind> kinds;  // one per word
     // The number of words, or -1 when a quote was left open (the words are
     // still given).
     int count = 0;
+    // After a ";" separator (expanding mode only): the position in the text
+    // where the rest of the line begins, left unsplit; npos when nothing but
+    // blanks follows the ";" or there was no ";".
+    size_t rest = std::string::npos;
 };
 
 // Splits `text` into words at blanks and at unquoted ";" and "|", honouring
@@ -25,8 +35,14 @@ struct SplitResult {
 //
 // Without `expand` the quotes stay in the words and ";" and "|" are ordinary
 // words.  With `expand` quotes are removed, unquoted ";" and "|" become
-// separator tokens, a backslash before them makes them ordinary characters,
-// and the text after a ";" token is kept unsplit as the last word, so that it
-// is expanded only when its turn comes; an unmatched quote is reported.
-// Nothing when the text holds no word.
-std::optional<SplitResult> mk_argv(const std::string& text, bool expand);
+// separators, a backslash before them makes them ordinary characters, and
+// splitting stops behind the first ";" separator, so that the text after it
+// (see SplitResult::rest) is expanded only when its turn comes; an unmatched
+// quote is reported.  Nothing when the text holds no word.
+std::optional<SplitResult> mk_argv(std::string_view text, bool expand);
+
+// The same, for the part of `text` from position `from` on (the rest of a
+// line); `rest` in the result is a position in the whole `text`.  Only the
+// part up to the next ";" separator is read, so splitting a line of n
+// commands this way, one part after another, costs time linear in the line.
+std::optional<SplitResult> mk_argv(std::string_view text, size_t from, bool expand);

@@ -2,10 +2,13 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <iostream>
+#include <iterator>
+#include <limits>
+#include <new>
 
 #include "general/except.h"
-#include "shell/argv.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
 #include "shell/msgout.h"
@@ -18,7 +21,7 @@ constexpr uint32_t pipe_bits = EF_OUTPUT_PIPED | EF_INPUT_PIPED;
 
 // Puts blanks around every ";" and "|" that stands outside quotes and is not
 // escaped, so that each separator is a word of its own.
-std::string space_separators(const std::string& line) {
+std::string space_separators(std::string_view line) {
     std::string out;
     out.reserve(line.size() + 8);
     char quote = 0;
@@ -50,21 +53,50 @@ void set_output_text(bool ok) {
     if (!ok) ov_engine().output_text.clear();
 }
 
-}  // namespace
-
-std::optional<strvec> build_command(const std::string& line, strvec* history_slot, int& count) {
-    count = 0;
-    std::string text = space_separators(line);
-    auto plain = mk_argv(text, false);
-    if (!plain) return std::nullopt;
-    if (history_slot) *history_slot = plain->words;
-    auto final = mk_argv(text, true);
-    if (!final) return std::nullopt;
-    count = final->count;
-    return std::move(final->words);
+// A line (or part of one) refused before anything of it ran is a failure of
+// the line, as an unknown command would be.
+int rejected() {
+    ov_engine().last_status = -1;
+    return -1;
 }
 
-int cmd_line(const std::string& line, msg_group* group) {
+// Runs words [start, end) of `words` as one command.
+int run_command(strvec& words, size_t start, size_t end, msg_group* group) {
+    strvec command(std::make_move_iterator(words.begin() + static_cast<std::ptrdiff_t>(start)),
+                   std::make_move_iterator(words.begin() + static_cast<std::ptrdiff_t>(end)));
+    int status = exec_argv(static_cast<int>(command.size()), command, group);
+    set_output_text(status >= 0);
+    ov_engine().engine_flags |= EF_IN_LIST;
+    return status;
+}
+
+// The exception a std::bad_alloc stands for at a command boundary: the
+// system error of ENOMEM.
+except_error out_of_memory(const char* tag) {
+    try {
+        except_RaiseErrno(ENOMEM, tag);
+    } catch (const except_error& e) {
+        return e;
+    }
+}
+
+}  // namespace
+
+std::optional<CommandList> build_command(std::string_view line, strvec* history_slot, int& count) {
+    count = 0;
+    CommandList list{space_separators(line), {}};
+    auto plain = mk_argv(list.text, false);
+    if (!plain) return std::nullopt;
+    if (history_slot) *history_slot = std::move(plain->words);
+    plain.reset();
+    auto first = mk_argv(list.text, true);
+    if (!first) return std::nullopt;
+    count = first->count;
+    list.first = std::move(*first);
+    return list;
+}
+
+int cmd_line(std::string_view line, msg_group* group) {
     EngineState& st = ov_engine();
     // An inner line never sees or leaves the outer line's pipe state; the
     // list bit comes back as it was (a list clears it when it ends).
@@ -77,77 +109,79 @@ int cmd_line(const std::string& line, msg_group* group) {
         }
     } restore{st, st.engine_flags};
     st.engine_flags &= ~pipe_bits;
-    int argc = 0;
-    if (auto argv = build_command(line, nullptr, argc); argv && argc >= 0)
-        return exec_argv_list(std::move(*argv), group);
-    return -1;
+    try {
+        int argc = 0;
+        auto list = build_command(line, nullptr, argc);
+        if (!list) return -1;
+        if (argc < 0) return rejected();
+        return exec_argv_list(std::move(*list), group);
+    } catch (const std::bad_alloc&) {
+        except_RaiseErrno(ENOMEM, "cmd_line");
+    }
 }
 
-int exec_argv_list(strvec argv, msg_group* group) {
+int exec_argv_list(CommandList list, msg_group* group) {
     EngineState& st = ov_engine();
-    int pipe_state = (st.engine_flags & EF_OUTPUT_PIPED) ? 1 : 0;
-    int status = 0;
-    std::optional<std::string> rest;
-
-    if (argv.empty()) {
+    if (list.first.words.empty()) {
         st.engine_flags &= ~EF_OUTPUT_PIPED;
         return -1;
     }
+    // However the list ends, an error raised in it included, it leaves no
+    // pipe or list bit behind for the next line.
+    struct ClearBits {
+        EngineState& st;
+        ~ClearBits() { st.engine_flags &= ~(pipe_bits | EF_IN_LIST); }
+    } clear_bits{st};
+    int pipe_state = (st.engine_flags & EF_OUTPUT_PIPED) ? 1 : 0;
+    int status = 0;
+    SplitResult part = std::move(list.first);
 
-    size_t start = 0;
-    for (size_t i = 0; i < argv.size() && pipe_state >= 0; ++i) {
-        char sep = separator_of(argv[i]);
-        if (!sep) continue;
-        if (sep == '|') {
-            pipe_state = 1;
-            st.engine_flags |= EF_OUTPUT_PIPED;
-        } else {
-            pipe_state = 0;
-            if (i + 1 < argv.size()) {
-                rest = std::move(argv[i + 1]);
-                argv.erase(argv.begin() + static_cast<long>(i) + 1, argv.end());
+    for (;;) {
+        strvec& words = part.words;
+        size_t start = 0;
+        for (size_t i = 0; i < words.size() && pipe_state >= 0; ++i) {
+            const WordKind kind = part.kinds[i];
+            if (kind == WordKind::word) continue;
+            const bool pipe = kind == WordKind::pipe_sep;
+            if (pipe) {
+                pipe_state = 1;
+                st.engine_flags |= EF_OUTPUT_PIPED;
+            } else {
+                pipe_state = 0;
             }
+            status = run_command(words, start, i, group);
+            if (status != 0 && pipe) {
+                print(CATMSG(26920));
+                pipe_state = -1;
+                st.engine_flags &= ~EF_OUTPUT_PIPED;
+            }
+            st.last_status = status;
+            if (pipe && pipe_state >= 0) {
+                st.engine_flags |= EF_INPUT_PIPED;
+                st.engine_flags &= ~EF_OUTPUT_PIPED;
+            }
+            start = i + 1;
+            st.engine_flags &= ~EF_IN_LIST;
         }
-        strvec command(argv.begin() + static_cast<long>(start), argv.begin() + static_cast<long>(i));
-        status = exec_argv(static_cast<int>(command.size()), command, group);
-        set_output_text(status >= 0);
-        st.engine_flags |= EF_IN_LIST;
-        if (status != 0 && sep == '|') {
-            print(CATMSG(26920));
-            pipe_state = -1;
-            st.engine_flags &= ~EF_OUTPUT_PIPED;
+        if (pipe_state >= 0 && start < words.size()) {
+            status = run_command(words, start, words.size(), group);
+            st.last_status = status;
         }
-        st.last_status = status;
-        if (sep == ';' || pipe_state < 0) {
-            if (pipe_state >= 0) status = 0;
-        } else {
-            st.engine_flags |= EF_INPUT_PIPED;
-            st.engine_flags &= ~EF_OUTPUT_PIPED;
-        }
-        start = i + 1;
+        st.engine_flags &= ~pipe_bits;
+
+        // The next part is split only now, so that it sees the effects of
+        // the commands before it; a part with no word runs nothing.
+        if (pipe_state < 0 || part.rest == std::string::npos) break;
         st.engine_flags &= ~EF_IN_LIST;
-    }
-
-    if (pipe_state >= 0 && start < argv.size()) {
-        strvec command(argv.begin() + static_cast<long>(start), argv.end());
-        status = exec_argv(static_cast<int>(command.size()), command, group);
-        st.engine_flags |= EF_IN_LIST;
-        set_output_text(status >= 0);
-        st.last_status = status;
-    }
-
-    st.engine_flags &= ~pipe_bits;
-
-    if (rest && pipe_state >= 0) {
-        st.engine_flags &= ~EF_IN_LIST;
-        if (auto split = mk_argv(*rest, true); split && split->count > 0) {
-            status = exec_argv_list(std::move(split->words), group);
-            st.engine_flags |= EF_IN_LIST;
-        } else {
-            status = 0;
+        auto next = mk_argv(list.text, part.rest, true);
+        if (!next) break;
+        if (next->count < 0) {
+            status = rejected();
+            break;
         }
+        part = std::move(*next);
+        pipe_state = 0;
     }
-    st.engine_flags &= ~EF_IN_LIST;
     return status;
 }
 
@@ -158,6 +192,11 @@ int command_loop() {
     // Tracked memory that a line abandoned by an error leaves is freed back
     // to this mark before the next prompt.
     void* const mark = ovMemMalloc(0);
+    auto stopped = [&](const except_error& e) {
+        error_message(MSG_ERROR, CATMSG(26598), e.name().c_str(), e.value() ? e.value() : "");
+        st.last_status = -1;
+        ovMemFreeToMark(mark);
+    };
     std::string line;
     for (;;) {
         st.recovery.rp_armed = 1;
@@ -169,6 +208,15 @@ int command_loop() {
         }
         bool got = static_cast<bool>(std::getline(std::cin, line));
         st.engine_flags &= ~EF_WAITING_INPUT;
+        if (!got && std::cin.bad() && !std::cin.eof()) {
+            // The line did not fit in memory: the rest of it is dropped and
+            // the loop goes on.
+            std::cin.clear();
+            std::cin.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+            std::string().swap(line);
+            stopped(out_of_memory("command_loop"));
+            if (!std::cin.bad()) continue;
+        }
         if (!got) {
             if (tty) std::fputc('\n', stdout);
             break;
@@ -179,19 +227,23 @@ int command_loop() {
             poll_signals();
             int argc = 0;
             strvec history;
-            auto argv = build_command(line.substr(first), &history, argc);
-            if (!argv || argc < 0) continue;
+            auto list = build_command(std::string_view(line).substr(first), &history, argc);
+            if (!list) continue;
+            if (argc < 0) {
+                rejected();
+                continue;
+            }
             st.engine_flags &= ~EF_INPUT_PIPED;
             const unsigned long abandoned = st.abandoned;
-            exec_argv_list(std::move(*argv), nullptr);
+            exec_argv_list(std::move(*list), nullptr);
             if (st.abandoned != abandoned) ovMemFreeToMark(mark);
         } catch (const ov_recovery_jump&) {
             if (st.debug_level) debug_print("jumped back to main loop (%s: %d)\n", "shell/loop", __LINE__);
             ovMemFreeToMark(mark);
         } catch (const except_error& e) {
-            error_message(MSG_ERROR, CATMSG(26598), e.name().c_str(), e.value() ? e.value() : "");
-            st.last_status = -1;
-            ovMemFreeToMark(mark);
+            stopped(e);
+        } catch (const std::bad_alloc&) {
+            stopped(out_of_memory("command_loop"));
         }
     }
     ovMemFree(mark);

@@ -4,27 +4,48 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
+#include "shell/argv.h"
 #include "shell/strvec.h"
 
 struct msg_group;
 
+// A command line made ready to run: its text after history and alias
+// expansion, and the first part of it split in expanding mode (up to and
+// including the first ";" separator).  Each later part is split from `text`
+// only when its turn comes, so that it sees what the commands before it did.
+struct CommandList {
+    std::string text;
+    SplitResult first;
+};
+
 // Runs a command line with a message set (which may be null; a given set is
 // emptied first and receives what the commands produce).  Returns the status
-// of the last command, or -1 when the line could not be turned into commands.
-// May be called again from inside a command; the pipe state of the outer line
-// is kept.
-int cmd_line(const std::string& line, msg_group* group);
+// of the last command that ran, or -1 when the line could not be turned into
+// commands; a line rejected for an unmatched quote also leaves -1 as the last
+// status.  May be called again from inside a command; the pipe state of the
+// outer line is kept.  Running out of memory outside a command raises the
+// system error of ENOMEM (value "cmd_line").
+int cmd_line(std::string_view line, msg_group* group);
 
-// The final argument vector of a line, or nothing when it is rejected.
-// `count` receives the number of words, -1 for an unmatched quote.  With a
-// history slot, the vector before alias expansion is stored there.
-std::optional<strvec> build_command(const std::string& line, strvec* history_slot, int& count);
+// The line made ready to run, or nothing when it holds no word.  `count`
+// receives the number of words of the first part, -1 for an unmatched quote
+// (nothing may run then).  With a history slot, the whole line split without
+// expansion (before alias expansion) is stored there.
+std::optional<CommandList> build_command(std::string_view line, strvec* history_slot, int& count);
 
-// Runs every command of a split vector, joined by ";" and "|".  Returns the
-// status of the last command (or of the rest of the line after ";").
-int exec_argv_list(strvec argv, msg_group* group);
+// Runs every command of a list, part after part: the commands of a part are
+// joined by "|", the parts by ";".  A failure before "|" breaks the pipe and
+// nothing after it runs; a failure before ";" does not keep the rest from
+// running.  Returns the status of the last command that ran (-1 when a later
+// part is rejected for an unmatched quote); a part that holds no word runs
+// nothing and changes nothing.  The list is run in a loop over one part at a
+// time, so time is linear and memory bounded by the longest part.
+int exec_argv_list(CommandList list, msg_group* group);
 
 // The terminal command loop: reads lines from standard input and runs them
-// until the end of input.  Returns the exit status of the program.
+// until the end of input.  Returns the exit status of the program.  A line
+// that runs out of memory fails with the report of ENOMEM and the loop goes
+// on.
 int command_loop();

@@ -4,10 +4,15 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
+#include <cerrno>
+#include <deque>
+#include <new>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "general/engine_record.h"
 #include "general/except.h"
 #include "shell/cmdline.h"
 #include "shell/engine_state.h"
@@ -15,6 +20,7 @@
 #include "shell/gui_api.h"
 #include "shell/help.h"
 #include "shell/msgout.h"
+#include "shell/ov_strings.h"
 
 namespace {
 
@@ -53,23 +59,32 @@ constexpr Synonyms synonym_table[] = {
     {"write", "w"},
 };
 
-struct Table {
+// The command table's part of the engine record.  It holds its own copy of
+// every row it was given, so that what disable, enable and the interposers
+// change belongs to this engine and goes with it.
+struct CommandTable {
+    std::deque<CommandEntry> entries;  // every row given, at stable addresses
     std::unordered_map<std::string, CommandEntry*> by_name;
     std::vector<CommandEntry*> rows;  // the registered table, in order
-    strvec listing;                   // the "?" listing, made once
+    strvec listing;                   // the "?" listing; empty until needed
 };
 
-Table& table() {
-    static Table t;
-    return t;
-}
+CommandTable& table() { return ov_state<CommandTable>(); }
+
+// The listing is made again at the next "?" after any change of the table.
+void table_changed() { table().listing.clear(); }
+
+// A word as it stands in a report: control characters (a NUL among them)
+// are shown in key notation, so the whole word is seen and nothing it holds
+// acts on the terminal.
+std::string shown(const std::string& word) { return show_escapes(word, 0); }
 
 bool piped() { return (ov_engine().engine_flags & (EF_OUTPUT_PIPED | EF_INPUT_PIPED)) != 0; }
 
-const Synonyms* synonyms_of(const char* word) {
+const Synonyms* synonyms_of(std::string_view word) {
     for (const Synonyms& row : synonym_table)
         for (const char* w : row)
-            if (w && std::strcmp(w, word) == 0) return &row;
+            if (w && word == w) return &row;
     return nullptr;
 }
 
@@ -86,11 +101,12 @@ int unknown_command(strvec& argv) {
             st.engine_flags |= EF_STOP;
         } else {
             asked = true;
-            if (ask_confirm(7, CATMSG(27384), word.c_str(), st.gui_mode ? "\n\n" : "\n") == 4)
+            const char* end = st.gui_mode ? "\n\n" : "\n";
+            if (ask_confirm(7, CATMSG(27384), shown(word).c_str(), end) == 4)
                 st.engine_flags |= EF_STOP;
         }
     }
-    if (!asked) error_message(MSG_PLAIN, CATMSG(26596), word.c_str());
+    if (!asked) error_message(MSG_PLAIN, CATMSG(26596), shown(word).c_str());
     if (st.gui_mode == 0 && !(st.engine_flags & (EF_SCRIPT | EF_NOT_TTY | EF_STARTUP)))
         print(CATMSG(26597));
     return -1;
@@ -99,7 +115,7 @@ int unknown_command(strvec& argv) {
 // Runs the command once the recovery point is in place.
 int dispatch(int argc, strvec& argv, msg_group* group) {
     EngineState& st = ov_engine();
-    CommandEntry* row = find_command(argv[0].c_str());
+    CommandEntry* row = find_command(argv[0]);
     if (!row) return unknown_command(argv);
 
     // Help comes before the row's checks, so a disabled command still shows it.
@@ -119,29 +135,44 @@ int dispatch(int argc, strvec& argv, msg_group* group) {
     return row->handler(argc, argv, group);
 }
 
-}  // namespace
-
-void register_commands(std::span<CommandEntry> rows) {
-    Table& t = table();
-    for (CommandEntry& row : rows) {
-        if (!row.name || !row.handler) continue;
-        t.by_name[row.name] = &row;
-        t.rows.push_back(&row);
+// dispatch, with running out of memory inside the command turned into the
+// system error of ENOMEM, so that it ends the command as any other raised
+// error does.
+int dispatch_checked(int argc, strvec& argv, msg_group* group) {
+    try {
+        return dispatch(argc, argv, group);
+    } catch (const std::bad_alloc&) {
+        except_RaiseErrno(ENOMEM, "exec_argv");
     }
 }
 
-CommandEntry* add_command(CommandEntry* entry) {
+}  // namespace
+
+void register_commands(std::span<const CommandEntry> rows) {
+    CommandTable& t = table();
+    for (const CommandEntry& row : rows) {
+        if (!row.name || !row.handler) continue;
+        CommandEntry* entry = &t.entries.emplace_back(row);
+        t.by_name[row.name] = entry;
+        t.rows.push_back(entry);
+    }
+    table_changed();
+}
+
+CommandEntry* add_command(const CommandEntry* entry) {
     if (!entry || !entry->name || !entry->handler) return nullptr;
-    CommandEntry*& slot = table().by_name[entry->name];
+    CommandTable& t = table();
+    CommandEntry*& slot = t.by_name[entry->name];
     CommandEntry* old = slot;
-    slot = entry;
+    slot = &t.entries.emplace_back(*entry);
+    table_changed();
     return old;
 }
 
-CommandEntry* find_command(const char* word) {
-    Table& t = table();
-    if (!word || !*word || t.by_name.empty()) return nullptr;
-    if (auto it = t.by_name.find(word); it != t.by_name.end()) return it->second;
+CommandEntry* find_command(std::string_view word) {
+    CommandTable& t = table();
+    if (word.empty() || t.by_name.empty()) return nullptr;
+    if (auto it = t.by_name.find(std::string(word)); it != t.by_name.end()) return it->second;
     if (const Synonyms* row = synonyms_of(word)) {
         if (auto it = t.by_name.find((*row)[0]); it != t.by_name.end()) return it->second;
     }
@@ -166,13 +197,12 @@ strvec collect_command_names() {
 
 int exec_argv(int argc, strvec& argv_in, msg_group* group) {
     EngineState& st = ov_engine();
-    strvec* argv = &argv_in;
-    strvec shifted;
-    bool builtin = false;
-
+    // Each leading "builtin" is passed over; the words behind them are the
+    // command.
+    size_t skip = 0;
     for (;;) {
-        if (argc <= 0 || argv->empty() || (*argv)[0] == "\\") {
-            if (builtin || (st.engine_flags & EF_INPUT_PIPED)) {
+        if (argc <= 0 || argv_in.size() <= skip || argv_in[skip] == "\\") {
+            if (skip > 0 || (st.engine_flags & EF_INPUT_PIPED)) {
                 error_message(MSG_PLAIN, CATMSG(26590));
                 return -1;
             }
@@ -180,16 +210,20 @@ int exec_argv(int argc, strvec& argv_in, msg_group* group) {
             // folder holds messages yet.
             return -1;
         }
-        std::string& word = (*argv)[0];
+        std::string& word = argv_in[skip];
         if (word.size() > 1 && word[0] == '\\') word.erase(0, 1);
-        if (word == "builtin" && !(argv->size() > 1 && (*argv)[1] == "-?")) {
-            shifted.assign(argv->begin() + 1, argv->end());
-            argv = &shifted;
+        if (word == "builtin" && !(argv_in.size() > skip + 1 && argv_in[skip + 1] == "-?")) {
+            ++skip;
             --argc;
-            builtin = true;
             continue;
         }
         break;
+    }
+    strvec shifted;
+    strvec* argv = &argv_in;
+    if (skip > 0) {
+        shifted.assign(argv_in.begin() + static_cast<std::ptrdiff_t>(skip), argv_in.end());
+        argv = &shifted;
     }
 
     if (st.debug_level) {
@@ -208,12 +242,12 @@ int exec_argv(int argc, strvec& argv_in, msg_group* group) {
     if (st.engine_flags & EF_IN_LIST) {
         st.recovery.rp_armed = 0;
         st.recovery.rp_jumped = 1;
-        return dispatch(argc, *argv, group);
+        return dispatch_checked(argc, *argv, group);
     }
     st.recovery.rp_armed = 1;
     st.recovery.rp_jumped = 0;
     try {
-        return dispatch(argc, *argv, group);
+        return dispatch_checked(argc, *argv, group);
     } catch (const ov_recovery_jump& jump) {
         st.recovery.rp_jumped = jump.value ? jump.value : 1;
         st.recovery.rp_armed = 0;
@@ -224,7 +258,7 @@ int exec_argv(int argc, strvec& argv_in, msg_group* group) {
         // to the recovery point does; it is reported once, here.
         st.recovery.rp_armed = 0;
         ++st.abandoned;
-        error_message(MSG_ERROR, CATMSG(26599), (*argv)[0].c_str(), e.name().c_str(),
+        error_message(MSG_ERROR, CATMSG(26599), shown((*argv)[0]).c_str(), e.name().c_str(),
                       e.value() ? e.value() : "");
     }
     return -1;
@@ -233,7 +267,7 @@ int exec_argv(int argc, strvec& argv_in, msg_group* group) {
 namespace {
 
 int ov_question(int argc, strvec& argv, msg_group*) {
-    Table& t = table();
+    CommandTable& t = table();
     if (argc < 2) {
         if (t.listing.empty()) {
             print_columns(collect_command_names(), 0, &t.listing);
@@ -243,8 +277,8 @@ int ov_question(int argc, strvec& argv, msg_group*) {
         return piped() ? -1 : 0;
     }
     const std::string& topic = argv[1];
-    if (find_command(topic.c_str())) return cmd_line("\\" + topic + " -?", nullptr);
-    error_message(MSG_INFO, CATMSG(26586), topic.c_str());
+    if (find_command(topic)) return cmd_line("\\" + topic + " -?", nullptr);
+    error_message(MSG_INFO, CATMSG(26586), shown(topic).c_str());
     return piped() ? -1 : 0;
 }
 
@@ -257,15 +291,16 @@ int ov_disable(int argc, strvec& argv, msg_group*) {
     bool disabling = argv[0][0] == 'd';
     bool found = false;
     for (int i = 1; i < argc; ++i) {
-        CommandEntry* row = find_command(argv[i].c_str());
+        CommandEntry* row = find_command(argv[i]);
         if (!row) {
-            error_message(MSG_PLAIN, CATMSG(26589), argv[0].c_str(), argv[i].c_str());
+            error_message(MSG_PLAIN, CATMSG(26589), argv[0].c_str(), shown(argv[i]).c_str());
             continue;
         }
         if (disabling) row->flags |= CMD_DISABLED;
         else row->flags &= ~CMD_DISABLED;
         found = true;
     }
+    if (found) table_changed();
     return found ? 0 : -1;
 }
 
@@ -275,7 +310,7 @@ int ov_unsupported(int, strvec& argv, msg_group*) {
     return -1;
 }
 
-CommandEntry table_rows[] = {
+constexpr CommandEntry table_rows[] = {
     {"?", ov_question, 0},
     {"disable", ov_disable, CMD_DISABLED},
     {"enable", ov_disable, CMD_DISABLED},

@@ -2,12 +2,14 @@
 // The built-in command table and the running of one split command.
 //
 // Every built-in command is a CommandEntry row.  Each subsystem keeps its
-// rows in a table of its own and registers it once at start with
-// register_commands; the rows are then found by name (case matters) or by
-// one of the synonyms of the synonym table.
+// rows in a table of its own and registers it when the engine starts with
+// register_commands; the table is part of the engine record.  The rows are
+// then found by name (case matters) or by one of the synonyms of the synonym
+// table.
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "shell/strvec.h"
 
@@ -36,23 +38,32 @@ struct CommandEntry {
     Interposer* after = nullptr;
 };
 
-// Enters a subsystem's rows into the table; the rows must outlive the engine.
-// Rows registered this way are the table that "?" lists.
-void register_commands(std::span<CommandEntry> rows);
+// Enters a copy of each of a subsystem's rows into the engine's table (rows
+// without a name or handler are passed over).  The copies belong to the
+// engine: disable, enable and the interposers change them, never the rows
+// given.  Rows registered this way are the table that "?" lists.
+void register_commands(std::span<const CommandEntry> rows);
 
-// Adds or replaces one command (as the windows do for their own commands).
-// Returns the entry it replaced, or null; refuses (null) an entry without a
-// name or handler.  Such commands are found but not listed by "?".
-CommandEntry* add_command(CommandEntry* entry);
+// Adds a copy of one command, or replaces the command of that name (as the
+// windows do for their own commands).  Returns the table's entry it
+// replaced (still valid, no longer found), or null; refuses (null) an entry
+// without a name or handler.  Such commands are found but not listed by "?".
+CommandEntry* add_command(const CommandEntry* entry);
 
-// The row for `word`, found by name or synonym; null when there is none.
-CommandEntry* find_command(const char* word);
+// The engine's entry for `word`, found by its whole name (every byte counts,
+// a NUL too) or by a synonym; null when there is none.  The entry lives as
+// long as the engine.
+CommandEntry* find_command(std::string_view word);
 
 // The names "?" lists: every registered row that is not hidden, with the
 // synonyms of rows marked CMD_LIST_SYNONYMS, in byte order.
 strvec collect_command_names();
 
-// Runs one command; returns its status.
+// Runs one command; returns its status.  An exception that leaves the
+// command (a std::bad_alloc counts as the system error of ENOMEM, value
+// "exec_argv") is reported and abandons it with -1, except between the
+// commands of a list, where no recovery point is armed: there the exception
+// goes on to the caller.
 int exec_argv(int argc, strvec& argv, msg_group* group);
 
 // Raised to abandon the running command and return to the innermost armed

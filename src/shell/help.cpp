@@ -186,8 +186,8 @@ int run_editor(const char* file, const char* editor, bool verbose) {
     auto split = mk_argv(command, true);
     bool usable = split && split->count > 0;
     if (usable) {
-        for (const std::string& w : split->words)
-            if (is_separator_token(w)) usable = false;
+        for (WordKind kind : split->kinds)
+            if (kind != WordKind::word) usable = false;
     }
     if (!usable) {
         print(CATMSG(27024), command.c_str());

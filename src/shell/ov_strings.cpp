@@ -2,9 +2,10 @@
 
 #include <cctype>
 #include <climits>
-#include <deque>
+#include <unordered_set>
 #include <vector>
 
+#include "general/engine_record.h"
 #include "shell/strvec.h"
 
 namespace {
@@ -381,17 +382,23 @@ std::string wrap_lines(std::string_view text, int width, int tabstop, bool parag
     return out;
 }
 
+namespace {
+
+// The interned strings' part of the engine record.  The set's nodes never
+// move, so a pointer handed out stays valid while the record lives.
+struct InternPool {
+    std::unordered_set<std::string> strings;
+};
+
+}  // namespace
+
 const char* intern_chars(std::initializer_list<int> codes) {
-    static std::deque<std::string> pool;
     std::string s;
     for (int c : codes) {
         if (c == 0) break;
         s += static_cast<char>(c);
     }
-    for (const std::string& p : pool) {
-        if (p == s) return p.c_str();
-    }
-    return pool.emplace_back(std::move(s)).c_str();
+    return ov_state<InternPool>().strings.insert(std::move(s)).first->c_str();
 }
 
 int ci_strcmp(std::string_view a, std::string_view b) {

@@ -99,7 +99,9 @@ struct ScannedInt {
 [[nodiscard]] std::string wrap_lines(std::string_view text, int width, int tabstop, bool paragraph);
 
 // The interned string made of the character codes given, up to the first 0:
-// the same codes always give the same pointer, valid until the program ends.
+// the same codes always give the same pointer.  The strings are part of the
+// engine record: the pointer is valid until the record is reset (for the
+// program, until it ends).
 [[nodiscard]] const char* intern_chars(std::initializer_list<int> codes);
 
 // strcmp-like comparisons without regard to case, negative, 0 or positive.

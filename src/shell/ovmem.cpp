@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "general/catalog.h"
+#include "general/engine_record.h"
 #include "general/report.h"
 #include "shell/engine_state.h"
 #include "shell/msgout.h"
@@ -16,7 +17,23 @@ struct alignas(std::max_align_t) Header {
     Header* next;  // the next older tracked block
 };
 
-Header* chain = nullptr;
+// The tracked heap's part of the engine record: the chain, newest first.
+// An engine that ends frees what is still tracked.
+struct TrackedHeap {
+    Header* chain = nullptr;
+    TrackedHeap() = default;
+    TrackedHeap(const TrackedHeap&) = delete;
+    TrackedHeap& operator=(const TrackedHeap&) = delete;
+    ~TrackedHeap() {
+        while (chain) {
+            Header* h = chain;
+            chain = h->next;
+            std::free(h);
+        }
+    }
+};
+
+Header*& chain_head() { return ov_state<TrackedHeap>().chain; }
 
 void* user_part(Header* h) {
     return reinterpret_cast<char*>(h) + sizeof(Header);
@@ -29,7 +46,7 @@ bool tracing() {
 // The chain link that points at the header of `block`, or null.  Compares
 // addresses only, so a pointer from elsewhere is never dereferenced.
 Header** find_link(const void* block) {
-    for (Header** link = &chain; *link; link = &(*link)->next) {
+    for (Header** link = &chain_head(); *link; link = &(*link)->next) {
         if (user_part(*link) == block) return link;
     }
     return nullptr;
@@ -50,6 +67,7 @@ void* ovMemMalloc(size_t size) {
     if (total == SIZE_MAX) return nullptr;
     auto* h = static_cast<Header*>(std::malloc(total));
     if (!h) return nullptr;
+    Header*& chain = chain_head();
     h->next = chain;
     chain = h;
     return user_part(h);
@@ -111,6 +129,7 @@ void ovMemFreeToMark(void* mark) {
         debug_print(CATMSG(26969), mark);
         ovMemDump();
     }
+    Header*& chain = chain_head();
     while (chain && user_part(chain) != mark) {
         Header* h = chain;
         chain = h->next;
@@ -125,5 +144,5 @@ void ovMemFreeToMark(void* mark) {
 
 void ovMemDump() {
     print("%s", CATMSG(26966));
-    for (Header* h = chain; h; h = h->next) print("\t%p\n", static_cast<void*>(h));
+    for (Header* h = chain_head(); h; h = h->next) print("\t%p\n", static_cast<void*>(h));
 }

@@ -10,7 +10,8 @@
 // afterwards with ovMemFree.
 //
 // The caller owns each block until it hands it back (ovMemFree,
-// ovMemRealloc) or a mark older than it is freed to.  Inconsistencies (a
+// ovMemRealloc) or a mark older than it is freed to.  The chain is part of
+// the engine record: a reset of the record frees every block still tracked.  Inconsistencies (a
 // block that was not allocated here, a mark that is not in the chain) are
 // reported at MSG_ERROR and survived; they never stop the program.  With the
 // engine's debug_level above 4 every call writes a trace to the debug file

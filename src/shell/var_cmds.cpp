@@ -1,7 +1,9 @@
 #include "shell/var_cmds.h"
 
+#include <cstring>
 #include <span>
 
+#include "shell/arith.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
 #include "shell/gui_api.h"
@@ -282,11 +284,25 @@ CommandEntry variable_rows[] = {
 
 const char* variable_lookup(const char* name) { return name ? get_var(name) : nullptr; }
 
+// arith assigns through the store, checked as set checks.
+bool arith_settable(const char* name) {
+    if (!*name || std::strchr(name, '=')) {
+        error_message(MSG_WARNING, CATMSG(26507), "arith");
+        return false;
+    }
+    return check_var_access(OptionListId::set_options, name);
+}
+
+int arith_assign(const char* name, const char* value) {
+    return set_var(name, "=", value) < 0 ? -1 : 0;
+}
+
 }  // namespace
 
 void register_variable_commands(const std::string& library_dir) {
     register_commands(variable_rows);
     msgout_set_var_lookup(variable_lookup);
+    arith_set_var_store(ArithVarStore{arith_settable, arith_assign});
     if (library_dir.empty()) return;
     var_hooks().library_dir = library_dir;
     (void)load_var_descriptions(library_dir + "/" + var_file_name);

@@ -45,7 +45,7 @@ int ov_unalias(int argc, strvec& argv, msg_group* group);
 // Sets the variables up for the engine: enters the commands above into the
 // command table, makes the variable store the lookup of message output
 // (msgout_set_var_lookup; its answers are borrowed as get_var's are, valid
-// until the variable is next set or unset), and, given the library
-// directory, reads the descriptions of its file "variable" and applies
-// their defaults.
+// until the variable is next set or unset) and the store of arith (names
+// checked as set checks them), and, given the library directory, reads the
+// descriptions of its file "variable" and applies their defaults.
 void register_variable_commands(const std::string& library_dir = {});

@@ -120,18 +120,41 @@ TEST(Dpipe, GetAfterPartialReadStartsAtTheFirstUnreadByteEvenWhenWrapped) {
     EXPECT_EQ(dpipe_Get(p), a.substr(250, 150) + b.substr(0, 200));
 }
 
-TEST(Dpipe, ReadWithoutWriterPutsCopiedBytesBackBeforeRaising) {
-    dpipe p;
-    std::string s = pattern(10);
-    dpipe_Write(p, s.data(), s.size());
-    char buf[20];
-    auto [name, value] = raised([&] { (void)dpipe_Read(p, buf, sizeof buf); });
-    EXPECT_EQ(name, dpipe_err_NoWriter);
-    EXPECT_EQ(value, "dpipe_Read");
-    EXPECT_EQ(p.available, 10u);
-    EXPECT_EQ(p.read_count, 0);
-    dpipe_Close(p);
-    EXPECT_EQ(read_all(p), s);
+// Writes its bytes on the first call and raises on the next.
+void give_once_then_raise(dpipe& p, void* given) {
+    if (*static_cast<bool*>(given)) except_Raise("disk on fire", "give_once_then_raise");
+    *static_cast<bool*>(given) = true;
+    dpipe_Write(p, "tail", 4);
+}
+
+TEST(Dpipe, ReadPutsCopiedBytesBackBeforeRaising) {
+    struct Case {
+        const char* name;
+        dpipe_callback writer;
+        const char* raised;
+        const char* value;
+        std::string left_after_head;
+    } cases[] = {
+        {"no writer", nullptr, dpipe_err_NoWriter, "dpipe_Read", ""},
+        {"the writer raises", give_once_then_raise, "disk on fire", "give_once_then_raise", "tail"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dpipe p;
+        bool given = false;
+        dpipe_Init(p, nullptr, nullptr, c.writer, &given, false);
+        std::string s = pattern(10);
+        dpipe_Write(p, s.data(), s.size());
+        char buf[20];
+        auto [name, value] = raised([&] { (void)dpipe_Read(p, buf, sizeof buf); });
+        EXPECT_EQ(name, c.raised);
+        EXPECT_EQ(value, c.value);
+        std::string expect = s + c.left_after_head;
+        EXPECT_EQ(p.available, expect.size());
+        EXPECT_EQ(p.read_count, 0);
+        dpipe_Close(p);
+        EXPECT_EQ(read_all(p), expect);
+    }
 }
 
 TEST(Dpipe, EmptyOpenPipeWithoutWriter) {

@@ -98,6 +98,49 @@ TEST(Dputil, GetLineTakesLinesOfAnyLengthWithoutTheirEnd) {
     }
 }
 
+// Gives its text once, then raises.
+void give_then_raise(dpipe& p, void* text) {
+    auto& t = *static_cast<std::string*>(text);
+    if (t.empty()) except_Raise("disk on fire", "give_then_raise");
+    dpipe_Write(p, t.data(), t.size());
+    t.clear();
+}
+
+TEST(Dputil, ALineReaderThatThePipeInterruptsPutsItsBytesBack) {
+    using Reader = void (*)(dpipe&);
+    const Reader get_line = [](dpipe& p) { (void)dputil_GetLine(p); };
+    const Reader fgets = [](dpipe& p) { (void)dputil_fgets(p, 100); };
+    struct Case {
+        const char* name;
+        Reader read;
+        std::string in;           // in the pipe before the read
+        std::string from_writer;  // given by the writer, which then raises; none when empty
+        const char* raised;
+        std::string left;
+    };
+    const Case cases[] = {
+        {"GetLine without writer", get_line, "abc", "", dpipe_err_NoWriter, "abc"},
+        {"GetLine without writer after a CR", get_line, "abc\r", "", dpipe_err_NoWriter, "abc\r"},
+        {"GetLine when the writer raises", get_line, "ab", "cd", "disk on fire", "abcd"},
+        {"fgets without writer", fgets, "abc", "", dpipe_err_NoWriter, "abc"},
+        {"fgets without writer after a CR", fgets, "ab\r", "", dpipe_err_NoWriter, "ab\r"},
+        {"fgets when the writer raises after a CR", fgets, "a", "b\r", "disk on fire", "ab\r"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dpipe p;
+        std::string writer_text = c.from_writer;
+        if (!c.from_writer.empty()) p.writer = give_then_raise, p.writer_data = &writer_text;
+        dpipe_Write(p, c.in.data(), c.in.size());
+        EXPECT_EQ(raised([&] { c.read(p); }).first, c.raised);
+        EXPECT_EQ(p.available, c.left.size());
+        dpipe_Close(p);
+        std::string left(p.available, '\0');
+        left.resize(dpipe_Read(p, left.data(), left.size()));
+        EXPECT_EQ(left, c.left);
+    }
+}
+
 TEST(Dputil, EachStringPipeIsItsOwn) {
     auto a = dputil_StrToDpipe("first");
     auto b = dputil_StrToDpipe("second");

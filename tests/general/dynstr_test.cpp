@@ -7,86 +7,98 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 
+#include "general/dpipe.h"
 #include "general/except.h"
+#include "support/test_util.h"
 
 namespace {
 
-// The invariants every dynstr keeps, and its text.
-std::string text(const dynstr& d) {
-    if (d.alloc == 0) {
-        EXPECT_EQ(d.used, 0u);
-        EXPECT_EQ(d.str[0], '\0');
-        return "";
-    }
-    EXPECT_GE(d.used, 1u);
-    EXPECT_LE(d.used, d.alloc);
-    EXPECT_EQ(d.str[d.used - 1], '\0');
-    EXPECT_EQ(dynstr_Length(&d), d.used - 1);
-    return std::string(d.str, d.used - 1);
+// The text, after checking that it is terminated where its length says.
+std::string text(dynstr& d) {
+    EXPECT_EQ(dynstr_Str(&d)[dynstr_Length(&d)], '\0');
+    return d.text;
+}
+
+// What a string that owns no memory holds: its own inside room.
+size_t unowned_capacity() {
+    return std::string().capacity();
 }
 
 TEST(Dynstr, AFreshStringOwnsNothingUntilWrittenTo) {
     dynstr d;
     EXPECT_EQ(dynstr_Length(&d), 0u);
-    EXPECT_EQ(d.alloc, 0u);
     dynstr_Set(&d, "");  // empty on empty: still nothing owned
-    EXPECT_EQ(d.alloc, 0u);
     EXPECT_EQ(dynstr_Append(&d, ""), 0u);
     EXPECT_EQ(dynstr_Append(&d, nullptr), 0u);
     EXPECT_EQ(dynstr_AppendN(&d, "abc", 0), 0u);
-    EXPECT_EQ(d.alloc, 0u);
+    EXPECT_STREQ(dynstr_Str(&d), "");
+    EXPECT_EQ(d.text.capacity(), unowned_capacity());
 
-    char* s = dynstr_Str(&d);
-    EXPECT_EQ(d.alloc, 64u);
-    EXPECT_EQ(d.used, 1u);
-    std::memset(s, 'z', 63);  // the whole buffer is writable
-    s[63] = '\0';
+    dynstr_Set(&d, std::string(1000, 'x').c_str());
+    EXPECT_GT(d.text.capacity(), unowned_capacity());
     dynstr_Destroy(&d);
-    EXPECT_EQ(d.alloc, 0u);
+    EXPECT_EQ(text(d), "");
+    EXPECT_EQ(d.text.capacity(), unowned_capacity());
 }
 
-TEST(Dynstr, GrowthLeavesSixtyFourBytesOfSlack) {
-    dynstr d;
-    EXPECT_EQ(dynstr_AppendChar(&d, 'x'), 'x');
-    EXPECT_EQ(text(d), "x");
-    EXPECT_EQ(d.used, 2u);
-    EXPECT_EQ(d.alloc, 65u);
-
-    dynstr e;
-    dynstr_Set(&e, "hello");
-    EXPECT_EQ(e.alloc, 70u);
-    dynstr f;
-    EXPECT_EQ(dynstr_Append(&f, "abc"), 3u);
-    EXPECT_EQ(f.alloc, 67u);
-}
-
-TEST(Dynstr, BuildingTenMegabytesACharacterAtATimeReallocatesRarely) {
-    dynstr d;
-    size_t grows = 0, last = 0;
-    for (size_t i = 0; i < 10'000'000; ++i) {
-        dynstr_AppendChar(&d, 'a' + static_cast<int>(i % 26));
-        if (d.alloc != last) ++grows, last = d.alloc;
+// However a text grows, it reallocates a logarithmic number of times and
+// keeps every byte it held: each row grows a dynstr and a std::string by the
+// same steps.
+TEST(Dynstr, GrowthIsAmortisedAndLosesNothing) {
+    struct Case {
+        const char* name;
+        void (*step)(dynstr* d, size_t i);
+        void (*model_step)(std::string& m, size_t i);
+        size_t size;  // grown until the text is this long
+    } cases[] = {
+        {"AppendChar", [](dynstr* d, size_t i) { dynstr_AppendChar(d, 'a' + int(i % 26)); },
+         [](std::string& m, size_t i) { m += char('a' + i % 26); }, 10'000'000},
+        {"Append of words", [](dynstr* d, size_t) { dynstr_Append(d, "word word "); },
+         [](std::string& m, size_t) { m += "word word "; }, 1'000'000},
+        {"AppendN", [](dynstr* d, size_t i) { dynstr_AppendN(d, "0123456789", ptrdiff_t(i % 12)); },
+         [](std::string& m, size_t i) { m.append("0123456789", std::min<size_t>(i % 12, 10)); },
+         1'000'000},
+        {"Replace that lengthens in the middle",
+         [](dynstr* d, size_t) {
+             size_t at = d->text.size() / 2;
+             dynstr_Replace(d, at, d->text.size() > at ? 1 : 0, "<->", 3);
+         },
+         [](std::string& m, size_t) {
+             size_t at = m.size() / 2;
+             m.replace(at, m.size() > at ? 1 : 0, "<->");
+         },
+         20'000},
+        {"ReplaceChar at the front",
+         [](dynstr* d, size_t i) { dynstr_ReplaceChar(d, 0, 0, 'A' + int(i % 26)); },
+         [](std::string& m, size_t i) { m.insert(m.begin(), char('A' + i % 26)); }, 20'000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dynstr d;
+        std::string model;
+        size_t reallocations = 0, capacity = d.text.capacity();
+        for (size_t i = 0; model.size() < c.size; ++i) {
+            c.step(&d, i);
+            c.model_step(model, i);
+            if (d.text.capacity() != capacity) ++reallocations, capacity = d.text.capacity();
+        }
+        EXPECT_LT(reallocations, 40u);
+        EXPECT_TRUE(text(d) == model);  // not printed: megabytes
     }
-    EXPECT_EQ(dynstr_Length(&d), 10'000'000u);
-    EXPECT_EQ(d.str[9'999'999], 'a' + static_cast<char>(9'999'999 % 26));
-    EXPECT_LT(grows, 40u);
 }
 
 TEST(Dynstr, SetNullFreesAndTheNextAppendAllocatesAgain) {
     dynstr d;
     dynstr_Set(&d, "some text");
     dynstr_Set(&d, nullptr);
-    EXPECT_EQ(d.alloc, 0u);
     EXPECT_EQ(text(d), "");
+    EXPECT_EQ(d.text.capacity(), unowned_capacity());
     dynstr_Append(&d, "more");
-    EXPECT_GT(d.alloc, 0u);
     EXPECT_EQ(text(d), "more");
-    dynstr_Set(&d, "");
-    EXPECT_EQ(text(d), "");
-    EXPECT_GT(d.alloc, 0u);
 }
 
 TEST(Dynstr, ReplaceOverwritesShrinksOrGrowsTheRange) {
@@ -142,7 +154,7 @@ TEST(Dynstr, ChopAndKeepShortenFromTheEnd) {
     dynstr fresh;
     EXPECT_EQ(dynstr_KeepN(&fresh, 0), 0u);
     EXPECT_EQ(dynstr_Chop(&fresh, 0), 0u);
-    EXPECT_EQ(fresh.alloc, 0u);
+    EXPECT_EQ(fresh.text.capacity(), unowned_capacity());
 }
 
 TEST(Dynstr, TextTakenFromTheStringItselfSurvivesGrowth) {
@@ -150,42 +162,50 @@ TEST(Dynstr, TextTakenFromTheStringItselfSurvivesGrowth) {
     dynstr_Set(&d, "ab");
     std::string expect = "ab";
     for (int i = 0; i < 12; ++i) {
-        dynstr_Append(&d, d.str);  // doubles the text, and grows past the slack
+        dynstr_Append(&d, d.text.c_str());  // doubles the text, and grows past the slack
         expect += expect;
     }
     EXPECT_EQ(text(d), expect);
     dynstr e;
     dynstr_Set(&e, "0123456789");
-    dynstr_AppendN(&e, e.str + 2, 3);
-    dynstr_Replace(&e, 1, 2, e.str + 5, 6);  // grows: "56789" shifts under the source
-    dynstr_Replace(&e, 0, 6, e.str + 3, 2);  // shrinks
-    dynstr_Set(&e, e.str + 1);
+    dynstr_AppendN(&e, e.text.c_str() + 2, 3);
+    dynstr_Replace(&e, 1, 2, e.text.c_str() + 5, 6);  // grows: "56789" shifts under the source
+    dynstr_Replace(&e, 0, 6, e.text.c_str() + 3, 2);  // shrinks
+    dynstr_Set(&e, e.text.c_str() + 1);
     EXPECT_EQ(text(e), "823456789234");
 }
 
-TEST(Dynstr, AnOwnerCanTakeTheBufferOver) {
+TEST(Dynstr, ATextChangesHandsWithItsBuffer) {
+    const std::string long_text(1000, 'h');  // too long to live inside the string itself
+
+    // To a pipe and back, the bytes never copied.
     dynstr d;
-    dynstr_Set(&d, "handed over");
-    char* taken = d.str;
-    dynstr_Init(&d);  // forgets the buffer: the new owner frees it
-    EXPECT_EQ(d.alloc, 0u);
-    EXPECT_STREQ(taken, "handed over");
-    std::free(taken);
+    dynstr_Set(&d, long_text.c_str());
+    const char* buffer = d.text.data();
+    dpipe p;
+    dpipe_Put(p, dynstr_Take(&d));
+    EXPECT_EQ(text(d), "");
+    EXPECT_EQ(d.text.capacity(), unowned_capacity());
+    ASSERT_EQ(p.segments.size(), 1u);
+    EXPECT_EQ(p.segments.front().buf.data(), buffer);
 
-    dynstr e;
-    dynstr_InitFrom(&e, strdup("from the heap"));
-    EXPECT_EQ(text(e), "from the heap");
-    EXPECT_EQ(e.alloc, 14u);
-    dynstr_AppendChar(&e, '!');
-    EXPECT_EQ(text(e), "from the heap!");
+    dynstr back;
+    dynstr_InitFrom(&back, dpipe_Get(p));
+    EXPECT_EQ(back.text.data(), buffer);
+    EXPECT_EQ(text(back), long_text);
+    dynstr_AppendChar(&back, '!');
+    EXPECT_EQ(text(back), long_text + "!");
 
-    dynstr moved(std::move(e));
-    EXPECT_EQ(e.alloc, 0u);
-    EXPECT_EQ(text(moved), "from the heap!");
+    // Adopting a text frees what the dynstr held; a move takes it all.
     dynstr other;
     dynstr_Set(&other, "old");
+    dynstr_InitFrom(&other, std::string("from elsewhere"));
+    EXPECT_EQ(text(other), "from elsewhere");
+    const char* grown = back.text.data();
+    dynstr moved(std::move(back));
+    EXPECT_EQ(moved.text.data(), grown);
     other = std::move(moved);
-    EXPECT_EQ(text(other), "from the heap!");
+    EXPECT_EQ(text(other), long_text + "!");
 }
 
 TEST(Dynstr, ShiftStrMovesOverlappingText) {
@@ -197,15 +217,25 @@ TEST(Dynstr, ShiftStrMovesOverlappingText) {
 }
 
 TEST(Dynstr, AllocationFailureRaisesWithTheDynstrValue) {
-    dynstr d;
-    try {
-        dynstr_Grow(&d, SIZE_MAX / 64);
-        FAIL();
-    } catch (const except_error& e) {
-        EXPECT_EQ(e.name(), std::strerror(ENOMEM));
-        EXPECT_STREQ(e.value(), "dynstr");
+    struct Case {
+        const char* name;
+        std::function<void(dynstr*)> grow;
+        bool allocates;  // asks the allocator, which fails
+    } cases[] = {
+        {"Grow beyond what a string can hold", [](dynstr* d) { dynstr_Grow(d, SIZE_MAX); }, false},
+        {"Grow beyond the memory", [](dynstr* d) { dynstr_Grow(d, SIZE_MAX / 64); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+#if defined(__SANITIZE_ADDRESS__)
+        // The sanitizer's allocator ends the program when operator new fails.
+        if (c.allocates) continue;
+#endif
+        dynstr d;
+        auto [name, value] = raised([&] { c.grow(&d); });
+        EXPECT_EQ(name, std::strerror(ENOMEM));
+        EXPECT_EQ(value, "dynstr");
     }
-    EXPECT_EQ(d.alloc, 0u);
 }
 
 TEST(Dynstr, RandomOperationsMatchAStdString) {

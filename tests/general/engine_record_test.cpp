@@ -7,9 +7,11 @@
 
 namespace {
 
+// Never destroyed: parts still alive at the end of the program are dropped
+// after every ordinary static is gone.
 std::vector<std::string>& drops() {
-    static std::vector<std::string> d;
-    return d;
+    static auto* d = new std::vector<std::string>;
+    return *d;
 }
 
 struct First {

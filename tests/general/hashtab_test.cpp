@@ -123,10 +123,9 @@ TEST(Hashtab, RehashKeepsEveryElementFindable) {
         EXPECT_EQ(h.count, 200u);
         for (uint32_t k = 0; k < 200; ++k) ASSERT_EQ(found_id(&h, k), k + 1) << s.buckets;
         // Every element sits in the bucket its hash names.
-        for (size_t b = 0; b < h.buckets.size(); ++b) {
-            dlist_Iterate(&h.buckets[b],
-                          [&](void* e) { EXPECT_EQ(h.hash(e) % h.buckets.size(), b); });
-        }
+        hashtab_iterator it;
+        hashtab_InitIterator(&it);
+        while (void* e = hashtab_Next(&h, &it)) EXPECT_EQ(h.hash(e) % h.buckets.size(), it.bucket);
     }
 }
 
@@ -151,6 +150,134 @@ TEST(Hashtab, RemovingEachVisitedElementKeepsTheWalkGoing) {
     for (uint32_t k = 0; k < 400; ++k) EXPECT_EQ(seen[k], k);
     EXPECT_EQ(h.count, 134u);
     for (uint32_t k = 0; k < 400; ++k) EXPECT_EQ(found_id(&h, k), k % 3 == 0 ? k + 1 : 0) << k;
+}
+
+// The length of the longest bucket.
+size_t longest_bucket(hashtab& h) {
+    std::vector<size_t> lengths(h.buckets.size());
+    hashtab_iterator it;
+    hashtab_InitIterator(&it);
+    while (hashtab_Next(&h, &it)) ++lengths[it.bucket];
+    return *std::max_element(lengths.begin(), lengths.end());
+}
+
+TEST(Hashtab, GrowsSoThatBucketsStayShortAndEqualElementsKeepTheirOrder) {
+    struct Case {
+        const char* name;
+        size_t buckets;
+        hashtab_hash_fn hash;
+    } cases[] = {
+        {"one bucket, hash of the key itself", 1, hash_low},
+        {"seven buckets, scrambled hash", 7, hash_key},
+        {"253 buckets, hash of the key itself", 253, hash_low},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        hashtab h;
+        hashtab_Init(&h, c.hash, same_key, sizeof(Entry), c.buckets);
+        // Three equal elements per key, added far apart, so that the table
+        // grows between them.
+        const uint32_t keys = 10000;
+        for (uint32_t round = 0; round < 3; ++round) {
+            for (uint32_t k = 0; k < keys; ++k) {
+                Entry e{k, round * keys + k + 1};
+                hashtab_Add(&h, &e);
+            }
+        }
+        EXPECT_EQ(h.count, 3 * keys);
+        EXPECT_GT(h.buckets.size(), 1000u);
+        EXPECT_LE(longest_bucket(h), 24u);
+        for (uint32_t k = 0; k < keys; ++k) {
+            for (uint32_t round = 3; round-- > 0;) {
+                ASSERT_EQ(found_id(&h, k), round * keys + k + 1) << k;
+                hashtab_Remove(&h, nullptr);
+            }
+            ASSERT_EQ(found_id(&h, k), 0u);
+        }
+        EXPECT_EQ(h.count, 0u);
+    }
+}
+
+TEST(Hashtab, TheRememberedElementSurvivesGrowthAndRehash) {
+    hashtab h;
+    hashtab_Init(&h, hash_low, same_key, sizeof(Entry), 1);
+    for (uint32_t id : {1u, 2u}) {
+        Entry e{5, id};
+        hashtab_Add(&h, &e);
+    }
+    ASSERT_EQ(found_id(&h, 5), 2u);
+    for (uint32_t k = 100; k < 300; ++k) {
+        Entry e{k, k};
+        hashtab_Add(&h, &e);
+    }
+    ASSERT_GT(h.buckets.size(), 1u);
+    hashtab_Remove(&h, nullptr);  // the one found before the table grew
+    EXPECT_EQ(found_id(&h, 5), 1u);
+    hashtab_Rehash(&h, 13, hash_key);
+    hashtab_Remove(&h, nullptr);  // and the one found before the rehash
+    EXPECT_EQ(found_id(&h, 5), 0u);
+    EXPECT_EQ(h.count, 200u);
+}
+
+TEST(Hashtab, ElementsOfTheTableItselfAreCopiedInWhileItGrows) {
+    hashtab h;
+    hashtab_Init(&h, hash_low, same_key, sizeof(Entry), 1);
+    for (uint32_t k = 0; k < 10; ++k) {
+        Entry e{k, k};
+        hashtab_Add(&h, &e);
+    }
+    // Many of these additions grow the buckets or the node storage under the
+    // element they copy.
+    for (uint32_t i = 0; i < 500; ++i) {
+        Entry key{i % 10, 0};
+        hashtab_Add(&h, static_cast<Entry*>(hashtab_Find(&h, &key)));
+    }
+    EXPECT_EQ(h.count, 510u);
+    for (uint32_t k = 0; k < 10; ++k) {
+        for (int copies = 0; copies < 51; ++copies) {
+            ASSERT_EQ(found_id(&h, k), k);
+            hashtab_Remove(&h, nullptr);
+        }
+        EXPECT_EQ(found_id(&h, k), 0u);
+    }
+}
+
+TEST(Hashtab, AWalkHoldsGrowthBackUntilItEnds) {
+    hashtab h;
+    hashtab_Init(&h, hash_low, same_key, sizeof(Entry), 4);
+    for (uint32_t k = 0; k < 8; ++k) {
+        Entry e{k, k + 1};
+        hashtab_Add(&h, &e);
+    }
+    // Every element visited adds another; the walk sees each of the first
+    // eight exactly once, and the buckets stay as they were under it.
+    std::vector<uint32_t> originals;
+    hashtab_iterator it;
+    hashtab_InitIterator(&it);
+    while (auto* e = static_cast<Entry*>(hashtab_Next(&h, &it))) {
+        EXPECT_EQ(h.buckets.size(), 4u);
+        if (e->key >= 1000) continue;
+        originals.push_back(e->key);
+        Entry more{e->key + 1000, 0};
+        hashtab_Add(&h, &more);
+    }
+    std::sort(originals.begin(), originals.end());
+    EXPECT_EQ(originals, (std::vector<uint32_t>{0, 1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(h.count, 16u);
+
+    // A walk left unfinished holds it back while its iterator lasts.
+    {
+        hashtab_iterator unfinished;
+        hashtab_InitIterator(&unfinished);
+        ASSERT_NE(hashtab_Next(&h, &unfinished), nullptr);
+        Entry e{2000, 0};
+        hashtab_Add(&h, &e);
+        EXPECT_EQ(h.buckets.size(), 4u);
+    }
+    Entry e{2001, 0};
+    hashtab_Add(&h, &e);
+    EXPECT_GT(h.buckets.size(), 4u);
+    for (uint32_t k = 0; k < 8; ++k) EXPECT_EQ(found_id(&h, k), k + 1);
 }
 
 int cleaned = 0;

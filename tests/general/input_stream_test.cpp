@@ -149,6 +149,32 @@ TEST(InputStream, PutBack) {
     EXPECT_EQ(all_chars(f.get()), (std::vector<int>{'w', 'y', -1, -1}));
 }
 
+TEST(InputStream, PuttingBackTheEndOfDataPutsNothingBack) {
+    TempFile file("xy");
+    struct Case {
+        const char* name;
+        std::function<instream_ptr()> open;
+        int reads;  // characters read first, the last of them perhaps the end
+        std::vector<int> rest;
+    };
+    const Case cases[] = {
+        {"exhausted text", [] { return instream_open(INSTREAM_TEXT, "ab"); }, 4, {-1}},
+        {"exhausted pushed text", [] { return instream_open(INSTREAM_PUSHED, "ab"); }, 3, {-1}},
+        {"text in the middle",
+         [] { return instream_open(INSTREAM_TEXT, "ab"); },
+         1,
+         {'b', '\n', -1}},
+        {"exhausted file", [&] { return instream_open_file(INSTREAM_FILE, file.path()); }, 3, {-1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        instream_ptr s = c.open();
+        for (int i = 0; i < c.reads; ++i) (void)instream_getc_top(s.get());
+        EXPECT_EQ(instream_ungetc(-1, s.get()), -1);
+        EXPECT_EQ(all_chars(s.get(), 0), c.rest);
+    }
+}
+
 TEST(InputStream, DeepStackOfPutBackCharacters) {
     auto s = instream_open(INSTREAM_TEXT, "");
     const int depth = 100000;
@@ -204,6 +230,41 @@ TEST(InputStream, BlockReads) {
     auto f = instream_open_file(INSTREAM_FILE, file.path());
     EXPECT_EQ(instream_read(f.get(), buf, sizeof buf), 3u);
     EXPECT_EQ(std::string(buf, 3), std::string("x\0y", 3));
+}
+
+TEST(InputStream, ByteFFIsDataOnEveryReadPath) {
+    using Read = std::string (*)(input_stream*);
+    const Read block = [](input_stream* s) {
+        std::string buf(64, '\0');
+        buf.resize(instream_read(s, buf.data(), buf.size()));
+        return buf;
+    };
+    const Read lines = [](input_stream* s) {
+        std::string out;
+        for (const auto& l : all_lines(s)) out += l;
+        return out;
+    };
+    const Read chars = [](input_stream* s) {
+        std::string out;
+        for (int c; (c = instream_getc_top(s)) != -1;) out += static_cast<char>(c);
+        return out;
+    };
+    struct Case {
+        const char* name;
+        Read read;
+        std::string text;
+        std::string expect;
+    } cases[] = {
+        {"block read of a text ending in FF", block, "ab\xff", "ab\xff\n"},
+        {"block read of FF alone", block, "\xff", "\xff\n"},
+        {"block read of FF FF", block, "\xff\xff", "\xff\xff\n"},
+        {"lines ending in FF", lines, "x\xff\ny\xff", "x\xff\ny\xff\n"},
+        {"characters ending in FF", chars, "ab\xff", "ab\xff\n"},
+    };
+    for (const Case& c : cases) {
+        auto s = instream_open(INSTREAM_TEXT, c.text);
+        EXPECT_EQ(c.read(s.get()), c.expect) << c.name;
+    }
 }
 
 TEST(InputStream, SeekAndTell) {

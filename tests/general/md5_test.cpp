@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -161,6 +162,30 @@ TEST(DigestFilter, DigestsWhatFlowsThroughAPipe) {
     }
     dpDigest_Final(w);
     EXPECT_EQ(hex(d), md5("\r\nline one\r\nline two\r\n" + big + "b\r\n"));
+}
+
+// Written in pieces of every size into a pipe that flushes itself, the text
+// reaches the digest whole: pieces larger than one read of the filter, and
+// CR LF pairs split between two reads, digest as the writer digests them.
+TEST(DigestFilter, AutoflushedPiecesOfAnySizeDigestLikeTheWriter) {
+    static const char* const parts[] = {"\r", "\n", "\r\n", "text ", "x", "\r\r"};
+    std::mt19937 gen(4);
+    std::string text;
+    while (text.size() < 100000) text += parts[gen() % std::size(parts)];
+
+    unsigned char d[16];
+    digest_writer w;
+    dpDigest_Init(w, d);
+    dpipe pipe;
+    dpipe_Init(pipe, dpDigest_Filter, &w, nullptr, nullptr, true);
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t n = std::min<std::size_t>(text.size() - at, 1 + gen() % 9000);
+        dpipe_Write(pipe, text.data() + at, n);
+        at += n;
+    }
+    dpipe_Flush(pipe);
+    dpDigest_Final(w);
+    EXPECT_EQ(hex(d), digest_pieces({text}));
 }
 
 }  // namespace

@@ -63,7 +63,11 @@ TEST(Base64Decode, SkipsBlanksCountsBadCharactersAndJudgesPadding) {
         {"YW Jj\n", "abc", 0},  {"YW\r\nJj", "abc", 0},
         {"YW*Jj\n", "abc", 1},   // a stray character is skipped
         {"YW\xc3Jj", "abc", 1},  // so is an 8-bit byte
-        {"YW=Jj", "abc", 1},     // padding in the middle
+        // Padding ends a group; what follows starts a new one, an error.
+        {"QQ==QUJD", "AABC", 1},
+        {"YQ==\nYWI=", "aab", 1},
+        {"YWJj=YWJj", "abcabc", 2},  // and the "=" after a complete group
+        {"YW=Jj", "a&", 4},          // one "=" short, then a group of two short
         {"YQ", "a", 2},          // two pads missing
         {"YQ=", "a", 1},        {"YQ==", "a", 0},
         {"YWI=", "ab", 0},      {"YWI==", "ab", 1},  // one pad too many

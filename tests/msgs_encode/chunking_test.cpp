@@ -31,7 +31,7 @@ std::string random_text(std::size_t n, unsigned seed) {
     static const std::vector<std::string> pieces = {
         "word", "a",      "longerword", " ", " ",         " ", "\t", "\n",
         "\r\n", "From ",  ".",          "=", "\xe9t\xe9", "_", "?",  std::string(30, 'z'),
-        " \n",  "\t\r\n",
+        " \n",  "\t\r\n", "\r",   " \r",
     };
     std::mt19937 gen(seed);
     std::string s;
@@ -69,7 +69,8 @@ Result qp_encode(const Blocks& blocks, bool q_mode) {
 }
 
 Result qp_decode(const Blocks& blocks, qp_mode mode) {
-    qp_decode_state st{mode};
+    qp_decode_state st;
+    st.mode = mode;
     Result r;
     for (auto b : blocks) r.errors += qp_decode_block(b, r.out, st);
     r.errors += qp_decode_block({}, r.out, st);
@@ -105,6 +106,8 @@ std::string damaged_qp() {
     std::string s = qp_encode({random_text(5000, 2)}, false).out;
     s.insert(300, "=Z");
     s.insert(1500, "=\r\n");
+    s.insert(2000, "=  \r\n");
+    s.insert(2500, "=\rx=3\n=\t");
     return s + "=4";
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,7 +33,8 @@ struct Decoded {
 };
 
 Decoded decode(std::string_view in, qp_mode mode = qp_mode::plain) {
-    qp_decode_state st{mode};
+    qp_decode_state st;
+    st.mode = mode;
     Decoded d;
     d.errors = in.empty() ? 0 : qp_decode_block(in, d.bytes, st);
     d.errors += qp_decode_block({}, d.bytes, st);
@@ -70,9 +73,24 @@ TEST(QpDecode, EscapesSoftBreaksAndErrors) {
         {qp_mode::plain, "ab=\ncd", "abcd", 0},
         {qp_mode::plain, "ab=\r\ncd", "abcd", 0},  // soft break in CR LF text
         {qp_mode::plain, "line\r\nnext\n", "line\r\nnext\n", 0},
-        {qp_mode::plain, "=ZZx", "x", 1},
-        {qp_mode::plain, "=4", "", 1},  // ends inside an escape
-        {qp_mode::plain, "abc=", "abc", 1},
+        // Soft breaks: the line may end in CR alone, and blanks before the
+        // line end are transport padding.
+        {qp_mode::plain, "ab=\rcd\r", "abcd\r", 0},
+        {qp_mode::plain, "a=  \nb", "ab", 0},
+        {qp_mode::plain, "a=\t \r\nb", "ab", 0},
+        {qp_mode::plain, "a=\r", "a", 0},
+        {qp_mode::plain, "a=\r\rb", "a\rb", 0},
+        // An "=" that begins neither an escape nor a soft break stays, with
+        // what follows it, and counts.
+        {qp_mode::plain, "x=3\ny", "x=3\ny", 1},
+        {qp_mode::plain, "=ZZx", "=ZZx", 1},
+        {qp_mode::plain, "=g4", "=g4", 1},
+        {qp_mode::plain, "=3=41", "=3A", 1},
+        {qp_mode::plain, "a= x\n", "a= x\n", 1},
+        {qp_mode::plain, "=4", "=4", 1},  // ends inside an escape
+        {qp_mode::plain, "abc=", "abc=", 1},
+        {qp_mode::plain, "a= ", "a= ", 1},
+        {qp_mode::q_words, "=5_", "=5 ", 1},
         {qp_mode::plain, "a_b", "a_b", 0},
         {qp_mode::plain, "=00", "\0"s, 0},
         {qp_mode::q_words, "a_b=5F", "a b_", 0},
@@ -93,7 +111,7 @@ TEST(QpDecode, StringDecodesInPlace) {
     EXPECT_EQ(s, "caf\xe9 = ok");
     s = "bad=";
     EXPECT_EQ(qp_decode_string(s, s), 1);
-    EXPECT_EQ(s, "bad");
+    EXPECT_EQ(s, "bad=");
 }
 
 TEST(QpEncode, BodyEscapes) {
@@ -108,6 +126,12 @@ TEST(QpEncode, BodyEscapes) {
         {"a \r\n", "a=20\r\n"},  // trailing blank before CR LF
         {"end ", "end=20"},
         {"x\r\ny", "x\r\ny"},
+        // A CR that does not begin a CR LF is no line end: it is escaped.
+        {"a\rb", "a=0Db"},
+        {"a\r", "a=0D"},
+        {"a \rb", "a =0Db"},
+        {"a\r\r\n", "a=0D\r\n"},
+        {"a \r\r\n", "a =0D\r\n"},
         {"a=b\n", "a=3Db\n"},
         {"caf\xe9\x01\x7f", "caf=E9=01=7F"},
         {"a b", "a b"},
@@ -138,6 +162,30 @@ TEST(QpEncode, LinesStayWithinTheLimitAndDecodeBack) {
     const Decoded d = decode(out);
     EXPECT_EQ(d.errors, 0);
     EXPECT_EQ(d.bytes, fixture);
+}
+
+// Lines hold at most 76 characters, soft "=" included, whatever mix of bare
+// CRs, blanks and escapes the text has, and every cutting decodes back.
+TEST(QpEncode, BareCrsTakeTheirColumns) {
+    const std::string crs(100, '\r');
+    const std::string out = encode(crs);
+    for (const auto& line : lines_of(out)) EXPECT_LE(line.size(), 76u) << line;
+    EXPECT_EQ(out.substr(0, 6), "=0D=0D");
+
+    std::mt19937 gen(5);
+    static const char* const pieces[] = {"\r", "\r\n", " ", "\t", "x", "word", "=", "\xe9", "\n"};
+    for (int round = 0; round < 200; ++round) {
+        std::string text;
+        while (text.size() < 300) text += pieces[gen() % std::size(pieces)];
+        const std::string coded = encode(text);
+        for (const auto& line : lines_of(coded)) {
+            const std::size_t bare = !line.empty() && line.back() == '\r' ? line.size() - 1 : line.size();
+            ASSERT_LE(bare, 76u) << line;
+        }
+        const Decoded d = decode(coded);
+        ASSERT_EQ(d.errors, 0);
+        ASSERT_EQ(d.bytes, text);
+    }
 }
 
 // A space moves to the next line with a short word that would not fit; a

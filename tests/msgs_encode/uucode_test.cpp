@@ -59,6 +59,40 @@ TEST(UuEncode, BeginLineHasTheBaseNameAndNineModeBits) {
     EXPECT_EQ(lines_of(encode("x", "run.sh", 0100755))[0], "begin 755 run.sh");
 }
 
+// Whatever name the encoder is given, its "begin" line is one our decoder
+// reads, and the decoder gets back the name that was written.
+TEST(UuEncode, EveryNameFormRoundTrips) {
+    const struct {
+        const char* what;
+        std::string name;
+        std::string read_back;
+    } cases[] = {
+        {"plain", "part.bin", "part.bin"},
+        {"path", "a/b", "b"},
+        {"directory", "dir/", "dir"},
+        {"directories", "/x/dir//", "dir"},
+        {"empty", "", uu_fallback_name},
+        {"root", "/", uu_fallback_name},
+        {"dot", "a/.", uu_fallback_name},
+        {"dot dot", "..", uu_fallback_name},
+        {"blanks", "my report 2.pdf", "my report 2.pdf"},
+        {"blanks only", "   ", uu_fallback_name},
+        {"blanks at the ends", "  x y  ", "x y"},
+        {"line end inside", "a\nM0V%T\rb", "a_M0V%T_b"},
+        {"tab", "a\tb", "a_b"},
+        {"8-bit", "r\xc3\xa9sum\xc3\xa9", "r\xc3\xa9sum\xc3\xa9"},
+    };
+    const std::string data = random_bytes(100, 1);
+    for (const auto& c : cases) {
+        const std::string text = encode(data, c.name);
+        EXPECT_EQ(lines_of(text)[0], "begin 644 " + c.read_back) << c.what;
+        const Decoded d = decode(text);
+        EXPECT_EQ(d.result, 0) << c.what;
+        EXPECT_EQ(d.state.name, c.read_back) << c.what;
+        EXPECT_TRUE(d.bytes == data) << c.what;
+    }
+}
+
 TEST(UuDecode, RoundTripSkipsTextBeforeBegin) {
     for (const std::size_t n : {0u, 1u, 2u, 44u, 45u, 46u, 1000u}) {
         const std::string data = random_bytes(n, static_cast<unsigned>(n));
@@ -89,6 +123,15 @@ TEST(UuDecode, DamageIsCountedAndWhatCanBeReadIsKept) {
         {"lone character", "begin 600 a\n#0\n`\nend\n", "", 3},
         {"stream cut in a group", "begin 600 a\n#0V%", "Ca", 2},
         {"nothing after end", "begin 600 a\n" + body + "`\nend\n#0V%T\n", "Cat", 0},
+        {"CR-only line ends", "text\rbegin 600 a\r#0V%T\r`\rend\r", "Cat", 0},
+        {"end without the empty line", "begin 600 a\n" + body + "end\n", "Cat", 0},
+        {"end at the finish without the empty line", "begin 600 a\n" + body + "end", "Cat", 0},
+        {"line longer than its length", "begin 600 a\n#0V%TT\n`\nend\n", "Cat", 1},
+        {"data character out of range", "begin 600 a\n#0v%T\n`\nend\n", "Aat", 1},
+        {"tab in the data", "begin 600 a\n#0V%\t\n`\nend\n", "Cai", 1},
+        {"length character out of range", "begin 600 a\nc0V%T\n`\nend\n", "Cat", 1},
+        {"more after the empty line's character", "begin 600 a\n" + body + "` x\nend\n", "Cat",
+         1},
         {"no begin", body + "`\nend\n", "", -1},
         {"begin without name", "begin 644\n" + body + "`\nend\n", "", -1},
     };
@@ -99,10 +142,46 @@ TEST(UuDecode, DamageIsCountedAndWhatCanBeReadIsKept) {
     }
 }
 
+// One character put into a data line, or one turned into a byte outside the
+// range, never decodes silently.
+TEST(UuDecode, EveryInsertedOrOutOfRangeCharacterIsCounted) {
+    std::mt19937 gen(12);
+    const std::string clean = encode(random_bytes(2000, 13));
+    const auto lines = lines_of(clean);
+    // Data lines are lines 1 to size - 3; "`" and "end" follow them.
+    for (int round = 0; round < 200; ++round) {
+        const std::size_t line = 1 + gen() % (lines.size() - 3);
+        std::size_t at = 0;
+        for (std::size_t k = 0; k < line; ++k) at += lines[k].size() + 1;
+        at += gen() % lines[line].size();
+        std::string damaged = clean;
+        if (round % 2 == 0) {
+            damaged.insert(at, 1, static_cast<char>(32 + gen() % 65));
+        } else {
+            static const char outside[] = {'\0', '\t', '\x1b', 'a', 'z', '~', '\x7f', '\xe9'};
+            damaged[at] = outside[gen() % sizeof outside];
+        }
+        const Decoded d = decode(damaged);
+        ASSERT_GT(d.result, 0) << (round % 2 == 0 ? "inserted" : "replaced") << " at " << at;
+    }
+}
+
 TEST(UuDecode, LongNamesAreCut) {
     const Decoded d = decode("begin 644 " + std::string(150, 'n') + "\n`\nend\n");
     EXPECT_EQ(d.result, 0);
     EXPECT_EQ(d.state.name, std::string(99, 'n'));
+
+    // Only the start of a long line is looked at, whether or not a block
+    // ends inside it: here the name lies beyond what is kept.
+    const std::string far = "begin " + std::string(300, ' ') + "644 x\n#0V%T\n`\nend\n";
+    for (const std::size_t cut : {std::size_t{0}, std::size_t{10}, std::size_t{200}}) {
+        uu_decode_state st;
+        std::string out;
+        if (cut > 0) (void)uudecode_line(std::string_view(far).substr(0, cut), out, st);
+        (void)uudecode_line(std::string_view(far).substr(cut), out, st);
+        EXPECT_EQ(uudecode_line({}, out, st), -1) << cut;
+        EXPECT_EQ(out, "") << cut;
+    }
 }
 
 TEST(UuOutside, SharutilsDecodesOurs) {

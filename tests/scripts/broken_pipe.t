@@ -1,9 +1,10 @@
 # "?" refuses to stand in a pipe: the listing, then the broken pipe, and the
 # line's status is the failing one.
 $ ? | ?
-> ?         alternates  enable    ignore    retain    un_hdr    unignore
-> about     cmd         expand    my_hdr    set       unalias   unretain
-> alias     disable     help      readonly  sound     uncmd     unset
+> ?           arith     enable    my_hdr    sound     unignore
+> about       calc      expand    readonly  un_hdr    unretain
+> alias       cmd       help      retain    unalias   unset
+> alternates  disable   ignore    set       uncmd
 > Type "? command" for the help of one command.
 > broken pipe: the command before "|" failed
 ? 1

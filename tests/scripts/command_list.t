@@ -1,7 +1,8 @@
 # "?" lists the commands in byte order, in columns, then a hint.
 $ ?
-> ?         alternates  enable    ignore    retain    un_hdr    unignore
-> about     cmd         expand    my_hdr    set       unalias   unretain
-> alias     disable     help      readonly  sound     uncmd     unset
+> ?           arith     enable    my_hdr    sound     unignore
+> about       calc      expand    readonly  un_hdr    unretain
+> alias       cmd       help      retain    unalias   unset
+> alternates  disable   ignore    set       uncmd
 > Type "? command" for the help of one command.
 ? 0

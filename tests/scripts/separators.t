@@ -2,21 +2,24 @@
 # running; the last command's status is what the program ends with.
 $ nosuchcmd ; ?
 > nosuchcmd: unknown command
-> ?         alternates  enable    ignore    retain    un_hdr    unignore
-> about     cmd         expand    my_hdr    set       unalias   unretain
-> alias     disable     help      readonly  sound     uncmd     unset
+> ?           arith     enable    my_hdr    sound     unignore
+> about       calc      expand    readonly  un_hdr    unretain
+> alias       cmd       help      retain    unalias   unset
+> alternates  disable   ignore    set       uncmd
 > Type "? command" for the help of one command.
 $ disable ?
 > disable: this command has been disabled
 # An unsupported command says nothing when input is not a terminal.
 $ sound
 $ \?;?
-> ?         alternates  enable    ignore    retain    un_hdr    unignore
-> about     cmd         expand    my_hdr    set       unalias   unretain
-> alias     disable     help      readonly  sound     uncmd     unset
+> ?           arith     enable    my_hdr    sound     unignore
+> about       calc      expand    readonly  un_hdr    unretain
+> alias       cmd       help      retain    unalias   unset
+> alternates  disable   ignore    set       uncmd
 > Type "? command" for the help of one command.
-> ?         alternates  enable    ignore    retain    un_hdr    unignore
-> about     cmd         expand    my_hdr    set       unalias   unretain
-> alias     disable     help      readonly  sound     uncmd     unset
+> ?           arith     enable    my_hdr    sound     unignore
+> about       calc      expand    readonly  un_hdr    unretain
+> alias       cmd       help      retain    unalias   unset
+> alternates  disable   ignore    set       uncmd
 > Type "? command" for the help of one command.
 ? 0

@@ -2,20 +2,34 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "shell/quote.h"
 #include "support/gui_fake.h"
+#include "support/test_util.h"
+
+using namespace std::string_literals;
 
 namespace {
 
-// Separator tokens shown as "<;>" and "<|>" so the table reads plainly.
-strvec shown(const strvec& words) {
+// Separators shown as "<;>" and "<|>" and the unsplit rest as "rest:...", so
+// the table reads plainly.
+strvec shown(const SplitResult& r, const std::string& text) {
     strvec out;
-    for (const std::string& w : words)
-        out.push_back(is_separator_token(w) ? std::string("<") + w[0] + ">" : w);
+    for (size_t i = 0; i < r.words.size(); ++i) {
+        switch (r.kinds[i]) {
+            case WordKind::word: out.push_back(r.words[i]); break;
+            case WordKind::list_sep: out.push_back("<;>"); break;
+            case WordKind::pipe_sep: out.push_back("<|>"); break;
+        }
+    }
+    if (r.rest != std::string::npos) out.push_back("rest:" + text.substr(r.rest));
     return out;
 }
 
 struct SplitCase {
-    const char* text;
+    const char* name;
+    std::string text;
     bool expand;
     strvec words;
     int count;
@@ -28,34 +42,51 @@ TEST_P(Split, Words) {
     const SplitCase& c = GetParam();
     auto r = mk_argv(c.text, c.expand);
     ASSERT_TRUE(r.has_value());
-    EXPECT_EQ(shown(r->words), c.words);
+    EXPECT_EQ(shown(*r, c.text), c.words);
+    EXPECT_EQ(r->kinds.size(), r->words.size());
     EXPECT_EQ(r->count, c.count);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Split,
     ::testing::Values(
-        SplitCase{"a \"b c\" 'd e'", true, {"a", "b c", "d e"}, 3},
-        SplitCase{"a \"b c\" 'd e'", false, {"a", "\"b c\"", "'d e'"}, 3},
+        SplitCase{"QuotesGoWhenExpanding", "a \"b c\" 'd e'", true, {"a", "b c", "d e"}, 3},
+        SplitCase{"QuotesStayWithoutExpanding",
+                  "a \"b c\" 'd e'", false, {"a", "\"b c\"", "'d e'"}, 3},
         // Inside quotes ";" and "|" are ordinary; a backslash keeps them so too.
-        SplitCase{"echo \"a;b|c\" x\\;y", true, {"echo", "a;b|c", "x;y"}, 3},
-        SplitCase{"echo \\; \\|", true, {"echo", ";", "|"}, 3},
+        SplitCase{"QuotedAndEscapedSeparatorsAreText",
+                  "echo \"a;b|c\" x\\;y", true, {"echo", "a;b|c", "x;y"}, 3},
+        SplitCase{"EscapedSeparatorsAloneAreWords", "echo \\; \\|", true, {"echo", ";", "|"}, 3},
+        SplitCase{"QuotedSeparatorsAloneAreWords", "echo ';' \"|\"", true, {"echo", ";", "|"}, 3},
+        // Whatever bytes a quoted word holds, it is a word: nothing in its
+        // text marks a separator.
+        SplitCase{"QuotedBytesNeverMakeAPipe", "? \"|\0\1\""s, true, {"?", "|\0\1"s}, 2},
+        SplitCase{"QuotedBytesNeverMakeAList", "a ';\0\1' b"s, true, {"a", ";\0\1"s, "b"}, 3},
         // A backslash stays in the word together with the character after it.
-        SplitCase{"cd c:\\mail\\in a\\ b", true, {"cd", "c:\\mail\\in", "a\\ b"}, 3},
+        SplitCase{"BackslashStaysInTheWord",
+                  "cd c:\\mail\\in a\\ b", true, {"cd", "c:\\mail\\in", "a\\ b"}, 3},
         // The text after ";" stays unsplit until its turn comes.
-        SplitCase{"a b ; c  'd e' ; f", true, {"a", "b", "<;>", "c  'd e' ; f"}, 4},
-        SplitCase{"a | b | c", true, {"a", "<|>", "b", "<|>", "c"}, 5},
-        SplitCase{"a ; b", false, {"a", ";", "b"}, 3},
+        SplitCase{"SplittingStopsBehindASemicolon", "a b ; c  'd e' ; f", true,
+                  {"a", "b", "<;>", "rest:c  'd e' ; f"}, 3},
+        SplitCase{"BlanksAfterTheLastSemicolonAreNoRest", "a ;  \t", true, {"a", "<;>"}, 2},
+        SplitCase{"PipesSplitWholly", "a | b | c", true, {"a", "<|>", "b", "<|>", "c"}, 5},
+        SplitCase{"SeparatorsAreWordsWithoutExpanding",
+                  "a ; b | c", false, {"a", ";", "b", "|", "c"}, 5},
         // A separator ends the word before it and is never lost.
-        SplitCase{"a|b", true, {"a", "<|>", "b"}, 3},
+        SplitCase{"SeparatorEndsTheWordBeforeIt", "a|b", true, {"a", "<|>", "b"}, 3},
+        SplitCase{"QuotedEmptyWordBeforeASeparatorStays",
+                  "x \"\"|y", true, {"x", "", "<|>", "y"}, 4},
         // Quoted empty text is a word; unquoted blanks make none.
-        SplitCase{"set x \"\" ''  ", true, {"set", "x", "", ""}, 4},
-        SplitCase{"a\"b c\"d", true, {"ab cd"}, 1},
+        SplitCase{"QuotedEmptyTextIsAWord", "set x \"\" ''  ", true, {"set", "x", "", ""}, 4},
+        SplitCase{"QuotesInsideAWordJoinIt", "a\"b c\"d", true, {"ab cd"}, 1},
         // A line end inside a word stays in it; only blanks and tabs end it.
-        SplitCase{"a\nb c", true, {"a\nb", "c"}, 2},
+        SplitCase{"LineEndStaysInTheWord", "a\nb c", true, {"a\nb", "c"}, 2},
         // An unmatched quote is counted; the words are still given.
-        SplitCase{"echo \"abc", true, {"echo", "\"abc"}, -1},
-        SplitCase{"echo 'abc", false, {"echo", "'abc"}, -1}));
+        SplitCase{"UnmatchedQuoteIsCountedWhenExpanding",
+                  "echo \"abc", true, {"echo", "\"abc"}, -1},
+        SplitCase{"UnmatchedQuoteIsCountedWithoutExpanding",
+                  "echo 'abc", false, {"echo", "'abc"}, -1}),
+    [](const ::testing::TestParamInfo<SplitCase>& info) { return std::string(info.param.name); });
 
 TEST(Split, BlankTextHasNoWords) {
     EXPECT_FALSE(mk_argv("", true).has_value());
@@ -79,11 +110,43 @@ TEST(Split, NoWordLimitCutsALongLine) {
     EXPECT_EQ(r->words.back(), "w4999");
 }
 
-TEST(Split, TokensDifferFromOrdinaryWords) {
-    EXPECT_TRUE(is_separator_token(make_separator_token(';')));
-    EXPECT_FALSE(is_separator_token(";"));
-    EXPECT_EQ(separator_of(make_separator_token('|')), '|');
-    EXPECT_EQ(separator_of("|"), 0);
+// The parts of a list are split one after another from the same text.
+TEST(Split, TheRestIsSplitPartByPart) {
+    const std::string text = "a 'x;y' ; b | c ;; d";
+    std::vector<strvec> parts;
+    size_t from = 0;
+    while (from != std::string::npos) {
+        auto r = mk_argv(text, from, true);
+        ASSERT_TRUE(r.has_value());
+        parts.push_back(shown(*r, text));
+        if (r->rest != std::string::npos) parts.back().pop_back();  // the "rest:" entry
+        from = r->rest;
+    }
+    const std::vector<strvec> want = {
+        {"a", "x;y", "<;>"}, {"b", "<|>", "c", "<;>"}, {"<;>"}, {"d"}};
+    EXPECT_EQ(parts, want);
+    EXPECT_FALSE(mk_argv(text, text.size(), true).has_value());
+    EXPECT_FALSE(mk_argv(text, text.size() + 5, true).has_value());
+}
+
+// Any word quoted for the command reader splits back as that one word:
+// no bytes of it, separators and NULs among them, can end it or make a
+// separator.
+TEST(Split, QuotedWordsOfAnyBytesStayOneWord) {
+    GuiFake gui;
+    for (unsigned seed = 0; seed < 300; ++seed) {
+        std::string word = random_bytes(1 + seed % 13, seed);
+        // Expansion is not modelled here: keep the characters it would act on out.
+        for (char& c : word)
+            if (c == '$' || c == '`' || c == '~' || c == '\n' || c == '\r') c = ';';
+        std::optional<std::string> quoted = quote_word(word, 0);
+        ASSERT_TRUE(quoted.has_value());
+        auto r = mk_argv(*quoted, true);
+        ASSERT_TRUE(r.has_value()) << *quoted;
+        EXPECT_EQ(r->words, strvec{word}) << *quoted;
+        EXPECT_EQ(r->kinds, std::vector<WordKind>{WordKind::word}) << *quoted;
+        EXPECT_EQ(r->rest, std::string::npos);
+    }
 }
 
 }  // namespace

@@ -2,17 +2,22 @@
 // callers drive them.
 #include <gtest/gtest.h>
 
-#include "general/except.h"
 #include <algorithm>
+#include <cerrno>
+#include <iostream>
+#include <new>
+#include <sstream>
+#include <string>
 
+#include "general/except.h"
 #include "shell/cmdline.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
 #include "shell/ovmem.h"
 #include "support/gui_fake.h"
+#include "support/test_util.h"
 
-#include <iostream>
-#include <sstream>
+using namespace std::string_literals;
 
 namespace {
 
@@ -39,6 +44,15 @@ int nested(int, strvec& argv, msg_group*) {
     calls.push_back({argv, ov_engine().engine_flags});
     return cmd_line("rec inner | rec inner2", nullptr);
 }
+int oom(int, strvec& argv, msg_group*) {
+    calls.push_back({argv, ov_engine().engine_flags});
+    throw std::bad_alloc();
+}
+
+// The name the system error of ENOMEM has.
+std::string enomem_name() {
+    return raised([] { except_RaiseErrno(ENOMEM, "x"); }).first;
+}
 
 CommandEntry rows[] = {
     {"rec", rec, 0},
@@ -52,18 +66,15 @@ CommandEntry rows[] = {
     {"Zed", rec, 0},
     {"needy", rec, CMD_NEEDS_MSGS},
     {"ask", rec, CMD_NO_STARTUP},
+    {"oom", oom, 0},
 };
 
 class CmdLine : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    void SetUp() override {
         register_table_commands();
         register_commands(rows);
-    }
-    void SetUp() override {
         calls.clear();
-        ov_engine().engine_flags = 0;
-        ov_engine().last_status = 0;
     }
     GuiFake gui;
 
@@ -92,17 +103,84 @@ TEST_F(CmdLine, AFailureBeforeAPipeStopsTheRestOfTheLine) {
     EXPECT_EQ(ov_engine().last_status, -1);
 }
 
-TEST_F(CmdLine, AFailureBeforeASemicolonLetsTheRestRun) {
-    EXPECT_EQ(cmd_line("fail ; rec b", nullptr), 0);
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[1].argv, (strvec{"rec", "b"}));
-    EXPECT_EQ(cmd_line("rec a ; fail", nullptr), -1);
+// The result of a list is the status of the last command that ran; a part
+// after ";" that holds no word runs nothing and changes nothing.
+struct ListCase {
+    const char* name;
+    const char* line;
+    int result;
+    size_t commands_run;
+};
+
+class ListResult : public CmdLine, public ::testing::WithParamInterface<ListCase> {};
+
+TEST_P(ListResult, IsTheLastCommandThatRan) {
+    const ListCase& c = GetParam();
+    ov_engine().last_status = 7;
+    EXPECT_EQ(cmd_line(c.line, nullptr), c.result);
+    EXPECT_EQ(ov_engine().last_status, c.result);
+    EXPECT_EQ(calls.size(), c.commands_run);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ListResult,
+    ::testing::Values(ListCase{"SuccessAfterAFailure", "fail ; rec b", 0, 2},
+                      ListCase{"FailureAfterASuccess", "rec a ; fail", -1, 2},
+                      ListCase{"FailureBeforeAnEmptyTail", "fail ;", -1, 1},
+                      ListCase{"FailureBeforeABlankTail", "fail ; \t ", -1, 1},
+                      ListCase{"UnknownCommandBeforeAnEmptyTail", "nosuchcmd ;", -1, 0},
+                      ListCase{"SuccessBeforeAnEmptyTail", "rec ;", 0, 1},
+                      ListCase{"BrokenPipeOfTheFirstPart", "rec a ; fail | rec b ; rec c", -1, 2},
+                      ListCase{"PipeInALaterPart", "fail ; rec a | rec b", 0, 3},
+                      // An empty command before ";" is a command: it fails.
+                      ListCase{"EmptyCommandBetweenSeparators", "rec ; ; ", -1, 1},
+                      // A later part with an unmatched quote is rejected.
+                      ListCase{"RejectedLaterPart", "rec a ; rec \"open", -1, 1}),
+    [](const ::testing::TestParamInfo<ListCase>& info) { return std::string(info.param.name); });
+
+// A later part is split only when its turn comes: the report of its
+// unmatched quote follows the commands before it.
+TEST_F(CmdLine, ALaterPartIsSplitWhenItsTurnComes) {
+    std::string printed_at_first;
+    static std::string* seen = nullptr;
+    static GuiFake* fake = nullptr;
+    seen = &printed_at_first;
+    fake = &gui;
+    CommandEntry probe[] = {{"probe", [](int, strvec&, msg_group*) {
+                                 *seen = fake->rec().printed;
+                                 return 0;
+                             }, 0}};
+    register_commands(probe);
+    EXPECT_EQ(cmd_line("probe ; rec 'open", nullptr), -1);
+    EXPECT_EQ(printed_at_first, "");
+    EXPECT_EQ(gui.rec().printed, "unmatched '\n");
+    EXPECT_TRUE(calls.empty());
+}
+
+// Long lists run one part after another: neither the stack nor the copies
+// grow with the number of parts.
+TEST_F(CmdLine, LongListsRunPartAfterPart) {
+    std::string commands;
+    for (int i = 0; i < 100000; ++i) commands += "rec;";
+    EXPECT_EQ(cmd_line(commands, nullptr), 0);
+    EXPECT_EQ(calls.size(), 100000u);
+    // Every part is an empty command, which fails.
+    EXPECT_EQ(cmd_line(std::string(100000, ';'), nullptr), -1);
+    EXPECT_EQ(cmd_line(std::string(100000, ';') + "rec", nullptr), 0);
+    EXPECT_EQ(calls.size(), 100001u);
+    EXPECT_EQ(ov_engine().engine_flags & (EF_OUTPUT_PIPED | EF_INPUT_PIPED | EF_IN_LIST), 0u);
 }
 
 TEST_F(CmdLine, QuotedAndEscapedSeparatorsAreWords) {
     EXPECT_EQ(cmd_line("rec \"a;b\" 'c|d' e\\;f", nullptr), 0);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].argv, (strvec{"rec", "a;b", "c|d", "e;f"}));
+    // No bytes of a quoted word can pass for a separator.
+    EXPECT_EQ(cmd_line("rec \"|\0\1\" ';\0\1' x"s, nullptr), 0);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1].argv, (strvec{"rec", "|\0\1"s, ";\0\1"s, "x"}));
+    EXPECT_EQ(calls[1].flags & (EF_OUTPUT_PIPED | EF_INPUT_PIPED), 0u);
+    EXPECT_EQ(gui.rec().printed, "");
 }
 
 TEST_F(CmdLine, NestedLinesKeepTheOuterPipeState) {
@@ -116,7 +194,9 @@ TEST_F(CmdLine, NestedLinesKeepTheOuterPipeState) {
 TEST_F(CmdLine, LinesThatMakeNoCommand) {
     EXPECT_EQ(cmd_line("", nullptr), -1);
     EXPECT_EQ(cmd_line("   \t", nullptr), -1);
+    EXPECT_EQ(ov_engine().last_status, 0);  // nothing to run is no failure
     EXPECT_EQ(cmd_line("rec \"open", nullptr), -1);
+    EXPECT_EQ(ov_engine().last_status, -1);  // a rejected line is
     EXPECT_TRUE(calls.empty());
     EXPECT_EQ(gui.rec().printed, "unmatched \"\n");
 }
@@ -125,10 +205,12 @@ TEST_F(CmdLine, WordsAndSynonyms) {
     EXPECT_EQ(cmd_line("p 3", nullptr), 0);  // display's synonym, as typed
     EXPECT_EQ(cmd_line("\\rec x", nullptr), 0);
     EXPECT_EQ(cmd_line("builtin rec y", nullptr), 0);
-    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(cmd_line("builtin builtin rec z", nullptr), 0);
+    ASSERT_EQ(calls.size(), 4u);
     EXPECT_EQ(calls[0].argv, (strvec{"p", "3"}));
     EXPECT_EQ(calls[1].argv, (strvec{"rec", "x"}));
     EXPECT_EQ(calls[2].argv, (strvec{"rec", "y"}));
+    EXPECT_EQ(calls[3].argv, (strvec{"rec", "z"}));
 
     // "curses" names the absent command fullscreen.
     EXPECT_EQ(cmd_line("curses", nullptr), -1);
@@ -169,12 +251,45 @@ TEST_F(CmdLine, DisableAndEnableWorkOnlyWhilePrivileged) {
               "disable: no such command: nothing\n");
 }
 
+// A command word is looked up whole: a NUL in it is part of the word, and
+// the report shows the whole word with its control characters escaped.
+TEST_F(CmdLine, ACommandWordIsTakenWhole) {
+    EXPECT_EQ(cmd_line("rec\0x a"s, nullptr), -1);
+    EXPECT_EQ(cmd_line("he\0lp"s, nullptr), -1);
+    EXPECT_EQ(cmd_line("\"a\x1b[2Jb\""s, nullptr), -1);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(boxes(),
+              "rec^@x: unknown command\n"
+              "he^@lp: unknown command\n"
+              "a\\E[2Jb: unknown command\n");
+}
+
 TEST_F(CmdLine, AnExceptionAbandonsOnlyItsCommand) {
-    EXPECT_EQ(cmd_line("boom", nullptr), -1);
+    ov_engine().recovery = {7, 8};
+    EXPECT_EQ(cmd_line("boom ; rec after", nullptr), 0);
     EXPECT_EQ(boxes(), "boom: stopped by the error \"dpipe_err_Closed\" (boom)\n");
-    EXPECT_EQ(ov_engine().recovery.rp_armed, 0);
-    EXPECT_EQ(cmd_line("rec after", nullptr), 0);
-    EXPECT_EQ(calls.size(), 1u);
+    EXPECT_EQ(ov_engine().abandoned, 1u);
+    EXPECT_EQ(ov_engine().recovery.rp_armed, 7);  // the outer record is back
+    EXPECT_EQ(ov_engine().recovery.rp_jumped, 8);
+    EXPECT_EQ(cmd_line("rec again", nullptr), 0);
+    EXPECT_EQ(calls.size(), 2u);
+}
+
+// Running out of memory inside a command is the system error of ENOMEM: the
+// command fails with its report and the line goes on.
+TEST_F(CmdLine, OutOfMemoryEndsOnlyTheCommand) {
+    EXPECT_EQ(cmd_line("oom ; rec after", nullptr), 0);
+    EXPECT_EQ(boxes(), "oom: stopped by the error \"" + enomem_name() + "\" (exec_argv)\n");
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1].argv, (strvec{"rec", "after"}));
+
+    // Between the commands of a list no recovery point is armed: the
+    // exception goes on to the caller, as a raised error would.
+    ov_engine().engine_flags |= EF_IN_LIST;
+    strvec argv{"oom"};
+    auto [name, value] = raised([&] { (void)exec_argv(1, argv, nullptr); });
+    EXPECT_EQ(name, enomem_name());
+    EXPECT_EQ(value, "exec_argv");
 }
 
 TEST_F(CmdLine, AJumpBackAbandonsTheCommandAndRestoresTheOuterRecord) {
@@ -217,6 +332,26 @@ TEST_F(CmdLine, QuestionAboutSomethingUnknown) {
     EXPECT_EQ(boxes(), "nothing: no such command or function\n");
 }
 
+// The "?" listing is made once and again after the table changed.
+TEST_F(CmdLine, TheListingFollowsLaterRegistrations) {
+    EXPECT_EQ(cmd_line("?", nullptr), 0);
+    EXPECT_EQ(gui.rec().printed.find("zz_late"), std::string::npos);
+    CommandEntry late[] = {{"zz_late", rec, 0}};
+    register_commands(late);
+    gui.rec().printed.clear();
+    EXPECT_EQ(cmd_line("?", nullptr), 0);
+    EXPECT_NE(gui.rec().printed.find("zz_late"), std::string::npos) << gui.rec().printed;
+}
+
+// What disable changes belongs to the engine: a fresh engine has the rows
+// as registered.
+TEST_F(CmdLine, DisablingChangesTheEnginesCopyOfTheRow) {
+    ov_engine().engine_flags = EF_PRIVILEGED;
+    EXPECT_EQ(cmd_line("disable rec", nullptr), 0);
+    EXPECT_EQ(rows[0].flags, 0u);
+    EXPECT_TRUE(find_command("rec")->flags & CMD_DISABLED);
+}
+
 }  // namespace
 
 namespace {
@@ -228,19 +363,37 @@ int leaky(int, strvec&, msg_group*) {
 
 CommandEntry loop_rows[] = {{"leaky", leaky, 0}, {"rec2", rec, 0}};
 
+// Runs the command loop on `text` as its standard input; the exit status.
+int loop_on(const std::string& text) {
+    std::istringstream input(text);
+    std::streambuf* old = std::cin.rdbuf(input.rdbuf());
+    int status = command_loop();
+    std::cin.rdbuf(old);
+    std::cin.clear();
+    return status;
+}
+
 TEST(CommandLoop, TrackedMemoryOfAnAbandonedLineIsFreedAndTheLoopGoesOn) {
     register_commands(loop_rows);
     GuiFake gui;
-    std::istringstream input("leaky\n\n   \nrec2 last\n");
-    std::streambuf* old = std::cin.rdbuf(input.rdbuf());
     calls.clear();
-    int status = command_loop();
-    std::cin.rdbuf(old);
-    EXPECT_EQ(status, 0);  // the last line succeeded
+    EXPECT_EQ(loop_on("leaky\n\n   \nrec2 last\n"), 0);  // the last line succeeded
     ASSERT_EQ(calls.size(), 1u);
     gui.rec().printed.clear();
     ovMemDump();
     EXPECT_EQ(gui.rec().printed.find('\t'), std::string::npos) << gui.rec().printed;
+}
+
+// A line rejected for an unmatched quote is a failure, as an unknown command
+// is: the program ends with it as the last line's status.
+TEST(CommandLoop, ARejectedLastLineIsAFailure) {
+    register_commands(loop_rows);
+    GuiFake gui;
+    calls.clear();
+    EXPECT_EQ(loop_on("rec2 ok\nrec2 \"open\n"), 1);
+    EXPECT_EQ(calls.size(), 1u);
+    EXPECT_EQ(gui.rec().printed, "unmatched \"\n");
+    EXPECT_EQ(loop_on("rec2 \"open\nrec2 ok\n"), 0);
 }
 
 }  // namespace

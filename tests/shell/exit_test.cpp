@@ -53,10 +53,8 @@ CommandEntry rows[] = {
 
 class Exit : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        for (CommandEntry& row : rows) add_command(&row);
-    }
     void SetUp() override {
+        for (CommandEntry& row : rows) add_command(&row);
         ov_engine() = EngineState{};
         ov_tasks().last_depth = 0;
         vars.clear();

@@ -145,11 +145,7 @@ TEST_F(Task, InterruptIsRecordedAndActedOnAtTheNextPoll) {
 }
 
 TEST_F(Task, InterruptedOperationEndsAndTheCommandLineGoesOn) {
-    static bool registered = false;
-    if (!registered) {
-        for (CommandEntry& row : rows) add_command(&row);
-        registered = true;
-    }
+    for (CommandEntry& row : rows) add_command(&row);
     after_runs = 0;
     EXPECT_EQ(cmd_line("t_longop; t_after", nullptr), 0);
     EXPECT_TRUE(longop_stopped);

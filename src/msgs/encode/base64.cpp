@@ -26,6 +26,22 @@ constexpr std::array<unsigned char, 256> make_classes() {
 }
 constexpr std::array<unsigned char, 256> classes = make_classes();
 
+// The errors of a group that ends after `phase` characters and `pads` "=":
+// a complete group wants none, two characters want two and three want one; a
+// lone character is an error of its own.
+std::int64_t group_end_errors(int phase, int pads) {
+    switch (phase) {
+        case 0:
+            return pads;
+        case 1:
+            return 1 + pads;
+        case 2:
+            return std::abs(2 - pads);
+        default:
+            return std::abs(1 - pads);
+    }
+}
+
 char* put_group(char* p, unsigned b0, unsigned b1, unsigned b2) {
     p[0] = alphabet[b0 >> 2];
     p[1] = alphabet[((b0 & 0x3) << 4) | (b1 >> 4)];
@@ -107,20 +123,7 @@ std::size_t base64_encode_block(std::string_view in, std::string& out, std::stri
 std::int64_t base64_decode_block(std::string_view in, std::string& out, base64_decode_state& st) {
     std::int64_t errors = 0;
     if (in.empty()) {
-        switch (st.phase) {
-            case 0:
-                errors = st.pending_pads;
-                break;
-            case 1:
-                errors = 1 + st.pending_pads;
-                break;
-            case 2:
-                errors = std::abs(2 - st.pending_pads);
-                break;
-            default:
-                errors = std::abs(1 - st.pending_pads);
-                break;
-        }
+        errors = group_end_errors(st.phase, st.pending_pads);
         st.phase = 0;
         st.pending_pads = 0;
         st.partial = 0;
@@ -157,8 +160,13 @@ std::int64_t base64_decode_block(std::string_view in, std::string& out, base64_d
         }
         const unsigned v = classes[s[i++]];
         if (v < 64) {
-            errors += pads;
-            pads = 0;
+            if (pads > 0) {
+                // Padding ended the group before it; this character starts
+                // a new one, as where two encoded texts were joined.
+                errors += group_end_errors(phase, pads) + 1;
+                pads = 0;
+                phase = 0;
+            }
             switch (phase) {
                 case 0:
                     partial = v << 2;

@@ -40,11 +40,14 @@ struct base64_decode_state {
 // found in this call (0 when clean); the errors are also added to
 // `total_errors`.  Space, tab, CR and LF are skipped.  Any other byte outside
 // the alphabet, bytes 128 to 255 included, is one error and is skipped; the
-// bytes around it are still decoded.  "=" is padding: padding followed by
-// more alphabet characters counts one error per "=".  An empty `in` finishes
-// the stream and judges the last group: padding after a complete group is an
-// error per "="; a lone character is one error (plus its padding); a group of
-// two or three characters wants exactly two or one "=", each missing or extra
-// one an error.  Decoding never stops at bad input.
+// bytes around it are still decoded.  "=" is padding, and padding ends a
+// group: the group is judged (below), and an alphabet character after the
+// padding starts a new group, counting one error more, so two encoded texts
+// joined together decode to both their byte sequences.  An empty `in`
+// finishes the stream and judges the last group.  Judging a group: padding
+// after a complete group is an error per "="; a lone character is one error
+// (plus its padding); a group of two or three characters wants exactly two or
+// one "=", each missing or extra one an error.  Decoding never stops at bad
+// input.
 [[nodiscard]] std::int64_t base64_decode_block(std::string_view in, std::string& out,
                                                base64_decode_state& state);

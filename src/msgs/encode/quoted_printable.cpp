@@ -19,6 +19,7 @@ constexpr std::size_t short_word = 20;
 struct escape_table {
     bool plain[256] = {};
     bool q[256] = {};
+    bool run_stop[256] = {};  // body text: every byte but the ordinary ones and space
 };
 
 constexpr escape_table make_escape_table() {
@@ -27,6 +28,7 @@ constexpr escape_table make_escape_table() {
         t.plain[c] = t.q[c] = c == '=' || c < 33 || c > 126;
     }
     for (const char* p = "()<>@,;:\"/?\\.[]=_"; *p; ++p) t.q[static_cast<unsigned char>(*p)] = true;
+    for (unsigned c = 0; c < 256; ++c) t.run_stop[c] = t.plain[c] && c != ' ';
     return t;
 }
 constexpr escape_table escapes = make_escape_table();
@@ -49,6 +51,8 @@ public:
     std::size_t run(const unsigned char* s, std::size_t n, bool at_end);
 
 private:
+    std::size_t plain_run(const unsigned char* s, std::size_t i, std::size_t n);
+
     // Output collects in a small buffer: appending to the string byte by
     // byte costs more than the encoding itself.
     void put(char c) {
@@ -100,39 +104,100 @@ private:
     std::string& out_;
     std::string_view line_end_;
     qp_encode_state& st_;
-    char buf_[1024];
+    char buf_[4096];
     std::size_t len_ = 0;
 };
+
+// Body text whose encoding needs no look past the next two bytes goes over
+// in one tight loop, from s[i] on: ordinary characters while the line has
+// room for them and a soft break, spaces far enough from the limit that no
+// short word after them can have to move and not before a line end, escapes
+// that fit, line feeds and the CR of a CR LF.  Returns where the general
+// rules must take over.
+std::size_t encoder::plain_run(const unsigned char* s, std::size_t i, std::size_t n) {
+    // The last column at which a space cannot have to move with its word.
+    constexpr std::size_t space_limit = plain_limit - 1 - short_word;
+    std::size_t col = st_.column;
+    const std::size_t room = plain_limit + line_end_.size();
+    while (i < n && col < plain_limit - 1) {
+        if (sizeof buf_ - len_ < room) flush();
+        char* const p = buf_ + len_;
+        const unsigned char c = s[i];
+        if ((!escapes.plain[c] || c == ' ') && (col > 0 || (c != 'F' && c != '.'))) {
+            // Up to the next byte that has rules of its own (a space has
+            // them only near the limit or before a line end), as far as the
+            // line has room.  One byte is looked at beyond the run, so the
+            // last byte of the input is left to the rules.
+            const std::size_t most = std::min(plain_limit - 1 - col, n - 1 - i);
+            const std::size_t with_spaces =
+                col <= space_limit ? std::min(most, space_limit + 1 - col) : 0;
+            const unsigned char* const from = s + i;
+            std::size_t k = 0;
+            for (unsigned char b; k < with_spaces && !escapes.run_stop[b = from[k]]; ++k) {
+                p[k] = static_cast<char>(b);
+            }
+            if (k == with_spaces) {
+                for (unsigned char b; k < most && !escapes.plain[b = from[k]]; ++k) {
+                    p[k] = static_cast<char>(b);
+                }
+            }
+            if (k > 0 && from[k - 1] == ' ' && (from[k] == '\n' || from[k] == '\r')) --k;
+            if (k > 0) {
+                len_ += k;
+                col += k;
+                i += k;
+                continue;
+            }
+        }
+        if (c == '\n') {
+            std::memcpy(p, line_end_.data(), line_end_.size());
+            len_ += line_end_.size();
+            col = 0;
+            ++i;
+        } else if (c == '\r' && i + 1 < n && s[i + 1] == '\n') {
+            *p = '\r';
+            ++len_;
+            ++i;
+        } else if (escapes.plain[c] && c != ' ' && c != '\t' && c != '\r' &&
+                   col + 3 <= plain_limit - 1) {
+            p[0] = '=';
+            p[1] = hex_digits[c >> 4];
+            p[2] = hex_digits[c & 0xf];
+            len_ += 3;
+            col += 3;
+            ++i;
+        } else {
+            break;
+        }
+    }
+    st_.column = col;
+    return i;
+}
 
 std::size_t encoder::run(const unsigned char* s, std::size_t n, bool at_end) {
     const bool q = st_.q_mode;
     std::size_t i = 0;
     for (; i < n; ++i) {
-        // Ordinary characters in the middle of a body line go over as a run,
-        // as far as the line has room for them with a soft break after.
-        if (!q && st_.column > 0 && st_.column < plain_limit - 1) {
-            const std::size_t most = std::min(plain_limit - 1 - st_.column, n - 1 - i);
-            std::size_t k = 0;
-            while (k < most && !escapes.plain[s[i + k]]) ++k;
-            if (k > 0) {
-                put(std::string_view(reinterpret_cast<const char*>(s + i), k));
-                st_.column += k;
-                i += k;
-                if (i == n) break;
-            }
+        if (!q) {
+            i = plain_run(s, i, n);
+            if (i == n) break;
         }
         const unsigned char c = s[i];
         if (c == '\n') {
             new_line();
             continue;
         }
-        if (c == '\r' && !q) {
+        // How a byte is written depends on the byte after it, and on the
+        // one after that when the next is a CR (which may begin a CR LF).
+        if (!at_end && (i + 1 == n || (c != '\r' && s[i + 1] == '\r' && i + 2 == n))) break;
+        const bool last = i + 1 == n;
+        if (c == '\r' && !q && !last && s[i + 1] == '\n') {
+            // The CR of a CR LF line end goes over as it stands.
             put('\r');
             continue;
         }
-        if (i + 1 == n && !at_end) break;
-        const bool last = i + 1 == n;
-        const bool before_line_end = last || s[i + 1] == '\n' || s[i + 1] == '\r';
+        const bool before_line_end =
+            last || s[i + 1] == '\n' || (s[i + 1] == '\r' && i + 2 < n && s[i + 2] == '\n');
 
         bool escape;
         if (c == ' ' || c == '\t') {
@@ -218,11 +283,35 @@ std::size_t qp_encode_block(std::string_view in, std::string& out, std::string_v
     return out.size() - start;
 }
 
+namespace {
+
+using qp_phase = qp_decode_state::phase_t;
+
+bool blank(unsigned char c) {
+    return c == ' ' || c == '\t';
+}
+
+// An "=" that began no escape and no soft break stays in the text as it
+// stands, with the bytes held after it; one error.
+std::int64_t keep_literally(std::string& out, qp_decode_state& st) {
+    out += '=';
+    out += st.held;
+    st.held.clear();
+    st.phase = qp_phase::text;
+    return 1;
+}
+
+}  // namespace
+
 std::int64_t qp_decode_block(std::string_view in, std::string& out, qp_decode_state& st) {
     if (in.empty()) {
-        const std::int64_t open = st.phase != 0 ? 1 : 0;
-        st.phase = 0;
-        return open;
+        std::int64_t errors = 0;
+        if (st.phase == qp_phase::after_cr) {
+            st.phase = qp_phase::text;  // a soft break with a CR-only line end
+        } else if (st.phase != qp_phase::text) {
+            errors = keep_literally(out, st);
+        }
+        return errors;
     }
 
     std::int64_t errors = 0;
@@ -231,55 +320,86 @@ std::int64_t qp_decode_block(std::string_view in, std::string& out, qp_decode_st
     std::size_t i = 0;
     const std::size_t n = in.size();
     while (i < n) {
-        if (st.phase == 0 && !q_words) {
-            // Plain text goes over in runs up to the next "=".
-            const void* eq = std::memchr(in.data() + i, '=', n - i);
-            const std::size_t stop =
-                eq ? static_cast<std::size_t>(static_cast<const char*>(eq) - in.data()) : n;
-            out.append(in.data() + i, stop - i);
-            i = stop;
-            if (i == n) break;
+        if (st.phase == qp_phase::text) {
+            if (!q_words) {
+                // Plain text goes over in runs up to the next "=".
+                const void* eq = std::memchr(in.data() + i, '=', n - i);
+                const std::size_t stop =
+                    eq ? static_cast<std::size_t>(static_cast<const char*>(eq) - in.data()) : n;
+                out.append(in.data() + i, stop - i);
+                i = stop;
+                if (i == n) break;
+            }
+            const char c = in[i++];
+            if (c == '=') {
+                st.phase = qp_phase::after_equals;
+            } else {
+                out += (q_words && c == '_') ? ' ' : c;
+            }
+            continue;
         }
-        const auto c = static_cast<unsigned char>(in[i++]);
+        // Inside an escape or a soft break.  A byte that does not go on with
+        // it is left in the input, to be read again as text.
+        const auto c = static_cast<unsigned char>(in[i]);
         switch (st.phase) {
-            case 0:
-                if (c == '=') {
-                    st.phase = 1;
+            case qp_phase::after_equals:
+                if (hex_value(c) >= 0) {
+                    st.held.assign(1, static_cast<char>(c));
+                    st.phase = qp_phase::after_digit;
+                } else if (c == '\n') {
+                    st.phase = qp_phase::text;
+                } else if (c == '\r') {
+                    st.phase = qp_phase::after_cr;
+                } else if (blank(c)) {
+                    st.held.assign(1, static_cast<char>(c));
+                    st.phase = qp_phase::after_blanks;
                 } else {
-                    out += (q_words && c == '_') ? ' ' : static_cast<char>(c);
+                    errors += keep_literally(out, st);
+                    continue;
                 }
                 break;
-            case 1:
-                if (c == '\n') {
-                    st.phase = 0;
-                } else {
-                    st.prev = static_cast<char>(c);
-                    st.phase = 2;
-                }
-                break;
-            default: {
-                st.phase = 0;
-                // "=" before CR LF is the soft break of text kept with CR LF
-                // line ends, as the RFC writes it.
-                if (st.prev == '\r' && c == '\n') break;
-                const int hi = hex_value(static_cast<unsigned char>(st.prev));
+            case qp_phase::after_digit: {
                 const int lo = hex_value(c);
-                if (hi < 0 || lo < 0) {
-                    ++errors;
-                    break;
+                if (lo < 0) {
+                    errors += keep_literally(out, st);
+                    continue;
                 }
-                const int byte = hi * 16 + lo;
+                const int byte = hex_value(static_cast<unsigned char>(st.held[0])) * 16 + lo;
                 if (byte == 0 && st.mode != qp_mode::plain) ++errors;
                 out += static_cast<char>(byte);
+                st.held.clear();
+                st.phase = qp_phase::text;
                 break;
             }
+            case qp_phase::after_blanks:
+                // Blanks between the "=" and the line end are transport
+                // padding: the break is soft all the same.
+                if (blank(c)) {
+                    st.held += static_cast<char>(c);
+                } else if (c == '\n') {
+                    st.held.clear();
+                    st.phase = qp_phase::text;
+                } else if (c == '\r') {
+                    st.held.clear();
+                    st.phase = qp_phase::after_cr;
+                } else {
+                    errors += keep_literally(out, st);
+                    continue;
+                }
+                break;
+            default:  // after_cr: a soft break; an LF after the CR belongs to it
+                st.phase = qp_phase::text;
+                if (c != '\n') continue;
+                break;
         }
+        ++i;
     }
     return errors;
 }
 
 std::int64_t qp_decode_string(std::string_view text, std::string& out) {
-    qp_decode_state st{qp_mode::strict};
+    qp_decode_state st;
+    st.mode = qp_mode::strict;
     std::string decoded;
     std::int64_t errors = 0;
     if (!text.empty()) errors = qp_decode_block(text, decoded, st);

@@ -22,13 +22,14 @@ struct qp_encode_state {
 // Encodes `in` and appends the result to `out`; returns the number of
 // characters appended.  Never fails.
 //
-// Body text (q_mode false): LF writes `line_end` and starts a new line; CR is
-// copied and takes no column.  "=", control bytes other than tab, CR and LF,
-// DEL and bytes 128 to 255 are written as "=" and two upper-case hexadecimal
-// digits, and so is an "F" or "." at the start of a line, so no encoded line
-// begins "From " or is a lone dot.  A space or tab that ends the text or
-// stands before a line end is escaped too, so that no line ends in white
-// space.  Lines are broken softly ("=" and `line_end`) so that no encoded
+// Body text (q_mode false): LF writes `line_end` and starts a new line; the
+// CR of a CR LF is copied before it and takes no column.  "=", control bytes
+// other than tab and LF (a CR that does not begin a CR LF included), DEL and
+// bytes 128 to 255 are written as "=" and two upper-case hexadecimal digits,
+// and so is an "F" or "." at the start of a line, so no encoded line begins
+// "From " or is a lone dot.  A space or tab that ends the text or stands
+// before a line end (LF or CR LF) is escaped too, so that no line ends in
+// white space.  Lines are broken softly ("=" and `line_end`) so that no encoded
 // line, its "=" included, is longer than 76 characters; a space followed by a
 // word of fewer than 20 characters that would not fit moves to the next line
 // with that word.
@@ -54,19 +55,31 @@ enum class qp_mode : unsigned char {
 };
 
 struct qp_decode_state {
+    enum class phase_t : unsigned char {
+        text,          // outside an escape
+        after_equals,  // after "="
+        after_digit,   // after "=" and one hexadecimal digit, held
+        after_blanks,  // after "=" and blanks, held
+        after_cr,      // after "=", maybe blanks, and a CR
+    };
     qp_mode mode = qp_mode::plain;
-    int phase = 0;  // 0 outside an escape, 1 after "=", 2 after "=" and one character
-    char prev = 0;  // the character after "=" in phase 2
+    phase_t phase = phase_t::text;
+    std::string held;  // the bytes after "=" not yet judged
 };
 
 // Decodes `in`, appends the bytes to `out`, and returns the number of errors
 // found in this call.  "=" and two hexadecimal digits (either case) give that
-// byte; "=" at the end of a line (before LF or CR LF) is a soft line break and
-// gives nothing; every other byte is copied, line ends included.  An "=" not
-// followed by two hexadecimal digits or a line end is one error and gives
-// nothing (it takes the two characters after it).  In Q mode "_" gives a
-// space.  In Q mode and strict mode a decoded NUL byte is kept and counted as
-// an error.  An empty `in` finishes: an escape still open is one error.
+// byte.  "=" at the end of a line is a soft line break and gives nothing; the
+// line may end in LF, CR LF or a CR alone, and blanks (spaces, tabs) between
+// the "=" and the line end are transport padding, dropped with it.  Every
+// other byte is copied, line ends included.  An "=" that begins neither an
+// escape nor a soft break is one error and stays in the text as it stands,
+// with the bytes after it, which are read again as text ("=3" and a line end
+// stay "=3" and the line end).  In Q mode "_" gives a space.  In Q mode and
+// strict mode a decoded NUL byte is kept and counted as an error.  An empty
+// `in` finishes: an "=" still waiting for its judgement is kept with the
+// bytes after it and counted as an error, except that "=" and a CR at the
+// very end are a soft break.
 [[nodiscard]] std::int64_t qp_decode_block(std::string_view in, std::string& out,
                                            qp_decode_state& state);
 
@@ -74,5 +87,5 @@ struct qp_decode_state {
 // `out` (replacing what it held; `text` may view `out` itself, since decoding
 // never lengthens a text).  A soft line break at the end leaves the text
 // without its line end.  Returns the number of errors, counting one when the
-// text ends inside an escape.
+// text ends in an "=" that begins no escape (the "=" is kept).
 [[nodiscard]] std::int64_t qp_decode_string(std::string_view text, std::string& out);

@@ -11,6 +11,9 @@ constexpr std::size_t name_max = 99;
 // The longest start of a line the search keeps: enough for "begin", a mode
 // and a name of the length that is kept.
 constexpr std::size_t search_keep = 256;
+// The longest start of a data line kept across blocks: a length character
+// and the 84 characters of the longest line the length can announce.
+constexpr std::size_t line_keep = 96;
 
 char enc(unsigned v) {
     v &= 0x3f;
@@ -25,17 +28,33 @@ bool line_end_char(char c) {
     return c == '\n' || c == '\r';
 }
 
-void write_begin(std::string& out, std::string_view line_end, const uu_encode_state& st) {
-    char mode[12];
-    const auto r = std::to_chars(mode, mode + sizeof mode, st.mode & 0777u, 8);
-    std::string_view name = st.name;
+// The name written on the "begin" line: the base name (trailing "/" left
+// out), control bytes made "_" so the line stays one line, blanks at either
+// end dropped since a decoder drops them; a name that names no file gets a
+// fixed one, so every "begin" line can be read back.
+std::string begin_name(std::string_view name) {
+    while (!name.empty() && name.back() == '/') name.remove_suffix(1);
     if (const auto slash = name.rfind('/'); slash != std::string_view::npos) {
         name.remove_prefix(slash + 1);
     }
+    while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    std::string written(name);
+    for (char& c : written) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 32 || u == 127) c = '_';
+    }
+    if (written.empty() || written == "." || written == "..") written = uu_fallback_name;
+    return written;
+}
+
+void write_begin(std::string& out, std::string_view line_end, const uu_encode_state& st) {
+    char mode[12];
+    const auto r = std::to_chars(mode, mode + sizeof mode, st.mode & 0777u, 8);
     out += "begin ";
     out.append(mode, r.ptr);
     out += ' ';
-    out += name;
+    out += begin_name(st.name);
     out += line_end;
 }
 
@@ -67,28 +86,84 @@ bool read_begin(std::string_view line, uu_decode_state& st) {
     if (r.ec != std::errc()) return false;
     line.remove_prefix(static_cast<std::size_t>(r.ptr - line.data()));
     while (!line.empty() && blank(line.front())) line.remove_prefix(1);
-    std::size_t len = 0;
-    while (len < line.size() && !blank(line[len])) ++len;
-    if (len == 0) return false;
+    while (!line.empty() && blank(line.back())) line.remove_suffix(1);
+    if (line.empty()) return false;
     st.mode = mode;
-    st.name.assign(line.substr(0, std::min(len, name_max)));
+    st.name.assign(line.substr(0, std::min(line.size(), name_max)));
     return true;
 }
 
-// Ends a data line that stopped before its announced bytes: the characters
-// there are still decoded as far as they carry whole bytes, and every byte
-// missing is an error.
-std::int64_t cut_line(unsigned char*& p, uu_decode_state& st) {
-    if (st.group_count > 0) {
-        for (int k = st.group_count; k < 4; ++k) st.group[k] = ' ';
-        const int carried = std::min(st.expected, st.group_count * 6 / 8);
-        p += uu_decode_group(st.group, p, carried);
-        st.expected -= carried;
-        st.group_count = 0;
+// A byte of the uuencode range: space to "`".
+bool in_range(char c) {
+    return static_cast<unsigned char>(c) - 32u <= 64u;
+}
+
+// Decodes a data line (its length character first; `length` is the line's
+// whole length, which may be more than `line` keeps) to `p` and returns its
+// errors: a length character or a data character outside the range, a line
+// longer than its length character says, and each announced byte the line
+// is too short to carry.  What the characters carry is kept all the same.
+std::int64_t data_line(std::string_view line, std::size_t length, unsigned char*& p) {
+    std::int64_t errors = in_range(line[0]) ? 0 : 1;
+    const int bytes = static_cast<int>(dec(line[0]));
+    const std::string_view data = line.substr(1);
+    const std::size_t wanted = static_cast<std::size_t>(bytes + 2) / 3 * 4;
+    const std::size_t have = std::min(data.size(), wanted);
+    if (length - 1 > wanted) ++errors;
+    for (std::size_t k = 0; k < have; ++k) errors += in_range(data[k]) ? 0 : 1;
+
+    int left = bytes;
+    std::size_t k = 0;
+    for (; k + 4 <= have; k += 4) {
+        const int take = std::min(left, 3);
+        p += uu_decode_group(data.data() + k, p, take);
+        left -= take;
     }
-    const std::int64_t missing = st.expected;
-    st.expected = 0;
-    return missing;
+    if (k < have) {
+        // A last group cut short gives the whole bytes its characters hold.
+        char group[4] = {' ', ' ', ' ', ' '};
+        const std::size_t part = have - k;
+        std::memcpy(group, data.data() + k, part);
+        const int take = std::min(left, static_cast<int>(part * 6 / 8));
+        p += uu_decode_group(group, p, take);
+        left -= take;
+    }
+    return errors + left;
+}
+
+// Takes one line of the text (without its line end; `length` as above;
+// `ended` when its line end was seen) and returns its errors.
+std::int64_t take_line(std::string_view line, std::size_t length, bool ended, unsigned char*& p,
+                       uu_decode_state& st) {
+    using step = uu_decode_state::step;
+    switch (st.at) {
+        case step::search:
+            if (ended && read_begin(line, st)) {
+                st.begun = true;
+                st.at = step::data;
+            }
+            return 0;
+        case step::data:
+            if (length == 0) return 0;
+            if (line == "end" && length == 3) break;
+            if (dec(line[0]) == 0) {
+                // The line of length 0 ends the data; "end" follows it.
+                st.data_finished = true;
+                st.at = step::end_line;
+                return in_range(line[0]) && length == 1 ? 0 : 1;
+            }
+            return data_line(line, length, p);
+        case step::end_line:
+            if (length == 0) return 0;
+            if (line == "end" && length == 3) break;
+            st.at = step::junk;
+            return static_cast<std::int64_t>(length) + (ended ? 1 : 0);
+        default:
+            return 0;
+    }
+    st.end_seen = true;
+    st.at = step::done;
+    return 0;
 }
 
 }  // namespace
@@ -161,19 +236,17 @@ std::size_t uu_encode_block(std::string_view in, std::string& out, std::string_v
 std::int64_t uudecode_line(std::string_view in, std::string& out, uu_decode_state& st) {
     using step = uu_decode_state::step;
     const std::size_t start = out.size();
-    // Each character gives at most one byte, except one that completes a group
-    // held from the last block.
-    out.resize(start + in.size() + 3);
+    // A line gives at most one byte per character, and a line is decoded
+    // only once it is whole, from this block and what the last one left.
+    out.resize(start + in.size() + st.line.size());
     auto* const base = reinterpret_cast<unsigned char*>(out.data());
     unsigned char* p = base + start;
     std::int64_t errors = 0;
 
     if (in.empty()) {
-        if (st.at == step::data) errors += cut_line(p, st);
-        if (st.at == step::end_line && st.end_matched == 3) {
-            st.end_seen = true;
-            st.at = step::done;
-        }
+        if (st.line_length > 0) errors += take_line(st.line, st.line_length, false, p, st);
+        st.line.clear();
+        st.line_length = 0;
         out.resize(static_cast<std::size_t>(p - base));
         if (!st.begun) return -1;
         if (!st.end_seen) ++errors;
@@ -183,85 +256,32 @@ std::int64_t uudecode_line(std::string_view in, std::string& out, uu_decode_stat
 
     const char* s = in.data();
     const std::size_t n = in.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const char c = s[i];
-        switch (st.at) {
-            case step::search:
-                if (c == '\n') {
-                    if (read_begin(st.line, st)) {
-                        st.begun = true;
-                        st.at = step::line_start;
-                    }
-                    st.line.clear();
-                } else if (st.line.size() < search_keep) {
-                    st.line += c;
-                }
-                break;
-            case step::line_start: {
-                if (line_end_char(c)) break;
-                const int len = static_cast<int>(dec(c));
-                if (len == 0) {
-                    st.data_finished = true;
-                    st.end_matched = 0;
-                    st.at = step::end_line;
-                } else {
-                    st.expected = len;
-                    st.group_count = 0;
-                    st.at = step::data;
-                }
-                break;
-            }
-            case step::data:
-                if (line_end_char(c)) {
-                    errors += cut_line(p, st);
-                    st.at = step::line_start;
-                    break;
-                }
-                st.group[st.group_count++] = c;
-                if (st.group_count == 4) {
-                    const int k = std::min(st.expected, 3);
-                    p += uu_decode_group(st.group, p, k);
-                    st.expected -= k;
-                    st.group_count = 0;
-                }
-                // Whole groups in the middle of a line go four characters at a
-                // time.
-                while (st.group_count == 0 && st.expected >= 3 && n - i > 4 &&
-                       !line_end_char(s[i + 1]) && !line_end_char(s[i + 2]) &&
-                       !line_end_char(s[i + 3]) && !line_end_char(s[i + 4])) {
-                    p += uu_decode_group(s + i + 1, p, 3);
-                    st.expected -= 3;
-                    i += 4;
-                }
-                if (st.expected == 0) st.at = step::skip_line;
-                break;
-            case step::skip_line:
-                if (line_end_char(c)) st.at = step::line_start;
-                break;
-            case step::end_line:
-                if (st.end_matched == 0 && line_end_char(c)) break;
-                if (st.end_matched < 3) {
-                    if (c == "end"[st.end_matched]) {
-                        ++st.end_matched;
-                    } else {
-                        errors += st.end_matched + 1;
-                        st.at = step::junk;
-                    }
-                } else if (line_end_char(c)) {
-                    st.end_seen = true;
-                    st.at = step::done;
-                } else {
-                    errors += 4;
-                    st.at = step::junk;
-                }
-                break;
-            case step::junk:
-                ++errors;
-                break;
-            case step::done:
-                break;
+    std::size_t i = 0;
+    while (i < n && st.at != step::done) {
+        if (st.at == step::junk) {
+            errors += static_cast<std::int64_t>(n - i);
+            break;
         }
-        if (st.at == step::done) break;
+        std::size_t j = i;
+        while (j < n && !line_end_char(s[j])) ++j;
+        const std::string_view piece(s + i, j - i);
+        const std::size_t keep = st.at == step::search ? search_keep : line_keep;
+        if (j == n) {
+            // The line goes on in the next block.
+            st.line.append(piece.substr(0, keep - std::min(keep, st.line.size())));
+            st.line_length += piece.size();
+            break;
+        }
+        if (st.line_length == 0) {
+            // Judged on what would be kept of it, however the text was cut.
+            errors += take_line(piece.substr(0, keep), piece.size(), true, p, st);
+        } else {
+            st.line.append(piece.substr(0, keep - std::min(keep, st.line.size())));
+            errors += take_line(st.line, st.line_length + piece.size(), true, p, st);
+            st.line.clear();
+            st.line_length = 0;
+        }
+        i = j + 1;
     }
 
     out.resize(static_cast<std::size_t>(p - base));

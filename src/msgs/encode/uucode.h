@@ -18,6 +18,9 @@
 #include <string>
 #include <string_view>
 
+// The name written when the one given names no file.
+inline constexpr const char uu_fallback_name[] = "data";
+
 struct uu_encode_state {
     std::string name;            // the file name for the "begin" line; directories are left out
     unsigned mode = 0644;        // file mode; the low nine bits are written
@@ -31,8 +34,11 @@ struct uu_encode_state {
 
 // Encodes `in` and appends the text to `out`; returns the number of
 // characters appended.  The first output of a stream is the line
-// "begin %o %s" (mode, base name of `name`) and `line_end`.  Complete lines
-// are written as they fill; the rest waits in the state.  An empty `in`
+// "begin %o %s" and `line_end`, with the mode and a name the decoder reads
+// back as written: the base name of `name` (after the last "/" that is not
+// at its end), blanks at either end dropped and control bytes written as
+// "_"; when that leaves nothing, ".", or "..", uu_fallback_name.  Complete
+// lines are written as they fill; the rest waits in the state.  An empty `in`
 // finishes: waiting bytes are padded with zero bytes to a group, the last
 // partial line is written, then "`" and "end", each followed by `line_end`.
 // An empty stream gives the "begin" line, "`" and "end".  Never fails.
@@ -41,40 +47,39 @@ std::size_t uu_encode_block(std::string_view in, std::string& out, std::string_v
 
 struct uu_decode_state {
     enum class step : unsigned char {
-        search,      // looking for the "begin" line
-        line_start,  // skipping line ends; the next character is a length character
-        data,        // inside the groups of a data line
-        skip_line,   // the line's bytes are complete; the rest of it is ignored
-        end_line,    // after the empty data line: "end" must follow
-        junk,        // something other than "end" followed the data
-        done,        // the "end" line was read; further input is ignored
+        search,    // looking for the "begin" line
+        data,      // data lines, up to the line of length 0 or "end"
+        end_line,  // after the line of length 0: "end" must follow
+        junk,      // something other than "end" followed the data
+        done,      // the "end" line was read; further input is ignored
     };
     step at = step::search;
     bool begun = false;          // a "begin" line was read
     bool end_seen = false;       // the "end" line was read
-    bool data_finished = false;  // the empty data line was read
+    bool data_finished = false;  // the line of length 0 was read
     std::int64_t total_errors = 0;
-    char group[4] = {};  // characters of a group cut by the end of a block
-    int group_count = 0;
-    int expected = 0;     // bytes still to come on the current line
-    int end_matched = 0;  // characters of "end" matched so far
-    unsigned mode = 0;    // from the "begin" line
-    std::string name;     // from the "begin" line, at most 99 characters
-    std::string line;     // search: the start of the current line
+    unsigned mode = 0;             // from the "begin" line
+    std::string name;              // from the "begin" line, at most 99 characters
+    std::string line;              // the start of a line cut by the end of a block
+    std::size_t line_length = 0;   // that line's length so far, also past what `line` keeps
 };
 
-// Decodes `in` and appends the bytes to `out`.  Text before the "begin" line
-// is skipped.  Each data line gives the bytes its length character announces:
-// a line that ends early gives what its characters carry and counts each
-// missing byte as an error; characters beyond the announced bytes are
-// ignored.  A length character of 0 ends the data; then only "end" and a line
-// end may follow, and each other byte counts as an error.  After "end"
-// nothing more is decoded.
+// Decodes `in` and appends the bytes to `out`.  Lines end in LF, CR LF or a
+// CR alone; empty lines are skipped.  Text before the "begin" line (a line
+// "begin", an octal mode and a name, which is the rest of the line without
+// its blanks at either end) is skipped.  Each data line gives the bytes its
+// length character announces, as far as its characters carry them; the
+// errors of a line are a length or data character outside the range of
+// space to "`", a line longer than its length character says, and each byte
+// announced that the line is too short to carry.  Data ends at a line of
+// length 0, after which only "end" may follow (each other byte counts as an
+// error), or at an "end" line.  After "end" nothing more is decoded.
 //
-// Returns the errors of this call.  The finishing call (empty `in`) returns
-// the error total of the stream instead, counting one more when the "end"
-// line was missing, or -1 when no "begin" line was ever found, by which a
-// caller tells text that was never uuencoded from damaged data.
+// Returns the errors of this call; a line cut by the end of a block is
+// judged in the call that completes it.  The finishing call (empty `in`)
+// returns the error total of the stream instead, counting one more when the
+// "end" line was missing, or -1 when no "begin" line was ever found, by which
+// a caller tells text that was never uuencoded from damaged data.
 [[nodiscard]] std::int64_t uudecode_line(std::string_view in, std::string& out,
                                          uu_decode_state& state);
 

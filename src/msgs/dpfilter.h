@@ -35,7 +35,8 @@ void dpFilter_Encode64(dpipe& input, dpipe& output, void* state);
 void dpFilter_Decode64(dpipe& input, dpipe& output, void* state);
 void dpFilter_EncodeQP(dpipe& input, dpipe& output, void* state);
 void dpFilter_DecodeQP(dpipe& input, dpipe& output, void* state);
-// The "begin" line carries mode 644 and the base name of the name given.
+// The "begin" line carries mode 644 and the base name of the name given, in
+// the form uu_encode_block writes it.
 void dpFilter_EncodeUU(dpipe& input, dpipe& output, void* state);
 // Input without any "begin" line counts one error.
 void dpFilter_DecodeUU(dpipe& input, dpipe& output, void* state);

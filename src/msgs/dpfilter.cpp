@@ -1,4 +1,4 @@
-#include "general/dpfilter.h"
+#include "msgs/dpfilter.h"
 
 #include <climits>
 #include <new>
