@@ -1,8 +1,8 @@
 #include "shell/option_list.h"
 
 #include <algorithm>
-#include <cassert>
 #include <array>
+#include <cassert>
 #include <memory>
 #include <unordered_map>
 
@@ -34,7 +34,9 @@ OptionList& list_of(OptionListId id) {
     return ov_state<OptionLists>().lists[static_cast<size_t>(id)];
 }
 
-bool insertion_ordered(OptionListId id) { return id == OptionListId::my_hdr_list; }
+bool insertion_ordered(OptionListId id) {
+    return id == OptionListId::my_hdr_list;
+}
 
 // Holds the command-in-progress bit while a list changes, and leaves it as
 // it found it.
@@ -63,7 +65,8 @@ Option* find_option(OptionListId list, std::string_view name) {
 
 Option& option_list_add(OptionListId list, std::string_view name, std::string_view value) {
     OptionList& l = list_of(list);
-    auto entry = std::make_unique<Entry>(Entry{Option{std::string(name), std::string(value)}, l.next_seq++});
+    auto entry =
+        std::make_unique<Entry>(Entry{Option{std::string(name), std::string(value)}, l.next_seq++});
     Entry& e = *entry;
     bool added = l.index.try_emplace(std::string_view(e.option.name), std::move(entry)).second;
     assert(added && "a name is looked up before it is added");
@@ -108,7 +111,9 @@ OptionListVecs option_list_vecs(OptionListId list) {
     return v;
 }
 
-size_t option_list_size(OptionListId list) { return list_of(list).index.size(); }
+size_t option_list_size(OptionListId list) {
+    return list_of(list).index.size();
+}
 
 const char* env_lookup_nocase(std::string_view name) {
     if (name.empty() || !environ) return nullptr;
@@ -128,12 +133,16 @@ const char* get_var(OptionListId list, std::string_view name) {
     return nullptr;
 }
 
-const char* get_var(std::string_view name) { return get_var(OptionListId::set_options, name); }
+const char* get_var(std::string_view name) {
+    return get_var(OptionListId::set_options, name);
+}
 
 void print_option_list(OptionListId list) {
     for (const Option* o : option_list_entries(list)) {
-        if (o->value.empty()) print("%s\n", o->name.c_str());
-        else print("%s     \t%s\n", o->name.c_str(), o->value.c_str());
+        if (o->value.empty())
+            print("%s\n", o->name.c_str());
+        else
+            print("%s     \t%s\n", o->name.c_str(), o->value.c_str());
     }
 }
 

@@ -81,7 +81,8 @@ int assign_words(OptionListId list, std::span<const std::string> argv, bool chec
         if (checked && !check_var_access(list, a->name)) return -1;
         std::string_view name = vars ? set_name_of(a->name) : a->name;
         if (vars && name == "compose_state") {
-            if (const VarHooks& h = var_hooks(); h.compose_state) h.compose_state(a->value, a->mode);
+            if (const VarHooks& h = var_hooks(); h.compose_state)
+                h.compose_state(a->value, a->mode);
             return 0;
         }
         if (vars && magic_var_value(name)) {
@@ -106,8 +107,10 @@ bool is_multi(const VariableInfo* info) {
 // Stores `value` under `name`, then runs the side effects and callbacks.
 int store(OptionListId list, const std::string& name, std::string value) {
     Option* o = find_option(list, name);
-    if (o) o->value = std::move(value);
-    else o = &option_list_add(list, name, value);
+    if (o)
+        o->value = std::move(value);
+    else
+        o = &option_list_add(list, name, value);
     if (list != OptionListId::set_options) return 0;
     if (set_side_effects(*o) < 0) {
         (void)unset_var(list, name);

@@ -17,8 +17,12 @@
 
 namespace {
 
-bool piped() { return (ov_engine().engine_flags & (EF_OUTPUT_PIPED | EF_INPUT_PIPED)) != 0; }
-bool windows_up() { return ov_engine().gui_mode > 1; }
+bool piped() {
+    return (ov_engine().engine_flags & (EF_OUTPUT_PIPED | EF_INPUT_PIPED)) != 0;
+}
+bool windows_up() {
+    return ov_engine().gui_mode > 1;
+}
 
 std::string_view without_un(std::string_view word) {
     return word.starts_with("un") ? word.substr(2) : word;
@@ -61,7 +65,8 @@ int unset_names(OptionListId list, std::span<const std::string> names) {
     for (const std::string& name : names) {
         if (name == "*") {
             // Each option is tried once; those that stay are passed over.
-            for (const std::string& n : option_list_vecs(list).names) (void)unset_var_checked(list, n);
+            for (const std::string& n : option_list_vecs(list).names)
+                (void)unset_var_checked(list, n);
             if (list == OptionListId::set_options) tell_windows_var(nullptr);
             continue;
         }
@@ -90,7 +95,7 @@ int set_piped(OptionListId list, const strvec& argv, msg_group* group) {
 
 OptionListId alias_list_of(std::string_view command) {
     std::string_view base = without_un(command);
-    char c = base.empty() ? 0 : base[0];
+    const char c = base.empty() ? '\0' : base[0];
     if (c == 'a' || c == 'e' || c == 'g') return OptionListId::alias_list;
     if (c == 'c') return OptionListId::cmd_list;
     return OptionListId::my_hdr_list;
@@ -180,8 +185,10 @@ int ov_alternates(int argc, strvec& argv, msg_group*) {
         // its side effect from building the list a second time.
         const std::string value = vec_join(words, " ");
         const char* name = var_name("alternates");
-        if (Option* o = find_option(OptionListId::set_options, name)) o->value = value;
-        else option_list_add(OptionListId::set_options, name, value);
+        if (Option* o = find_option(OptionListId::set_options, name))
+            o->value = value;
+        else
+            option_list_add(OptionListId::set_options, name, value);
         tell_windows_var(name);
     }
     return 0;
@@ -202,7 +209,8 @@ int ov_alias(int argc, strvec& argv, msg_group*) {
         for (const std::string& name : args) {
             print("%s: ", name.c_str());
             if (h.expand_aliases) {
-                if (std::optional<std::string> r = h.expand_aliases(name)) print("%s\n", r->c_str());
+                if (std::optional<std::string> r = h.expand_aliases(name))
+                    print("%s\n", r->c_str());
             }
         }
         return 0;
@@ -265,24 +273,19 @@ int ov_unalias(int argc, strvec& argv, msg_group*) {
 namespace {
 
 CommandEntry variable_rows[] = {
-    {"set", ov_set, 0},
-    {"unset", ov_set, 0},
-    {"ignore", ov_set, 0},
-    {"unignore", ov_set, 0},
-    {"retain", ov_set, 0},
-    {"unretain", ov_set, 0},
-    {"readonly", ov_readonly, 0},
-    {"alternates", ov_alternates, 0},
-    {"alias", ov_alias, 0},
-    {"cmd", ov_alias, 0},
-    {"expand", ov_alias, 0},
-    {"my_hdr", ov_alias, 0},
-    {"unalias", ov_unalias, 0},
-    {"uncmd", ov_unalias, 0},
+    {"set", ov_set, 0},           {"unset", ov_set, 0},
+    {"ignore", ov_set, 0},        {"unignore", ov_set, 0},
+    {"retain", ov_set, 0},        {"unretain", ov_set, 0},
+    {"readonly", ov_readonly, 0}, {"alternates", ov_alternates, 0},
+    {"alias", ov_alias, 0},       {"cmd", ov_alias, 0},
+    {"expand", ov_alias, 0},      {"my_hdr", ov_alias, 0},
+    {"unalias", ov_unalias, 0},   {"uncmd", ov_unalias, 0},
     {"un_hdr", ov_unalias, 0},
 };
 
-const char* variable_lookup(const char* name) { return name ? get_var(name) : nullptr; }
+const char* variable_lookup(const char* name) {
+    return name ? get_var(name) : nullptr;
+}
 
 // arith assigns through the store, checked as set checks.
 bool arith_settable(const char* name) {

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <fstream>
 #include <sstream>
 #include <unordered_map>
@@ -29,7 +28,9 @@ struct VarDescriptions {
     std::vector<HelpLink> last_links;
 };
 
-VarDescriptions& descriptions() { return ov_state<VarDescriptions>(); }
+VarDescriptions& descriptions() {
+    return ov_state<VarDescriptions>();
+}
 
 struct FlagWord {
     const char* word;
@@ -65,7 +66,9 @@ std::string_view skip_blanks(std::string_view s) {
     return i == std::string_view::npos ? std::string_view() : s.substr(i);
 }
 
-bool is_white(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+bool is_white(char c) {
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
 
 // Logical lines of a variable file, counting physical lines.
 class LineReader {
@@ -129,7 +132,8 @@ bool read_help(LineReader& rd, VarHelp& help) {
     return true;
 }
 
-bool version_matches(std::string_view text, std::string_view version, std::string_view short_version) {
+bool version_matches(std::string_view text, std::string_view version,
+                     std::string_view short_version) {
     size_t n = std::max(std::min(text.size(), version.size()), short_version.size());
     return text.substr(0, n) == version.substr(0, n);
 }
@@ -238,8 +242,10 @@ VarFileParse parse_var_file(std::string_view text, std::string_view version,
     while (auto line = rd.next()) {
         if (!r.version_matched && starts_nocase(*line, "version")) {
             std::string_view v = skip_blanks(std::string_view(*line).substr(7));
-            if (version_matches(v, version, short_version)) r.version_matched = true;
-            else r.seen_versions.emplace_back(v);
+            if (version_matches(v, version, short_version))
+                r.version_matched = true;
+            else
+                r.seen_versions.emplace_back(v);
             continue;
         }
         if (*line != "--") continue;
@@ -293,9 +299,12 @@ std::string expand_var_default(std::string_view line, uint32_t flags) {
     bool first = true;
     while (!line.empty() || first) {
         size_t end;
-        if (boolean && first) end = line.find_first_of(blanks);
-        else if (multi) end = line.find_first_of(" \t,");
-        else end = std::string_view::npos;
+        if (boolean && first)
+            end = line.find_first_of(blanks);
+        else if (multi)
+            end = line.find_first_of(" \t,");
+        else
+            end = std::string_view::npos;
         std::string_view item = line.substr(0, end);
         std::string sep = end == std::string_view::npos ? "" : std::string(1, line[end]);
         line = end == std::string_view::npos ? std::string_view() : line.substr(end + 1);
@@ -307,9 +316,12 @@ std::string expand_var_default(std::string_view line, uint32_t flags) {
             } else {
                 std::optional<std::string> r = resolve_default_item(item);
                 if (boolean) {
-                    if (!r) r = "false";
-                    else if (r->empty()) r = "true";
-                    else if (auto v = magic_var_value(*r)) r = (!v->empty() && (*v)[0] == '0') ? "false" : "true";
+                    if (!r)
+                        r = "false";
+                    else if (r->empty())
+                        r = "true";
+                    else if (auto v = magic_var_value(*r))
+                        r = (!v->empty() && (*v)[0] == '0') ? "false" : "true";
                 }
                 if (r) out += *r;
             }
@@ -362,13 +374,17 @@ bool apply_var_default(VariableInfo& info, std::string_view default_line, std::s
             if (find_option(OptionListId::set_options, name)) return true;
             // The environment's value becomes the variable's.
             std::string value = current;
-            if (value.empty()) (void)option_assign(OptionListId::set_options, {name});
-            else (void)option_assign(OptionListId::set_options, {name, "=", value});
+            if (value.empty())
+                (void)option_assign(OptionListId::set_options, {name});
+            else
+                (void)option_assign(OptionListId::set_options, {name, "=", value});
             return true;
         }
     }
-    if (def) (void)option_assign(OptionListId::set_options, {name, "=", *def});
-    else (void)option_assign(OptionListId::set_options, {name});
+    if (def)
+        (void)option_assign(OptionListId::set_options, {name, "=", *def});
+    else
+        (void)option_assign(OptionListId::set_options, {name});
     return true;
 }
 
@@ -416,13 +432,21 @@ int load_var_descriptions(const std::string& given) {
     if (parsed.error) {
         const VarFileError& err = *parsed.error;
         switch (err.msg) {
-        case 27264:
-            error_message(MSG_FATAL, CATMSG(27264), path.c_str(), err.line, err.word.c_str());
-            break;
-        case 27263: error_message(MSG_FATAL, CATMSG(27263), path.c_str(), err.line); break;
-        case 27265: error_message(MSG_FATAL, CATMSG(27265), path.c_str(), err.line); break;
-        case 27269: error_message(MSG_FATAL, CATMSG(27269), path.c_str(), err.line); break;
-        default: error_message(MSG_FATAL, CATMSG(27275), path.c_str(), err.line); break;
+            case 27264:
+                error_message(MSG_FATAL, CATMSG(27264), path.c_str(), err.line, err.word.c_str());
+                break;
+            case 27263:
+                error_message(MSG_FATAL, CATMSG(27263), path.c_str(), err.line);
+                break;
+            case 27265:
+                error_message(MSG_FATAL, CATMSG(27265), path.c_str(), err.line);
+                break;
+            case 27269:
+                error_message(MSG_FATAL, CATMSG(27269), path.c_str(), err.line);
+                break;
+            default:
+                error_message(MSG_FATAL, CATMSG(27275), path.c_str(), err.line);
+                break;
         }
         return -1;
     }
@@ -444,7 +468,9 @@ VariableInfo* find_var_info(std::string_view name) {
     return it == d.index.end() ? nullptr : &d.infos[it->second];
 }
 
-const std::vector<VariableInfo>& var_descriptions() { return descriptions().infos; }
+const std::vector<VariableInfo>& var_descriptions() {
+    return descriptions().infos;
+}
 
 std::optional<std::string> print_var_help(size_t index) {
     const VarDescriptions& d = descriptions();
@@ -469,11 +495,13 @@ MarkedHelp mark_help_links(std::string_view text) {
         }
         i += 2;
         size_t close = text.find("#~", i);
-        std::string_view inside = text.substr(i, close == std::string_view::npos ? close : close - i);
+        std::string_view inside =
+            text.substr(i, close == std::string_view::npos ? close : close - i);
         HelpCategory cat = help_category(inside);
         size_t start = m.text.size();
         m.text.append(inside.substr(0, cat.cut));
-        if (m.links.size() < help_link_max) m.links.push_back(HelpLink{start, m.text.size(), cat.category});
+        if (m.links.size() < help_link_max)
+            m.links.push_back(HelpLink{start, m.text.size(), cat.category});
         i = close == std::string_view::npos ? text.size() : close + 2;
     }
     return m;
@@ -485,4 +513,6 @@ HelpCategory help_category(std::string_view link_text) {
     return HelpCategory{category_number(link_text.substr(tilde + 1)), tilde};
 }
 
-const std::vector<HelpLink>& var_help_links() { return descriptions().last_links; }
+const std::vector<HelpLink>& var_help_links() {
+    return descriptions().last_links;
+}

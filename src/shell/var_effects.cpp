@@ -211,7 +211,9 @@ std::string bang_form(std::string_view address) {
 
 }  // namespace
 
-VarWords& var_words() { return ov_state<VarWords>(); }
+VarWords& var_words() {
+    return ov_state<VarWords>();
+}
 
 int64_t value_number(std::string_view text) {
     size_t i = 0;
@@ -305,7 +307,8 @@ bool unset_side_effects(std::string_view name) {
         if (st.engine_flags & EF_EXT_EDITOR) print(CATMSG(27130), var_name("edit_hdrs"));
     } else if (name == var_name("connected")) {
         const char* verify = get_var(var_name("verify"));
-        if (verify && word_in_list("disconnect", verify, " \t,") && ask_confirm(3, CATMSG(27412)) == 4)
+        if (verify && word_in_list("disconnect", verify, " \t,") &&
+            ask_confirm(3, CATMSG(27412)) == 4)
             return false;
     }
     return true;
@@ -323,13 +326,17 @@ void follow_variable(std::string_view name, int event, const char* value) {
         return;
     }
     if (const VarFlagBit* f = row_of(var_flag_bits, name)) {
-        if (set) ov_engine().engine_flags |= f->bit;
-        else ov_engine().engine_flags &= ~f->bit;
+        if (set)
+            ov_engine().engine_flags |= f->bit;
+        else
+            ov_engine().engine_flags &= ~f->bit;
         return;
     }
     if (const VarExport* e = row_of(var_exports, name)) {
-        if (set && value && *value) (void)set_env(e->env, value);
-        else (void)unset_env(e->env);
+        if (set && value && *value)
+            (void)set_env(e->env, value);
+        else
+            (void)unset_env(e->env);
         return;
     }
     const VarHooks& h = var_hooks();
@@ -351,10 +358,14 @@ void alternates_store(const strvec& names) {
     stored.reserve(names.size());
     for (const std::string& n : names) {
         if (n.empty()) continue;
-        if (n[0] == '*') stored.push_back(n);
-        else if (n[0] == '!') stored.push_back(reverse_string(std::string_view(n).substr(1)));
-        else if (n.find('@') != std::string::npos) stored.push_back(reverse_string(bang_form(n)));
-        else stored.push_back(reverse_string(n + "!" + login));
+        if (n[0] == '*')
+            stored.push_back(n);
+        else if (n[0] == '!')
+            stored.push_back(reverse_string(std::string_view(n).substr(1)));
+        else if (n.find('@') != std::string::npos)
+            stored.push_back(reverse_string(bang_form(n)));
+        else
+            stored.push_back(reverse_string(std::string(n).append("!").append(login)));
     }
     var_words().alternates_list = std::move(stored);
 }
@@ -369,7 +380,8 @@ strvec alternates_readable() {
         }
         std::string text = reverse_string(entry);
         size_t bang = text.rfind('!');
-        if (bang != std::string::npos && ci_strcmp(std::string_view(text).substr(bang + 1), login) == 0)
+        if (bang != std::string::npos &&
+            ci_strcmp(std::string_view(text).substr(bang + 1), login) == 0)
             out.push_back(text.substr(0, bang));
         else
             out.push_back("!" + text);

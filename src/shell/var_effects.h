@@ -24,17 +24,17 @@
 #include "shell/strvec.h"
 
 struct VarWords {
-    int crt_lines = 24;        // terminal page length (crt)
-    int screen_lines = 18;     // summary screen length (screen)
-    int wrap_column = 0;       // wrapcolumn
-    int history_size = 1;      // history
-    int folder_type = 8;       // new folders: 8 "standard", 24 "delimited"
-    int complete_key = 0;      // complete: the completion key
-    int list_complete_key = 0; //           and the key that lists completions
+    int crt_lines = 24;         // terminal page length (crt)
+    int screen_lines = 18;      // summary screen length (screen)
+    int wrap_column = 0;        // wrapcolumn
+    int history_size = 1;       // history
+    int folder_type = 8;        // new folders: 8 "standard", 24 "delimited"
+    int complete_key = 0;       // complete: the completion key
+    int list_complete_key = 0;  //           and the key that lists completions
     std::string summary_fmt = "%22n %M %-2N %T (%l) %.23s";
-    strvec alternates_list;    // the user's other addresses, in stored form
-    strvec known_hosts_list;   // known_hosts
-    strvec host_names;         // hostname
+    strvec alternates_list;   // the user's other addresses, in stored form
+    strvec known_hosts_list;  // known_hosts
+    strvec host_names;        // hostname
     std::string gui_help_file;
     std::string cmd_help_file;
     std::string function_help_file;

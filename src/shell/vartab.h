@@ -17,22 +17,22 @@
 // library file "variable" set the same bits, except the two marks, which
 // only the table carries and nothing here reads.
 enum : uint32_t {
-    VAR_TTY = 0x1,            // the line-mode interface
-    VAR_FULLSCREEN = 0x2,     // the full-screen character interface
-    VAR_GUI = 0x4,            // the windowed interface
-    VAR_READONLY = 0x8,       // cannot be set with "set"
-    VAR_BOOLEAN = 0x10,       // set or unset, no value
-    VAR_STRING = 0x20,        // takes a text
-    VAR_MULTIVALUE = 0x40,    // a list of words; += and -= add and remove words
-    VAR_NUMERIC = 0x80,       // takes a number
-    VAR_PERMANENT = 0x100,    // unsetting restores its default
-    VAR_MARK_200 = 0x200,     // attach_types, cdpath, templates
-    VAR_MARK_400 = 0x400,     // autodisplay, fignore, hostname and six more
-    VAR_VESK = 0x1000,        // the small character-terminal edition
-    VAR_SINGLEVALUE = 0x2000, // one word out of a list of choices
-    VAR_ADMIN = 0x4000,       // may be set only while the engine is privileged
-    VAR_MAC = 0x8000,         // the Macintosh interface
-    VAR_MSWINDOWS = 0x10000,  // the Windows interface
+    VAR_TTY = 0x1,             // the line-mode interface
+    VAR_FULLSCREEN = 0x2,      // the full-screen character interface
+    VAR_GUI = 0x4,             // the windowed interface
+    VAR_READONLY = 0x8,        // cannot be set with "set"
+    VAR_BOOLEAN = 0x10,        // set or unset, no value
+    VAR_STRING = 0x20,         // takes a text
+    VAR_MULTIVALUE = 0x40,     // a list of words; += and -= add and remove words
+    VAR_NUMERIC = 0x80,        // takes a number
+    VAR_PERMANENT = 0x100,     // unsetting restores its default
+    VAR_MARK_200 = 0x200,      // attach_types, cdpath, templates
+    VAR_MARK_400 = 0x400,      // autodisplay, fignore, hostname and six more
+    VAR_VESK = 0x1000,         // the small character-terminal edition
+    VAR_SINGLEVALUE = 0x2000,  // one word out of a list of choices
+    VAR_ADMIN = 0x4000,        // may be set only while the engine is privileged
+    VAR_MAC = 0x8000,          // the Macintosh interface
+    VAR_MSWINDOWS = 0x10000,   // the Windows interface
 };
 
 // The three interfaces most variables apply to.

@@ -36,7 +36,8 @@ TEST(OptionList, GetVarAndTheEnvironment) {
     ASSERT_EQ(option_assign(OptionListId::set_options, {"bare", "given=v"}), 0);
     ASSERT_EQ(option_assign(OptionListId::alias_list, {"pal=p@example"}), 0);
     const Case cases[] = {
-        {"a variable set without a value is empty, not missing", OptionListId::set_options, "bare", ""},
+        {"a variable set without a value is empty, not missing", OptionListId::set_options, "bare",
+         ""},
         {"a set value", OptionListId::set_options, "given", "v"},
         {"an unset variable falls back to the environment", OptionListId::set_options,
          "OV_TEST_MAILHOST", "mail.example"},
@@ -125,7 +126,8 @@ TEST(OptionList, VarHasWord) {
 TEST(OptionList, OneLineOfManyAssignments) {
     // The words are taken one after the other, not one call deeper per word.
     strvec words;
-    for (int i = 0; i < 100000; ++i) words.push_back("v" + std::to_string(i) + "=" + std::to_string(i));
+    for (int i = 0; i < 100000; ++i)
+        words.push_back("v" + std::to_string(i) + "=" + std::to_string(i));
     ASSERT_EQ(option_assign(OptionListId::set_options, words), 0);
     EXPECT_STREQ(get_var("v99999"), "99999");
     EXPECT_EQ(option_list_size(OptionListId::set_options), 100000u);

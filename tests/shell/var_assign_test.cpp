@@ -11,13 +11,13 @@
 #include "shell/callback.h"
 #include "shell/engine_state.h"
 #include "shell/option_list.h"
-#include "shell/var_hooks.h"
 #include "shell/var_fixture.h"
+#include "shell/var_hooks.h"
 
 namespace {
 
-const std::string descriptions = "version 4.0\n" +
-    var_entry("plain", "tty, string", "none") +
+const std::string descriptions =
+    "version 4.0\n" + var_entry("plain", "tty, string", "none") +
     var_entry("words", "tty, multivalue", "none", "Help.", {"a", "b"}) +
     var_entry("pick", "tty, singlevalue", "none", "Help.", {"a", "b"}) +
     var_entry("locked", "tty, readonly, string", nullptr) +
@@ -57,46 +57,91 @@ TEST_F(Assign, WordsModesAndChecks) {
     const Case cases[] = {
         {"name= as the last word stores an empty value", {{"a="}}, 0, {{"a", ""}}},
         {"name= takes the next word as its value",
-         {{"a=", "x y", "b"}}, 0, {{"a", "x y"}, {"b", ""}}},
+         {{"a=", "x y", "b"}},
+         0,
+         {{"a", "x y"}, {"b", ""}}},
         {"bare words each set a name", {{"a", "b", "c"}}, 0, {{"a", ""}, {"b", ""}, {"c", ""}}},
         {"a separate = takes the third word", {{"a", "=", "v", "b"}}, 0, {{"a", "v"}, {"b", ""}}},
         {"an = with nothing after it at the end", {{"a", "="}}, 0, {{"a", ""}}},
         {"a word beginning with = is refused", {{"=x", "b"}}, -1, {{"b", nullptr}}, {27127, "=x"}},
         {"adding a word to an unset list stores it", {{"words", "+=", "y"}}, 1, {{"words", "y"}}},
         {"adding a word in other letters leaves the list",
-         {{"words", "+=", "y"}, {"words", "+=", "Y"}}, 1, {{"words", "y"}}},
+         {{"words", "+=", "y"}, {"words", "+=", "Y"}},
+         1,
+         {{"words", "y"}}},
         {"removing the last word unsets the list",
-         {{"words", "+=", "y"}, {"words", "-=", "Y"}}, 0, {{"words", nullptr}}},
+         {{"words", "+=", "y"}, {"words", "-=", "Y"}},
+         0,
+         {{"words", nullptr}}},
         {"the stored list has no blanks",
-         {{"words=a, b,c"}, {"words", "+=", "d"}}, 1, {{"words", "a,b,c,d"}}},
+         {{"words=a, b,c"}, {"words", "+=", "d"}},
+         1,
+         {{"words", "a,b,c,d"}}},
         {"removing an absent word changes nothing",
-         {{"words=a,b"}, {"words", "-=", "c"}}, 0, {{"words", "a,b"}}},
-        {"removing from an empty list fails", {{"words"}, {"words", "-=", "c"}}, -1, {{"words", ""}}},
+         {{"words=a,b"}, {"words", "-=", "c"}},
+         0,
+         {{"words", "a,b"}}},
+        {"removing from an empty list fails",
+         {{"words"}, {"words", "-=", "c"}},
+         -1,
+         {{"words", ""}}},
         {"adding text to a plain string appends it",
-         {{"plain=x"}, {"plain", "+=", "abc"}}, 1, {{"plain", "xabc"}}},
+         {{"plain=x"}, {"plain", "+=", "abc"}},
+         1,
+         {{"plain", "xabc"}}},
         {"removing from a plain string is refused",
-         {{"plain=x"}, {"plain", "-=", "x"}}, -1, {{"plain", "x"}}, {27126, "plain"}},
+         {{"plain=x"}, {"plain", "-=", "x"}},
+         -1,
+         {{"plain", "x"}},
+         {27126, "plain"}},
         {"removing from an undescribed name is refused",
-         {{"other=x"}, {"other", "-=", "x"}}, -1, {{"other", "x"}}, {27126, "other"}},
+         {{"other=x"}, {"other", "-=", "x"}},
+         -1,
+         {{"other", "x"}},
+         {27126, "other"}},
         {"an addition to a single choice replaces it",
-         {{"pick=a"}, {"pick", "+=", "b"}}, 1, {{"pick", "b"}}},
+         {{"pick=a"}, {"pick", "+=", "b"}},
+         1,
+         {{"pick", "b"}}},
         {"a readonly name after another keeps the earlier one",
-         {{"a=1", "locked=2", "b=3"}}, -1, {{"a", "1"}, {"locked", nullptr}, {"b", nullptr}}},
+         {{"a=1", "locked=2", "b=3"}},
+         -1,
+         {{"a", "1"}, {"locked", nullptr}, {"b", nullptr}}},
         {"a readonly name first stops the whole line",
-         {{"locked=2", "a=1"}, }, -1, {{"locked", nullptr}, {"a", nullptr}}},
+         {
+             {"locked=2", "a=1"},
+         },
+         -1,
+         {{"locked", nullptr}, {"a", nullptr}}},
         {"a refusal is reported while warning is set",
-         {{"warning"}, {"locked", "=", "2"}}, -1, {{"locked", nullptr}}, {27357, "locked"}},
+         {{"warning"}, {"locked", "=", "2"}},
+         -1,
+         {{"locked", nullptr}},
+         {27357, "locked"}},
         {"an admin variable is refused outside the privileged start",
-         {{"boss=1"}}, -1, {{"boss", nullptr}}},
+         {{"boss=1"}},
+         -1,
+         {{"boss", nullptr}}},
         {"an admin variable may be set while privileged",
-         {{"boss=1"}}, 0, {{"boss", "1"}}, {}, EF_PRIVILEGED},
+         {{"boss=1"}},
+         0,
+         {{"boss", "1"}},
+         {},
+         EF_PRIVILEGED},
         {"names of the help and window families stand for their variable",
          {{"title=T", "motif_help=h", "crt_win=5", "hdr_format=%s", "screen_win=3", "msg_win=9"}},
          0,
-         {{"folder_title", "T"}, {"title", nullptr}, {"gui_help", "h"}, {"motif_help", nullptr},
-          {"message_lines", "5"}, {"summary_fmt", "%s"}, {"summary_lines", "3"},
+         {{"folder_title", "T"},
+          {"title", nullptr},
+          {"gui_help", "h"},
+          {"motif_help", nullptr},
+          {"message_lines", "5"},
+          {"summary_fmt", "%s"},
+          {"summary_lines", "3"},
           {"compose_lines", "9"}}},
-        {"other synonym rows keep their own name", {{"asksub", "visual=ed"}}, 0,
+        {"other synonym rows keep their own name",
+         {{"asksub", "visual=ed"}},
+         0,
          {{"asksub", ""}, {"ask", nullptr}, {"visual", "ed"}, {"editor", nullptr}}},
     };
     for (const Case& c : cases) {
@@ -112,11 +157,15 @@ TEST_F(Assign, WordsModesAndChecks) {
         EXPECT_EQ(result, c.result);
         for (const Expect& e : c.expect) {
             SCOPED_TRACE(e.name);
-            if (e.value) EXPECT_EQ(value(e.name), std::optional<std::string>(e.value));
-            else EXPECT_EQ(value(e.name), std::nullopt);
+            if (e.value)
+                EXPECT_EQ(value(e.name), std::optional<std::string>(e.value));
+            else
+                EXPECT_EQ(value(e.name), std::nullopt);
         }
-        if (c.report.msg) EXPECT_TRUE(was_reported(gui_, catalogue_text(c.report.msg, c.report.arg)));
-        else EXPECT_TRUE(gui_.rec().boxes.empty()) << gui_.rec().boxes[0].text;
+        if (c.report.msg)
+            EXPECT_TRUE(was_reported(gui_, catalogue_text(c.report.msg, c.report.arg)));
+        else
+            EXPECT_TRUE(gui_.rec().boxes.empty()) << gui_.rec().boxes[0].text;
     }
 }
 
@@ -164,11 +213,12 @@ TEST_F(Assign, CallbacksSeeTheStoredValueAndTheUnset) {
         "wrapcolumn", CB_VARIABLE,
         [](void* data, callback_event* ev) {
             auto* s = static_cast<Seen*>(data);
-            s->events.emplace_back(ev->event, ev->data ? static_cast<const char*>(ev->data) : "(null)");
+            s->events.emplace_back(ev->event,
+                                   ev->data ? static_cast<const char*>(ev->data) : "(null)");
             return 0;
         },
         &seen);
-    ASSERT_EQ(set_var("wrapcolumn"), 0);            // set with no value: 78, rewritten
+    ASSERT_EQ(set_var("wrapcolumn"), 0);              // set with no value: 78, rewritten
     ASSERT_EQ(set_var("wrapcolumn", "=", "70x"), 0);  // the number in the value
     ASSERT_EQ(unset_var(OptionListId::set_options, "wrapcolumn"), 1);
     ASSERT_EQ(unset_var(OptionListId::set_options, "wrapcolumn"), 0);  // not set: no event

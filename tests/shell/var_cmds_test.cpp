@@ -16,8 +16,8 @@
 
 namespace {
 
-const std::string descriptions = "version 4.0\n" +
-    var_entry("plain", "tty, string", "none") +
+const std::string descriptions =
+    "version 4.0\n" + var_entry("plain", "tty, string", "none") +
     var_entry("locked", "tty, readonly, string", nullptr) +
     var_entry("keep", "tty, string, permanent", "orig") +
     var_entry("folder", "tty, string, permanent", "~/Mail", "Where the folders are.");
@@ -68,7 +68,8 @@ protected:
 TEST_F(VarCommands, SetListsAssignsAndRefuses) {
     run({
         {"set b=2 a \"c=x y\"", 0},
-        {"set", 0, "a\nb     \t2\nc     \tx y\nfolder     \t~/Mail\nkeep     \torig\nlocked     \t1\n"},
+        {"set", 0,
+         "a\nb     \t2\nc     \tx y\nfolder     \t~/Mail\nkeep     \torig\nlocked     \t1\n"},
         {"set d=4 locked=2 e=5", -1},
         {"set warning", 0},
         {"set locked=2", -1, "", catalogue_text(27357, "locked")},
@@ -92,7 +93,8 @@ TEST_F(VarCommands, Unset) {
     });
     // "*" removed what may go; the read-only one stays, the permanent one is
     // back at its default.
-    EXPECT_EQ(option_list_vecs(OptionListId::set_options).names, (strvec{"folder", "keep", "locked"}));
+    EXPECT_EQ(option_list_vecs(OptionListId::set_options).names,
+              (strvec{"folder", "keep", "locked"}));
     EXPECT_EQ(value(OptionListId::set_options, "keep"), "orig");
 }
 

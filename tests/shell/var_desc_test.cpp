@@ -18,7 +18,9 @@
 
 namespace {
 
-VarFileParse parse(std::string_view text) { return parse_var_file(text, "4.0.0", "4.0"); }
+VarFileParse parse(std::string_view text) {
+    return parse_var_file(text, "4.0.0", "4.0");
+}
 
 std::optional<std::string> value(const char* name) {
     const Option* o = find_option(OptionListId::set_options, name);
@@ -34,7 +36,8 @@ TEST(VarDesc, DefectsNameTheirLine) {
         const char* word;
     };
     const Case cases[] = {
-        {"an unknown attribute word", "version 4.0\n--\nx\ntty, bogus\nnone\nL\n%%\n", 27264, 4, "bogus"},
+        {"an unknown attribute word", "version 4.0\n--\nx\ntty, bogus\nnone\nL\n%%\n", 27264, 4,
+         "bogus"},
         {"attribute words ignore case", "--\nx\nTTY,Boolean\ttrue\n", 27264, 3, "true"},
         {"the name is missing", "version 4.0\n\n--\n", 27275, 3, ""},
         {"the attributes are missing", "--\nx\n", 27263, 2, ""},
@@ -198,33 +201,40 @@ TEST(VarDesc, DefaultsAppliedAtLoad) {
         const char* var;
         const char* attributes;
         const char* default_line;
-        const char* is_gui;      // the computed variable's value
-        const char* preset;      // set before the load; null: not
-        const char* want;        // the variable afterwards; null: unset
-        const char* stored;      // the stored default; null: none
+        const char* is_gui;  // the computed variable's value
+        const char* preset;  // set before the load; null: not
+        const char* want;    // the variable afterwards; null: unset
+        const char* stored;  // the stored default; null: none
     };
     const Case cases[] = {
-        {"a boolean true is set without a value", "b1", "tty, boolean", "True", "1", nullptr, "", nullptr},
-        {"a boolean false stays unset", "b2", "tty, boolean", "false", "1", nullptr, nullptr, nullptr},
+        {"a boolean true is set without a value", "b1", "tty, boolean", "True", "1", nullptr, "",
+         nullptr},
+        {"a boolean false stays unset", "b2", "tty, boolean", "false", "1", nullptr, nullptr,
+         nullptr},
         {"none sets nothing", "b3", "tty, string", "None of it", "1", nullptr, nullptr, nullptr},
-        {"*true only when not yet set", "b4", "tty, boolean", "*true", "1", "before", "before", nullptr},
+        {"*true only when not yet set", "b4", "tty, boolean", "*true", "1", "before", "before",
+         nullptr},
         {"*true when unset sets it", "b5", "tty, boolean", "* true", "1", nullptr, "", nullptr},
         {"*true takes an environment value over", "OV_TEST_FROM_ENV", "tty, boolean", "*true", "1",
          nullptr, "outside", nullptr},
-        {"a boolean of is_gui in the windows", "b6", "tty, boolean", "is_gui", "1", nullptr, "", nullptr},
-        {"a boolean of is_gui in the terminal", "b7", "tty, boolean", "is_gui", "0", nullptr, nullptr,
+        {"a boolean of is_gui in the windows", "b6", "tty, boolean", "is_gui", "1", nullptr, "",
          nullptr},
-        {"a number chosen by is_gui, true", "n1", "tty, numeric", "is_gui?78:80", "1", nullptr, "78", "78"},
-        {"a number chosen by is_gui, false", "n2", "tty, numeric", "is_gui?78:80", "0", nullptr, "80", "80"},
-        {"a false test without a false text gives nothing", "s1", "tty, string", "is_gui?x", "0", nullptr,
-         "", nullptr},
-        {"a name that is not computed stands for itself", "s2", "tty, string", "plain?a:b", "1", nullptr,
-         "plain", "plain"},
-        {"a string default", "s3", "tty, string", "two words", "1", nullptr, "two words", "two words"},
-        {"an empty default takes the environment's value", "OV_TEST_FROM_ENV", "tty, string", "", "1",
-         nullptr, "outside", "outside"},
-        {"list items are resolved one by one", "m1", "tty, multivalue", "a, is_gui?b:c,d", "0", nullptr,
-         "a,c,d", "a,c,d"},
+        {"a boolean of is_gui in the terminal", "b7", "tty, boolean", "is_gui", "0", nullptr,
+         nullptr, nullptr},
+        {"a number chosen by is_gui, true", "n1", "tty, numeric", "is_gui?78:80", "1", nullptr,
+         "78", "78"},
+        {"a number chosen by is_gui, false", "n2", "tty, numeric", "is_gui?78:80", "0", nullptr,
+         "80", "80"},
+        {"a false test without a false text gives nothing", "s1", "tty, string", "is_gui?x", "0",
+         nullptr, "", nullptr},
+        {"a name that is not computed stands for itself", "s2", "tty, string", "plain?a:b", "1",
+         nullptr, "plain", "plain"},
+        {"a string default", "s3", "tty, string", "two words", "1", nullptr, "two words",
+         "two words"},
+        {"an empty default takes the environment's value", "OV_TEST_FROM_ENV", "tty, string", "",
+         "1", nullptr, "outside", "outside"},
+        {"list items are resolved one by one", "m1", "tty, multivalue", "a, is_gui?b:c,d", "0",
+         nullptr, "a,c,d", "a,c,d"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -233,16 +243,22 @@ TEST(VarDesc, DefaultsAppliedAtLoad) {
             ASSERT_EQ(set_var(c.var, "=", c.preset), 0);
         }
         is_gui = c.is_gui;
-        std::string entry = "--\n" + std::string(c.var) + "\n" + c.attributes + "\n" + c.default_line + "\n";
-        if (std::string_view(c.attributes).find("multivalue") != std::string_view::npos) entry += "1\nx\n%%\n";
+        std::string entry =
+            "--\n" + std::string(c.var) + "\n" + c.attributes + "\n" + c.default_line + "\n";
+        if (std::string_view(c.attributes).find("multivalue") != std::string_view::npos)
+            entry += "1\nx\n%%\n";
         entry += "L\n%%\n";
         ASSERT_EQ(load_descriptions_text("version 4.0\n" + entry), 0);
-        if (c.want) EXPECT_EQ(value(c.var), std::optional<std::string>(c.want));
-        else EXPECT_EQ(value(c.var), std::nullopt);
+        if (c.want)
+            EXPECT_EQ(value(c.var), std::optional<std::string>(c.want));
+        else
+            EXPECT_EQ(value(c.var), std::nullopt);
         const VariableInfo* info = find_var_info(c.var);
         ASSERT_NE(info, nullptr);
-        if (c.stored) EXPECT_EQ(info->default_value, std::optional<std::string>(c.stored));
-        else EXPECT_EQ(info->default_value, std::nullopt);
+        if (c.stored)
+            EXPECT_EQ(info->default_value, std::optional<std::string>(c.stored));
+        else
+            EXPECT_EQ(info->default_value, std::nullopt);
     }
     unsetenv("OV_TEST_FROM_ENV");
 }
@@ -267,16 +283,15 @@ TEST(VarDesc, HelpOfAVariable) {
                                      "%%\n"),
               0);
     ov_engine().gui_mode = 0;
-    EXPECT_EQ(print_var_help("sort"),
-              catalogue_text(27281, "\n", "sort") +
-                  "How folders are sorted; see\n"
-                  "summary_fmt and the sort command.\n"
-                  "\n"
-                  "  An example.\n"
-                  "\n" +
-                  catalogue_text(27396, "sort") +
-                  "  date:\n    By date.\n\n"
-                  "  :\n    Not sorted.\n\n");
+    EXPECT_EQ(print_var_help("sort"), catalogue_text(27281, "\n", "sort") +
+                                          "How folders are sorted; see\n"
+                                          "summary_fmt and the sort command.\n"
+                                          "\n"
+                                          "  An example.\n"
+                                          "\n" +
+                                          catalogue_text(27396, "sort") +
+                                          "  date:\n    By date.\n\n"
+                                          "  :\n    Not sorted.\n\n");
     ASSERT_EQ(var_help_links().size(), 2u);
     std::string text = *print_var_help(0);
     const HelpLink& l = var_help_links()[1];
@@ -287,7 +302,8 @@ TEST(VarDesc, HelpOfAVariable) {
     ov_engine().gui_mode = 1;
     std::string flowed = print_var_help("sort");
     EXPECT_EQ(flowed.substr(0, flowed.find("\n\n")),
-              catalogue_text(27281, "", "sort") + "How folders are sorted; see summary_fmt and the sort command.");
+              catalogue_text(27281, "", "sort") +
+                  "How folders are sorted; see summary_fmt and the sort command.");
 
     EXPECT_EQ(print_var_help(1), std::nullopt);
     EXPECT_EQ(print_var_help("nosuch"), catalogue_text(27279, "nosuch", "orvex"));
@@ -302,7 +318,10 @@ TEST(VarDesc, HelpLinks) {
     };
     const Case cases[] = {
         {"a link to a variable", "see ~#folder~var#~ now", "see folder now", {{4, 10, 1}}},
-        {"the three categories", "~#a~var#~~#b~ui#~~#c~cmd#~", "abc", {{0, 1, 1}, {1, 2, 2}, {2, 3, 3}}},
+        {"the three categories",
+         "~#a~var#~~#b~ui#~~#c~cmd#~",
+         "abc",
+         {{0, 1, 1}, {1, 2, 2}, {2, 3, 3}}},
         {"an unknown category keeps its place", "~#x~other#~!", "x!", {{0, 1, 0}}},
         {"no category", "~#plain#~", "plain", {{0, 5, 0}}},
         {"a link left open ends with the text", "a ~#b c", "a b c", {{2, 5, 0}}},

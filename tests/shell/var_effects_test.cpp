@@ -12,8 +12,8 @@
 #include "shell/engine_state.h"
 #include "shell/option_list.h"
 #include "shell/var_assign.h"
-#include "shell/var_hooks.h"
 #include "shell/var_fixture.h"
+#include "shell/var_hooks.h"
 
 namespace {
 
@@ -47,30 +47,49 @@ TEST(VarEffects, NumericBindingsAreClampedNeverWrapped) {
         int32_t want;
     };
     const Case cases[] = {
-        {"pop_timeout: the minimum applies after the multiplication", {"pop_timeout", "0"},
-         &VarWords::pop_timeout, 60},
+        {"pop_timeout: the minimum applies after the multiplication",
+         {"pop_timeout", "0"},
+         &VarWords::pop_timeout,
+         60},
         {"pop_timeout is given in minutes", {"pop_timeout", "2"}, &VarWords::pop_timeout, 120},
-        {"pop_timeout of 1000 minutes does not wrap", {"pop_timeout", "1000"},
-         &VarWords::pop_timeout, 60000},
-        {"pop_timeout past the range stops at its end", {"pop_timeout", "99999999999"},
-         &VarWords::pop_timeout, INT32_MAX},
+        {"pop_timeout of 1000 minutes does not wrap",
+         {"pop_timeout", "1000"},
+         &VarWords::pop_timeout,
+         60000},
+        {"pop_timeout past the range stops at its end",
+         {"pop_timeout", "99999999999"},
+         &VarWords::pop_timeout,
+         INT32_MAX},
         {"pop_timeout set without a value", {"pop_timeout", nullptr}, &VarWords::pop_timeout, 900},
-        {"pop_timeout unset is not clamped", {"pop_timeout", nullptr, true}, &VarWords::pop_timeout, 0},
+        {"pop_timeout unset is not clamped",
+         {"pop_timeout", nullptr, true},
+         &VarWords::pop_timeout,
+         0},
         {"timeout of 0 is raised to 1", {"timeout", "0"}, &VarWords::timeout, 1},
         {"timeout past 16 bits", {"timeout", "40000"}, &VarWords::timeout, 40000},
         {"timeout unset", {"timeout", nullptr, true}, &VarWords::timeout, 30},
         {"intr_level below its minimum", {"intr_level", "1"}, &VarWords::intr_level, 2},
-        {"intr_level with text after the number", {"intr_level", "12abc"}, &VarWords::intr_level, 12},
+        {"intr_level with text after the number",
+         {"intr_level", "12abc"},
+         &VarWords::intr_level,
+         12},
         {"intr_level unset", {"intr_level", nullptr, true}, &VarWords::intr_level, -1},
         {"intr_level set without a value", {"intr_level", nullptr}, &VarWords::intr_level, 10},
         {"index_size negative", {"index_size", "-5"}, &VarWords::index_size, 0},
         {"index_size not a number", {"index_size", "many"}, &VarWords::index_size, 0},
         {"autosave_count below its minimum", {"autosave_count", "3"}, &VarWords::autosave_count, 5},
-        {"autosave_count past 16 bits", {"autosave_count", "70000"}, &VarWords::autosave_count, 70000},
-        {"expire_cache far past 64 bits", {"expire_cache", "999999999999999999999999"},
-         &VarWords::expire_cache, INT32_MAX},
-        {"expire_cache far below", {"expire_cache", "-999999999999999999999999"},
-         &VarWords::expire_cache, 0},
+        {"autosave_count past 16 bits",
+         {"autosave_count", "70000"},
+         &VarWords::autosave_count,
+         70000},
+        {"expire_cache far past 64 bits",
+         {"expire_cache", "999999999999999999999999"},
+         &VarWords::expire_cache,
+         INT32_MAX},
+        {"expire_cache far below",
+         {"expire_cache", "-999999999999999999999999"},
+         &VarWords::expire_cache,
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -78,9 +97,9 @@ TEST(VarEffects, NumericBindingsAreClampedNeverWrapped) {
         run(c.step);
         EXPECT_EQ(var_words().*c.word, c.want);
         // The neighbouring words stay as they were.
-        for (int32_t VarWords::*w : {&VarWords::pop_timeout, &VarWords::timeout, &VarWords::intr_level,
-                                     &VarWords::index_size, &VarWords::expire_cache,
-                                     &VarWords::autosave_count})
+        for (int32_t VarWords::*w :
+             {&VarWords::pop_timeout, &VarWords::timeout, &VarWords::intr_level,
+              &VarWords::index_size, &VarWords::expire_cache, &VarWords::autosave_count})
             if (w != c.word) {
                 EXPECT_EQ(var_words().*w, before.*w);
             }
@@ -101,15 +120,27 @@ TEST(VarEffects, ScreenSizesColumnsAndHistory) {
     const Case cases[] = {
         {"crt at least 2", 0, {"crt", "1"}, &VarWords::crt_lines, 2, "1"},
         {"crt", 0, {"crt", "30"}, &VarWords::crt_lines, 30, "30"},
-        {"crt while the windows are up changes only the variable", 2, {"crt", "50"},
-         &VarWords::crt_lines, 30, "50"},
+        {"crt while the windows are up changes only the variable",
+         2,
+         {"crt", "50"},
+         &VarWords::crt_lines,
+         30,
+         "50"},
         {"crt unset", 0, {"crt", nullptr, true}, &VarWords::crt_lines, 18, nullptr},
         {"screen at least 1", 0, {"screen", "0"}, &VarWords::screen_lines, 1, "0"},
         {"screen unset", 0, {"screen", nullptr, true}, &VarWords::screen_lines, 18, nullptr},
-        {"wrapcolumn set without a value is 78", 0, {"wrapcolumn", nullptr}, &VarWords::wrap_column,
-         78, "78"},
-        {"wrapcolumn is rewritten as its number", 0, {"wrapcolumn", " 72 columns"},
-         &VarWords::wrap_column, 72, "72"},
+        {"wrapcolumn set without a value is 78",
+         0,
+         {"wrapcolumn", nullptr},
+         &VarWords::wrap_column,
+         78,
+         "78"},
+        {"wrapcolumn is rewritten as its number",
+         0,
+         {"wrapcolumn", " 72 columns"},
+         &VarWords::wrap_column,
+         72,
+         "72"},
         {"wrapcolumn at least 0", 0, {"wrapcolumn", "-4"}, &VarWords::wrap_column, 0, "0"},
         {"wrapcolumn unset", 0, {"wrapcolumn", nullptr, true}, &VarWords::wrap_column, 0, nullptr},
         {"history", 0, {"history", "50"}, &VarWords::history_size, 50, "50"},
@@ -121,8 +152,10 @@ TEST(VarEffects, ScreenSizesColumnsAndHistory) {
         ov_engine().gui_mode = c.gui_mode;
         run(c.step);
         EXPECT_EQ(var_words().*c.word, c.want);
-        if (c.stored) EXPECT_EQ(value(c.step.name), std::optional<std::string>(c.stored));
-        else EXPECT_EQ(value(c.step.name), std::nullopt);
+        if (c.stored)
+            EXPECT_EQ(value(c.step.name), std::optional<std::string>(c.stored));
+        else
+            EXPECT_EQ(value(c.step.name), std::nullopt);
     }
     EXPECT_EQ(history_sizes, (std::vector<int>{50, 1, 1}));
 }
@@ -216,7 +249,8 @@ TEST(VarEffects, ShowHdrsRefillsTheRetainedHeaders) {
     ASSERT_EQ(option_assign(OptionListId::retain_list, {"old"}), 0);
     run({"show_hdrs", "from subject;echo x"});
     // The value's words are header names; nothing of it runs as a command.
-    EXPECT_EQ(option_list_vecs(OptionListId::retain_list).names, (strvec{"from", "subject;echo", "x"}));
+    EXPECT_EQ(option_list_vecs(OptionListId::retain_list).names,
+              (strvec{"from", "subject;echo", "x"}));
     run({"show_hdrs", "to"});
     EXPECT_EQ(option_list_vecs(OptionListId::retain_list).names, (strvec{"to"}));
     run({"show_hdrs", nullptr, true});
@@ -321,9 +355,14 @@ TEST(VarEffects, ValueNumber) {
         int64_t want;
     };
     const Case cases[] = {
-        {"", 0},          {"abc", 0},          {"  42", 42},
-        {"-7x", -7},      {"+3", 3},           {"12 34", 12},
-        {"9223372036854775807", INT64_MAX},    {"99999999999999999999", INT64_MAX},
+        {"", 0},
+        {"abc", 0},
+        {"  42", 42},
+        {"-7x", -7},
+        {"+3", 3},
+        {"12 34", 12},
+        {"9223372036854775807", INT64_MAX},
+        {"99999999999999999999", INT64_MAX},
         {"-99999999999999999999", -INT64_MAX},
     };
     for (const Case& c : cases) EXPECT_EQ(value_number(c.text), c.want) << '"' << c.text << '"';

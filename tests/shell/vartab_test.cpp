@@ -27,7 +27,8 @@ class LibraryVariables : public ::testing::Test {
 protected:
     void SetUp() override {
         parsed_ = parse_var_file(library_file(), version_text(true), version_text(false));
-        ASSERT_FALSE(parsed_.error) << "line " << parsed_.error->line << ": " << parsed_.error->word;
+        ASSERT_FALSE(parsed_.error)
+            << "line " << parsed_.error->line << ": " << parsed_.error->word;
         for (const VarFileEntry& e : parsed_.entries) by_name_.emplace(e.info.name, &e);
     }
     VarFileParse parsed_;
@@ -45,7 +46,8 @@ TEST_F(LibraryVariables, EveryRowIsDescribedAndEveryDescriptionIsARow) {
         EXPECT_EQ(it->second->info.flags, row.flags & ~(VAR_MARK_200 | VAR_MARK_400));
     }
     for (const VarFileEntry& e : parsed_.entries)
-        EXPECT_NE(find_var_entry(e.info.name), nullptr) << e.info.name << " is not a built-in variable";
+        EXPECT_NE(find_var_entry(e.info.name), nullptr)
+            << e.info.name << " is not a built-in variable";
 }
 
 TEST_F(LibraryVariables, DescriptionsAreComplete) {
@@ -64,7 +66,8 @@ TEST_F(LibraryVariables, DescriptionsAreComplete) {
             MarkedHelp m = mark_help_links(line);
             for (const HelpLink& l : m.links) {
                 if (l.category == 1) {
-                    EXPECT_NE(find_var_entry(m.text.substr(l.start, l.end - l.start)), nullptr) << line;
+                    EXPECT_NE(find_var_entry(m.text.substr(l.start, l.end - l.start)), nullptr)
+                        << line;
                 }
             }
         }
@@ -90,7 +93,8 @@ TEST_F(LibraryVariables, TheDefaultsApplyWithoutComplaint) {
 
 TEST(VarTab, EachNameOnce) {
     std::set<std::string_view> names;
-    for (const VariableEntry& row : variable_table) EXPECT_TRUE(names.insert(row.name).second) << row.name;
+    for (const VariableEntry& row : variable_table)
+        EXPECT_TRUE(names.insert(row.name).second) << row.name;
 }
 
 TEST(VarTab, SynonymsAndLookups) {
