@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "shell/arith.h"
 #include "shell/cmdline.h"
 #include "shell/engine_state.h"
 #include "shell/msgout.h"
@@ -206,6 +207,21 @@ TEST_F(VarCommands, ReadonlyAndAlternates) {
     });
     EXPECT_EQ(value(OptionListId::set_options, "alternates"), "hub joe@far");
     EXPECT_EQ(var_words().alternates_list.size(), 2u);
+}
+
+TEST_F(VarCommands, ArithAssignsThroughTheStore) {
+    register_arith_commands();
+    register_variable_commands();  // installs the store of arith
+    run({
+        {"arith n = 6 * 7", 0},
+        {"arith n += 1", 0},
+        {"arith locked = 1", -1},
+        {"set warning", 0},
+        {"arith locked = 1", -1, "", catalogue_text(27357, "locked")},
+    });
+    EXPECT_EQ(value(OptionListId::set_options, "n"), "43");
+    EXPECT_EQ(value(OptionListId::set_options, "locked"), "1");
+    EXPECT_EQ(getenv("n"), nullptr);
 }
 
 }  // namespace
