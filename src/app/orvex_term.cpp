@@ -17,6 +17,7 @@
 #include "shell/libdir.h"
 #include "shell/msgout.h"
 #include "shell/signals.h"
+#include "shell/var_cmds.h"
 
 int main(int, char**) {
     std::string lib = locate_library_dir("");
@@ -32,17 +33,19 @@ int main(int, char**) {
     }
     msgout_init();
     signals_install();
-    register_table_commands();
-    register_help_commands();
-    register_arith_commands();
-    EngineState& st = ov_engine();
-    if (!isatty(STDIN_FILENO)) st.engine_flags |= EF_NOT_TTY;
-    // Start-up is over: an interrupt now abandons the command or line at
-    // hand instead of ending the program.
-    st.engine_flags |= EF_GUI_READY | EF_INTERACTIVE;
     try {
+        register_table_commands();
+        register_help_commands();
+        register_arith_commands();
+        EngineState& st = ov_engine();
+        if (!isatty(STDIN_FILENO)) st.engine_flags |= EF_NOT_TTY;
+        register_variable_commands(lib);
+        // Start-up is over: an interrupt now abandons the command or line at
+        // hand instead of ending the program.
+        st.engine_flags |= EF_GUI_READY | EF_INTERACTIVE;
         return command_loop();
     } catch (const ov_exit_request& request) {
+        // A fatal error, at start-up or later, ends the program from here.
         cleanup_and_exit(request.code);
     }
 }

@@ -1,5 +1,8 @@
 # "?" lists the commands in byte order, in columns, then a hint.
 $ ?
-> ?         about     arith     calc      disable   enable    help      sound
+> ?           arith     enable    my_hdr    sound     unignore
+> about       calc      expand    readonly  un_hdr    unretain
+> alias       cmd       help      retain    unalias   unset
+> alternates  disable   ignore    set       uncmd
 > Type "? command" for the help of one command.
 ? 0

@@ -4,6 +4,9 @@ $*100000 ;
 $*100000 a;
 >*100000 a: unknown command
 $ ?
-> ?         about     arith     calc      disable   enable    help      sound
+> ?           arith     enable    my_hdr    sound     unignore
+> about       calc      expand    readonly  un_hdr    unretain
+> alias       cmd       help      retain    unalias   unset
+> alternates  disable   ignore    set       uncmd
 > Type "? command" for the help of one command.
 ? 0

@@ -4,6 +4,9 @@
 $*4000000 a 
 > the command line was stopped by the error "Cannot allocate memory" (command_loop)
 $ ?
-> ?         about     arith     calc      disable   enable    help      sound
+> ?           arith     enable    my_hdr    sound     unignore
+> about       calc      expand    readonly  un_hdr    unretain
+> alias       cmd       help      retain    unalias   unset
+> alternates  disable   ignore    set       uncmd
 > Type "? command" for the help of one command.
 ? 0

@@ -2,15 +2,24 @@
 # running; the last command's status is what the program ends with.
 $ nosuchcmd ; ?
 > nosuchcmd: unknown command
-> ?         about     arith     calc      disable   enable    help      sound
+> ?           arith     enable    my_hdr    sound     unignore
+> about       calc      expand    readonly  un_hdr    unretain
+> alias       cmd       help      retain    unalias   unset
+> alternates  disable   ignore    set       uncmd
 > Type "? command" for the help of one command.
 $ disable ?
 > disable: this command has been disabled
 # An unsupported command says nothing when input is not a terminal.
 $ sound
 $ \?;?
-> ?         about     arith     calc      disable   enable    help      sound
+> ?           arith     enable    my_hdr    sound     unignore
+> about       calc      expand    readonly  un_hdr    unretain
+> alias       cmd       help      retain    unalias   unset
+> alternates  disable   ignore    set       uncmd
 > Type "? command" for the help of one command.
-> ?         about     arith     calc      disable   enable    help      sound
+> ?           arith     enable    my_hdr    sound     unignore
+> about       calc      expand    readonly  un_hdr    unretain
+> alias       cmd       help      retain    unalias   unset
+> alternates  disable   ignore    set       uncmd
 > Type "? command" for the help of one command.
 ? 0

@@ -1,9 +1,8 @@
 # A hang-up ends the program like a terminate signal: the exit hooks run
 # and the status is 128 + 1.
 = exit_saveopts=
-$ ?
-> ?         about     arith     calc      disable   enable    help      sound
-> Type "? command" for the help of one command.
+$ calc 6 * 7
+> 42
 ! HUP
 > orvex: hangup
 > saveopts: unknown command

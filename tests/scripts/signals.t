@@ -6,9 +6,8 @@
 + help
 ! INT
 > orvex: interrupt (rubout)
-$ ?
-> ?         about     arith     calc      disable   enable    help      sound
-> Type "? command" for the help of one command.
+$ calc 6 * 7
+> 42
 ! QUIT
 > orvex: quit (ASCII FS)
 $ nosuch

@@ -1,0 +1,43 @@
+# set: several assignments on one line, the listing in name order among
+# the variables the defaults of the library file set.
+$ set b=2 a "c=x y"
+$ set
+> a
+> b     	2
+> c     	x y
+> crt     	24
+> folder     	~/Mail
+> folder_type     	standard
+> home     	{home}
+> mbox     	~/mbox
+> screen     	18
+> summary_fmt     	%22n %M %-2N %T (%l) %.23s
+> toplines     	5
+# Words are added to and removed from a list; a plain value grows.
+$ set verify += mkdir
+$ set verify += Quit
+$ set verify += quit
+$ set verify -= mkdir
+$ set a += x
+$ set a += yz
+# A permanent variable unset goes back to its default; numbers are kept as
+# given, the engine takes what it can.
+$ set crt=100 toplines
+$ unset crt a b c
+$ set
+> crt     	24
+> folder     	~/Mail
+> folder_type     	standard
+> home     	{home}
+> mbox     	~/mbox
+> screen     	18
+> summary_fmt     	%22n %M %-2N %T (%l) %.23s
+> toplines
+> verify     	Quit
+# A folder type that is none keeps the one in force.
+$ set folder_type=mbox
+> mbox: not a folder type (standard or delimited)
+$ set folder_type=delimited folder_type=mbox
+> mbox: not a folder type (standard or delimited)
+$ set folder_type=Standard
+? 0

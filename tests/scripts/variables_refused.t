@@ -1,0 +1,28 @@
+# A variable the program keeps cannot be set; with warning set the refusal
+# is reported.  The names before it are set, those after it are not, and
+# the line fails.
+$ set a=1 cwd=/x b=2
+$ set warning
+$ set c=1 status=0 d=2
+> status: this variable cannot be changed
+$ set
+> a     	1
+> c     	1
+> crt     	24
+> folder     	~/Mail
+> folder_type     	standard
+> home     	{home}
+> mbox     	~/mbox
+> screen     	18
+> summary_fmt     	%22n %M %-2N %T (%l) %.23s
+> toplines     	5
+> warning
+# readonly makes a described variable read-only.
+$ readonly folder nosuch
+> readonly: nosuch is not a known variable
+$ unset folder
+> folder: this variable cannot be changed
+# The program ends with the failure of its last command.
+$ set folder=/x
+> folder: this variable cannot be changed
+? 1
