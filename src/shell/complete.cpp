@@ -117,9 +117,12 @@ Names expand_names(std::string_view pattern) {
     return r;
 }
 
-// The tail of `name` with as many components as `pattern` has.
-std::string_view tail_for(std::string_view name, std::string_view pattern) {
+// The tail of `name` with as many components as `pattern` has; for one
+// component, the name after its directory part (the first `dir_length`
+// characters, which may be a "+" or "~" as written).
+std::string_view tail_for(std::string_view name, std::string_view pattern, size_t dir_length) {
     size_t components = static_cast<size_t>(std::count(pattern.begin(), pattern.end(), '/')) + 1;
+    if (components == 1) return name.substr(dir_length);
     size_t pos = name.size();
     while (components > 0 && pos != std::string_view::npos) {
         pos = pos == 0 ? std::string_view::npos : name.rfind('/', pos - 1);
@@ -129,7 +132,7 @@ std::string_view tail_for(std::string_view name, std::string_view pattern) {
 }
 
 // Leaves out the names matching a pattern of `fignore`.
-void apply_fignore(std::vector<std::string>& names) {
+void apply_fignore(Names& found) {
     const char* value = msgout_var("fignore");
     if (!value || !*value) return;
     const std::string_view text = value;
@@ -144,9 +147,10 @@ void apply_fignore(std::vector<std::string>& names) {
         }
         from = split->rest;
     }
-    std::erase_if(names, [&](const std::string& name) {
+    std::erase_if(found.names, [&](const std::string& name) {
         for (const std::string& p : patterns) {
-            std::string subject(p[0] == '/' ? std::string_view(name) : tail_for(name, p));
+            const std::string subject(p[0] == '/' ? std::string_view(name)
+                                                  : tail_for(name, p, found.dir_length));
             if (glob_match(subject.c_str(), p.c_str())) return true;
         }
         return false;
@@ -205,7 +209,7 @@ Completion complete_word(std::string_view line, bool list, bool complete) {
         return c;
     }
     std::vector<std::string>& names = found.names;
-    if (complete && names.size() > 1) apply_fignore(names);
+    if (complete && names.size() > 1) apply_fignore(found);
     if (names.empty()) {
         trace("no match\n%s", line);
         c.bell = true;

@@ -150,10 +150,11 @@ int read_macro_line(bool add_newline) {
         clear_macros();
         return static_cast<int>(n);
     }
-    MacroState& after = macros();
-    MacroStack rest = std::move(*after.set_aside);
-    after.set_aside.reset();
-    for (MacroInput& entry : rest) after.stack.push_back(std::move(entry));
+    // clear_macros, run meanwhile, may have dropped the stack set aside.
+    if (m.set_aside) {
+        for (MacroInput& entry : *m.set_aside) m.stack.push_back(std::move(entry));
+        m.set_aside.reset();
+    }
     sync_bits();
     if (!line.empty()) {
         if (add_newline) line += '\n';

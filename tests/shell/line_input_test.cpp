@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ struct EditCase {
     std::string line;   // the line read
     const char* screen = nullptr;  // what was shown, when it matters
 };
+void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
 
 const EditCase edit_cases[] = {
     {"carriage_return_ends_the_line", "abc\rdef", 3, "abc"},
@@ -199,6 +201,7 @@ struct BindCase {
     const char* keys;
     std::string line;
 };
+void PrintTo(const BindCase& c, std::ostream* os) { *os << c.name; }
 
 const BindCase bind_cases[] = {
     {"binding_runs_its_text", {{0, "\x18h", "headers\n"}}, "\x18h", "headers"},
@@ -268,6 +271,7 @@ struct WrapCase {
     const char* keys;
     std::vector<std::string> lines;
 };
+void PrintTo(const WrapCase& c, std::ostream* os) { *os << c.name; }
 
 const WrapCase wrap_cases[] = {
     {"word_past_the_column_moves_to_the_next_line", "20", true,
