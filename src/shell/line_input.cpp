@@ -23,6 +23,9 @@ namespace {
 struct LineInputState {
     EditKeys keys;
     LineTerminal* terminal = nullptr;  // a test's terminal in place of standard input
+    // Keys typed ahead: read while matching a binding and put back.  They
+    // outlive the read that took them, which a binding's text may end.
+    std::deque<int> typed_ahead;
 };
 
 LineInputState& input_state() { return ov_state<LineInputState>(); }
@@ -72,7 +75,11 @@ enum class LineEnd { newline, end, stop, wrapped };
 class Editor {
 public:
     Editor(LineTerminal& terminal, std::string& line, std::string_view prompt)
-        : term_(terminal), line_(line), prompt_(prompt), keys_(input_state().keys) {
+        : term_(terminal),
+          line_(line),
+          prompt_(prompt),
+          keys_(input_state().keys),
+          ahead_(input_state().typed_ahead) {
         const uint32_t flags = ov_engine().engine_flags;
         raw_ = (flags & EF_TERM_MODES) != 0;
         composing_ = (flags & EF_EXT_EDITOR) != 0;
@@ -160,18 +167,18 @@ private:
     // Pending input first, then keys typed and put back, then the terminal.
     int next_key(bool& pending) {
         pending = macro_pending();
-        if (!pending && !unread_.empty()) {
-            const int k = unread_.front();
-            unread_.pop_front();
+        if (!pending && !ahead_.empty()) {
+            const int k = ahead_.front();
+            ahead_.pop_front();
             return k;
         }
         return macro_getc(term_);
     }
 
     int typed_key() {
-        if (!unread_.empty()) {
-            const int k = unread_.front();
-            unread_.pop_front();
+        if (!ahead_.empty()) {
+            const int k = ahead_.front();
+            ahead_.pop_front();
             return k;
         }
         return term_.get_key();
@@ -212,7 +219,7 @@ private:
         for (size_t i = fired ? fired_length : 1; i < typed.size(); ++i)
             back.push_back(static_cast<unsigned char>(typed[i]));
         if (stopped_by) back.push_back(stopped_by);
-        unread_.insert(unread_.begin(), back.begin(), back.end());
+        ahead_.insert(ahead_.begin(), back.begin(), back.end());
         if (!fired) return false;
         ov_engine().engine_flags |= EF_KEYNAMES_B;
         push_macro(fired->text);
@@ -309,12 +316,12 @@ private:
     std::string_view prompt_;
     const EditKeys& keys_;
     CompletionKeys complete_keys_;
+    std::deque<int>& ahead_;
     const KeyBindingList* bindings_ = nullptr;
     int wrap_ = 0;
     bool raw_ = false;
     bool composing_ = false;
     Quote quote_ = Quote::none;
-    std::deque<int> unread_;
     size_t controls_ = 0;
     size_t continuations_ = 0;
     size_t wrap_scanned_ = 0;  // the length at which no blank was found
@@ -379,6 +386,7 @@ long line_edit(LineTerminal& terminal, std::string& line, std::string_view promp
         switch (editor.read()) {
             case LineEnd::stop:
                 clear_macros();
+                input_state().typed_ahead.clear();
                 return -1;
             case LineEnd::end:
                 return line.empty() ? -1 : static_cast<long>(line.size());

@@ -235,6 +235,17 @@ TEST_P(Binding, TypedKeysRunBindings) {
 INSTANTIATE_TEST_SUITE_P(Keys, Binding, ::testing::ValuesIn(bind_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(LineInput, KeysTypedAheadOutliveALineABindingEnds) {
+    KeyScript term("\x18z\r");
+    ScriptedInput in(term);
+    key_bindings().command_map = {{0, "\x18", "A\n"}, {0, "\x18\x18", "B"}};
+    std::string line;
+    EXPECT_EQ(read_line("", line), 1);
+    EXPECT_EQ(line, "A");
+    EXPECT_EQ(read_line("", line), 1);
+    EXPECT_EQ(line, "z");
+}
+
 TEST(LineInput, ComposingUsesTheComposeBindings) {
     KeyScript term("\x05\r\x05\r");
     ScriptedInput in(term);
