@@ -2,6 +2,9 @@
 #include "shell/line_input.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <ostream>
 #include <string>
@@ -317,6 +320,45 @@ TEST_P(Wrap, ComposedLinesWrapAtTheColumn) {
 
 INSTANTIATE_TEST_SUITE_P(Keys, Wrap, ::testing::ValuesIn(wrap_cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Standard input is a pipe holding `data` while alive.
+class PipedStdin {
+public:
+    explicit PipedStdin(const std::string& data) {
+        saved_ = dup(STDIN_FILENO);
+        int p[2];
+        EXPECT_EQ(pipe(p), 0);
+        EXPECT_EQ(write(p[1], data.data(), data.size()), static_cast<ssize_t>(data.size()));
+        close(p[1]);
+        dup2(p[0], STDIN_FILENO);
+        close(p[0]);
+        std::clearerr(stdin);
+    }
+    ~PipedStdin() {
+        dup2(saved_, STDIN_FILENO);
+        close(saved_);
+        std::clearerr(stdin);
+    }
+    PipedStdin(const PipedStdin&) = delete;
+    PipedStdin& operator=(const PipedStdin&) = delete;
+
+private:
+    int saved_;
+};
+
+TEST(LineInput, WithoutATerminalLinesAreReadAsTheyCome) {
+    GuiFake gui;
+    using namespace std::string_literals;
+    PipedStdin in("one\r\nt\x15w\\\no\x04\n\ncr\ralone\nnul\0byte\nlast"s);
+    ov_engine().engine_flags |= EF_NOT_TTY;
+    ASSERT_EQ(push_macro("queued "), 0);
+    std::vector<std::string> lines;
+    std::string line;
+    while (read_line("p> ", line) >= 0) lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"queued one", "t\x15w\\", "o\x04", "",
+                                               "cr\ralone", "nul\0byte"s, "last"}));
+    EXPECT_EQ(gui.rec().printed, "");  // no prompt, no echo
+}
 
 TEST(LineInput, RepliesToQuestionsAreReadByTheEditor) {
     GuiFake gui;
