@@ -20,7 +20,9 @@ constexpr std::string_view word_breaks = " \t;|";
 constexpr std::string_view wildcards = "?*[{";
 constexpr std::string_view list_delims = " \t,";
 
-bool has_wildcard(std::string_view s) { return s.find_first_of(wildcards) != std::string_view::npos; }
+bool has_wildcard(std::string_view s) {
+    return s.find_first_of(wildcards) != std::string_view::npos;
+}
 
 // Reads a variable; until the variable store stands in for the process
 // environment without regard to case, `home` also falls back to HOME.
@@ -36,8 +38,10 @@ std::optional<std::string> folder_dir() {
     const char* f = msgout_var("folder");
     std::string dir = f && *f ? f : "~/Mail";
     if (dir[0] == '+') return std::nullopt;
-    if (dir[0] == '~') dir.erase(0, dir.size() > 1 && dir[1] == '/' ? 2 : 1);
-    else if (dir[0] == '/') return dir;
+    if (dir[0] == '~')
+        dir.erase(0, dir.size() > 1 && dir[1] == '/' ? 2 : 1);
+    else if (dir[0] == '/')
+        return dir;
     const char* home = home_dir();
     if (!home) return std::nullopt;
     return dir.empty() ? std::string(home) : std::string(home) + "/" + dir;
@@ -62,8 +66,8 @@ std::string unquote(std::string_view s) {
 
 Names expand_names(std::string_view pattern) {
     Names r;
-    std::string lead;   // the prefix as written: "+", "~" or nothing
-    std::string base;   // what it stands for
+    std::string lead;  // the prefix as written: "+", "~" or nothing
+    std::string base;  // what it stands for
     std::string_view rest = pattern;
     if (!pattern.empty() && pattern[0] == '+') {
         auto dir = folder_dir();
@@ -76,7 +80,8 @@ Names expand_names(std::string_view pattern) {
         rest.remove_prefix(1);
         const size_t skip = rest.find_first_not_of('/');
         rest.remove_prefix(skip == std::string_view::npos ? rest.size() : skip);
-    } else if (!pattern.empty() && pattern[0] == '~' && (pattern.size() == 1 || pattern[1] == '/')) {
+    } else if (!pattern.empty() && pattern[0] == '~' &&
+               (pattern.size() == 1 || pattern[1] == '/')) {
         const char* home = home_dir();
         if (!home) {
             r.error = true;
@@ -87,7 +92,8 @@ Names expand_names(std::string_view pattern) {
         rest.remove_prefix(1);
     }
     const size_t slash = rest.rfind('/');
-    const std::string_view rest_dir = slash == std::string_view::npos ? "" : rest.substr(0, slash + 1);
+    const std::string_view rest_dir =
+        slash == std::string_view::npos ? "" : rest.substr(0, slash + 1);
     const std::string_view component = rest.substr(rest_dir.size());
     const std::string written_dir = lead + std::string(rest_dir);
     r.dir_length = written_dir.size();
@@ -177,7 +183,8 @@ CompletionKeys completion_keys() {
     CompletionKeys keys;
     const char* value = msgout_var("complete");
     if (!value) return keys;
-    const std::string k = convert_escapes(*value ? std::string_view(value).substr(0, 7) : "\\E\\CD");
+    const std::string k =
+        convert_escapes(*value ? std::string_view(value).substr(0, 7) : "\\E\\CD");
     if (k.size() > 0) keys.complete = static_cast<unsigned char>(k[0]);
     if (k.size() > 1) keys.list = static_cast<unsigned char>(k[1]);
     return keys;
@@ -200,8 +207,10 @@ Completion complete_word(std::string_view line, bool list, bool complete) {
         found = expand_names(word);
         if (!found.error && found.names.empty()) found = expand_names(std::string(word) + "*");
     } else {
-        const bool alone = word.size() == 1 && std::string_view("+~%").find(word[0]) != std::string_view::npos;
-        found = expand_names(!alone || (list && word == "+") ? std::string(word) + "*" : std::string(word));
+        const bool alone =
+            word.size() == 1 && std::string_view("+~%").find(word[0]) != std::string_view::npos;
+        found = expand_names(!alone || (list && word == "+") ? std::string(word) + "*"
+                                                             : std::string(word));
     }
     if (found.error) {
         trace("globbing error!\n%s", line);

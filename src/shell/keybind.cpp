@@ -2,7 +2,9 @@
 
 #include "general/engine_record.h"
 
-KeyBindingState& key_bindings() { return ov_state<KeyBindingState>(); }
+KeyBindingState& key_bindings() {
+    return ov_state<KeyBindingState>();
+}
 
 KeyseqOrder keyseq_cmp(std::string_view a, std::string_view b) {
     const size_t n = a.size() < b.size() ? a.size() : b.size();

@@ -28,21 +28,33 @@ struct LineInputState {
     std::deque<int> typed_ahead;
 };
 
-LineInputState& input_state() { return ov_state<LineInputState>(); }
+LineInputState& input_state() {
+    return ov_state<LineInputState>();
+}
 
 constexpr int backspace = 8;
 constexpr int del = 127;
 constexpr size_t tab_width = 8;
 
-bool is_blank(int c) { return c == ' ' || c == '\t'; }
-bool is_control(int c) { return c < 32 || c == del; }
+bool is_blank(int c) {
+    return c == ' ' || c == '\t';
+}
+bool is_control(int c) {
+    return c < 32 || c == del;
+}
 // The bytes after the first of a UTF-8 character.
-bool is_continuation(int c) { return (c & 0xc0) == 0x80; }
+bool is_continuation(int c) {
+    return (c & 0xc0) == 0x80;
+}
 // Letters and digits for word-erase; the bytes of non-ASCII characters count
 // as letters.
-bool is_word_char(int c) { return c >= 0x80 || std::isalnum(c); }
+bool is_word_char(int c) {
+    return c >= 0x80 || std::isalnum(c);
+}
 
-int last_of(const std::string& s) { return static_cast<unsigned char>(s.back()); }
+int last_of(const std::string& s) {
+    return static_cast<unsigned char>(s.back());
+}
 
 // A character as it is echoed: a control character as "^" and its letter.
 void append_shown(std::string& out, int c) {
@@ -375,7 +387,9 @@ bool init_edit_keys() {
     return true;
 }
 
-EditKeys& edit_keys() { return input_state().keys; }
+EditKeys& edit_keys() {
+    return input_state().keys;
+}
 
 long line_edit(LineTerminal& terminal, std::string& line, std::string_view prompt) {
     line.clear();
@@ -423,7 +437,9 @@ long read_line_dyn(dynstr* line, std::string_view prompt) {
     return n;
 }
 
-bool read_reply(const char* prompt, std::string& line) { return read_line(prompt ? prompt : "", line) >= 0; }
+bool read_reply(const char* prompt, std::string& line) {
+    return read_line(prompt ? prompt : "", line) >= 0;
+}
 
 LineTerminal* line_input_set_terminal(LineTerminal* terminal) {
     LineTerminal* old = input_state().terminal;

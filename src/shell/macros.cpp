@@ -30,7 +30,9 @@ struct MacroState {
     std::optional<MacroStack> set_aside;
 };
 
-MacroState& macros() { return ov_state<MacroState>(); }
+MacroState& macros() {
+    return ov_state<MacroState>();
+}
 
 // Makes the three bits follow the entry on top.
 void sync_bits() {
@@ -81,9 +83,13 @@ void clear_macros() {
     sync_bits();
 }
 
-bool macro_pending() { return !macros().stack.empty(); }
+bool macro_pending() {
+    return !macros().stack.empty();
+}
 
-bool macro_stack_set_aside() { return macros().set_aside.has_value(); }
+bool macro_stack_set_aside() {
+    return macros().set_aside.has_value();
+}
 
 int macro_getc(KeySource& source) {
     MacroStack& stack = macros().stack;

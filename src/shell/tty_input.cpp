@@ -23,7 +23,9 @@ int key_of(const termios& modes, int index) {
     return c == _POSIX_VDISABLE ? -1 : c;
 }
 
-bool stop_requested() { return (ov_engine().engine_flags & EF_STOP) != 0; }
+bool stop_requested() {
+    return (ov_engine().engine_flags & EF_STOP) != 0;
+}
 
 }  // namespace
 
@@ -123,4 +125,6 @@ void TtyTerminal::show(std::string_view text) {
     std::fflush(stdout);
 }
 
-EditKeys TtyTerminal::keys() const { return have_modes_ ? edit_keys_of(saved_) : EditKeys{}; }
+EditKeys TtyTerminal::keys() const {
+    return have_modes_ ? edit_keys_of(saved_) : EditKeys{};
+}

@@ -59,10 +59,13 @@ struct CompleteCase {
     bool bell;
     std::vector<std::string> listing;
 };
-void PrintTo(const CompleteCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CompleteCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 constexpr bool L = true, C = true, no = false;
 
+// clang-format off
 const CompleteCase complete_cases[] = {
     {"folder_word_gives_its_one_name", "save +in", no, C, {}, 0, "box ", false, {}},
     {"folder_variable_relative_to_home", "+in", no, C, {{"folder", "Mail"}}, 0, "box ", false, {}},
@@ -95,6 +98,7 @@ const CompleteCase complete_cases[] = {
     {"both_keys_complete_a_single_name", "+in", L, C, {}, 0, "box ", false, {}},
     {"both_keys_list_several_names", "+se", L, C, {}, 0, "", false, {"sent-2023  sent-2024"}},
 };
+// clang-format on
 
 class CompleteWord : public Complete, public ::testing::WithParamInterface<CompleteCase> {};
 

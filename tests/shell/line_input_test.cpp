@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-
 #include <ostream>
 #include <string>
 #include <vector>
@@ -21,12 +20,15 @@ namespace {
 struct EditCase {
     const char* name;
     const char* keys;
-    long result;        // what the read returns
-    std::string line;   // the line read
+    long result;                   // what the read returns
+    std::string line;              // the line read
     const char* screen = nullptr;  // what was shown, when it matters
 };
-void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const EditCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
+// clang-format off
 const EditCase edit_cases[] = {
     {"carriage_return_ends_the_line", "abc\rdef", 3, "abc"},
     {"line_end_ends_the_line", "abc\ndef", 3, "abc"},
@@ -62,6 +64,7 @@ const EditCase edit_cases[] = {
     {"continued_line_ends_at_end_of_input", "ab\\\r", 2, "ab"},
     {"eof_key_on_a_continued_line_is_stored", "ab\\\r\x04\r", 3, "ab\x04"},
 };
+// clang-format on
 
 class LineEdit : public ::testing::TestWithParam<EditCase> {};
 
@@ -204,8 +207,11 @@ struct BindCase {
     const char* keys;
     std::string line;
 };
-void PrintTo(const BindCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BindCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
+// clang-format off
 const BindCase bind_cases[] = {
     {"binding_runs_its_text", {{0, "\x18h", "headers\n"}}, "\x18h", "headers"},
     {"binding_text_follows_what_was_typed", {{0, "\x18h", "ers"}}, "head\x18h\r", "headers"},
@@ -222,6 +228,7 @@ const BindCase bind_cases[] = {
     {"backslash_quotes_a_printable_binding_key", {{0, "q", "quit\n"}}, "\\q\r", "q"},
     {"binding_cut_short_by_end_of_input", {{0, "\x18h", "headers\n"}}, "ab\x18", "ab\x18"},
 };
+// clang-format on
 
 class Binding : public ::testing::TestWithParam<BindCase> {};
 
@@ -285,8 +292,11 @@ struct WrapCase {
     const char* keys;
     std::vector<std::string> lines;
 };
-void PrintTo(const WrapCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const WrapCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
+// clang-format off
 const WrapCase wrap_cases[] = {
     {"word_past_the_column_moves_to_the_next_line", "20", true,
      "aaaa bbbb cccc dddddddd\r", {"aaaa bbbb cccc", "dddddddd"}},
@@ -303,6 +313,7 @@ const WrapCase wrap_cases[] = {
      {"aaaaaaaaa aaaaaaaaa aaaaaaaaa aaaaaaaaa aaaaaaaaa aaaaaaaaa aaaaaaaaa", "aaaaaaaaa"}},
     {"continuation_is_not_joined_while_composing", nullptr, true, "ab\\\rcd\r", {"ab\\", "cd"}},
 };
+// clang-format on
 
 class Wrap : public ::testing::TestWithParam<WrapCase> {};
 
@@ -355,8 +366,8 @@ TEST(LineInput, WithoutATerminalLinesAreReadAsTheyCome) {
     std::vector<std::string> lines;
     std::string line;
     while (read_line("p> ", line) >= 0) lines.push_back(line);
-    EXPECT_EQ(lines, (std::vector<std::string>{"queued one", "t\x15w\\", "o\x04", "",
-                                               "cr\ralone", "nul\0byte"s, "last"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"queued one", "t\x15w\\", "o\x04", "", "cr\ralone",
+                                               "nul\0byte"s, "last"}));
     EXPECT_EQ(gui.rec().printed, "");  // no prompt, no echo
 }
 

@@ -114,8 +114,11 @@ struct KeyNameCase {
     bool closed;
     std::string next;  // what macro_getc reads next ("|" marks the terminal)
 };
-void PrintTo(const KeyNameCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const KeyNameCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
+// clang-format off
 const KeyNameCase key_name_cases[] = {
     {"name_up_to_the_bracket", "up]x", true, "up", true, "x"},
     {"empty_name", "]x", true, "", true, "x"},
@@ -126,6 +129,7 @@ const KeyNameCase key_name_cases[] = {
      "0123456789012345678901234567890", false, "]"},
     {"not_in_key_name_mode", "up]x", false, "", false, "u"},
 };
+// clang-format on
 
 class KeyNames : public ::testing::TestWithParam<KeyNameCase> {};
 
@@ -170,14 +174,18 @@ struct GetlineCase {
     const char* typed;
     std::string read;  // what is read after the word, up to the end
 };
-void PrintTo(const GetlineCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const GetlineCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
+// clang-format off
 const GetlineCase getline_cases[] = {
     {"getline_adds_a_line_end", "getline", "typed\r", "typed\ndef"},
     {"getstr_adds_none", "getstr", "typed\r", "typeddef"},
     {"empty_line_queues_nothing", "getline", "\r", "def"},
     {"typed_line_is_edited", "getline", "tx\x7fyped\r", "typed\ndef"},
 };
+// clang-format on
 
 class Getline : public ::testing::TestWithParam<GetlineCase> {};
 
@@ -262,10 +270,16 @@ const KeyBindingList some_bindings = {
 TEST(Macros, ListMacros) {
     GuiFake gui;
     EXPECT_EQ(list_macros("map", some_bindings), 0);
-    EXPECT_EQ(gui.rec().printed, "key macros of map:\n"
-                                 "\\E[A" + std::string(18, ' ') + "previous\\n\n"
-                                 "^A" + std::string(20, ' ') + "tab\\there\n"
-                                 "^A" + std::string(20, ' ') + "second\n");
+    EXPECT_EQ(gui.rec().printed,
+              "key macros of map:\n"
+              "\\E[A" +
+                  std::string(18, ' ') +
+                  "previous\\n\n"
+                  "^A" +
+                  std::string(20, ' ') +
+                  "tab\\there\n"
+                  "^A" +
+                  std::string(20, ' ') + "second\n");
     gui.rec().printed.clear();
     EXPECT_EQ(list_macros("map!", {{0, "\x18h", "headers"}}), -1);
     EXPECT_EQ(gui.rec().printed, "no key macros are defined for map!\n");

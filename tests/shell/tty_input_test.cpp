@@ -113,7 +113,8 @@ public:
     std::string reports() {
         std::string out;
         char buf[256];
-        for (ssize_t n; (n = read(report_, buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
+        for (ssize_t n; (n = read(report_, buf, sizeof buf)) > 0;)
+            out.append(buf, static_cast<size_t>(n));
         return out;
     }
 
@@ -128,12 +129,14 @@ public:
 private:
     int occurrences(const std::string& text) const {
         int n = 0;
-        for (size_t p = screen_.find(text); p != std::string::npos; p = screen_.find(text, p + 1)) ++n;
+        for (size_t p = screen_.find(text); p != std::string::npos; p = screen_.find(text, p + 1))
+            ++n;
         return n;
     }
     void drain() {
         char buf[256];
-        for (ssize_t n; (n = read(master_, buf, sizeof buf)) > 0;) screen_.append(buf, static_cast<size_t>(n));
+        for (ssize_t n; (n = read(master_, buf, sizeof buf)) > 0;)
+            screen_.append(buf, static_cast<size_t>(n));
     }
 
     int master_ = -1, slave_ = -1, report_ = -1;
@@ -156,8 +159,11 @@ struct PtyCase {
     int exit_code;        // -1: killed by `killed_by`
     int killed_by = 0;
 };
-void PrintTo(const PtyCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PtyCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
+// clang-format off
 const PtyCase pty_cases[] = {
     {"word_erase_then_end_of_file_on_an_empty_line",
      false,
@@ -197,6 +203,7 @@ const PtyCase pty_cases[] = {
      "3:abc\n-1:\nmodes kept\n",
      0},
 };
+// clang-format on
 
 class Tty : public ::testing::TestWithParam<PtyCase> {};
 
