@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -124,6 +125,7 @@ public:
                 return LineEnd::newline;
             }
             if (pending || raw_) {
+                quote_ = Quote::none;
                 store(c);
             } else if (!edit(c)) {
                 return LineEnd::end;
@@ -249,7 +251,8 @@ private:
             text += shown(line_);
             term_.show(text);
         }
-        for (size_t i = 0; i < r.erase && !line_.empty(); ++i) erase_char();
+        const size_t keep = line_.size() - std::min(r.erase, line_.size());
+        while (line_.size() > keep) erase_char();
         push_macro(r.insert);
     }
 

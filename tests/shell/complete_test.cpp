@@ -1,5 +1,5 @@
 // Completion of file names, on a small directory tree:
-//   <home>/notes.txt  <home>/docs/
+//   <home>/notes.txt  <home>/docs/\xc3\xa9t\xc3\xa9 (UTF-8)
 //   <home>/Mail/{inbox,outbox,out.o,sent-2023,sent-2024,.hidden,sub/draft}
 #include "shell/complete.h"
 
@@ -30,7 +30,7 @@ protected:
         ASSERT_TRUE(mkdtemp(tmpl.data()));
         home_ = tmpl;
         for (const char* d : {"docs", "Mail", "Mail/sub"}) fs::create_directory(home_ + "/" + d);
-        for (const char* f : {"notes.txt", "Mail/inbox", "Mail/outbox", "Mail/out.o",
+        for (const char* f : {"notes.txt", "docs/\xc3\xa9t\xc3\xa9", "Mail/inbox", "Mail/outbox", "Mail/out.o",
                               "Mail/sent-2023", "Mail/sent-2024", "Mail/.hidden", "Mail/sub/draft"})
             std::ofstream(home_ + "/" + f) << "x\n";
         in_.set("home", home_);
@@ -155,6 +155,14 @@ TEST_F(Complete, APatternIsReplacedInTheLine) {
     EXPECT_EQ(read_line("", line), 11);
     EXPECT_EQ(line, "cat +inbox ");
     EXPECT_EQ(term_.screen, "cat +i*x\b \b\b \b\b \b\b \b+inbox \n");
+}
+
+TEST_F(Complete, AWordWithUtf8CharactersIsReplacedWhole) {
+    in_.set("complete", "");
+    term_ = KeyScript("cat ~/docs/\xc3\xa9*\x1b\r");
+    std::string line;
+    EXPECT_GT(read_line("", line), 0);
+    EXPECT_EQ(line, "cat ~/docs/\xc3\xa9t\xc3\xa9 ");
 }
 
 TEST_F(Complete, WithoutTheVariableTheKeysAreTyped) {
