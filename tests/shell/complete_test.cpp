@@ -30,8 +30,9 @@ protected:
         ASSERT_TRUE(mkdtemp(tmpl.data()));
         home_ = tmpl;
         for (const char* d : {"docs", "Mail", "Mail/sub"}) fs::create_directory(home_ + "/" + d);
-        for (const char* f : {"notes.txt", "docs/\xc3\xa9t\xc3\xa9", "Mail/inbox", "Mail/outbox", "Mail/out.o",
-                              "Mail/sent-2023", "Mail/sent-2024", "Mail/.hidden", "Mail/sub/draft"})
+        for (const char* f :
+             {"notes.txt", "docs/\xc3\xa9t\xc3\xa9", "Mail/inbox", "Mail/outbox", "Mail/out.o",
+              "Mail/sent-2023", "Mail/sent-2024", "Mail/.hidden", "Mail/sub/draft"})
             std::ofstream(home_ + "/" + f) << "x\n";
         in_.set("home", home_);
     }
