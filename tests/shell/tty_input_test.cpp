@@ -34,7 +34,10 @@ bool same_modes(const termios& a, const termios& b) {
 // "<result>:<line>" for each to `report`, then whether the terminal's modes
 // are what they were and whether the stop bit is set.
 [[noreturn]] void read_lines(int report, bool record_interrupts) {
-    if (record_interrupts) std::signal(SIGINT, interrupt);
+    if (record_interrupts) {
+        signals_prepare();
+        std::signal(SIGINT, interrupt);
+    }
     termios before{}, after{};
     tcgetattr(STDIN_FILENO, &before);
     std::string line;
