@@ -40,11 +40,10 @@ struct GrammarRow {
 // Searched from the top for the current token; a token without a row (")",
 // an error) stops like the end.
 constexpr GrammarRow grammar[] = {
-    {WORD, 0, Action::operand},      {LPAREN, 1, Action::group},
-    {NOT, 2, Action::negate},        {LESS, 3, Action::compare},
-    {GREATER, 3, Action::compare},   {EQ, 4, Action::compare},
-    {NE, 4, Action::compare},        {AND, 5, Action::short_circuit},
-    {OR, 6, Action::short_circuit},  {END, 101, Action::stop},
+    {WORD, 0, Action::operand}, {LPAREN, 1, Action::group},      {NOT, 2, Action::negate},
+    {LESS, 3, Action::compare}, {GREATER, 3, Action::compare},   {EQ, 4, Action::compare},
+    {NE, 4, Action::compare},   {AND, 5, Action::short_circuit}, {OR, 6, Action::short_circuit},
+    {END, 101, Action::stop},
 };
 constexpr int top_level = 100;
 
@@ -87,14 +86,16 @@ struct Value {
 };
 
 // An optional "-" and at least one digit, nothing else, is a number.
-Value value_of_word(std::string word) {
+// The word is taken over.
+Value value_of_word(std::string& word) {
     Value v;
-    const bool negative = !word.empty() && word[0] == '-';
-    const size_t first = negative ? 1 : 0;
-    bool digits = word.size() > first;
-    for (size_t i = first; i < word.size() && digits; ++i) digits = word[i] >= '0' && word[i] <= '9';
-    if (digits) {
-        v.number = digits_to_number(std::string_view(word).substr(first), negative);
+    const std::string_view w = word;
+    const bool negative = w.starts_with('-');
+    const std::string_view digits = w.substr(negative ? 1 : 0);
+    const bool number =
+        !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
+    if (number) {
+        v.number = digits_to_number(digits, negative);
     } else {
         v.is_string = true;
         v.text = std::move(word);
@@ -146,8 +147,11 @@ public:
         next();
         parse();
         if (values_.size() == 1 && token_ == END) return truth(pop());
-        if (values_.size() == 1) print_line(CATMSG(26802));
-        else print_line(str_format(CATMSG(26801), static_cast<int>(std::min<size_t>(values_.size(), INT_MAX))));
+        if (values_.size() == 1)
+            print_line(CATMSG(26802));
+        else
+            print_line(str_format(CATMSG(26801),
+                                  static_cast<int>(std::min<size_t>(values_.size(), INT_MAX))));
         return std::nullopt;
     }
 
@@ -203,7 +207,7 @@ private:
                     frames.pop_back();
                     continue;
                 case Action::operand:
-                    values_.push_back(value_of_word(std::move(word_)));
+                    values_.push_back(value_of_word(word_));
                     next();
                     continue;
                 case Action::group:
@@ -272,7 +276,7 @@ private:
         const char c = text_[pos_];
         const char after = pos_ + 1 < len ? text_[pos_ + 1] : '\0';
         if (c == '(' || c == ')' || c == '<' || c == '>') {
-            token_ = c;
+            token_ = static_cast<unsigned char>(c);
             ++pos_;
         } else if (c == '!') {
             token_ = after == '=' ? NE : NOT;
@@ -356,15 +360,16 @@ DyncondWatch::~DyncondWatch() {
     for (callback_record* r : callbacks) remove_callback(r);
 }
 
-std::unique_ptr<DyncondWatch> dyncond_watch(std::string_view condition, callback_fn fn, void* data) {
+std::unique_ptr<DyncondWatch> dyncond_watch(std::string_view condition, callback_fn fn,
+                                            void* data) {
     constexpr size_t too_many = 10;
     std::vector<std::string> names;
     for (size_t i = 0; i < condition.size(); ++i) {
         if (condition[i] != '$') continue;
         size_t p = i + 1;
         if (p < condition.size() && condition[p] == '?') ++p;
-        if (p >= condition.size() || !(std::isalpha(static_cast<unsigned char>(condition[p])) ||
-                                       condition[p] == '_'))
+        if (p >= condition.size() ||
+            !(std::isalpha(static_cast<unsigned char>(condition[p])) || condition[p] == '_'))
             return nullptr;
         size_t end = p;
         while (end < condition.size() && is_name_char(condition[end])) ++end;
@@ -406,7 +411,8 @@ int dyncond_toggle(std::string_view condition, int state) {
         size_t w = name_end + 2, e = w;
         while (e < condition.size() && is_name_char(condition[e])) ++e;
         if (!test || e == w || e >= condition.size() || condition[e] != ')') return 0;
-        command = "builtin set " + name + (on ? " += " : " -= ") + std::string(condition.substr(w, e - w));
+        command = "builtin set " + name + (on ? " += " : " -= ") +
+                  std::string(condition.substr(w, e - w));
     } else if (test) {
         command = std::string("builtin ") + (on ? "" : "un") + "set " + name;
     } else {

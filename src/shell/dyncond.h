@@ -66,8 +66,8 @@ struct DyncondWatch {
 // registered once for every time it appears, the last found first).
 // Nothing when a "$" is followed (after an optional "?") by neither a
 // letter nor "_", or when the condition names 10 variables or more.
-[[nodiscard]] std::unique_ptr<DyncondWatch> dyncond_watch(std::string_view condition, callback_fn fn,
-                                                          void* data);
+[[nodiscard]] std::unique_ptr<DyncondWatch> dyncond_watch(std::string_view condition,
+                                                          callback_fn fn, void* data);
 
 // Removes the watch's callbacks and frees it; nothing for null.
 void dyncond_free(std::unique_ptr<DyncondWatch> watch);

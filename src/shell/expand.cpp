@@ -93,8 +93,10 @@ std::optional<Form> format_form(std::string_view fmt, bool folder, bool test) {
     const VarHooks& h = var_hooks();
     if (folder) {
         std::string text = unescape_folder_format(fmt);
-        if (h.folder_format) f.value = h.folder_format(text);
-        else if (text.find('%') == std::string::npos) f.value = std::move(text);
+        if (h.folder_format)
+            f.value = h.folder_format(text);
+        else if (text.find('%') == std::string::npos)
+            f.value = std::move(text);
         if (!f.value && !test) {
             print_line(str_format(CATMSG(26930), f.name.c_str()));
             return std::nullopt;
@@ -133,8 +135,10 @@ std::string after_last_separator(std::string_view v, bool head) {
 std::string ascii_case(std::string_view v, bool upper) {
     std::string out(v);
     for (char& c : out) {
-        if (upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        else if (!upper && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (upper && c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+        else if (!upper && c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
     }
     return out;
 }
@@ -156,8 +160,10 @@ void append_one_word(std::string& out, std::string_view text, bool in_double) {
 }
 
 void append_value(std::string& out, const VarRef& ref, bool in_double) {
-    if (ref.from_message) append_one_word(out, ref.value, in_double);
-    else out += quote_value(ref.value, in_double ? '"' : 0, false);
+    if (ref.from_message)
+        append_one_word(out, ref.value, in_double);
+    else
+        out += quote_value(ref.value, in_double ? '"' : 0, false);
 }
 
 // Replaces each "~" word of the expanded text through the expand_path hook.
@@ -255,7 +261,8 @@ std::optional<VarRef> expand_variable(std::string_view text, size_t dollar) {
     } else if (is_digit(c)) {
         size_t end = p;
         while (end < limit && is_digit(text[end])) ++end;
-        if (end < limit && (is_letter(text[end]) || text[end] == '_')) return malformed(text, dollar);
+        if (end < limit && (is_letter(text[end]) || text[end] == '_'))
+            return malformed(text, dollar);
         form.name = std::string(text.substr(p, end - p));
         form.empty_is_unset = true;
         if (frame) {
@@ -322,8 +329,10 @@ std::optional<VarRef> expand_variable(std::string_view text, size_t dollar) {
             return std::nullopt;
         }
         if (value) {
-            if (m == 'h' || m == 't') value = after_last_separator(*value, m == 'h');
-            else value = ascii_case(*value, m == 'u');
+            if (m == 'h' || m == 't')
+                value = after_last_separator(*value, m == 'h');
+            else
+                value = ascii_case(*value, m == 'u');
         }
         p = name_end(text, p + 1, limit);
     }

@@ -19,7 +19,9 @@ constexpr uint32_t fullscreen_bit = 0x800;
 
 using Value = std::optional<std::string>;
 
-Value flag(bool on) { return std::string(on ? "1" : "0"); }
+Value flag(bool on) {
+    return std::string(on ? "1" : "0");
+}
 
 Value from_frame(std::string (*part)(const FunctionFrame&)) {
     const FunctionFrame* f = current_frame();
@@ -76,7 +78,8 @@ constexpr MagicRow magic_rows[] = {
          return Value(std::string(product_version_text()) + " (" + version_text(true) + " " +
                       build_date() + ")");
      }},
-    {"is_fullscreen", [](std::string_view) { return flag(ov_engine().engine_flags & fullscreen_bit); }},
+    {"is_fullscreen",
+     [](std::string_view) { return flag(ov_engine().engine_flags & fullscreen_bit); }},
     {"iscurses", [](std::string_view) { return flag(ov_engine().engine_flags & fullscreen_bit); }},
     {"is_gui", [](std::string_view) { return flag(ov_engine().gui_mode > 0); }},
     {"istool", [](std::string_view) { return flag(ov_engine().gui_mode > 0); }},

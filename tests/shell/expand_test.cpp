@@ -158,9 +158,10 @@ const std::vector<ExpandCase> expand_cases = {
     {"TheTerminalIsNoWindow", "$is_gui $is_mswin $istool", strvec{"0", "0", "0"}},
 };
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ExpandTable, ::testing::ValuesIn(expand_cases),
-    [](const ::testing::TestParamInfo<ExpandCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, ExpandTable, ::testing::ValuesIn(expand_cases),
+                         [](const ::testing::TestParamInfo<ExpandCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(Expand, ProcessNumber) {
     const std::string pid = std::to_string(getpid());
