@@ -359,7 +359,6 @@ std::optional<ExpandedPart> expand_part(std::string_view text, size_t from) {
     std::string& out = part.text;
     const size_t len = text.size();
     if (from > len) from = len;
-    out.reserve(len - from);
     bool in_double = false;
     size_t i = from;
     while (i < len) {
