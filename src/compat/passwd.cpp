@@ -28,10 +28,11 @@ template <typename Lookup>
 std::optional<UserRecord> lookup(Lookup call) {
     long hint = sysconf(_SC_GETPW_R_SIZE_MAX);
     std::vector<char> buf(hint > 0 ? static_cast<size_t>(hint) : 1024);
-    passwd entry {};
+    passwd entry{};
     passwd* found = nullptr;
     int err;
-    while ((err = call(&entry, buf.data(), buf.size(), &found)) == ERANGE) buf.resize(buf.size() * 2);
+    while ((err = call(&entry, buf.data(), buf.size(), &found)) == ERANGE)
+        buf.resize(buf.size() * 2);
     if (err != 0 || !found) return std::nullopt;
     UserRecord r;
     if (found->pw_name) r.login = found->pw_name;

@@ -6,10 +6,11 @@
 // HOME the home directory, and REALNAME (else NAME) the full name.  It is
 // read once and kept in the engine record; a reset reads it again.
 
+#include <sys/types.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 
 struct UserRecord {
     std::optional<std::string> login;      // nothing when neither USER nor the database names one

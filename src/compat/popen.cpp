@@ -17,22 +17,22 @@ namespace {
 
 // Words the shell runs itself: no file needs to exist for them.
 constexpr std::string_view shell_words[] = {
-    "!",     "{",       "}",       "[",      ".",        ":",      "alias",  "bg",
-    "break", "case",    "cd",      "command", "continue", "do",     "done",   "echo",
-    "elif",  "else",    "esac",    "eval",   "exec",     "exit",   "export", "false",
-    "fc",    "fg",      "fi",      "for",    "getopts",  "hash",   "if",     "in",
-    "jobs",  "kill",    "local",   "printf", "pwd",      "read",   "readonly", "return",
-    "set",   "shift",   "test",    "then",   "times",    "trap",   "true",   "type",
-    "ulimit", "umask",  "unalias", "unset",  "until",    "wait",   "while",
+    "!",      "{",     "}",       "[",       ".",        ":",    "alias",    "bg",
+    "break",  "case",  "cd",      "command", "continue", "do",   "done",     "echo",
+    "elif",   "else",  "esac",    "eval",    "exec",     "exit", "export",   "false",
+    "fc",     "fg",    "fi",      "for",     "getopts",  "hash", "if",       "in",
+    "jobs",   "kill",  "local",   "printf",  "pwd",      "read", "readonly", "return",
+    "set",    "shift", "test",    "then",    "times",    "trap", "true",     "type",
+    "ulimit", "umask", "unalias", "unset",   "until",    "wait", "while",
 };
 
 // Bytes that keep a word as it is written; any other byte (a quote, "$",
 // "=", "~", a redirection, a pattern character, ...) makes the shell read
 // the word first.
 bool plain_byte(unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '_' || c == '.' || c == '/' || c == '+' || c == '-' || c == '@' || c == ',' ||
-           c == '%' || c == ':';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '.' || c == '/' || c == '+' || c == '-' || c == '@' || c == ',' || c == '%' ||
+           c == ':';
 }
 
 // The program word of a command line, when it names a file the shell
@@ -67,9 +67,7 @@ struct PopenState {
     PopenState& operator=(const PopenState&) = delete;
     // Streams left open end with the engine: each is closed and its
     // program waited for.
-    ~PopenState() {
-        while (!open.empty()) (void)ov_pclose(open.front().file);
-    }
+    ~PopenState();
 };
 
 PopenState& popen_state() {
@@ -95,6 +93,20 @@ int wait_for(pid_t pid) {
         if (errno != EINTR) return -1;
     }
     return status;
+}
+
+// Closes the stream of open[index], waits for its program and forgets it.
+int close_record(PopenState& st, size_t index) {
+    const PopenRecord record = st.open[index];
+    st.open.erase(st.open.begin() + static_cast<std::ptrdiff_t>(index));
+    std::fclose(record.file);
+    const int status = wait_for(record.pid);
+    if (record.writing) writer_closed(st);
+    return status;
+}
+
+PopenState::~PopenState() {
+    while (!open.empty()) (void)close_record(*this, 0);
 }
 
 }  // namespace
@@ -160,10 +172,5 @@ int ov_pclose(FILE* file) {
         errno = EINVAL;
         return -1;
     }
-    const PopenRecord record = *it;
-    st.open.erase(it);
-    std::fclose(record.file);
-    const int status = wait_for(record.pid);
-    if (record.writing) writer_closed(st);
-    return status;
+    return close_record(st, static_cast<size_t>(it - st.open.begin()));
 }

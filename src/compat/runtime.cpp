@@ -53,13 +53,13 @@ int fclose_shared(FILE* file) {
 }
 
 TimeOfDay time_of_day() {
-    timeval now {};
+    timeval now{};
     gettimeofday(&now, nullptr);
     TimeOfDay t;
     t.seconds = now.tv_sec;
     t.microseconds = static_cast<int32_t>(now.tv_usec);
     const time_t secs = now.tv_sec;
-    tm local {};
+    tm local{};
     if (localtime_r(&secs, &local)) {
         t.minutes_west = static_cast<int32_t>(-local.tm_gmtoff / 60);
         t.daylight = local.tm_isdst > 0;

@@ -41,9 +41,12 @@ std::string user_part(std::string_view address) {
     std::string text;
     int depth = 0;
     for (char c : address) {
-        if (c == '(') ++depth;
-        else if (c == ')' && depth > 0) --depth;
-        else if (depth == 0) text += c;
+        if (c == '(')
+            ++depth;
+        else if (c == ')' && depth > 0)
+            --depth;
+        else if (depth == 0)
+            text += c;
     }
     std::string_view a = text;
     if (size_t lt = a.find('<'); lt != std::string_view::npos) {
@@ -85,7 +88,9 @@ std::string_view trimmed(std::string_view s) {
 }  // namespace
 
 DeliveryFile::DeliveryFile(DeliveryFile&& other) noexcept
-    : name(std::move(other.name)), is_pipe(other.is_pipe), stream(std::exchange(other.stream, nullptr)) {}
+    : name(std::move(other.name)),
+      is_pipe(other.is_pipe),
+      stream(std::exchange(other.stream, nullptr)) {}
 
 DeliveryFile& DeliveryFile::operator=(DeliveryFile&& other) noexcept {
     if (this != &other) {
@@ -104,12 +109,21 @@ DeliveryFile::~DeliveryFile() {
 FILE* open_update(std::string_view path, std::string_view mode) {
     int flags = 0;
     const bool update = mode.find('+') != std::string_view::npos;
-    const bool mode_ok = !mode.empty() && mode.substr(1).find_first_not_of("+b") == std::string_view::npos;
+    const bool mode_ok =
+        !mode.empty() && mode.substr(1).find_first_not_of("+b") == std::string_view::npos;
     switch (mode_ok ? mode.front() : '?') {
-        case 'r': flags = update ? O_RDWR | O_CREAT : O_RDONLY; break;
-        case 'w': flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC; break;
-        case 'a': flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; break;
-        default: errno = EINVAL; return nullptr;
+        case 'r':
+            flags = update ? O_RDWR | O_CREAT : O_RDONLY;
+            break;
+        case 'w':
+            flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+            break;
+        case 'a':
+            flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+            break;
+        default:
+            errno = EINVAL;
+            return nullptr;
     }
     if (path.empty() || path.find('\0') != std::string_view::npos) {
         errno = ENOENT;
@@ -131,8 +145,10 @@ FILE* open_update(std::string_view path, std::string_view mode) {
 FILE* open_out_file(const DeliveryFile& file, bool plain_open) {
     if (file.is_pipe) {
         FILE* f = ov_popen(file.name, "w");
-        if (!f) error_message(MSG_SYS_ERROR, CATMSG(26833), file.name.c_str());
-        else trace("Successfully opened %s\n", file.name);
+        if (!f)
+            error_message(MSG_SYS_ERROR, CATMSG(26833), file.name.c_str());
+        else
+            trace("Successfully opened %s\n", file.name);
         return f;
     }
     const ExpandedPath e = expand_path(file.name, IfMissing::accept);
@@ -149,7 +165,8 @@ FILE* open_out_file(const DeliveryFile& file, bool plain_open) {
     const char* mode = exists ? "ab" : "wb";
     FILE* f = plain_open ? fopen_shared(e.text, mode) : open_update(e.text, mode);
     if (!f) {
-        if (!plain_open || errno != EAGAIN) error_message(MSG_SYS_ERROR, CATMSG(26834), e.text.c_str());
+        if (!plain_open || errno != EAGAIN)
+            error_message(MSG_SYS_ERROR, CATMSG(26834), e.text.c_str());
         return nullptr;
     }
     trace("Successfully opened %s\n", e.text);

@@ -20,7 +20,7 @@ constexpr size_t block_size = 65536;
 // What one copy from a stream to a stream came to.
 struct Copied {
     int64_t bytes = 0;
-    int64_t lines = 0;      // line ends, and a last line without one
+    int64_t lines = 0;  // line ends, and a last line without one
     bool ends_in_newline = true;
     bool read_failed = false;
     bool write_failed = false;
@@ -81,7 +81,8 @@ int copy_stream_file(std::string_view name, FILE* stream, std::string_view mode,
             return -1;
         }
         path = e.text;
-        owned.reset(reading ? fopen_shared(path, "rb") : open_update(path, appending ? "ab" : "wb"));
+        owned.reset(reading ? fopen_shared(path, "rb")
+                            : open_update(path, appending ? "ab" : "wb"));
         if (!owned) {
             error_message(MSG_SYS_ERROR, CATMSG(26897), path.c_str());
             return -1;
@@ -97,7 +98,8 @@ int copy_stream_file(std::string_view name, FILE* stream, std::string_view mode,
     }
     Copied c = copy_counting(from, to);
     bool ok = !c.read_failed && !c.write_failed;
-    if (c.read_failed) error_message(MSG_SYS_ERROR, "%s", reading ? shown.c_str() : "copy_stream_file");
+    if (c.read_failed)
+        error_message(MSG_SYS_ERROR, "%s", reading ? shown.c_str() : "copy_stream_file");
     if (ok && final_newline && !c.ends_in_newline) ok = std::fputc('\n', to) != EOF;
     if (ok && std::fflush(to) != 0) ok = false;
     if (!ok && !c.read_failed) {

@@ -99,7 +99,8 @@ std::optional<std::string> expand_folder(std::string_view name, std::string& err
 
 // "%" alone (or before a blank), "%name".
 std::optional<std::string> expand_spool(std::string_view name, std::string&) {
-    if (name.size() == 1 || name[1] == ' ' || name[1] == '\t') return normalize_path(mailbox_path());
+    if (name.size() == 1 || name[1] == ' ' || name[1] == '\t')
+        return normalize_path(mailbox_path());
     return join(spool_dir(), name.substr(1));
 }
 
@@ -132,7 +133,8 @@ ExpandedPath look_at(std::string path, IfMissing missing) {
         err = EINVAL;
     else if (stat(path.c_str(), &sb) != 0)
         err = errno;
-    if (err == 0) return {std::move(path), S_ISDIR(sb.st_mode) ? PathKind::directory : PathKind::other, 0};
+    if (err == 0)
+        return {std::move(path), S_ISDIR(sb.st_mode) ? PathKind::directory : PathKind::other, 0};
     if (err == ENOENT && missing == IfMissing::accept) return {std::move(path), PathKind::other, 0};
     return {std::strerror(err), PathKind::error, err};
 }
@@ -342,8 +344,7 @@ int ov_openfds(int argc, strvec&, msg_group*) {
     std::vector<int> fds;
     if (std::optional<DirListing> dir = open_listing("/proc/self/fd")) {
         for (const std::string& name : dir->names) {
-            if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
-                continue;
+            if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
             const int fd = std::atoi(name.c_str());
             // The listing's own descriptor is closed by now.
             if (fcntl(fd, F_GETFD) != -1) fds.push_back(fd);

@@ -37,7 +37,7 @@ enum class PathKind : int {
 struct ExpandedPath {
     std::string text;  // the path, or the error text
     PathKind kind = PathKind::error;
-    int error = 0;     // the errno of an error
+    int error = 0;  // the errno of an error
 };
 
 // Whether a path that does not exist is an error for expand_path.

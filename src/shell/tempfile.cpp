@@ -29,8 +29,10 @@ std::string random_unique() {
     size_t got = 0;
     while (got < sizeof bytes) {
         const ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
-        if (n > 0) got += static_cast<size_t>(n);
-        else if (errno != EINTR) break;
+        if (n > 0)
+            got += static_cast<size_t>(n);
+        else if (errno != EINTR)
+            break;
     }
     std::string out;
     for (unsigned char b : bytes) out += alphabet[b % (sizeof alphabet - 1)];
@@ -82,7 +84,8 @@ std::optional<std::string> usable_dir(const std::string& dir, bool follow, bool 
                                       std::string& error) {
     if (dir.empty() || dir.find('\0') != std::string::npos) return fail(error, ENOENT);
     if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return fail(error, errno);
-    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW));
+    const int fd =
+        open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW));
     if (fd < 0) return fail(error, errno == ELOOP ? ENOTDIR : errno);
     struct stat sb {};
     int err = 0;
@@ -132,8 +135,7 @@ std::optional<Created> create_in(std::string_view dir, std::string_view hint) {
             errno = EINVAL;
             return std::nullopt;
         }
-        const int fd =
-            open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
             st.files.push_back(name);
             return Created{fd, std::move(name)};

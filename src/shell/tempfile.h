@@ -37,8 +37,7 @@
 
 // Creates a new empty file in `dir`, exclusively, mode 0600, and records it;
 // returns its name.  Nothing with errno set when no file could be made.
-[[nodiscard]] std::optional<std::string> make_tmp_name(std::string_view hint,
-                                                       std::string_view dir);
+[[nodiscard]] std::optional<std::string> make_tmp_name(std::string_view hint, std::string_view dir);
 
 // make_tmp_name in the temporary directory.
 [[nodiscard]] std::optional<std::string> tmp_file_name(std::string_view hint);
