@@ -114,7 +114,7 @@ PopenState::~PopenState() {
 FILE* ov_popen(std::string_view command, std::string_view mode) {
     const bool writing = !mode.empty() && mode[0] == 'w';
     const bool mode_ok = !mode.empty() && (mode[0] == 'r' || mode[0] == 'w') &&
-                         mode.substr(1).find_first_not_of("b") == std::string_view::npos;
+                         mode.substr(1).find_first_not_of('b') == std::string_view::npos;
     if (!mode_ok || command.find_first_not_of(" \t\n") == std::string_view::npos ||
         command.find('\0') != std::string_view::npos) {
         errno = EINVAL;

@@ -124,7 +124,9 @@ int64_t copy_bytes(FILE* from, int64_t offset, int64_t count, FILE* to) {
     int64_t written = 0;
     while (count < 0 || written < count) {
         size_t want = buf.size();
-        if (count >= 0) want = static_cast<size_t>(std::min<int64_t>(count - written, want));
+        if (count >= 0)
+            want =
+                static_cast<size_t>(std::min<int64_t>(count - written, static_cast<int64_t>(want)));
         const size_t got = std::fread(buf.data(), 1, want, from);
         if (got == 0) {
             if (std::ferror(from)) return -1;

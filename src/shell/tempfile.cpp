@@ -130,7 +130,10 @@ std::optional<Created> create_in(std::string_view dir, std::string_view hint) {
     if (base.empty()) base = ".";
     if (base.back() != '/') base += '/';
     for (int attempt = 0; attempt < name_attempts; ++attempt) {
-        std::string name = base + "ov" + st.unique() + suffix;
+        std::string name = base;
+        name += "ov";
+        name += st.unique();
+        name += suffix;
         if (name.find('\0') != std::string::npos) {
             errno = EINVAL;
             return std::nullopt;

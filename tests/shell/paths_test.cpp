@@ -190,7 +190,9 @@ TEST_F(Paths, ExpandDirFileJoinsRelativeNames) {
 TEST_F(Paths, AbsolutePathsAreMadeLexically) {
     ScratchDir dir;
     InDirectory cd(dir.path());
-    const std::string cwd = get_current_dir_name();
+    char* here = get_current_dir_name();
+    const std::string cwd = here;
+    std::free(here);
     ASSERT_EQ(set_var("home", "=", "/h/me"), 0);
     struct Case {
         const char* what;

@@ -238,25 +238,26 @@ TEST_F(TempFiles, TheEndOfTheProgramRemovesThem) {
     EXPECT_TRUE(entries(private_dir()).empty());
 }
 
-// A terminating signal ends the program through the same way out.
+// A terminating signal ends the program through the same way out: the
+// signal is acted on at the next poll, and the end removes the files.
 TEST_F(TempFiles, ATerminatingSignalRemovesThemToo) {
-    EXPECT_EXIT(
-        {
-            register_path_commands();
-            signals_install();
-            const std::optional<std::string> name = tmp_file_name("trm");
-            std::fprintf(stderr, "made %s\n", name ? name->c_str() : "nothing");
-            raise(SIGTERM);
-            try {
-                poll_signals();
-            } catch (const ov_exit_request& request) {
-                cleanup_and_exit(request.code);
-            }
-            std::exit(0);
-        },
-        ::testing::ExitedWithCode(128 + SIGTERM), "made .*/ov[a-z0-9]{6}\\.trm");
-    EXPECT_TRUE(entries(private_dir()).empty()) << private_dir();
-    EXPECT_TRUE(S_ISDIR(stat_of(private_dir()).st_mode));
+    register_path_commands();
+    GuiFake gui;
+    signals_install();
+    ASSERT_TRUE(tmp_file_name("trm").has_value());
+    ASSERT_EQ(entries(private_dir()).size(), 1u);
+    raise(SIGTERM);
+    try {
+        poll_signals();
+        ADD_FAILURE() << "the signal did not end the program";
+    } catch (const ov_exit_request& request) {
+        try {
+            cleanup_and_exit(request.code);
+        } catch (const FakeExit&) {
+        }
+    }
+    EXPECT_EQ(gui.rec().exits, std::vector<int>{128 + SIGTERM});
+    EXPECT_TRUE(entries(private_dir()).empty());
 }
 
 }  // namespace
