@@ -16,6 +16,7 @@
 #include "shell/help.h"
 #include "shell/libdir.h"
 #include "shell/msgout.h"
+#include "shell/paths.h"
 #include "shell/signals.h"
 #include "shell/var_cmds.h"
 #include "shell/while_cmd.h"
@@ -39,6 +40,7 @@ int main(int, char**) {
         register_help_commands();
         register_arith_commands();
         register_expansion_commands();
+        register_path_commands();
         EngineState& st = ov_engine();
         if (!isatty(STDIN_FILENO)) st.engine_flags |= EF_NOT_TTY;
         register_variable_commands(lib);

@@ -77,6 +77,9 @@ run_result system_runner(const std::vector<std::string>& words, const run_option
     const pid_t pid = fork();
     if (pid == 0) {
         close(report[0]);
+        // The engine may ignore SIGPIPE while it writes into a pipe; the
+        // program gets the default action.
+        std::signal(SIGPIPE, SIG_DFL);
         execv(file->c_str(), argv.data());
         const int err = errno;
         const ssize_t ignored = write(report[1], &err, sizeof err);

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <deque>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -20,6 +21,7 @@
 #include "shell/gui_api.h"
 #include "shell/help.h"
 #include "shell/msgout.h"
+#include "shell/outside_cmd.h"
 #include "shell/ov_strings.h"
 
 namespace {
@@ -113,10 +115,14 @@ int unknown_command(strvec& argv) {
 }
 
 // Runs the command once the recovery point is in place.
-int dispatch(int argc, strvec& argv, msg_group* group) {
+int dispatch(int argc, strvec& argv, msg_group* group, bool builtin) {
     EngineState& st = ov_engine();
     CommandEntry* row = find_command(argv[0]);
-    if (!row) return unknown_command(argv);
+    if (!row) {
+        if (std::optional<int> status = exec_outside_command(argc, argv, group, builtin))
+            return *status;
+        return unknown_command(argv);
+    }
 
     // Help comes before the row's checks, so a disabled command still shows it.
     if (argc > 1 && argv[1] == "-?")
@@ -138,9 +144,9 @@ int dispatch(int argc, strvec& argv, msg_group* group) {
 // dispatch, with running out of memory inside the command turned into the
 // system error of ENOMEM, so that it ends the command as any other raised
 // error does.
-int dispatch_checked(int argc, strvec& argv, msg_group* group) {
+int dispatch_checked(int argc, strvec& argv, msg_group* group, bool builtin) {
     try {
-        return dispatch(argc, argv, group);
+        return dispatch(argc, argv, group, builtin);
     } catch (const std::bad_alloc&) {
         except_RaiseErrno(ENOMEM, "exec_argv");
     }
@@ -242,12 +248,12 @@ int exec_argv(int argc, strvec& argv_in, msg_group* group) {
     if (st.engine_flags & EF_IN_LIST) {
         st.recovery.rp_armed = 0;
         st.recovery.rp_jumped = 1;
-        return dispatch_checked(argc, *argv, group);
+        return dispatch_checked(argc, *argv, group, skip > 0);
     }
     st.recovery.rp_armed = 1;
     st.recovery.rp_jumped = 0;
     try {
-        return dispatch_checked(argc, *argv, group);
+        return dispatch_checked(argc, *argv, group, skip > 0);
     } catch (const ov_recovery_jump& jump) {
         st.recovery.rp_jumped = jump.value ? jump.value : 1;
         st.recovery.rp_armed = 0;

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "general/catalog.h"
 #include "general/engine_record.h"
@@ -28,6 +29,7 @@ struct ExitState {
     std::string traps[NSIG];
     // From the start of cleanup_and_exit on.
     bool exiting = false;
+    std::vector<exit_cleanup_fn> cleanups;
 };
 
 ExitState& exit_state() {
@@ -108,6 +110,10 @@ int set_signal_trap(int signal, std::string_view command) {
     return 0;
 }
 
+void exit_add_cleanup(exit_cleanup_fn fn) {
+    if (fn) exit_state().cleanups.push_back(fn);
+}
+
 void exit_set_function_lookup(function_exists_fn fn) {
     exit_state().function_exists = fn ? fn : no_functions;
 }
@@ -139,5 +145,6 @@ void cleanup_and_exit(int signal) {
         }
     }
     gui_cleanup();
+    for (exit_cleanup_fn fn : exit_state().cleanups) fn();
     gui_exit(exit_status_for(signal));
 }

@@ -45,6 +45,13 @@ struct ov_exit_request {
 // The exit status cleanup_and_exit gives for `signal`.
 int exit_status_for(int signal);
 
+// Registers work for the very end of the program: cleanup_and_exit runs
+// every function registered, in the order registered, after the exit hooks
+// and the GUI's clean-up, whatever ended the program.  Part of the engine
+// record.
+using exit_cleanup_fn = void (*)();
+void exit_add_cleanup(exit_cleanup_fn fn);
+
 // Tells exit_hooks whether a user function of a name is defined.  Until the
 // user functions install their lookup, none is.
 using function_exists_fn = bool (*)(const char* name);

@@ -78,7 +78,8 @@ TEST_F(Process, FindProgramFollowsPathNeverTheCurrentDirectoryFirst) {
     file("a/tool", "#!/bin/sh\n", false);  // found but not executable
     const std::string b_tool = file("b/tool", "#!/bin/sh\n", true);
     file("here/tool", "#!/bin/sh\n", true);
-    sub("a/dir_tool");  // a directory of the name is no program
+    file("here/planted", "#!/bin/sh\n", true);  // only in the working directory
+    sub("a/dir_tool");                          // a directory of the name is no program
     const std::string b_dir_tool = file("b/dir_tool", "#!/bin/sh\n", true);
     InDirectory cd(here);
 
@@ -95,6 +96,8 @@ TEST_F(Process, FindProgramFollowsPathNeverTheCurrentDirectoryFirst) {
         {"an empty entry is not the current directory", ":" + b, "tool", b_tool, 0},
         {"empty entries only", "::", "tool", std::nullopt, ENOENT},
         {"the current directory where PATH names it", ".:" + b, "tool", "./tool", 0},
+        {"a program planted in the working directory", a + ":" + b, "planted", std::nullopt,
+         ENOENT},
         {"only a file that cannot be run", a, "tool", std::nullopt, EACCES},
         {"no file of the name", a + ":" + b, "nosuch", std::nullopt, ENOENT},
         {"a word with a slash is the file", a, "./tool", "./tool", 0},

@@ -1,0 +1,74 @@
+#pragma once
+// Temporary files.
+//
+// They live in a private directory: the variable tmpdir when it names a
+// directory of the user's that no one else may write into (made, mode
+// 0700, when missing), else $TMPDIR/orvex-<uid> (/tmp/orvex-<uid> without
+// TMPDIR), made mode 0700 and refused when it is no directory of the user's
+// (a symbolic link planted there is not followed).  Every file is created
+// exclusively (O_CREAT|O_EXCL, mode 0600), so an existing name, a symbolic
+// link among them, is never opened: another name is tried.  Names are "ov",
+// six random letters and digits, "." and three bytes of a hint ("tmp"
+// without one).
+//
+// The engine keeps a record of the files it made; remove_tmp_file takes a
+// file off it, and the end of the program (shell/exit.h; a terminating
+// signal too) removes every file still on it.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "compat/runtime.h"
+
+// The path of the private directory, $TMPDIR/orvex-<uid> (TMPDIR only when
+// it is an absolute path).
+[[nodiscard]] std::string private_tmp_path();
+
+// The private directory, made when missing.  Nothing,
+// with the reason in `error` and errno set, when it cannot be made or is
+// not the user's own directory.
+[[nodiscard]] std::optional<std::string> private_tmp_dir(std::string& error);
+
+// The directory temporary files go to: the variable tmpdir when usable, else
+// the private directory.  Nothing (errno set) when neither can be had.
+[[nodiscard]] std::optional<std::string> tmp_dir();
+
+// Creates a new empty file in `dir`, exclusively, mode 0600, and records it;
+// returns its name.  Nothing with errno set when no file could be made.
+[[nodiscard]] std::optional<std::string> make_tmp_name(std::string_view hint, std::string_view dir);
+
+// make_tmp_name in the temporary directory.
+[[nodiscard]] std::optional<std::string> tmp_file_name(std::string_view hint);
+
+struct TmpFile {
+    unique_file file;  // open for reading and writing, at its start
+    std::string name;
+};
+
+// A new temporary file, open "w+".  When the variable tmpdir's directory
+// fails, the private directory is tried once more; when that fails too the
+// failure is reported (26841) and nothing is returned.  The caller removes
+// the file with remove_tmp_file when done with it.
+[[nodiscard]] std::optional<TmpFile> open_tmp_file(std::string_view hint);
+
+// Removes a file and takes it off the record.  0, or -1 with errno set
+// (the name leaves the record in any case).
+int remove_tmp_file(std::string_view name);
+
+// Removes every file on the record (at the end of the program).
+void remove_all_tmp_files();
+
+// The files on the record, oldest first.
+[[nodiscard]] std::vector<std::string> tmp_file_record();
+
+// Where the six random bytes of a name come from: the seam through which a
+// test makes names predictable (null: the system's random bytes again).
+// Part of the engine record, so a reset brings back the system's.
+using tmp_unique_source = std::string (*)();
+void tmp_set_unique_source(tmp_unique_source source);
+
+// Lets the end of the program remove the recorded files.  A second call
+// does nothing.
+void tmp_register_cleanup();
