@@ -2,10 +2,10 @@
 # after the last ";" runs nothing and changes nothing, so the failure of
 # the command before it is what the program ends with.
 $ ? ; nosuchcmd ;
-> ?           arith     enable    my_hdr    sound     unignore
-> about       calc      expand    readonly  un_hdr    unretain
-> alias       cmd       help      retain    unalias   unset
-> alternates  disable   ignore    set       uncmd
+> ?           arith     enable    ignore    set       uncmd
+> about       calc      expand    my_hdr    sound     unignore
+> alias       cmd       help      readonly  un_hdr    unretain
+> alternates  disable   history   retain    unalias   unset
 > Type "? command" for the help of one command.
 > nosuchcmd: unknown command
 ? 1

@@ -4,9 +4,9 @@ $\ ? "|\0\x01"
 > |^@^A: no such command or function
 $\ ? ';\0\x01' ; ?
 > ;^@^A: no such command or function
-> ?           arith     enable    my_hdr    sound     unignore
-> about       calc      expand    readonly  un_hdr    unretain
-> alias       cmd       help      retain    unalias   unset
-> alternates  disable   ignore    set       uncmd
+> ?           arith     enable    ignore    set       uncmd
+> about       calc      expand    my_hdr    sound     unignore
+> alias       cmd       help      readonly  un_hdr    unretain
+> alternates  disable   history   retain    unalias   unset
 > Type "? command" for the help of one command.
 ? 0
