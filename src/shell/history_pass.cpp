@@ -396,7 +396,9 @@ std::optional<HistoryPassResult> Pass::run() {
             }
             if (c == '!' && is_reference(i, len)) {
                 if (!reference(i, len)) return std::nullopt;
-                prev = '\0';
+                // What follows a reference, or a failed one kept as typed,
+                // is not split off as a message list.
+                command_word = false;
                 continue;
             }
             if (command_word && begins_list(c) && prev != '\0' && !inside_list(prev)) {
