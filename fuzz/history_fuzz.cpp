@@ -29,8 +29,10 @@ namespace {
 std::vector<std::string> pieces(const std::string& s) {
     std::vector<std::string> out(1);
     for (char c : s) {
-        if (c == '\xff') out.emplace_back();
-        else out.back() += c;
+        if (c == '\xff')
+            out.emplace_back();
+        else
+            out.back() += c;
     }
     return out;
 }
@@ -48,8 +50,10 @@ bool is_separator(const std::string& w) {
 std::vector<std::string> commands_of(const strvec& words) {
     std::vector<std::string> commands(1);
     for (const std::string& w : words) {
-        if (is_separator(w)) commands.emplace_back(w);
-        else commands.back() += w;
+        if (is_separator(w))
+            commands.emplace_back(w);
+        else
+            commands.back() += w;
     }
     return commands;
 }
@@ -73,7 +77,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const unsigned mode = data[0];
-    std::vector<std::string> p = pieces(std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
+    std::vector<std::string> p =
+        pieces(std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
     const std::string& line = p.back();
     auto piece = [&](size_t i) -> std::string {
         return i + 1 < p.size() ? p[i].substr(0, 64) : std::string();
@@ -95,7 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 4; i < 8; ++i) {
         std::string def = piece(i);
         if (def.empty()) continue;
-        const std::string name(1, static_cast<char>('a' + (static_cast<unsigned char>(def[0]) & 3)));
+        const std::string name(1,
+                               static_cast<char>('a' + (static_cast<unsigned char>(def[0]) & 3)));
         if (!find_option(OptionListId::cmd_list, name))
             option_list_add(OptionListId::cmd_list, name, def.substr(1, 16));
     }

@@ -6,8 +6,7 @@
 #include "shell/history_pass.h"
 #include "shell/msgout.h"
 
-std::optional<std::string> expand_history_and_aliases(std::string_view line,
-                                                      strvec* history_slot) {
+std::optional<std::string> expand_history_and_aliases(std::string_view line, strvec* history_slot) {
     const bool mark = history_print_only();
     if (history_slot) history_clear_print_only();
     // A line run by cmd_line leaves the loop's mark as it found it.
@@ -16,8 +15,10 @@ std::optional<std::string> expand_history_and_aliases(std::string_view line,
         bool mark;
         ~KeepMark() {
             if (!restore) return;
-            if (mark) history_set_print_only();
-            else history_clear_print_only();
+            if (mark)
+                history_set_print_only();
+            else
+                history_clear_print_only();
         }
     } keep{history_slot == nullptr, mark};
 

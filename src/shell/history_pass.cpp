@@ -70,8 +70,8 @@ private:
     std::string_view line_;
     const strvec* previous_;
     bool quiet_;
-    strvec words_;             // the event's words, a copy the modifiers may change
-    size_t lo_ = 0, hi_ = 0;   // the words selected, [lo_, hi_)
+    strvec words_;            // the event's words, a copy the modifiers may change
+    size_t lo_ = 0, hi_ = 0;  // the words selected, [lo_, hi_)
     bool selected_ = false;
 };
 
@@ -274,8 +274,7 @@ std::optional<size_t> Reference::expand(size_t pos, size_t end, std::string& out
 // The pass over a whole line.
 class Pass {
 public:
-    Pass(std::string_view line, const strvec* previous)
-        : line_(line), previous_(previous) {
+    Pass(std::string_view line, const strvec* previous) : line_(line), previous_(previous) {
         const EngineState& st = ov_engine();
         refs_on_ = get_var(var_name("ignore_bang")) == nullptr;
         lenient_ = (st.engine_flags & EF_IN_LIST) || get_var(var_name("nonobang")) != nullptr;
@@ -387,8 +386,10 @@ std::optional<HistoryPassResult> Pass::run() {
             if (c == '\'' || c == '"') {
                 const size_t close = line_.find(c, i + 1);
                 if (close != std::string_view::npos) {
-                    if (c == '"') double_quoted(i, close);
-                    else if (!single_quoted(i, close)) return std::nullopt;
+                    if (c == '"')
+                        double_quoted(i, close);
+                    else if (!single_quoted(i, close))
+                        return std::nullopt;
                     prev = c;
                     continue;
                 }

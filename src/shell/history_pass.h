@@ -73,6 +73,5 @@ struct HistoryPassResult {
 // Expands the one reference that begins at `pos` (the character after the
 // "!") and appends its words to `out`.  Returns the position after the
 // reference, or nothing when it fails; its error is printed unless `quiet`.
-[[nodiscard]] std::optional<size_t> history_ref(std::string_view line, size_t pos,
-                                                std::string& out, const strvec* previous,
-                                                bool quiet);
+[[nodiscard]] std::optional<size_t> history_ref(std::string_view line, size_t pos, std::string& out,
+                                                const strvec* previous, bool quiet);

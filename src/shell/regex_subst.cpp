@@ -17,8 +17,7 @@ SubstResult regex_subst(strvec& words, size_t first, size_t last, std::string_vi
         const auto len = static_cast<std::ptrdiff_t>(word.size());
         const std::ptrdiff_t at = regex_search(re, word, 0, len, &regs);
         if (at == -2) {
-            return {subst_outcome::error,
-                    str_format(CATMSG(26947), std::string(pattern).c_str())};
+            return {subst_outcome::error, str_format(CATMSG(26947), std::string(pattern).c_str())};
         }
         if (at < 0) continue;
         const auto start = static_cast<size_t>(regs.start[0]);
