@@ -77,7 +77,9 @@ const HistoryEntry* history_entry(size_t number) {
 HistorySearch history_search(std::string_view text, bool pattern) {
     const HistoryState& h = hist();
     const int debug = ov_engine().debug_level;
-    const std::string wanted(text);
+    // The text is only copied for the trace: a line of many references
+    // each searching the rest of it must not copy the rest each time.
+    const std::string wanted = debug ? std::string(text) : std::string();
     compiled_regex re;
     char fastmap[256];
     if (pattern) {

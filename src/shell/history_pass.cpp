@@ -1,5 +1,6 @@
 #include "shell/history_pass.h"
 
+#include <algorithm>
 #include <cctype>
 #include <limits>
 
@@ -42,11 +43,52 @@ size_t read_number(std::string_view s, size_t& p, size_t end) {
     return n;
 }
 
+// The next position, at or after a given one, of a character of a set.
+// The last answer is remembered: asked at positions that only grow, as a
+// line read from left to right asks, it reads each character once, even
+// when references that fail are kept and the line is read on after them.
+class NextOf {
+public:
+    NextOf(std::string_view line, bool (*member)(char)) : line_(line), member_(member) {}
+
+    // The position, or npos when there is none.
+    size_t find(size_t from) {
+        if (!known_ || from < from_ || (at_ != std::string_view::npos && from > at_)) {
+            size_t p = from;
+            while (p < line_.size() && !member_(line_[p])) ++p;
+            at_ = p < line_.size() ? p : std::string_view::npos;
+            from_ = from;
+            known_ = true;
+        }
+        return at_;
+    }
+
+private:
+    std::string_view line_;
+    bool (*member_)(char);
+    bool known_ = false;
+    size_t from_ = 0;
+    size_t at_ = 0;
+};
+
+// What the references of one line share: their line and its scanners.
+struct LineScan {
+    explicit LineScan(std::string_view l)
+        : line(l),
+          braces(l, [](char c) { return c == '}'; }),
+          questions(l, [](char c) { return c == '?'; }),
+          word_ends(l, [](char c) { return c == ':' || is_space(c); }) {}
+    std::string_view line;
+    NextOf braces;     // the "}" that closes "!{"
+    NextOf questions;  // the "?" that closes "!?text"
+    NextOf word_ends;  // the end of the text of "!text"
+};
+
 // One reference being expanded.
 class Reference {
 public:
-    Reference(std::string_view line, const strvec* previous, bool quiet)
-        : line_(line), previous_(previous), quiet_(quiet) {}
+    Reference(LineScan& scan, const strvec* previous, bool quiet)
+        : scan_(scan), line_(scan.line), previous_(previous), quiet_(quiet) {}
 
     // Expands the reference at `pos`, not reading at or beyond `end`.
     std::optional<size_t> expand(size_t pos, size_t end, std::string& out);
@@ -67,10 +109,22 @@ private:
     bool selection(size_t& p, size_t end);
     bool substitute(size_t& p, size_t end);
 
+    // The event's words, borrowed from the history or the caller until a
+    // modifier changes them: then they are a copy of the reference's own.
+    strvec& own_words() {
+        if (words_ != &own_) {
+            own_ = *words_;
+            words_ = &own_;
+        }
+        return own_;
+    }
+
+    LineScan& scan_;
     std::string_view line_;
     const strvec* previous_;
     bool quiet_;
-    strvec words_;            // the event's words, a copy the modifiers may change
+    const strvec* words_ = nullptr;
+    strvec own_;
     size_t lo_ = 0, hi_ = 0;  // the words selected, [lo_, hi_)
     bool selected_ = false;
 };
@@ -89,7 +143,7 @@ bool Reference::numbered(size_t number) {
         if (!quiet_) print(CATMSG(26936), number, CATMSG(26938));
         return false;
     }
-    words_ = e->words;
+    words_ = &e->words;
     return true;
 }
 
@@ -117,13 +171,13 @@ bool Reference::event(size_t& p, size_t end) {
         std::string_view text;
         if (pattern) {
             const size_t from = p + 1;
-            size_t close = line_.substr(0, end).find('?', from);
-            if (close == std::string_view::npos) close = end;
+            size_t close = scan_.questions.find(from);
+            if (close == std::string_view::npos || close > end) close = end;
             text = line_.substr(from, close - from);
             p = close < end ? close + 1 : end;
         } else {
             const size_t from = p;
-            while (p < end && line_[p] != ':' && !is_space(line_[p])) ++p;
+            p = std::min(scan_.word_ends.find(from), end);
             text = line_.substr(from, p - from);
         }
         if (ov_engine().engine_flags & EF_SCRIPT_INPUT) return false;
@@ -141,7 +195,7 @@ bool Reference::event(size_t& p, size_t end) {
     }
     if (!last) return false;
     if (!previous_ || previous_->empty()) return fail(CATMSG(26934));
-    words_ = *previous_;
+    words_ = previous_;
     return true;
 }
 
@@ -149,7 +203,7 @@ bool Reference::event(size_t& p, size_t end) {
 bool Reference::selection(size_t& p, size_t end) {
     if (selected_) return fail(CATMSG(26939));
     selected_ = true;
-    const size_t n = words_.size();
+    const size_t n = words_->size();
     if (n == 0) return fail(CATMSG(26939));
     const char c = line_[p];
     if (c == '*') {
@@ -204,8 +258,8 @@ bool Reference::substitute(size_t& p, size_t end) {
         p = close < end ? close + 1 : end;
     }
     const size_t first = selected_ ? lo_ : 0;
-    const size_t last = selected_ ? hi_ : words_.size();
-    SubstResult r = regex_subst(words_, first, last, old, replacement);
+    const size_t last = selected_ ? hi_ : words_->size();
+    SubstResult r = regex_subst(own_words(), first, last, old, replacement);
     if (r.outcome == subst_outcome::error) return fail_line(r.error);
     if (r.outcome == subst_outcome::no_match) {
         if (!quiet_) print(CATMSG(26944), std::string(old).c_str());
@@ -218,8 +272,8 @@ std::optional<size_t> Reference::expand(size_t pos, size_t end, std::string& out
     size_t p = pos;
     const bool braced = p < end && line_[p] == '{';
     if (braced) {
-        const size_t close = line_.substr(0, end).find('}', p + 1);
-        if (close == std::string_view::npos) {
+        const size_t close = scan_.braces.find(p + 1);
+        if (close == std::string_view::npos || close >= end) {
             (void)fail(CATMSG(26933));
             return std::nullopt;
         }
@@ -259,13 +313,13 @@ std::optional<size_t> Reference::expand(size_t pos, size_t end, std::string& out
     }
 
     const size_t lo = selected_ ? lo_ : 0;
-    const size_t hi = selected_ ? hi_ : words_.size();
+    const size_t hi = selected_ ? hi_ : words_->size();
     const bool trace = ov_engine().debug_level > 3;
     std::string traced;
     for (size_t i = lo; i < hi; ++i) {
         if (i > lo) out += ' ';
-        out += words_[i];
-        if (trace) traced += words_[i] + " ";
+        out += (*words_)[i];
+        if (trace) traced += (*words_)[i] + " ";
     }
     if (trace) debug_print("history expanding from %s\n", traced.c_str());
     return p;
@@ -274,7 +328,8 @@ std::optional<size_t> Reference::expand(size_t pos, size_t end, std::string& out
 // The pass over a whole line.
 class Pass {
 public:
-    Pass(std::string_view line, const strvec* previous) : line_(line), previous_(previous) {
+    Pass(std::string_view line, const strvec* previous)
+        : line_(line), previous_(previous), scan_(line) {
         const EngineState& st = ov_engine();
         refs_on_ = get_var(var_name("ignore_bang")) == nullptr;
         lenient_ = (st.engine_flags & EF_IN_LIST) || get_var(var_name("nonobang")) != nullptr;
@@ -299,6 +354,7 @@ private:
 
     std::string_view line_;
     const strvec* previous_;
+    LineScan scan_;
     bool refs_on_ = true;
     bool lenient_ = false;
     HistoryPassResult result_;
@@ -307,7 +363,7 @@ private:
 bool Pass::reference(size_t& i, size_t end) {
     std::string& out = result_.text;
     const size_t mark = out.size();
-    Reference ref(line_, previous_, lenient_);
+    Reference ref(scan_, previous_, lenient_);
     if (std::optional<size_t> after = ref.expand(i + 1, end, out)) {
         result_.changed = true;
         i = *after;
@@ -429,5 +485,6 @@ std::optional<HistoryPassResult> history_pass(std::string_view line, const strve
 
 std::optional<size_t> history_ref(std::string_view line, size_t pos, std::string& out,
                                   const strvec* previous, bool quiet) {
-    return Reference(line, previous, quiet).expand(pos, line.size(), out);
+    LineScan scan(line);
+    return Reference(scan, previous, quiet).expand(pos, line.size(), out);
 }

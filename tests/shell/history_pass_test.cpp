@@ -266,6 +266,25 @@ TEST(HistoryPassCost, ManyReferencesInOneLine) {
     EXPECT_EQ(r->text.size(), 20000u * 6 - 1);
 }
 
+// Kept as typed, failing references leave the line to be read on after
+// their "!"; what each one looked ahead at is not read again, so these
+// lines take time in proportion to their length.
+TEST(HistoryPassCost, FailingReferencesKeptAsTyped) {
+    fill_history();
+    option_list_add(OptionListId::set_options, "nonobang", "");
+    std::string braces, words, patterns;
+    for (int i = 0; i < 20000; ++i) {
+        braces += "!{";
+        words += "!z";
+        patterns += "!?";
+    }
+    for (const std::string& line : {braces, words, patterns}) {
+        auto r = history_pass(line, nullptr);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->text, line);
+    }
+}
+
 TEST(HistoryRef, ReturnsThePositionAfterTheReference) {
     fill_history();
     std::string out = "<";
