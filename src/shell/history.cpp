@@ -99,7 +99,7 @@ HistorySearch history_search(std::string_view text, bool pattern) {
             const std::ptrdiff_t at = regex_search(re, joined, 0, len, nullptr);
             if (at == -2)
                 return {HistorySearch::outcome::error, 0,
-                        str_format(CATMSG(26947), wanted.c_str())};
+                        str_format(CATMSG(26947), std::string(text).c_str())};
             found = at >= 0;
         } else {
             const std::string& first = e.words.empty() ? std::string() : e.words[0];
