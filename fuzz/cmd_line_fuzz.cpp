@@ -87,7 +87,15 @@ void run_built(const std::string& text) {
             // expansion reads back; "-?" asks for a command's help.
             std::erase_if(word, [](char ch) { return ch == '\n' || ch == '\r'; });
             if (word.empty() || word == "-?") continue;
-            line += ' ' + *quote_word(word, 0);
+            // A "!" stands unquoted in the quoted word; the history pass
+            // reads it as a reference unless a backslash comes before it.
+            const std::string plain = *quote_word(word, 0);
+            std::string quoted;
+            for (char ch : plain) {
+                if (ch == '!') quoted += '\\';
+                quoted += ch;
+            }
+            line += ' ' + quoted;
             c.argv.push_back(word);
         }
         commands.push_back(std::move(c));

@@ -14,6 +14,7 @@
 #include "shell/engine_state.h"
 #include "shell/exit.h"
 #include "shell/help.h"
+#include "shell/history.h"
 #include "shell/libdir.h"
 #include "shell/msgout.h"
 #include "shell/paths.h"
@@ -44,6 +45,7 @@ int main(int, char**) {
         EngineState& st = ov_engine();
         if (!isatty(STDIN_FILENO)) st.engine_flags |= EF_NOT_TTY;
         register_variable_commands(lib);
+        register_history_commands();
         // Start-up is over: an interrupt now abandons the command or line at
         // hand instead of ending the program.
         st.engine_flags |= EF_GUI_READY | EF_INTERACTIVE;

@@ -14,6 +14,8 @@
 #include "shell/engine_state.h"
 #include "shell/exit.h"
 #include "shell/expand.h"
+#include "shell/history.h"
+#include "shell/history_line.h"
 #include "shell/msgout.h"
 #include "shell/ovmem.h"
 #include "shell/signals.h"
@@ -21,34 +23,6 @@
 namespace {
 
 constexpr uint32_t pipe_bits = EF_OUTPUT_PIPED | EF_INPUT_PIPED;
-
-// Puts blanks around every ";" and "|" that stands outside quotes and is not
-// escaped, so that each separator is a word of its own.
-std::string space_separators(std::string_view line) {
-    std::string out;
-    out.reserve(line.size() + 8);
-    char quote = 0;
-    for (size_t i = 0; i < line.size(); ++i) {
-        char c = line[i];
-        if (quote) {
-            if (c == quote) quote = 0;
-            out += c;
-        } else if (c == '\\' && i + 1 < line.size()) {
-            out += c;
-            out += line[++i];
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-            out += c;
-        } else if (c == ';' || c == '|') {
-            out += ' ';
-            out += c;
-            out += ' ';
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
 
 void set_output_text(bool ok) {
     // The text of the message set left by the last command; no command
@@ -114,11 +88,9 @@ except_error out_of_memory(const char* tag) {
 
 std::optional<CommandList> build_command(std::string_view line, strvec* history_slot, int& count) {
     count = 0;
-    CommandList list{space_separators(line), {}};
-    auto plain = mk_argv(list.text, false);
-    if (!plain) return std::nullopt;
-    if (history_slot) *history_slot = std::move(plain->words);
-    plain.reset();
+    std::optional<std::string> text = expand_history_and_aliases(line, history_slot);
+    if (!text) return std::nullopt;
+    CommandList list{std::move(*text), {}};
     auto first = split_expanded(list.text, 0);
     if (!first) return std::nullopt;
     count = first->count;
@@ -228,6 +200,9 @@ int command_loop() {
         ovMemFreeToMark(mark);
     };
     std::string line;
+    // The last line's words, the target of "!!"; each line's are filed in
+    // the history.
+    strvec history_slot;
     for (;;) {
         st.recovery.rp_armed = 1;
         st.recovery.rp_jumped = 0;
@@ -264,9 +239,13 @@ int command_loop() {
             poll_signals();
             if (first == std::string::npos) continue;
             int argc = 0;
-            strvec history;
-            auto list = build_command(std::string_view(line).substr(first), &history, argc);
-            if (!list) continue;
+            auto list = build_command(std::string_view(line).substr(first), &history_slot, argc);
+            if (!list) {
+                rejected();
+                continue;
+            }
+            add_history(history_slot);
+            if (history_take_print_only()) continue;
             if (argc < 0) {
                 rejected();
                 continue;

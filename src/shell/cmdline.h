@@ -31,11 +31,13 @@ struct CommandList {
 // system error of ENOMEM (value "cmd_line").
 int cmd_line(std::string_view line, msg_group* group);
 
-// The line made ready to run, or nothing when it holds no word.  `count`
-// receives the number of words of the first part, -1 for an unmatched quote
-// or a failed expansion (reported; nothing may run then).  With a history
-// slot, the whole line split without expansion (before alias expansion) is
-// stored there.
+// The line made ready to run, or nothing when it holds no word or history
+// or alias expansion rejected it (shell/history_line.h).  `count` receives
+// the number of words of the first part, -1 for an unmatched quote or a
+// failed expansion (reported; nothing may run then).  With a history slot,
+// its words are the last line, the target of "!!", and the whole line split
+// without expansion (after history and before alias expansion) is stored
+// there.
 std::optional<CommandList> build_command(std::string_view line, strvec* history_slot, int& count);
 
 // Runs every command of a list, part after part: the commands of a part are

@@ -1,8 +1,8 @@
 # "?" lists the commands in byte order, in columns, then a hint.
 $ ?
-> ?           arith     enable    my_hdr    sound     unignore
-> about       calc      expand    readonly  un_hdr    unretain
-> alias       cmd       help      retain    unalias   unset
-> alternates  disable   ignore    set       uncmd     while
+> ?           arith     enable    ignore    set       uncmd     while
+> about       calc      expand    my_hdr    sound     unignore
+> alias       cmd       help      readonly  un_hdr    unretain
+> alternates  disable   history   retain    unalias   unset
 > Type "? command" for the help of one command.
 ? 0

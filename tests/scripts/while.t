@@ -14,7 +14,7 @@ $ while '$i < 5' 'calc 999'
 $ calc $status
 > 0
 # A failing body ends the loop: the status is 1.
-$ while '$i == 5 && !$?stop' 'calc $i ; arith i /= 0'
+$ while '$i == 5 && $?stop == 0' 'calc $i ; arith i /= 0'
 > 5
 > arith: division by zero
 $ calc $status

@@ -361,7 +361,7 @@ int leaky(int, strvec&, msg_group*) {
     except_Raise("dpipe_err_NoReader", "leaky");
 }
 
-CommandEntry loop_rows[] = {{"leaky", leaky, 0}, {"rec2", rec, 0}};
+CommandEntry loop_rows[] = {{"leaky", leaky, 0}, {"recto", rec, 0}};
 
 // Runs the command loop on `text` as its standard input; the exit status.
 int loop_on(const std::string& text) {
@@ -377,7 +377,7 @@ TEST(CommandLoop, TrackedMemoryOfAnAbandonedLineIsFreedAndTheLoopGoesOn) {
     register_commands(loop_rows);
     GuiFake gui;
     calls.clear();
-    EXPECT_EQ(loop_on("leaky\n\n   \nrec2 last\n"), 0);  // the last line succeeded
+    EXPECT_EQ(loop_on("leaky\n\n   \nrecto last\n"), 0);  // the last line succeeded
     ASSERT_EQ(calls.size(), 1u);
     gui.rec().printed.clear();
     ovMemDump();
@@ -390,10 +390,10 @@ TEST(CommandLoop, ARejectedLastLineIsAFailure) {
     register_commands(loop_rows);
     GuiFake gui;
     calls.clear();
-    EXPECT_EQ(loop_on("rec2 ok\nrec2 \"open\n"), 1);
+    EXPECT_EQ(loop_on("recto ok\nrecto \"open\n"), 1);
     EXPECT_EQ(calls.size(), 1u);
     EXPECT_EQ(gui.rec().printed, "unmatched \"\n");
-    EXPECT_EQ(loop_on("rec2 \"open\nrec2 ok\n"), 0);
+    EXPECT_EQ(loop_on("recto \"open\nrecto ok\n"), 0);
 }
 
 }  // namespace
