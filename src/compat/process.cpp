@@ -74,12 +74,20 @@ run_result system_runner(const std::vector<std::string>& words, const run_option
     int report[2];
     if (pipe2(report, O_CLOEXEC) != 0) return {false, 0, errno};
     std::fflush(nullptr);
+    // Held before the fork: a program quick to send a key's signal must not
+    // reach the caller's handler.
+    HoldInterrupts hold(options.program_takes_interrupts);
     const pid_t pid = fork();
     if (pid == 0) {
         close(report[0]);
-        // The engine may ignore SIGPIPE while it writes into a pipe; the
-        // program gets the default action.
+        // The engine may ignore SIGPIPE while it writes into a pipe, and the
+        // interrupt keys while the program has them; the program gets the
+        // default actions (an ignored signal would stay ignored over exec).
         std::signal(SIGPIPE, SIG_DFL);
+        if (options.program_takes_interrupts) {
+            std::signal(SIGINT, SIG_DFL);
+            std::signal(SIGQUIT, SIG_DFL);
+        }
         execv(file->c_str(), argv.data());
         const int err = errno;
         const ssize_t ignored = write(report[1], &err, sizeof err);
@@ -92,7 +100,6 @@ run_result system_runner(const std::vector<std::string>& words, const run_option
         close(report[0]);
         return {false, 0, fork_error};
     }
-    HoldInterrupts hold(options.program_takes_interrupts);
     const int exec_error = read_exec_report(report[0]);
     close(report[0]);
     int status = 0;
