@@ -16,6 +16,7 @@
 #include "shell/help.h"
 #include "shell/libdir.h"
 #include "shell/msgout.h"
+#include "shell/quit.h"
 #include "shell/signals.h"
 #include "shell/var_cmds.h"
 
@@ -37,6 +38,7 @@ int main(int, char**) {
         register_table_commands();
         register_help_commands();
         register_arith_commands();
+        register_quit_commands();
         EngineState& st = ov_engine();
         if (!isatty(STDIN_FILENO)) st.engine_flags |= EF_NOT_TTY;
         register_variable_commands(lib);

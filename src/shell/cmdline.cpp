@@ -12,6 +12,7 @@
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
 #include "shell/exit.h"
+#include "shell/loop_input.h"
 #include "shell/msgout.h"
 #include "shell/ovmem.h"
 #include "shell/signals.h"
@@ -190,6 +191,7 @@ int command_loop() {
     EngineState& st = ov_engine();
     st.engine_flags &= ~EF_IN_LIST;
     const bool tty = isatty(STDIN_FILENO) != 0;
+    loop_start();
     // Tracked memory that a line abandoned by an error leaves is freed back
     // to this mark before the next prompt.
     void* const mark = ovMemMalloc(0);
@@ -202,11 +204,9 @@ int command_loop() {
     for (;;) {
         st.recovery.rp_armed = 1;
         st.recovery.rp_jumped = 0;
+        loop_refresh();
+        if (tty) print("%s", loop_prompt().c_str());
         st.engine_flags |= EF_WAITING_INPUT;
-        if (tty) {
-            std::fputs("orvex> ", stdout);
-            std::fflush(stdout);
-        }
         bool got = static_cast<bool>(std::getline(std::cin, line));
         st.engine_flags &= ~EF_WAITING_INPUT;
         // A signal that cut the read short drops what was read of the line;
@@ -226,11 +226,26 @@ int command_loop() {
             if (!std::cin.bad()) continue;
         }
         if (!got && !interrupted) {
-            if (tty) std::fputc('\n', stdout);
-            break;
+            // A terminal's end of input does not last: it can be read on.
+            std::cin.clear();
+            std::clearerr(stdin);
+            EndOfInputStep step = loop_end_of_input(tty);
+            if (step.action == EndOfInput::read_again) continue;
+            if (step.action == EndOfInput::quit) {
+                if (loop_quit(tty)) continue;
+                break;
+            }
+            line = std::move(step.line);
+        } else if (got) {
+            loop_line_read();
         }
         size_t first = line.find_first_not_of(" \t");
-        if (first == std::string::npos && !interrupted) continue;
+        if (first == std::string::npos && !interrupted) {
+            std::optional<std::string> instead = loop_empty_line();
+            if (!instead) continue;
+            line = std::move(*instead);
+            first = line.find_first_not_of(" \t");
+        }
         try {
             poll_signals();
             if (first == std::string::npos) continue;
