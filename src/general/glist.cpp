@@ -13,18 +13,6 @@ namespace {
 
 constexpr const char grow_tag[] = "glist_Grow";
 
-// Where `p` lies inside g's storage, so that an element taken from the list
-// itself can be found again after the storage moved.
-std::ptrdiff_t offset_in(const glist* g, const void* p) {
-    if (!p || !g->data) return -1;
-    auto* b = static_cast<const unsigned char*>(p);
-    const unsigned char* lo = g->data.get();
-    const unsigned char* hi = lo + g->alloc * g->eltsize;
-    std::less<const unsigned char*> before;
-    if (before(b, lo) || !before(b, hi)) return -1;
-    return b - lo;
-}
-
 void put(glist* g, size_t n, const void* element) {
     void* dst = glist_Nth(g, n);
     if (element)
@@ -37,12 +25,22 @@ void put(glist* g, size_t n, const void* element) {
 // when it lay inside the storage.
 const void* grow_for_one(glist* g, const void* element) {
     if (g->used < g->alloc) return element;
-    std::ptrdiff_t off = offset_in(g, element);
+    std::ptrdiff_t off = glist_OffsetOf(g, element);
     glist_Grow(g, g->used + 1);
     return off < 0 ? element : g->data.get() + off;
 }
 
 }  // namespace
+
+std::ptrdiff_t glist_OffsetOf(const glist* g, const void* p) {
+    if (!p || !g->data) return -1;
+    auto* b = static_cast<const unsigned char*>(p);
+    const unsigned char* lo = g->data.get();
+    const unsigned char* hi = lo + g->alloc * g->eltsize;
+    std::less<const unsigned char*> before;
+    if (before(b, lo) || !before(b, hi)) return -1;
+    return b - lo;
+}
 
 void glist_Init(glist* g, size_t eltsize, size_t growsize) {
     g->used = 0;
@@ -74,7 +72,7 @@ size_t glist_detail::add(glist* g, const void* element) {
 void glist_detail::set(glist* g, size_t n, const void* element) {
     if (n >= g->used) {
         if (n >= g->alloc) {
-            std::ptrdiff_t off = offset_in(g, element);
+            std::ptrdiff_t off = glist_OffsetOf(g, element);
             glist_Grow(g, n + 1);
             if (off >= 0) element = g->data.get() + off;
         }
@@ -91,7 +89,7 @@ void glist_detail::insert(glist* g, std::ptrdiff_t n, const void* element) {
     }
     assert(static_cast<size_t>(n) < g->used);
     element = grow_for_one(g, element);
-    std::ptrdiff_t off = offset_in(g, element);
+    std::ptrdiff_t off = glist_OffsetOf(g, element);
     auto at = static_cast<size_t>(n);
     std::memmove(glist_Nth(g, at + 1), glist_Nth(g, at), (g->used - at) * g->eltsize);
     // An element taken from behind n has just moved up by one place.

@@ -111,6 +111,11 @@ using glist_key_compare_fn = int (*)(const void* key, const void* element);
 
 // Address of element n, of the last element (the list must not be empty),
 // and of the storage (null before the first growth).
+// Where `p` lies inside g's storage (a byte offset), or -1 when it points
+// elsewhere; callers keep an element taken from the list itself by its
+// offset across a call that may move the storage.
+std::ptrdiff_t glist_OffsetOf(const glist* g, const void* p);
+
 inline void* glist_Nth(glist* g, size_t n) {
     return g->data.get() + n * g->eltsize;
 }

@@ -69,24 +69,13 @@ std::vector<hashtab_bucket> new_row(size_t n) {
     }
 }
 
-// Where `p` lies inside the node storage, so that an element taken from the
-// table itself can be found again after the storage moved.
-std::ptrdiff_t offset_in(const glist* g, const void* p) {
-    if (!p || !g->data) return -1;
-    auto* b = static_cast<const unsigned char*>(p);
-    const unsigned char* lo = g->data.get();
-    const unsigned char* hi = lo + g->alloc * g->eltsize;
-    std::less<const unsigned char*> before;
-    if (before(b, lo) || !before(b, hi)) return -1;
-    return b - lo;
-}
 
 // A node holding a copy of the element: a removed one, or a new one.  The
 // links are left for the caller to set.
 std::ptrdiff_t take_node(hashtab* h, const void* element) {
     std::ptrdiff_t n = h->freehead;
     if (n == -1) {
-        std::ptrdiff_t off = offset_in(&h->nodes, element);
+        std::ptrdiff_t off = glist_OffsetOf(&h->nodes, element);
         n = static_cast<std::ptrdiff_t>(glist_Add(&h->nodes, nullptr));
         if (off >= 0) element = h->nodes.data.get() + off;
     } else {

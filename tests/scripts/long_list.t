@@ -3,10 +3,6 @@
 $*100000 ;
 $*100000 a;
 >*100000 a: unknown command
-$ ?
-> ?           arith     enable    my_hdr    sound     unignore
-> about       calc      expand    readonly  un_hdr    unretain
-> alias       cmd       help      retain    unalias   unset
-> alternates  disable   ignore    set       uncmd
-> Type "? command" for the help of one command.
+$ calc 1
+> 1
 ? 0

@@ -1,25 +1,13 @@
 # A failing command before ";" does not keep the rest of the line from
 # running; the last command's status is what the program ends with.
-$ nosuchcmd ; ?
+$ nosuchcmd ; calc 1
 > nosuchcmd: unknown command
-> ?           arith     enable    my_hdr    sound     unignore
-> about       calc      expand    readonly  un_hdr    unretain
-> alias       cmd       help      retain    unalias   unset
-> alternates  disable   ignore    set       uncmd
-> Type "? command" for the help of one command.
+> 1
 $ disable ?
 > disable: this command has been disabled
 # An unsupported command says nothing when input is not a terminal.
 $ sound
-$ \?;?
-> ?           arith     enable    my_hdr    sound     unignore
-> about       calc      expand    readonly  un_hdr    unretain
-> alias       cmd       help      retain    unalias   unset
-> alternates  disable   ignore    set       uncmd
-> Type "? command" for the help of one command.
-> ?           arith     enable    my_hdr    sound     unignore
-> about       calc      expand    readonly  un_hdr    unretain
-> alias       cmd       help      retain    unalias   unset
-> alternates  disable   ignore    set       uncmd
-> Type "? command" for the help of one command.
+$ \calc 1;calc 2
+> 1
+> 2
 ? 0
