@@ -225,28 +225,31 @@ int command_loop() {
             stopped(out_of_memory("command_loop"));
             if (!std::cin.bad()) continue;
         }
-        if (!got && !interrupted) {
+        const bool at_end = !got && !interrupted;
+        if (at_end) {
             // A terminal's end of input does not last: it can be read on.
             std::cin.clear();
             std::clearerr(stdin);
-            EndOfInputStep step = loop_end_of_input(tty);
-            if (step.action == EndOfInput::read_again) continue;
-            if (step.action == EndOfInput::quit) {
-                if (loop_quit(tty)) continue;
-                break;
-            }
-            line = std::move(step.line);
         } else if (got) {
             loop_line_read();
         }
-        size_t first = line.find_first_not_of(" \t");
-        if (first == std::string::npos && !interrupted) {
-            std::optional<std::string> instead = loop_empty_line();
-            if (!instead) continue;
-            line = std::move(*instead);
-            first = line.find_first_not_of(" \t");
-        }
         try {
+            if (at_end) {
+                EndOfInputStep step = loop_end_of_input(tty);
+                if (step.action == EndOfInput::read_again) continue;
+                if (step.action == EndOfInput::quit) {
+                    if (loop_quit(tty)) continue;
+                    break;
+                }
+                line = std::move(step.line);
+            }
+            size_t first = line.find_first_not_of(" \t");
+            if (first == std::string::npos && !interrupted) {
+                std::optional<std::string> instead = loop_empty_line();
+                if (!instead) continue;
+                line = std::move(*instead);
+                first = line.find_first_not_of(" \t");
+            }
             poll_signals();
             if (first == std::string::npos) continue;
             int argc = 0;
@@ -271,8 +274,8 @@ int command_loop() {
         } catch (const std::bad_alloc&) {
             stopped(out_of_memory("command_loop"));
         } catch (const ov_exit_request& request) {
-            // A fatal error or a signal asked for the end: the exit sequence
-            // runs from here, at the top of the stack.
+            // A fatal error, a signal or quit asked for the end: the exit
+            // sequence runs from here, at the top of the stack.
             ovMemFreeToMark(mark);
             ovMemFree(mark);
             cleanup_and_exit(request.code);

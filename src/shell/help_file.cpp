@@ -1,8 +1,9 @@
 #include "shell/help_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
-#include <fstream>
-#include <sstream>
 
 #include "general/catalog.h"
 #include "general/report.h"
@@ -96,19 +97,24 @@ const HelpTopic* find_help_topic(const HelpText& help, std::string_view keyword)
 }
 
 std::optional<HelpText> load_help_file(const std::string& path) {
-    errno = 0;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (errno == 0) errno = ENOENT;
-        return std::nullopt;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::string text;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int error = errno;
+            ::close(fd);
+            errno = error;
+            return std::nullopt;
+        }
+        text.append(buffer, static_cast<size_t>(n));
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        if (errno == 0) errno = EIO;
-        return std::nullopt;
-    }
-    return parse_help_text(text.str());
+    ::close(fd);
+    return parse_help_text(text);
 }
 
 std::string command_help_path() {

@@ -7,7 +7,6 @@
 #include "general/except.h"
 #include "general/report.h"
 #include "shell/engine_state.h"
-#include "shell/exit.h"
 #include "shell/msgout.h"
 #include "shell/quit.h"
 #include "shell/var_effects.h"
@@ -99,18 +98,6 @@ void report_stop(const except_error& e) {
     ov_engine().last_status = -1;
 }
 
-// Calls the quit handler; the end it asks for is taken here, at the top of
-// the stack.  Returns only when quitting was refused.
-void quit_from_loop(int argc, strvec& argv) {
-    try {
-        (void)ov_quit(argc, argv, nullptr);
-    } catch (const ov_exit_request& request) {
-        cleanup_and_exit(request.code);
-    } catch (const except_error& e) {
-        report_stop(e);
-    }
-}
-
 }  // namespace
 
 LoopHooks& loop_hooks() { return loop_state().hooks; }
@@ -159,10 +146,12 @@ std::optional<std::string> loop_empty_line() {
 }
 
 bool loop_quit(bool terminal) {
-    strvec none;
-    quit_from_loop(0, none);
-    if (terminal) return true;
+    if (terminal) {
+        strvec none;
+        (void)ov_quit(0, none, nullptr);
+        return true;
+    }
     strvec forced = {"quit", "-f"};
-    quit_from_loop(2, forced);
+    (void)ov_quit(2, forced, nullptr);
     return false;
 }

@@ -67,10 +67,10 @@ void loop_line_read();
 // when it is set and not empty, else nothing (the loop prompts again).
 [[nodiscard]] std::optional<std::string> loop_empty_line();
 
-// Ends the program at an end of input, through the quit handler (as quit
-// without words).  It does not return unless quitting was refused: then on
-// a terminal true (the user may type on); elsewhere the end of input lasts
-// and no one can answer a question, so the quit is made again, forced, and
-// false is returned only when even that was refused.  The end is taken
-// here (cleanup_and_exit), as the loop takes one asked for by a line.
+// Ends the program at an end of input through the quit handler, which
+// raises ov_exit_request for the loop to take.  On a terminal it is quit
+// without words, which may ask first; when quitting is refused the user may
+// type on, and true is returned.  Elsewhere the end of input lasts and no
+// question could be answered, so the quit is forced (no questions); false
+// is returned only when even that was refused.
 bool loop_quit(bool terminal);

@@ -1,8 +1,8 @@
 # "?" lists the commands in byte order, in columns, then a hint.
 $ ?
-> ?           arith     enable    my_hdr    sound     unignore
-> about       calc      expand    readonly  un_hdr    unretain
-> alias       cmd       help      retain    unalias   unset
-> alternates  disable   ignore    set       uncmd
+> ?           arith     enable    ignore    retain    unalias   unset
+> about       calc      exit      my_hdr    set       uncmd
+> alias       cmd       expand    quit      sound     unignore
+> alternates  disable   help      readonly  un_hdr    unretain
 > Type "? command" for the help of one command.
 ? 0

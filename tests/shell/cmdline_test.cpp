@@ -363,11 +363,17 @@ int leaky(int, strvec&, msg_group*) {
 
 CommandEntry loop_rows[] = {{"leaky", leaky, 0}, {"rec2", rec, 0}};
 
-// Runs the command loop on `text` as its standard input; the exit status.
+// Runs the command loop on `text` as its standard input; the exit status
+// that the end of input quits with.
 int loop_on(const std::string& text) {
     std::istringstream input(text);
     std::streambuf* old = std::cin.rdbuf(input.rdbuf());
-    int status = command_loop();
+    int status;
+    try {
+        status = command_loop();
+    } catch (const FakeExit& e) {
+        status = e.status;
+    }
     std::cin.rdbuf(old);
     std::cin.clear();
     return status;
