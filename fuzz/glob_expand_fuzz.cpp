@@ -23,8 +23,8 @@ void make_tree() {
     char top[] = "/tmp/glob_fuzzXXXXXX";
     if (!mkdtemp(top) || chdir(top) != 0) std::abort();
     const char* const dirs[] = {"dir", "dir/sub", "d[1]", ".dot", "e"};
-    const char* const files[] = {"a.txt", "B.TXT", "c.c", "a*b", "x{y", "=q", ".h",
-                                 "dir/x.txt", "dir/sub/z.c", "d[1]/q", ".dot/i"};
+    const char* const files[] = {"a.txt", "B.TXT",     "c.c",         "a*b",    "x{y",   "=q",
+                                 ".h",    "dir/x.txt", "dir/sub/z.c", "d[1]/q", ".dot/i"};
     for (const char* d : dirs)
         if (mkdir(d, 0700) != 0) std::abort();
     for (const char* f : files) {

@@ -33,8 +33,8 @@ struct Piece {
 };
 
 struct Braces {
-    std::vector<std::vector<Piece>> seqs;      // seqs[0]: the whole pattern
-    std::vector<std::vector<size_t>> groups;   // the seqs of each group's alternatives
+    std::vector<std::vector<Piece>> seqs;     // seqs[0]: the whole pattern
+    std::vector<std::vector<size_t>> groups;  // the seqs of each group's alternatives
 };
 
 enum class Brace : unsigned char { text, group, dropped };
@@ -109,7 +109,9 @@ Braces parse_braces(std::string_view p) {
     return b;
 }
 
-size_t saturating_add(size_t a, size_t b) { return a > SIZE_MAX - b ? SIZE_MAX : a + b; }
+size_t saturating_add(size_t a, size_t b) {
+    return a > SIZE_MAX - b ? SIZE_MAX : a + b;
+}
 size_t saturating_mul(size_t a, size_t b) {
     if (a == 0 || b == 0) return 0;
     return a > SIZE_MAX / b ? SIZE_MAX : a * b;
@@ -194,11 +196,15 @@ strvec make_words(const Braces& b) {
 
 // --- File names ----------------------------------------------------------
 
-bool is_wildcard(char c) { return c == '*' || c == '?' || c == '['; }
+bool is_wildcard(char c) {
+    return c == '*' || c == '?' || c == '[';
+}
 
 // The first character that makes a pattern more than a name: a quote or a
 // wildcard.
-size_t first_special(std::string_view p) { return p.find_first_of("=?*[{"); }
+size_t first_special(std::string_view p) {
+    return p.find_first_of("=?*[{");
+}
 
 bool has_wildcard(std::string_view p) {
     for (size_t i = 0; i < p.size(); ++i) {
@@ -287,8 +293,8 @@ bool matching_entries(const std::string& dir, const std::string& component, strv
     std::unique_ptr<DIR, Closedir> d(opendir(dir.c_str()));
     if (!d) return errno == ENOENT || errno == ENOTDIR;
     const bool dot = !component.empty() &&
-                     (component[0] == '.' || (component[0] == '=' && component.size() > 1 &&
-                                              component[1] == '.'));
+                     (component[0] == '.' ||
+                      (component[0] == '=' && component.size() > 1 && component[1] == '.'));
     while (const dirent* e = readdir(d.get())) {
         const std::string_view name = e->d_name;
         if (name == "." || name == "..") continue;

@@ -49,8 +49,8 @@ void begin(HelpText& help, std::string_view keywords) {
     size_t start = 0;
     for (;;) {
         const size_t comma = keywords.find(',', start);
-        const std::string_view word =
-            trimmed(keywords.substr(start, comma == std::string_view::npos ? comma : comma - start));
+        const std::string_view word = trimmed(
+            keywords.substr(start, comma == std::string_view::npos ? comma : comma - start));
         if (!word.empty()) {
             t.keywords.emplace_back(word);
             help.by_keyword.emplace(std::string(word), index);  // the first topic keeps it

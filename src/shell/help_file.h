@@ -34,7 +34,7 @@ struct HelpTopic {
 };
 
 struct HelpText {
-    std::vector<HelpTopic> topics;  // in the order of the file
+    std::vector<HelpTopic> topics;                       // in the order of the file
     std::unordered_map<std::string, size_t> by_keyword;  // index into topics
 };
 

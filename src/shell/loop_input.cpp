@@ -21,7 +21,9 @@ struct LoopState {
     int eof_count = eof_passes;
 };
 
-LoopState& loop_state() { return ov_state<LoopState>(); }
+LoopState& loop_state() {
+    return ov_state<LoopState>();
+}
 
 bool name_char(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
@@ -78,8 +80,8 @@ std::string expand_without_folder(std::string_view f) {
             } else if (date_letter(item)) {
                 // The dates expand these once they are there.
                 size_t end = i;
-                while (end < f.size() && std::string_view("DdMmNnsTtWYy").find(f[end]) !=
-                                             std::string_view::npos)
+                while (end < f.size() &&
+                       std::string_view("DdMmNnsTtWYy").find(f[end]) != std::string_view::npos)
                     ++end;
                 put(f.substr(i - 2, end - i + 2));
                 i = end;
@@ -100,9 +102,13 @@ void report_stop(const except_error& e) {
 
 }  // namespace
 
-LoopHooks& loop_hooks() { return loop_state().hooks; }
+LoopHooks& loop_hooks() {
+    return loop_state().hooks;
+}
 
-void loop_start() { loop_state().eof_count = eof_passes; }
+void loop_start() {
+    loop_state().eof_count = eof_passes;
+}
 
 void loop_refresh() {
     if (ov_engine().engine_flags & EF_NO_REFRESH) return;
@@ -137,7 +143,9 @@ EndOfInputStep loop_end_of_input(bool terminal) {
     return {EndOfInput::quit, {}};
 }
 
-void loop_line_read() { loop_state().eof_count = eof_passes; }
+void loop_line_read() {
+    loop_state().eof_count = eof_passes;
+}
 
 std::optional<std::string> loop_empty_line() {
     const char* value = msgout_var("newline");

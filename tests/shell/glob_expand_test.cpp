@@ -26,7 +26,9 @@ struct BraceCase {
     strvec words;
 };
 
-void PrintTo(const BraceCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BraceCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Braces : public ::testing::TestWithParam<BraceCase> {};
 
@@ -91,9 +93,9 @@ TEST(BracesLimit, TooManyWordsOrBytesAreRefused) {
 // --- glob_expand -------------------------------------------------------------
 
 // The tree tests/shell/glob_oracle.py builds (keep the two alike).
-const char* const tree_files[] = {"a.txt",      "B.TXT",      "c.c",        "a*b",
-                                  "x{y",        ".hidden",    ".h2.txt",    "dir/x.txt",
-                                  "dir/y.c",    "dir/sub/z.txt", "dir2/x.txt", "d[1]/q.txt"};
+const char* const tree_files[] = {"a.txt",   "B.TXT",         "c.c",        "a*b",
+                                  "x{y",     ".hidden",       ".h2.txt",    "dir/x.txt",
+                                  "dir/y.c", "dir/sub/z.txt", "dir2/x.txt", "d[1]/q.txt"};
 const char* const tree_dirs[] = {"empty_dir"};
 
 void make_tree(const fs::path& top) {
@@ -130,7 +132,9 @@ struct GlobCase {
     const char* why;  // why ours differs from Python's; null when it does not
 };
 
-void PrintTo(const GlobCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const GlobCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Globs : public Tree, public ::testing::WithParamInterface<GlobCase> {};
 
@@ -146,7 +150,8 @@ TEST_P(Globs, AgainstPython) {
     }
 }
 
-const strvec top_names = {"B.TXT", "a*b", "a.txt", "c.c", "d[1]", "dir", "dir2", "empty_dir", "x{y"};
+const strvec top_names = {"B.TXT", "a*b",  "a.txt",     "c.c", "d[1]",
+                          "dir",   "dir2", "empty_dir", "x{y"};
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Globs,
@@ -156,15 +161,19 @@ INSTANTIATE_TEST_SUITE_P(
         GlobCase{"NamesAsOnDisk", "?.TXT", {"B.TXT"}, {"B.TXT"}, nullptr},
         GlobCase{"EverythingSortedByByte", "*", top_names, top_names, nullptr},
         GlobCase{"TwoStarsAreOne", "**", top_names, top_names, nullptr},
-        GlobCase{"DotNamesNeedADot", ".*", {".h2.txt", ".hidden"}, {".h2.txt", ".hidden"},
+        GlobCase{"DotNamesNeedADot", ".*", {".h2.txt", ".hidden"}, {".h2.txt", ".hidden"}, nullptr},
+        GlobCase{"WildcardDirectories",
+                 "*/*.txt",
+                 {"d[1]/q.txt", "dir/x.txt", "dir2/x.txt"},
+                 {"d[1]/q.txt", "dir/x.txt", "dir2/x.txt"},
                  nullptr},
-        GlobCase{"WildcardDirectories", "*/*.txt", {"d[1]/q.txt", "dir/x.txt", "dir2/x.txt"},
-                 {"d[1]/q.txt", "dir/x.txt", "dir2/x.txt"}, nullptr},
-        GlobCase{"AWildcardInTheMiddle", "dir/*/z.txt", {"dir/sub/z.txt"}, {"dir/sub/z.txt"},
-                 nullptr},
-        GlobCase{"ATrailingSlashTakesDirectories", "*/",
+        GlobCase{
+            "AWildcardInTheMiddle", "dir/*/z.txt", {"dir/sub/z.txt"}, {"dir/sub/z.txt"}, nullptr},
+        GlobCase{"ATrailingSlashTakesDirectories",
+                 "*/",
                  {"d[1]/", "dir/", "dir2/", "empty_dir/"},
-                 {"d[1]/", "dir/", "dir2/", "empty_dir/"}, nullptr},
+                 {"d[1]/", "dir/", "dir2/", "empty_dir/"},
+                 nullptr},
         GlobCase{"DirectoriesTwoDown", "*/*/", {"dir/sub/"}, {"dir/sub/"}, nullptr},
         GlobCase{"ARange", "[a-c].*", {"a.txt", "c.c"}, {"a.txt", "c.c"}, nullptr},
         GlobCase{"TheDotDirectory", "./*.c", {"./c.c"}, {"./c.c"}, nullptr},
@@ -180,21 +189,38 @@ INSTANTIATE_TEST_SUITE_P(
         GlobCase{"NoMatch", "nosuch*", {}, {}, nullptr},
         GlobCase{"TheEmptyPattern", "", {}, {}, nullptr},
         // Where they differ.
-        GlobCase{"APlainNameStandsAlone", "nosuch.txt", {}, {"nosuch.txt"},
+        GlobCase{"APlainNameStandsAlone",
+                 "nosuch.txt",
+                 {},
+                 {"nosuch.txt"},
                  "a name without wildcards is kept when no such file exists"},
-        GlobCase{"EqualsQuotes", "a=*b", {}, {"a*b"},
+        GlobCase{"EqualsQuotes",
+                 "a=*b",
+                 {},
+                 {"a*b"},
                  "\"=\" quotes the next character (Python: a set, as a[*]b)"},
-        GlobCase{"EqualsQuotesADirectory", "d=[1]", {}, {"d[1]"},
-                 "\"=\" quotes the next character"},
-        GlobCase{"SetsHaveNoNegation", "[!a]*", {"B.TXT", "c.c", "d[1]", "dir", "dir2", "empty_dir", "x{y"},
-                 {"a*b", "a.txt"}, "\"!\" is a member of the set, not its negation"},
-        GlobCase{"BracesNamePlainFiles", "{dir,dir2}/x.txt", {}, {"dir/x.txt", "dir2/x.txt"},
+        GlobCase{
+            "EqualsQuotesADirectory", "d=[1]", {}, {"d[1]"}, "\"=\" quotes the next character"},
+        GlobCase{"SetsHaveNoNegation",
+                 "[!a]*",
+                 {"B.TXT", "c.c", "d[1]", "dir", "dir2", "empty_dir", "x{y"},
+                 {"a*b", "a.txt"},
+                 "\"!\" is a member of the set, not its negation"},
+        GlobCase{"BracesNamePlainFiles",
+                 "{dir,dir2}/x.txt",
+                 {},
+                 {"dir/x.txt", "dir2/x.txt"},
                  "braces are alternatives (Python: characters)"},
-        GlobCase{"BraceAlternativesInOrder", "{dir2,dir}/*.txt", {}, {"dir2/x.txt", "dir/x.txt"},
+        GlobCase{"BraceAlternativesInOrder",
+                 "{dir2,dir}/*.txt",
+                 {},
+                 {"dir2/x.txt", "dir/x.txt"},
                  "braces are alternatives, each sorted on its own, in the order written"},
-        GlobCase{"BracesForSuffixes", "*.{txt,c}", {}, {"a.txt", "c.c"},
-                 "braces are alternatives"},
-        GlobCase{"EachAlternativeGivesItsNames", "{a,a}.txt", {}, {"a.txt", "a.txt"},
+        GlobCase{"BracesForSuffixes", "*.{txt,c}", {}, {"a.txt", "c.c"}, "braces are alternatives"},
+        GlobCase{"EachAlternativeGivesItsNames",
+                 "{a,a}.txt",
+                 {},
+                 {"a.txt", "a.txt"},
                  "duplicates are removed within an alternative, not across them"}),
     [](const ::testing::TestParamInfo<GlobCase>& info) { return std::string(info.param.name); });
 
@@ -213,7 +239,8 @@ TEST_F(Tree, PrefixesAreExpandedAndTheirTextIsNoPattern) {
             error = "no such user";
             return std::optional<std::string>();
         }
-        if (name[0] == '~') return std::optional<std::string>(home.string() + std::string(name.substr(1)));
+        if (name[0] == '~')
+            return std::optional<std::string>(home.string() + std::string(name.substr(1)));
         return std::optional<std::string>(std::string(name));
     };
     const std::string h = home.string();
@@ -258,7 +285,9 @@ struct PruneCase {
     strvec after;
 };
 
-void PrintTo(const PruneCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PruneCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Prune : public ::testing::TestWithParam<PruneCase> {};
 
@@ -271,18 +300,30 @@ TEST_P(Prune, MovesMatchesBehind) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Prune,
-    ::testing::Values(
-        PruneCase{"TheLastComponent", {"src/a.o", "b.c", "a.o", "x/y/c.o"}, {"*.o"}, 1,
-                  {"b.c", "a.o", "src/a.o", "x/y/c.o"}},
-        PruneCase{"TwoComponents", {"obj/a.o", "src/obj/b.o", "a.o", "objx/c.o"}, {"obj/*.o"}, 2,
-                  {"a.o", "objx/c.o", "obj/a.o", "src/obj/b.o"}},
-        PruneCase{"ALeadingSlashTakesTheWholeName", {"/tmp/a", "/var/tmp/a"}, {"/tmp/*"}, 1,
-                  {"/var/tmp/a", "/tmp/a"}},
-        PruneCase{"AShortNameIsMatchedWhole", {"a.o", "b"}, {"x/*.o"}, 2, {"a.o", "b"}},
-        PruneCase{"TheNameSwappedInIsTriedToo", {"a.o", "b.c", "c.o"}, {"*.c", "*.o"}, 0,
-                  {"a.o", "b.c", "c.o"}},
-        PruneCase{"NoPatterns", {"b", "a"}, {}, 2, {"a", "b"}},
-        PruneCase{"CaseCounts", {"A.O", "a.o"}, {"*.o"}, 1, {"A.O", "a.o"}}),
+    ::testing::Values(PruneCase{"TheLastComponent",
+                                {"src/a.o", "b.c", "a.o", "x/y/c.o"},
+                                {"*.o"},
+                                1,
+                                {"b.c", "a.o", "src/a.o", "x/y/c.o"}},
+                      PruneCase{"TwoComponents",
+                                {"obj/a.o", "src/obj/b.o", "a.o", "objx/c.o"},
+                                {"obj/*.o"},
+                                2,
+                                {"a.o", "objx/c.o", "obj/a.o", "src/obj/b.o"}},
+                      PruneCase{"ALeadingSlashTakesTheWholeName",
+                                {"/tmp/a", "/var/tmp/a"},
+                                {"/tmp/*"},
+                                1,
+                                {"/var/tmp/a", "/tmp/a"}},
+                      PruneCase{
+                          "AShortNameIsMatchedWhole", {"a.o", "b"}, {"x/*.o"}, 2, {"a.o", "b"}},
+                      PruneCase{"TheNameSwappedInIsTriedToo",
+                                {"a.o", "b.c", "c.o"},
+                                {"*.c", "*.o"},
+                                0,
+                                {"a.o", "b.c", "c.o"}},
+                      PruneCase{"NoPatterns", {"b", "a"}, {}, 2, {"a", "b"}},
+                      PruneCase{"CaseCounts", {"A.O", "a.o"}, {"*.o"}, 1, {"A.O", "a.o"}}),
     [](const ::testing::TestParamInfo<PruneCase>& info) { return std::string(info.param.name); });
 
 TEST(CommonPrefix, CountsFromTheStart) {

@@ -31,7 +31,9 @@ struct ParseCase {
     strvec lines;
 };
 
-void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ParseCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class HelpFormat : public ::testing::TestWithParam<ParseCase> {};
 
@@ -48,24 +50,42 @@ TEST_P(HelpFormat, FindsTheTopicAndItsText) {
 INSTANTIATE_TEST_SUITE_P(
     Table, HelpFormat,
     ::testing::Values(
-        ParseCase{"EveryKeywordFindsItsTopic", "@topic alias, group\nA.\n@topic b\nB.\n", "group",
-                  true, {"A."}},
-        ParseCase{"BlanksAroundKeywordsDoNotCount", "@topic \t a , About This Program \nT\n",
-                  "About This Program", true, {"T"}},
+        ParseCase{"EveryKeywordFindsItsTopic",
+                  "@topic alias, group\nA.\n@topic b\nB.\n",
+                  "group",
+                  true,
+                  {"A."}},
+        ParseCase{"BlanksAroundKeywordsDoNotCount",
+                  "@topic \t a , About This Program \nT\n",
+                  "About This Program",
+                  true,
+                  {"T"}},
         ParseCase{"KeywordsKeepTheirCase", "@topic Display\nD\n", "display", false, {}},
-        ParseCase{"BlankLinesAtBothEndsAreDropped", "@topic a\n\n  \nx\n\ny\n\n\n@topic b\n", "a",
-                  true, {"x", "", "y"}},
-        ParseCase{"IndentationIsKept", "@topic a\n  -f  force\n\tend\n", "a", true,
+        ParseCase{"BlankLinesAtBothEndsAreDropped",
+                  "@topic a\n\n  \nx\n\ny\n\n\n@topic b\n",
+                  "a",
+                  true,
+                  {"x", "", "y"}},
+        ParseCase{"IndentationIsKept",
+                  "@topic a\n  -f  force\n\tend\n",
+                  "a",
+                  true,
                   {"  -f  force", "\tend"}},
         ParseCase{"DoubledAtIsOneAt", "@topic a\n@@topic b\n@@@\n", "a", true, {"@topic b", "@@"}},
         ParseCase{"DoubledAtIsNoTopic", "@topic a\n@@topic b\n", "b", false, {}},
         ParseCase{"NotesAreNotShown", "@topic a\nx\n@ a note\n@topics\ny\n", "a", true, {"x", "y"}},
-        ParseCase{"TheFileHeadIsNoTopic", "@topic-like head\nhead text\n@topic a\nx\n", "head",
-                  false, {}},
+        ParseCase{"TheFileHeadIsNoTopic",
+                  "@topic-like head\nhead text\n@topic a\nx\n",
+                  "head",
+                  false,
+                  {}},
         ParseCase{"CarriageReturnsEndLines", "@topic a, b\r\nx\r\ny\r\n", "b", true, {"x", "y"}},
         ParseCase{"TheLastLineNeedsNoLineEnd", "@topic a\nx", "a", true, {"x"}},
-        ParseCase{"TheFirstTopicKeepsAKeyword", "@topic a\nfirst\n@topic b, a\nsecond\n", "a",
-                  true, {"first"}},
+        ParseCase{"TheFirstTopicKeepsAKeyword",
+                  "@topic a\nfirst\n@topic b, a\nsecond\n",
+                  "a",
+                  true,
+                  {"first"}},
         ParseCase{"AnEmptyTopic", "@topic a\n\n@topic b\nx\n", "a", true, {}},
         ParseCase{"EmptyKeywordsAreNone", "@topic a,,\nx\n", "", false, {}},
         ParseCase{"ATopicLineIsNeverText", "@topic a\nx\n@topic\ty\nz\n", "y", true, {"z"}}),
@@ -190,8 +210,8 @@ TEST_F(TerminalHelp, TheVariableCmdHelpNamesTheFile) {
 
     ASSERT_EQ(set_var("cmd_help", "=", "no-such.hlp"), 0);
     EXPECT_EQ(show_help_topic("set", 0), -1);
-    EXPECT_EQ(boxes(),
-              "cannot read the help file " + library_dir + "/no-such.hlp: No such file or directory.\n");
+    EXPECT_EQ(boxes(), "cannot read the help file " + library_dir +
+                           "/no-such.hlp: No such file or directory.\n");
 
     ASSERT_EQ(set_var("cmd_help", "=", dir_), 0);  // a directory
     EXPECT_EQ(show_help_topic("set", 0), -1);

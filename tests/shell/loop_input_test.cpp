@@ -29,7 +29,9 @@ struct PromptCase {
     std::string shown;
 };
 
-void PrintTo(const PromptCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PromptCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Prompt : public ::testing::TestWithParam<PromptCase> {};
 
@@ -45,20 +47,19 @@ TEST_P(Prompt, ExpandsForNoFolder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Prompt,
-    ::testing::Values(
-        PromptCase{"TheDefault", nullptr, "Msg 0 of 0: "},
-        PromptCase{"CountsOfNoMessages", "%m/%t %n %u %d", "0/0 0 0 0"},
-        PromptCase{"TheNameOfNoFolder", "[%f|%F]", "[(none)|(none)]"},
-        PromptCase{"AVariable", "%$user> ", "ann> "},
-        PromptCase{"AVariableInBraces", "%${user}x", "annx"},
-        PromptCase{"AnUnsetVariableIsEmpty", "<%$nosuch_var>", "<>"},
-        PromptCase{"PercentAndOtherCharacters", "100%% %Q %", "100% Q %"},
-        PromptCase{"DatesWaitForTheDates", "%Ymd %T!", "%Ymd %T!"},
-        PromptCase{"TabsToTheNextStop", "ab\tc\t", "ab      c       "},
-        PromptCase{"ATabAtAStopIsEightBlanks", "12345678\tx", "12345678        x"},
-        PromptCase{"LineEndsStartTheColumnsAgain", "a\rbc\td", "a\nbc      d"},
-        PromptCase{"BackslashTakesTheNext", "\\%m\\\\", "%m\\"},
-        PromptCase{"AnEmptyPrompt", "", ""}),
+    ::testing::Values(PromptCase{"TheDefault", nullptr, "Msg 0 of 0: "},
+                      PromptCase{"CountsOfNoMessages", "%m/%t %n %u %d", "0/0 0 0 0"},
+                      PromptCase{"TheNameOfNoFolder", "[%f|%F]", "[(none)|(none)]"},
+                      PromptCase{"AVariable", "%$user> ", "ann> "},
+                      PromptCase{"AVariableInBraces", "%${user}x", "annx"},
+                      PromptCase{"AnUnsetVariableIsEmpty", "<%$nosuch_var>", "<>"},
+                      PromptCase{"PercentAndOtherCharacters", "100%% %Q %", "100% Q %"},
+                      PromptCase{"DatesWaitForTheDates", "%Ymd %T!", "%Ymd %T!"},
+                      PromptCase{"TabsToTheNextStop", "ab\tc\t", "ab      c       "},
+                      PromptCase{"ATabAtAStopIsEightBlanks", "12345678\tx", "12345678        x"},
+                      PromptCase{"LineEndsStartTheColumnsAgain", "a\rbc\td", "a\nbc      d"},
+                      PromptCase{"BackslashTakesTheNext", "\\%m\\\\", "%m\\"},
+                      PromptCase{"AnEmptyPrompt", "", ""}),
     [](const ::testing::TestParamInfo<PromptCase>& info) { return std::string(info.param.name); });
 
 TEST_F(LoopInput, TheFoldersExpandThePromptOnceTheyAreThere) {
@@ -81,7 +82,9 @@ struct EndCase {
     std::string printed;
 };
 
-void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const EndCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class EndOfInputTable : public ::testing::TestWithParam<EndCase> {};
 

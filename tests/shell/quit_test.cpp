@@ -27,18 +27,20 @@ bool answer_line(const char* prompt, std::string& line) {
 
 struct QuitCase {
     const char* name;
-    strvec argv;        // empty: the call of the command loop (no words)
-    const char* verify; // null: unset
-    const char* reply;  // to "Really Quit?"
+    strvec argv;         // empty: the call of the command loop (no words)
+    const char* verify;  // null: unset
+    const char* reply;   // to "Really Quit?"
     uint32_t flags;
     int debug_level;
-    bool ends;          // raises the request to end
-    int status;         // when it does not end
+    bool ends;   // raises the request to end
+    int status;  // when it does not end
     bool asks;
     const char* reported;
 };
 
-void PrintTo(const QuitCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const QuitCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Quit : public ::testing::TestWithParam<QuitCase> {};
 
@@ -81,24 +83,40 @@ INSTANTIATE_TEST_SUITE_P(
     Table, Quit,
     ::testing::Values(
         QuitCase{"QuitEnds", {"quit"}, nullptr, "", 0, 0, true, 0, false, ""},
-        QuitCase{"QuitPassesOverWords", {"q", "now", "please"}, nullptr, "", 0, 0, true, 0, false,
-                 ""},
+        QuitCase{
+            "QuitPassesOverWords", {"q", "now", "please"}, nullptr, "", 0, 0, true, 0, false, ""},
         QuitCase{"ExitEnds", {"exit"}, "quit", "", 0, 0, true, 0, false, ""},
-        QuitCase{"ExitRefusesWords", {"x", "now"}, nullptr, "", 0, 0, false, -1, false,
+        QuitCase{"ExitRefusesWords",
+                 {"x", "now"},
+                 nullptr,
+                 "",
+                 0,
+                 0,
+                 false,
+                 -1,
+                 false,
                  "x: too many arguments"},
         QuitCase{"ExitTakesForce", {"xit", "-force"}, nullptr, "", 0, 0, true, 0, false, ""},
         QuitCase{"VerifyAsksAndYesEnds", {"quit"}, "mail,quit", "y", 0, 0, true, 0, true, ""},
         QuitCase{"VerifyAsksAndNoRefuses", {"quit"}, "quit", "no", 0, 0, false, -1, true, ""},
         QuitCase{"NoAnswerRefuses", {"quit"}, "quit", "", 0, 0, false, -1, true, ""},
         QuitCase{"VerifyWithoutAValueAsks", {"quit"}, "", "n", 0, 0, false, -1, true, ""},
-        QuitCase{"VerifyOfOtherThingsDoesNotAsk", {"quit"}, "mail,close", "n", 0, 0, true, 0,
-                 false, ""},
+        QuitCase{
+            "VerifyOfOtherThingsDoesNotAsk", {"quit"}, "mail,close", "n", 0, 0, true, 0, false, ""},
         QuitCase{"ForceDoesNotAsk", {"quit", "-f"}, "quit", "n", 0, 0, true, 0, false, ""},
         QuitCase{"TheLoopsCallAsks", {}, "quit", "n", 0, 0, false, -1, true, ""},
-        QuitCase{"RefusedWhileTheRefreshIsHeld", {"quit", "-f"}, nullptr, "", EF_NO_REFRESH, 0,
-                 false, -1, false, ""},
-        QuitCase{"DebuggingQuitsEvenThen", {"quit"}, nullptr, "", EF_NO_REFRESH, 1, true, 0,
-                 false, ""}),
+        QuitCase{"RefusedWhileTheRefreshIsHeld",
+                 {"quit", "-f"},
+                 nullptr,
+                 "",
+                 EF_NO_REFRESH,
+                 0,
+                 false,
+                 -1,
+                 false,
+                 ""},
+        QuitCase{
+            "DebuggingQuitsEvenThen", {"quit"}, nullptr, "", EF_NO_REFRESH, 1, true, 0, false, ""}),
     [](const ::testing::TestParamInfo<QuitCase>& info) { return std::string(info.param.name); });
 
 // Through the command table the request reaches the top: the command loop
