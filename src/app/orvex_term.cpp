@@ -19,6 +19,7 @@
 #include "shell/quit.h"
 #include "shell/signals.h"
 #include "shell/var_cmds.h"
+#include "shell/while_cmd.h"
 
 int main(int, char**) {
     std::string lib = locate_library_dir("");
@@ -38,6 +39,7 @@ int main(int, char**) {
         register_table_commands();
         register_help_commands();
         register_arith_commands();
+        register_expansion_commands();
         register_quit_commands();
         EngineState& st = ov_engine();
         if (!isatty(STDIN_FILENO)) st.engine_flags |= EF_NOT_TTY;

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <iostream>
 #include <iterator>
@@ -12,6 +13,7 @@
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
 #include "shell/exit.h"
+#include "shell/expand.h"
 #include "shell/loop_input.h"
 #include "shell/msgout.h"
 #include "shell/ovmem.h"
@@ -72,6 +74,33 @@ int run_command(strvec& words, size_t start, size_t end, msg_group* group) {
     return status;
 }
 
+// The expanding split of one part of a command line, from `from` to the
+// next ";" separator: the part's references and "~" words are expanded
+// (only now, so that they see what the commands before it did), then it is
+// split in expanding mode; the rest of the line stays unread.  Nothing when
+// the part holds no word; a count of -1 when a quote was left open or the
+// expansion failed (after its report), and nothing of the part may run.
+std::optional<SplitResult> split_expanded(const std::string& text, size_t from) {
+    std::optional<ExpandedPart> part = expand_part(text, from);
+    if (!part) {
+        SplitResult failed;
+        failed.count = -1;
+        return failed;
+    }
+    const bool more = part->stop != std::string::npos;
+    if (more) part->text += ';';
+    auto split = mk_argv(part->text, true);
+    if (!split) return std::nullopt;
+    // The rest is a position in the line, behind the ";" that ended the part.
+    split->rest = std::string::npos;
+    if (more) {
+        size_t next = part->stop + 1;
+        while (next < text.size() && std::isspace(static_cast<unsigned char>(text[next]))) ++next;
+        if (next < text.size()) split->rest = next;
+    }
+    return split;
+}
+
 // The exception a std::bad_alloc stands for at a command boundary: the
 // system error of ENOMEM.
 except_error out_of_memory(const char* tag) {
@@ -91,7 +120,7 @@ std::optional<CommandList> build_command(std::string_view line, strvec* history_
     if (!plain) return std::nullopt;
     if (history_slot) *history_slot = std::move(plain->words);
     plain.reset();
-    auto first = mk_argv(list.text, true);
+    auto first = split_expanded(list.text, 0);
     if (!first) return std::nullopt;
     count = first->count;
     list.first = std::move(*first);
@@ -175,7 +204,7 @@ int exec_argv_list(CommandList list, msg_group* group) {
         // the commands before it; a part with no word runs nothing.
         if (pipe_state < 0 || part.rest == std::string::npos) break;
         st.engine_flags &= ~EF_IN_LIST;
-        auto next = mk_argv(list.text, part.rest, true);
+        auto next = split_expanded(list.text, part.rest);
         if (!next) break;
         if (next->count < 0) {
             status = rejected();

@@ -12,9 +12,11 @@
 struct msg_group;
 
 // A command line made ready to run: its text after history and alias
-// expansion, and the first part of it split in expanding mode (up to and
-// including the first ";" separator).  Each later part is split from `text`
-// only when its turn comes, so that it sees what the commands before it did.
+// expansion, and the first part of it with its variable references and "~"
+// words expanded (shell/expand.h) and split in expanding mode (up to and
+// including the first ";" separator).  Each later part is expanded and split
+// from `text` only when its turn comes, so that it sees what the commands
+// before it did.
 struct CommandList {
     std::string text;
     SplitResult first;
@@ -23,23 +25,25 @@ struct CommandList {
 // Runs a command line with a message set (which may be null; a given set is
 // emptied first and receives what the commands produce).  Returns the status
 // of the last command that ran, or -1 when the line could not be turned into
-// commands; a line rejected for an unmatched quote also leaves -1 as the last
-// status.  May be called again from inside a command; the pipe state of the
+// commands; a line rejected for an unmatched quote or a failed expansion
+// also leaves -1 as the last status.  May be called again from inside a command; the pipe state of the
 // outer line is kept.  Running out of memory outside a command raises the
 // system error of ENOMEM (value "cmd_line").
 int cmd_line(std::string_view line, msg_group* group);
 
 // The line made ready to run, or nothing when it holds no word.  `count`
 // receives the number of words of the first part, -1 for an unmatched quote
-// (nothing may run then).  With a history slot, the whole line split without
-// expansion (before alias expansion) is stored there.
+// or a failed expansion (reported; nothing may run then).  With a history
+// slot, the whole line split without expansion (before alias expansion) is
+// stored there.
 std::optional<CommandList> build_command(std::string_view line, strvec* history_slot, int& count);
 
 // Runs every command of a list, part after part: the commands of a part are
 // joined by "|", the parts by ";".  A failure before "|" breaks the pipe and
 // nothing after it runs; a failure before ";" does not keep the rest from
 // running.  Returns the status of the last command that ran (-1 when a later
-// part is rejected for an unmatched quote); a part that holds no word runs
+// part is rejected for an unmatched quote or a failed expansion, which also
+// leaves -1 as the last status); a part that holds no word runs
 // nothing and changes nothing.  The list is run in a loop over one part at a
 // time, so time is linear and memory bounded by the longest part.
 int exec_argv_list(CommandList list, msg_group* group);

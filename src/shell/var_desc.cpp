@@ -114,7 +114,7 @@ private:
     int line_ = 0;
 };
 
-std::optional<std::string> label_of(std::string line) {
+std::optional<std::string> label_of(const std::string& line) {
     if (line == "NULL") return std::nullopt;
     return line;
 }
@@ -124,7 +124,7 @@ std::optional<std::string> label_of(std::string line) {
 bool read_help(LineReader& rd, VarHelp& help) {
     auto label = rd.next();
     if (!label) return false;
-    help.label = label_of(std::move(*label));
+    help.label = label_of(*label);
     while (auto line = rd.next()) {
         if (*line == "%%") break;
         help.lines.push_back(std::move(*line));

@@ -70,6 +70,25 @@ struct VarHooks {
     std::function<void(OptionListId list)> option_list_changed;
     std::function<int(const char* dialog)> open_dialog;
 
+    // The computed read-only variables that subsystems above keep:
+    // thisfolder, openfolders, selected, compositions, message_state,
+    // main_state, compose_state and hdrs_only.  The value, or nothing when
+    // the variable has none now.  Empty: no folder, selection, composition
+    // or headers-only start exists, so the lists are empty and the rest
+    // have no value.
+    std::function<std::optional<std::string>(std::string_view name)> computed_var;
+
+    // A header-summary format ("%s", "%22n ...") expanded for the current
+    // message, for the references $%fmt and $[fmt]; nothing when there is
+    // no current message.  Empty: there are no messages.
+    std::function<std::optional<std::string>(std::string_view format)> message_format;
+
+    // A folder-status format expanded for the current folder, for the
+    // reference $(fmt) (its "\n" and "\t" already turned into a line end and
+    // a tab); nothing when there is no current folder.  Empty: there are no
+    // folders, and only a format without "%" has a value (its text).
+    std::function<std::optional<std::string>(std::string_view format)> folder_format;
+
     // The user's login name.  Empty: the variable user (or, unset, the
     // environment's USER) stands in.
     std::function<std::string()> login_name;

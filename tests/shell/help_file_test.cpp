@@ -17,6 +17,7 @@
 #include "shell/var_assign.h"
 #include "shell/var_cmds.h"
 #include "shell/var_hooks.h"
+#include "shell/while_cmd.h"
 #include "support/gui_fake.h"
 
 namespace {
@@ -106,6 +107,7 @@ TEST(CommandHelp, EveryRegisteredCommandHasATopic) {
     register_arith_commands();
     register_variable_commands();
     register_quit_commands();
+    register_expansion_commands();
     const HelpText help = library_help();
     for (const std::string& name : collect_command_names())
         EXPECT_NE(find_help_topic(help, name), nullptr) << "no help topic for the command " << name;

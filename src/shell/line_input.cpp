@@ -1,0 +1,451 @@
+#include "shell/line_input.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <deque>
+#include <new>
+#include <vector>
+
+#include "general/engine_record.h"
+#include "shell/complete.h"
+#include "shell/engine_state.h"
+#include "shell/keybind.h"
+#include "shell/msgout.h"
+#include "shell/ov_strings.h"
+#include "shell/signals.h"
+#include "shell/tty_input.h"
+
+namespace {
+
+struct LineInputState {
+    EditKeys keys;
+    LineTerminal* terminal = nullptr;  // a test's terminal in place of standard input
+    // Keys typed ahead: read while matching a binding and put back.  They
+    // outlive the read that took them, which a binding's text may end.
+    std::deque<int> typed_ahead;
+};
+
+LineInputState& input_state() {
+    return ov_state<LineInputState>();
+}
+
+constexpr int backspace = 8;
+constexpr int del = 127;
+constexpr size_t tab_width = 8;
+
+bool is_blank(int c) {
+    return c == ' ' || c == '\t';
+}
+bool is_control(int c) {
+    return c < 32 || c == del;
+}
+// The bytes after the first of a UTF-8 character.
+bool is_continuation(int c) {
+    return (c & 0xc0) == 0x80;
+}
+// Letters and digits for word-erase; the bytes of non-ASCII characters count
+// as letters.
+bool is_word_char(int c) {
+    return c >= 0x80 || std::isalnum(c);
+}
+
+int last_of(const std::string& s) {
+    return static_cast<unsigned char>(s.back());
+}
+
+// A character as it is echoed: a control character as "^" and its letter.
+void append_shown(std::string& out, int c) {
+    if (is_control(c)) {
+        out += '^';
+        out += static_cast<char>(c ^ 0x40);
+    } else {
+        out += static_cast<char>(c);
+    }
+}
+
+std::string shown(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (char c : s) append_shown(out, static_cast<unsigned char>(c));
+    return out;
+}
+
+// The wrap column while composing: the variable `wrapcolumn` (empty: 78).
+int wrap_column() {
+    const char* v = msgout_var("wrapcolumn");
+    if (!v) return 0;
+    if (!*v) return 78;
+    const int n = scan_int(v).value;
+    return n > 0 ? n : 0;
+}
+
+enum class LineEnd { newline, end, stop, wrapped };
+
+class Editor {
+public:
+    Editor(LineTerminal& terminal, std::string& line, std::string_view prompt)
+        : term_(terminal),
+          line_(line),
+          prompt_(prompt),
+          keys_(input_state().keys),
+          ahead_(input_state().typed_ahead) {
+        const uint32_t flags = ov_engine().engine_flags;
+        raw_ = (flags & EF_TERM_MODES) != 0;
+        composing_ = (flags & EF_EXT_EDITOR) != 0;
+        if (!macro_stack_set_aside()) {
+            KeyBindingState& kb = key_bindings();
+            bindings_ = composing_ ? &kb.compose_map : &kb.command_map;
+            if (composing_) wrap_ = wrap_column();
+        }
+        complete_keys_ = completion_keys();
+    }
+
+    bool composing() const { return composing_; }
+
+    // Reads keys up to the end of a line, adding to the line.
+    LineEnd read() {
+        EngineState& st = ov_engine();
+        for (;;) {
+            bool pending = false;
+            const int c = next_key(pending);
+            st.engine_flags &= ~EF_WAITING_INPUT;
+            if (c == KEY_INTERRUPTED) {
+                if (st.engine_flags & EF_STOP) return LineEnd::stop;
+                term_.show("\r" + std::string(prompt_) + shown(line_));
+                continue;
+            }
+            if (c < 0) return LineEnd::end;
+            if (c == '\n' || c == '\r') {
+                quote_ = Quote::none;
+                term_.show("\n");
+                return LineEnd::newline;
+            }
+            if (pending || raw_) {
+                quote_ = Quote::none;
+                store(c);
+            } else if (!edit(c)) {
+                return LineEnd::end;
+            }
+            if (wrapped()) return LineEnd::wrapped;
+        }
+    }
+
+private:
+    // Handles a typed key; false when it ends the input.
+    bool edit(int c) {
+        if (quote_ != Quote::none) {
+            const Quote q = quote_;
+            quote_ = Quote::none;
+            if (q == Quote::lnext || is_control(c) || is_edit_key(c) || begins_binding(c)) {
+                erase_char();
+                store(c);
+                return true;
+            }
+        }
+        if (c == keys_.eof && line_.empty()) return false;
+        if (c == '\\') {
+            store(c);
+            quote_ = Quote::backslash;
+        } else if (c == keys_.lnext) {
+            line_ += '\\';
+            term_.show("^");
+            quote_ = Quote::lnext;
+        } else if (c == complete_keys_.complete || c == complete_keys_.list) {
+            complete(c);
+        } else if (c == keys_.kill) {
+            while (!line_.empty()) erase_char();
+        } else if (c == keys_.reprint) {
+            term_.show("\n" + shown(line_));
+        } else if (c == keys_.werase) {
+            erase_word();
+        } else if (c == keys_.erase || c == backspace || c == del) {
+            if (!line_.empty()) erase_char();
+        } else if (c == '\t') {
+            for (size_t n = tab_width - columns() % tab_width; n > 0; --n) store(' ');
+        } else if (!run_binding(c)) {
+            store(c);
+        }
+        return true;
+    }
+
+    bool is_edit_key(int c) const {
+        return c == keys_.eof || c == keys_.kill || c == keys_.erase || c == keys_.werase ||
+               c == keys_.reprint || c == keys_.lnext || c == complete_keys_.complete ||
+               c == complete_keys_.list;
+    }
+
+    // Pending input first, then keys typed and put back, then the terminal.
+    int next_key(bool& pending) {
+        pending = macro_pending();
+        if (!pending && !ahead_.empty()) {
+            const int k = ahead_.front();
+            ahead_.pop_front();
+            return k;
+        }
+        return macro_getc(term_);
+    }
+
+    int typed_key() {
+        if (!ahead_.empty()) {
+            const int k = ahead_.front();
+            ahead_.pop_front();
+            return k;
+        }
+        return term_.get_key();
+    }
+
+    bool begins_binding(int c) const {
+        if (!bindings_) return false;
+        const KeyMatch m = match_keys(*bindings_, std::string(1, static_cast<char>(c)));
+        return m.exact || m.longer;
+    }
+
+    // Reads keys while they can still become a binding's; a binding whose
+    // keys were typed queues its text.  The keys after those of the binding
+    // (all but the first when none matched) are put back as typed.  Returns
+    // whether `c` was taken.
+    bool run_binding(int c) {
+        if (!bindings_ || bindings_->empty()) return false;
+        std::string typed(1, static_cast<char>(c));
+        KeyMatch m = match_keys(*bindings_, typed);
+        const KeyBinding* fired = nullptr;
+        size_t fired_length = 0;
+        int stopped_by = 0;  // a negative read that ended the keys
+        for (;;) {
+            if (m.exact) {
+                fired = m.exact;
+                fired_length = typed.size();
+            }
+            if (!m.longer) break;
+            const int k = typed_key();
+            if (k < 0) {
+                stopped_by = k;
+                break;
+            }
+            typed += static_cast<char>(k);
+            m = match_keys(*bindings_, typed);
+        }
+        std::vector<int> back;
+        for (size_t i = fired ? fired_length : 1; i < typed.size(); ++i)
+            back.push_back(static_cast<unsigned char>(typed[i]));
+        if (stopped_by) back.push_back(stopped_by);
+        ahead_.insert(ahead_.begin(), back.begin(), back.end());
+        if (!fired) return false;
+        ov_engine().engine_flags |= EF_KEYNAMES_B;
+        push_macro(fired->text);
+        return true;
+    }
+
+    void complete(int c) {
+        const Completion r =
+            complete_word(line_, c == complete_keys_.list, c == complete_keys_.complete);
+        if (r.bell) complete_bell();
+        if (!r.listing.empty()) {
+            std::string text = "\n";
+            for (const std::string& l : r.listing) text += l + "\n";
+            text += prompt_;
+            text += shown(line_);
+            term_.show(text);
+        }
+        const size_t keep = line_.size() - std::min(r.erase, line_.size());
+        while (line_.size() > keep) erase_char();
+        push_macro(r.insert);
+    }
+
+    void store(int c) {
+        line_ += static_cast<char>(c);
+        if (is_control(c)) ++controls_;
+        if (is_continuation(c)) ++continuations_;
+        std::string out;
+        append_shown(out, c);
+        term_.show(out);
+    }
+
+    // Erases the last character: a whole UTF-8 character, or a control
+    // character shown in two cells.
+    void erase_char() {
+        int c = last_of(line_);
+        line_.pop_back();
+        if (is_continuation(c)) {
+            --continuations_;
+            while (!line_.empty() && is_continuation(last_of(line_))) {
+                line_.pop_back();
+                --continuations_;
+            }
+            if (!line_.empty() && last_of(line_) >= 0xc0) line_.pop_back();
+        }
+        if (is_control(c)) {
+            --controls_;
+            term_.show("\b \b\b \b");
+        } else {
+            term_.show("\b \b");
+        }
+        wrap_scanned_ = 0;
+    }
+
+    void erase_word() {
+        while (!line_.empty() && is_blank(last_of(line_))) erase_char();
+        if (line_.empty()) return;
+        const bool word = is_word_char(last_of(line_));
+        while (!line_.empty() && !is_blank(last_of(line_)) && is_word_char(last_of(line_)) == word)
+            erase_char();
+    }
+
+    // The cells the line takes on the screen.
+    size_t columns() const { return line_.size() - continuations_ + controls_; }
+
+    // Cuts a composed line that grew past the wrap column at its last blank
+    // within the column; the word after it is queued for the next line.
+    bool wrapped() {
+        if (wrap_ <= 0 || macro_pending() || columns() <= static_cast<size_t>(wrap_)) return false;
+        // A line with no blank within the column gets none by growing.
+        if (wrap_scanned_ && line_.size() > wrap_scanned_) return false;
+        size_t blank = std::string::npos;
+        size_t col = 0;
+        for (size_t i = 0; i < line_.size() && col <= static_cast<size_t>(wrap_); ++i) {
+            const int c = static_cast<unsigned char>(line_[i]);
+            if (is_blank(c)) blank = i;
+            if (!is_continuation(c)) col += is_control(c) ? 2 : 1;
+        }
+        if (blank == std::string::npos) {
+            wrap_scanned_ = line_.size();
+            return false;
+        }
+        const std::string word = line_.substr(blank + 1);
+        size_t start = blank;
+        while (start > 0 && is_blank(static_cast<unsigned char>(line_[start - 1]))) --start;
+        while (line_.size() > start) erase_char();
+        push_macro(word);
+        term_.show("\n");
+        return true;
+    }
+
+    enum class Quote { none, backslash, lnext };
+
+    LineTerminal& term_;
+    std::string& line_;
+    std::string_view prompt_;
+    const EditKeys& keys_;
+    CompletionKeys complete_keys_;
+    std::deque<int>& ahead_;
+    const KeyBindingList* bindings_ = nullptr;
+    int wrap_ = 0;
+    bool raw_ = false;
+    bool composing_ = false;
+    Quote quote_ = Quote::none;
+    size_t controls_ = 0;
+    size_t continuations_ = 0;
+    size_t wrap_scanned_ = 0;  // the length at which no blank was found
+};
+
+// Standard input read as it comes, when it is not a terminal.
+struct StdinSource final : KeySource {
+    int get_key() override {
+        for (;;) {
+            const int c = std::getc(stdin);
+            if (c != EOF) return c;
+            if (!std::ferror(stdin) || errno != EINTR) return KEY_END;
+            std::clearerr(stdin);
+            poll_signals();
+            if (ov_engine().engine_flags & EF_STOP) return KEY_INTERRUPTED;
+        }
+    }
+};
+
+long read_plain(std::string& line) {
+    StdinSource in;
+    bool any = false;
+    try {
+        for (;;) {
+            const int c = macro_getc(in);
+            if (c == KEY_INTERRUPTED) {
+                clear_macros();
+                return -1;
+            }
+            if (c < 0) return any ? static_cast<long>(line.size()) : -1;
+            any = true;
+            if (c == '\n') {
+                if (!line.empty() && line.back() == '\r') line.pop_back();
+                return static_cast<long>(line.size());
+            }
+            line += static_cast<char>(c);
+        }
+    } catch (const std::bad_alloc&) {
+        std::string().swap(line);
+        for (int c = 0; c >= 0 && c != '\n';) c = macro_getc(in);
+        throw;
+    }
+}
+
+}  // namespace
+
+bool init_edit_keys() {
+    termios modes;
+    if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &modes) != 0) return false;
+    input_state().keys = edit_keys_of(modes);
+    return true;
+}
+
+EditKeys& edit_keys() {
+    return input_state().keys;
+}
+
+long line_edit(LineTerminal& terminal, std::string& line, std::string_view prompt) {
+    line.clear();
+    if (ov_engine().engine_flags & EF_STARTUP) return 0;
+    if (!prompt.empty()) terminal.show(prompt);
+    Editor editor(terminal, line, prompt);
+    for (;;) {
+        switch (editor.read()) {
+            case LineEnd::stop:
+                clear_macros();
+                input_state().typed_ahead.clear();
+                return -1;
+            case LineEnd::end:
+                return line.empty() ? -1 : static_cast<long>(line.size());
+            case LineEnd::wrapped:
+                return static_cast<long>(line.size());
+            case LineEnd::newline:
+                if (editor.composing() || line.empty() || line.back() != '\\')
+                    return static_cast<long>(line.size());
+                line.pop_back();  // the line goes on with the next one
+                break;
+        }
+    }
+}
+
+long read_line(std::string_view prompt, std::string& line) {
+    EngineState& st = ov_engine();
+    line.clear();
+    if (st.engine_flags & EF_STARTUP) return 0;
+    if (st.gui_mode > 1) return -1;
+    LineInputState& s = input_state();
+    if (s.terminal) return line_edit(*s.terminal, line, prompt);
+    if (!(st.engine_flags & EF_NOT_TTY) && isatty(STDIN_FILENO)) {
+        TtyTerminal tty(STDIN_FILENO, (st.engine_flags & EF_TERM_MODES) != 0);
+        s.keys = tty.keys();
+        return line_edit(tty, line, prompt);
+    }
+    return read_plain(line);
+}
+
+long read_line_dyn(dynstr* line, std::string_view prompt) {
+    std::string text;
+    const long n = read_line(prompt, text);
+    dynstr_InitFrom(line, std::move(text));
+    return n;
+}
+
+bool read_reply(const char* prompt, std::string& line) {
+    return read_line(prompt ? prompt : "", line) >= 0;
+}
+
+LineTerminal* line_input_set_terminal(LineTerminal* terminal) {
+    LineTerminal* old = input_state().terminal;
+    input_state().terminal = terminal;
+    return old;
+}
