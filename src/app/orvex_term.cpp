@@ -18,6 +18,7 @@
 #include "shell/libdir.h"
 #include "shell/msgout.h"
 #include "shell/paths.h"
+#include "shell/quit.h"
 #include "shell/signals.h"
 #include "shell/var_cmds.h"
 #include "shell/while_cmd.h"
@@ -42,6 +43,7 @@ int main(int, char**) {
         register_arith_commands();
         register_expansion_commands();
         register_path_commands();
+        register_quit_commands();
         EngineState& st = ov_engine();
         if (!isatty(STDIN_FILENO)) st.engine_flags |= EF_NOT_TTY;
         register_variable_commands(lib);

@@ -16,6 +16,7 @@
 #include "shell/expand.h"
 #include "shell/history.h"
 #include "shell/history_line.h"
+#include "shell/loop_input.h"
 #include "shell/msgout.h"
 #include "shell/ovmem.h"
 #include "shell/signals.h"
@@ -191,6 +192,7 @@ int command_loop() {
     EngineState& st = ov_engine();
     st.engine_flags &= ~EF_IN_LIST;
     const bool tty = isatty(STDIN_FILENO) != 0;
+    loop_start();
     // Tracked memory that a line abandoned by an error leaves is freed back
     // to this mark before the next prompt.
     void* const mark = ovMemMalloc(0);
@@ -206,11 +208,9 @@ int command_loop() {
     for (;;) {
         st.recovery.rp_armed = 1;
         st.recovery.rp_jumped = 0;
+        loop_refresh();
+        if (tty) print("%s", loop_prompt().c_str());
         st.engine_flags |= EF_WAITING_INPUT;
-        if (tty) {
-            std::fputs("orvex> ", stdout);
-            std::fflush(stdout);
-        }
         bool got = static_cast<bool>(std::getline(std::cin, line));
         st.engine_flags &= ~EF_WAITING_INPUT;
         // A signal that cut the read short drops what was read of the line;
@@ -229,13 +229,31 @@ int command_loop() {
             stopped(out_of_memory("command_loop"));
             if (!std::cin.bad()) continue;
         }
-        if (!got && !interrupted) {
-            if (tty) std::fputc('\n', stdout);
-            break;
+        const bool at_end = !got && !interrupted;
+        if (at_end) {
+            // A terminal's end of input does not last: it can be read on.
+            std::cin.clear();
+            std::clearerr(stdin);
+        } else if (got) {
+            loop_line_read();
         }
-        size_t first = line.find_first_not_of(" \t");
-        if (first == std::string::npos && !interrupted) continue;
         try {
+            if (at_end) {
+                EndOfInputStep step = loop_end_of_input(tty);
+                if (step.action == EndOfInput::read_again) continue;
+                if (step.action == EndOfInput::quit) {
+                    if (loop_quit(tty)) continue;
+                    break;
+                }
+                line = std::move(step.line);
+            }
+            size_t first = line.find_first_not_of(" \t");
+            if (first == std::string::npos && !interrupted) {
+                std::optional<std::string> instead = loop_empty_line();
+                if (!instead) continue;
+                line = std::move(*instead);
+                first = line.find_first_not_of(" \t");
+            }
             poll_signals();
             if (first == std::string::npos) continue;
             int argc = 0;
@@ -264,8 +282,8 @@ int command_loop() {
         } catch (const std::bad_alloc&) {
             stopped(out_of_memory("command_loop"));
         } catch (const ov_exit_request& request) {
-            // A fatal error or a signal asked for the end: the exit sequence
-            // runs from here, at the top of the stack.
+            // A fatal error, a signal or quit asked for the end: the exit
+            // sequence runs from here, at the top of the stack.
             ovMemFreeToMark(mark);
             ovMemFree(mark);
             cleanup_and_exit(request.code);

@@ -7,6 +7,7 @@
 #include "general/engine_record.h"
 #include "general/report.h"
 #include "general/strfmt.h"
+#include "shell/help_file.h"
 
 namespace {
 
@@ -33,7 +34,8 @@ int term_message_box(int level, const char* text, void*) {
 // question reaching the table here has no one to answer it.
 int term_confirm(int, const char*) { return 4; }
 
-int term_show_help(const char*, uint32_t) { return -1; }
+// The terminal prints the topics of the command help itself.
+int term_show_help(const char* topic, uint32_t flags) { return show_help_topic(topic, flags); }
 
 void term_bell() {
     std::fputc('\a', stderr);

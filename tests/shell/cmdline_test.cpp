@@ -15,6 +15,7 @@
 #include "shell/engine_state.h"
 #include "shell/ovmem.h"
 #include "support/gui_fake.h"
+#include "support/loop_runner.h"
 #include "support/test_util.h"
 
 using namespace std::string_literals;
@@ -362,16 +363,6 @@ int leaky(int, strvec&, msg_group*) {
 }
 
 CommandEntry loop_rows[] = {{"leaky", leaky, 0}, {"recto", rec, 0}};
-
-// Runs the command loop on `text` as its standard input; the exit status.
-int loop_on(const std::string& text) {
-    std::istringstream input(text);
-    std::streambuf* old = std::cin.rdbuf(input.rdbuf());
-    int status = command_loop();
-    std::cin.rdbuf(old);
-    std::cin.clear();
-    return status;
-}
 
 TEST(CommandLoop, TrackedMemoryOfAnAbandonedLineIsFreedAndTheLoopGoesOn) {
     register_commands(loop_rows);

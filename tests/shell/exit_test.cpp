@@ -310,7 +310,7 @@ TEST_F(Exit, AnInterruptDuringALineAbandonsOnlyThatLine) {
     EXPECT_EQ(loop_on("t_interrupted\nt_trap\n"), 0);
     EXPECT_EQ(gui.rec().printed, "orvex: interrupt (rubout)\n");
     EXPECT_EQ(ran, (std::vector<strvec>{strvec{"t_interrupted"}, strvec{"t_trap"}}));
-    EXPECT_TRUE(gui.rec().exits.empty());
+    EXPECT_EQ(gui.rec().exits, std::vector<int>{0});  // only the end of input quit
 
     ran.clear();
     ov_engine().engine_flags = 0;

@@ -176,6 +176,14 @@ TEST(Columns, LinesStayWithinEightyCharacters) {
     EXPECT_GT(seen, 0u);
 }
 
+// Completion lists names from the file-name part on: the widths are those
+// of the parts shown, and a word no longer than the offset shows as empty.
+TEST(Columns, WordsFromAnOffset) {
+    strvec lines;
+    EXPECT_EQ(print_columns({"+Mail/inbox", "+Mail/sent", "+Mail/a-long-name", "+M"}, 6, &lines), 1);
+    EXPECT_EQ(lines, strvec{"inbox     sent      a-long-name  "});
+}
+
 TEST(Columns, PrintsWhenNoOutputIsGiven) {
     GuiFake gui;
     print_columns({"x", "y"}, 0, nullptr);

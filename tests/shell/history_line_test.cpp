@@ -15,6 +15,7 @@
 #include "shell/history.h"
 #include "shell/option_list.h"
 #include "support/gui_fake.h"
+#include "support/loop_runner.h"
 
 namespace {
 
@@ -35,16 +36,6 @@ protected:
         register_history_commands();
         set_history_size(10);
         calls.clear();
-    }
-
-    // Runs the command loop on `text` as its standard input; the exit status.
-    int loop_on(const std::string& text) {
-        std::istringstream input(text);
-        std::streambuf* old = std::cin.rdbuf(input.rdbuf());
-        int status = command_loop();
-        std::cin.rdbuf(old);
-        std::cin.clear();
-        return status;
     }
 
     strvec history_lines() {

@@ -1,0 +1,29 @@
+#pragma once
+// The commands that end the program: quit (update the folders and leave)
+// and exit (leave without updating).  The command loop also calls ov_quit,
+// with no words, at the end of its input.
+
+#include "shell/strvec.h"
+
+struct msg_group;
+
+// quit [-f] and exit [-f] (synonyms q, and x and xit).  Refused (-1) inside
+// a loop that holds the refresh off (EF_NO_REFRESH), unless the debug level
+// is not 0.  A word beginning with "-f" forces the end: no question is
+// asked.  "-?" shows the command's help instead.  quit passes over any other
+// word; exit reports it and refuses.  quit without force asks "Really
+// Quit?" when the variable verify holds the word "quit" (or is set without
+// a value); any answer but yes refuses.
+//
+// Otherwise the command does not return: it raises ov_exit_request{0}
+// (shell/exit.h), so that the program ends with cleanup_and_exit(0) from
+// the top of the stack, after the exit hooks.  With argc 0 (and any vector)
+// it acts as quit without words.
+//
+// The open compositions and the folders are not there yet: quit will end
+// the one and update the others before the end, and exit will end the
+// compositions only.
+int ov_quit(int argc, strvec& argv, msg_group* group);
+
+// Enters quit and exit into the command table.
+void register_quit_commands();

@@ -1,0 +1,27 @@
+# The help of a command comes from the library's command help: "command -?"
+# and "? command" show its topic, and a synonym finds the same topic.
+$ unalias -?
+> Usage: unalias name ...
+>        unalias *
+>
+> Removes each address alias; "*" removes them all.
+>
+> See also: alias.
+$ ? xit
+> Usage: exit [-f]
+>
+> Ends the program without updating the folders: changes made to them are
+> left unsaved.  The exit hooks run.
+>
+> Inside a script, "exit [status]" ends the script, not the program.
+>
+> See also: quit.
+# help itself shows nothing when the commands do not come from a terminal.
+$ help unalias
+$ nosuch -?
+> nosuch: unknown command
+# A file named by cmd_help takes the place of the library's.
+$ set cmd_help=./none.hlp
+$ unalias -?
+> cannot read the help file ./none.hlp: No such file or directory.
+? 1

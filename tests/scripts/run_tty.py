@@ -1,0 +1,177 @@
+#!/usr/bin/env python3
+"""Runs a command-language test through orvex-term on a pseudo-terminal.
+
+The program's standard input, output and error are the terminal, so it
+behaves as it does for a user typing: it shows its prompt, the terminal
+echoes what is typed, and Ctrl-D on an empty line is an end of input.
+
+A test file holds lines of these kinds:
+  "$ text"     the text typed, then Enter, once the prompt has come
+  "^ K"        the control key K typed (D for Ctrl-D, ...), once the prompt
+               has come
+  "% text"     the prompt from now on ("Msg 0 of 0: " at the start)
+  "> text"     a line the program must come to write, after the lines
+               already matched (other lines may come between, such as
+               the echo of what was typed)
+  "< text"     text the program must come to write, not necessarily a
+               whole line (a prompt)
+  "? N"        the exit status the program must end with (default 0)
+  "= N=V"      the environment variable N is V ("{home}" in V is the home)
+Other lines are comments.  Each line is acted on once everything expected
+before it has appeared; what is expected must appear within 10 seconds.
+Keys are typed only at a prompt, as a user would type them: a key typed
+right after a "<" line answers what that line waited for instead.
+The program runs in a fresh home directory and must end by itself once
+the lines are done.
+"""
+import os
+import select
+import subprocess
+import sys
+import tempfile
+import time
+
+TIMEOUT = 10
+
+
+class Terminal:
+    def __init__(self, program, env, cwd):
+        self.master, slave = os.openpty()
+        self.proc = subprocess.Popen([program], stdin=slave, stdout=slave, stderr=slave,
+                                     env=env, cwd=cwd, start_new_session=True)
+        os.close(slave)
+        self.output = ""  # line ends as "\n"
+        self.seen = 0     # how much of the output the expectations used
+        self.closed = False
+
+    def pump(self, timeout):
+        if self.closed:
+            time.sleep(timeout)
+            return
+        ready, _, _ = select.select([self.master], [], [], timeout)
+        if not ready:
+            return
+        try:
+            data = os.read(self.master, 65536)
+        except OSError:  # the program ended and closed the terminal
+            data = b""
+        if not data:
+            self.closed = True
+            return
+        self.output += data.decode("utf-8", errors="backslashreplace").replace("\r\n", "\n")
+
+    def expect(self, find):
+        """Waits until find(output, start) gives the end of a match."""
+        deadline = time.monotonic() + TIMEOUT
+        while True:
+            end = find(self.output, self.seen)
+            if end is not None:
+                self.seen = end
+                return True
+            if time.monotonic() > deadline or (self.closed and self.proc.poll() is not None):
+                return False
+            self.pump(0.05)
+
+    def type(self, data):
+        os.write(self.master, data)
+
+    def finish(self):
+        deadline = time.monotonic() + TIMEOUT
+        while self.proc.poll() is None and time.monotonic() < deadline:
+            self.pump(0.05)
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+            return None
+        while not self.closed:
+            self.pump(0.05)
+        return self.proc.returncode
+
+
+def whole_line(text):
+    def find(output, start):
+        pos = start
+        while True:
+            at = output.find(text + "\n", pos)
+            if at < 0:
+                return None
+            if at == 0 or output[at - 1] == "\n":
+                return at + len(text) + 1
+            pos = at + 1
+    return find
+
+
+def anywhere(text):
+    def find(output, start):
+        at = output.find(text, start)
+        return None if at < 0 else at + len(text)
+    return find
+
+
+def main():
+    program, test = sys.argv[1], sys.argv[2]
+    steps, status, extra = [], 0, {}
+    with open(test, encoding="utf-8") as f:
+        for line in f:
+            line = line.rstrip("\n")
+            if line.startswith("$ ") or line == "$":
+                steps.append(("type", line[2:].encode("utf-8") + b"\r"))
+            elif line.startswith("^ "):
+                key = line[2:].strip().upper()
+                steps.append(("type", bytes([ord(key) & 0x1f])))
+            elif line.startswith("> ") or line == ">":
+                steps.append(("line", line[2:]))
+            elif line.startswith("< "):
+                steps.append(("text", line[2:]))
+            elif line.startswith("% "):
+                steps.append(("prompt", line[2:]))
+            elif line.startswith("? "):
+                status = int(line[2:])
+            elif line.startswith("= "):
+                name, _, value = line[2:].partition("=")
+                extra[name] = value
+
+    with tempfile.TemporaryDirectory() as home:
+        env = {"HOME": home, "PATH": os.environ.get("PATH", "/usr/bin:/bin"), "TERM": "dumb",
+               "ORVEX_WINDIR": os.path.join(home, ".config")}
+        for k in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
+            if k in os.environ:
+                env[k] = os.environ[k]
+        for k, v in extra.items():
+            env[k] = v.replace("{home}", home)
+        term = Terminal(program, env, home)
+        ok = True
+        prompt = "Msg 0 of 0: "
+        previous = None
+        for kind, value in steps:
+            if kind == "prompt":
+                prompt = value
+                continue
+            if kind == "type":
+                if previous != "text" and not term.expect(anywhere(prompt)):
+                    ok = False
+                    print(f"the prompt never came: {prompt!r}")
+                    break
+                term.type(value)
+                previous = kind
+                continue
+            previous = kind
+            value = value.replace("{home}", home)
+            find = whole_line(value) if kind == "line" else anywhere(value)
+            if not term.expect(find):
+                ok = False
+                print(f"never came: {value!r}")
+                break
+        returncode = term.finish()
+    if ok and returncode != status:
+        ok = False
+        print("the program did not end" if returncode is None
+              else f"exit status {returncode}, wanted {status}")
+    if not ok:
+        print("output after the last match:")
+        print(term.output[term.seen:][-3000:])
+    sys.exit(0 if ok else 1)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,143 @@
+// quit and exit: when they refuse, what they ask, and the end they ask for.
+#include "shell/quit.h"
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <optional>
+#include <sstream>
+
+#include "shell/cmdline.h"
+#include "shell/engine_state.h"
+#include "shell/exit.h"
+#include "shell/msgout.h"
+#include "shell/var_assign.h"
+#include "shell/var_cmds.h"
+#include "support/gui_fake.h"
+
+namespace {
+
+std::vector<std::string> asked;
+const char* answer = "";
+bool answer_line(const char* prompt, std::string& line) {
+    asked.emplace_back(prompt);
+    line = answer;
+    return true;
+}
+
+struct QuitCase {
+    const char* name;
+    strvec argv;         // empty: the call of the command loop (no words)
+    const char* verify;  // null: unset
+    const char* reply;   // to "Really Quit?"
+    uint32_t flags;
+    int debug_level;
+    bool ends;   // raises the request to end
+    int status;  // when it does not end
+    bool asks;
+    const char* reported;
+};
+
+void PrintTo(const QuitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Quit : public ::testing::TestWithParam<QuitCase> {};
+
+TEST_P(Quit, EndsOrRefuses) {
+    const QuitCase& c = GetParam();
+    GuiFake gui;
+    register_variable_commands();
+    asked.clear();
+    answer = c.reply;
+    msgout_set_line_reader(answer_line);
+    if (c.verify) {
+        ASSERT_EQ(set_var("verify", "=", c.verify), 0);
+    }
+    ov_engine().engine_flags |= c.flags;
+    ov_engine().debug_level = c.debug_level;
+
+    strvec argv = c.argv;
+    std::optional<int> status;
+    bool ended = false;
+    try {
+        status = ov_quit(static_cast<int>(argv.size()), argv, nullptr);
+    } catch (const ov_exit_request& request) {
+        ended = true;
+        EXPECT_EQ(request.code, 0);  // a normal end, with the exit hooks
+    }
+    EXPECT_EQ(ended, c.ends);
+    if (!c.ends) {
+        EXPECT_EQ(status, c.status);
+    }
+    EXPECT_EQ(asked.size(), c.asks ? 1u : 0u);
+    if (c.asks && !asked.empty()) {
+        EXPECT_EQ(asked[0], "Really Quit? (ok/cancel) [cancel] ");
+    }
+    std::string boxes;
+    for (const GuiRecord::Box& b : gui.rec().boxes) boxes += b.text;
+    EXPECT_EQ(boxes, c.reported);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Quit,
+    ::testing::Values(
+        QuitCase{"QuitEnds", {"quit"}, nullptr, "", 0, 0, true, 0, false, ""},
+        QuitCase{
+            "QuitPassesOverWords", {"q", "now", "please"}, nullptr, "", 0, 0, true, 0, false, ""},
+        QuitCase{"ExitEnds", {"exit"}, "quit", "", 0, 0, true, 0, false, ""},
+        QuitCase{"ExitRefusesWords",
+                 {"x", "now"},
+                 nullptr,
+                 "",
+                 0,
+                 0,
+                 false,
+                 -1,
+                 false,
+                 "x: too many arguments"},
+        QuitCase{"ExitTakesForce", {"xit", "-force"}, nullptr, "", 0, 0, true, 0, false, ""},
+        QuitCase{"VerifyAsksAndYesEnds", {"quit"}, "mail,quit", "y", 0, 0, true, 0, true, ""},
+        QuitCase{"VerifyAsksAndNoRefuses", {"quit"}, "quit", "no", 0, 0, false, -1, true, ""},
+        QuitCase{"NoAnswerRefuses", {"quit"}, "quit", "", 0, 0, false, -1, true, ""},
+        QuitCase{"VerifyWithoutAValueAsks", {"quit"}, "", "n", 0, 0, false, -1, true, ""},
+        QuitCase{
+            "VerifyOfOtherThingsDoesNotAsk", {"quit"}, "mail,close", "n", 0, 0, true, 0, false, ""},
+        QuitCase{"ForceDoesNotAsk", {"quit", "-f"}, "quit", "n", 0, 0, true, 0, false, ""},
+        QuitCase{"TheLoopsCallAsks", {}, "quit", "n", 0, 0, false, -1, true, ""},
+        QuitCase{"RefusedWhileTheRefreshIsHeld",
+                 {"quit", "-f"},
+                 nullptr,
+                 "",
+                 EF_NO_REFRESH,
+                 0,
+                 false,
+                 -1,
+                 false,
+                 ""},
+        QuitCase{
+            "DebuggingQuitsEvenThen", {"quit"}, nullptr, "", EF_NO_REFRESH, 1, true, 0, false, ""}),
+    [](const ::testing::TestParamInfo<QuitCase>& info) { return std::string(info.param.name); });
+
+// Through the command table the request reaches the top: the command loop
+// ends the program with the exit status of the last command before quit.
+TEST(QuitCommand, TheLoopEndsWithTheStatusBeforeQuit) {
+    GuiFake gui;
+    register_quit_commands();
+    register_variable_commands();
+    std::istringstream input("set a\nnosuch\nquit\nset b\n");
+    std::streambuf* old = std::cin.rdbuf(input.rdbuf());
+    int status = -100;
+    try {
+        command_loop();
+    } catch (const FakeExit& e) {
+        status = e.status;
+    }
+    std::cin.rdbuf(old);
+    std::cin.clear();
+    EXPECT_EQ(status, 1);  // nosuch failed
+    EXPECT_EQ(gui.rec().exits, std::vector<int>{1});
+    EXPECT_EQ(msgout_var("b"), nullptr);  // nothing after quit ran
+}
+
+}  // namespace
