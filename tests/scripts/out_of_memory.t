@@ -4,9 +4,9 @@
 $*4000000 a 
 > the command line was stopped by the error "Cannot allocate memory" (command_loop)
 $ ?
-> ?           arith     enable    my_hdr    sound     unignore
-> about       calc      expand    readonly  un_hdr    unretain
-> alias       cmd       help      retain    unalias   unset
-> alternates  disable   ignore    set       uncmd
+> ?           arith     enable    my_hdr    sound     uncmd     version
+> about       calc      expand    readonly  source    unignore
+> alias       cmd       help      retain    un_hdr    unretain
+> alternates  disable   ignore    set       unalias   unset
 > Type "? command" for the help of one command.
 ? 0
