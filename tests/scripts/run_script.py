@@ -10,6 +10,8 @@ A test file holds lines of these kinds:
   "> text"     a line the program must write (standard output and standard
                error together, in order)
   ">*N text"   N such lines, all the same
+  ">~ regex"   a line the program must write that the regular expression
+               (Python's re, matching the whole line) describes
   "! SIG"      the signal SIG (INT, TERM, ...) is sent once the program has
                written every line expected before this one and waits for
                input; the input after it is fed once the lines expected
@@ -135,6 +137,17 @@ def run_with_signals(command, steps, env, cwd):
 SKIPPED = 77
 
 
+class Pattern(str):
+    """An expected line given as a regular expression."""
+
+    def matches(self, line):
+        return re.fullmatch(str(self), line) is not None
+
+
+def same(got, want):
+    return want.matches(got) if isinstance(want, Pattern) else got == want
+
+
 def unescape(text):
     """The bytes of `text` with its escapes decoded."""
     def one(m):
@@ -184,6 +197,9 @@ def main():
             elif line.startswith("> ") or line == ">":
                 want.append(line[2:])
                 steps.append(("want", line[2:]))
+            elif line.startswith(">~ "):
+                want.append(Pattern(line[3:]))
+                steps.append(("want", line[3:]))
             elif line.startswith(">*"):
                 n, text = repeated(line, ">*")
                 want.extend([text] * n)
@@ -227,7 +243,7 @@ def main():
                 env[k] = os.environ[k]
         for k, v in extra.items():
             env[k] = fill(v)
-        want = [fill(w) for w in want]
+        want = [w if isinstance(w, Pattern) else fill(w) for w in want]
         if library:
             shutil.copytree(lib, os.path.join(home, "lib"))
         for path, append, lines in files:
@@ -247,14 +263,14 @@ def main():
     if got and got[-1] == "":
         got.pop()
     ok = True
-    if got != want:
+    if len(got) != len(want) or not all(same(g, w) for g, w in zip(got, want)):
         ok = False
         print("output differs:")
         shown = 0
         for i in range(max(len(got), len(want))):
             g = got[i] if i < len(got) else "<none>"
             w = want[i] if i < len(want) else "<none>"
-            if g == w:
+            if i < len(got) and i < len(want) and same(g, w):
                 continue
             print(f"!! line {i + 1}\n   want: {w[:200]!r}\n   got:  {g[:200]!r}")
             shown += 1
