@@ -24,7 +24,9 @@
 
 namespace {
 
-int nop(int, strvec&, msg_group*) { return 0; }
+int nop(int, strvec&, msg_group*) {
+    return 0;
+}
 
 constexpr CommandEntry rows[] = {
     {"nop", nop, 0},
@@ -45,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // No setting of one input reaches the next.
     for (size_t l = 0; l < option_list_count; ++l) {
         const auto list = static_cast<OptionListId>(l);
-        for (const std::string& name : option_list_vecs(list).names) (void)option_remove(list, name);
+        for (const std::string& name : option_list_vecs(list).names)
+            (void)option_remove(list, name);
     }
     var_words() = VarWords{};
     ov_engine() = EngineState{};

@@ -22,7 +22,9 @@ struct Ended {
     int status;
 };
 
-void end(int status) { throw Ended{status}; }
+void end(int status) {
+    throw Ended{status};
+}
 
 }  // namespace
 

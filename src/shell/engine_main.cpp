@@ -42,7 +42,9 @@ constexpr CommandEntry engine_rows[] = {
     {"malloc_debug", ov_malloc_debug, CMD_HIDDEN},
 };
 
-bool piped() { return (ov_engine().engine_flags & (EF_OUTPUT_PIPED | EF_INPUT_PIPED)) != 0; }
+bool piped() {
+    return (ov_engine().engine_flags & (EF_OUTPUT_PIPED | EF_INPUT_PIPED)) != 0;
+}
 
 bool is_dir(const std::string& path) {
     struct stat sb {};
@@ -150,8 +152,8 @@ bool open_first_folder(const CmdLineOptions& opts, const std::string& folder) {
     if (named && !opts.folder) return true;
     CommandEntry* command = find_command("folder");
     if (!command) return true;
-    const std::string text = "folder " + opts.folder_letters + (opts.folder && named ? " -a " : "") +
-                             *quote_word(folder, 0);
+    const std::string text = "folder " + opts.folder_letters +
+                             (opts.folder && named ? " -a " : "") + *quote_word(folder, 0);
     std::optional<SplitResult> split = mk_argv(text, true);
     if (!split || split->count < 0) error_message(MSG_FATAL, CATMSG(26963), text.c_str());
     const int status = command->handler(split->count, split->words, nullptr);
@@ -253,8 +255,7 @@ void start(const strvec& args) {
 
     if ((st.engine_flags & EF_SEND_MODE) && !opts.recipients.empty()) send_mode(opts);
 
-    if (!open_first_folder(opts, folder) && !windows && missing_is_fatal)
-        cleanup_and_exit(-1);
+    if (!open_first_folder(opts, folder) && !windows && missing_is_fatal) cleanup_and_exit(-1);
 
     if (init.hdrs_only_arg) {
         if (seams.print_folder_status) seams.print_folder_status();
@@ -283,9 +284,13 @@ void start(const strvec& args) {
 
 }  // namespace
 
-StartupSeams& startup_seams() { return ov_state<StartupSeams>(); }
+StartupSeams& startup_seams() {
+    return ov_state<StartupSeams>();
+}
 
-EngineMainState& engine_main_state() { return ov_state<EngineMainState>(); }
+EngineMainState& engine_main_state() {
+    return ov_state<EngineMainState>();
+}
 
 void register_engine_commands() {
     register_table_commands();
@@ -315,8 +320,10 @@ void uncaught_exception() {
     const char* name = except_GetRaised();
     const char* value = except_GetValue();
     std::fflush(stdout);
-    if (value) std::fprintf(stderr, CATMSG(26954), name ? name : "", value);
-    else std::fprintf(stderr, CATMSG(26955), name ? name : "");
+    if (value)
+        std::fprintf(stderr, CATMSG(26954), name ? name : "", value);
+    else
+        std::fprintf(stderr, CATMSG(26955), name ? name : "");
     std::fflush(stderr);
     cleanup_and_exit(-1);
 }
@@ -340,7 +347,9 @@ std::string version_value() {
     return str_format("%s (%s %s)", product_version_text(), version_text(true), build_date());
 }
 
-void print_version() { print("%s\n%s\n", version_value().c_str(), version_notice()); }
+void print_version() {
+    print("%s\n%s\n", version_value().c_str(), version_notice());
+}
 
 int ov_version(int, strvec&, msg_group*) {
     print_version();

@@ -85,7 +85,9 @@ std::string string_var(std::string_view name) {
 
 }  // namespace
 
-InitState& init_state() { return ov_state<InitState>(); }
+InitState& init_state() {
+    return ov_state<InitState>();
+}
 
 std::string make_absolute(std::string_view path) {
     if (!path.empty() && path[0] == '/') return std::string(path);
@@ -153,7 +155,8 @@ std::string full_name_from_comment(std::string_view comment, std::string_view lo
 
 std::optional<std::string> private_temp_dir() {
     const char* base = nonempty_env("TMPDIR");
-    const std::string dir = std::string(base ? base : "/tmp") + "/orvex-" + std::to_string(getuid());
+    const std::string dir =
+        std::string(base ? base : "/tmp") + "/orvex-" + std::to_string(getuid());
     if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
         error_message(MSG_SYS_ERROR, "%s", dir.c_str());
         return std::nullopt;
@@ -201,8 +204,10 @@ void init_user(std::optional<std::string_view> login) {
 
     const bool unset = home.empty();
     if (unset || access(home.c_str(), W_OK) != 0) {
-        if (unset) print(CATMSG(26886));
-        else error_message(MSG_SYS_ERROR, "%s", home.c_str());
+        if (unset)
+            print(CATMSG(26886));
+        else
+            error_message(MSG_SYS_ERROR, "%s", home.c_str());
         st.engine_flags |= EF_PRINTED;
         home = private_temp_dir().value_or("/tmp");
         print(CATMSG(26887), home.c_str());

@@ -74,8 +74,7 @@ void init_user(std::optional<std::string_view> login = std::nullopt);
 // The full name a password entry's comment field gives: the text before its
 // first ",", each "&" replaced by the login name with its first letter in
 // capitals.
-[[nodiscard]] std::string full_name_from_comment(std::string_view comment,
-                                                 std::string_view login);
+[[nodiscard]] std::string full_name_from_comment(std::string_view comment, std::string_view login);
 
 // The user's start-up file: $ORVEXRC when not empty; unless `for_saving`,
 // $MAILRC when not empty; otherwise <home>/orvex.rc when it is readable,

@@ -21,7 +21,9 @@ namespace {
 
 constexpr uint32_t pipe_bits = EF_OUTPUT_PIPED | EF_INPUT_PIPED;
 
-bool is_space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+bool is_space(char c) {
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
 
 bool blank_text(std::string_view s) {
     for (char c : s)
@@ -121,7 +123,9 @@ private:
     int& counter_;
 };
 
-bool word_is(const std::string& w, const char* keyword) { return ci_strcmp(w, keyword) == 0; }
+bool word_is(const std::string& w, const char* keyword) {
+    return ci_strcmp(w, keyword) == 0;
+}
 
 // The text begins with the word "if", as a line that could not be split
 // into words may still show.
@@ -149,15 +153,19 @@ void take_else(Block& b, bool with_words, const std::string& name, int line, int
         b.branch = Branch::done;
         return;
     }
-    if (b.branch == Branch::running) b.branch = Branch::done;
-    else if (b.branch == Branch::waiting) b.branch = Branch::running;
+    if (b.branch == Branch::running)
+        b.branch = Branch::done;
+    else if (b.branch == Branch::waiting)
+        b.branch = Branch::running;
 }
 
 bool runs(const std::vector<Block>& blocks) {
     return blocks.empty() || (blocks.back().outer_runs && blocks.back().branch == Branch::running);
 }
 
-int number_word(const std::string& w) { return scan_int(w).value; }
+int number_word(const std::string& w) {
+    return scan_int(w).value;
+}
 
 int read_lines(const std::string& name, LineReader& reader, msg_group* group) {
     EngineState& st = ov_engine();
@@ -175,9 +183,12 @@ int read_lines(const std::string& name, LineReader& reader, msg_group* group) {
             std::optional<SplitResult> split = mk_argv(*text, false);
             if (!split) continue;
             const std::string& w = split->words[0];
-            if (w == "if") blocks.push_back({false, Branch::done});
-            else if (w == "else") take_else(blocks.back(), split->words.size() > 1, name, line, status);
-            else if (w == "endif") blocks.pop_back();
+            if (w == "if")
+                blocks.push_back({false, Branch::done});
+            else if (w == "else")
+                take_else(blocks.back(), split->words.size() > 1, name, line, status);
+            else if (w == "endif")
+                blocks.pop_back();
             continue;
         }
 
@@ -236,10 +247,11 @@ int read_lines(const std::string& name, LineReader& reader, msg_group* group) {
 
 }  // namespace
 
-ScriptState& script_state() { return ov_state<ScriptState>(); }
+ScriptState& script_state() {
+    return ov_state<ScriptState>();
+}
 
-int read_script(std::string_view name, input_stream& stream, int& line_counter,
-                msg_group* group) {
+int read_script(std::string_view name, input_stream& stream, int& line_counter, msg_group* group) {
     EngineState& st = ov_engine();
     // The line that runs the script keeps its own pipe and list state.
     struct Restore {

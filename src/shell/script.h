@@ -54,9 +54,9 @@ struct ScriptInput {
 
 // The scripts' part of the engine record.
 struct ScriptState {
-    int script_status = 0;  // the status of the script that ran last
-    int thwart_flag = 0;    // set by "thwart"; cleared by whoever reads it
-    int source_depth = 0;   // source_stream calls in progress
+    int script_status = 0;         // the status of the script that ran last
+    int thwart_flag = 0;           // set by "thwart"; cleared by whoever reads it
+    int source_depth = 0;          // source_stream calls in progress
     ScriptInput* input = nullptr;  // the current input; null at the top
 };
 
@@ -68,8 +68,7 @@ ScriptState& script_state();
 // line runs with the message set `group` (which may be null).  The pipe
 // bits and the list bit of engine_flags come back as they were.  Returns
 // the script's status, which is also left in script_state().script_status.
-int read_script(std::string_view name, input_stream& stream, int& line_counter,
-                msg_group* group);
+int read_script(std::string_view name, input_stream& stream, int& line_counter, msg_group* group);
 
 // read_script over `lines` (a user function's body), counting from line 1.
 int run_script_lines(std::string_view name, const strvec& lines, msg_group* group);

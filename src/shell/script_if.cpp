@@ -23,14 +23,18 @@ struct IfState {
     folder_kind_fn folder_kind;
 };
 
-IfState& if_state() { return ov_state<IfState>(); }
+IfState& if_state() {
+    return ov_state<IfState>();
+}
 
 struct Keyword {
     const char* word;
     bool (*test)();
 };
 
-bool flag(uint32_t bit) { return (ov_engine().engine_flags & bit) != 0; }
+bool flag(uint32_t bit) {
+    return (ov_engine().engine_flags & bit) != 0;
+}
 
 constexpr Keyword keywords[] = {
     {"redirect", [] { return flag(EF_NOT_TTY); }},
@@ -48,9 +52,13 @@ bool begins_with_digit(const std::string& w) {
     return !w.empty() && std::isdigit(static_cast<unsigned char>(w[0]));
 }
 
-bool is_numeric(const std::string& w) { return value_number(w) != 0 || begins_with_digit(w); }
+bool is_numeric(const std::string& w) {
+    return value_number(w) != 0 || begins_with_digit(w);
+}
 
-IfResult malformed() { return {false, true}; }
+IfResult malformed() {
+    return {false, true};
+}
 
 IfResult single_word(const std::string& word, bool negated) {
     if (begins_with_digit(word)) return {(value_number(word) != 0) != negated, false};
@@ -101,7 +109,9 @@ IfResult compare(const std::string& left, const std::string& op, const std::stri
 
 }  // namespace
 
-void set_folder_test(folder_kind_fn fn) { if_state().folder_kind = std::move(fn); }
+void set_folder_test(folder_kind_fn fn) {
+    if_state().folder_kind = std::move(fn);
+}
 
 IfResult eval_if_test(std::span<const std::string> words, std::string_view file, int line) {
     const std::string f(file);

@@ -45,7 +45,8 @@ int ov_source(int argc, strvec& argv, msg_group*) {
         name = argv[1];
         if (argc > 2) {
             const size_t end = std::min(argv.size(), static_cast<size_t>(argc));
-            frame.emplace(strvec(argv.begin() + 1, argv.begin() + static_cast<std::ptrdiff_t>(end)));
+            frame.emplace(
+                strvec(argv.begin() + 1, argv.begin() + static_cast<std::ptrdiff_t>(end)));
         }
     } else {
         std::optional<std::string> rc = user_rc_path(argc > 0, false, false);
@@ -79,4 +80,6 @@ int ov_source(int argc, strvec& argv, msg_group*) {
     return source_stream(name, instream_open(f));
 }
 
-void register_startup_commands() { register_commands(startup_rows); }
+void register_startup_commands() {
+    register_commands(startup_rows);
+}

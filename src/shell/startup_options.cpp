@@ -22,26 +22,66 @@ namespace {
 constexpr uint32_t ef_fullscreen = 0x800;
 
 constexpr LongOption long_options[] = {
-    {"-acceptCommands", "-4"}, {"-acceptFolders", "-1"}, {"-attach", "-A"},
-    {"-bcc", "-b"},            {"-blindcarbon", "-b"},   {"-blind", "-b"},
-    {"-carbon", "-c"},         {"-cc", "-c"},            {"-command", "-e"},
-    {"-copy", "-c"},           {"-curses", "-V"},        {"-debug", "-d"},
-    {"-direct", "-D"},         {"-draft", "-h"},         {"-echo", "-E"},
-    {"-execute", "-e"},        {"-evaluate", "-e"},      {"-eval", "-e"},
-    {"-file", "-F"},           {"-filter", "-j"},        {"-folder", "-f"},
-    {"-fullscreen", "-V"},     {"-gui", "-g"},           {"-headerfile", "-h"},
-    {"-headers", "-H"},        {"-help", "-?"},          {"-initialize", "-I"},
-    {"-init", "-I"},           {"-interactive", "-i"},   {"-interact", "-i"},
-    {"-library", "-L"},        {"-lib", "-L"},           {"-mailbox", "-m"},
-    {"-message", "-h"},        {"-offerCommands", "-3"}, {"-offerFolders", "-0"},
-    {"-nofilter", "-J"},       {"-noheaders", "-N"},     {"-noindex", "-X"},
-    {"-noinitialize", "-n"},   {"-noinit", "-n"},        {"-notempfile", "-D"},
-    {"-picky", "-P"},          {"-plate", "-p"},         {"-readonly", "-r"},
-    {"-receive", "-G"},        {"-refuseCommands", "-5"}, {"-refuseFolders", "-2"},
-    {"-send", "-U"},           {"-shell", "-S"},         {"-source", "-F"},
-    {"-subject", "-s"},        {"-template", "-p"},      {"-timeout", "-T"},
-    {"-tool", "-t"},           {"-unedited", "-U"},      {"-user", "-u"},
-    {"-verbose", "-v"},        {"-version", "-\x15"},    {"-visual", "-V"},
+    {"-acceptCommands", "-4"},
+    {"-acceptFolders", "-1"},
+    {"-attach", "-A"},
+    {"-bcc", "-b"},
+    {"-blindcarbon", "-b"},
+    {"-blind", "-b"},
+    {"-carbon", "-c"},
+    {"-cc", "-c"},
+    {"-command", "-e"},
+    {"-copy", "-c"},
+    {"-curses", "-V"},
+    {"-debug", "-d"},
+    {"-direct", "-D"},
+    {"-draft", "-h"},
+    {"-echo", "-E"},
+    {"-execute", "-e"},
+    {"-evaluate", "-e"},
+    {"-eval", "-e"},
+    {"-file", "-F"},
+    {"-filter", "-j"},
+    {"-folder", "-f"},
+    {"-fullscreen", "-V"},
+    {"-gui", "-g"},
+    {"-headerfile", "-h"},
+    {"-headers", "-H"},
+    {"-help", "-?"},
+    {"-initialize", "-I"},
+    {"-init", "-I"},
+    {"-interactive", "-i"},
+    {"-interact", "-i"},
+    {"-library", "-L"},
+    {"-lib", "-L"},
+    {"-mailbox", "-m"},
+    {"-message", "-h"},
+    {"-offerCommands", "-3"},
+    {"-offerFolders", "-0"},
+    {"-nofilter", "-J"},
+    {"-noheaders", "-N"},
+    {"-noindex", "-X"},
+    {"-noinitialize", "-n"},
+    {"-noinit", "-n"},
+    {"-notempfile", "-D"},
+    {"-picky", "-P"},
+    {"-plate", "-p"},
+    {"-readonly", "-r"},
+    {"-receive", "-G"},
+    {"-refuseCommands", "-5"},
+    {"-refuseFolders", "-2"},
+    {"-send", "-U"},
+    {"-shell", "-S"},
+    {"-source", "-F"},
+    {"-subject", "-s"},
+    {"-template", "-p"},
+    {"-timeout", "-T"},
+    {"-tool", "-t"},
+    {"-unedited", "-U"},
+    {"-user", "-u"},
+    {"-verbose", "-v"},
+    {"-version", "-\x15"},
+    {"-visual", "-V"},
     {"-ovlib", "-L"},
 };
 
@@ -91,7 +131,9 @@ constexpr UsageRow usage_rows[] = {
 // The letters that take the next word as their value.
 constexpr std::string_view value_letters = "AFIbcefhpsuLmT";
 
-bool is_option(const std::string& w) { return !w.empty() && w[0] == '-'; }
+bool is_option(const std::string& w) {
+    return !w.empty() && w[0] == '-';
+}
 
 // Whether the letter takes the word at `next` (which may be past the end).
 bool takes_word(char letter, const strvec& argv, size_t next) {
@@ -214,8 +256,12 @@ private:
                 terminal_only(CATMSG(27075));
                 if (st.engine_flags & EF_NOT_TTY) o_.flags |= CLO_DIRECT;
                 break;
-            case 'd': st.debug_level = 2; break;
-            case 'E': st.engine_flags |= EF_TERM_MODES; break;
+            case 'd':
+                st.debug_level = 2;
+                break;
+            case 'E':
+                st.engine_flags |= EF_TERM_MODES;
+                break;
             case 'e': {
                 std::optional<std::string> v = value(c);
                 if (!v) usage_error(CATMSG(27077));
@@ -236,7 +282,9 @@ private:
                 o_.folder_letters += "-N ";
                 break;
             }
-            case 'N': o_.folder_letters += "-N "; break;
+            case 'N':
+                o_.folder_letters += "-N ";
+                break;
             case 'f': {
                 second_folder(CATMSG(27079));
                 std::optional<std::string> v = value(c);
@@ -252,8 +300,12 @@ private:
                 o_.folder_from_stdin = true;
                 o_.folder_letters += "-f ";
                 break;
-            case 'j': o_.folder_letters += "-f "; break;
-            case 'J': o_.folder_letters += "-F "; break;
+            case 'j':
+                o_.folder_letters += "-f ";
+                break;
+            case 'J':
+                o_.folder_letters += "-F ";
+                break;
             case 'I': {
                 std::optional<std::string> v = value(c);
                 if (!v) usage_error(CATMSG(27083));
@@ -261,24 +313,37 @@ private:
                 if (bang && o_.init_mode >= 1) o_.init_mode = 0;
                 break;
             }
-            case 'i': st.engine_flags &= ~EF_NOT_TTY; break;
+            case 'i':
+                st.engine_flags &= ~EF_NOT_TTY;
+                break;
             case 'L':
-            case 'm': (void)required(c); break;
-            case 'n': o_.init_mode = bang ? -1 : 0; break;
-            case 'P': st.engine_flags |= EF_PICKY; break;
+            case 'm':
+                (void)required(c);
+                break;
+            case 'n':
+                o_.init_mode = bang ? -1 : 0;
+                break;
+            case 'P':
+                st.engine_flags |= EF_PICKY;
+                break;
             case 'p':
                 terminal_only(CATMSG(27081));
                 o_.template_flag = true;
                 draft();
                 break;
-            case 'h': draft(); break;
-            case 'r': o_.folder_letters += "-r "; break;
+            case 'h':
+                draft();
+                break;
+            case 'r':
+                o_.folder_letters += "-r ";
+                break;
             case 'S':
                 shell(bang);
                 break;
             case 'T': {
                 const int64_t n = value_number(required(c));
-                var_words().timeout = n <= 0 ? 1 : static_cast<int32_t>(std::min<int64_t>(n, INT32_MAX));
+                var_words().timeout =
+                    n <= 0 ? 1 : static_cast<int32_t>(std::min<int64_t>(n, INT32_MAX));
                 enter_gui_level();
                 shell(bang);
                 break;
@@ -309,13 +374,22 @@ private:
                 terminal_only(CATMSG(27091));
                 o_.flags |= CLO_VERBOSE;
                 break;
-            case 'X': o_.folder_letters += "-X "; break;
-            case '0': case '1': case '2': case '3': case '4': case '5': break;
+            case 'X':
+                o_.folder_letters += "-X ";
+                break;
+            case '0':
+            case '1':
+            case '2':
+            case '3':
+            case '4':
+            case '5':
+                break;
             case version_letter:
                 (void)print_version();
                 if (!(st.engine_flags & EF_GUI_READY)) startup_exit(0);
                 break;
-            case '?': print_usage(name_, false, 0);
+            case '?':
+                print_usage(name_, false, 0);
             default:
                 print(CATMSG(27092), name_.c_str(), c);
                 print_usage(name_, false, 2);
@@ -342,7 +416,9 @@ private:
 
 }  // namespace
 
-std::span<const LongOption> long_command_options() { return long_options; }
+std::span<const LongOption> long_command_options() {
+    return long_options;
+}
 
 void startup_exit(int status) {
     std::fflush(stdout);
@@ -400,4 +476,6 @@ PrescanResult prescan_options(strvec& argv, bool windowed) {
     return r;
 }
 
-CmdLineOptions parse_options(strvec& argv) { return MainPass(argv).run(); }
+CmdLineOptions parse_options(strvec& argv) {
+    return MainPass(argv).run();
+}

@@ -11,11 +11,11 @@
 
 #include "general/catalog.h"
 #include "general/engine_record.h"
-#include "shell/msgout.h"
-
+#include "general/except.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
 #include "shell/init.h"
+#include "shell/msgout.h"
 #include "shell/option_list.h"
 #include "shell/startup_fixture.h"
 #include "support/gui_fake.h"
@@ -126,8 +126,8 @@ TEST_F(Engine, SystemRcIsPrivilegedAndNothingAfterIt) {
     SetUp();
     const std::string my = dir_.write("my.rc", "set warning\nset sitewide=mine\nenable version\n");
     (void)env_.home().write("orvex.rc", "set sitewide=user\n");
-    EngineRun r = run({"-I", my, "-e", "set sitewide=typed", "-e", "disable calc", "-e",
-                       "version"});
+    EngineRun r =
+        run({"-I", my, "-e", "set sitewide=typed", "-e", "disable calc", "-e", "version"});
     EXPECT_EQ(var("sitewide"), "corp");
     EXPECT_EQ(r.reports,
               "sitewide: this variable cannot be changed\n"  // the -I file, before system.rc
@@ -172,7 +172,9 @@ TEST_F(Engine, MissingMailboxOption) {
     EXPECT_EQ(r.reports, "orvex-term: no mailbox /nonexistent/box\n");
 }
 
-TEST_F(Engine, UsageError) { EXPECT_EQ(run({"-Z"}).status, 2); }
+TEST_F(Engine, UsageError) {
+    EXPECT_EQ(run({"-Z"}).status, 2);
+}
 
 TEST_F(Engine, SendingNeedsTheMailCommand) {
     EngineRun r = run({"-n!", "ann@example"});
@@ -181,7 +183,8 @@ TEST_F(Engine, SendingNeedsTheMailCommand) {
 }
 
 TEST_F(Engine, FailedMimeTablesFailTheStart) {
-    EngineRun r = run({"-n!", "-e", "calc 1"}, [] { startup_seams().mime_init = [] { return -1; }; });
+    EngineRun r =
+        run({"-n!", "-e", "calc 1"}, [] { startup_seams().mime_init = [] { return -1; }; });
     EXPECT_EQ(r.printed, version_value() + "\n" + version_notice() + "\n");
     EXPECT_EQ(r.status, 1);
 }
@@ -242,7 +245,9 @@ TEST_F(Engine, FirstFolderCommand) {
         return [named] {
             register_commands(folder_rows);
             StartupSeams& s = startup_seams();
-            s.function_exists = [](const char* name) { return std::string(name) == "startup_hook"; };
+            s.function_exists = [](const char* name) {
+                return std::string(name) == "startup_hook";
+            };
             if (named) s.named_folder_current = [] { return true; };
         };
     };
@@ -277,6 +282,21 @@ TEST(ExecuteCmd, RunsTheProgramFromItsWords) {
     ASSERT_EQ(gui.rec().boxes.size(), 1u);
     EXPECT_EQ(gui.rec().boxes[0].text, "no-such-program-anywhere: No such file or directory.");
     EXPECT_FALSE(ov_engine().engine_flags & EF_IN_LIST);
+}
+
+// An error that no handler takes is reported with its name and value, and
+// ends the program with 1.
+[[noreturn]] void raise_unhandled() noexcept {
+    except_Raise("boom", "somewhere");
+}
+
+TEST(UncaughtException, IsReportedAndEndsTheProgram) {
+    EXPECT_EXIT(
+        {
+            except_SetUncaughtHook(uncaught_exception);
+            raise_unhandled();
+        },
+        ::testing::ExitedWithCode(1), "an error nobody handled: \"boom\" \\(somewhere\\)");
 }
 
 TEST(Version, CommandPrintsTheVersion) {

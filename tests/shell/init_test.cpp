@@ -82,7 +82,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, LibrarySearch, ::testing::ValuesIn(lib_cases),
 TEST_F(Init, LibraryPrefixesAreExpanded) {
     std::filesystem::create_directories(dir_ / "lib");
     const std::string home = dir_.path();
-    var_hooks().expand_path = [home](std::string_view p, std::string&) -> std::optional<std::string> {
+    var_hooks().expand_path = [home](std::string_view p,
+                                     std::string&) -> std::optional<std::string> {
         std::string s(p);
         if (s.starts_with("~/")) s = home + s.substr(1);
         return s;

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "shell/engine_state.h"
-#include "shell/msgout.h"
 #include "shell/init.h"
+#include "shell/msgout.h"
 #include "shell/startup_fixture.h"
 #include "support/gui_fake.h"
 
@@ -72,7 +72,9 @@ const IfCase if_cases[] = {
     {"MissingFileIsNotEmpty", {"-z", "{dir}/nosuch"}, false},
     {"NoFolderTestYet", {"-F", "{dir}/full"}, false},
     {"FileTestWithTwoFiles", {"-e", "a", "b"}, false, "t.rc: line 7: -e takes one file name\n"},
-    {"NegatedFileTestWithTwoFiles", {"!", "-e", "a", "b"}, false,
+    {"NegatedFileTestWithTwoFiles",
+     {"!", "-e", "a", "b"},
+     false,
      "t.rc: line 7: -e takes one file name\n"},
 
     {"NumbersCompareAsNumbers", {"10", ">", "9"}, true},
@@ -96,12 +98,15 @@ const IfCase if_cases[] = {
     {"NoTest", {}, false, "t.rc: line 7: if without a test\n"},
     {"EmptyWord", {""}, false, "t.rc: line 7: if without a test\n"},
     {"BangAlone", {"!"}, false, "t.rc: line 7: nothing to negate after \"!\"\n"},
-    {"TwoWords", {"a", "=="}, false,
+    {"TwoWords",
+     {"a", "=="},
+     false,
      "t.rc: line 7: a comparison is \"if left operator right\", not 3 words\n"},
-    {"FiveWords", {"a", "==", "b", "c"}, false,
+    {"FiveWords",
+     {"a", "==", "b", "c"},
+     false,
      "t.rc: line 7: a comparison is \"if left operator right\", not 5 words\n"},
-    {"UnknownOperator", {"a", "=", "b"}, false,
-     "t.rc: line 7: = is no operator of a comparison\n"},
+    {"UnknownOperator", {"a", "=", "b"}, false, "t.rc: line 7: = is no operator of a comparison\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, IfTest, ::testing::ValuesIn(if_cases),

@@ -10,9 +10,9 @@
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
 #include "shell/msgout.h"
+#include "shell/startup_fixture.h"
 #include "shell/var_cmds.h"
 #include "support/gui_fake.h"
-#include "shell/startup_fixture.h"
 
 namespace {
 
@@ -24,7 +24,9 @@ int echo(int, strvec& argv, msg_group*) {
     print("%s\n", line.c_str());
     return 0;
 }
-int fail(int, strvec&, msg_group*) { return -1; }
+int fail(int, strvec&, msg_group*) {
+    return -1;
+}
 int stop(int, strvec&, msg_group*) {
     ov_engine().engine_flags |= EF_STOP;
     return 0;

@@ -11,9 +11,9 @@
 #include "shell/cmdline.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
-#include "shell/msgout.h"
 #include "shell/function_frame.h"
 #include "shell/init.h"
+#include "shell/msgout.h"
 #include "shell/script.h"
 #include "shell/startup_fixture.h"
 #include "shell/var_cmds.h"
@@ -91,7 +91,8 @@ TEST_F(Source, UnreadableFileIsReported) {
 }
 
 TEST_F(Source, FailedExpansionIsReported) {
-    var_hooks().expand_path = [](std::string_view, std::string& error) -> std::optional<std::string> {
+    var_hooks().expand_path = [](std::string_view,
+                                 std::string& error) -> std::optional<std::string> {
         error = "no such user";
         return std::nullopt;
     };
@@ -139,7 +140,7 @@ TEST_F(Source, MissingSystemRcTriesTheAlternative) {
 struct RcCase {
     const char* name;
     std::optional<std::string> orvexrc, mailrc;
-    bool orvex_rc, vell_rc;  // files in the home
+    bool orvex_rc, vell_rc;                // files in the home
     std::string command, saving, startup;  // "{home}" and "{sys}" stand for paths; "" none
 };
 
@@ -171,8 +172,8 @@ TEST_P(UserRc, Chooses) {
 const RcCase rc_cases[] = {
     {"OrvexrcFirst", "/x/rc", "/y/rc", true, true, "/x/rc", "/x/rc", "/x/rc"},
     {"MailrcNotForSaving", std::nullopt, "/y/rc", true, false, "/y/rc", "{home}/orvex.rc", "/y/rc"},
-    {"OrvexRcInHome", std::nullopt, std::nullopt, true, true, "{home}/orvex.rc",
-     "{home}/orvex.rc", "{home}/orvex.rc"},
+    {"OrvexRcInHome", std::nullopt, std::nullopt, true, true, "{home}/orvex.rc", "{home}/orvex.rc",
+     "{home}/orvex.rc"},
     {"VellRcInHome", std::nullopt, std::nullopt, false, true, "{home}/vell.rc", "{home}/vell.rc",
      "{home}/vell.rc"},
     {"NoFile", std::nullopt, std::nullopt, false, false, "{sys}", "{home}/orvex.rc", ""},

@@ -12,8 +12,8 @@
 #include "shell/engine_main.h"
 #include "shell/engine_state.h"
 #include "shell/function_frame.h"
-#include "shell/msgout.h"
 #include "shell/init.h"
+#include "shell/msgout.h"
 #include "shell/startup_fixture.h"
 #include "shell/var_effects.h"
 #include "support/gui_fake.h"
@@ -96,8 +96,14 @@ const PrescanCase prescan_cases[] = {
     {"TimeoutKeepsItsNumber", {"-T", "5"}, false, 1, ready, {"-T", "5"}},
     {"EvalTakesTheNextWord", {"-e", "-g"}, false, 0, ready, {"-e", "-g"}},
     {"ShellLetter", {"-S"}, false, 0, ready, {"-S"}},
-    {"LibraryAndMailbox", {"-lib", "/d", "-m", "/mb"}, false, 0, 0, {"-L", "/d", "-m", "/mb"},
-     "/d", "/mb"},
+    {"LibraryAndMailbox",
+     {"-lib", "/d", "-m", "/mb"},
+     false,
+     0,
+     0,
+     {"-L", "/d", "-m", "/mb"},
+     "/d",
+     "/mb"},
     {"WordsAreRecipients", {"ann"}, false, 0, sending, {"ann"}},
     {"WordsUnderTheWindows", {"-g", "ann"}, false, 1, ready, {"ann"}},
     {"FolderLeavesAnOption", {"-f", "-n", "ann"}, false, 0, sending, {"-f", "-n", "ann"}},
@@ -269,15 +275,25 @@ const EndCase end_cases[] = {
     {"EvalWithoutCommand", {"-e"}, 2, "orvex-term: -eval needs a command\n"},
     {"SourceWithoutFile", {"-F"}, 2, "orvex-term: -source needs a file name\n"},
     {"InitWithoutFile", {"-I"}, 2, "orvex-term: -init needs a file name\n"},
-    {"UserAfterFolder", {"-f", "box", "-u"}, 2,
+    {"UserAfterFolder",
+     {"-f", "box", "-u"},
+     2,
      "orvex-term: -user chooses a folder, and one was given already\n"},
-    {"FolderAfterUser", {"-u", "-f"}, 2,
+    {"FolderAfterUser",
+     {"-u", "-f"},
+     2,
      "orvex-term: only one folder can be opened at the start\n"},
     {"SendWithoutDraft", {"-U"}, 2, "orvex-term: -send needs -draft\n"},
-    {"SubjectWithoutWord", {"-s"}, 2, usage + "Type \"orvex-term -help\" for the list of options.\n"},
+    {"SubjectWithoutWord",
+     {"-s"},
+     2,
+     usage + "Type \"orvex-term -help\" for the list of options.\n"},
     {"LibraryWithoutWord", {"-L"}, 2, usage},
-    {"SubjectUnderTheWindows", {"-s", "hi"}, 2,
-     "orvex-term: -subject is not for the window interface\n", 1},
+    {"SubjectUnderTheWindows",
+     {"-s", "hi"},
+     2,
+     "orvex-term: -subject is not for the window interface\n",
+     1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, OptionsEnd, ::testing::ValuesIn(end_cases),
