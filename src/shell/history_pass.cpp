@@ -332,7 +332,11 @@ public:
         : line_(line), previous_(previous), scan_(line) {
         const EngineState& st = ov_engine();
         refs_on_ = get_var(var_name("ignore_bang")) == nullptr;
-        lenient_ = (st.engine_flags & EF_IN_LIST) || get_var(var_name("nonobang")) != nullptr;
+        // Script input never consults the history, so a reference there is
+        // kept as written: the operators "!=", "!~" and "! -e" of a script's
+        // tests would otherwise reject their lines.
+        lenient_ = (st.engine_flags & (EF_IN_LIST | EF_SCRIPT_INPUT)) ||
+                   get_var(var_name("nonobang")) != nullptr;
     }
 
     std::optional<HistoryPassResult> run();

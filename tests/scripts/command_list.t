@@ -1,8 +1,9 @@
 # "?" lists the commands in byte order, in columns, then a hint.
 $ ?
-> ?           arith     enable    history   readonly  un_hdr    unretain
-> about       calc      exit      ignore    retain    unalias   unset
-> alias       cmd       expand    my_hdr    set       uncmd     while
-> alternates  disable   help      quit      sound     unignore
+> ?           calc      expand    quit      source    unretain
+> about       cmd       help      readonly  un_hdr    unset
+> alias       disable   history   retain    unalias   version
+> alternates  enable    ignore    set       uncmd     while
+> arith       exit      my_hdr    sound     unignore
 > Type "? command" for the help of one command.
 ? 0

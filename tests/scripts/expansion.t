@@ -37,17 +37,22 @@ $ set z="$y" w=$y u=$v
 $ set
 > 's'
 > b
+> cmd_help     	{lib}/command.hlp
 > crt     	24
+> cwd     	{home}
 > folder     	~/Mail
 > folder_type     	standard
+> function_help
 > home     	{home}
 > l     	a, b, c
 > mbox     	~/mbox
 > n     	one two three
+> realname     	Test User
 > screen     	18
 > summary_fmt     	%22n %M %-2N %T (%l) %.23s
 > toplines     	5
 > u     	p;q|r
+> user     	tester
 > v     	p;q|r 's'
 > w     	a
 > x     	7

@@ -10,6 +10,8 @@ A test file holds lines of these kinds:
   "> text"     a line the program must write (standard output and standard
                error together, in order)
   ">*N text"   N such lines, all the same
+  ">~ regex"   a line the program must write that the regular expression
+               (Python's re, matching the whole line) describes
   "! SIG"      the signal SIG (INT, TERM, ...) is sent once the program has
                written every line expected before this one and waits for
                input; the input after it is fed once the lines expected
@@ -19,7 +21,20 @@ A test file holds lines of these kinds:
   "@ memory K" the program's address space is limited to K kilobytes; the
                test is skipped (status 77) for a program built with the
                address sanitizer, which needs far more
-Other lines are comments.  The program runs in a fresh home directory.
+  "& ARGS"     arguments of the program, split as a shell splits words
+               (several such lines add up); without them the program runs
+               with none
+  "@ library"  the program's library directory is copied to {home}/lib
+               (before any file is placed), for a test that runs it with
+               "-L {home}/lib" and files of its own there
+  "< PATH"     a file placed at PATH below the home (replacing one there);
+               its lines follow as "| text" lines ("|" alone: an empty line)
+  "<+ PATH"    the same, the lines added to the end of the file at PATH
+  "| text"     a line of the file named last
+In every text "{home}" is the home and "{lib}" the program's own library
+directory.  Other lines are comments.  The program runs in a fresh home
+directory, which is also its working directory, as the user "tester"
+(USER) named "Test User" (NAME).
 Without "!" lines the whole input is fed at once; with them it is fed a
 piece at a time, each signal in its place.
 """
@@ -27,6 +42,8 @@ import os
 import platform
 import re
 import resource
+import shlex
+import shutil
 import signal
 import subprocess
 import sys
@@ -70,9 +87,9 @@ def wait_until_reading(pid):
         time.sleep(0.05)
 
 
-def run_with_signals(program, steps, env, cwd):
+def run_with_signals(command, steps, env, cwd):
     """Feeds the steps one by one; returns (output, exit status)."""
-    proc = subprocess.Popen([program], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+    proc = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                             stderr=subprocess.STDOUT, cwd=cwd, env=env)
     out = bytearray()
     lock = threading.Lock()
@@ -120,6 +137,17 @@ def run_with_signals(program, steps, env, cwd):
 SKIPPED = 77
 
 
+class Pattern(str):
+    """An expected line given as a regular expression."""
+
+    def matches(self, line):
+        return re.fullmatch(str(self), line) is not None
+
+
+def same(got, want):
+    return want.matches(got) if isinstance(want, Pattern) else got == want
+
+
 def unescape(text):
     """The bytes of `text` with its escapes decoded."""
     def one(m):
@@ -148,6 +176,7 @@ def sanitized(program):
 def main():
     program, test = sys.argv[1], sys.argv[2]
     feed, want, status, extra, memory, steps = [], [], 0, {}, None, []
+    args, files, library = [], [], False
     with open(test, encoding="utf-8") as f:
         for line in f:
             line = line.rstrip("\n")
@@ -168,6 +197,9 @@ def main():
             elif line.startswith("> ") or line == ">":
                 want.append(line[2:])
                 steps.append(("want", line[2:]))
+            elif line.startswith(">~ "):
+                want.append(Pattern(line[3:]))
+                steps.append(("want", line[3:]))
             elif line.startswith(">*"):
                 n, text = repeated(line, ">*")
                 want.extend([text] * n)
@@ -179,6 +211,15 @@ def main():
                 extra[name] = value
             elif line.startswith("@ memory "):
                 memory = int(line[len("@ memory "):]) * 1024
+            elif line == "@ library":
+                library = True
+            elif line.startswith("& "):
+                args.extend(shlex.split(line[2:]))
+            elif line.startswith("<+ ") or line.startswith("< "):
+                append, _, path = line.partition(" ")
+                files.append((path, append == "<+", []))
+            elif line.startswith("| ") or line == "|":
+                files[-1][2].append(line[2:])
     if memory is not None and sanitized(program):
         print("skipped: the address sanitizer cannot run with a memory limit")
         sys.exit(SKIPPED)
@@ -187,19 +228,34 @@ def main():
         if memory is not None:
             resource.setrlimit(resource.RLIMIT_AS, (memory, memory))
 
-    with tempfile.TemporaryDirectory() as home:
+    lib = os.path.join(os.path.dirname(os.path.realpath(program)), "lib")
+    with tempfile.TemporaryDirectory() as made:
+        home = os.path.realpath(made)
+
+        def fill(text):
+            return text.replace("{home}", home).replace("{lib}", lib)
+
         env = {"HOME": home, "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
-               "ORVEX_WINDIR": os.path.join(home, ".config")}
+               "ORVEX_WINDIR": os.path.join(home, ".config"),
+               "USER": "tester", "NAME": "Test User"}
         for k in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
             if k in os.environ:
                 env[k] = os.environ[k]
         for k, v in extra.items():
-            env[k] = v.replace("{home}", home)
-        want = [w.replace("{home}", home) for w in want]
+            env[k] = fill(v)
+        want = [w if isinstance(w, Pattern) else fill(w) for w in want]
+        if library:
+            shutil.copytree(lib, os.path.join(home, "lib"))
+        for path, append, lines in files:
+            target = os.path.join(home, path)
+            os.makedirs(os.path.dirname(target), exist_ok=True)
+            with open(target, "a" if append else "w", encoding="utf-8") as f:
+                f.write("".join(fill(l) + "\n" for l in lines))
+        command = [program] + [fill(a) for a in args]
         if any(kind == "signal" for kind, _ in steps):
-            output, returncode = run_with_signals(program, steps, env, home)
+            output, returncode = run_with_signals(command, steps, env, home)
         else:
-            run = subprocess.run([program], input=b"".join(l + b"\n" for l in feed),
+            run = subprocess.run(command, input=b"".join(l + b"\n" for l in feed),
                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                                  cwd=home, env=env, timeout=60, preexec_fn=limit)
             output, returncode = run.stdout, run.returncode
@@ -207,14 +263,14 @@ def main():
     if got and got[-1] == "":
         got.pop()
     ok = True
-    if got != want:
+    if len(got) != len(want) or not all(same(g, w) for g, w in zip(got, want)):
         ok = False
         print("output differs:")
         shown = 0
         for i in range(max(len(got), len(want))):
             g = got[i] if i < len(got) else "<none>"
             w = want[i] if i < len(want) else "<none>"
-            if g == w:
+            if i < len(got) and i < len(want) and same(g, w):
                 continue
             print(f"!! line {i + 1}\n   want: {w[:200]!r}\n   got:  {g[:200]!r}")
             shown += 1

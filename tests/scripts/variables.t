@@ -5,14 +5,19 @@ $ set
 > a
 > b     	2
 > c     	x y
+> cmd_help     	{lib}/command.hlp
 > crt     	24
+> cwd     	{home}
 > folder     	~/Mail
 > folder_type     	standard
+> function_help
 > home     	{home}
 > mbox     	~/mbox
+> realname     	Test User
 > screen     	18
 > summary_fmt     	%22n %M %-2N %T (%l) %.23s
 > toplines     	5
+> user     	tester
 # Words are added to and removed from a list; a plain value grows.
 $ set verify += mkdir
 $ set verify += Quit
@@ -25,14 +30,19 @@ $ set a += yz
 $ set crt=100 toplines
 $ unset crt a b c
 $ set
+> cmd_help     	{lib}/command.hlp
 > crt     	24
+> cwd     	{home}
 > folder     	~/Mail
 > folder_type     	standard
+> function_help
 > home     	{home}
 > mbox     	~/mbox
+> realname     	Test User
 > screen     	18
 > summary_fmt     	%22n %M %-2N %T (%l) %.23s
 > toplines
+> user     	tester
 > verify     	Quit
 # A folder type that is none keeps the one in force.
 $ set folder_type=mbox

@@ -8,14 +8,19 @@ $ set c=1 status=0 d=2
 $ set
 > a     	1
 > c     	1
+> cmd_help     	{lib}/command.hlp
 > crt     	24
+> cwd     	{home}
 > folder     	~/Mail
 > folder_type     	standard
+> function_help
 > home     	{home}
 > mbox     	~/mbox
+> realname     	Test User
 > screen     	18
 > summary_fmt     	%22n %M %-2N %T (%l) %.23s
 > toplines     	5
+> user     	tester
 > warning
 # readonly makes a described variable read-only.
 $ readonly folder nosuch

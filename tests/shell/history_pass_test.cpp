@@ -225,8 +225,11 @@ const ModeCase mode_cases[] = {
     {"nonobang_keeps_a_failed_bang_bang", "nonobang", 0, "-x !!", "-x !!"},
     {"nonobang_keeps_a_bad_selection", "nonobang", 0, "!2:9", "!2:9"},
     {"between_commands_of_a_list_lenient", nullptr, EF_IN_LIST, "x !zz", "x !zz"},
-    {"script_input_makes_no_search", nullptr, EF_SCRIPT_INPUT, "!ca", nullptr},
-    {"script_input_looks_up_no_line", nullptr, EF_SCRIPT_INPUT, "!1", nullptr},
+    // Script input consults no history and keeps such references as written,
+    // so a script's "!=" and "!~" tests stand.
+    {"script_input_makes_no_search", nullptr, EF_SCRIPT_INPUT, "!ca", "!ca"},
+    {"script_input_looks_up_no_line", nullptr, EF_SCRIPT_INPUT, "!1", "!1"},
+    {"script_input_keeps_its_operators", nullptr, EF_SCRIPT_INPUT, "if $a !~ b*", "if $a !~ b*"},
     {"script_input_still_has_the_last_line", nullptr, EF_SCRIPT_INPUT, "!$", "three"},
 };
 INSTANTIATE_TEST_SUITE_P(Modes, HistoryPassMode, ::testing::ValuesIn(mode_cases),

@@ -1,0 +1,110 @@
+#pragma once
+// The engine's start: engine_main, the list of every subsystem's commands,
+// and the few commands the start owns (version, malloc_debug).
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "shell/startup_options.h"
+#include "shell/strvec.h"
+
+struct msg_group;
+
+// What the start calls of the subsystems that stand above the command
+// language or are not there yet.  Each is installed by its owner before
+// engine_main runs; one left empty means the subsystem is not there, and the
+// start does without it as each field says.
+struct StartupSeams {
+    // Set by the window application: the engine runs under the windows
+    // (gui_mode 1 from the first option pass on).
+    bool windowed = false;
+    // Makes the main window and frame (gui_mode becomes 2).  Empty: no
+    // windows; the terminal's rules apply after the start-up files.
+    std::function<void(const CmdLineOptions&)> create_main_window;
+    // Tells the windows which folder is open now.  Empty: nothing to tell.
+    std::function<void()> update_folder;
+    // The MIME tables: 0, or a failed initialisation.  Empty: none to make.
+    std::function<int()> mime_init;
+    // The new-mail check: set up, and the first check.  Empty: no check.
+    std::function<void()> init_mail_check;
+    std::function<void()> startup_mail_check;
+    // Whether the folder holds mail the user has not seen (no mail: the
+    // terminal's start ends with "no mail").  Empty: not asked.
+    std::function<bool(const std::string& folder)> folder_has_changed;
+    // Whether a folder with a name is current.  Empty: none is.
+    std::function<bool()> named_folder_current;
+    // The folder status line of the headers-only start.  Empty: none.
+    std::function<void()> print_folder_status;
+    // Keeps the settings as system.rc left them, for saving options later.
+    // Empty: no snapshot is taken.
+    std::function<void()> take_settings_snapshot;
+    // Whether a user function of the name is defined.  Empty: none is.
+    std::function<bool(const char* name)> function_exists;
+    // Composes and sends a message from the command line (sending mode)
+    // and returns its status.  Empty: sending is not there; the start
+    // reports the mail command as unknown and ends with 1.
+    std::function<int(const CmdLineOptions&)> send_from_command_line;
+};
+
+StartupSeams& startup_seams();
+
+// The start's part of the engine record.
+struct EngineMainState {
+    std::string program_name = "orvex";  // names the program in messages
+    strvec args;                         // the argument vector engine_main was given
+};
+
+EngineMainState& engine_main_state();
+
+// Registers the commands of every subsystem in the command table.  The one
+// list of them: a new subsystem adds its call here.
+void register_engine_commands();
+
+// Starts the engine with the argument vector `argv` (argv[0] the program).
+// In order: the options' first pass; the library directory (-L, $OVLIB,
+// beside the program, /usr/share/orvex) and its message catalogue, without
+// which the program ends with 1; the signals and the commands; the
+// initialisation (shell/init.h); the options' main pass; the help files;
+// the variable cwd; the start-up files (an -I file, then system.rc with the
+// engine privileged unless -n!, then the user's start-up file unless -n or
+// -n!); the mailbox made absolute; the first mail check and the first
+// folder; the user function startup_hook; the -F script and the -e commands
+// (run as a script named "command line args").
+//
+// Under the windows it returns once the engine is ready.  Otherwise it does
+// not return: with -e or -F it ends the program after them (the commands, or
+// the script when no commands were given, decide: "!" after the letter
+// enters the command loop instead); with neither it runs the command loop on
+// standard input, and its end runs quit when there is such a command.  The
+// exit status is 0, 1 when the initialisation or the last command failed,
+// and 2 for a usage error.
+void engine_main(const strvec& argv);
+
+// For an exception that no handler took: reports its name and value on the
+// standard error stream and ends the program (status 1).
+void uncaught_exception();
+
+// Sets the variable cwd to the current directory; on failure reports it and
+// unsets cwd.
+void set_cwd();
+
+// The value of the read-only variable version.
+[[nodiscard]] std::string version_value();
+
+// Prints the version and the product's notice line.
+void print_version();
+
+// The command version: print_version; -1 while the output or input is
+// piped, else 0.
+int ov_version(int argc, strvec& argv, msg_group* group);
+
+// The command malloc_debug (hidden): says that there is nothing to show;
+// returns 0.
+int ov_malloc_debug(int argc, strvec& argv, msg_group* group);
+
+// Runs an outside program for the commands that start one: argv[0] is
+// found on PATH and started with `argv` as its argument vector (never
+// through a shell), sharing the terminal.  Returns its exit code, or -1
+// when it could not be started (reported) or ended by a signal.
+int execute_cmd(const strvec& argv);
