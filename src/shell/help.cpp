@@ -57,8 +57,9 @@ CommandEntry help_rows[] = {
 }  // namespace
 
 int ov_help(int argc, strvec& argv, msg_group*) {
+    // Help is plain text: it is shown to a script or a pipe as well, where a
+    // silent refusal would leave the reader with nothing.
     EngineState& st = ov_engine();
-    if (st.engine_flags & EF_NOT_TTY) return -1;
     std::string topic;
     bool gui_help = false, nothing = false, index = false;
 

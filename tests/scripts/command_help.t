@@ -16,8 +16,14 @@ $ ? xit
 > Inside a script, "exit [status]" ends the script, not the program.
 >
 > See also: quit.
-# help itself shows nothing when the commands do not come from a terminal.
+# help shows its topic to a script as well.
 $ help unalias
+> Usage: unalias name ...
+>        unalias *
+>
+> Removes each address alias; "*" removes them all.
+>
+> See also: alias.
 $ nosuch -?
 > nosuch: unknown command
 # A file named by cmd_help takes the place of the library's.

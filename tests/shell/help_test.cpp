@@ -83,11 +83,13 @@ TEST_F(Help, HelpAndAboutChooseTopicAndHelpSystem) {
         EXPECT_EQ(help_calls, std::vector<HelpCall>{c.call});
     }
 
+    // Input that is no terminal still gets the topic.
     help_calls.clear();
     ov_engine().engine_flags = EF_NOT_TTY;
-    strvec argv = {"help"};
-    EXPECT_EQ(ov_help(1, argv, nullptr), -1);
-    EXPECT_TRUE(help_calls.empty());
+    ov_engine().gui_mode = 0;
+    strvec argv = {"help", "set"};
+    EXPECT_EQ(ov_help(2, argv, nullptr), 0);
+    EXPECT_EQ(help_calls.size(), 1u);
 }
 
 TEST_F(Help, UsageLinesArePrinted) {
