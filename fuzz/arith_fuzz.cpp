@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz_engine.h"
 #include "general/catalog.h"
 #include "general/strfmt.h"
 #include "shell/arith.h"
-#include "shell/libdir.h"
 #include "shell/strvec.h"
 
 namespace {
@@ -212,13 +212,8 @@ struct Reference {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // The error texts come from the catalogue: the library directory when
-    // one is found, else the repository's own.
-    std::string lib = locate_library_dir("");
-    std::string here = __FILE__;
-    std::string error;
-    if (lib.empty() || !catalog_load(lib + "/" + catalog_file_name, error))
-        (void)catalog_load(here.substr(0, here.rfind('/')) + "/../lib/" + catalog_file_name, error);
+    // The error texts come from the repository's catalogue.
+    fuzz_engine::load_catalogue();
     return 0;
 }
 

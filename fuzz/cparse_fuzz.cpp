@@ -11,10 +11,10 @@
 #include <cstdint>
 #include <string>
 
+#include "fuzz_engine.h"
 #include "general/catalog.h"
 #include "shell/cparse.h"
 #include "shell/gui_api.h"
-#include "shell/libdir.h"
 #include "shell/strvec.h"
 
 namespace {
@@ -55,11 +55,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     static GuiApi quiet = gui_terminal_api();
     quiet.print = collect;
     gui_api_install(&quiet);
-    std::string lib = locate_library_dir("");
-    std::string here = __FILE__;
-    std::string error;
-    if (lib.empty() || !catalog_load(lib + "/" + catalog_file_name, error))
-        (void)catalog_load(here.substr(0, here.rfind('/')) + "/../lib/" + catalog_file_name, error);
+    fuzz_engine::load_catalogue();
     return 0;
 }
 

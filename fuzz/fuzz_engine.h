@@ -29,12 +29,17 @@ inline constexpr GuiApi quiet_screen = {
     quiet_help, quiet_bell, quiet_wait, quiet_exit,
 };
 
-inline void start() {
+// The catalogue alone, for targets that keep their own screen.
+inline void load_catalogue() {
     std::string error;
     if (!catalog_load(std::string(OV_SOURCE_LIB_DIR) + "/" + catalog_file_name, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         std::exit(2);
     }
+}
+
+inline void start() {
+    load_catalogue();
     msgout_init();
     gui_api_install(&quiet_screen);
 }

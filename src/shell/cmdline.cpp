@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr uint32_t pipe_bits = EF_OUTPUT_PIPED | EF_INPUT_PIPED;
 
 void set_output_text(bool ok) {
     // The text of the message set left by the last command; no command
@@ -99,18 +98,18 @@ std::optional<CommandList> build_command(std::string_view line, strvec* history_
     return list;
 }
 
+LineStateScope::LineStateScope() : entry_(ov_engine().engine_flags) {}
+
+LineStateScope::~LineStateScope() {
+    constexpr uint32_t kept = pipe_bits | EF_IN_LIST;
+    EngineState& st = ov_engine();
+    st.engine_flags = (st.engine_flags & ~kept) | (entry_ & kept);
+}
+
 int cmd_line(std::string_view line, msg_group* group) {
     EngineState& st = ov_engine();
-    // An inner line never sees or leaves the outer line's pipe state; the
-    // list bit comes back as it was (a list clears it when it ends).
-    struct Restore {
-        EngineState& st;
-        const uint32_t entry;
-        ~Restore() {
-            constexpr uint32_t kept = pipe_bits | EF_IN_LIST;
-            st.engine_flags = (st.engine_flags & ~kept) | (entry & kept);
-        }
-    } restore{st, st.engine_flags};
+    // The list bit comes back as it was (a list clears it when it ends).
+    LineStateScope restore;
     st.engine_flags &= ~pipe_bits;
     try {
         int argc = 0;

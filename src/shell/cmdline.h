@@ -2,11 +2,13 @@
 // Command lines: from a line of text to commands run, and the terminal
 // command loop.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "shell/argv.h"
+#include "shell/engine_state.h"
 #include "shell/strvec.h"
 
 struct msg_group;
@@ -20,6 +22,24 @@ struct msg_group;
 struct CommandList {
     std::string text;
     SplitResult first;
+};
+
+// The pipe bits of engine_flags (output and input piped).
+inline constexpr uint32_t pipe_bits = EF_OUTPUT_PIPED | EF_INPUT_PIPED;
+
+// Keeps the pipe bits and the list bit as they were when it was made and
+// gives them back when it ends, on every path: an inner line (a command
+// line run from inside a command, a script) never sees or leaves the outer
+// line's pipe state.
+class LineStateScope {
+public:
+    LineStateScope();
+    ~LineStateScope();
+    LineStateScope(const LineStateScope&) = delete;
+    LineStateScope& operator=(const LineStateScope&) = delete;
+
+private:
+    uint32_t entry_;
 };
 
 // Runs a command line with a message set (which may be null; a given set is

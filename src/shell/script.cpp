@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr uint32_t pipe_bits = EF_OUTPUT_PIPED | EF_INPUT_PIPED;
 
 bool is_space(char c) {
     return std::isspace(static_cast<unsigned char>(c)) != 0;
@@ -252,16 +251,8 @@ ScriptState& script_state() {
 }
 
 int read_script(std::string_view name, input_stream& stream, int& line_counter, msg_group* group) {
-    EngineState& st = ov_engine();
     // The line that runs the script keeps its own pipe and list state.
-    struct Restore {
-        EngineState& st;
-        const uint32_t entry;
-        ~Restore() {
-            constexpr uint32_t kept = pipe_bits | EF_IN_LIST;
-            st.engine_flags = (st.engine_flags & ~kept) | (entry & kept);
-        }
-    } restore{st, st.engine_flags};
+    LineStateScope restore;
     const std::string n(name);
     LineReader reader(n, stream, line_counter);
     try {
