@@ -4,9 +4,7 @@
 
 #include <cctype>
 #include <cerrno>
-#include <iostream>
 #include <iterator>
-#include <limits>
 #include <new>
 
 #include "general/except.h"
@@ -16,7 +14,9 @@
 #include "shell/expand.h"
 #include "shell/history.h"
 #include "shell/history_line.h"
+#include "shell/line_input.h"
 #include "shell/loop_input.h"
+#include "shell/macros.h"
 #include "shell/msgout.h"
 #include "shell/ovmem.h"
 #include "shell/signals.h"
@@ -34,6 +34,7 @@ void set_output_text(bool ok) {
 // the line, as an unknown command would be.
 int rejected() {
     ov_engine().last_status = -1;
+    clear_macros();
     return -1;
 }
 
@@ -43,6 +44,8 @@ int run_command(strvec& words, size_t start, size_t end, msg_group* group) {
                    std::make_move_iterator(words.begin() + static_cast<std::ptrdiff_t>(end)));
     int status = exec_argv(static_cast<int>(command.size()), command, group);
     set_output_text(status >= 0);
+    // A failed command drops the keys a macro still had queued.
+    if (status < 0) clear_macros();
     ov_engine().engine_flags |= EF_IN_LIST;
     return status;
 }
@@ -198,6 +201,7 @@ int command_loop() {
     auto stopped = [&](const except_error& e) {
         error_message(MSG_ERROR, CATMSG(26598), e.name().c_str(), e.value() ? e.value() : "");
         st.last_status = -1;
+        clear_macros();
         ovMemFreeToMark(mark);
     };
     std::string line;
@@ -208,35 +212,40 @@ int command_loop() {
         st.recovery.rp_armed = 1;
         st.recovery.rp_jumped = 0;
         loop_refresh();
-        if (tty) print("%s", loop_prompt().c_str());
-        st.engine_flags |= EF_WAITING_INPUT;
-        bool got = static_cast<bool>(std::getline(std::cin, line));
-        st.engine_flags &= ~EF_WAITING_INPUT;
-        // A signal that cut the read short drops what was read of the line;
-        // the poll below acts on it.
-        const bool interrupted = signals_pending();
-        if (interrupted) {
-            std::cin.clear();
-            std::clearerr(stdin);
-            line.clear();
-        } else if (!got && std::cin.bad() && !std::cin.eof()) {
-            // The line did not fit in memory: the rest of it is dropped and
-            // the loop goes on.
-            std::cin.clear();
-            std::cin.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
-            std::string().swap(line);
-            stopped(out_of_memory("command_loop"));
-            if (!std::cin.bad()) continue;
-        }
-        const bool at_end = !got && !interrupted;
-        if (at_end) {
-            // A terminal's end of input does not last: it can be read on.
-            std::cin.clear();
-            std::clearerr(stdin);
-        } else if (got) {
-            loop_line_read();
-        }
         try {
+            st.engine_flags |= EF_WAITING_INPUT;
+            long got = -1;
+            try {
+                got = read_line(tty ? loop_prompt() : std::string(), line);
+            } catch (const std::bad_alloc&) {
+                // The line did not fit in memory: the reader dropped the
+                // rest of it, and the loop goes on.
+                st.engine_flags &= ~EF_WAITING_INPUT;
+                std::string().swap(line);
+                stopped(out_of_memory("command_loop"));
+                continue;
+            } catch (...) {
+                // A signal acted on during the read (a jump back here, the
+                // end of the program).
+                st.engine_flags &= ~EF_WAITING_INPUT;
+                throw;
+            }
+            st.engine_flags &= ~EF_WAITING_INPUT;
+            // An interrupt that cut the read short drops what was read of
+            // the line.  A signal recorded as the read ended (an end of
+            // input that came with it) is not the end: the poll below acts
+            // on it.
+            const bool interrupted =
+                got < 0 && ((st.engine_flags & EF_STOP) != 0 || signals_pending());
+            const bool at_end = got < 0 && !interrupted;
+            // A terminal's end of input does not last: it can be read on.
+            if (got < 0) std::clearerr(stdin);
+            if (interrupted) {
+                st.engine_flags &= ~EF_STOP;
+                line.clear();
+            } else if (got >= 0) {
+                loop_line_read();
+            }
             if (at_end) {
                 EndOfInputStep step = loop_end_of_input(tty);
                 if (step.action == EndOfInput::read_again) continue;

@@ -23,6 +23,7 @@
 #include "shell/help.h"
 #include "shell/history.h"
 #include "shell/init.h"
+#include "shell/line_input.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
 #include "shell/paths.h"
@@ -203,6 +204,10 @@ void start(const strvec& args) {
     PrescanResult pre = prescan_options(argv, seams.windowed);
     find_library_and_catalogue(cmd, pre);
     signals_install();
+    // Lines and the answers to questions are typed through the line editor,
+    // with the editing keys of the terminal's modes.
+    (void)init_edit_keys();
+    msgout_set_line_reader(read_reply);
     register_engine_commands();
     take_mailbox_option(cmd, pre);
 

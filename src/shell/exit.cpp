@@ -12,6 +12,7 @@
 #include "shell/cmdline.h"
 #include "shell/engine_state.h"
 #include "shell/gui_api.h"
+#include "shell/macros.h"
 #include "shell/msgout.h"
 #include "shell/quote.h"
 #include "shell/task.h"
@@ -144,6 +145,8 @@ void cleanup_and_exit(int signal) {
             if (signal > 0) st.engine_flags |= EF_STARTUP;
         }
     }
+    // Keys a macro still had queued are not typed after the end.
+    clear_macros();
     gui_cleanup();
     for (exit_cleanup_fn fn : exit_state().cleanups) fn();
     gui_exit(exit_status_for(signal));

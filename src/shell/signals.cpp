@@ -10,6 +10,7 @@
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
 #include "shell/exit.h"
+#include "shell/macros.h"
 #include "shell/msgout.h"
 #include "shell/task.h"
 
@@ -107,13 +108,17 @@ void act_interrupt(int signal) {
     EngineState& st = ov_engine();
     exit_hooks(signal);
     if (st.debug_level) debug_print("interrupt() caught: %d\n", signal);
-    if (!between_commands()) st.engine_flags |= EF_STOP;
+    if (between_commands()) return;
+    // No command runs: the keys a macro still had queued are dropped too.
+    clear_macros();
+    st.engine_flags |= EF_STOP;
 }
 
 void act_fatal(int signal) {
     EngineState& st = ov_engine();
     if (st.debug_level) debug_print("Caught signal: %d\n", signal);
     if (between_commands() && !ends_program(signal)) return;
+    clear_macros();
     print("%s: %s\n", program_name, signal_description(signal));
     st.engine_flags &= ~EF_INPUT_PIPED;
     if (exit_hooks(signal) == 0) return;

@@ -19,6 +19,7 @@
 #include "shell/signals.h"
 #include "shell/task.h"
 #include "support/gui_fake.h"
+#include "support/stdin_feed.h"
 
 namespace {
 
@@ -115,15 +116,13 @@ protected:
     // Runs the command loop on `input` as main does: the exit status, from
     // the loop's end or from the way out.
     int loop_on(const std::string& input) {
-        std::istringstream in(input);
-        std::streambuf* old = std::cin.rdbuf(in.rdbuf());
+        StdinFeed in(input);
         int status;
         try {
             status = command_loop();
         } catch (const FakeExit& e) {
             status = e.status;
         }
-        std::cin.rdbuf(old);
         return status;
     }
 };

@@ -14,6 +14,7 @@
 #include "shell/var_assign.h"
 #include "shell/var_cmds.h"
 #include "support/gui_fake.h"
+#include "support/stdin_feed.h"
 
 namespace {
 
@@ -125,16 +126,13 @@ TEST(QuitCommand, TheLoopEndsWithTheStatusBeforeQuit) {
     GuiFake gui;
     register_quit_commands();
     register_variable_commands();
-    std::istringstream input("set a\nnosuch\nquit\nset b\n");
-    std::streambuf* old = std::cin.rdbuf(input.rdbuf());
+    StdinFeed input("set a\nnosuch\nquit\nset b\n");
     int status = -100;
     try {
         command_loop();
     } catch (const FakeExit& e) {
         status = e.status;
     }
-    std::cin.rdbuf(old);
-    std::cin.clear();
     EXPECT_EQ(status, 1);  // nosuch failed
     EXPECT_EQ(gui.rec().exits, std::vector<int>{1});
     EXPECT_EQ(msgout_var("b"), nullptr);  // nothing after quit ran
