@@ -39,16 +39,16 @@ struct ListCategory {
     const char* word;
     OptionListId list;
     const char* remove_word;
-    int header;
+    const char* (*header)();
     const char* separator;
 };
-constexpr ListCategory list_categories[] = {
-    {"set", OptionListId::set_options, "unset", 27145, "="},
-    {"my_hdr", OptionListId::my_hdr_list, "un_hdr", 27146, " "},
-    {"alias", OptionListId::alias_list, "unalias", 27147, " "},
-    {"retain", OptionListId::retain_list, "unretain", 27148, " "},
-    {"ignore", OptionListId::ignore_list, "unignore", 27149, " "},
-    {"cmd", OptionListId::cmd_list, "uncmd", 27150, " "},
+const ListCategory list_categories[] = {
+    {"set", OptionListId::set_options, "unset", [] { return CATMSG(27145); }, "="},
+    {"my_hdr", OptionListId::my_hdr_list, "un_hdr", [] { return CATMSG(27146); }, " "},
+    {"alias", OptionListId::alias_list, "unalias", [] { return CATMSG(27147); }, " "},
+    {"retain", OptionListId::retain_list, "unretain", [] { return CATMSG(27148); }, " "},
+    {"ignore", OptionListId::ignore_list, "unignore", [] { return CATMSG(27149); }, " "},
+    {"cmd", OptionListId::cmd_list, "uncmd", [] { return CATMSG(27150); }, " "},
 };
 
 // Variables that are the program's own, never written.
@@ -110,7 +110,7 @@ void write_option_list(const ListCategory& c, SaveoptsContext& ctx) {
     if (entries.empty()) return;
     std::string& out = ctx.out;
     out += "#\n# ";
-    out += CATMSG(c.header);
+    out += c.header();
     out += "\n#\n";
     SaveoptsState& s = saveopts_state();
     const auto found = s.snapshot.find(c.list);
