@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -57,9 +59,15 @@ constexpr std::string_view never_written[] = {
     "olit_help", "show_hdrs", "saved_by_version", "tool_help", "user", "warning",
 };
 
+// A definition list's part of the snapshot.
+struct DefinitionSnapshot {
+    strvec names;
+    std::map<std::string, std::string, std::less<>> kept;  // name -> old body
+};
+
 struct SaveoptsState {
-    bool taken = false;
     std::map<OptionListId, OptionListVecs> snapshot;
+    std::map<std::string, DefinitionSnapshot, std::less<>> definitions;
     std::map<std::string, SaveoptsCategory, std::less<>> writers;
 };
 
@@ -183,11 +191,50 @@ bool saveopts_add_category(std::string_view word, SaveoptsCategory category) {
     return true;
 }
 
+void snapshot_definitions(std::string_view list, const strvec& names) {
+    saveopts_state().definitions[std::string(list)] = DefinitionSnapshot{names, {}};
+}
+
+void keep_old_definition(std::string_view list, std::string_view name, std::string_view body) {
+    SaveoptsState& s = saveopts_state();
+    const auto d = s.definitions.find(list);
+    if (d == s.definitions.end()) return;
+    if (std::find(d->second.names.begin(), d->second.names.end(), name) == d->second.names.end())
+        return;
+    d->second.kept.try_emplace(std::string(name), body);
+}
+
+bool definition_to_write(std::string_view list, std::string_view name, std::string_view body,
+                         bool save_all) {
+    SaveoptsState& s = saveopts_state();
+    const auto d = s.definitions.find(list);
+    if (save_all || d == s.definitions.end()) return true;
+    const strvec& names = d->second.names;
+    if (std::find(names.begin(), names.end(), name) == names.end()) return true;
+    const auto kept = d->second.kept.find(name);
+    return kept != d->second.kept.end() && kept->second != body;
+}
+
+void write_removed_definitions(std::string_view list, std::string_view command,
+                               const strvec& current, std::string& out) {
+    SaveoptsState& s = saveopts_state();
+    const auto d = s.definitions.find(list);
+    if (d == s.definitions.end()) return;
+    for (const std::string& name : d->second.names) {
+        if (std::find(current.begin(), current.end(), name) != current.end()) continue;
+        out += "un";
+        out += command;
+        out += ' ';
+        out += quoted_name(name);
+        out += '\n';
+    }
+}
+
 void snapshot_options() {
     SaveoptsState& s = saveopts_state();
     s.snapshot.clear();
     for (const ListCategory& c : list_categories) s.snapshot[c.list] = option_list_vecs(c.list);
-    s.taken = true;
+    s.definitions.clear();
     for (auto& [word, category] : s.writers)
         if (category.snapshot) category.snapshot();
 }
@@ -234,7 +281,15 @@ std::string saveopts_text(const strvec& words, bool save_all, bool replacing) {
     return out;
 }
 
-bool saveopts_write_file(const std::string& path, std::string_view text, bool append) {
+bool saveopts_write_file(const std::string& name, std::string_view text, bool append) {
+    // A link (a start-up file kept elsewhere) stays a link: its target is
+    // what is replaced.
+    std::string path = name;
+    std::error_code ec;
+    if (std::filesystem::is_symlink(name, ec)) {
+        std::filesystem::path target = std::filesystem::canonical(name, ec);
+        if (!ec) path = target.string();
+    }
     std::string whole;
     if (append) {
         std::optional<std::string> old = old_text(path);

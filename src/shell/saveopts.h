@@ -43,6 +43,23 @@ struct SaveoptsCategory {
 // any other word.  A second call for a word replaces the first.
 bool saveopts_add_category(std::string_view word, SaveoptsCategory category);
 
+// For the writers of definitions (functions, filters), each list named by a
+// word of its own ("function", "filter", ...).  A category's snapshot hook
+// records the names its list holds; a definition that existed then and is
+// replaced later hands its old body to keep_old_definition (the first one
+// kept of a name stays).  definition_to_write then tells whether to write a
+// definition: always with save_all or when no snapshot of the list was
+// taken; else when the name was not there at the snapshot, or its kept old
+// body differs from `body`.  write_removed_definitions appends
+// "un<command> <name>" lines, the name quoted, for the names of the
+// snapshot that `current` no longer holds.
+void snapshot_definitions(std::string_view list, const strvec& names);
+void keep_old_definition(std::string_view list, std::string_view name, std::string_view body);
+[[nodiscard]] bool definition_to_write(std::string_view list, std::string_view name,
+                                       std::string_view body, bool save_all);
+void write_removed_definitions(std::string_view list, std::string_view command,
+                               const strvec& current, std::string& out);
+
 // Takes the snapshot: the names and values of the six option lists, then
 // each category's own snapshot.  Called once system.rc has been read.
 void snapshot_options();

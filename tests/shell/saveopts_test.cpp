@@ -219,6 +219,62 @@ TEST_F(Saveopts, AppendingKeepsTheOldTextInFrontAndTheMode) {
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
+TEST_F(Saveopts, ALinkStaysALinkAndItsTargetIsReplaced) {
+    const std::string target = dir.write("kept/real.rc", "set old=1\n");
+    const std::string link = dir / "link.rc";
+    std::filesystem::create_symlink(target, link);
+    ASSERT_TRUE(saveopts_write_file(link, "set new=2\n", false));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(read_file(target), "set new=2\n");
+}
+
+struct DefinitionCase {
+    const char* name;
+    bool snapshot;         // whether the list's snapshot was taken
+    const char* replaced;  // the old body handed over, or null
+    const char* defined;   // the name now defined
+    const char* body;      // and its body
+    bool save_all;
+    bool write;
+};
+
+// The snapshot holds "f" with body "old".
+const DefinitionCase definition_cases[] = {
+    {"unchanged_since_the_snapshot", true, nullptr, "f", "old", false, false},
+    {"replaced_with_another_body", true, "old", "f", "new", false, true},
+    {"replaced_with_the_same_body", true, "old", "f", "old", false, false},
+    {"defined_after_the_snapshot", true, nullptr, "g", "any", false, true},
+    {"save_all_writes_everything", true, nullptr, "f", "old", true, true},
+    {"no_snapshot_writes_everything", false, nullptr, "f", "old", false, true},
+};
+
+class SaveoptsDefinitions : public Saveopts, public ::testing::WithParamInterface<DefinitionCase> {};
+
+TEST_P(SaveoptsDefinitions, AreWrittenWhenChanged) {
+    const DefinitionCase& c = GetParam();
+    if (c.snapshot) snapshot_definitions("function", {"f"});
+    if (c.replaced) {
+        keep_old_definition("function", "f", c.replaced);
+        keep_old_definition("function", "f", "a later body is not kept");
+    }
+    EXPECT_EQ(definition_to_write("function", c.defined, c.body, c.save_all), c.write);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SaveoptsDefinitions, ::testing::ValuesIn(definition_cases),
+                         [](const ::testing::TestParamInfo<DefinitionCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(Saveopts, RemovedDefinitionsAreWrittenAsRemovals) {
+    snapshot_definitions("function", {"kept", "gone", "two words"});
+    std::string out;
+    write_removed_definitions("function", "function", {"kept", "new"}, out);
+    EXPECT_EQ(out, "unfunction gone\nunfunction 'two words'\n");
+    std::string none;
+    write_removed_definitions("filter", "filter", {}, none);  // no snapshot of filters
+    EXPECT_EQ(none, "");
+}
+
 struct CommandCase {
     const char* name;
     const char* line;  // {dir} stands for the test directory
