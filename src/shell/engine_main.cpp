@@ -30,6 +30,7 @@
 #include "shell/quit.h"
 #include "shell/ov_strings.h"
 #include "shell/quote.h"
+#include "shell/saveopts.h"
 #include "shell/script.h"
 #include "shell/signals.h"
 #include "shell/startup_files.h"
@@ -113,8 +114,7 @@ void read_startup_files(const CmdLineOptions& opts) {
         } unprivileged{st};
         st.engine_flags |= system_bits;
         (void)cmd_line("builtin source " + *quote_word(init.system_rc_path, 0), nullptr);
-        if (const StartupSeams& s = startup_seams(); s.take_settings_snapshot)
-            s.take_settings_snapshot();
+        snapshot_options();
     }
     if (opts.init_mode > 0) {
         strvec none;
@@ -311,6 +311,7 @@ void register_engine_commands() {
     register_variable_commands();
     register_history_commands();
     register_startup_commands();
+    register_saveopts_commands();
     register_commands(engine_rows);
 }
 

@@ -36,9 +36,6 @@ struct StartupSeams {
     std::function<bool()> named_folder_current;
     // The folder status line of the headers-only start.  Empty: none.
     std::function<void()> print_folder_status;
-    // Keeps the settings as system.rc left them, for saving options later.
-    // Empty: no snapshot is taken.
-    std::function<void()> take_settings_snapshot;
     // Whether a user function of the name is defined.  Empty: none is.
     std::function<bool(const char* name)> function_exists;
     // Composes and sends a message from the command line (sending mode)

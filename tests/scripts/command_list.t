@@ -1,9 +1,9 @@
 # "?" lists the commands in byte order, in columns, then a hint.
 $ ?
-> ?           calc      expand    quit      source    unretain
-> about       cmd       help      readonly  un_hdr    unset
-> alias       disable   history   retain    unalias   version
-> alternates  enable    ignore    set       uncmd     while
-> arith       exit      my_hdr    sound     unignore
+> ?           calc      expand    quit      sound     unignore
+> about       cmd       help      readonly  source    unretain
+> alias       disable   history   retain    un_hdr    unset
+> alternates  enable    ignore    saveopts  unalias   version
+> arith       exit      my_hdr    set       uncmd     while
 > Type "? command" for the help of one command.
 ? 0

@@ -5,5 +5,4 @@ $ calc 6 * 7
 > 42
 ! HUP
 > orvex: hangup
-> saveopts: unknown command
 ? 129

@@ -1,7 +1,7 @@
 # Signals at the prompt.  An interrupt (or quit) drops the line being typed
 # and the program goes on; a terminate signal ends it with 128 + 15 after the
 # exit hooks ran (here "builtin saveopts" with the value of exit_saveopts,
-# a command this build does not have yet).
+# which writes nothing while the program ends on a signal).
 = exit_saveopts=my opts
 + help
 ! INT
@@ -14,5 +14,4 @@ $ nosuch
 > nosuch: unknown command
 ! TERM
 > orvex: software termination signal from kill
-> saveopts: unknown command
 ? 143
