@@ -101,6 +101,16 @@ def whole_line(text):
     return find
 
 
+def at_prompt(text):
+    """The prompt counts only as the last thing written: the program shows
+    it and waits.  A prompt shown again inside a line being edited, with the
+    line after it, is no place to type ahead."""
+    def find(output, start):
+        at = output.rfind(text, start)
+        return at + len(text) if at >= 0 and at + len(text) == len(output) else None
+    return find
+
+
 def anywhere(text):
     def find(output, start):
         at = output.find(text, start)
@@ -148,7 +158,7 @@ def main():
                 prompt = value
                 continue
             if kind == "type":
-                if previous != "text" and not term.expect(anywhere(prompt)):
+                if previous != "text" and not term.expect(at_prompt(prompt)):
                     ok = False
                     print(f"the prompt never came: {prompt!r}")
                     break
