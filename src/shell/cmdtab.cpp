@@ -16,6 +16,7 @@
 #include "general/engine_record.h"
 #include "general/except.h"
 #include "shell/cmdline.h"
+#include "shell/functions.h"
 #include "shell/engine_state.h"
 #include "shell/glob.h"
 #include "shell/gui_api.h"
@@ -117,6 +118,11 @@ int unknown_command(strvec& argv) {
 // Runs the command once the recovery point is in place.
 int dispatch(int argc, strvec& argv, msg_group* group, bool builtin) {
     EngineState& st = ov_engine();
+    // A user function comes before the built-in command of its name.
+    if (!builtin) {
+        if (std::shared_ptr<const UserFunction> fn = find_function(argv[0]))
+            return call_function(fn, argc, argv, group);
+    }
     CommandEntry* row = find_command(argv[0]);
     if (!row) {
         if (std::optional<int> status = exec_outside_command(argc, argv, group, builtin))
@@ -283,7 +289,7 @@ int ov_question(int argc, strvec& argv, msg_group*) {
         return piped() ? -1 : 0;
     }
     const std::string& topic = argv[1];
-    if (find_command(topic)) return cmd_line("\\" + topic + " -?", nullptr);
+    if (find_command(topic) || find_function(topic)) return cmd_line("\\" + topic + " -?", nullptr);
     error_message(MSG_INFO, CATMSG(26586), shown(topic).c_str());
     return piped() ? -1 : 0;
 }

@@ -19,6 +19,7 @@
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
 #include "shell/exit.h"
+#include "shell/functions.h"
 #include "shell/gui_api.h"
 #include "shell/help.h"
 #include "shell/history.h"
@@ -306,6 +307,7 @@ void register_engine_commands() {
     register_variable_commands();
     register_history_commands();
     register_startup_commands();
+    register_function_commands();
     register_commands(engine_rows);
 }
 
