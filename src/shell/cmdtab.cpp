@@ -21,6 +21,7 @@
 #include "shell/glob.h"
 #include "shell/gui_api.h"
 #include "shell/help.h"
+#include "shell/interpose.h"
 #include "shell/msgout.h"
 #include "shell/outside_cmd.h"
 #include "shell/ov_strings.h"
@@ -144,7 +145,7 @@ int dispatch(int argc, strvec& argv, msg_group* group, bool builtin) {
             error_message(MSG_WARNING, CATMSG(26594), argv[0].c_str());
         return -1;
     }
-    return row->handler(argc, argv, group);
+    return run_interposed(*row, argc, argv, group);
 }
 
 // dispatch, with running out of memory inside the command turned into the

@@ -20,6 +20,7 @@
 #include "shell/engine_state.h"
 #include "shell/exit.h"
 #include "shell/functions.h"
+#include "shell/interpose.h"
 #include "shell/gui_api.h"
 #include "shell/help.h"
 #include "shell/history.h"
@@ -308,6 +309,7 @@ void register_engine_commands() {
     register_history_commands();
     register_startup_commands();
     register_function_commands();
+    register_interpose_commands();
     register_commands(engine_rows);
 }
 
