@@ -423,7 +423,8 @@ bool function_defined(const char* name) { return name && find_function(name) != 
 
 void register_function_commands() {
     register_commands(function_rows);
-    // The hooks of the start and of the end run when these are defined.
-    startup_seams().function_exists = function_defined;
+    // The hooks of the start and of the end run when these are defined (a
+    // lookup given before stands).
+    if (!startup_seams().function_exists) startup_seams().function_exists = function_defined;
     exit_set_function_lookup(function_defined);
 }

@@ -1,9 +1,9 @@
 # "?" lists the commands in byte order, in columns, then a hint.
 $ ?
-> ?           calc      expand    quit      source    unretain
-> about       cmd       help      readonly  un_hdr    unset
-> alias       disable   history   retain    unalias   version
-> alternates  enable    ignore    set       uncmd     while
-> arith       exit      my_hdr    sound     unignore
+> ?           calc      expand     ignore     retain    un_hdr      uninterpose
+> about       cmd       function   interpose  set       unalias     unretain
+> alias       disable   functions  my_hdr     shift     uncmd       unset
+> alternates  enable    help       quit       sound     unfunction  version
+> arith       exit      history    readonly   source    unignore    while
 > Type "? command" for the help of one command.
 ? 0
