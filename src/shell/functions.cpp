@@ -78,10 +78,17 @@ LineSource input_lines() {
     };
 }
 
+// How a definition is shown: "name() {", the body, "}".
+strvec function_listing(const UserFunction& function) {
+    strvec lines = function_source(function);
+    lines.front().erase(0, 9);
+    return lines;
+}
+
 strvec listing_of(const std::vector<std::shared_ptr<const UserFunction>>& fns) {
     strvec lines;
     for (size_t i = 0; i < fns.size(); ++i) {
-        strvec one = function_definition(*fns[i]);
+        strvec one = function_listing(*fns[i]);
         lines.insert(lines.end(), one.begin(), one.end());
         if (i + 1 < fns.size()) lines.emplace_back();
     }
@@ -152,7 +159,7 @@ int edit_function(int argc, strvec& argv) {
         return -1;
     }
     bool written = true;
-    for (const std::string& l : function_definition(f ? *f : empty))
+    for (const std::string& l : function_source(f ? *f : empty))
         if (std::fprintf(tmp->file.get(), "%s\n", l.c_str()) < 0) written = false;
     if (std::fclose(tmp->file.release()) != 0) written = false;
     int status = -1;
@@ -407,9 +414,9 @@ int call_function(const std::shared_ptr<const UserFunction>& function, int argc,
     return read_script(held->name, *in, line, group);
 }
 
-strvec function_definition(const UserFunction& function) {
+strvec function_source(const UserFunction& function) {
     strvec lines;
-    lines.push_back(function.name + "() {");
+    lines.push_back("function " + function.name + "() {");
     for (const std::string& l : function.body) lines.push_back("    " + l);
     lines.emplace_back("}");
     return lines;

@@ -77,9 +77,10 @@ bool remove_function(std::string_view name);
 int call_function(const std::shared_ptr<const UserFunction>& function, int argc, strvec& argv,
                   msg_group* group);
 
-// The lines with which the function is written back ("function name() {",
-// the body lines indented by four blanks, "}").
-[[nodiscard]] strvec function_definition(const UserFunction& function);
+// The lines that define the function again when read as a script
+// ("function name() {", the body lines indented by four blanks, "}"): the
+// form saveopts and the editing of a function write.
+[[nodiscard]] strvec function_source(const UserFunction& function);
 
 // Enters function, functions, unfunction and shift into the command table.
 void register_function_commands();
