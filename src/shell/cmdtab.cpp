@@ -16,10 +16,12 @@
 #include "general/engine_record.h"
 #include "general/except.h"
 #include "shell/cmdline.h"
+#include "shell/functions.h"
 #include "shell/engine_state.h"
 #include "shell/glob.h"
 #include "shell/gui_api.h"
 #include "shell/help.h"
+#include "shell/interpose.h"
 #include "shell/msgout.h"
 #include "shell/outside_cmd.h"
 #include "shell/ov_strings.h"
@@ -117,6 +119,11 @@ int unknown_command(strvec& argv) {
 // Runs the command once the recovery point is in place.
 int dispatch(int argc, strvec& argv, msg_group* group, bool builtin) {
     EngineState& st = ov_engine();
+    // A user function comes before the built-in command of its name.
+    if (!builtin) {
+        if (std::shared_ptr<const UserFunction> fn = find_function(argv[0]))
+            return call_function(fn, argc, argv, group);
+    }
     CommandEntry* row = find_command(argv[0]);
     if (!row) {
         if (std::optional<int> status = exec_outside_command(argc, argv, group, builtin))
@@ -138,7 +145,7 @@ int dispatch(int argc, strvec& argv, msg_group* group, bool builtin) {
             error_message(MSG_WARNING, CATMSG(26594), argv[0].c_str());
         return -1;
     }
-    return row->handler(argc, argv, group);
+    return run_interposed(*row, argc, argv, group);
 }
 
 // dispatch, with running out of memory inside the command turned into the
@@ -283,7 +290,7 @@ int ov_question(int argc, strvec& argv, msg_group*) {
         return piped() ? -1 : 0;
     }
     const std::string& topic = argv[1];
-    if (find_command(topic)) return cmd_line("\\" + topic + " -?", nullptr);
+    if (find_command(topic) || find_function(topic)) return cmd_line("\\" + topic + " -?", nullptr);
     error_message(MSG_INFO, CATMSG(26586), shown(topic).c_str());
     return piped() ? -1 : 0;
 }

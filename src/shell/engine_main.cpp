@@ -19,6 +19,8 @@
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
 #include "shell/exit.h"
+#include "shell/functions.h"
+#include "shell/interpose.h"
 #include "shell/gui_api.h"
 #include "shell/help.h"
 #include "shell/history.h"
@@ -312,6 +314,8 @@ void register_engine_commands() {
     register_history_commands();
     register_startup_commands();
     register_saveopts_commands();
+    register_function_commands();
+    register_interpose_commands();
     register_commands(engine_rows);
 }
 
