@@ -33,6 +33,7 @@
 #include "shell/ov_strings.h"
 #include "shell/quote.h"
 #include "shell/saveopts.h"
+#include "shell/saveopts_defs.h"
 #include "shell/script.h"
 #include "shell/signals.h"
 #include "shell/startup_files.h"
@@ -316,6 +317,7 @@ void register_engine_commands() {
     register_saveopts_commands();
     register_function_commands();
     register_interpose_commands();
+    register_definition_writers();
     register_commands(engine_rows);
 }
 

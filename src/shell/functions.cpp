@@ -21,6 +21,7 @@
 #include "shell/help.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
+#include "shell/saveopts.h"
 #include "shell/script.h"
 #include "shell/startup_files.h"
 #include "shell/task.h"
@@ -272,6 +273,12 @@ constexpr CommandEntry function_rows[] = {
     {"shift", ov_shift, 0},
 };
 
+// The body a function had before it was replaced or removed, so that
+// saveopts can tell a start-up definition the user changed.
+void keep_for_saving(const UserFunction& f) {
+    keep_old_definition("function", f.name, vec_join(function_source(f), "\n"));
+}
+
 }  // namespace
 
 const std::vector<std::shared_ptr<const UserFunction>>& function_list() { return functions().list; }
@@ -345,6 +352,7 @@ int load_functions(std::string_view name, std::string_view terminator, std::stri
     }
 
     auto& list = functions().list;
+    if (auto old = find_function(n)) keep_for_saving(*old);
     std::erase_if(list, [&](const auto& f) { return f->name == n; });
     list.push_back(std::move(fn));
     announce(n, 1);
@@ -356,6 +364,7 @@ bool remove_function(std::string_view name) {
     auto it = std::find_if(list.begin(), list.end(), [&](const auto& f) { return f->name == name; });
     if (it == list.end()) return false;
     const std::string n = (*it)->name;
+    keep_for_saving(**it);
     list.erase(it);
     announce(n, 2);
     return true;

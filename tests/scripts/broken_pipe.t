@@ -1,11 +1,12 @@
 # "?" refuses to stand in a pipe: the listing, then the broken pipe, and the
 # line's status is the failing one.
 $ ? | ?
-> ?           calc      expand    quit      sound     unignore
-> about       cmd       help      readonly  source    unretain
-> alias       disable   history   retain    un_hdr    unset
-> alternates  enable    ignore    saveopts  unalias   version
-> arith       exit      my_hdr    set       uncmd     while
+> ?           cmd       functions  quit      sound       unignore
+> about       disable   help       readonly  source      uninterpose
+> alias       enable    history    retain    un_hdr      unretain
+> alternates  exit      ignore     saveopts  unalias     unset
+> arith       expand    interpose  set       uncmd       version
+> calc        function  my_hdr     shift     unfunction  while
 > Type "? command" for the help of one command.
 > broken pipe: the command before "|" failed
 ? 1

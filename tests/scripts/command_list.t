@@ -1,9 +1,10 @@
 # "?" lists the commands in byte order, in columns, then a hint.
 $ ?
-> ?           calc      expand    quit      sound     unignore
-> about       cmd       help      readonly  source    unretain
-> alias       disable   history   retain    un_hdr    unset
-> alternates  enable    ignore    saveopts  unalias   version
-> arith       exit      my_hdr    set       uncmd     while
+> ?           cmd       functions  quit      sound       unignore
+> about       disable   help       readonly  source      uninterpose
+> alias       enable    history    retain    un_hdr      unretain
+> alternates  exit      ignore     saveopts  unalias     unset
+> arith       expand    interpose  set       uncmd       version
+> calc        function  my_hdr     shift     unfunction  while
 > Type "? command" for the help of one command.
 ? 0
