@@ -389,8 +389,10 @@ int call_function(const std::shared_ptr<const UserFunction>& function, int argc,
     }
     // The record is held for the call, so that the body stays while it runs
     // even when the function is removed or defined again by it.
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the copy is the hold
     std::shared_ptr<const UserFunction> held = function;
-    strvec words(argv.begin(), argv.begin() + std::min<size_t>(argv.size(), static_cast<size_t>(argc)));
+    const auto used = static_cast<std::ptrdiff_t>(std::min<size_t>(argv.size(), static_cast<size_t>(argc)));
+    strvec words(argv.begin(), argv.begin() + used);
     FrameScope frame(std::move(words));
     struct Depth {
         FunctionFrames& frames;

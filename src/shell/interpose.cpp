@@ -231,7 +231,7 @@ int interpose_on_list(int argc, strvec& argv, OperationList& list) {
         {"-after", "-a"}, {"-before", "-b"}, {"-command", "-c"}, {"-op", "-o"}, {"-operation", "-o"}};
     for (const auto& [from, to] : long_forms)
         if (option == from) option = to;
-    const char kind = option.size() > 1 && option[0] == '-' ? option[1] : 0;
+    const char kind = option.size() > 1 && option[0] == '-' ? option[1] : '\0';
     const std::string& target = argv[2];
     CommandEntry* row = nullptr;
     if (kind == 'a' || kind == 'b' || kind == 'c') {
