@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/outside_tool.h"
+#include "support/in_directory.h"
 
 namespace {
 
@@ -38,23 +39,6 @@ public:
 
 private:
     std::optional<std::string> old_;
-};
-
-// Moves into a directory for its lifetime.
-class InDirectory {
-public:
-    explicit InDirectory(const std::string& dir) : old_(get_current_dir_name()) {
-        EXPECT_EQ(chdir(dir.c_str()), 0);
-    }
-    ~InDirectory() {
-        if (chdir(old_) != 0) ADD_FAILURE() << "cannot go back to " << old_;
-        std::free(old_);
-    }
-    InDirectory(const InDirectory&) = delete;
-    InDirectory& operator=(const InDirectory&) = delete;
-
-private:
-    char* old_;
 };
 
 class Process : public ::testing::Test {

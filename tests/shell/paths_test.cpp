@@ -23,6 +23,7 @@
 #include "shell/var_hooks.h"
 #include "support/gui_fake.h"
 #include "support/outside_tool.h"
+#include "support/in_directory.h"
 
 namespace {
 
@@ -40,23 +41,6 @@ std::string catalogue(int id, const char* arg = nullptr) {
     const char* text = win_catlookup(id, __FILE__, __LINE__);
     return arg ? str_format(text, arg) : std::string(text);
 }
-
-// Moves into a directory for its lifetime.
-class InDirectory {
-public:
-    explicit InDirectory(const std::string& dir) : old_(get_current_dir_name()) {
-        EXPECT_EQ(chdir(dir.c_str()), 0);
-    }
-    ~InDirectory() {
-        if (chdir(old_) != 0) ADD_FAILURE() << "cannot go back to " << old_;
-        std::free(old_);
-    }
-    InDirectory(const InDirectory&) = delete;
-    InDirectory& operator=(const InDirectory&) = delete;
-
-private:
-    char* old_;
-};
 
 class Paths : public ::testing::Test {
 protected:
