@@ -7,6 +7,8 @@ echoes what is typed, and Ctrl-D on an empty line is an end of input.
 
 A test file holds lines of these kinds:
   "$ text"     the text typed, then Enter, once the prompt has come
+  "$\\ text"    the same, with Python escapes in the text (\\x17 for
+               Ctrl-W, \\t for a tab, ...), all typed at once
   "^ K"        the control key K typed (D for Ctrl-D, ...), once the prompt
                has come
   "% text"     the prompt from now on ("Msg 0 of 0: " at the start)
@@ -126,6 +128,9 @@ def main():
             line = line.rstrip("\n")
             if line.startswith("$ ") or line == "$":
                 steps.append(("type", line[2:].encode("utf-8") + b"\r"))
+            elif line.startswith("$\\ "):
+                text = line[3:].encode("utf-8").decode("unicode_escape").encode("latin-1")
+                steps.append(("type", text + b"\r"))
             elif line.startswith("^ "):
                 key = line[2:].strip().upper()
                 steps.append(("type", bytes([ord(key) & 0x1f])))
