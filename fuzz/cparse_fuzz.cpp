@@ -45,8 +45,8 @@ void collect(const char* text) {
     printed += text;
 }
 
-bool is_row(const CparseSpec* spec) {
-    return spec >= specs && spec < specs + std::size(specs) - 1;
+bool is_row(const CparseSpec* row) {
+    return row >= specs && row < specs + std::size(specs) - 1;
 }
 
 }  // namespace
@@ -86,26 +86,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t count = 0;
     while (const CparseEntry* e = cparse_next(st)) {
         ++count;
-        if (e->spec == &cparse_argument_row) {
+        if (e->row == &cparse_argument_row) {
             if (!flags || !std::holds_alternative<std::string>(e->value)) __builtin_trap();
             continue;
         }
-        if (!is_row(e->spec)) __builtin_trap();
-        const CparseSpec& spec = *e->spec;
-        if (++seen[spec.letter] > 1 && !(spec.flags & CPARSE_REPEAT)) __builtin_trap();
-        const uint8_t state = st.letters[spec.letter];
+        if (!is_row(e->row)) __builtin_trap();
+        const CparseSpec& row = *e->row;
+        if (++seen[row.letter] > 1 && !(row.flags & CPARSE_REPEAT)) __builtin_trap();
+        const uint8_t state = st.letters[row.letter];
         if (state != CPARSE_GIVEN && state != CPARSE_NEGATED) __builtin_trap();
-        if (spec.flags & CPARSE_NUMBER) {
+        if (row.flags & CPARSE_NUMBER) {
             if (auto* n = std::get_if<int32_t>(&e->value); n && *n < 0) __builtin_trap();
             if (std::holds_alternative<std::string>(e->value)) __builtin_trap();
         }
     }
     if (count != st.entries.size() || count > argv.size()) __builtin_trap();
-    for (const CparseSpec& spec : specs) {
-        if (!spec.letter) break;
-        const CparseValue* v = cparse_value(st, spec.letter);
+    for (const CparseSpec& row : specs) {
+        if (!row.letter) break;
+        const CparseValue* v = cparse_value(st, row.letter);
         if (v &&
-            (st.letters[spec.letter] != CPARSE_GIVEN || std::holds_alternative<std::monostate>(*v)))
+            (st.letters[row.letter] != CPARSE_GIVEN || std::holds_alternative<std::monostate>(*v)))
             __builtin_trap();
     }
     if (int d = cparse_disallowed(st, ""); d && st.letters[d] == CPARSE_ABSENT) __builtin_trap();

@@ -12,8 +12,8 @@
 
 namespace {
 
-bool takes_value(const CparseSpec& spec) {
-    return spec.flags & (CPARSE_TEXT | CPARSE_NUMBER);
+bool takes_value(const CparseSpec& row) {
+    return row.flags & (CPARSE_TEXT | CPARSE_NUMBER);
 }
 
 // The rows of a table up to the row with letter 0, when it has one.
@@ -71,41 +71,41 @@ private:
         // which no row has.
         const unsigned char letter = static_cast<unsigned char>(word.c_str()[1]);
         const bool bang = word.size() > 2 && word[2] == '!';
-        const CparseSpec* spec = letter ? cparse_find_spec(st_, letter) : nullptr;
-        if (!spec) {
+        const CparseSpec* row = letter ? cparse_find_spec(st_, letter) : nullptr;
+        if (!row) {
             print(CATMSG(27360), command(), typed.c_str());
             return false;
         }
-        if (st_.letters[letter] != CPARSE_ABSENT && !(spec->flags & CPARSE_REPEAT)) {
+        if (st_.letters[letter] != CPARSE_ABSENT && !(row->flags & CPARSE_REPEAT)) {
             print(CATMSG(27361), command(), typed.c_str());
             return false;
         }
-        if (!takes_value(*spec)) {
+        if (!takes_value(*row)) {
             const int value = bang ? CPARSE_NEGATED : CPARSE_GIVEN;
-            if (spec->flags & CPARSE_RECORD)
-                cparse_add(st_, *spec, value);
+            if (row->flags & CPARSE_RECORD)
+                cparse_add(st_, *row, value);
             else
-                cparse_mark(st_, *spec, value);
+                cparse_mark(st_, *row, value);
             return true;
         }
         if (bang || st_.argv + 1 >= argv_.size()) {
-            if (!(spec->flags & CPARSE_OPTIONAL)) {
+            if (!(row->flags & CPARSE_OPTIONAL)) {
                 print(CATMSG(27362), command(), typed.c_str());
                 return false;
             }
-            cparse_add(st_, *spec, std::monostate{});
+            cparse_add(st_, *row, std::monostate{});
             return true;
         }
         const std::string& value = argv_[st_.argv + 1];
-        if (spec->flags & CPARSE_TEXT) {
-            cparse_add(st_, *spec, value);
+        if (row->flags & CPARSE_TEXT) {
+            cparse_add(st_, *row, value);
         } else {
             int32_t number = 0;
             if (!parse_number(value, number)) {
                 print(CATMSG(27363), command(), value.c_str());
                 return false;
             }
-            cparse_add(st_, *spec, number);
+            cparse_add(st_, *row, number);
         }
         ++st_.argv;
         return true;
@@ -144,16 +144,16 @@ void map_long_options(std::string& word, std::span<const LongOption> table) {
 }
 
 const CparseSpec* cparse_find_spec(const CparseState& state, int letter) {
-    for (const CparseSpec& spec : state.specs)
-        if (spec.letter == letter) return &spec;
+    for (const CparseSpec& row : state.specs)
+        if (row.letter == letter) return &row;
     return nullptr;
 }
 
 const CparseValue* cparse_value(const CparseState& state, int letter) {
     if (letter <= 0 || letter > 255 || state.letters[letter] != CPARSE_GIVEN) return nullptr;
     for (auto it = state.entries.rbegin(); it != state.entries.rend(); ++it) {
-        if (it->spec->letter != letter) continue;
-        if (!takes_value(*it->spec)) return nullptr;
+        if (it->row->letter != letter) continue;
+        if (!takes_value(*it->row)) return nullptr;
         return &it->value;
     }
     return nullptr;
@@ -168,10 +168,10 @@ int cparse_given(const CparseState& state, std::string_view letters) {
 }
 
 int cparse_disallowed(const CparseState& state, std::string_view allowed) {
-    for (const CparseSpec& spec : state.specs) {
-        if (state.letters[spec.letter] == CPARSE_ABSENT) continue;
-        if (allowed.find(static_cast<char>(spec.letter)) == std::string_view::npos)
-            return spec.letter;
+    for (const CparseSpec& row : state.specs) {
+        if (state.letters[row.letter] == CPARSE_ABSENT) continue;
+        if (allowed.find(static_cast<char>(row.letter)) == std::string_view::npos)
+            return row.letter;
     }
     return 0;
 }
@@ -181,30 +181,30 @@ const CparseEntry* cparse_next(CparseState& state) {
     return &state.entries[state.cursor++];
 }
 
-void cparse_add(CparseState& state, const CparseSpec& spec, CparseValue value) {
+void cparse_add(CparseState& state, const CparseSpec& row, CparseValue value) {
     int mark = CPARSE_ABSENT;
-    if (takes_value(spec)) {
+    if (takes_value(row)) {
         mark = std::holds_alternative<std::monostate>(value) ? CPARSE_NEGATED : CPARSE_GIVEN;
     } else {
         assert(std::holds_alternative<int32_t>(value));
         mark = std::get<int32_t>(value);
     }
     try {
-        state.entries.push_back({&spec, std::move(value)});
+        state.entries.push_back({&row, std::move(value)});
     } catch (const std::bad_alloc&) {
         except_RaiseErrno(ENOMEM, "cparse_add");
     }
-    if (spec.letter) cparse_mark(state, spec, mark);
+    if (row.letter) cparse_mark(state, row, mark);
 }
 
-void cparse_mark(CparseState& state, const CparseSpec& spec, int value) {
+void cparse_mark(CparseState& state, const CparseSpec& row, int value) {
     assert(value == CPARSE_GIVEN || value == CPARSE_NEGATED);
-    state.letters[spec.letter] = static_cast<uint8_t>(value);
+    state.letters[row.letter] = static_cast<uint8_t>(value);
     if (value == CPARSE_GIVEN) {
-        state.set_mask |= spec.mask;
-        state.clear_mask &= ~spec.mask;
+        state.set_mask |= row.mask;
+        state.clear_mask &= ~row.mask;
     } else {
-        state.clear_mask |= spec.mask;
-        state.set_mask &= ~spec.mask;
+        state.clear_mask |= row.mask;
+        state.set_mask &= ~row.mask;
     }
 }

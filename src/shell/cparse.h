@@ -66,7 +66,7 @@ inline constexpr CparseSpec cparse_argument_row{0, CPARSE_TEXT, 0};
 using CparseValue = std::variant<std::monostate, std::string, int32_t>;
 
 struct CparseEntry {
-    const CparseSpec* spec;  // a row of the command's table, or &cparse_argument_row
+    const CparseSpec* row;  // a row of the command's table, or &cparse_argument_row
     CparseValue value;
 };
 
@@ -158,15 +158,15 @@ void map_long_options(std::string& word, std::span<const LongOption> table);
 // Each call moves the state's cursor on; the parse puts it at the start.
 [[nodiscard]] const CparseEntry* cparse_next(CparseState& state);
 
-// Records an entry for `spec`.  For a value row `value` is its value or
+// Records an entry for `row`.  For a value row `value` is its value or
 // nothing, and the letter state becomes CPARSE_GIVEN or CPARSE_NEGATED
 // accordingly; for a plain row `value` is CPARSE_GIVEN or CPARSE_NEGATED and
 // the letter is marked as cparse_mark does.  Running out of memory raises
 // the ENOMEM error.
-void cparse_add(CparseState& state, const CparseSpec& spec, CparseValue value);
+void cparse_add(CparseState& state, const CparseSpec& row, CparseValue value);
 
-// Sets the letter state of `spec` to `value` (CPARSE_GIVEN or
+// Sets the letter state of `row` to `value` (CPARSE_GIVEN or
 // CPARSE_NEGATED) without recording an entry.  Given, the row's mask bits
 // join the set mask and leave the clear mask; negated, the reverse.  So the
 // later of two options sharing bits decides, and no bit is in both masks.
-void cparse_mark(CparseState& state, const CparseSpec& spec, int value);
+void cparse_mark(CparseState& state, const CparseSpec& row, int value);

@@ -55,16 +55,16 @@ std::string entries_of(const CparseState& st) {
     std::string out;
     for (const CparseEntry& e : st.entries) {
         if (!out.empty()) out += ' ';
-        if (e.spec == &cparse_argument_row) {
+        if (e.row == &cparse_argument_row) {
             out += "@" + std::get<std::string>(e.value);
             continue;
         }
-        out += char(e.spec->letter);
+        out += char(e.row->letter);
         if (std::holds_alternative<std::monostate>(e.value))
             out += "~";
         else if (const auto* s = std::get_if<std::string>(&e.value))
             out += "=" + *s;
-        else if (e.spec->flags & CPARSE_NUMBER)
+        else if (e.row->flags & CPARSE_NUMBER)
             out += "#" + std::to_string(std::get<int32_t>(e.value));
         else
             out += std::get<int32_t>(e.value) == CPARSE_GIVEN ? "+" : "-";
@@ -224,7 +224,7 @@ TEST(CparseOptions, EachParseStartsClear) {
     EXPECT_EQ(st.argv, 2u);
     const CparseEntry* e = cparse_next(st);
     ASSERT_NE(e, nullptr);
-    EXPECT_EQ(e->spec->letter, 'm');
+    EXPECT_EQ(e->row->letter, 'm');
     EXPECT_EQ(cparse_next(st), nullptr);
 }
 
@@ -310,7 +310,7 @@ TEST_F(CparseQueries, DisallowedTakesTheFirstRowOutsideTheAllowed) {
 TEST_F(CparseQueries, NextWalksTheEntriesOnce) {
     parse({"-m", "-t", "v", "-n", "5", "-m!", "-o!", "word"});
     std::string seen;
-    while (const CparseEntry* e = cparse_next(st)) seen += char(e->spec->letter);
+    while (const CparseEntry* e = cparse_next(st)) seen += char(e->row->letter);
     EXPECT_EQ(seen, "mtnmo");
     EXPECT_EQ(cparse_next(st), nullptr);
     EXPECT_EQ(st.argv, 8u);
