@@ -80,6 +80,12 @@ int make_environment(int argc, const char* const* argv) {
     return 0;
 }
 
+std::optional<std::string> running_program_dir() {
+    std::optional<std::string> file = running_program();
+    if (!file) return std::nullopt;
+    return directory_of(*file);
+}
+
 std::optional<std::string> program_dir() {
     return ov_state<RuntimeState>().program_dir;
 }

@@ -43,5 +43,9 @@ int make_environment(int argc, const char* const* argv);
 // itself), kept for the rest of the run; nothing before.
 [[nodiscard]] std::optional<std::string> program_dir();
 
+// The directory of the program file now running (read from the system,
+// whatever its length), or null when the system does not tell.
+[[nodiscard]] std::optional<std::string> running_program_dir();
+
 // Forgets what make_environment recorded (at exit).
 void free_environment();

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "compat/runtime.h"
+
 namespace {
 
 bool is_dir(const std::string& p) {
@@ -15,14 +17,7 @@ bool is_dir(const std::string& p) {
 
 }  // namespace
 
-std::string program_directory() {
-    std::string buf(4096, '\0');
-    ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size());
-    if (n <= 0) return ".";
-    buf.resize(static_cast<size_t>(n));
-    size_t slash = buf.rfind('/');
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : buf.substr(0, slash);
-}
+std::string program_directory() { return running_program_dir().value_or("."); }
 
 std::string locate_library_dir(const std::string& option) {
     std::vector<std::string> candidates;
