@@ -20,6 +20,7 @@
 #include "shell/var_desc.h"
 #include "shell/var_hooks.h"
 #include "shell/vartab.h"
+#include "shell/tempfile.h"
 
 namespace {
 
@@ -154,26 +155,14 @@ std::string full_name_from_comment(std::string_view comment, std::string_view lo
 }
 
 std::optional<std::string> private_temp_dir() {
-    const char* base = nonempty_env("TMPDIR");
-    const std::string dir =
-        std::string(base ? base : "/tmp") + "/orvex-" + std::to_string(getuid());
-    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
-        error_message(MSG_SYS_ERROR, "%s", dir.c_str());
-        return std::nullopt;
+    std::string error;
+    std::optional<std::string> dir = private_tmp_dir(error);
+    if (!dir) {
+        const int err = errno;
+        const std::string path = private_tmp_path();
+        errno = err;
+        error_message(MSG_SYS_ERROR, "%s", path.c_str());
     }
-    struct stat sb {};
-    if (lstat(dir.c_str(), &sb) != 0) {
-        error_message(MSG_SYS_ERROR, "%s", dir.c_str());
-        return std::nullopt;
-    }
-    // A name planted by someone else (a link, a file, another user's
-    // directory) is never used.
-    if (!S_ISDIR(sb.st_mode) || sb.st_uid != getuid()) {
-        errno = S_ISDIR(sb.st_mode) ? EACCES : ENOTDIR;
-        error_message(MSG_SYS_ERROR, "%s", dir.c_str());
-        return std::nullopt;
-    }
-    if ((sb.st_mode & 077) != 0) (void)chmod(dir.c_str(), 0700);
     return dir;
 }
 
