@@ -212,6 +212,7 @@ void start(const strvec& args) {
     (void)init_edit_keys();
     msgout_set_line_reader(read_reply);
     register_engine_commands();
+    for (void (*register_rows)() : seams.register_commands) register_rows();
     take_mailbox_option(cmd, pre);
 
     const int init_result = init_engine();

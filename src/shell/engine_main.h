@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "shell/startup_options.h"
 #include "shell/strvec.h"
@@ -42,6 +43,9 @@ struct StartupSeams {
     // and returns its status.  Empty: sending is not there; the start
     // reports the mail command as unknown and ends with 1.
     std::function<int(const CmdLineOptions&)> send_from_command_line;
+    // The command rows of the subsystems above the command language, each
+    // registered right after the command language's own.
+    std::vector<void (*)()> register_commands;
 };
 
 StartupSeams& startup_seams();
