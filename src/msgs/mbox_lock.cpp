@@ -122,15 +122,18 @@ void trace(const char* format, const std::string& name) {
 
 // One try at the lock file.  A stale one is removed and the try made again;
 // losing that race twice counts as busy.
-Dot try_dot(const std::string& dot, dev_t& dev, ino_t& ino) {
+Dot try_dot(const std::string& dot, dev_t& dev, ino_t& ino, std::string& written) {
     for (int round = 0; round < 3; ++round) {
         int fd = open(dot.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd >= 0) {
-            const std::string text = pid_text(getpid());
+            written = pid_text(getpid());
             struct stat st {};
             // A lock file without its process id still locks, judged by its age.
-            if (write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+            if (write(fd, written.data(), written.size()) != static_cast<ssize_t>(written.size())) {
                 trace("%s: the lock file holds no process id\n", dot);
+                written.clear();
+                (void)ftruncate(fd, 0);
+            }
             const bool known = fstat(fd, &st) == 0;
             const int saved = errno;
             close(fd);
@@ -197,7 +200,8 @@ MailboxLock::MailboxLock(MailboxLock&& other) noexcept
       kind_(other.kind_),
       ofd_(other.ofd_),
       dot_dev_(other.dot_dev_),
-      dot_ino_(other.dot_ino_) {
+      dot_ino_(other.dot_ino_),
+      dot_text_(std::move(other.dot_text_)) {
     other.fd_ = -1;
     other.dot_path_.clear();
 }
@@ -212,6 +216,7 @@ MailboxLock& MailboxLock::operator=(MailboxLock&& other) noexcept {
         ofd_ = other.ofd_;
         dot_dev_ = other.dot_dev_;
         dot_ino_ = other.dot_ino_;
+        dot_text_ = std::move(other.dot_text_);
         other.fd_ = -1;
         other.dot_path_.clear();
     }
@@ -237,7 +242,7 @@ void MailboxLock::release() noexcept {
         // process id tells them apart.
         struct stat st {};
         if (lstat(dot_path_.c_str(), &st) == 0 && st.st_dev == dot_dev_ && st.st_ino == dot_ino_ &&
-            lock_text(dot_path_) == pid_text(getpid()))
+            lock_text(dot_path_) == dot_text_)
             (void)unlink(dot_path_.c_str());
         dot_path_.clear();
     }
@@ -286,7 +291,7 @@ MboxLockResult mbox_lock_acquire(const std::string& path, MboxLockKind kind,
             return fail(MboxLockStatus::Failed, err);
         }
         if (got == Try::got) {
-            Dot d = try_dot(dot, lock.dot_dev_, lock.dot_ino_);
+            Dot d = try_dot(dot, lock.dot_dev_, lock.dot_ino_, lock.dot_text_);
             if (d == Dot::error) {
                 const int err = errno;
                 error_message(MSG_SYS_ERROR, CATMSG(27503), dot.c_str());

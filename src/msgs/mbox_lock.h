@@ -116,6 +116,7 @@ private:
     bool ofd_ = true;       // F_OFD_SETLK, else a classic F_SETLK lock
     dev_t dot_dev_ = 0;     // the lock file this lock created
     ino_t dot_ino_ = 0;
+    std::string dot_text_;  // what it holds: our process id, or nothing
 };
 
 enum class MboxLockStatus {
