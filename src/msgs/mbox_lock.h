@@ -23,7 +23,8 @@
 //   directory takes no new file from us (a system spool writable only by
 //   the delivery agents' group, a read-only file system), the fcntl lock
 //   is held alone; the debug trace says so.  A live lock file found there
-//   is still waited for.
+//   is still waited for; a stale one, which we may not remove, is passed
+//   over.
 //
 // Both are tried without blocking, together: when either is taken by
 // someone else, whatever was got in that round is let go again and the
@@ -41,7 +42,9 @@
 // lock until after the rename: the fcntl lock then stays on the old file,
 // the dot-lock keeps its name "<path>.lock" and keeps everyone out of the
 // new file until release.  A waiter that got the old file's fcntl lock
-// notices the replacement, opens the new file and locks that.
+// notices the replacement, opens the new file and locks that.  A rewrite in
+// place (where the directory takes no new file) writes through fd() of a
+// Write lock.
 //
 // A lock is not re-entrant: a second lock of the same mailbox in this
 // process waits for the first like any other program would.
