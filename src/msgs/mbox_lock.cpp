@@ -1,15 +1,15 @@
 #include "msgs/mbox_lock.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <ctime>
-
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "general/catalog.h"
 #include "general/engine_record.h"
@@ -35,9 +35,12 @@ bool refuses_files(int err) {
 
 int open_flags(MboxLockKind kind) {
     switch (kind) {
-        case MboxLockKind::Read: return O_RDONLY | O_CLOEXEC;
-        case MboxLockKind::Write: return O_RDWR | O_CLOEXEC;
-        case MboxLockKind::Append: return O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC;
+        case MboxLockKind::Read:
+            return O_RDONLY | O_CLOEXEC;
+        case MboxLockKind::Write:
+            return O_RDWR | O_CLOEXEC;
+        case MboxLockKind::Append:
+            return O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC;
     }
     return O_RDONLY | O_CLOEXEC;
 }
@@ -170,7 +173,8 @@ Dot try_dot(const std::string& dot, dev_t& dev, ino_t& ino, std::string& written
 }
 
 bool same_file(int fd, const std::string& path, bool& missing) {
-    struct stat held {}, now {};
+    struct stat held {
+    }, now{};
     missing = false;
     if (fstat(fd, &held) != 0) return false;
     if (stat(path.c_str(), &now) != 0) {
@@ -301,8 +305,9 @@ MboxLockResult mbox_lock_acquire(const std::string& path, MboxLockKind kind,
                 if (d == Dot::made)
                     lock.dot_path_ = dot;
                 else
-                    trace("%s: no lock file can be made beside it; the fcntl lock alone guards it\n",
-                          path);
+                    trace(
+                        "%s: no lock file can be made beside it; the fcntl lock alone guards it\n",
+                        path);
                 bool missing = false;
                 if (same_file(lock.fd_, path, missing)) {
                     (void)lseek(lock.fd_, 0, SEEK_SET);

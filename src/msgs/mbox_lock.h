@@ -49,11 +49,11 @@
 // A lock is not re-entrant: a second lock of the same mailbox in this
 // process waits for the first like any other program would.
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <optional>
 #include <string>
-
-#include <sys/types.h>
 
 // How long a dot-lock stays valid without being touched.
 inline constexpr std::chrono::seconds mbox_lock_stale_age{300};
@@ -116,8 +116,8 @@ private:
     std::string dot_path_;  // empty when no dot-lock is held
     int fd_ = -1;
     MboxLockKind kind_ = MboxLockKind::Read;
-    bool ofd_ = true;       // F_OFD_SETLK, else a classic F_SETLK lock
-    dev_t dot_dev_ = 0;     // the lock file this lock created
+    bool ofd_ = true;    // F_OFD_SETLK, else a classic F_SETLK lock
+    dev_t dot_dev_ = 0;  // the lock file this lock created
     ino_t dot_ino_ = 0;
     std::string dot_text_;  // what it holds: our process id, or nothing
 };

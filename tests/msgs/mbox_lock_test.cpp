@@ -1,8 +1,7 @@
 #include "msgs/mbox_lock.h"
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -142,9 +141,12 @@ pid_t dead_pid() {
 
 std::string kind_name(MboxLockKind kind) {
     switch (kind) {
-        case MboxLockKind::Read: return "read";
-        case MboxLockKind::Write: return "write";
-        case MboxLockKind::Append: return "append";
+        case MboxLockKind::Read:
+            return "read";
+        case MboxLockKind::Write:
+            return "write";
+        case MboxLockKind::Append:
+            return "append";
     }
     return "?";
 }
@@ -191,10 +193,10 @@ TEST_F(MboxLockTest, WaitsForTheDotLockOfDotlockfile) {
         {
             std::optional<Later> release;
             if (c.release_after_ms >= 0)
-                release.emplace(std::chrono::milliseconds(c.release_after_ms),
-                                [&] { dotlockfile({"-u", dot_}); });
-            r = mbox_lock_acquire(box_, MboxLockKind::Read,
-                                  c.release_after_ms >= 0 ? 10s : 400ms);
+                release.emplace(std::chrono::milliseconds(c.release_after_ms), [&] {
+                    dotlockfile({"-u", dot_});
+                });
+            r = mbox_lock_acquire(box_, MboxLockKind::Read, c.release_after_ms >= 0 ? 10s : 400ms);
         }
         EXPECT_EQ(r.status, c.want);
         EXPECT_GE(since(start), 250ms);
@@ -279,10 +281,11 @@ TEST_F(MboxLockTest, TakesOverStaleLockFiles) {
         bool stale;
     };
     const Case cases[] = {
-        {dead, 0, true},          {" " + dead, 10, true}, {"0\n", 301, true},
-        {alive, 301, true},       {"", 400, true},        {"0\n", 200, false},
-        {alive, 0, false},        {"junk\n", 0, false},   {dead + "x", 0, false},
-        {"99999999999\n", 0, false},
+        {dead, 0, true},        {" " + dead, 10, true},
+        {"0\n", 301, true},     {alive, 301, true},
+        {"", 400, true},        {"0\n", 200, false},
+        {alive, 0, false},      {"junk\n", 0, false},
+        {dead + "x", 0, false}, {"99999999999\n", 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("\"" + c.text + "\" aged " + std::to_string(c.age_seconds));
@@ -303,9 +306,9 @@ TEST_F(MboxLockTest, TakesOverStaleLockFiles) {
 
     // The lock file of a process that ended, as dotlockfile records it.
     ASSERT_EQ(unlink(dot_.c_str()), 0);
-    ASSERT_EQ(run_tool({"/bin/sh", "-c", "\"$1\" -l -p \"$2\"; :", "sh", dotlockfile_, dot_}, "")
-                  .status,
-              0);
+    ASSERT_EQ(
+        run_tool({"/bin/sh", "-c", "\"$1\" -l -p \"$2\"; :", "sh", dotlockfile_, dot_}, "").status,
+        0);
     ASSERT_NE(ScratchDir::read(dot_), "0\n");
     MboxLockResult r = mbox_lock_acquire(box_, MboxLockKind::Read, 150ms);
     EXPECT_EQ(r.status, MboxLockStatus::Locked);
