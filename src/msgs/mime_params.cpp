@@ -198,6 +198,7 @@ void expand_part_command(std::string& out, std::string_view tmpl, const attach_r
     // Every "%{" after the last "}" is unterminated; knowing where that is
     // keeps a template of many of them from being searched over and over.
     const std::size_t last_close = tmpl.rfind('}');
+    bool reported_open = false;
     for (std::size_t i = 0; i < tmpl.size(); ++i) {
         char c = tmpl[i];
         if (c != '%' || i + 1 == tmpl.size()) {
@@ -218,7 +219,12 @@ void expand_part_command(std::string& out, std::string_view tmpl, const attach_r
                                     ? std::string_view::npos
                                     : tmpl.find('}', i + 1);
             if (close == std::string_view::npos) {
-                error_message(MSG_WARNING, CATMSG(24145), std::string(tmpl.substr(i + 1)).c_str());
+                // The first report shows the rest of the template, which
+                // holds every later unterminated code too.
+                if (!reported_open)
+                    error_message(MSG_WARNING, CATMSG(24145),
+                                  std::string(tmpl.substr(i + 1)).c_str());
+                reported_open = true;
                 continue;
             }
             std::string name = normalize_param_name(tmpl.substr(i + 1, close - i - 1));

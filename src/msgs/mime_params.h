@@ -84,7 +84,7 @@ bool shell_safe(std::string& out, std::string_view text, bool also_glob);
 // was changed; "\"\"" when the part has none).  A value taken from the part
 // is quoted for the quoting context it stands in (unquoted, in double or in
 // single quotes), so that it reads back as one word of its own text.  An
-// unterminated "%{" is reported and gives nothing; "%" with any other
+// unterminated "%{" gives nothing (the first is reported); "%" with any other
 // character stays.  Without a part the template is copied unchanged.
 void expand_part_command(std::string& out, std::string_view tmpl, const attach_rec* part);
 
