@@ -2,6 +2,7 @@
 
 #include "msgs/folder_rec.h"
 #include "msgs/folder_state.h"
+#include "msgs/line_set.h"
 #include "msgs/mime_types.h"
 #include "msgs/msg_group.h"
 #include "msgs/msg_list.h"
@@ -51,4 +52,5 @@ void msgs_install() {
     };
     hooks.computed_var = [before = hooks.computed_var](std::string_view name) { return folder_var(before, name); };
     hooks.clear_hidden_marks = clear_hidden_marks;
+    install_line_set_hooks();
 }
