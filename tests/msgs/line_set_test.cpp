@@ -13,6 +13,8 @@
 #include "shell/cmdline.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
+#include "shell/functions.h"
+#include "shell/interpose.h"
 
 namespace {
 
@@ -34,12 +36,26 @@ int take(int argc, strvec& argv, msg_group* group) {
     return used < 0 ? -1 : 0;
 }
 int fail(int, strvec&, msg_group*) { return -1; }
+// Notes its words.
+int note(int, strvec& argv, msg_group*) {
+    seen.push_back(vec_join(strvec(argv.begin() + 1, argv.end()), " "));
+    return 0;
+}
+
+void define(const std::string& name, const strvec& lines) {
+    size_t i = 0;
+    int count = 0;
+    ASSERT_EQ(load_functions(name, "}", "test", [&]() -> std::optional<std::string> {
+        if (i >= lines.size()) return std::nullopt;
+        return lines[i++];
+    }, count), 0);
+}
 int needs(int, strvec&, msg_group*) {
     seen.push_back("ran");
     return 0;
 }
 constexpr CommandEntry rows[] = {
-    {"sel", sel, 0}, {"show", show, 0}, {"fail", fail, 0}, {"take", take, 0}, {"needs", needs, CMD_NEEDS_MSGS}};
+    {"sel", sel, 0}, {"show", show, 0}, {"fail", fail, 0}, {"note", note, 0}, {"take", take, 0}, {"needs", needs, CMD_NEEDS_MSGS}};
 
 // The first report of the engine.
 std::string first_report(GuiFake& gui) {
@@ -52,6 +68,8 @@ protected:
         seen.clear();
         register_commands(rows);
         register_msg_list_commands();
+        register_function_commands();
+        register_interpose_commands();
         install_line_set_hooks();
         msgs_install();
         fake_folder(8, 3);
@@ -87,6 +105,15 @@ TEST_F(LineSet, TheSetTravelsAlongPipesAndStartsEmptyAfterSeparators) {
         EXPECT_EQ(seen, c.seen) << c.line;
         EXPECT_EQ(ov_engine().output_text, c.output) << c.line;
     }
+}
+
+TEST_F(LineSet, FunctionsAndInterposersSeeTheMessagesAsText) {
+    define("f", {"note [$input]"});
+    EXPECT_EQ(cmd_line("sel 2 3 4 | f", nullptr), 0);
+    define("late", {"note $*"});
+    ASSERT_EQ(cmd_line("interpose -after sel late", nullptr), 0);
+    EXPECT_EQ(cmd_line("sel 1 8", nullptr), 0);
+    EXPECT_EQ(seen, (std::vector<std::string>{"[2-4]", "1,8"}));
 }
 
 TEST_F(LineSet, ACallersSetIsEmptiedAndReceivesTheResult) {
