@@ -1,6 +1,6 @@
 // The open-folder table, its slots and the folder names "#" and "#n".
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <climits>
 #include <memory>

@@ -1,13 +1,14 @@
 // The message set of a command line: made for a line, handed along pipes,
 // emptied after ";", the text of the variable output, and message lists
 // typed as commands.
+#include "msgs/line_set.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "folder_fixture.h"
-#include "msgs/line_set.h"
 #include "msgs/msg_list.h"
 #include "msgs/msgs_install.h"
 #include "shell/cmdline.h"
@@ -21,7 +22,8 @@ namespace {
 std::vector<std::string> seen;  // what "show" received, as text
 
 int sel(int argc, strvec& argv, msg_group* group) {
-    for (int i = 1; i < argc; ++i) (void)msg_group_add(*group, std::stoi(argv[static_cast<size_t>(i)]) - 1);
+    for (int i = 1; i < argc; ++i)
+        (void)msg_group_add(*group, std::stoi(argv[static_cast<size_t>(i)]) - 1);
     return 0;
 }
 int show(int, strvec&, msg_group* group) {
@@ -35,7 +37,9 @@ int take(int argc, strvec& argv, msg_group* group) {
     seen.push_back(std::to_string(used) + ":" + msg_group_to_str(*group));
     return used < 0 ? -1 : 0;
 }
-int fail(int, strvec&, msg_group*) { return -1; }
+int fail(int, strvec&, msg_group*) {
+    return -1;
+}
 // Notes its words.
 int note(int, strvec& argv, msg_group*) {
     seen.push_back(vec_join(strvec(argv.begin() + 1, argv.end()), " "));
@@ -45,17 +49,22 @@ int note(int, strvec& argv, msg_group*) {
 void define(const std::string& name, const strvec& lines) {
     size_t i = 0;
     int count = 0;
-    ASSERT_EQ(load_functions(name, "}", "test", [&]() -> std::optional<std::string> {
-        if (i >= lines.size()) return std::nullopt;
-        return lines[i++];
-    }, count), 0);
+    ASSERT_EQ(load_functions(
+                  name, "}", "test",
+                  [&]() -> std::optional<std::string> {
+                      if (i >= lines.size()) return std::nullopt;
+                      return lines[i++];
+                  },
+                  count),
+              0);
 }
 int needs(int, strvec&, msg_group*) {
     seen.push_back("ran");
     return 0;
 }
-constexpr CommandEntry rows[] = {
-    {"sel", sel, 0}, {"show", show, 0}, {"fail", fail, 0}, {"note", note, 0}, {"take", take, 0}, {"needs", needs, CMD_NEEDS_MSGS}};
+constexpr CommandEntry rows[] = {{"sel", sel, 0},   {"show", show, 0},
+                                 {"fail", fail, 0}, {"note", note, 0},
+                                 {"take", take, 0}, {"needs", needs, CMD_NEEDS_MSGS}};
 
 // The first report of the engine.
 std::string first_report(GuiFake& gui) {
@@ -85,6 +94,7 @@ TEST_F(LineSet, TheSetTravelsAlongPipesAndStartsEmptyAfterSeparators) {
     };
     const Case cases[] = {
         {"sel 2 4 | show", {"2,4"}, "2,4"},
+        {"| show", {"3"}, "3"},
         {"sel 2 4; show", {""}, ""},
         {"sel 2 | sel 3 | show", {"2,3"}, "2,3"},
         {"sel 2 | fail | show", {}, ""},  // the pipe breaks
