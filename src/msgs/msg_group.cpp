@@ -96,10 +96,11 @@ void msg_group_free(msg_group& group) {
 }
 
 int msg_group_next(int i, const msg_group& group) {
-    int v = i < 0 ? 0 : i + 1;
     if (i == INT_MAX) return -1;
+    int v = i < 0 ? 0 : i + 1;
     const std::vector<unsigned char>& bits = group.mg_list;
-    const int max = std::min<int64_t>(group.mg_max, static_cast<int64_t>(bits.size()) * 8);
+    const auto max =
+        static_cast<int>(std::min<int64_t>(group.mg_max, static_cast<int64_t>(bits.size()) * 8));
     while (v < max) {
         const unsigned byte = bits[static_cast<size_t>(v) / 8] >> (v & 7);
         if (byte) return v + std::countr_zero(byte);

@@ -65,8 +65,6 @@ public:
             const char c = text_[pos_];
             if (is_digit(c) || c == '^' || c == '.' || c == '$') {
                 if (!number_item()) return failed();
-            } else if (c == '-') {
-                break;
             } else if (c == '*') {
                 if (range_start_ >= 0) break;
                 if (group_) {
@@ -97,6 +95,8 @@ public:
                 if (range_start_ >= 0) break;
                 if (!backquote()) return failed();
             } else {
+                // Anything else ends the list, a "-" with no number
+                // before it among them.
                 break;
             }
             skip_blanks();
