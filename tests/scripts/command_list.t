@@ -1,10 +1,10 @@
 # "?" lists the commands in byte order, in columns, then a hint.
 $ ?
-> ?           cmd       functions  quit      sound       unignore
-> about       disable   help       readonly  source      uninterpose
-> alias       enable    history    retain    un_hdr      unretain
-> alternates  exit      ignore     saveopts  unalias     unset
-> arith       expand    interpose  set       uncmd       version
-> calc        function  my_hdr     shift     unfunction  while
+> ?           calc      function   my_hdr    shift     unfunction   while
+> about       cmd       functions  quit      sound     unignore
+> alias       disable   help       readonly  source    uninterpose
+> alternates  enable    history    retain    un_hdr    unretain
+> arith       exit      ignore     saveopts  unalias   unset
+> ask         expand    interpose  set       uncmd     version
 > Type "? command" for the help of one command.
 ? 0
