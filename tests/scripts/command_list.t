@@ -1,10 +1,10 @@
 # "?" lists the commands in byte order, in columns, then a hint.
 $ ?
-> ?           cmd       functions  my_hdr    shift     unfunction   while
-> about       disable   help       quit      sound     unignore
-> alias       enable    history    readonly  source    uninterpose
-> alternates  exit      ignore     retain    un_hdr    unretain
-> arith       expand    interpose  saveopts  unalias   unset
-> calc        function  match      set       uncmd     version
+> ?           calc      function   match     set       uncmd        version
+> about       cmd       functions  my_hdr    shift     unfunction   while
+> alias       disable   help       quit      sound     unignore
+> alternates  enable    history    readonly  source    uninterpose
+> arith       exit      ignore     retain    un_hdr    unretain
+> ask         expand    interpose  saveopts  unalias   unset
 > Type "? command" for the help of one command.
 ? 0
