@@ -3,6 +3,7 @@
 #include "msgs/folder_rec.h"
 #include "msgs/folder_state.h"
 #include "msgs/line_set.h"
+#include "msgs/msg_flags.h"
 #include "msgs/mime_types.h"
 #include "msgs/msg_group.h"
 #include "msgs/msg_list.h"
@@ -11,7 +12,10 @@
 
 namespace {
 
-void register_msgs_commands() { register_msg_list_commands(); }
+void register_msgs_commands() {
+    register_msg_list_commands();
+    register_msg_flags_commands();
+}
 
 // The computed variables the folders keep; the others stay with the hook
 // installed before, or read as they do without one.
@@ -53,4 +57,6 @@ void msgs_install() {
     hooks.computed_var = [before = hooks.computed_var](std::string_view name) { return folder_var(before, name); };
     hooks.clear_hidden_marks = clear_hidden_marks;
     install_line_set_hooks();
+    FolderState& fs = folder_state();
+    if (!fs.display_msg) fs.display_msg = [](int number) { return display_msg(number - 1, 0, 0); };
 }
