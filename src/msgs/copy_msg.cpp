@@ -283,7 +283,7 @@ CopyLine copy_filter(std::string_view line, copy_opts& o) {
         if (o.msg) o.lines += status_header(*o.msg, flags & ~COPY_HEADERS_ONLY, o.buffer);
         // The status lines end with the blank line; a body line that ended
         // the headers without one is still written after them.
-        write_line = line != "\n";
+        write_line = line != "\n" || (flags & COPY_PRIORITY_ONLY);
     } else if (s.in_body && o.part && o.msg) {
         attach_rec* first = o.msg->m_attach.get();
         attach_rec* part = o.part;
