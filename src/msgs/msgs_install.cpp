@@ -57,6 +57,4 @@ void msgs_install() {
     hooks.computed_var = [before = hooks.computed_var](std::string_view name) { return folder_var(before, name); };
     hooks.clear_hidden_marks = clear_hidden_marks;
     install_line_set_hooks();
-    FolderState& fs = folder_state();
-    if (!fs.display_msg) fs.display_msg = [](int number) { return display_msg(number - 1, 0, 0); };
 }
