@@ -52,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const size_t n = list.columns.size();
     const size_t index = width % n;
-    if (extsumm_split(list, index) == 1) check(list.columns.size() == n + 1 && list.total == sum(list));
+    if (extsumm_split(list, index) == 1)
+        check(list.columns.size() == n + 1 && list.total == sum(list));
     const size_t before = list.columns.size();
     if (extsumm_remove(list, index) == 1) check(list.columns.size() == before - 1);
     check(list.total == sum(list));

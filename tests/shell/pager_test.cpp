@@ -10,12 +10,12 @@
 #include <sstream>
 
 #include "general/catalog.h"
+#include "key_script.h"
 #include "shell/engine_state.h"
 #include "shell/exit.h"
 #include "shell/var_assign.h"
 #include "shell/var_effects.h"
 #include "support/gui_fake.h"
-#include "key_script.h"
 
 namespace {
 
@@ -36,14 +36,17 @@ protected:
     }
     void TearDown() override { (void)std::system(("rm -rf '" + dir_ + "'").c_str()); }
 
-    void set(const char* name, const std::string& value) { ASSERT_EQ(set_var(name, "=", value), 0); }
+    void set(const char* name, const std::string& value) {
+        ASSERT_EQ(set_var(name, "=", value), 0);
+    }
 
     // What the console showed, each pause written as "|".
     std::string console() {
         std::string out = gui_.rec().printed;
         const std::string prompt = CATMSG(27022);
         const std::string pause = prompt + "\r" + std::string(prompt.size(), ' ') + "\r";
-        for (size_t at; (at = out.find(pause)) != std::string::npos;) out.replace(at, pause.size(), "|");
+        for (size_t at; (at = out.find(pause)) != std::string::npos;)
+            out.replace(at, pause.size(), "|");
         return out;
     }
 
@@ -91,8 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
         // crt 4: three lines to a screen; a blank starts the count at 1.
         PauseCase{"BlankShowsTheNextScreen", 4, "  ", 6, "l1\nl2\nl3\n|l4\nl5\n|l6\n", false, 0},
         PauseCase{"EnterShowsOneMoreLine", 4, "\n\r ", 5, "l1\nl2\nl3\n|l4\n|l5\n|", false, 0},
-        PauseCase{"CtrlDShowsHalfAScreen", 6, "\4d ", 9,
-                  "l1\nl2\nl3\nl4\nl5\n|l6\nl7\nl8\n|l9\n", false, 0},
+        PauseCase{"CtrlDShowsHalfAScreen", 6, "\4d ", 9, "l1\nl2\nl3\nl4\nl5\n|l6\nl7\nl8\n|l9\n",
+                  false, 0},
         PauseCase{"QStopsAndLaterLinesAreDropped", 4, "q", 8, "l1\nl2\nl3\n|", true, 0},
         PauseCase{"EndOfInputStops", 3, "", 5, "l1\nl2\n|", true, 0},
         PauseCase{"OtherKeysRingTheBell", 4, "x? ", 4, "l1\nl2\nl3\n|l4\n", false, 2},
@@ -308,12 +311,18 @@ int window_write(Pager&, std::string_view text) {
     window_text += text;
     return 0;
 }
-int window_close(Pager&) { return 0; }
+int window_close(Pager&) {
+    return 0;
+}
 constexpr PagerType window_rows[PAGER_TYPES] = {
-    {0, window_open, window_write, window_close, 0}, {1, window_open, window_write, window_close, 0},
-    {2, window_open, window_write, window_close, 0}, {3, window_open, window_write, window_close, 0},
-    {4, window_open, window_write, window_close, 0}, {5, window_open, window_write, window_close, 0},
-    {6, window_open, window_write, window_close, 0}, {3, window_open, window_write, window_close, 0},
+    {0, window_open, window_write, window_close, 0},
+    {1, window_open, window_write, window_close, 0},
+    {2, window_open, window_write, window_close, 0},
+    {3, window_open, window_write, window_close, 0},
+    {4, window_open, window_write, window_close, 0},
+    {5, window_open, window_write, window_close, 0},
+    {6, window_open, window_write, window_close, 0},
+    {3, window_open, window_write, window_close, 0},
 };
 
 TEST_F(PagerTest, InTheWindowsTheWindowRowServesUnlessItDeclines) {
