@@ -285,7 +285,7 @@ CopyLine copy_filter(std::string_view line, copy_opts& o) {
         // The status lines end with the blank line; a body line that ended
         // the headers without one is still written after them.
         write_line = line != "\n" || (flags & COPY_PRIORITY_ONLY);
-    } else if (s.in_body && o.part && o.msg) {
+    } else if (before.in_body && s.in_body && o.part && o.msg) {
         attach_rec* first = o.msg->m_attach.get();
         attach_rec* part = o.part;
         if (flags & COPY_DISPLAY) {
@@ -326,7 +326,7 @@ CopyLine copy_filter(std::string_view line, copy_opts& o) {
                 return {};
             }
         }
-    } else if (s.in_body && !o.part && o.msg && o.msg->m_attach && (flags & COPY_DISPLAY)) {
+    } else if (before.in_body && s.in_body && !o.part && o.msg && o.msg->m_attach && (flags & COPY_DISPLAY)) {
         return {};
     }
 

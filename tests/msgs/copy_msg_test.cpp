@@ -14,6 +14,8 @@
 #include "copy_fixture.h"
 #include "folder_fixture.h"
 #include "msgs/attach_rec.h"
+#include "msgs/mime_params.h"
+#include "msgs/mime_types.h"
 #include "shell/option_list.h"
 #include "shell/var_assign.h"
 #include "support/gui_fake.h"
@@ -380,5 +382,76 @@ TEST_F(CopyMsg, SqueezedHeaderBlankAndTopLinesCountHeaders) {
     const Copied c = copy_to_string(0, COPY_TOP_LINES | COPY_UPDATE_STATUS);
     EXPECT_EQ(c.result, 3);
     EXPECT_EQ(std::count(c.bytes.begin(), c.bytes.end(), '\n'), 3);
+}
+
+// A multipart message with a short text part and a 20 KB image, its part
+// records filled as the loader fills them: the head stands for the whole
+// body, each part for its content after its own headers.
+class CopyParts : public CopyMsg {
+protected:
+    void SetUp() override {
+        std::string image;
+        for (int i = 0; i < 300; ++i) image += std::string(68, 'A') + "\n";
+        const std::string head =
+            "From a@b Mon Jan  5 10:00:00 2026\nMIME-Version: 1.0\n"
+            "Content-Type: multipart/mixed; boundary=\"XX\"\nSubject: pic\n\n";
+        const std::string body = "--XX\nContent-Type: text/plain\n\nHello there.\n"
+                                 "--XX\nContent-Type: image/gif\nContent-Transfer-Encoding: base64\n\n" +
+                                 image + "--XX--\n";
+        text_ = head + body;
+        folder_ = &fabricate_folder(dir_, {{text_, OLD | HAD_STATUS | MIME | ATTACHMENT}});
+        msg_rec& m = folder_->mf_msgs[0];
+        auto part = [&](const char* type, int64_t offset, int64_t length) {
+            auto* p = new attach_rec;
+            p->type = type;
+            p->data_type = type;
+            p->type_code = mime_type_code(type);
+            p->offset = offset;
+            p->length = length;
+            return p;
+        };
+        attach_rec* list = nullptr;
+        attach_append(list, part("multipart/mixed", static_cast<int64_t>(head.size()),
+                                 static_cast<int64_t>(body.size())));
+        mime_param_add(list->params, "boundary", "XX");
+        const auto text_at = static_cast<int64_t>(text_.find("Hello"));
+        attach_append(list, part("text/plain", text_at, 13));
+        const auto image_at = static_cast<int64_t>(text_.find("AAAA"));
+        attach_rec* gif = part("image/gif", image_at, static_cast<int64_t>(image.size()));
+        gif->encoding = "base64";
+        gif->encoding_code = ME_BASE64;
+        gif->content_name = "cat.gif";
+        attach_append(list, gif);
+        m.m_attach.reset(list);
+        gif_ = gif;
+    }
+
+    std::string text_;
+    attach_rec* gif_ = nullptr;
+};
+
+TEST_F(CopyParts, DisplayShowsTheTextAndASummaryOfTheImage) {
+    const Copied c = copy_to_string(0, COPY_DISPLAY);
+    const std::string summary = catalogue_text(23713, "", "image/gif") + " \"cat.gif\"" +
+                                catalogue_text(23715, 20700LL) + catalogue_text(23716, "", "base64") + " ]\n";
+    EXPECT_EQ(c.bytes, "From a@b Mon Jan  5 10:00:00 2026\nSubject: pic\n\nHello there.\n" + summary);
+    EXPECT_EQ(c.result, std::count(c.bytes.begin(), c.bytes.end(), '\n'));
+}
+
+TEST_F(CopyParts, ARemovedPartBecomesAStub) {
+    gif_->flags |= AF_REMOVED;
+    const Copied c = copy_to_string(0, COPY_UPDATE_STATUS);
+    const std::string expected = text_.substr(0, text_.find("--XX\nContent-Type: image")) +
+                                 "--XX\nContent-Type: message/external-body; access-type=x-removed-by-recipient\n\n"
+                                 "Content-ID: <-@->\nContent-Type: image/gif\nContent-Transfer-Encoding: base64\n\n"
+                                 "--XX--\n";
+    std::string with_status = expected;
+    with_status.insert(with_status.find("\n\n") + 1, "Status: OR\n");
+    EXPECT_EQ(c.bytes, with_status);
+    EXPECT_EQ(gif_->flags & AF_OVERSIZED, 0u);
+
+    gif_->flags &= ~AF_REMOVED;
+    const Copied big = copy_to_string(0, COPY_ALL_HEADERS, {});
+    EXPECT_EQ(big.bytes, text_) << "nothing removed: every byte as it stands";
 }
 }  // namespace
