@@ -17,6 +17,7 @@
 #include "msgs/mime_params.h"
 #include "msgs/mime_types.h"
 #include "shell/option_list.h"
+#include "shell/pager.h"
 #include "shell/var_assign.h"
 #include "support/gui_fake.h"
 
@@ -453,5 +454,27 @@ TEST_F(CopyParts, ARemovedPartBecomesAStub) {
     gif_->flags &= ~AF_REMOVED;
     const Copied big = copy_to_string(0, COPY_ALL_HEADERS, {});
     EXPECT_EQ(big.bytes, text_) << "nothing removed: every byte as it stands";
+}
+
+TEST_F(CopyMsg, ToThePager) {
+    open_fixture();
+    ASSERT_EQ(set_var("pager", "=", "NONE"), 0);
+    std::unique_ptr<Pager> pager = pager_start(PAGER_MESSAGE);
+    EXPECT_EQ(copy_msg(2, nullptr, COPY_BODY_ONLY), 6);
+    EXPECT_EQ(pager_end(std::move(pager)), 0);
+    EXPECT_EQ(gui_.rec().printed, "intro\nbegin here\nmiddle\nend here\nafter\nFrom the start of a line\n");
+
+    // A reader that quit: the copy ends, and that is no failure.
+    gui_.rec().printed.clear();
+    pager = pager_start(PAGER_MESSAGE);
+    pager->flags |= PAGER_STOPPED;
+    EXPECT_GE(copy_msg(2, nullptr, COPY_BODY_ONLY), 0);
+    EXPECT_EQ(gui_.rec().printed, "");
+    (void)pager_end(std::move(pager));
+
+    // Without a pager the copy makes one of its own.
+    EXPECT_EQ(copy_msg(1, nullptr, COPY_BODY_ONLY | COPY_TOP_LINES), 6);
+    EXPECT_EQ(current_pager(), nullptr);
+    EXPECT_EQ(gui_.rec().printed, "Line one\nLine two\nLine three\nLine four\nLine five\nLine six\n");
 }
 }  // namespace
