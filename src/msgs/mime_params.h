@@ -1,0 +1,129 @@
+#pragma once
+// The parameters of a Content-Type header (boundary, charset, name, ...),
+// kept per part as a list of name/value pairs, and the small text utilities
+// the MIME code shares: trimming, unquoting, making text safe to put on a
+// command line, expanding the command templates of viewers and coders, the
+// size of an outgoing message, and the marks on parts that are too large or
+// that the reader removed.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct attach_rec;
+
+struct mime_param {
+    std::string name;   // lower case
+    std::string value;  // unquoted
+};
+
+// The pairs in the order they were added; duplicates are kept, and lookup
+// finds the first.
+struct mime_params {
+    std::vector<mime_param> pairs;
+};
+
+// Empties the list and fills it from the parameters of a Content-Type
+// value.  The text is cut at its first ";" and the type left keeps no
+// trailing white space; a text without ";" is left as it was and gives no parameters.
+// Each parameter ends at the next ";" outside double quotes.  One without
+// "=" is skipped.  Names are trimmed, unquoted and lower-cased; values are
+// trimmed and, when quoted, unquoted (a backslash makes the next character
+// ordinary; what follows the closing quote, a comment, is dropped).  An
+// unquoted value keeps a comment as part of its text.
+void mime_params_parse(std::string& text, mime_params& params);
+
+// Parses a parameter text (what follows the type's ";") into the list,
+// after the pairs it holds; what mime_params_parse does after the cut.
+void mime_params_parse_list(std::string_view text, mime_params& params);
+
+// Appends a copy of the pair.
+void mime_param_add(mime_params& params, std::string_view name, std::string_view value);
+
+// The value of the first pair named `name` (compared as it stands: names
+// are stored lower case), or null.  The value is borrowed from the list.
+[[nodiscard]] const std::string* mime_param_get(std::string_view name, const mime_params& params);
+
+// Makes `destination` a copy of `source`.
+void mime_params_copy(mime_params& destination, const mime_params& source);
+
+// Appends " ; name=value" for every pair to `out`, each value made
+// shell-safe (shell_safe without the glob set); a value that had characters
+// replaced is reported as a warning naming the parameter.
+void mime_params_format(std::string& out, const mime_params& params);
+
+// Empties the list and releases its storage.
+void mime_params_free(mime_params& params);
+
+// The text without its trailing or leading white space (blank, tab, CR, LF).
+[[nodiscard]] std::string_view trim_trailing_space(std::string_view text);
+[[nodiscard]] std::string_view trim_leading_space(std::string_view text);
+
+// A parameter name trimmed at both ends, unquoted and in lower case (ASCII
+// capitals only).
+[[nodiscard]] std::string normalize_param_name(std::string_view text);
+
+// The text itself when it does not begin with a double quote; else the
+// characters up to the closing quote, a backslash making the next one
+// ordinary (a backslash at the very end ends the value).
+[[nodiscard]] std::string unquote_param(std::string_view text);
+
+// Appends `text` to `out` with each of " ' ` ; | ^ & $ < > ( ) replaced by
+// "_", and with also_glob * ? [ ] too.  True when any was replaced.
+bool shell_safe(std::string& out, std::string_view text, bool also_glob);
+
+// The position of the first ";" outside double quotes (a backslash inside
+// quotes makes the next character ordinary), or npos.
+[[nodiscard]] std::size_t find_param_end(std::string_view text);
+
+// Appends the command template with the part's codes replaced: "%%" is
+// "%", "%t" the part's data type after the attachment-type alias mapping,
+// "%{name}" the value of the parameter (shell-safe, a warning when it was
+// changed; "\"\"" when the part has none); an unterminated "%{" is reported
+// and gives nothing; "%" with any other character stays.  Without a part
+// the template is copied unchanged.
+void expand_part_command(std::string& out, std::string_view tmpl, const attach_rec* part);
+
+// a / b rounded up; b must not be 0.
+[[nodiscard]] constexpr uint64_t ceil_div(uint64_t a, uint64_t b) {
+    return a / b + (a % b != 0);
+}
+
+// The size of the file in bytes; 0 when it cannot be examined.
+[[nodiscard]] uint64_t path_file_size(const char* path);
+
+// The size of an outgoing message in kilobytes (1,024 bytes): the edit file
+// and each file of the attachment list, each rounded up to whole
+// kilobytes, a base64-encoded attachment counted as 4/3 of its kilobytes.
+// The list may be empty (null); edit_file may be null.
+[[nodiscard]] uint64_t composition_size_kb(const char* edit_file, const attach_rec* attachments);
+
+// Part flags used here (attach_rec::flags).
+enum : uint32_t {
+    AF_REMOVED = 0x20,    // deleted when the message is written back
+    AF_OVERSIZED = 0x40,  // marked by mark_oversized_parts
+};
+
+// Walks the ring of parts from `part` (from the part after it when `part`
+// is a multipart container) back to `part`: true when a part is already
+// marked removed or, with a limit above 0, when a part is longer than the
+// limit (which gets AF_OVERSIZED).  A null part gives false.
+bool mark_oversized_parts(attach_rec* part, uint64_t limit);
+// Clears AF_OVERSIZED on every part of the ring.
+void clear_oversized_marks(attach_rec* part);
+
+// Marks a part to be removed (AF_REMOVED) when its message is written back:
+// sets the message's to-be-rewritten bit (0x400) and the folder's
+// needs-update flag (0x400), and runs the callbacks of event class 8 on the
+// empty name with event 1 and the part.  Refused (-1, nothing changed) when
+// the folder flags or message flags are absent, the folder is read-only
+// (0x4), or the part is absent or a removed-by-recipient stub.
+// restore_part takes the mark off (event 2) under the same refusals.
+[[nodiscard]] int remove_part(uint32_t* folder_flags, uint32_t* msg_flags, attach_rec* part);
+[[nodiscard]] int restore_part(uint32_t* folder_flags, uint32_t* msg_flags, attach_rec* part);
+
+// Whether the part is the stub a recipient left in place of a removed part:
+// message/external-body with access-type "x-removed-by-recipient".
+[[nodiscard]] bool part_removed_by_recipient(const attach_rec& part);
