@@ -118,9 +118,9 @@ struct LocalZone {
 [[nodiscard]] std::string format_time(std::string_view letters,
                                       std::optional<int64_t> at = std::nullopt);
 
-// The current local time as an RFC 5322 date with a numeric zone,
-// "Mon, 21 Aug 1995 14:05:09 -0700".
-[[nodiscard]] std::string rfc822_date();
+// The local time `at` (the current time when nullopt) as an RFC 5322 date
+// with a numeric zone, "Mon, 21 Aug 1995 14:05:09 -0700".
+[[nodiscard]] std::string rfc822_date(std::optional<int64_t> at = std::nullopt);
 
 // The ctime text ("Mon Aug 21 14:05:09 1995\n") of the seconds of a packed
 // date in local time.
