@@ -1,5 +1,6 @@
 #include "msgs/msgs_install.h"
 
+#include "msgs/aliases.h"
 #include "shell/engine_main.h"
 
 namespace {
@@ -12,4 +13,5 @@ void register_msgs_commands() {
 void msgs_install() {
     StartupSeams& seams = startup_seams();
     seams.register_commands.push_back(register_msgs_commands);
+    install_alias_hooks();
 }
