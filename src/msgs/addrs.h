@@ -27,8 +27,8 @@ enum class AddressKind : uint8_t {
     group_end,    // the ";" that closes a group
 };
 
-// One entry of a list.  `begin` and `end` delimit its raw text in the list
-// the scanner was given (decorations included, separators not).
+// One entry of a list, as positions in the list the scanner was given:
+// `begin` is its first byte, `end` where the scan of the next entry starts.
 struct AddressEntry {
     AddressKind kind = AddressKind::mailbox;
     size_t begin = 0;
@@ -36,16 +36,24 @@ struct AddressEntry {
     std::string address;  // the bare address; empty for the group kinds
     std::string name;     // the phrase or comment, trailing white space cut
 
+    // The entry's text as written, decorations included, without the white
+    // space that may follow it.
     [[nodiscard]] std::string_view raw(std::string_view list) const {
-        return list.substr(begin, end - begin);
+        std::string_view r = list.substr(begin, end - begin);
+        while (!r.empty() && std::string_view(" \t\n\v\f\r").find(r.back()) != std::string_view::npos)
+            r.remove_suffix(1);
+        return r;
     }
 };
 
 // The first entry at or after `pos` in `list`: leading white space and
-// commas are skipped first.  Nothing when no entry is left or the entry is
+// commas are skipped first.  Entries end at white space or a comma, and
+// after an address in angle brackets at the next entry; a ";" ends a group.  Nothing when no entry is left or the entry is
 // malformed (an unclosed "<", quote or comment, unbalanced parentheses after
 // an angle-bracket address); with `report` the fault is printed as a
-// warning naming the entry.  The next entry is scanned from `end`.
+// warning naming the entry.  The next entry is scanned from `end`.  One call
+// may look at the rest of the list: walk a whole list with address_entries,
+// which takes time linear in the list.
 [[nodiscard]] std::optional<AddressEntry> next_address(std::string_view list, size_t pos = 0,
                                                        bool report = true);
 
@@ -91,6 +99,23 @@ struct AddressMatch {
 // `check_programs` a program recipient ("|cmd") is left out with a warning.
 [[nodiscard]] std::string normalize_address_list(std::string_view list,
                                                  bool check_programs = false);
+
+// Builds a list from entries in order: ", " between mailboxes, a blank
+// alone after a group's name and nothing before its ";".  Entries whose
+// text is empty are passed over.
+class AddressListBuilder {
+  public:
+    void add(AddressKind kind, std::string_view text);
+    void add(std::string_view list, const AddressEntry& e) { add(e.kind, e.raw(list)); }
+    // The list, trailing commas and white space cut; the builder is empty
+    // afterwards.
+    [[nodiscard]] std::string take();
+
+  private:
+    std::string out_;
+    bool any_ = false;
+    AddressKind last_ = AddressKind::mailbox;
+};
 
 // Appends `address` and ", " to `out`; the number of bytes added.
 size_t append_address(std::string& out, std::string_view address);

@@ -1,5 +1,6 @@
 #include "msgs/msgs_install.h"
 
+#include "msgs/aliases.h"
 #include "msgs/mime_types.h"
 #include "shell/engine_main.h"
 #include "shell/var_hooks.h"
@@ -15,4 +16,5 @@ void msgs_install() {
     seams.register_commands.push_back(register_msgs_commands);
     seams.mime_init = mime_init;
     var_hooks().textpart_charset = textpart_charset_changed;
+    install_alias_hooks();
 }
