@@ -19,7 +19,6 @@
 #include "msgs/folder_format.h"
 #include "msgs/folder_headers.h"
 #include "msgs/folder_source.h"
-#include "msgs/folder_state.h"
 #include "msgs/mbox_lock.h"
 #include "msgs/msg_group.h"
 #include "shell/engine_state.h"
@@ -233,7 +232,7 @@ void Loader::read_headers() {
     scan.parts = &parts;
     scan.status = true;
     scan.allow_index = mode_ == LOAD_FOLDER && start_ == 0 && started_ == 1 && cur_ == 0 &&
-                       &f_ != &folder_state().spool_folder;
+                       f_.mf_slot != 0;
     std::string joined;
     std::string_view header;  // the header being joined (in the map, or `joined`)
     uint32_t told = 0;
@@ -490,10 +489,12 @@ int Loader::run(const std::string& path) {
         copy_.emplace(copy_fd_, cst.st_size, fd, data_, start_);
     }
 
-    const uint32_t quiet = (mode_ == LOAD_FOLDER && start_ == 0) ? 0 : TASK_QUIET;
+    uint32_t start_flags = TASK_START | TASK_TEXT;
+    if (mode_ != LOAD_FOLDER || start_ != 0) start_flags |= TASK_QUIET;
+    if (end_ > 0) start_flags |= TASK_SHOW_A;
     meter_text_ = static_format(CATMSG(24012), path.c_str());
-    task_ = std::make_unique<TaskScope>(TASK_START | TASK_TEXT | quiet | (end_ > 0 ? TASK_SHOW_A : 0),
-                                        meter_text_.c_str(), static_cast<int>(std::min<int64_t>((end_ - start_) / 30000, 1 << 30)));
+    const int64_t job = std::min<int64_t>((end_ - start_) / 30000, 1 << 30);
+    task_ = std::make_unique<TaskScope>(start_flags, meter_text_.c_str(), static_cast<int>(job));
     last_meter_ = std::chrono::steady_clock::now();
     EngineState& engine = ov_engine();
     const uint32_t warning = engine.engine_flags & EF_WARNING;
@@ -639,9 +640,6 @@ int load_folder(msg_folder& folder, const std::string& path, int mode, int index
     return loader.run(path);
 }
 
-int load_folder(const std::string& path, int mode, int index, msg_group* group) {
-    return load_folder(current_folder(), path, mode, index, group);
-}
 
 namespace {
 
