@@ -88,8 +88,23 @@ std::string_view trimmed(std::string_view text) {
     return trim_leading_space(trim_trailing_space(text));
 }
 
-void make_record(std::unique_ptr<attach_rec>& rec) {
-    if (!rec) rec = std::make_unique<attach_rec>();
+void make_record(attach_rec*& rec) {
+    if (!rec) rec = new attach_rec;
+}
+
+// Runs a parse on a record held by a unique_ptr through its plain-pointer
+// form, so that a record made on the way ends up owned.
+template <typename Fn>
+auto with_owned(std::unique_ptr<attach_rec>& rec, Fn fn) {
+    attach_rec* p = rec.get();
+    try {
+        auto result = fn(p);
+        if (!rec) rec.reset(p);
+        return result;
+    } catch (...) {
+        if (!rec) delete p;
+        throw;
+    }
 }
 
 }  // namespace
@@ -121,7 +136,7 @@ const attach_header_row* find_attach_header(std::string_view text, bool match_al
     return nullptr;
 }
 
-bool parse_attach_header(std::string_view line, std::unique_ptr<attach_rec>& rec) {
+bool parse_attach_header(std::string_view line, attach_rec*& rec) {
     const attach_header_row* row = find_attach_header(line, false);
     if (!row) return false;
     std::string_view value = line.substr(row->header.size());
@@ -143,8 +158,7 @@ bool parse_attach_header(std::string_view line, std::unique_ptr<attach_rec>& rec
     return true;
 }
 
-std::optional<std::string_view> parse_encoding_item(std::string_view text,
-                                                    std::unique_ptr<attach_rec>& rec) {
+std::optional<std::string_view> parse_encoding_item(std::string_view text, attach_rec*& rec) {
     make_record(rec);
     std::size_t comma = text.find(',');
     std::string_view item = text.substr(0, comma);
@@ -177,6 +191,15 @@ std::optional<std::string_view> parse_encoding_item(std::string_view text,
     std::string_view rest = text.substr(comma + 1);
     rest.remove_prefix(std::min(rest.size(), rest.find_first_not_of(" \t")));
     return rest;
+}
+
+bool parse_attach_header(std::string_view line, std::unique_ptr<attach_rec>& rec) {
+    return with_owned(rec, [&](attach_rec*& p) { return parse_attach_header(line, p); });
+}
+
+std::optional<std::string_view> parse_encoding_item(std::string_view text,
+                                                    std::unique_ptr<attach_rec>& rec) {
+    return with_owned(rec, [&](attach_rec*& p) { return parse_encoding_item(text, p); });
 }
 
 void free_attach(attach_rec* rec, bool remove) {

@@ -112,6 +112,10 @@ extern const std::size_t attach_header_count;
 // Returns true when the line was stored; a line that matches no storable
 // row leaves everything as it was.
 bool parse_attach_header(std::string_view line, std::unique_ptr<attach_rec>& rec);
+// The same for a record the caller holds by a plain pointer (one already
+// on a list, such as a message's own record): a record made here belongs
+// to the caller, who appends it to a list or releases it with free_attach.
+bool parse_attach_header(std::string_view line, attach_rec*& rec);
 
 // Reads the first item of an RFC 1154 "Encoding:" value ("12 text, 230
 // uuencode") into the record, creating it when `rec` is empty (also when
@@ -121,6 +125,8 @@ bool parse_attach_header(std::string_view line, std::unique_ptr<attach_rec>& rec
 // (empty after the last item), or nothing when the item holds no word.
 [[nodiscard]] std::optional<std::string_view> parse_encoding_item(std::string_view text,
                                                                   std::unique_ptr<attach_rec>& rec);
+[[nodiscard]] std::optional<std::string_view> parse_encoding_item(std::string_view text,
+                                                                  attach_rec*& rec);
 
 // Releases one record, which must be on no list.  With `remove` set, a
 // temporary record's file is deleted when its path is absolute.

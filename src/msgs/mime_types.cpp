@@ -276,7 +276,9 @@ std::string resolve_type_alias(std::string_view name) {
 bool part_is_multipart(const attach_rec& part) {
     const MimeHooks& h = mime_hooks();
     if (h.is_multipart) return h.is_multipart(part);
-    return mime_type_primary(part.type_code) == MP_MULTIPART;
+    if (part.type_code != MIME_UNKNOWN) return mime_type_primary(part.type_code) == MP_MULTIPART;
+    return same_name(part.type, "multipart") || same_name(part.type, "x-ov-multipart") ||
+           mime_type_class(part.type) == MP_MULTIPART;
 }
 
 std::string decode_part_header(std::string_view value) {

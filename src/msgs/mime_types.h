@@ -244,7 +244,8 @@ struct MimeHooks {
     // name stands as written.
     std::function<std::string(std::string_view name)> resolve_type_alias;
     // Whether the part is a multipart container.  Empty: it is when its
-    // type code is of the multipart primary type.
+    // type code is of the multipart primary type, or, without a type code,
+    // when its type is "multipart", "x-ov-multipart" or a multipart type.
     std::function<bool(const attach_rec& part)> is_multipart;
     // A header value with its RFC 1522 encoded words decoded.  Empty: the
     // value is kept as it stands.

@@ -217,4 +217,34 @@ TEST(AttachRec, TemporaryFilesGoOnlyWhenAsked) {
     free(was);
 }
 
+// The loader fills a message's own record, already at the head of its part
+// list, through a plain pointer; a new part's record is made on its first
+// part header and belongs to the loader until it is appended.
+TEST(AttachRec, FillingRecordsThroughPlainPointers) {
+    attach_rec* list = nullptr;
+    attach_rec* own = new attach_rec;
+    attach_append(list, own);
+    attach_rec* current = own;
+    EXPECT_TRUE(parse_attach_header("Content-Type: multipart/mixed; boundary=b", current));
+    EXPECT_EQ(current, own);
+    EXPECT_EQ(own->content_type, "multipart/mixed; boundary=b");
+
+    current = nullptr;
+    EXPECT_FALSE(parse_attach_header("Subject: x", current));
+    EXPECT_EQ(current, nullptr);
+    EXPECT_TRUE(parse_attach_header("Content-Length: 12", current));
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->length, 12);
+    attach_append(list, current);
+
+    attach_rec* item = nullptr;
+    std::optional<std::string_view> rest = parse_encoding_item("3 text, 4 uuencode", item);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->lines, 3);
+    EXPECT_EQ(rest, "4 uuencode");
+    attach_append(list, item);
+    EXPECT_EQ(link_count(list), 3u);
+    free_attach_list(list, false);
+}
+
 }  // namespace

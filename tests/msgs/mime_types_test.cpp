@@ -314,7 +314,17 @@ TEST(MimeTypes, EmptyHooksMakeDo) {
     part.type_code = MT_MULTIPART_DIGEST;
     EXPECT_TRUE(part_is_multipart(part));
     part.type_code = MT_MESSAGE_RFC822;
+    part.type = "multipart";
     EXPECT_FALSE(part_is_multipart(part));
+    part.type_code = MIME_UNKNOWN;
+    for (const char* type : {"multipart", "X-OV-Multipart", "multipart/foo"}) {
+        part.type = type;
+        EXPECT_TRUE(part_is_multipart(part)) << type;
+    }
+    for (const char* type : {"", "text", "multipart/a/b", "multi/part"}) {
+        part.type = type;
+        EXPECT_FALSE(part_is_multipart(part)) << type;
+    }
     mime_hooks().is_multipart = [](const attach_rec&) { return true; };
     EXPECT_TRUE(part_is_multipart(part));
 }
