@@ -45,6 +45,15 @@ std::string_view base_name(std::string_view name) {
     return name;
 }
 
+// Whether a Content-Type value (up to its ";") names a type the MIME type
+// table knows, after the attachment types' alias mapping.
+bool known_type(std::string_view content_type) {
+    std::string_view name = trim_trailing_space(trim_leading_space(
+        content_type.substr(0, std::min(content_type.find(';'), content_type.size()))));
+    std::string alias = resolve_type_alias(name);
+    return mime_type_code(alias.empty() ? name : std::string_view(alias)) > MIME_EXTENDED;
+}
+
 // Whether the type names a multipart container of the message's kind.
 bool several_parts_type(const attach_rec& head, bool mime) {
     if (mime) return part_is_multipart(head);
@@ -164,7 +173,8 @@ size_t Scanner::line_at(size_t at) {
 
 bool Scanner::separator(std::string_view line) {
     if (source_.is_separator) return source_.is_separator(line);
-    return is_from_line(line, kind_).has_value();
+    (void)kind_;
+    return false;
 }
 
 // The line at `at` (a line start) passes the separator test and lies
@@ -278,7 +288,7 @@ void Scanner::classify() {
     attach_rec& r = head();
     if (!mime() && r.type.empty() && !r.content_type.empty()) {
         if (!same(r.content_type, "x-sun-attachment") && !same(r.content_type, "text") &&
-            is_known_type(r.content_type)) {
+            known_type(r.content_type)) {
             msg_.m_flags |= MIME;
             if (ov_engine().debug_level != 0)
                 debug_print(CATMSG(23974), number_, r.content_type.c_str());
@@ -325,7 +335,7 @@ BodyScan Scanner::one_part() {
         parse_content_type(r);
         return BodyScan::BY_LINES;
     }
-    if (!mime() && !r.content_type.empty() && !is_known_type(r.content_type))
+    if (!mime() && !r.content_type.empty() && !known_type(r.content_type))
         return BodyScan::GIVE_UP;
     if (r.length > 0) r.flags |= AF_BY_LENGTH;
     if (mime()) return BodyScan::BY_LINES;

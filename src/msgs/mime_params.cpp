@@ -195,6 +195,10 @@ void expand_part_command(std::string& out, std::string_view tmpl, const attach_r
         return;
     }
     QuoteTracker ctx;
+    // Every "%{" after the last "}" is unterminated; knowing where that is
+    // keeps a template of many of them from being searched over and over.
+    const std::size_t last_close = tmpl.rfind('}');
+    bool reported_open = false;
     for (std::size_t i = 0; i < tmpl.size(); ++i) {
         char c = tmpl[i];
         if (c != '%' || i + 1 == tmpl.size()) {
@@ -211,9 +215,16 @@ void expand_part_command(std::string& out, std::string_view tmpl, const attach_r
             shell_safe(safe, resolve_type_alias(part->data_type), false);
             put_word(out, safe, ctx.q);
         } else if (code == '{') {
-            std::size_t close = tmpl.find('}', i + 1);
+            std::size_t close = last_close == std::string_view::npos || last_close < i
+                                    ? std::string_view::npos
+                                    : tmpl.find('}', i + 1);
             if (close == std::string_view::npos) {
-                error_message(MSG_WARNING, CATMSG(24145), std::string(tmpl.substr(i + 1)).c_str());
+                // The first report shows the rest of the template, which
+                // holds every later unterminated code too.
+                if (!reported_open)
+                    error_message(MSG_WARNING, CATMSG(24145),
+                                  std::string(tmpl.substr(i + 1)).c_str());
+                reported_open = true;
                 continue;
             }
             std::string name = normalize_param_name(tmpl.substr(i + 1, close - i - 1));

@@ -80,10 +80,12 @@ bool shell_safe(std::string& out, std::string_view text, bool also_glob);
 
 // Appends the command template with the part's codes replaced: "%%" is
 // "%", "%t" the part's data type after the attachment-type alias mapping,
-// "%{name}" the value of the parameter (shell-safe, a warning when it was
-// changed; "\"\"" when the part has none); an unterminated "%{" is reported
-// and gives nothing; "%" with any other character stays.  Without a part
-// the template is copied unchanged.
+// "%{name}" the value of the parameter (shell-safe, with a warning when it
+// was changed; "\"\"" when the part has none).  A value taken from the part
+// is quoted for the quoting context it stands in (unquoted, in double or in
+// single quotes), so that it reads back as one word of its own text.  An
+// unterminated "%{" gives nothing (the first is reported); "%" with any other
+// character stays.  Without a part the template is copied unchanged.
 void expand_part_command(std::string& out, std::string_view tmpl, const attach_rec* part);
 
 // a / b rounded up; b must not be 0.

@@ -282,6 +282,7 @@ TEST(MimeParams, ExpandPartCommand) {
         {"view %{empty}", "view \"\"", 0},
         {"view %{opt}", "view -rf", 0},
         {"view %{name", "view name", 1},
+        {"%{a%{b} %{c %{d", "\"\" c d", 1},
     };
     for (const auto& c : cases) {
         gui.rec().boxes.clear();
