@@ -40,16 +40,6 @@ std::string dir_of(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-void group_add(msg_group& group, int n) {
-    if (n >= group.mg_max) {
-        int max = std::max(group.mg_max * 2, 64);
-        while (max <= n) max *= 2;
-        group.mg_list.resize(static_cast<size_t>(max / 8), 0);
-        group.mg_max = max;
-    }
-    group.mg_list[static_cast<size_t>(n / 8)] |= static_cast<unsigned char>(1u << (n & 7));
-}
-
 // The packed date of now.
 std::string date_now() {
     if (std::optional<std::string> d = parse_date(rfc822_date())) return *d;
@@ -185,7 +175,7 @@ void Loader::begin_message(int64_t offset, std::string date, int64_t lines, bool
         m.m_date_sent = m.m_date_recv;
     }
     if (mode_ != LOAD_REPLACE) {
-        if (group_) group_add(*group_, cur_);
+        if (group_) (void)msg_group_add(*group_, cur_);
         ++f_.mf_group.msg_cnt;
     } else {
         current().m_flags &= ~FOLDER_INDEX;
@@ -232,7 +222,7 @@ void Loader::read_headers() {
     scan.parts = &parts;
     scan.status = true;
     scan.allow_index = mode_ == LOAD_FOLDER && start_ == 0 && started_ == 1 && cur_ == 0 &&
-                       f_.mf_slot != 0;
+                       &f_ != &folder_state().spool_folder;
     std::string joined;
     std::string_view header;  // the header being joined (in the map, or `joined`)
     uint32_t told = 0;
@@ -694,4 +684,8 @@ int load_dir_folder(msg_folder& folder, const std::string& dir, int mode, msg_gr
     }
     folder.mf_flags |= readonly;
     return !files.empty() && !failed ? 1 : 0;
+}
+
+int load_folder(const std::string& path, int mode, int index, msg_group* group) {
+    return load_folder(current_folder(), path, mode, index, group);
 }
