@@ -266,8 +266,14 @@ void Loader::read_headers() {
 void Loader::scan_parts() {
     msg_rec& m = current();
     const int64_t body = pos_;
-    const BodyScanResult r =
-        scan_body(f_, cur_, data_.substr(static_cast<size_t>(body)), out_of(body), true);
+    BodySource source;
+    source.file_rest = end_ - body;
+    const uint32_t kind = kind_;
+    source.is_separator = [kind](std::string_view line) {
+        return may_be_from_line(line, kind) && is_from_line(line, kind).has_value();
+    };
+    const BodyScanResult r = scan_body(f_, cur_, data_.substr(static_cast<size_t>(body)),
+                                       out_of(body), true, source);
     reduce_part_names(current());
     switch (r.result) {
     case BodyScan::GIVE_UP:
