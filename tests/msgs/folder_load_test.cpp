@@ -530,3 +530,55 @@ TEST(FolderLoad, WaitsForTheMailboxLock) {
 }
 
 }  // namespace
+
+namespace {
+
+// The parts of a message Python's email package made: where each part of
+// the message begins and how long it is (a nested multipart is one part).
+TEST(FolderLoad, MimePartsMatchPython) {
+    const std::string python = find_tool("python3");
+    if (python.empty()) GTEST_SKIP() << "needs python3";
+    ScratchDir dir;
+    const std::string box = dir.path() + "/mime.mbox";
+    const ToolRun run = run_tool({python, data_dir + "/mime_parts.py", box}, "");
+    ASSERT_EQ(run.status, 0);
+    struct Part {
+        int depth;
+        int64_t offset;
+        int64_t length;
+        std::string type;
+    };
+    std::vector<Part> want;
+    std::istringstream in(run.output);
+    Part p;
+    while (in >> p.depth >> p.offset >> p.length >> p.type)
+        if (p.depth <= 1) want.push_back(p);
+    ASSERT_EQ(want.size(), 4u);
+    for (bool readonly : {true, false}) {
+        SCOPED_TRACE(readonly ? "read-only" : "writable");
+        GuiFake gui;
+        TestFolder t(FK_STANDARD, readonly);
+        ASSERT_EQ(t.load(box), 1);
+        ASSERT_EQ(t.f.mf_group.msg_cnt, 1);
+        EXPECT_TRUE(t.msg(0).m_flags & ATTACHMENT);
+        std::vector<Part> got;
+        const attach_rec* head = t.msg(0).m_attach.get();
+        ASSERT_NE(head, nullptr);
+        const attach_rec* rec = head;
+        do {
+            got.push_back({rec == head ? 0 : 1, rec->offset, rec->length, rec->content_type});
+            rec = attach_next(rec);
+        } while (rec && rec != head);
+        ASSERT_EQ(got.size(), want.size());
+        // The message's own record begins where its body does.
+        EXPECT_EQ(got[0].offset, want[0].offset);
+        for (size_t i = 1; i < want.size(); ++i) {
+            SCOPED_TRACE(want[i].type);
+            EXPECT_EQ(got[i].type, want[i].type);
+            EXPECT_EQ(got[i].offset, want[i].offset);
+            EXPECT_EQ(got[i].length, want[i].length);
+        }
+    }
+}
+
+}  // namespace
