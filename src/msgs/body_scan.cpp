@@ -671,7 +671,8 @@ Go Scanner::parts() {
         if (go != Go::ON) return go;
         account();
         rfc_item_open = false;
-        if (remaining_ >= 0) {
+        bool counted_out = !open_ended_ && remaining_ <= 0 && r.lines <= 0;
+        if (remaining_ >= 0 && !counted_out) {
             bool end = false;
             go = between_parts(end);
             if (go != Go::ON || end) return go;

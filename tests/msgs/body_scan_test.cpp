@@ -68,7 +68,9 @@ void read_header_block(msg_rec& m, std::string_view headers) {
     }
     if (rec) {
         m.m_flags |= ATTACHMENT;
-        m.m_attach.reset(rec.release());
+        attach_rec* list = nullptr;
+        attach_append(list, rec.release());
+        m.m_attach.reset(list);
     }
 }
 
@@ -331,7 +333,7 @@ TEST(BodyScan, AFarLengthIsJudgedWithoutReadingUpToIt) {
     std::string far(1 << 20, 'z');
     far += "\n";
     std::string body = "--BB\n\nx\n--BB--\n";
-    std::string cl = "Content-Length: " + std::to_string(body.size() + kNext.size() + 5) + "\n";
+    std::string cl = "Content-Length: " + std::to_string(body.size() + kNext.size() + 500000) + "\n";
     auto l = load(mime_message(cl, body), kNext + far);
     std::string_view all = l->body();
     size_t largest = 4096;
@@ -374,13 +376,15 @@ TEST(BodyScan, OnePartBodies) {
          "X-Ov-Content-Type: text\nContent-Length: 123456789\n", BodyScan::GIVE_UP, false,
          false},
         {"a known type makes the message MIME", "Content-Type: image/gif\n" + length,
-         BodyScan::BY_LINES, true, true},
+         BodyScan::BY_LINES, false, true},
         {"content type text does not", "Content-Type: text\n", BodyScan::GIVE_UP, false, false},
         {"an unknown type", "Content-Type: foo/bar\n", BodyScan::GIVE_UP, false, false},
         {"MIME text/plain", "MIME-Version: 1.0\nContent-Type: text/plain\n", BodyScan::BY_LINES,
          false, true},
         {"a legacy single type becomes MIME", "X-Ov-Content-Type: image/gif\n",
          BodyScan::BY_LINES, false, true},
+        {"a legacy single type with its length", "X-Ov-Content-Type: image/gif\n" + length,
+         BodyScan::BY_LINES, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -410,7 +414,7 @@ const std::string kSunParts =
     "----------\n"
     "X-Sun-Data-Type: default\n"
     "X-Sun-Data-Name: ../../etc/notes.txt\n"
-    "X-Sun-Content-Length: 10\n"
+    "X-Sun-Content-Length: 11\n"
     "\n"
     "0123456789\n";
 
@@ -425,7 +429,7 @@ TEST(BodyScan, SunAttachmentBodies) {
     ASSERT_EQ(parts.size(), 2u);
     EXPECT_EQ(l->at(parts[0]->offset, parts[0]->length), "hello\nthere\n");
     EXPECT_EQ(parts[0]->lines, 2);
-    EXPECT_EQ(l->at(parts[1]->offset, parts[1]->length), "0123456789");
+    EXPECT_EQ(l->at(parts[1]->offset, parts[1]->length), "0123456789\n");
     // The name from the header loses its directories.
     EXPECT_EQ(parts[1]->content_name, "notes.txt");
     EXPECT_EQ(parts[1]->name_as_sent, "../../etc/notes.txt");
@@ -481,9 +485,13 @@ TEST(BodyScan, WrongPartLengthsAndLineCounts) {
          kSunHeaders + "\n----------\nX-Sun-Content-Lines: 50\n\nabc\n\n", "separator line"},
         {"a length too short",
          kSunHeaders + "\n----------\nX-Sun-Content-Length: 2\n\nabcdef\n\n",
-         "Line count mismatch"},
+         "Content length mismatch in message 1.\n"},
+        {"a length that ends before the line does",
+         kSunHeaders + "\n----------\nX-Sun-Data-Type: default\nX-Ov-Content-Type: default\n"
+         "X-Sun-Content-Length: 2\n\nabcdef\n\n",
+         "Line count mismatch in message 1.\n"},
         {"a text part's last line runs past its length",
-         "X-Ov-Content-Type: multipart\nContent-Length: 50\n\n"
+         "X-Ov-Content-Type: multipart\nContent-Length: 81\n\n"
          "X-Ov-Content-Type: text\nX-Ov-Content-Length: 3\n\nabcdef\n"
          "0123456789012345678901234\n",
          "Content length mismatch in message 1.\n"},
@@ -517,10 +525,10 @@ TEST(BodyScan, LegacyMultipartBodies) {
         {"measured by its length",
          "X-Ov-Content-Type: multipart\nContent-Length: " + std::to_string(parts.size()) + "\n",
          parts, {"abcde\n", "GIF8"}},
-        {"measured by its lines", "X-Ov-Content-Type: x-ov-multipart\nX-Lines: 8\n", counted,
+        {"measured by its lines", "X-Ov-Content-Type: x-ov-multipart\nX-Lines: 10\n", counted,
          {"one\ntwo\n", "three\n"}},
         {"a MIME message of the legacy kind",
-         "MIME-Version: 1.0\nContent-Type: x-ov-multipart\nX-Lines: 8\n", counted,
+         "MIME-Version: 1.0\nContent-Type: x-ov-multipart\nX-Lines: 10\n", counted,
          {"one\ntwo\n", "three\n"}},
     };
     for (const auto& c : cases) {
@@ -552,7 +560,7 @@ TEST(BodyScan, LegacyMultipartBodies) {
     gui.rec().printed.clear();
     std::string stray = counted;
     stray.replace(stray.find("--\n"), 3, "xx\n");
-    auto bad = load("X-Ov-Content-Type: x-ov-multipart\nX-Lines: 8\n\n" + stray);
+    auto bad = load("X-Ov-Content-Type: x-ov-multipart\nX-Lines: 10\n\n" + stray);
     EXPECT_EQ(scan(*bad).result, BodyScan::GIVE_UP);
     EXPECT_NE(gui.rec().printed.find("text between its parts"), std::string::npos);
 }
@@ -574,7 +582,7 @@ TEST(BodyScan, Rfc1154Bodies) {
     EXPECT_EQ(l->at(p[0]->offset, p[0]->length), "one\ntwo\n");
     EXPECT_EQ(p[0]->lines, 2);
     EXPECT_EQ(l->at(p[1]->offset, p[1]->length), "begin 644 x\nM\nend\n");
-    EXPECT_EQ(p[1]->encoding, "uuencode");
+    EXPECT_EQ(p[1]->type, "uuencode");
 }
 
 // A stop request during a long body stops the load.
