@@ -1,5 +1,6 @@
 #include "msgs/msgs_install.h"
 
+#include "msgs/aliases.h"
 #include "msgs/folder_rec.h"
 #include "msgs/folder_state.h"
 #include "msgs/mime_types.h"
@@ -51,4 +52,5 @@ void msgs_install() {
     };
     hooks.computed_var = [before = hooks.computed_var](std::string_view name) { return folder_var(before, name); };
     hooks.clear_hidden_marks = clear_hidden_marks;
+    install_alias_hooks();
 }
