@@ -10,6 +10,7 @@
 #include "general/catalog.h"
 #include "general/strfmt.h"
 #include "msgs/attach_rec.h"
+#include "msgs/folder_format.h"
 #include "msgs/folder_rec.h"
 #include "msgs/mime_params.h"
 #include "msgs/mime_types.h"
@@ -172,9 +173,7 @@ size_t Scanner::line_at(size_t at) {
 }
 
 bool Scanner::separator(std::string_view line) {
-    if (source_.is_separator) return source_.is_separator(line);
-    (void)kind_;
-    return false;
+    return may_be_from_line(line, kind_) && is_from_line(line, kind_).has_value();
 }
 
 // The line at `at` (a line start) passes the separator test and lies

@@ -24,6 +24,8 @@
 // - a body that breaks the rules of its kind: GIVE_UP, after a report; the
 //   records found so far stay on the list for the loader to release.
 //
+// Separator lines are those of is_from_line for the folder's kind (mf_type).
+//
 // Declared lengths: a message's declared length (Content-Length and its
 // legacy kin) is honoured only when the body's first byte plus the length
 // lands exactly on a separator line or on the end of the file; otherwise it
@@ -92,9 +94,6 @@ struct BodySource {
     std::function<std::string(int64_t offset, size_t n)> read_at;
     // Bytes from the body's first byte to the end of the file; -1 unknown.
     int64_t file_rest = -1;
-    // The separator test of the folder's kind for a line (with its newline).
-    // Empty: is_from_line for mf_type.
-    std::function<bool(std::string_view line)> is_separator;
 };
 
 // Scans the body of message `index` of `folder`.  `body` begins with the

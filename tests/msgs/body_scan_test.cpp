@@ -91,19 +91,7 @@ std::unique_ptr<Loaded> load(const std::string& message, const std::string& afte
     return l;
 }
 
-// A separator test that stands in for the folder's: "From ", a sender and a
-// date ending in a year.
-bool looks_like_separator(std::string_view line) {
-    if (line.substr(0, 5) != "From ") return false;
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-    return line.size() > 10 && line.substr(line.size() - 5) == " 2026";
-}
-
-BodySource source() {
-    BodySource s;
-    s.is_separator = looks_like_separator;
-    return s;
-}
+BodySource source() { return BodySource{}; }
 
 BodyScanResult scan(Loaded& l, const BodySource& s = source()) {
     return scan_body(l.folder, 0, l.body(), static_cast<int64_t>(l.body_at), true, s);
