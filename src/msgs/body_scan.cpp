@@ -487,17 +487,15 @@ Go Scanner::read_by_length(attach_rec& part) {
         return Go::ON;
     }
     // Raw bytes: every line start inside them is still checked for a
-    // separator, so that a length past the message cannot swallow the next.
-    auto want = static_cast<size_t>(part.length);
-    size_t end = pos_ + want;
-    while (view_.size() < end && extend(end)) {
-    }
-    if (view_.size() < end) {
-        read_failure(23981);
-        return Go::GIVE_UP;
-    }
+    // separator, so that a length past the message cannot swallow the next
+    // (nor make the view reach further than the next separator).
+    const size_t end = pos_ + static_cast<size_t>(part.length);
     for (size_t at = pos_; at < end;) {
         size_t n = line_at(at);
+        if (n == 0) {
+            read_failure(23981);
+            return Go::GIVE_UP;
+        }
         if (separator_at(at, n)) return give_up_separator(), Go::GIVE_UP;
         at += n;
     }

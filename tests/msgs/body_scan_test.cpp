@@ -17,6 +17,7 @@
 namespace {
 
 const std::string kSep = "From ann@example.org Tue Dec 29 00:00:00 2026\n";
+const std::string kSunHeaders = "Content-Type: X-Sun-Attachment\n";
 const std::string kNext = "From bob@example.org Tue Dec 29 00:05:00 2026\nSubject: next\n\nhi\n";
 
 // One parsed message in a folder of its own, as the loader leaves it before
@@ -238,6 +239,9 @@ TEST(BodyScan, MimeDelimitersAndTheLineEndBeforeThem) {
         {"a delimiter only at a line start",
          "--BB\n\n" + std::string(600, 'x') + "--BB\nFrom here --BB--\n--BB--\n",
          {std::string(600, 'x') + "--BB\nFrom here --BB--"}},
+        {"a separator only at a line start",
+         "--BB\n\n" + std::string(600, 'x') + kSep + "--BB--\n",
+         {std::string(600, 'x') + kSep.substr(0, kSep.size() - 1)}},
         {"a nested multipart keeps the line end",
          "--BB\nContent-Type: multipart/alternative; boundary=CC\n\n--CC\n\nin\n--CC--\n"
          "\n--BB--\n",
@@ -255,6 +259,20 @@ TEST(BodyScan, MimeDelimitersAndTheLineEndBeforeThem) {
             EXPECT_EQ(l->at(parts[i]->offset, parts[i]->length), c.contents[i]);
     }
     EXPECT_EQ(gui.rec().printed, "");
+}
+
+// In a delimited folder the closing delimiter line ends the body, and a
+// "From " line with a date is ordinary text.
+TEST(BodyScan, DelimitedFoldersEndBodiesAtTheDelimiter) {
+    GuiFake gui;
+    const std::string body = "--BB\n\n" + kSep + "x\n--BB--\nepilogue\n";
+    auto l = load(mime_message("", body), "\1\1\1\1\n\1\1\1\1\nSubject: next\n\n",
+                  FK_DELIMITED);
+    BodyScanResult r = scan(*l);
+    ASSERT_EQ(r.result, BodyScan::CONSUMED) << gui.rec().printed;
+    EXPECT_EQ(r.consumed, body.size());
+    ASSERT_EQ(l->parts().size(), 1u);
+    EXPECT_EQ(l->at(l->parts()[0]->offset, l->parts()[0]->length), kSep + "x");
 }
 
 // Where a MIME body breaks its rules, its parts are given up and nothing
@@ -344,6 +362,27 @@ TEST(BodyScan, AFarLengthIsJudgedWithoutReadingUpToIt) {
     EXPECT_LT(largest, all.size() / 2);
 }
 
+// So is a hostile part length: the view grows no further than the next
+// separator line.
+TEST(BodyScan, AHostilePartLengthReadsNoFurtherThanTheNextMessage) {
+    GuiFake gui;
+    std::string far(1 << 20, 'z');
+    far += "\n";
+    auto l = load(kSunHeaders + "\n----------\nX-Sun-Content-Length: 900000\n\nabc\n\n",
+                  kNext + far);
+    std::string_view all = l->body();
+    size_t largest = 64;
+    BodySource s = source();
+    s.more = [&](size_t want) {
+        largest = std::max(largest, std::min(want, all.size()));
+        return BodyView{all.substr(0, largest), largest == all.size()};
+    };
+    BodyScanResult r =
+        scan_body(l->folder, 0, all.substr(0, 64), static_cast<int64_t>(l->body_at), false, s);
+    EXPECT_EQ(r.result, BodyScan::GIVE_UP);
+    EXPECT_LT(largest, all.size() / 2);
+}
+
 TEST(BodyScan, OnePartBodies) {
     GuiFake gui;
     const std::string text = "line one\nFrom carl@example.org Mon Dec 28 10:00:00 2026\nend\n";
@@ -390,7 +429,6 @@ TEST(BodyScan, OnePartBodies) {
     }
 }
 
-const std::string kSunHeaders = "Content-Type: X-Sun-Attachment\n";
 const std::string kSunParts =
     "----------\n"
     "X-Sun-Data-Type: text\n"
