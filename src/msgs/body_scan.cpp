@@ -28,15 +28,6 @@ bool begins(std::string_view s, std::string_view prefix) {
     return s.size() >= prefix.size() && ci_strncmp(s, prefix, prefix.size()) == 0;
 }
 
-// A line without its line end (LF or CR LF).
-std::string_view chomp(std::string_view line) {
-    if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    return line;
-}
-
-bool is_empty_line(std::string_view line) { return line == "\n" || line == "\r\n"; }
-
 // A part's name from a header, as it may be used for a file: its last path
 // component; "." and ".." name nothing.
 std::string_view base_name(std::string_view name) {
@@ -112,7 +103,9 @@ private:
     void consume(size_t n);
     void append(std::unique_ptr<attach_rec> rec);
     void drop(attach_rec* rec);
-    bool meter(const std::string& text, bool gui_only);
+    bool in_gui() const;
+    bool meter(const std::string& text);
+    bool part_start_stop();
     bool meter_lines(int part_no);
     void read_failure(int catalogue_id);
     Go mismatch(bool line_counted);
@@ -231,22 +224,27 @@ void Scanner::drop(attach_rec* rec) {
     free_attach(rec, false);
 }
 
-// The task meter: true when a stop is requested.  Outside the windows only a
-// pending stop request counts; `gui_only` checks are not made there at all.
-bool Scanner::meter(const std::string& text, bool gui_only) {
-    EngineState& engine = ov_engine();
-    if (engine.gui_mode != 0 && var_words().intr_level >= 0)
-        return task_progress(TASK_UPDATE | TASK_TEXT | TASK_SHOW_A, text.c_str(), -1) != 0;
-    if (gui_only) return false;
-    return (engine.engine_flags & EF_STOP) != 0;
+// The task meter, shown only in the windows: true when a stop is requested.
+// Elsewhere the 500-line checks look at a pending stop request alone.
+bool Scanner::in_gui() const {
+    return ov_engine().gui_mode != 0 && var_words().intr_level >= 0;
 }
 
-// The meter once per 500 lines of the message.
+bool Scanner::meter(const std::string& text) {
+    return task_progress(TASK_UPDATE | TASK_TEXT | TASK_SHOW_A, text.c_str(), -1) != 0;
+}
+
+bool Scanner::part_start_stop() {
+    return in_gui() && meter(str_format(CATMSG(23987), number_, part_no_));
+}
+
+// The check once per 500 lines of the message.
 bool Scanner::meter_lines(int part_no) {
     if (lines_ / 500 == last_meter_) return false;
     last_meter_ = lines_ / 500;
-    if (part_no < 0) return meter(str_format(CATMSG(23983), number_), false);
-    return meter(str_format(CATMSG(23988), number_, part_no, static_cast<long long>(lines_)), false);
+    if (!in_gui()) return (ov_engine().engine_flags & EF_STOP) != 0;
+    if (part_no < 0) return meter(str_format(CATMSG(23983), number_));
+    return meter(str_format(CATMSG(23988), number_, part_no, static_cast<long long>(lines_)));
 }
 
 void Scanner::read_failure(int catalogue_id) {
@@ -356,7 +354,7 @@ BodyScan Scanner::one_part() {
 // Whether the line is the delimiter (1) or the closing delimiter (2) of the
 // body's boundary; RFC 2046 allows blanks after either.
 int delimiter_kind(std::string_view line, std::string_view delimiter) {
-    line = chomp(line);
+    line = line_body(line);
     if (line.substr(0, delimiter.size()) != delimiter) return 0;
     line.remove_prefix(delimiter.size());
     int kind = 1;
@@ -397,13 +395,13 @@ Go Scanner::part_headers(std::unique_ptr<attach_rec>& rec) {
         size_t n = line_at(pos_);
         if (n == 0) break;
         std::string_view line = text(pos_, n);
-        bool empty = is_empty_line(line);
+        bool empty = is_blank_line(line);
         if (!empty && separator_at(pos_, n)) return give_up_separator(), Go::GIVE_UP;
         consume(n);
         part_consumed_ += static_cast<int64_t>(n);
         if (line_counted_ && !open_ended_) --head().lines;
         if (empty) break;
-        std::string_view content = chomp(line);
+        std::string_view content = line_body(line);
         if (!content.empty() && (content[0] == ' ' || content[0] == '\t') && !joined.empty()) {
             while (!joined.empty() && (joined.back() == ' ' || joined.back() == '\t'))
                 joined.pop_back();
@@ -420,7 +418,7 @@ Go Scanner::part_headers(std::unique_ptr<attach_rec>& rec) {
 }
 
 Go Scanner::read_by_boundaries(attach_rec& part, bool& closed) {
-    if (meter(str_format(CATMSG(23987), number_, part_no_), true)) return Go::STOP;
+    if (part_start_stop()) return Go::STOP;
     int64_t length = 0;
     int64_t part_lines = 0;
     for (;;) {
@@ -466,7 +464,7 @@ Go Scanner::epilogue() {
 }
 
 Go Scanner::read_by_length(attach_rec& part) {
-    if (meter(str_format(CATMSG(23987), number_, part_no_), true)) return Go::STOP;
+    if (part_start_stop()) return Go::STOP;
     if (same(part.type, "text")) {
         int64_t left = part.length;
         while (left > 0) {
@@ -539,12 +537,12 @@ Go Scanner::read_by_lines(attach_rec& part) {
 Go Scanner::between_parts(bool& end) {
     size_t n = line_at(pos_);
     if (rfc1154_) {
-        if (n > 0 && is_empty_line(text(pos_, n))) consume(n);
+        if (n > 0 && is_blank_line(text(pos_, n))) consume(n);
         return Go::ON;
     }
     if (n == 0 && !open_ended_) return Go::ON;
     std::string_view line = text(pos_, n);
-    if (open_ended_ && n > 0 && is_empty_line(line)) {
+    if (open_ended_ && n > 0 && is_blank_line(line)) {
         consume(n);
         end = true;
         return Go::ON;
@@ -563,7 +561,7 @@ Go Scanner::between_parts(bool& end) {
     }
     size_t dashes = std::min(line.find_first_not_of('-'), n);
     std::string_view rest = line.substr(dashes);
-    if (!rest.empty() && !is_empty_line(rest)) {
+    if (!rest.empty() && !is_blank_line(rest)) {
         if (line_counted_) {
             print(CATMSG(23999), number_);
             return Go::GIVE_UP;
