@@ -248,8 +248,11 @@ bool Scanner::meter_lines(int part_no) {
 }
 
 void Scanner::read_failure(int catalogue_id) {
-    const char* format = catalogue_id == 24356 ? CATMSG(24356) : CATMSG(23981);
-    print(format, CATMSG(23982), number_, "", "");
+    // The data simply ended: there is no system error to name.
+    if (catalogue_id == 24356)
+        print(CATMSG(24356), CATMSG(23982), number_, "", "");
+    else
+        print(CATMSG(23981), CATMSG(23982), number_, "", "");
 }
 
 Go Scanner::mismatch(bool line_counted) {

@@ -11,6 +11,7 @@
 #include "msgs/attach_rec.h"
 #include "msgs/folder_rec.h"
 #include "shell/engine_state.h"
+#include "shell/var_effects.h"
 #include "support/gui_fake.h"
 #include "support/outside_tool.h"
 
@@ -501,12 +502,16 @@ TEST(BodyScan, WrongPartLengthsAndLineCounts) {
         const char* name;
         std::string message;
         const char* report;
+        bool last_in_file = false;  // no message follows
     } cases[] = {
         {"a part length past the message",
          kSunHeaders + "\n----------\nX-Sun-Content-Length: 5000\n\nabc\n\n", "separator line"},
         {"a part length past the file",
          kSunHeaders + "\n----------\nX-Sun-Content-Length: 99999999\n\nabc\n\n",
          "separator line"},
+        {"a part length past the end of the file",
+         kSunHeaders + "\n----------\nX-Ov-Content-Type: default\nX-Sun-Content-Length: 99\n\nabc\n",
+         "its parts could not be read", true},
         {"a line count past the message",
          kSunHeaders + "\n----------\nX-Sun-Content-Lines: 50\n\nabc\n\n", "separator line"},
         {"a length too short",
@@ -525,7 +530,7 @@ TEST(BodyScan, WrongPartLengthsAndLineCounts) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         gui.rec().printed.clear();
-        auto l = load(c.message);
+        auto l = load(c.message, c.last_in_file ? "" : kNext);
         EXPECT_EQ(scan(*l).result, BodyScan::GIVE_UP);
         EXPECT_NE(gui.rec().printed.find(c.report), std::string::npos) << gui.rec().printed;
     }
@@ -611,14 +616,30 @@ TEST(BodyScan, Rfc1154Bodies) {
     EXPECT_EQ(p[1]->type, "uuencode");
 }
 
-// A stop request during a long body stops the load.
+// A pending stop request stops the scan: outside the windows once per 500
+// lines, in the windows also at the start of each part.
 TEST(BodyScan, AStopRequestStopsTheScan) {
     GuiFake gui;
-    std::string lines;
-    for (int i = 0; i < 1200; ++i) lines += "line\n";
-    auto l = load(mime_message("", "--BB\n\n" + lines + "--BB--\n"));
-    ov_engine().engine_flags |= EF_STOP;
-    EXPECT_EQ(scan(*l).result, BodyScan::STOP);
+    std::string long_body;
+    for (int i = 0; i < 1200; ++i) long_body += "line\n";
+    const struct {
+        const char* name;
+        int gui_mode;
+        std::string body;
+        BodyScan result;
+    } cases[] = {
+        {"a long body", 0, long_body, BodyScan::STOP},
+        {"a short body", 0, "line\n", BodyScan::CONSUMED},
+        {"a short body in the windows", 2, "line\n", BodyScan::STOP},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto l = load(mime_message("", "--BB\n\n" + c.body + "--BB--\n"));
+        ov_engine().gui_mode = c.gui_mode;
+        var_words().intr_level = 0;
+        ov_engine().engine_flags |= EF_STOP;
+        EXPECT_EQ(scan(*l).result, c.result);
+    }
 }
 
 }  // namespace
