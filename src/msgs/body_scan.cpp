@@ -22,7 +22,9 @@
 
 namespace {
 
-bool same(std::string_view a, std::string_view b) { return ci_strcmp(a, b) == 0; }
+bool same(std::string_view a, std::string_view b) {
+    return ci_strcmp(a, b) == 0;
+}
 
 bool begins(std::string_view s, std::string_view prefix) {
     return s.size() >= prefix.size() && ci_strncmp(s, prefix, prefix.size()) == 0;
@@ -80,7 +82,6 @@ private:
     // --- reaching the bytes
     bool extend(size_t want);
     size_t line_at(size_t at);
-    bool at_end() { return line_at(pos_) == 0; }
     std::string_view text(size_t at, size_t n) const { return view_.substr(at, n); }
     bool separator(std::string_view line);
     bool separator_at(size_t at, size_t n);
@@ -120,20 +121,20 @@ private:
     uint32_t kind_;
 
     size_t pos_ = 0;
-    int64_t lines_ = 0;         // lines consumed (the meter's count)
-    int64_t last_meter_ = 0;    // lines_ / 500 at the last meter check
-    int64_t declared_ = -1;     // honoured length of the body; -1: none
-    int64_t remaining_ = 0;     // length-counted bodies: bytes not yet accounted for
+    int64_t lines_ = 0;       // lines consumed (the meter's count)
+    int64_t last_meter_ = 0;  // lines_ / 500 at the last meter check
+    int64_t declared_ = -1;   // honoured length of the body; -1: none
+    int64_t remaining_ = 0;   // length-counted bodies: bytes not yet accounted for
     bool several_ = false;
     bool open_ended_ = false;
     bool line_counted_ = false;
     bool part_headers_ = true;
     bool rfc1154_ = false;
     bool add_newline_ = false;
-    std::string delimiter_;     // "--boundary"
-    std::string encoding_list_; // RFC 1154: the items not yet read
+    std::string delimiter_;      // "--boundary"
+    std::string encoding_list_;  // RFC 1154: the items not yet read
     int part_no_ = 0;
-    int64_t part_consumed_ = 0; // bytes consumed since the current part began
+    int64_t part_consumed_ = 0;  // bytes consumed since the current part began
 };
 
 bool Scanner::extend(size_t want) {
@@ -335,8 +336,7 @@ BodyScan Scanner::one_part() {
         parse_content_type(r);
         return BodyScan::BY_LINES;
     }
-    if (!mime() && !r.content_type.empty() && !known_type(r.content_type))
-        return BodyScan::GIVE_UP;
+    if (!mime() && !r.content_type.empty() && !known_type(r.content_type)) return BodyScan::GIVE_UP;
     if (r.length > 0) r.flags |= AF_BY_LENGTH;
     if (mime()) return BodyScan::BY_LINES;
     msg_.m_flags |= MIME;

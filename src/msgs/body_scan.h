@@ -56,17 +56,17 @@ enum : uint32_t {
 
 // What the loader does after the scan.
 enum class BodyScan {
-    GIVE_UP = -1,   // release the part list, clear ATTACHMENT, read the body as plain text
-    CONSUMED = 0,   // the body was consumed: go on with the next line
-    STOP = 1,       // end the load with an error
-    BY_LINES = 2,   // one part: read the body line by line (a head marked as measured
-                    // by its length makes the lines within that length body text)
+    GIVE_UP = -1,  // release the part list, clear ATTACHMENT, read the body as plain text
+    CONSUMED = 0,  // the body was consumed: go on with the next line
+    STOP = 1,      // end the load with an error
+    BY_LINES = 2,  // one part: read the body line by line (a head marked as measured
+                   // by its length makes the lines within that length body text)
 };
 
 struct BodyScanResult {
     BodyScan result = BodyScan::GIVE_UP;
-    size_t consumed = 0;   // bytes of `body` that belong to the message (CONSUMED)
-    int64_t lines = 0;     // true lines among them (a last line without newline counts)
+    size_t consumed = 0;  // bytes of `body` that belong to the message (CONSUMED)
+    int64_t lines = 0;    // true lines among them (a last line without newline counts)
     // CONSUMED after a repair: the body lacked the empty line before the next
     // separator (or the end of the file).  A writable folder's copy gets one
     // newline after the consumed bytes, and the message one line more.

@@ -93,7 +93,9 @@ std::unique_ptr<Loaded> load(const std::string& message, const std::string& afte
     return l;
 }
 
-BodySource source() { return BodySource{}; }
+BodySource source() {
+    return BodySource{};
+}
 
 BodyScanResult scan(Loaded& l, const BodySource& s = source()) {
     return scan_body(l.folder, 0, l.body(), static_cast<int64_t>(l.body_at), true, s);
@@ -267,8 +269,7 @@ TEST(BodyScan, MimeDelimitersAndTheLineEndBeforeThem) {
 TEST(BodyScan, DelimitedFoldersEndBodiesAtTheDelimiter) {
     GuiFake gui;
     const std::string body = "--BB\n\n" + kSep + "x\n--BB--\nepilogue\n";
-    auto l = load(mime_message("", body), "\1\1\1\1\n\1\1\1\1\nSubject: next\n\n",
-                  FK_DELIMITED);
+    auto l = load(mime_message("", body), "\1\1\1\1\n\1\1\1\1\nSubject: next\n\n", FK_DELIMITED);
     BodyScanResult r = scan(*l);
     ASSERT_EQ(r.result, BodyScan::CONSUMED) << gui.rec().printed;
     EXPECT_EQ(r.consumed, body.size());
@@ -287,9 +288,8 @@ TEST(BodyScan, BrokenMimeBodiesAreReadAsPlainText) {
         std::string after;
         const char* report;
     } cases[] = {
-        {"no boundary",
-         "MIME-Version: 1.0\nContent-Type: multipart/mixed\n\n--BB\n\nx\n--BB--\n", kNext,
-         "without a boundary"},
+        {"no boundary", "MIME-Version: 1.0\nContent-Type: multipart/mixed\n\n--BB\n\nx\n--BB--\n",
+         kNext, "without a boundary"},
         {"a separator inside a part, no length",
          mime_message("", "--BB\n\nx\n" + from_line + "y\n--BB--\n"), kNext,
          "separator line stands inside"},
@@ -340,7 +340,8 @@ TEST(BodyScan, AFarLengthIsJudgedWithoutReadingUpToIt) {
     std::string far(1 << 20, 'z');
     far += "\n";
     std::string body = "--BB\n\nx\n--BB--\n";
-    std::string cl = "Content-Length: " + std::to_string(body.size() + kNext.size() + 500000) + "\n";
+    std::string cl =
+        "Content-Length: " + std::to_string(body.size() + kNext.size() + 500000) + "\n";
     auto l = load(mime_message(cl, body), kNext + far);
     std::string_view all = l->body();
     size_t largest = 4096;
@@ -369,8 +370,8 @@ TEST(BodyScan, AHostilePartLengthReadsNoFurtherThanTheNextMessage) {
     GuiFake gui;
     std::string far(1 << 20, 'z');
     far += "\n";
-    auto l = load(kSunHeaders + "\n----------\nX-Sun-Content-Length: 900000\n\nabc\n\n",
-                  kNext + far);
+    auto l =
+        load(kSunHeaders + "\n----------\nX-Sun-Content-Length: 900000\n\nabc\n\n", kNext + far);
     std::string_view all = l->body();
     size_t largest = 64;
     BodySource s = source();
@@ -400,17 +401,16 @@ TEST(BodyScan, OnePartBodies) {
         {"text without a length", "X-Ov-Content-Type: text\n", BodyScan::GIVE_UP, false, false},
         {"text with a length ending mid-line", "X-Ov-Content-Type: text\nContent-Length: 12\n",
          BodyScan::GIVE_UP, false, false},
-        {"text with a length past the file",
-         "X-Ov-Content-Type: text\nContent-Length: 123456789\n", BodyScan::GIVE_UP, false,
-         false},
+        {"text with a length past the file", "X-Ov-Content-Type: text\nContent-Length: 123456789\n",
+         BodyScan::GIVE_UP, false, false},
         {"a known type makes the message MIME", "Content-Type: image/gif\n" + length,
          BodyScan::BY_LINES, false, true},
         {"content type text does not", "Content-Type: text\n", BodyScan::GIVE_UP, false, false},
         {"an unknown type", "Content-Type: foo/bar\n", BodyScan::GIVE_UP, false, false},
         {"MIME text/plain", "MIME-Version: 1.0\nContent-Type: text/plain\n", BodyScan::BY_LINES,
          false, true},
-        {"a legacy single type becomes MIME", "X-Ov-Content-Type: image/gif\n",
-         BodyScan::BY_LINES, false, true},
+        {"a legacy single type becomes MIME", "X-Ov-Content-Type: image/gif\n", BodyScan::BY_LINES,
+         false, true},
         {"a legacy single type with its length", "X-Ov-Content-Type: image/gif\n" + length,
          BodyScan::BY_LINES, true, true},
     };
@@ -475,10 +475,14 @@ TEST(BodyScan, SunBodyWithoutItsEmptyLine) {
         BodyScan result;
         const char* report;
     } cases[] = {
-        {"the next separator", kNext, BodyScan::CONSUMED, "Fixing line count mismatch in message 1.\n"},
-        {"the end of the file", "", BodyScan::CONSUMED, "Fixing line count mismatch in message 1.\n"},
-        {"other text", "stray text\n" + kNext, BodyScan::GIVE_UP, "Line count mismatch in message 1.\n"},
-        {"a NUL", std::string("\0From x\n", 8), BodyScan::GIVE_UP, "Line count mismatch in message 1.\n"},
+        {"the next separator", kNext, BodyScan::CONSUMED,
+         "Fixing line count mismatch in message 1.\n"},
+        {"the end of the file", "", BodyScan::CONSUMED,
+         "Fixing line count mismatch in message 1.\n"},
+        {"other text", "stray text\n" + kNext, BodyScan::GIVE_UP,
+         "Line count mismatch in message 1.\n"},
+        {"a NUL", std::string("\0From x\n", 8), BodyScan::GIVE_UP,
+         "Line count mismatch in message 1.\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -507,19 +511,18 @@ TEST(BodyScan, WrongPartLengthsAndLineCounts) {
         {"a part length past the message",
          kSunHeaders + "\n----------\nX-Sun-Content-Length: 5000\n\nabc\n\n", "separator line"},
         {"a part length past the file",
-         kSunHeaders + "\n----------\nX-Sun-Content-Length: 99999999\n\nabc\n\n",
-         "separator line"},
+         kSunHeaders + "\n----------\nX-Sun-Content-Length: 99999999\n\nabc\n\n", "separator line"},
         {"a part length past the end of the file",
-         kSunHeaders + "\n----------\nX-Ov-Content-Type: default\nX-Sun-Content-Length: 99\n\nabc\n",
+         kSunHeaders +
+             "\n----------\nX-Ov-Content-Type: default\nX-Sun-Content-Length: 99\n\nabc\n",
          "its parts could not be read", true},
         {"a line count past the message",
          kSunHeaders + "\n----------\nX-Sun-Content-Lines: 50\n\nabc\n\n", "separator line"},
-        {"a length too short",
-         kSunHeaders + "\n----------\nX-Sun-Content-Length: 2\n\nabcdef\n\n",
+        {"a length too short", kSunHeaders + "\n----------\nX-Sun-Content-Length: 2\n\nabcdef\n\n",
          "Content length mismatch in message 1.\n"},
         {"a length that ends before the line does",
          kSunHeaders + "\n----------\nX-Sun-Data-Type: default\nX-Ov-Content-Type: default\n"
-         "X-Sun-Content-Length: 2\n\nabcdef\n\n",
+                       "X-Sun-Content-Length: 2\n\nabcdef\n\n",
          "Line count mismatch in message 1.\n"},
         {"a text part's last line runs past its length",
          "X-Ov-Content-Type: multipart\nContent-Length: 81\n\n"
@@ -555,11 +558,15 @@ TEST(BodyScan, LegacyMultipartBodies) {
     } cases[] = {
         {"measured by its length",
          "X-Ov-Content-Type: multipart\nContent-Length: " + std::to_string(parts.size()) + "\n",
-         parts, {"abcde\n", "GIF8"}},
-        {"measured by its lines", "X-Ov-Content-Type: x-ov-multipart\nX-Lines: 10\n", counted,
+         parts,
+         {"abcde\n", "GIF8"}},
+        {"measured by its lines",
+         "X-Ov-Content-Type: x-ov-multipart\nX-Lines: 10\n",
+         counted,
          {"one\ntwo\n", "three\n"}},
         {"a MIME message of the legacy kind",
-         "MIME-Version: 1.0\nContent-Type: x-ov-multipart\nX-Lines: 10\n", counted,
+         "MIME-Version: 1.0\nContent-Type: x-ov-multipart\nX-Lines: 10\n",
+         counted,
          {"one\ntwo\n", "three\n"}},
     };
     for (const auto& c : cases) {
