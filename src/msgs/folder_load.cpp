@@ -284,12 +284,6 @@ void Loader::read_headers() {
 void Loader::scan_parts() {
     msg_rec& m = current();
     const int64_t body = pos_;
-    if (!body_source_.is_separator) {
-        const uint32_t kind = kind_;
-        body_source_.is_separator = [kind](std::string_view line) {
-            return may_be_from_line(line, kind) && is_from_line(line, kind).has_value();
-        };
-    }
     body_source_.file_rest = end_ - body;
     const BodyScanResult r = scan_body(f_, cur_, data_.substr(static_cast<size_t>(body)),
                                        out_of(body), true, body_source_);
