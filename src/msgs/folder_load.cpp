@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -50,6 +52,9 @@ class Loader {
 public:
     Loader(msg_folder& folder, int mode, int index, msg_group* group)
         : f_(folder), mode_(mode), index_(index), group_(group) {}
+    ~Loader();
+    Loader(const Loader&) = delete;
+    Loader& operator=(const Loader&) = delete;
 
     int run(const std::string& path);
 
@@ -110,6 +115,7 @@ private:
     std::chrono::steady_clock::time_point last_meter_;
     std::string meter_text_;
     BodySource body_source_;
+    int unwinding_ = std::uncaught_exceptions();
 };
 
 void Loader::write_failed() {
@@ -344,6 +350,13 @@ void Loader::body_lines() {
             return;
         }
         pos_ = static_cast<const char*>(nl) - d + 1;
+        // A message of a million lines still lets the meter move and a
+        // stop request end the load.
+        if ((lines_ & 0xffff) == 0 && meter(false)) {
+            ++errors_;
+            stop_ = true;
+            return;
+        }
     }
 }
 
@@ -525,7 +538,7 @@ int Loader::run(const std::string& path) {
     while (pos_ < end_ && !stop_) {
         if (in_msg_) {
             body_lines();
-            if (pos_ >= end_) break;
+            if (pos_ >= end_ || stop_) break;
         }
         const Line line = line_at(pos_);
         if (may_be_from_line(line.text, kind_) && is_from_line(line.text, kind_)) {
@@ -623,6 +636,32 @@ int Loader::run(const std::string& path) {
     return result;
 }
 
+// A load cut short by an exception (no memory left) leaves the folder as
+// it stood after the last whole message, read-only so that a copy without
+// the rest of the file is never written back.
+Loader::~Loader() {
+    if (std::uncaught_exceptions() <= unwinding_) {
+        if (copy_fd_ >= 0) close(copy_fd_);
+        return;
+    }
+    if (aside_) f_.mf_msgs[static_cast<size_t>(index_)] = std::move(*aside_);
+    const size_t count = static_cast<size_t>(f_.mf_group.msg_cnt);
+    if (f_.mf_msgs.size() > count + 1) f_.mf_msgs.resize(count + 1);
+    if (f_.mf_msgs.size() == count + 1) {
+        f_.mf_msgs[count] = msg_rec{};
+        f_.mf_msgs[count].m_offset = end_;
+    }
+    f_.mf_csize = end_;
+    f_.mf_flags |= MF_READONLY | MF_LOAD_ERRORS;
+    if (copy_fd_ >= 0) {
+        if (copy_) (void)copy_->copy_to(end_);
+        close(copy_fd_);
+        if (f_.mf_fd < 0) f_.mf_fd = open(f_.mf_tmpname.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    } else if (f_.mf_fd < 0 && !path_.empty()) {
+        f_.mf_fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    }
+}
+
 }  // namespace
 
 std::string synth_header(uint32_t kind, int index) {
@@ -645,8 +684,13 @@ int load_folder(msg_folder& folder, const std::string& path, int mode, int index
     if ((mode == LOAD_FOLDER || mode == LOAD_APPEND) && is_dir_kind(folder.mf_type))
         return load_dir_folder(folder, path, mode, group);
     if (folder.mf_msgs.empty()) folder.mf_msgs.resize(1);
-    Loader loader(folder, mode, index, group);
-    return loader.run(path);
+    try {
+        Loader loader(folder, mode, index, group);
+        return loader.run(path);
+    } catch (const std::bad_alloc&) {
+        error_message(MSG_ERROR, CATMSG(24042), path.c_str());
+        return 0;
+    }
 }
 
 
