@@ -81,7 +81,7 @@ private:
     void read_headers();
     void scan_parts();
     void body_lines();
-    bool separator(const Line& line);
+    bool separator(const Line& line, std::optional<FromLine> from);
     void leading_text(const Line& line);
     bool meter(bool force);
     void write_failed();
@@ -377,7 +377,7 @@ void Loader::leading_text(const Line& line) {
 
 // A line that passed the separator test at `line`; false when it is body
 // text after all.
-bool Loader::separator(const Line& line) {
+bool Loader::separator(const Line& line, std::optional<FromLine> from) {
     if (kind_ == FK_DELIMITED) {
         if (mode_ == LOAD_REPLACE) return false;
         if (in_msg_ && delim_open_) {
@@ -391,7 +391,6 @@ bool Loader::separator(const Line& line) {
         return true;
     }
     if (started_ > 0 && (mode_ == LOAD_REPLACE || mode_ == LOAD_DIR_FILE)) return false;
-    std::optional<FromLine> from = parse_from_line(line.text);
     finish_message(out_of(line.start));
     pos_ = line.end;
     if (copy_ && mode_ != LOAD_DIR_FILE) {
@@ -541,7 +540,17 @@ int Loader::run(const std::string& path) {
             if (pos_ >= end_ || stop_) break;
         }
         const Line line = line_at(pos_);
-        if (may_be_from_line(line.text, kind_) && is_from_line(line.text, kind_)) {
+        std::optional<FromLine> from;
+        bool is_separator = false;
+        if (may_be_from_line(line.text, kind_)) {
+            if (kind_ == FK_DELIMITED) {
+                is_separator = line.text.starts_with(msg_separator);
+            } else {
+                from = parse_from_line(line.text);
+                is_separator = from.has_value();
+            }
+        }
+        if (is_separator) {
             if (++count_since_meter >= 64) {
                 count_since_meter = 0;
                 if (meter(false)) {
@@ -553,7 +562,7 @@ int Loader::run(const std::string& path) {
                 map_.release_before(line.start);
                 released = line.start;
             }
-            if (separator(line)) continue;
+            if (separator(line, std::move(from))) continue;
             if (mode_ == LOAD_REPLACE && copy_) {
                 // A separator inside the replacing text is escaped.
                 if (!copy_->copy_to(line.start) || !copy_->insert(">")) {
