@@ -4,6 +4,7 @@
 #include "msgs/folder_open.h"
 #include "msgs/folder_rec.h"
 #include "msgs/folder_state.h"
+#include "msgs/line_set.h"
 #include "msgs/mime_types.h"
 #include "msgs/msg_group.h"
 #include "msgs/msg_list.h"
@@ -58,4 +59,5 @@ void msgs_install() {
     hooks.clear_hidden_marks = clear_hidden_marks;
     install_alias_hooks();
     install_folder_open_seams();
+    install_line_set_hooks();
 }
