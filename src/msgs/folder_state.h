@@ -50,13 +50,19 @@ struct FolderState {
     // The messages selected in the windows, as a message list.  Empty: no
     // windows, no selection.
     std::function<std::string()> gui_selected_msgs;
+    // Shows message `number` (1-based) of the current folder, for a message
+    // list typed as a command; the result is the command's status.  Empty:
+    // messages cannot be shown, and such a list is no command.
+    std::function<int(int number)> display_msg;
 };
 
 // The folder state of the running engine.
 [[nodiscard]] FolderState& folder_state();
 
 // The current folder (never null).
-[[nodiscard]] inline msg_folder& current_folder() { return *folder_state().current_folder; }
+[[nodiscard]] inline msg_folder& current_folder() {
+    return *folder_state().current_folder;
+}
 
 // The number of slots of the open-folder table.
 [[nodiscard]] inline int open_folder_slots() {

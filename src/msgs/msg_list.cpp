@@ -1,5 +1,6 @@
 #include "msgs/msg_list.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <new>
@@ -24,16 +25,23 @@ struct PatternState {
     bool compiled = false;
 };
 
-PatternState& patterns() { return ov_state<PatternState>(); }
+PatternState& patterns() {
+    return ov_state<PatternState>();
+}
 
-bool is_digit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_digit(char c) {
+    return std::isdigit(static_cast<unsigned char>(c)) != 0;
+}
+bool is_blank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 // The characters that may follow the "-" of a range start.
 bool ends_range_dash(std::string_view text, size_t i) {
     if (i >= text.size()) return true;
     const char c = text[i];
-    return is_blank(c) || is_digit(c) || std::string_view("{},.*`$").find(c) != std::string_view::npos;
+    return is_blank(c) || is_digit(c) ||
+           std::string_view("{},.*`$").find(c) != std::string_view::npos;
 }
 
 // Adds (or removes, inside braces) the messages first..last (0-based).
@@ -57,8 +65,6 @@ public:
             const char c = text_[pos_];
             if (is_digit(c) || c == '^' || c == '.' || c == '$') {
                 if (!number_item()) return failed();
-            } else if (c == '-') {
-                break;
             } else if (c == '*') {
                 if (range_start_ >= 0) break;
                 if (group_) {
@@ -89,6 +95,8 @@ public:
                 if (range_start_ >= 0) break;
                 if (!backquote()) return failed();
             } else {
+                // Anything else ends the list, a "-" with no number
+                // before it among them.
                 break;
             }
             skip_blanks();
@@ -176,7 +184,9 @@ private:
     int range_start_ = -1;  // the index a range waits to end from, or -1
 };
 
-bool list_sign(char c) { return is_digit(c) || c == '.' || c == '^' || c == '$' || c == '*' || c == '`'; }
+bool list_sign(char c) {
+    return is_digit(c) || c == '.' || c == '^' || c == '$' || c == '*' || c == '`';
+}
 
 // Where a message list may end in `text`: past the characters a list may
 // hold (backquoted commands whole), then back to the start of a word that is
@@ -208,13 +218,17 @@ std::optional<size_t> str_to_msg_group(std::string_view text, msg_group* group) 
     return ListParser(text, group).run();
 }
 
-std::optional<size_t> parse_msg_list(msg_group& group, std::string_view text) {
+std::optional<size_t> parse_msg_list(msg_group& group, std::string_view whole) {
+    // Blanks before the list are part of it.
+    const size_t lead = std::min(whole.find_first_not_of(" \t"), whole.size());
+    const std::string_view text = whole.substr(lead);
     const size_t cut = list_extent(text);
     std::optional<size_t> end = str_to_msg_group(text.substr(0, cut), &group);
     if (!end) return std::nullopt;
-    if (*end == 0 && !text.empty()) {
+    if (*end == 0) {
+        // The list took nothing: its first character names the default.
         const msg_group& own = current_folder().mf_group;
-        const char c = text[0];
+        const char c = text.empty() ? '\0' : text[0];
         if (c == '$') {
             if (own.msg_cnt > 0) (void)msg_group_add(group, own.msg_cnt - 1);
         } else if (c == '^') {
@@ -222,8 +236,9 @@ std::optional<size_t> parse_msg_list(msg_group& group, std::string_view text) {
         } else if (c == '.' || !(ov_engine().engine_flags & EF_INPUT_PIPED)) {
             if (own.mg_current >= 0) (void)msg_group_add(group, own.mg_current);
         }
+        return 0;
     }
-    return end;
+    return lead + *end;
 }
 
 std::optional<size_t> run_backquote_list(std::string_view text, size_t open, msg_group& group) {
@@ -268,8 +283,10 @@ std::string msg_group_to_str(const msg_group& group) {
         }
         if (!out.empty()) out += ',';
         out += std::to_string(first + 1);
-        if (last - first >= 2) out += '-' + std::to_string(last + 1);
-        else if (last == first + 1) out += ',' + std::to_string(last + 1);
+        if (last - first >= 2)
+            out += '-' + std::to_string(last + 1);
+        else if (last == first + 1)
+            out += ',' + std::to_string(last + 1);
         first = next;
     }
     return out;
@@ -290,7 +307,9 @@ namespace {
 // "+" repeat, as scripts write them.
 constexpr int match_syntax = 0x01;
 
-void unset_match_var(const std::string& name) { (void)unset_var(OptionListId::set_options, name); }
+void unset_match_var(const std::string& name) {
+    (void)unset_var(OptionListId::set_options, name);
+}
 
 }  // namespace
 
@@ -303,7 +322,8 @@ int ov_match(int argc, strvec& argv, msg_group*) {
     if (!p.compiled) return -1;
     const std::string& text = argv[2];
     regex_registers regs{};
-    const std::ptrdiff_t at = regex_search(p.re, text, 0, static_cast<std::ptrdiff_t>(text.size()), &regs);
+    const std::ptrdiff_t at =
+        regex_search(p.re, text, 0, static_cast<std::ptrdiff_t>(text.size()), &regs);
     if (at == -2) {
         error_message(MSG_WARNING, CATMSG(26947), show_escapes(argv[1], 0).c_str());
         return -1;
@@ -340,4 +360,6 @@ constexpr CommandEntry msg_list_rows[] = {
 
 }  // namespace
 
-void register_msg_list_commands() { register_commands(msg_list_rows); }
+void register_msg_list_commands() {
+    register_commands(msg_list_rows);
+}

@@ -3,6 +3,7 @@
 #include "msgs/aliases.h"
 #include "msgs/folder_rec.h"
 #include "msgs/folder_state.h"
+#include "msgs/line_set.h"
 #include "msgs/mime_types.h"
 #include "msgs/msg_group.h"
 #include "msgs/msg_list.h"
@@ -53,4 +54,5 @@ void msgs_install() {
     hooks.computed_var = [before = hooks.computed_var](std::string_view name) { return folder_var(before, name); };
     hooks.clear_hidden_marks = clear_hidden_marks;
     install_alias_hooks();
+    install_line_set_hooks();
 }
