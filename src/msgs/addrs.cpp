@@ -102,6 +102,28 @@ size_t skip_comment(std::string_view s, size_t open) {
     return std::string_view::npos;
 }
 
+// An address in angle brackets without its comments ("<pete(his
+// account)@host>"): a comment names no part of the mailbox.
+std::string without_comments(std::string_view a) {
+    std::string out;
+    if (a.find('(') == std::string_view::npos) {
+        out = a;
+        return out;
+    }
+    for (size_t i = 0; i < a.size();) {
+        if (a[i] == '"') {
+            size_t end = std::min(skip_quoted(a, i), a.size());
+            out.append(a.substr(i, end - i));
+            i = end;
+        } else if (a[i] == '(') {
+            i = std::min(skip_comment(a, i), a.size());
+        } else {
+            out += a[i++];
+        }
+    }
+    return std::string(trim(out));
+}
+
 // Appends one piece of a name read by a further construct of the same entry.
 void add_name(std::string& name, std::string_view piece) {
     if (piece.empty()) return;
@@ -132,6 +154,8 @@ class Scanner {
     // The last quoted string or comment skipped: the words before one may
     // each be scanned up to it.
     size_t skipped_open_ = std::string_view::npos;
+    size_t no_group_from_ = 0;
+    size_t no_group_to_ = 0;
     size_t skipped_end_ = 0;
 };
 
@@ -169,6 +193,9 @@ bool Scanner::malformed(int id, size_t begin) const {
 // ":file:" an alias file, never a group.
 std::optional<AddressEntry> Scanner::group_begin(size_t p) {
     if (s_[p] == '|' || s_[p] == ':') return std::nullopt;
+    // The entries after a start that was no group, up to where its scan
+    // stopped, are none either: the scan from them stops at the same place.
+    if (p > no_group_from_ && p < no_group_to_) return std::nullopt;
     size_t q = p;
     for (;;) {
         q = group_mark_(q);
@@ -176,10 +203,13 @@ std::optional<AddressEntry> Scanner::group_begin(size_t p) {
         q = skip_quoted(s_, q);
         if (q == std::string_view::npos) return std::nullopt;
     }
-    if (q >= s_.size() || s_[q] != ':' || (q + 1 < s_.size() && s_[q + 1] == ':'))
-        return std::nullopt;
     std::string_view name = trim(s_.substr(p, q - p));
-    if (name.empty()) return std::nullopt;
+    if (q >= s_.size() || s_[q] != ':' || (q + 1 < s_.size() && s_[q + 1] == ':') ||
+        name.empty()) {
+        no_group_from_ = p;
+        no_group_to_ = q;
+        return std::nullopt;
+    }
     AddressEntry e;
     e.kind = AddressKind::group_begin;
     e.begin = p;
@@ -202,7 +232,7 @@ bool Scanner::mailbox(AddressEntry& e) {
             e.name.append(s_.substr(p, mark - p));
             const size_t close = close_angle_(mark);
             if (close >= n) return malformed(23507, e.begin);
-            e.address = std::string(trim(s_.substr(mark + 1, close - mark - 1)));
+            e.address = without_comments(trim(s_.substr(mark + 1, close - mark - 1)));
             angle = true;
             // The text after ">" belongs to the name, up to the next entry.
             int depth = 0;
@@ -257,7 +287,7 @@ bool Scanner::mailbox(AddressEntry& e) {
             } else if (phrase) {
                 const size_t close = close_angle_(lt);
                 if (close >= n) return malformed(23510, e.begin);
-                e.address = std::string(trim(s_.substr(lt + 1, close - lt - 1)));
+                e.address = without_comments(trim(s_.substr(lt + 1, close - lt - 1)));
                 e.name = std::string(trim(s_.substr(e.begin, lt - e.begin)));
                 angle = true;
                 after = close + 1;
@@ -271,7 +301,9 @@ bool Scanner::mailbox(AddressEntry& e) {
             e.end = p;
             return true;
         }
-        if (s_[p] == '[' || (angle && is_special(s_[p]))) {
+        // After white space only an entry that has no address yet goes on
+        // ("(Some Name) user@host"); "user (Name) other" is two entries.
+        if (s_[p] == '[' || (angle && is_special(s_[p])) || (p > after && !e.address.empty())) {
             e.end = after;
             return true;
         }

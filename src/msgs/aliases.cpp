@@ -3,18 +3,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <fstream>
-#include <unordered_set>
 #include <vector>
 
 #include "general/catalog.h"
 #include "general/report.h"
 #include "msgs/addrs.h"
-#include "shell/engine_state.h"
-#include "shell/msgout.h"
 #include "shell/option_list.h"
-#include "shell/ov_strings.h"
 #include "shell/paths.h"
-#include "shell/var_effects.h"
 #include "shell/var_hooks.h"
 
 namespace {
@@ -105,44 +100,6 @@ bool expand_alias(Expansion& x, const std::string& name, bool files) {
     return x.written > before;
 }
 
-// The address's bang form, reversed, begins with the pattern, which ends
-// there at a "!" or the end.
-bool reversed_match(std::string_view reversed, std::string_view pattern) {
-    if (pattern.empty() || reversed.size() < pattern.size()) return false;
-    for (size_t i = 0; i < pattern.size(); ++i) {
-        char a = reversed[i], b = pattern[i];
-        if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
-        if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
-        if (a != b) return false;
-    }
-    return reversed.size() == pattern.size() || reversed[pattern.size()] == '!';
-}
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
-bool is_mine(std::string_view address, const std::string& login) {
-    if (lower(address) == lower(login)) return true;
-    const std::string reversed = reverse_string(bang_address(address));
-    for (const std::string& alt : var_words().alternates_list) {
-        std::string pattern;
-        if (alt == "*")
-            pattern = reverse_string(login);
-        else if (alt.starts_with('*'))
-            pattern = reverse_string(std::string_view(alt).substr(1));
-        else
-            pattern = alt;
-        if (reversed_match(reversed, pattern)) return true;
-    }
-    for (const std::string& host : var_words().host_names)
-        if (reversed_match(reversed, reverse_string(host + "!" + login))) return true;
-    return false;
-}
-
 }  // namespace
 
 std::optional<std::string> expand_aliases(std::string_view list, ListSource source) {
@@ -155,43 +112,6 @@ std::optional<std::string> expand_aliases(std::string_view list, ListSource sour
             keep(x, e.kind, e.raw(list));
     }
     return x.out.take();
-}
-
-std::string take_me_off(std::string_view list) {
-    const int debug = ov_engine().debug_level;
-    if (debug >= 3) debug_print("take_me_off()\n");
-    const std::string login = var_login_name();
-    AddressListBuilder out;
-    for (const AddressEntry& e : address_entries(list)) {
-        if (e.kind == AddressKind::mailbox && !e.address.empty() && is_mine(e.address, login)) {
-            if (debug != 0) debug_print("\t%s\n", e.address.c_str());
-            continue;
-        }
-        out.add(list, e);
-    }
-    return out.take();
-}
-
-RecipientLists rm_redundant_addrs(std::string_view to, std::string_view cc) {
-    const int debug = ov_engine().debug_level;
-    if (debug != 0) debug_print("rm_redundant_addrs()\n");
-    std::unordered_set<std::string> seen;
-    auto pass = [&](std::string_view list) {
-        AddressListBuilder out;
-        for (const AddressEntry& e : address_entries(list)) {
-            if (e.kind == AddressKind::mailbox && !e.address.empty() &&
-                !seen.insert(lower(bang_address(e.address))).second) {
-                if (debug != 0) debug_print("\t%s\n", e.address.c_str());
-                continue;
-            }
-            out.add(list, e);
-        }
-        return out.take();
-    };
-    RecipientLists r;
-    r.to = pass(to);
-    r.cc = pass(cc);
-    return r;
 }
 
 void install_alias_hooks() {

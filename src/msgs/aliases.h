@@ -1,6 +1,6 @@
 #pragma once
-// Aliases and the clean-up of reply addresses: the rewrites a list of
-// recipients passes through before a message is sent or a reply addressed.
+// Aliases: the names a list of recipients may hold, expanded before a
+// message is sent (the clean-up of reply addresses is msgs/reply_addrs.h).
 //
 // An alias is a name in alias_list (the alias command) whose value is an
 // address list that may name further aliases; a name written ":file:"
@@ -28,21 +28,6 @@ enum class ListSource { user, message };
 // of the list is expanded as usual.
 [[nodiscard]] std::optional<std::string> expand_aliases(std::string_view list,
                                                         ListSource source = ListSource::user);
-
-// The list without the user's own addresses: the login name, the login name
-// at any name of the variable hostname, and every address that an entry of
-// alternates matches ("*" the login name at any host, "*name" that name at
-// any host, a path that ends the address's bang form).  Entries kept keep
-// their names and comments.
-[[nodiscard]] std::string take_me_off(std::string_view list);
-
-// To and Cc without repeats: an address (in bang form, ignoring case) seen
-// earlier in To, or in Cc, is dropped.  The first of the entries stays.
-struct RecipientLists {
-    std::string to;
-    std::string cc;
-};
-[[nodiscard]] RecipientLists rm_redundant_addrs(std::string_view to, std::string_view cc);
 
 // Fills the seams of the command language with the address code: the
 // normal form of alias values and the expand command.

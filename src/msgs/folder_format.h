@@ -20,8 +20,7 @@
 #include <string>
 #include <string_view>
 
-// The opening and closing line of a message in a delimited folder.
-inline constexpr std::string_view msg_separator = "\1\1\1\1\n";
+#include "msgs/folder_state.h"
 
 // The line without its line end (a newline, and a carriage return before it).
 [[nodiscard]] std::string_view line_body(std::string_view line);

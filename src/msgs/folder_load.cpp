@@ -30,7 +30,7 @@ namespace {
 
 // Pages of the folder file behind the message being read are given back in
 // steps of this size.
-constexpr int64_t release_step = 32 << 20;
+constexpr int64_t release_step = 4 << 20;
 // The task meter is told of progress at most this often.
 constexpr auto meter_interval = std::chrono::milliseconds(250);
 
@@ -38,16 +38,6 @@ std::string dir_of(const std::string& path) {
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-void group_add(msg_group& group, int n) {
-    if (n >= group.mg_max) {
-        int max = std::max(group.mg_max * 2, 64);
-        while (max <= n) max *= 2;
-        group.mg_list.resize(static_cast<size_t>(max / 8), 0);
-        group.mg_max = max;
-    }
-    group.mg_list[static_cast<size_t>(n / 8)] |= static_cast<unsigned char>(1u << (n & 7));
 }
 
 // The packed date of now.
@@ -82,6 +72,7 @@ private:
     bool open_copy();
     void begin_message(int64_t offset, std::string date, int64_t lines, bool headers = true);
     void finish_message(int64_t end_out);
+    void reserve_records(size_t need);
     void read_headers();
     void scan_parts();
     void body_lines();
@@ -118,6 +109,7 @@ private:
     std::unique_ptr<TaskScope> task_;
     std::chrono::steady_clock::time_point last_meter_;
     std::string meter_text_;
+    BodySource body_source_;
 };
 
 void Loader::write_failed() {
@@ -168,8 +160,9 @@ void Loader::begin_message(int64_t offset, std::string date, int64_t lines, bool
     } else {
         cur_ = f_.mf_group.msg_cnt;
         // The spare record becomes the message; a new spare follows it.
-        if (f_.mf_msgs.size() < static_cast<size_t>(cur_) + 2)
-            f_.mf_msgs.resize(static_cast<size_t>(cur_) + 2);
+        const size_t need = static_cast<size_t>(cur_) + 2;
+        if (f_.mf_msgs.capacity() < need) reserve_records(need);
+        if (f_.mf_msgs.size() < need) f_.mf_msgs.resize(need);
     }
     msg_rec& m = current();
     m = msg_rec{};
@@ -185,12 +178,27 @@ void Loader::begin_message(int64_t offset, std::string date, int64_t lines, bool
         m.m_date_sent = m.m_date_recv;
     }
     if (mode_ != LOAD_REPLACE) {
-        if (group_) group_add(*group_, cur_);
+        if (group_) (void)msg_group_add(*group_, cur_);
         ++f_.mf_group.msg_cnt;
     } else {
         current().m_flags &= ~FOLDER_INDEX;
     }
     if (current().m_attach && !stop_) scan_parts();
+}
+
+// Room for the messages still to come, judged by the size of those read so
+// far, so that the array neither grows far past its need nor is copied
+// over and over.
+void Loader::reserve_records(size_t need) {
+    size_t want = need * 2;
+    const int read = started_ - 1;
+    const int64_t done = pos_ - start_;
+    if (read >= 64 && done > 0) {
+        const double per_message = static_cast<double>(done) / read;
+        const double rest = static_cast<double>(end_ - pos_) / per_message * 1.05;
+        want = std::max(need + static_cast<size_t>(rest) + 16, need + need / 4);
+    }
+    f_.mf_msgs.reserve(want);
 }
 
 void Loader::finish_message(int64_t end_out) {
@@ -232,7 +240,7 @@ void Loader::read_headers() {
     scan.parts = &parts;
     scan.status = true;
     scan.allow_index = mode_ == LOAD_FOLDER && start_ == 0 && started_ == 1 && cur_ == 0 &&
-                       f_.mf_slot != 0;
+                       &f_ != &folder_state().spool_folder;
     std::string joined;
     std::string_view header;  // the header being joined (in the map, or `joined`)
     uint32_t told = 0;
@@ -276,8 +284,9 @@ void Loader::read_headers() {
 void Loader::scan_parts() {
     msg_rec& m = current();
     const int64_t body = pos_;
-    const BodyScanResult r =
-        scan_body(f_, cur_, data_.substr(static_cast<size_t>(body)), out_of(body), true);
+    body_source_.file_rest = end_ - body;
+    const BodyScanResult r = scan_body(f_, cur_, data_.substr(static_cast<size_t>(body)),
+                                       out_of(body), true, body_source_);
     reduce_part_names(current());
     switch (r.result) {
     case BodyScan::GIVE_UP:
@@ -694,4 +703,8 @@ int load_dir_folder(msg_folder& folder, const std::string& dir, int mode, msg_gr
     }
     folder.mf_flags |= readonly;
     return !files.empty() && !failed ? 1 : 0;
+}
+
+int load_folder(const std::string& path, int mode, int index, msg_group* group) {
+    return load_folder(current_folder(), path, mode, index, group);
 }

@@ -38,6 +38,9 @@ enum LoadMode : int {
 int load_folder(msg_folder& folder, const std::string& path, int mode, int index,
                 msg_group* group);
 
+// load_folder into the current folder.
+int load_folder(const std::string& path, int mode, int index, msg_group* group);
+
 // Loads the message files of the directory folder `dir` whose numbers are
 // above those loaded before (mf_csize), in the order of their numbers:
 // names of one digit 1 to 9, or beginning with 1 to 9 and ending in a

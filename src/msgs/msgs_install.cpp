@@ -1,6 +1,7 @@
 #include "msgs/msgs_install.h"
 
 #include "msgs/aliases.h"
+#include "msgs/folder_open.h"
 #include "msgs/folder_rec.h"
 #include "msgs/folder_state.h"
 #include "msgs/line_set.h"
@@ -12,7 +13,10 @@
 
 namespace {
 
-void register_msgs_commands() { register_msg_list_commands(); }
+void register_msgs_commands() {
+    register_msg_list_commands();
+    register_folder_open_commands();
+}
 
 // The computed variables the folders keep; the others stay with the hook
 // installed before, or read as they do without one.
@@ -55,4 +59,5 @@ void msgs_install() {
     hooks.clear_hidden_marks = clear_hidden_marks;
     install_alias_hooks();
     install_line_set_hooks();
+    install_folder_open_seams();
 }

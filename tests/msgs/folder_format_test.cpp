@@ -84,7 +84,7 @@ TEST(FolderFormat, KindsOfPaths) {
         {"blanks", "\n\n\n", FK_NOT_FOLDER},
         // A first line longer than any buffer is judged whole.
         {"long", "Subject: " + long_line + "\n", FK_HEADERS_FIRST},
-        {"long-text", long_line + ": not a header\n", FK_NOT_FOLDER},
+        {"long-text", long_line + " words: not a header\n", FK_NOT_FOLDER},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
