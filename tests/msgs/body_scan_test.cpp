@@ -264,6 +264,20 @@ TEST(BodyScan, MimeDelimitersAndTheLineEndBeforeThem) {
     EXPECT_EQ(gui.rec().printed, "");
 }
 
+// The lines a scan reports are the body's true lines, however long, and a
+// last line without its newline at the end of the file counts.
+TEST(BodyScan, TrueLinesAreCounted) {
+    GuiFake gui;
+    const std::string body = "--BB\n\n" + std::string(70000, 'x') + "\ny\r\n--BB--";
+    auto l = load(mime_message("", body), "");
+    BodyScanResult r = scan(*l);
+    ASSERT_EQ(r.result, BodyScan::CONSUMED) << gui.rec().printed;
+    EXPECT_EQ(r.consumed, body.size());
+    EXPECT_EQ(r.lines, 5);
+    ASSERT_EQ(l->parts().size(), 1u);
+    EXPECT_EQ(l->parts()[0]->length, 70002);
+}
+
 // In a delimited folder the closing delimiter line ends the body, and a
 // "From " line with a date is ordinary text.
 TEST(BodyScan, DelimitedFoldersEndBodiesAtTheDelimiter) {
