@@ -58,6 +58,6 @@ void msgs_install() {
     hooks.computed_var = [before = hooks.computed_var](std::string_view name) { return folder_var(before, name); };
     hooks.clear_hidden_marks = clear_hidden_marks;
     install_alias_hooks();
-    install_folder_open_seams();
     install_line_set_hooks();
+    install_folder_open_seams();
 }

@@ -362,7 +362,7 @@ TEST(Dpfilter, CommandsAreFoundOnlyAsWrittenAndOpenFailuresRaise) {
         std::string name;
         const char* mode;
         std::string raised;  // the name of a named exception
-        int error_number;    // the number of a system error
+        int error_number;     // the number of a system error
     } cases[] = {
         {"Mimencode -b", some, "r", filtfunc_err_Unknown, 0},
         {"mimencode -b", some, "a", dputil_err_BadDirection, 0},
