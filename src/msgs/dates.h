@@ -76,8 +76,8 @@ struct DateFields {
 struct LocalZone {
     std::string name;
     DateFields local;
-    int weekday = 0;       // 0 Sunday to 6
-    int64_t offset = 0;    // seconds east of UTC
+    int weekday = 0;     // 0 Sunday to 6
+    int64_t offset = 0;  // seconds east of UTC
 };
 [[nodiscard]] LocalZone local_zone_name(int64_t at);
 

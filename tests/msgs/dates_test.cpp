@@ -30,8 +30,10 @@ public:
         tzset();
     }
     ~LocalZoneAs() {
-        if (old_) setenv("TZ", old_->c_str(), 1);
-        else unsetenv("TZ");
+        if (old_)
+            setenv("TZ", old_->c_str(), 1);
+        else
+            unsetenv("TZ");
         tzset();
     }
     LocalZoneAs(const LocalZoneAs&) = delete;
@@ -197,14 +199,30 @@ TEST_F(Dates, ZoneOffsets) {
         const char* zone;
         int64_t offset;
     } cases[] = {
-        {"ist", 5 * hour + 30 * 60},  {"IDT", 13 * hour + 45 * 60}, {"XYZ", 0},
-        {"", 0},                      {"+0130", 5400},              {"-0500", -18000},
-        {"+01:00", hour},             {"-3:30", -(3 * hour + 1800)}, {"+0000", 0},
-        {"cet", hour},                {"MET DST", 2 * hour},        {"met dst", 2 * hour},
-        {"EET DST", 3 * hour},        {"WET", 0},                   {"NST", -3 * hour + 1800},
-        {"A", hour},                  {"m", 12 * hour},             {"N", -hour},
-        {"Y", -12 * hour},            {"Z", 0},                     {"J", 0},
-        {"HDT", -9 * hour},           {"TDT", 9 * hour},            {"WDT", 3 * hour},
+        {"ist", 5 * hour + 30 * 60},
+        {"IDT", 13 * hour + 45 * 60},
+        {"XYZ", 0},
+        {"", 0},
+        {"+0130", 5400},
+        {"-0500", -18000},
+        {"+01:00", hour},
+        {"-3:30", -(3 * hour + 1800)},
+        {"+0000", 0},
+        {"cet", hour},
+        {"MET DST", 2 * hour},
+        {"met dst", 2 * hour},
+        {"EET DST", 3 * hour},
+        {"WET", 0},
+        {"NST", -3 * hour + 1800},
+        {"A", hour},
+        {"m", 12 * hour},
+        {"N", -hour},
+        {"Y", -12 * hour},
+        {"Z", 0},
+        {"J", 0},
+        {"HDT", -9 * hour},
+        {"TDT", 9 * hour},
+        {"WDT", 3 * hour},
         {"+", 0},
     };
     for (const Case& c : cases) EXPECT_EQ(zone_offset(c.zone), c.offset) << c.zone;
@@ -215,18 +233,18 @@ TEST_F(Dates, ZoneOffsets) {
 TEST_F(Dates, CalendarArithmetic) {
     EXPECT_EQ(day_of_week(95, 8, 21), 1);
     EXPECT_EQ(day_of_week(96, 1, 1), 1);
-    EXPECT_EQ(day_of_week(100, 2, 29), 2);   // 2000 is a leap year
-    EXPECT_EQ(day_of_week(200, 3, 1), 1);    // 2100 is not
+    EXPECT_EQ(day_of_week(100, 2, 29), 2);  // 2000 is a leap year
+    EXPECT_EQ(day_of_week(200, 3, 1), 1);   // 2100 is not
     EXPECT_EQ(day_of_week(69, 12, 31), 3);
     EXPECT_EQ(day_of_week(0, 1, 1), 1);
     EXPECT_EQ(day_of_week(-1800, 1, 1), 5);  // 0100-01-01
-    const int days[][3] = {{2000, 2, 29}, {1900, 2, 28}, {2024, 2, 29}, {2023, 2, 28},
+    const int days[][3] = {{2000, 2, 29}, {1900, 2, 28},  {2024, 2, 29}, {2023, 2, 28},
                            {2023, 4, 30}, {2023, 12, 31}, {2023, 13, 0}};
     for (const auto& d : days) EXPECT_EQ(days_in_month(d[0], d[1]), d[2]) << d[0] << "-" << d[1];
     const std::pair<const char*, int> months[] = {
-        {"JULY", 7}, {"Jux", -1}, {"jan", 1}, {"feb", 2}, {"Mar", 3}, {"apr", 4}, {"May", 5},
-        {"june", 6}, {"aug", 8}, {"sept", 9}, {"Oct", 10}, {"nov", 11}, {"Dez", 12},
-        {"Mon", -1}, {"Ma", -1}, {"J", -1}, {"", -1}, {"-Aug-95", -1}};
+        {"JULY", 7}, {"Jux", -1}, {"jan", 1}, {"feb", 2},  {"Mar", 3},  {"apr", 4},
+        {"May", 5},  {"june", 6}, {"aug", 8}, {"sept", 9}, {"Oct", 10}, {"nov", 11},
+        {"Dez", 12}, {"Mon", -1}, {"Ma", -1}, {"J", -1},   {"", -1},    {"-Aug-95", -1}};
     for (const auto& [name, n] : months) EXPECT_EQ(month_index(name), n) << name;
 
     DateFields f{9, 5, 14, 21, 7, 95};
@@ -296,8 +314,10 @@ TEST_F(Dates, MakeDateReplacesTheFieldsGiven) {
     for (const Case& c : cases) {
         const std::optional<std::string> got =
             make_date_from_text(c.year, c.month, c.day, c.time, c.zone);
-        if (c.packed) EXPECT_EQ(got.value_or("(refused)"), c.packed) << c.time;
-        else EXPECT_FALSE(got) << c.day << " " << c.time << " gave " << *got;
+        if (c.packed)
+            EXPECT_EQ(got.value_or("(refused)"), c.packed) << c.time;
+        else
+            EXPECT_FALSE(got) << c.day << " " << c.time << " gave " << *got;
     }
 }
 
@@ -307,7 +327,9 @@ TEST_F(Dates, FormatTimeBreaksDownTheInstantOnce) {
     EXPECT_EQ(format_time("ymdts", local), "950821140509");
     EXPECT_EQ(format_time("DWMNnY", local), "MonMonAug21211995");
     EXPECT_EQ(format_time("Y-m", local), "1995");
-    EXPECT_EQ(format_time("ymdts", 946684800), "100010101" "0000");
+    EXPECT_EQ(format_time("ymdts", 946684800),
+              "100010101"
+              "0000");
     EXPECT_EQ(format_time("T", local), "2:05pm");
     EXPECT_EQ(format_time("T", local - 14 * hour), "12:05am");
     ov_engine().engine_flags |= EF_MIL_TIME;
@@ -455,8 +477,8 @@ TEST_F(Dates, AgreesWithPythonsEmailPackage) {
     int compared = 0;
     for (const char* tz : {tz_europe, tz_us_east, "UTC0"}) {
         LocalZoneAs zone(tz);
-        const ToolRun run = run_tool(
-            {python, std::string(OV_TEST_DATA_DIR) + "/dates/python_instants.py"}, input);
+        const ToolRun run =
+            run_tool({python, std::string(OV_TEST_DATA_DIR) + "/dates/python_instants.py"}, input);
         ASSERT_EQ(run.status, 0);
         const std::vector<std::string> theirs = lines_of(run.output);
         ASSERT_EQ(theirs.size(), rows.size());
