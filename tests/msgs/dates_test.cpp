@@ -436,9 +436,10 @@ TEST_F(Dates, LongTextsCostLinearTime) {
               "809013909MonQQQQQQQ");
 }
 
-// The table of tests/data/dates: each text must mean what the table says,
-// and where the table says Python agrees, parsedate_to_datetime must give
-// the same instant (or refuse it too).
+// The table of tests/data/dates: each text must mean what the table says.
+// Where the table says Python agrees, parsedate_to_datetime must give the
+// same instant (or refuse it too); elsewhere Python must read the text the
+// way the table's note says.
 struct TableRow {
     std::string text, meaning, note;
 };
@@ -467,6 +468,17 @@ std::optional<int64_t> meant(const TableRow& row) {
     return static_cast<int64_t>(std::mktime(&tm));
 }
 
+// One answer of python_instants.py.
+struct PythonSays {
+    char kind;  // 'A' an instant, 'N' a naive time read as local, 'R' refused
+    std::optional<int64_t> seconds;
+};
+
+PythonSays python_says(const std::string& line) {
+    if (line.empty() || line[0] == 'R') return {'R', std::nullopt};
+    return {line[0], std::stoll(line.substr(2))};
+}
+
 TEST_F(Dates, AgreesWithPythonsEmailPackage) {
     const std::string python = find_tool("python3");
     if (python.empty()) GTEST_SKIP() << "python3 is not installed";
@@ -488,11 +500,21 @@ TEST_F(Dates, AgreesWithPythonsEmailPackage) {
             const std::optional<int64_t> ours =
                 packed ? std::optional<int64_t>(packed_date_seconds(*packed)) : std::nullopt;
             EXPECT_EQ(ours, meant(row)) << tz << ": " << row.text;
-            if (row.note != "same") continue;
-            const std::optional<int64_t> python_says =
-                theirs[i] == "R" ? std::nullopt : std::optional<int64_t>(std::stoll(theirs[i]));
-            EXPECT_EQ(ours, python_says) << tz << ": " << row.text;
-            ++compared;
+            const PythonSays py = python_says(theirs[i]);
+            if (row.note == "same") {
+                EXPECT_EQ(ours, py.seconds) << tz << ": " << row.text;
+                ++compared;
+            } else if (row.note == "python-naive-zone" || row.note == "python-naive-minus0") {
+                EXPECT_EQ(py.kind, 'N') << row.note << ": " << row.text;
+            } else if (row.note == "python-year") {
+                EXPECT_EQ(py.kind, 'A') << row.text;
+                EXPECT_NE(py.seconds, ours) << row.text;
+            } else if (row.note == "python-refuses") {
+                EXPECT_EQ(py.kind, 'R') << row.text;
+            } else {
+                EXPECT_EQ(row.note, "python-accepts") << row.text;
+                EXPECT_NE(py.kind, 'R') << row.text;
+            }
         }
     }
     EXPECT_GT(compared, 3 * 100);
