@@ -62,8 +62,8 @@ constexpr Layout layouts[] = {
 
 // The values one layout read, by field.
 struct Reading {
-    int64_t day = 0, year = 0, month_number = 0, hour = -1, min = -1, sec = -1;
-    bool has_year = false;
+    int64_t day = 0, year = 0, month_number = 0, hour = -1, min = -1, sec = 0;
+    bool has_year = false;  // a layout that stopped early may have no year
     std::string_view month, zone, word, zone_sign, zone_digits;
     char am_pm = 0;
 };
@@ -148,8 +148,8 @@ int clamp_field(int64_t v) {
     return v < -1 || v > 100000 ? -1 : static_cast<int>(v);
 }
 
-void warn(const char* format, std::string_view text) {
-    if (ov_engine().engine_flags & EF_WARNING) print(format, std::string(text).c_str());
+bool warning() {
+    return ov_engine().engine_flags & EF_WARNING;
 }
 
 }  // namespace
@@ -167,18 +167,18 @@ std::optional<std::string> parse_date(std::string_view text) {
         }
     }
     if (!chosen) {
-        warn(CATMSG(23748), text);
+        if (warning()) print(CATMSG(23748), std::string(text).c_str());
         return std::nullopt;
     }
     const int year = r.has_year ? full_year(r.year) : -1;
     if (year < 0) {
-        warn(CATMSG(23749), text);
+        if (warning()) print(CATMSG(23749), std::string(text).c_str());
         return std::nullopt;
     }
     int64_t month = r.month_number;
     if (!r.month.empty()) month = month_index(r.month);
     if (month < 1 || month > 12) {
-        warn(CATMSG(23750), text);
+        if (warning()) print(CATMSG(23750), std::string(text).c_str());
         return std::nullopt;
     }
     DateFields fields;
@@ -187,9 +187,9 @@ std::optional<std::string> parse_date(std::string_view text) {
     fields.day = clamp_field(r.day);
     fields.hour = clamp_field(twelve_hour(r.hour, r.am_pm));
     fields.min = clamp_field(r.min);
-    fields.sec = r.sec < 0 ? 0 : clamp_field(r.sec);
+    fields.sec = clamp_field(r.sec);
     if (!fields_valid(fields)) {
-        warn(CATMSG(23748), text);
+        if (warning()) print(CATMSG(23748), std::string(text).c_str());
         return std::nullopt;
     }
     std::string zone;
