@@ -115,9 +115,13 @@ int64_t zone_offset(std::string_view zone) {
     // "+01:00" is an hour, as ISO 8601 writes it, not a minute.
     const ScanResult colon = date_scan(zone, "%1[-+]%2[0-9]:%2[0-9]");
     if (colon.count == 3) {
+        auto number = [](std::string_view digits) {
+            int n = 0;
+            for (const char c : digits) n = n * 10 + (c - '0');
+            return n;
+        };
         const int64_t sign = colon.values[0].text == "-" ? -1 : 1;
-        return sign * (date_scan(colon.values[1].text, "%d").values[0].number * 3600 +
-                       date_scan(colon.values[2].text, "%d").values[0].number * 60);
+        return sign * (number(colon.values[1].text) * 3600 + number(colon.values[2].text) * 60);
     }
     const ScanResult numeric = date_scan(zone, "%1[-+]%d");
     if (numeric.count == 2) {

@@ -99,8 +99,9 @@ struct LocalZone {
 // of second, minute and hour that is 0 or more, day and month that are 1 or
 // more and year that is 1 or more replaces the current one.  A year is read
 // as in date texts (5 is 2005, 95 is 1995, 105 is 2005, 1995 is 1995).  An
-// empty zone is the local zone.  nullopt when a field is out of its range
-// (the day beyond its month's end included).
+// empty zone is the local zone; with every field -1 and no zone the result
+// is the current time.  nullopt when a field is out of its range (the day
+// beyond its month's end included).
 [[nodiscard]] std::optional<std::string> make_date(int year, int month, int day, int hour,
                                                    int minute, int second, std::string_view zone);
 

@@ -150,6 +150,11 @@ TEST_F(Dates, DatesWithoutZoneTakeTheLocalZoneOfTheirDay) {
         {tz_europe, "Mon Aug 21 14:05:09 1995", "809006709Mon+0200"},
         {tz_europe, "Thu Dec 21 14:05:09 1995", "819551109ThuCET"},
         {tz_europe, "Mon Aug 21 14:05:09 1995 remote from relay", "809006709Mon+0200"},
+        // A wall time skipped by the change to summer time is read as the
+        // hour after; one that came twice as the second, in standard time.
+        {tz_europe, "Sun Mar 26 02:30:00 1995", "796181400Sun+0200"},
+        {tz_europe, "Sun Oct 29 02:30:00 1995", "814930200SunCET"},
+        {tz_europe, "Sun Oct 29 01:30:00 1995", "814923000Sun+0200"},
         {tz_us_east, "Mon Aug 21 14:05:09 1995", "809028309MonEDT"},
         {tz_us_east, "Thu, 21 Dec 1995 14:05:09", "819572709ThuEST"},
         {"JST-9", "21 Aug 1995 14:05:09", "808981509MonJST"},
