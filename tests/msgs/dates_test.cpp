@@ -292,6 +292,12 @@ TEST_F(Dates, MakeDateReplacesTheFieldsGiven) {
     EXPECT_FALSE(make_date(10000, 1, 1, 0, 0, 0, "GMT"));
 
     // Fields not given come from the current local time.
+    const int64_t before = static_cast<int64_t>(std::time(nullptr));
+    const std::optional<std::string> now = make_date(-1, -1, -1, -1, -1, -1, "");
+    const int64_t after = static_cast<int64_t>(std::time(nullptr));
+    ASSERT_TRUE(now);
+    EXPECT_GE(packed_date_seconds(*now), before);
+    EXPECT_LE(packed_date_seconds(*now), after);
     const std::string today = format_time("Ymd");
     const std::optional<std::string> midnight = make_date(-1, -1, -1, 0, 0, 0, "");
     ASSERT_TRUE(midnight);
