@@ -213,7 +213,7 @@ std::optional<std::string> make_date_from_text(std::string_view year, std::strin
         label = 2;
     }
     if (t.count >= label) {
-        const char am_pm = t.count > label ? t.values[label].text[0] : 0;
+        const char am_pm = t.count > label ? t.values[label].text[0] : '\0';
         hour = clamp_field(twelve_hour(t.values[0].number, am_pm));
         minute = clamp_field(t.values[1].number);
         second = label == 3 ? clamp_field(t.values[2].number) : 0;
