@@ -141,6 +141,7 @@ class Scanner {
     std::optional<AddressEntry> group_begin(size_t p);
     bool mailbox(AddressEntry& e);
     bool plain_word(AddressEntry& e, size_t p);
+    bool angle_address(AddressEntry& e, size_t lt, int unclosed_id);
     size_t skip(size_t open, bool quote);
     bool malformed(int id, size_t begin) const;
 
@@ -226,88 +227,82 @@ bool Scanner::mailbox(AddressEntry& e) {
         while (p < n && is_white(s_[p])) ++p;
         const size_t mark = first_mark_(p);
         if (mark >= n || s_[mark] == ',' || s_[mark] == ';') return plain_word(e, p);
-        bool angle = false;
-        size_t after = 0;  // just after the construct read
         if (s_[mark] == '<') {
             e.name.append(s_.substr(p, mark - p));
-            const size_t close = close_angle_(mark);
-            if (close >= n) return malformed(23507, e.begin);
-            e.address = without_comments(trim(s_.substr(mark + 1, close - mark - 1)));
-            angle = true;
-            // The text after ">" belongs to the name, up to the next entry.
-            int depth = 0;
-            bool quoted = false;
-            size_t i = close + 1;
-            after = std::string_view::npos;
-            for (; i < n; ++i) {
-                const char c = s_[i];
-                if (c == '\\') {
-                    if (i + 1 < n) ++i;
-                    continue;
-                }
-                if (c == '"') {
-                    quoted = !quoted;
-                } else if (quoted) {
-                    continue;
-                } else if (c == '(') {
-                    ++depth;
-                } else if (c == ')') {
-                    --depth;
-                } else if (depth == 0 && (c == ',' || c == '<')) {
-                    break;
-                } else if (depth == 0 && is_special(c)) {
-                    after = close + 1;
-                    break;
-                }
-            }
-            if (after == std::string_view::npos) {
-                if (i >= n && (depth != 0 || quoted)) return malformed(23508, e.begin);
-                e.name.append(s_.substr(close + 1, i - close - 1));
-                after = i;
-            }
-            cut_trailing_white(e.name);
-        } else {
-            // A comment or a quoted string.  Words before it that white
-            // space separates are entries of their own, unless a phrase
-            // ends in an address in angle brackets.
-            std::string_view before = trim(s_.substr(p, mark - p));
-            const bool several = before.find_first_of(white) != std::string_view::npos;
-            const bool quote = s_[mark] == '"';
-            after = skip(mark, quote);
-            if (after == std::string_view::npos) {
-                if (several) return plain_word(e, p);
-                return malformed(23509, e.begin);
-            }
-            const size_t lt = open_angle_(after);
-            const bool phrase = lt < n && lt < separator_(after);
-            if (several && !phrase) return plain_word(e, p);
-            e.address.append(before);
-            if (quote && after < n && s_[after] == '@') {
-                e.address.append(s_.substr(mark, after - mark));
-            } else if (phrase) {
-                const size_t close = close_angle_(lt);
-                if (close >= n) return malformed(23510, e.begin);
-                e.address = without_comments(trim(s_.substr(lt + 1, close - lt - 1)));
-                e.name = std::string(trim(s_.substr(e.begin, lt - e.begin)));
-                angle = true;
-                after = close + 1;
-            } else {
-                add_name(e.name, trim(s_.substr(mark + 1, after - mark - 2)));
-            }
+            return angle_address(e, mark, 23507);
         }
+        // A comment or a quoted string.  Words before it that white space
+        // separates are entries of their own, unless a phrase ends in an
+        // address in angle brackets.
+        std::string_view before = trim(s_.substr(p, mark - p));
+        const bool several = before.find_first_of(white) != std::string_view::npos;
+        const bool quote = s_[mark] == '"';
+        const size_t after = skip(mark, quote);
+        if (after == std::string_view::npos) {
+            if (several) return plain_word(e, p);
+            return malformed(23509, e.begin);
+        }
+        const size_t lt = open_angle_(after);
+        const bool phrase = lt < n && lt < separator_(after);
+        if (several && !phrase) return plain_word(e, p);
+        if (phrase) {
+            e.name = std::string(trim(s_.substr(e.begin, lt - e.begin)));
+            return angle_address(e, lt, 23510);
+        }
+        e.address.append(before);
+        if (quote && after < n && s_[after] == '@')
+            e.address.append(s_.substr(mark, after - mark));
+        else
+            add_name(e.name, trim(s_.substr(mark + 1, after - mark - 2)));
         p = after;
-        while (p < n && (s_[p] == ' ' || s_[p] == '\t')) ++p;
-        if (p >= n) {
-            e.end = p;
-            return true;
-        }
+        while (p < n && is_white(s_[p])) ++p;
         // After white space only an entry that has no address yet goes on
         // ("(Some Name) user@host"); "user (Name) other" is two entries.
-        if (s_[p] == '[' || (angle && is_special(s_[p])) || (p > after && !e.address.empty())) {
-            e.end = after;
+        if (p >= n || s_[p] == '[' || (p > after && !e.address.empty())) {
+            e.end = p >= n ? p : after;
             return true;
         }
     }
+}
+
+// The address in the angle brackets that open at `lt`, and the rest of the
+// entry after them (a comment, trailing words), which belongs to the name:
+// it ends at the next "," or "<", or at once, just after the ">", at an
+// RFC 822 special.  False when the ">" is missing (reported as
+// `unclosed_id`) or the rest does not balance its parentheses or quotes.
+bool Scanner::angle_address(AddressEntry& e, size_t lt, int unclosed_id) {
+    const size_t n = s_.size();
+    const size_t close = close_angle_(lt);
+    if (close >= n) return malformed(unclosed_id, e.begin);
+    e.address = without_comments(trim(s_.substr(lt + 1, close - lt - 1)));
+    int depth = 0;
+    bool quoted = false;
+    size_t i = close + 1;
+    for (; i < n; ++i) {
+        const char c = s_[i];
+        if (c == '\\') {
+            if (i + 1 < n) ++i;
+        } else if (c == '"') {
+            quoted = !quoted;
+        } else if (quoted) {
+            continue;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            --depth;
+        } else if (depth == 0 && (c == ',' || c == '<')) {
+            break;
+        } else if (depth == 0 && is_special(c)) {
+            e.end = close + 1;
+            cut_trailing_white(e.name);
+            return true;
+        }
+    }
+    if (i >= n && (depth != 0 || quoted)) return malformed(23508, e.begin);
+    e.name.append(s_.substr(close + 1, i - close - 1));
+    cut_trailing_white(e.name);
+    e.end = i;
+    return true;
 }
 
 std::optional<AddressEntry> Scanner::next(size_t pos) {

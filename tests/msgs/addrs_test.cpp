@@ -236,7 +236,6 @@ std::string describe(std::string_view list, const AddressEntry& e) {
 
 TEST(NextAddress, EntriesAndTheirParts) {
     GuiFake gui;
-    using K = AddressKind;
     const struct {
         std::string list;
         Strings want;  // describe() of each entry
@@ -268,10 +267,15 @@ TEST(NextAddress, EntriesAndTheirParts) {
         {":list:", {"mailbox [:list:] [] [:list:]"}},
         {"@r1:u@h", {"mailbox [@r1:u@h] [] [@r1:u@h]"}},
         {"node::user", {"mailbox [node::user] [] [node::user]"}},
+        // Folded lines, and what may follow an address in brackets.
+        {"a (A)\n\tb", {"mailbox [a] [A] [a (A)]", "mailbox [b] [] [b]"}},
+        {"(Name)\n user@host", {"mailbox [user@host] [Name] [(Name)\n user@host]"}},
+        {"<a>x;", {"mailbox [a] [] [<a>]", "mailbox [x] [] [x]", "end [] [] [;]"}},
+        {"\"Q\" <a@b> (c), d", {"mailbox [a@b] [\"Q\" (c)] [\"Q\" <a@b> (c)]",
+                                "mailbox [d] [] [d]"}},
         {"<pete(his account)@silly.test(his host)>",
          {"mailbox [pete@silly.test] [] [<pete(his account)@silly.test(his host)>]"}},
     };
-    (void)K::mailbox;
     for (const auto& c : cases) {
         Strings got;
         for (const AddressEntry& e : address_entries(c.list)) got.push_back(describe(c.list, e));
