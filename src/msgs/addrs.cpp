@@ -386,8 +386,7 @@ bool path_hop_matches(std::string_view path, std::string_view hop) {
     return false;
 }
 
-bool address_matches(std::string_view addr, std::string_view pattern) {
-    const std::string login = var_login_name();
+bool address_matches(std::string_view addr, std::string_view pattern, const std::string& login) {
     const size_t last = addr.rfind('!');
     if (last != std::string_view::npos) {
         std::string_view user = addr.substr(last + 1);
@@ -584,9 +583,11 @@ AddressMatch match_address_list(std::string_view list, std::string_view patterns
         trace_words("\nlist1 = ", addrs);
         trace_words("list2 = ", pats);
     }
+    const std::string login = var_login_name();
     for (const std::string& a : addrs) {
-        const bool found = std::any_of(pats.begin(), pats.end(),
-                                       [&](const std::string& p) { return address_matches(a, p); });
+        const bool found =
+            std::any_of(pats.begin(), pats.end(),
+                        [&](const std::string& p) { return address_matches(a, p, login); });
         if (!found) return {false, a};
     }
     return {true, {}};
