@@ -40,6 +40,8 @@ std::string unhex(std::string_view s) {
 
 // The non-empty addresses Python's getaddresses finds in each list, or
 // nothing when python3 is not installed.  One run for the whole table.
+// Pythons that check lists strictly refuse a whole list for one fault they
+// see; their lenient parse is the one that splits lists as we do.
 std::optional<std::vector<Strings>> python_addresses(const std::vector<std::string>& lists) {
     const std::string python = find_tool("python3");
     if (python.empty()) return std::nullopt;
@@ -49,9 +51,14 @@ std::optional<std::vector<Strings>> python_addresses(const std::vector<std::stri
         {python, "-c",
          "import sys\n"
          "from email.utils import getaddresses\n"
+         "def parse(s):\n"
+         "    try:\n"
+         "        return getaddresses([s], strict=False)\n"
+         "    except TypeError:\n"
+         "        return getaddresses([s])\n"
          "for line in sys.stdin:\n"
          "    s = bytes.fromhex(line.strip()).decode('latin-1')\n"
-         "    print(' '.join(a.encode('latin-1').hex() for n, a in getaddresses([s]) if a))\n"},
+         "    print(' '.join(a.encode('latin-1').hex() for n, a in parse(s) if a))\n"},
         input);
     EXPECT_EQ(run.status, 0);
     std::vector<Strings> out;
