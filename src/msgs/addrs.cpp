@@ -56,7 +56,7 @@ bool istarts_with(std::string_view s, std::string_view prefix) {
 // searches of one walk along a list, whose positions only grow, cost time
 // linear in the list.
 class Finder {
-  public:
+public:
     Finder(std::string_view text, std::string_view set) : text_(text), set_(set) {}
     size_t operator()(size_t from) {
         if (!(valid_ && from >= from_ && from <= at_)) {
@@ -67,7 +67,7 @@ class Finder {
         return at_;
     }
 
-  private:
+private:
     std::string_view text_;
     std::string_view set_;
     bool valid_ = false;
@@ -132,12 +132,12 @@ void add_name(std::string& name, std::string_view piece) {
 }
 
 class Scanner {
-  public:
+public:
     Scanner(std::string_view list, bool report) : s_(list), report_(report) {}
 
     std::optional<AddressEntry> next(size_t pos);
 
-  private:
+private:
     std::optional<AddressEntry> group_begin(size_t p);
     bool mailbox(AddressEntry& e);
     bool plain_word(AddressEntry& e, size_t p);
@@ -181,10 +181,18 @@ bool Scanner::malformed(int id, size_t begin) const {
     if (!report_) return false;
     const std::string entry(s_.substr(begin));
     switch (id) {
-    case 23507: error_message(MSG_WARNING, CATMSG(23507), entry.c_str()); break;
-    case 23508: error_message(MSG_WARNING, CATMSG(23508), entry.c_str()); break;
-    case 23509: error_message(MSG_WARNING, CATMSG(23509), entry.c_str()); break;
-    default: error_message(MSG_WARNING, CATMSG(23510), entry.c_str()); break;
+        case 23507:
+            error_message(MSG_WARNING, CATMSG(23507), entry.c_str());
+            break;
+        case 23508:
+            error_message(MSG_WARNING, CATMSG(23508), entry.c_str());
+            break;
+        case 23509:
+            error_message(MSG_WARNING, CATMSG(23509), entry.c_str());
+            break;
+        default:
+            error_message(MSG_WARNING, CATMSG(23510), entry.c_str());
+            break;
     }
     return false;
 }
@@ -205,8 +213,7 @@ std::optional<AddressEntry> Scanner::group_begin(size_t p) {
         if (q == std::string_view::npos) return std::nullopt;
     }
     std::string_view name = trim(s_.substr(p, q - p));
-    if (q >= s_.size() || s_[q] != ':' || (q + 1 < s_.size() && s_[q + 1] == ':') ||
-        name.empty()) {
+    if (q >= s_.size() || s_[q] != ':' || (q + 1 < s_.size() && s_[q + 1] == ':') || name.empty()) {
         no_group_from_ = p;
         no_group_to_ = q;
         return std::nullopt;
@@ -477,7 +484,8 @@ std::vector<AddressEntry> address_entries(std::string_view list, bool report) {
 std::vector<std::string> bare_addresses(std::string_view list, bool report) {
     std::vector<std::string> out;
     for (AddressEntry& e : address_entries(list, report))
-        if (e.kind == AddressKind::mailbox && !e.address.empty()) out.push_back(std::move(e.address));
+        if (e.kind == AddressKind::mailbox && !e.address.empty())
+            out.push_back(std::move(e.address));
     return out;
 }
 
@@ -585,9 +593,9 @@ AddressMatch match_address_list(std::string_view list, std::string_view patterns
     }
     const std::string login = var_login_name();
     for (const std::string& a : addrs) {
-        const bool found =
-            std::any_of(pats.begin(), pats.end(),
-                        [&](const std::string& p) { return address_matches(a, p, login); });
+        const bool found = std::any_of(pats.begin(), pats.end(), [&](const std::string& p) {
+            return address_matches(a, p, login);
+        });
         if (!found) return {false, a};
     }
     return {true, {}};

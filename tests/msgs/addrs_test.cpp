@@ -47,19 +47,19 @@ std::optional<std::vector<Strings>> python_addresses(const std::vector<std::stri
     if (python.empty()) return std::nullopt;
     std::string input;
     for (const std::string& l : lists) input += hex(l) + "\n";
-    const ToolRun run = run_tool(
-        {python, "-c",
-         "import sys\n"
-         "from email.utils import getaddresses\n"
-         "def parse(s):\n"
-         "    try:\n"
-         "        return getaddresses([s], strict=False)\n"
-         "    except TypeError:\n"
-         "        return getaddresses([s])\n"
-         "for line in sys.stdin:\n"
-         "    s = bytes.fromhex(line.strip()).decode('latin-1')\n"
-         "    print(' '.join(a.encode('latin-1').hex() for n, a in parse(s) if a))\n"},
-        input);
+    const ToolRun run =
+        run_tool({python, "-c",
+                  "import sys\n"
+                  "from email.utils import getaddresses\n"
+                  "def parse(s):\n"
+                  "    try:\n"
+                  "        return getaddresses([s], strict=False)\n"
+                  "    except TypeError:\n"
+                  "        return getaddresses([s])\n"
+                  "for line in sys.stdin:\n"
+                  "    s = bytes.fromhex(line.strip()).decode('latin-1')\n"
+                  "    print(' '.join(a.encode('latin-1').hex() for n, a in parse(s) if a))\n"},
+                 input);
     EXPECT_EQ(run.status, 0);
     std::vector<Strings> out;
     for (const std::string& line : lines_of(run.output)) {
@@ -115,7 +115,9 @@ const std::vector<std::string> agreeing = {
     "u@h,\n v@h",
     "u@h\n\tv@h",
     "Dr. J. Smith <js@h>",
-    "Jos\xc3""\xa9"" <j@h>",
+    "Jos\xc3"
+    "\xa9"
+    " <j@h>",
     "=?utf-8?q?J=C3=B6rg?= <j@h>",
     "A.B@C.D",
     "first.last+tag@sub.example.org",
@@ -180,36 +182,30 @@ struct Differing {
     const char* why;
 };
 const std::vector<Differing> differing = {
-    {"@r1,@r2:u@h", {"@r1", "@r2:u@h"},
-     "a source route outside brackets is split at its comma like any list; the route after it stays whole"},
-    {"<@r1,@r2:u@h>", {"@r1,@r2:u@h"},
+    {"@r1,@r2:u@h",
+     {"@r1", "@r2:u@h"},
+     "a source route outside brackets is split at its comma like any list; the route after it "
+     "stays whole"},
+    {"<@r1,@r2:u@h>",
+     {"@r1,@r2:u@h"},
      "a source route in brackets is kept whole, so its bang form keeps every hop"},
-    {"Name <@r1:u@h>", {"@r1:u@h"},
-     "a source route in brackets is kept, not dropped"},
-    {"a b, c", {"a", "b", "c"},
-     "white space separates entries"},
-    {"a b c", {"a", "b", "c"},
-     "white space separates entries"},
-    {"joe@x bob@y (Bob)", {"joe@x", "bob@y"},
+    {"Name <@r1:u@h>", {"@r1:u@h"}, "a source route in brackets is kept, not dropped"},
+    {"a b, c", {"a", "b", "c"}, "white space separates entries"},
+    {"a b c", {"a", "b", "c"}, "white space separates entries"},
+    {"joe@x bob@y (Bob)",
+     {"joe@x", "bob@y"},
      "white space separates entries; the comment names the second"},
-    {"Some Name <user@host> extra", {"user@host"},
-     "text after the brackets belongs to the name"},
-    {"|program arg", {"|program", "arg"},
+    {"Some Name <user@host> extra", {"user@host"}, "text after the brackets belongs to the name"},
+    {"|program arg",
+     {"|program", "arg"},
      "white space separates entries, a program's arguments too"},
-    {":include:", {":include:"},
-     "an alias file reference is an entry"},
-    {"<a@b> extra, c@d", {"a@b", "c@d"},
-     "text after the brackets belongs to the name"},
-    {"x@y (unclosed", {},
-     "a malformed entry ends the list"},
-    {"x@y, <unclosed", {"x@y"},
-     "a malformed entry ends the list"},
-    {"Name <a@b", {},
-     "a malformed entry ends the list"},
-    {"\"unclosed@h", {},
-     "a malformed entry ends the list"},
-    {"\"only quoted\"", {},
-     "a quoted string alone is a name without an address"},
+    {":include:", {":include:"}, "an alias file reference is an entry"},
+    {"<a@b> extra, c@d", {"a@b", "c@d"}, "text after the brackets belongs to the name"},
+    {"x@y (unclosed", {}, "a malformed entry ends the list"},
+    {"x@y, <unclosed", {"x@y"}, "a malformed entry ends the list"},
+    {"Name <a@b", {}, "a malformed entry ends the list"},
+    {"\"unclosed@h", {}, "a malformed entry ends the list"},
+    {"\"only quoted\"", {}, "a quoted string alone is a name without an address"},
 };
 
 TEST(AddressesAgainstPython, DifferencesAreOurRules) {
@@ -262,13 +258,14 @@ TEST(NextAddress, EntriesAndTheirParts) {
         {"\"Ann B\" <ann@h>", {"mailbox [ann@h] [\"Ann B\"] [\"Ann B\" <ann@h>]"}},
         {"\"q l\"@h (Q)", {"mailbox [\"q l\"@h] [Q] [\"q l\"@h (Q)]"}},
         {"<a@b>;", {"mailbox [a@b] [] [<a@b>]", "end [] [] [;]"}},
-        {"undisclosed-recipients:;", {"group [] [undisclosed-recipients] [undisclosed-recipients:]",
-                                      "end [] [] [;]"}},
+        {"undisclosed-recipients:;",
+         {"group [] [undisclosed-recipients] [undisclosed-recipients:]", "end [] [] [;]"}},
         {"Friends: Ann <a@h>, b@h; c@h",
          {"group [] [Friends] [Friends:]", "mailbox [a@h] [Ann] [Ann <a@h>]",
           "mailbox [b@h] [] [b@h]", "end [] [] [;]", "mailbox [c@h] [] [c@h]"}},
         {"\"My Friends\" : a@h;",
-         {"group [] [\"My Friends\"] [\"My Friends\" :]", "mailbox [a@h] [] [a@h]", "end [] [] [;]"}},
+         {"group [] [\"My Friends\"] [\"My Friends\" :]", "mailbox [a@h] [] [a@h]",
+          "end [] [] [;]"}},
         // No groups: a program, an alias file, a source route, DECnet.
         {"|cmd:x", {"mailbox [|cmd:x] [] [|cmd:x]"}},
         {":list:", {"mailbox [:list:] [] [:list:]"}},
@@ -278,8 +275,8 @@ TEST(NextAddress, EntriesAndTheirParts) {
         {"a (A)\n\tb", {"mailbox [a] [A] [a (A)]", "mailbox [b] [] [b]"}},
         {"(Name)\n user@host", {"mailbox [user@host] [Name] [(Name)\n user@host]"}},
         {"<a>x;", {"mailbox [a] [] [<a>]", "mailbox [x] [] [x]", "end [] [] [;]"}},
-        {"\"Q\" <a@b> (c), d", {"mailbox [a@b] [\"Q\" (c)] [\"Q\" <a@b> (c)]",
-                                "mailbox [d] [] [d]"}},
+        {"\"Q\" <a@b> (c), d",
+         {"mailbox [a@b] [\"Q\" (c)] [\"Q\" <a@b> (c)]", "mailbox [d] [] [d]"}},
         {"<pete(his account)@silly.test(his host)>",
          {"mailbox [pete@silly.test] [] [<pete(his account)@silly.test(his host)>]"}},
     };
@@ -312,12 +309,9 @@ TEST(NextAddress, MalformedEntriesEndTheListWithAWarning) {
         int id;
         Strings before;  // the addresses found before it
     } cases[] = {
-        {"a@h, Name <x@h", 23507, {"a@h"}},
-        {"<x@h> (open", 23508, {}},
-        {"<x@h> \"open", 23508, {}},
-        {"a@h (never closed", 23509, {}},
-        {"\"never closed", 23509, {}},
-        {"(c) \"Name\" <x@h", 23510, {}},
+        {"a@h, Name <x@h", 23507, {"a@h"}}, {"<x@h> (open", 23508, {}},
+        {"<x@h> \"open", 23508, {}},        {"a@h (never closed", 23509, {}},
+        {"\"never closed", 23509, {}},      {"(c) \"Name\" <x@h", 23510, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.list);
@@ -496,8 +490,8 @@ TEST(AddressRewrites, LongListsKeepEveryEntry) {
 // Scanning costs time linear in the list, whatever its shape: a list ten
 // times as long takes about ten times as long.
 TEST(AddressRewrites, ScanningIsLinear) {
-    const char* shapes[] = {"a ", "(c) ", "\"q\" x ", "<a> x ;", "G: ", "a\"b\" ", "x (",
-                            "<", ">", "\"", "@r,", "w@h (c) ", "n <a@b> t "};
+    const char* shapes[] = {"a ", "(c) ", "\"q\" x ", "<a> x ;", "G: ",      "a\"b\" ",   "x (",
+                            "<",  ">",    "\"",       "@r,",     "w@h (c) ", "n <a@b> t "};
     auto seconds = [](const std::string& list) {
         auto t0 = std::chrono::steady_clock::now();
         (void)address_entries(list, false);
