@@ -357,6 +357,8 @@ TEST(EnvelopeAddress, SenderOfASeparatorLine) {
         {"\"q l\"@host Tue", "\"q l\"@host", 10},
         {"<user@host> Tue", "user@host", 11},
         {"\"Name\" <user@host>", "user@host", 18},
+        {"\"Name\" user@host Tue", "user@host", 16},
+        {"\"q\"!hub Tue", "\"q\"!hub", 7},
         {"@r:user@host Tue", "user@host", 12},
         {"@r1,@r2:user Tue", "user@r2", 12},
         {"MAILER-DAEMON Tue", "MAILER-DAEMON", 13},

@@ -1,4 +1,4 @@
-// Alias expansion and the clean-up of reply addresses.
+// Alias expansion: names, loops and alias files.
 #include "msgs/aliases.h"
 
 #include <gtest/gtest.h>
