@@ -109,7 +109,7 @@ private:
     bool stop_ = false;
     int cur_ = -1;
     int64_t lines_ = 0;
-    int64_t measured_until_ = -1;  // an honoured length: lines before it are body text
+    int64_t measured_until_ = -1;   // an honoured length: lines before it are body text
     std::optional<msg_rec> aside_;  // mode 0: the record being replaced
     std::unique_ptr<TaskScope> task_;
     std::chrono::steady_clock::time_point last_meter_;
@@ -227,8 +227,9 @@ void Loader::finish_message(int64_t end_out) {
                         break;
                     }
                 } else if (rec->length == 0 || (rec->flags & AF_BY_LENGTH)) {
-                    rec->length = m.m_offset + m.m_size - rec->offset -
-                                  (kind_ == FK_DELIMITED ? static_cast<int64_t>(msg_separator.size()) : 0);
+                    rec->length =
+                        m.m_offset + m.m_size - rec->offset -
+                        (kind_ == FK_DELIMITED ? static_cast<int64_t>(msg_separator.size()) : 0);
                     rec->flags &= ~AF_BY_LENGTH;
                 }
                 rec = attach_next(rec);
@@ -295,36 +296,36 @@ void Loader::scan_parts() {
                                        out_of(body), true, body_source_);
     reduce_part_names(current());
     switch (r.result) {
-    case BodyScan::GIVE_UP:
-        m.m_attach.reset();
-        m.m_flags &= ~ATTACHMENT;
-        break;
-    case BodyScan::STOP:
-        ++errors_;
-        stop_ = true;
-        break;
-    case BodyScan::CONSUMED:
-        pos_ = body + static_cast<int64_t>(std::min(r.consumed, static_cast<size_t>(end_ - body)));
-        lines_ += r.lines;
-        if (r.add_newline && copy_) {
-            if (!copy_->copy_to(pos_) || !copy_->insert("\n")) write_failed();
-            copy_->skip_to(pos_);
-            ++lines_;
+        case BodyScan::GIVE_UP:
+            m.m_attach.reset();
+            m.m_flags &= ~ATTACHMENT;
+            break;
+        case BodyScan::STOP:
+            ++errors_;
+            stop_ = true;
+            break;
+        case BodyScan::CONSUMED:
+            pos_ =
+                body + static_cast<int64_t>(std::min(r.consumed, static_cast<size_t>(end_ - body)));
+            lines_ += r.lines;
+            if (r.add_newline && copy_) {
+                if (!copy_->copy_to(pos_) || !copy_->insert("\n")) write_failed();
+                copy_->skip_to(pos_);
+                ++lines_;
+            }
+            break;
+        case BodyScan::BY_LINES: {
+            const attach_rec* head = m.m_attach.get();
+            if (head && (head->flags & AF_BY_LENGTH) && head->length > 0) {
+                // A declared length counts only when it ends exactly where the
+                // file ends or a separator line begins.
+                const int64_t stop = body + head->length;
+                if (stop == end_ || (stop < end_ && data_[static_cast<size_t>(stop - 1)] == '\n' &&
+                                     is_from_line(line_at(stop).text, kind_)))
+                    measured_until_ = stop;
+            }
+            break;
         }
-        break;
-    case BodyScan::BY_LINES: {
-        const attach_rec* head = m.m_attach.get();
-        if (head && (head->flags & AF_BY_LENGTH) && head->length > 0) {
-            // A declared length counts only when it ends exactly where the
-            // file ends or a separator line begins.
-            const int64_t stop = body + head->length;
-            if (stop == end_ ||
-                (stop < end_ && data_[static_cast<size_t>(stop - 1)] == '\n' &&
-                 is_from_line(line_at(stop).text, kind_)))
-                measured_until_ = stop;
-        }
-        break;
-    }
     }
 }
 
@@ -468,15 +469,18 @@ int Loader::run(const std::string& path) {
         const uint32_t kind = end_ == 0 ? FK_EMPTY : test_folder(path);
         if (kind != f_.mf_type) {
             if (kind == FK_EMPTY) return 0;
-            const bool mail = kind == FK_STANDARD || kind == FK_DELIMITED || kind == FK_HEADERS_FIRST;
+            const bool mail =
+                kind == FK_STANDARD || kind == FK_DELIMITED || kind == FK_HEADERS_FIRST;
             if ((f_.mf_type == FK_EMPTY || f_.mf_type == 0) && mail) {
                 f_.mf_type = kind;
             } else {
-                if (mode_ == LOAD_REPLACE) error_message(MSG_WARNING, CATMSG(24007));
+                if (mode_ == LOAD_REPLACE)
+                    error_message(MSG_WARNING, CATMSG(24007));
                 else if (mode_ == LOAD_FOLDER) {
                     f_.mf_flags |= MF_LOAD_ERRORS;
                     error_message(MSG_ERROR, CATMSG(24008), path.c_str());
-                } else error_message(MSG_WARNING, CATMSG(24009), path.c_str());
+                } else
+                    error_message(MSG_WARNING, CATMSG(24009), path.c_str());
                 return -1;
             }
         }
@@ -526,8 +530,10 @@ int Loader::run(const std::string& path) {
         begin_message(out_of(pos_), std::string(), 0);
     } else if (mode_ == LOAD_DIR_FILE) {
         const std::string sep = "From " + init_state().login_name + " " + rfc822_date() + "\n";
-        if (!copy_ || !copy_->insert(sep)) write_failed();
-        else begin_message(copy_->out_pos() - static_cast<int64_t>(sep.size()), std::string(), 1);
+        if (!copy_ || !copy_->insert(sep))
+            write_failed();
+        else
+            begin_message(copy_->out_pos() - static_cast<int64_t>(sep.size()), std::string(), 1);
     } else if (kind_ == FK_HEADERS_FIRST && f_.mf_group.msg_cnt == 0 && start_ == 0) {
         begin_message(out_of(pos_), std::string(), 0);
     }
@@ -590,14 +596,16 @@ int Loader::run(const std::string& path) {
     if (copy_ && !copy_->error() && !copy_->copy_to(read_to)) write_failed();
     engine.engine_flags = (engine.engine_flags & ~EF_WARNING) | warning;
     if (mode_ == LOAD_REPLACE && kind_ == FK_DELIMITED && errors_ == 0 && copy_) {
-        if (!copy_->insert(msg_separator)) write_failed();
-        else ++lines_;
+        if (!copy_->insert(msg_separator))
+            write_failed();
+        else
+            ++lines_;
     }
     if (in_msg_) finish_message(copy_ ? copy_->out_pos() : read_to);
     const int loaded = f_.mf_group.msg_cnt;
     if (task_) {
-        const std::string done = loaded == 1 ? static_format("%s", CATMSG(24022))
-                                             : static_format(CATMSG(24023), loaded);
+        const std::string done =
+            loaded == 1 ? static_format("%s", CATMSG(24022)) : static_format(CATMSG(24023), loaded);
         (void)task_->update(TASK_UPDATE | TASK_TEXT, done.c_str(), warning ? -1 : 100);
     }
     if (warning) {
@@ -677,8 +685,10 @@ std::string synth_header(uint32_t kind, int index) {
     const InitState& init = init_state();
     const std::string date = rfc822_date();
     std::string block;
-    if (kind == FK_DELIMITED) block.append(msg_separator).append(msg_separator);
-    else block += "From " + init.login_name + " " + date + "\n";
+    if (kind == FK_DELIMITED)
+        block.append(msg_separator).append(msg_separator);
+    else
+        block += "From " + init.login_name + " " + date + "\n";
     block += "From: " + init.login_name + " (Orvex Error Correction)\n";
     block += "Date: " + date + "\n";
     block += "To: " + init.login_name + "\n";
@@ -701,7 +711,6 @@ int load_folder(msg_folder& folder, const std::string& path, int mode, int index
         return 0;
     }
 }
-
 
 namespace {
 
@@ -748,7 +757,8 @@ int load_dir_folder(msg_folder& folder, const std::string& dir, int mode, msg_gr
         const int64_t csize = folder.mf_csize;
         const int r = load_folder(folder, dir + "/" + file.name, LOAD_DIR_FILE,
                                   folder.mf_group.msg_cnt, group);
-        if (r > 0) folder.mf_csize = file.number;
+        if (r > 0)
+            folder.mf_csize = file.number;
         else {
             folder.mf_csize = csize;
             failed = true;

@@ -35,8 +35,7 @@ enum LoadMode : int {
 // every message loaded.  Returns 1 when loaded, 0 when loaded with errors
 // (the messages read before them stay), -1 when the file could not be
 // loaded at all (reported).
-int load_folder(msg_folder& folder, const std::string& path, int mode, int index,
-                msg_group* group);
+int load_folder(msg_folder& folder, const std::string& path, int mode, int index, msg_group* group);
 
 // load_folder into the current folder.
 int load_folder(const std::string& path, int mode, int index, msg_group* group);

@@ -1,8 +1,7 @@
 #include "msgs/folder_load.h"
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -174,7 +173,8 @@ TEST(FolderLoad, DamagedFolderKeepsEveryByte) {
         starts.push_back(static_cast<int64_t>(file.find(std::string("\nFrom ") + who)) + 1);
     std::vector<Rec> want;
     for (size_t i = 0; i < starts.size(); ++i) {
-        const int64_t end = i + 1 < starts.size() ? starts[i + 1] : static_cast<int64_t>(file.size());
+        const int64_t end =
+            i + 1 < starts.size() ? starts[i + 1] : static_cast<int64_t>(file.size());
         const std::string_view text(file.data() + starts[i], static_cast<size_t>(end - starts[i]));
         want.push_back({starts[i], lines_of(text), end - starts[i]});
     }
@@ -216,7 +216,8 @@ TEST(FolderLoad, ContentLengthCountsOnlyWhenItEndsAtASeparator) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScratchDir dir;
-        const std::string text = sep(1) + "Subject: a\nContent-Length: " + std::to_string(c.length) +
+        const std::string text = sep(1) +
+                                 "Subject: a\nContent-Length: " + std::to_string(c.length) +
                                  "\n\n" + body + sep(2) + "Subject: b\n\nlast\n";
         const std::string path = dir.write("box", text);
         GuiFake gui;
@@ -229,7 +230,8 @@ TEST(FolderLoad, ContentLengthCountsOnlyWhenItEndsAtASeparator) {
     }
     // A length that ends exactly at the end of the file counts too.
     ScratchDir dir;
-    const std::string text = sep(1) + "Content-Length: " + std::to_string(body.size()) + "\n\n" + body;
+    const std::string text =
+        sep(1) + "Content-Length: " + std::to_string(body.size()) + "\n\n" + body;
     GuiFake gui;
     TestFolder t(FK_STANDARD, true);
     EXPECT_EQ(t.load(dir.write("box", text)), 1);
@@ -251,6 +253,29 @@ TEST(FolderLoad, SeparatorsOnlyAtTrueLineStarts) {
     EXPECT_EQ(t.msg(0).m_lines, 3 + 4);
     EXPECT_EQ(t.msg(1).m_lines, 4);
     EXPECT_EQ(t.msg(1).m_offset, static_cast<int64_t>(text.find(sep(3))));
+}
+
+TEST(FolderLoad, FoldedHeadersAreJoinedWhole) {
+    // A boundary that comes only after 600 bytes of a folded Content-Type
+    // still makes the body's parts.
+    const std::string text =
+        sep(1) + "MIME-Version: 1.0\nX-Ov-Priority: a,\n\t" + std::string(600, 'x') + ",\n  b\n" +
+        "Content-Type: multipart/mixed;\n x-filler=\"" + std::string(600, 'f') +
+        "\";\n boundary=\"bnd\"\n\n" + "--bnd\nContent-Type: text/plain\n\none\n--bnd\n" +
+        "Content-Type: text/plain\n\ntwo\n--bnd--\n";
+    ScratchDir dir;
+    GuiFake gui;
+    TestFolder t(FK_STANDARD, true);
+    EXPECT_EQ(t.load(dir.write("box", text)), 1);
+    ASSERT_EQ(t.f.mf_group.msg_cnt, 1);
+    EXPECT_EQ(t.msg(0).m_pri, 0x2u | 0x4u | 0x80000000u);
+    const attach_rec* head = t.msg(0).m_attach.get();
+    ASSERT_NE(head, nullptr);
+    int parts = 0;
+    for (const attach_rec* rec = attach_next(head); rec && rec != head; rec = attach_next(rec))
+        ++parts;
+    EXPECT_EQ(parts, 2);
+    EXPECT_EQ(t.msg(0).m_lines, lines_of(text));
 }
 
 TEST(FolderLoad, FolderIndexMessageOnlyFirstInAFullLoad) {
@@ -447,9 +472,11 @@ TEST(FolderLoad, DelimitedFolder) {
 TEST(FolderLoad, UucpRouteRebuildsTheSeparatorInTheCopy) {
     ScratchDir dir;
     GuiFake gui;
-    const std::string text = "From bob Mon Jan  1 09:00:00 2024\n"
-                             ">From carol Mon Jan  1 08:00:00 2024 remote from hub\n"
-                             "Subject: routed\n\nbody\n" + sep(2) + "Subject: b\n\nx\n";
+    const std::string text =
+        "From bob Mon Jan  1 09:00:00 2024\n"
+        ">From carol Mon Jan  1 08:00:00 2024 remote from hub\n"
+        "Subject: routed\n\nbody\n" +
+        sep(2) + "Subject: b\n\nx\n";
     TestFolder t(FK_STANDARD, false);
     EXPECT_EQ(t.load(dir.write("box", text)), 1);
     ASSERT_EQ(t.f.mf_group.msg_cnt, 2);
