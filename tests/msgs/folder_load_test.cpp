@@ -421,6 +421,11 @@ TEST(FolderLoad, ContinuesAfterWhatWasLoaded) {
             EXPECT_EQ(m.m_lines, lines_of(made));
         }
         EXPECT_FALSE(m.m_date_sent.empty());
+        // A file shorter than what was read from it is no continuation.
+        dir.write("box", first);
+        EXPECT_EQ(t.load(box), -1);
+        EXPECT_TRUE(t.f.mf_flags & MF_LOAD_ERRORS);
+        EXPECT_EQ(t.f.mf_group.msg_cnt, 5);
     }
 }
 
@@ -529,6 +534,17 @@ TEST(FolderLoad, WaitsForTheMailboxLock) {
         EXPECT_EQ(t.f.mf_group.msg_cnt, 0);
     }
     ASSERT_EQ(run_tool({dotlock, "-u", box + ".lock"}, "").status, 0);
+
+    // A lock file left by a process that is gone is taken over at once.
+    const ToolRun gone = run_tool({python, "-c", "import os; print(os.getpid())"}, "");
+    ASSERT_EQ(gone.status, 0);
+    dir.write("box.lock", gone.output);
+    {
+        TestFolder t(FK_STANDARD, false);
+        EXPECT_EQ(t.load(box), 1);
+        EXPECT_EQ(t.f.mf_group.msg_cnt, 1);
+    }
+    EXPECT_NE(access((box + ".lock").c_str(), F_OK), 0);
 
     // A delivery: the fcntl lock, half a message, a pause, the rest.
     const std::string second = sep(2) + "Subject: b\n\n" + std::string(5000, 'z') + "\n";
