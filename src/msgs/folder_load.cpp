@@ -30,6 +30,19 @@
 
 namespace {
 
+// Whether the file `fd` is no longer the file at `name`.
+bool copy_vanished_at(int fd, const std::string& name) {
+    struct stat open_st {
+    }, named_st{};
+    if (fstat(fd, &open_st) != 0) return false;
+    if (lstat(name.c_str(), &named_st) != 0) return errno == ENOENT;
+    return open_st.st_dev != named_st.st_dev || open_st.st_ino != named_st.st_ino;
+}
+
+bool copy_vanished(const msg_folder& f) {
+    return f.mf_fd >= 0 && !f.mf_tmpname.empty() && copy_vanished_at(f.mf_fd, f.mf_tmpname);
+}
+
 // Pages of the folder file behind the message being read are given back in
 // steps of this size.
 constexpr int64_t release_step = 4 << 20;
@@ -145,7 +158,11 @@ bool Loader::open_copy() {
         error_message(MSG_SYS_ERROR, CATMSG(24011), "(none)");
         return false;
     }
-    copy_fd_ = open(f_.mf_tmpname.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (copy_vanished(f_)) {
+        error_message(MSG_ERROR, CATMSG(24010), f_.mf_tmpname.c_str());
+        if (recover_tmpfile(f_) != 0) return false;
+    }
+    copy_fd_ = open(f_.mf_tmpname.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
     struct stat st {};
     if (copy_fd_ < 0 || fstat(copy_fd_, &st) != 0) {
         error_message(MSG_SYS_ERROR, CATMSG(24011), f_.mf_tmpname.c_str());
@@ -634,6 +651,14 @@ int Loader::run(const std::string& path) {
         }
     }
     int result = errors_ > 0 ? 0 : 1;
+    if (copy_fd_ >= 0 && copy_vanished_at(copy_fd_, f_.mf_tmpname)) {
+        // Removed while it was written: put back what was written.
+        error_message(MSG_ERROR, CATMSG(24030), f_.mf_tmpname.c_str());
+        if (f_.mf_fd >= 0) close(f_.mf_fd);
+        f_.mf_fd = copy_fd_;
+        copy_fd_ = -1;
+        if (recover_tmpfile(f_) != 0) result = -1;
+    }
     if (copy_fd_ >= 0) {
         if (close(copy_fd_) != 0) {
             error_message(MSG_SYS_ERROR, CATMSG(24031), f_.mf_tmpname.c_str());
@@ -680,6 +705,50 @@ Loader::~Loader() {
 }
 
 }  // namespace
+
+int recover_tmpfile(msg_folder& folder) {
+    struct stat st {};
+    if (folder.mf_fd < 0 || fstat(folder.mf_fd, &st) != 0) return -1;
+    const int64_t length = st.st_size;
+    print("%s", CATMSG(24002));
+    // The name is ours (the private directory); a file put there in the
+    // meantime is not written into.
+    (void)unlink(folder.mf_tmpname.c_str());
+    const int out =
+        open(folder.mf_tmpname.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    bool ok = out >= 0;
+    int64_t done = 0;
+    while (ok && done < length) {
+        off_t in = done;
+        const ssize_t n =
+            copy_file_range(folder.mf_fd, &in, out, nullptr, static_cast<size_t>(length - done), 0);
+        if (n > 0) {
+            done += n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        // Other file systems: through a buffer.
+        char block[65536];
+        const ssize_t r = pread(folder.mf_fd, block, sizeof block, done);
+        if (r <= 0 || write(out, block, static_cast<size_t>(r)) != r)
+            ok = false;
+        else
+            done += r;
+    }
+    if (out >= 0 && close(out) != 0) ok = false;
+    struct stat made {};
+    if (!ok || stat(folder.mf_tmpname.c_str(), &made) != 0 || made.st_size < length) {
+        print("%s", CATMSG(24003));
+        (void)unlink(folder.mf_tmpname.c_str());
+        folder.mf_flags |= MF_READONLY | MF_LOAD_ERRORS;
+        return -1;
+    }
+    const int reopened = open(folder.mf_tmpname.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (reopened < 0) return -1;
+    close(folder.mf_fd);
+    folder.mf_fd = reopened;
+    return 0;
+}
 
 std::string synth_header(uint32_t kind, int index) {
     const InitState& init = init_state();

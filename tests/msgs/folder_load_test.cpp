@@ -429,6 +429,27 @@ TEST(FolderLoad, ContinuesAfterWhatWasLoaded) {
     }
 }
 
+TEST(FolderLoad, RemovedCopyIsMadeAgain) {
+    ScratchDir dir;
+    GuiFake gui;
+    const std::string first = sep(1) + "Subject: a\n\none\n";
+    const std::string more = sep(2) + "Subject: b\n\ntwo\n";
+    const std::string box = dir.write("box", first);
+    TestFolder t(FK_STANDARD, false);
+    EXPECT_EQ(t.load(box), 1);
+    ASSERT_EQ(unlink(t.f.mf_tmpname.c_str()), 0);
+    dir.write("box", first + more);
+    EXPECT_EQ(t.load(box), 1);
+    ASSERT_EQ(t.f.mf_group.msg_cnt, 2);
+    EXPECT_EQ(t.copy(), first + more);
+    ASSERT_EQ(gui.rec().boxes.size(), 1u);
+    EXPECT_NE(gui.rec().boxes[0].text.find(t.f.mf_tmpname), std::string::npos);
+    // The folder reads from the copy made again.
+    char head[5] = {};
+    ASSERT_EQ(pread(t.f.mf_fd, head, 4, t.msg(1).m_offset), 4);
+    EXPECT_STREQ(head, "From");
+}
+
 TEST(FolderLoad, ReplacesOneMessageEscapingSeparators) {
     ScratchDir dir;
     GuiFake gui;
