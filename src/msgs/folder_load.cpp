@@ -129,6 +129,7 @@ private:
     std::string meter_text_;
     BodySource body_source_;
     int unwinding_ = std::uncaught_exceptions();
+    int64_t read_before_ = 0;  // the spare record's mark when the load began
 };
 
 void Loader::write_failed() {
@@ -475,6 +476,7 @@ int Loader::run(const std::string& path) {
         return -1;
     }
     end_ = st.st_size;
+    read_before_ = f_.mf_msgs[static_cast<size_t>(f_.mf_group.msg_cnt)].m_offset;
     start_ = mode_ == LOAD_FOLDER && !f_.mf_msgs.empty()
                  ? f_.mf_msgs[static_cast<size_t>(f_.mf_group.msg_cnt)].m_offset
                  : 0;
@@ -641,6 +643,9 @@ int Loader::run(const std::string& path) {
     if (mode_ != LOAD_REPLACE) {
         msg_rec& spare = f_.mf_msgs[static_cast<size_t>(f_.mf_group.msg_cnt)];
         spare = msg_rec{};
+        // Only a load of the folder's own file moves the mark of how far
+        // that file was read.
+        spare.m_offset = read_before_;
         if (mode_ == LOAD_FOLDER) {
             spare.m_offset = read_to;
             f_.mf_csize = read_to;
@@ -691,9 +696,9 @@ Loader::~Loader() {
     if (f_.mf_msgs.size() > count + 1) f_.mf_msgs.resize(count + 1);
     if (f_.mf_msgs.size() == count + 1) {
         f_.mf_msgs[count] = msg_rec{};
-        f_.mf_msgs[count].m_offset = end_;
+        f_.mf_msgs[count].m_offset = mode_ == LOAD_FOLDER ? end_ : read_before_;
     }
-    f_.mf_csize = end_;
+    if (mode_ == LOAD_FOLDER) f_.mf_csize = end_;
     f_.mf_flags |= MF_READONLY | MF_LOAD_ERRORS;
     if (copy_fd_ >= 0) {
         if (copy_) (void)copy_->copy_to(end_);

@@ -324,6 +324,8 @@ TEST(FolderLoad, FolderIndexMessageOnlyFirstInAFullLoad) {
     EXPECT_EQ(t.load(dir.write("second", index), LOAD_APPEND), 1);
     ASSERT_EQ(t.f.mf_group.msg_cnt, 2);
     EXPECT_EQ(t.msg(1).m_flags & FOLDER_INDEX, 0u);
+    // The folder's own file was read as far as before.
+    EXPECT_EQ(t.f.mf_msgs[2].m_offset, static_cast<int64_t>(plain.size()));
 }
 
 TEST(FolderLoad, PartFileNamesAreBaseNames) {
