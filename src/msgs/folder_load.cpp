@@ -280,7 +280,7 @@ void Loader::read_headers() {
         pos_ = line.end;
         if (is_blank_line(line.text)) break;
         const std::string_view text = line_body(line.text);
-        if (!header.empty() && (text[0] == ' ' || text[0] == '\t')) {
+        if (!header.empty() && !text.empty() && (text[0] == ' ' || text[0] == '\t')) {
             if (header.data() != joined.data()) joined.assign(header);
             while (!joined.empty() && (joined.back() == ' ' || joined.back() == '\t'))
                 joined.pop_back();
