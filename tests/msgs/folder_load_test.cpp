@@ -18,6 +18,7 @@
 #include "msgs/folder_open.h"
 #include "msgs/folder_state.h"
 #include "msgs/mbox_lock.h"
+#include "shell/engine_state.h"
 #include "shell/msgout.h"
 #include "shell/tempfile.h"
 #include "support/gui_fake.h"
@@ -537,6 +538,22 @@ TEST(FolderLoad, DatesAndKindsOfFiles) {
     TestFolder other(FK_STANDARD, false);
     EXPECT_EQ(other.load(dir.write("delim", std::string(msg_separator) + "\n"), LOAD_APPEND), -1);
     EXPECT_EQ(other.load(dir.path() + "/missing"), -1);
+}
+
+TEST(FolderLoad, WarningsMakeTheFolderReadOnly) {
+    ScratchDir dir;
+    GuiFake gui;
+    ov_engine().engine_flags |= EF_WARNING;
+    TestFolder t(FK_STANDARD, false);
+    EXPECT_EQ(t.load(dir.write("box", sep(1) + "Status: RZ\n\nbody\n")), 1);
+    EXPECT_EQ(t.f.mf_group.msg_cnt, 1);
+    EXPECT_TRUE(t.f.mf_flags & MF_READONLY);
+    EXPECT_TRUE(t.f.mf_flags & MF_LOAD_ERRORS);
+    EXPECT_NE(gui.rec().printed.find("read-only"), std::string::npos) << gui.rec().printed;
+    // The unknown status letter was reported; the separator test said
+    // nothing of the dates it tried.
+    EXPECT_NE(gui.rec().printed.find("unknown msg status flag: Z"), std::string::npos);
+    EXPECT_TRUE(ov_engine().engine_flags & EF_WARNING);
 }
 
 // Another process's lock keeps the load waiting; a load never sees half
