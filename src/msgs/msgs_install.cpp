@@ -1,5 +1,7 @@
 #include "msgs/msgs_install.h"
 
+#include "msgs/aliases.h"
+#include "msgs/folder_open.h"
 #include "msgs/folder_rec.h"
 #include "msgs/folder_state.h"
 #include "msgs/line_set.h"
@@ -15,6 +17,7 @@ namespace {
 void register_msgs_commands() {
     register_msg_list_commands();
     register_msg_flags_commands();
+    register_folder_open_commands();
 }
 
 // The computed variables the folders keep; the others stay with the hook
@@ -56,5 +59,7 @@ void msgs_install() {
     };
     hooks.computed_var = [before = hooks.computed_var](std::string_view name) { return folder_var(before, name); };
     hooks.clear_hidden_marks = clear_hidden_marks;
+    install_alias_hooks();
     install_line_set_hooks();
+    install_folder_open_seams();
 }

@@ -1,10 +1,10 @@
 # "?" lists the commands in byte order, in columns, then a hint.
 $ ?
-> ?           calc      flags      ignore     retain    un_hdr      uninterpose
-> about       cmd       function   interpose  saveopts  unalias     unretain
-> alias       disable   functions  match      set       uncmd       unset
-> alternates  enable    help       my_hdr     shift     unfunction  version
-> arith       exit      hide       quit       sound     unhide      while
-> ask         expand    history    readonly   source    unignore
+> ?           calc      flags      history    readonly  source      unignore
+> about       cmd       folder     ignore     retain    un_hdr      uninterpose
+> alias       disable   function   interpose  saveopts  unalias     unretain
+> alternates  enable    functions  match      set       uncmd       unset
+> arith       exit      help       my_hdr     shift     unfunction  version
+> ask         expand    hide       quit       sound     unhide      while
 > Type "? command" for the help of one command.
 ? 0
