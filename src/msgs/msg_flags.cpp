@@ -11,6 +11,7 @@
 #include "general/strfmt.h"
 #include "msgs/attach_rec.h"
 #include "msgs/copy_msg.h"
+#include "msgs/dates.h"
 #include "msgs/folder_rec.h"
 #include "msgs/folder_state.h"
 #include "msgs/msg_group.h"
@@ -80,9 +81,10 @@ void describe(int i, const msg_rec& m) {
     (void)flags_to_text(m.m_flags, true);
     print_priorities(m);
     gui_print("\n");
-    const MsgFlagsHooks& h = msg_flags_hooks();
-    auto date = [&](const std::string& packed) {
-        return h.calendar_date ? h.calendar_date(packed) : packed;
+    auto date = [](const std::string& packed) {
+        std::string text = date_to_ctime(packed);
+        while (!text.empty() && text.back() == '\n') text.pop_back();
+        return text;
     };
     gui_print(CATMSG(24222), date(m.m_date_sent).c_str(), date(m.m_date_recv).c_str());
 }

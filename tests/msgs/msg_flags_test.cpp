@@ -6,6 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include "copy_fixture.h"
 #include "folder_fixture.h"
 #include "msgs/copy_opts.h"
@@ -74,6 +76,13 @@ TEST(StatusText, LettersAndNames) {
         EXPECT_EQ(flags_to_text(c.flags, true), c.text);
         EXPECT_EQ(gui.rec().printed, *c.names ? std::string(c.names) + " " : "");
     }
+}
+
+// The C library's calendar text of a time, without its line end.
+std::string local_ctime(time_t t) {
+    std::string text = std::ctime(&t);
+    text.pop_back();
+    return text;
 }
 
 class Flags : public ::testing::Test {
@@ -172,7 +181,7 @@ TEST_F(Flags, WithoutLettersEachMessageIsDescribed) {
     msg(2).m_date_recv = "1767607260Mon+0000";
     EXPECT_EQ(cmd_line("flags 2", nullptr), 0);
     const std::string expected = catalogue_text(24221, 2, 100LL, 40LL, 1234LL) + "REPLIED READ + B \n" +
-                                 catalogue_text(24222, "1767607200Mon+0000", "1767607260Mon+0000");
+                                 catalogue_text(24222, local_ctime(1767607200).c_str(), local_ctime(1767607260).c_str());
     EXPECT_EQ(gui.rec().printed, expected);
     EXPECT_EQ(msg(2).m_flags, OLD | REPLIED) << "nothing changed";
 }
