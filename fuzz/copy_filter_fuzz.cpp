@@ -14,10 +14,10 @@
 
 namespace {
 
-constexpr uint32_t known_flags = COPY_BODY_ONLY | COPY_ALL_HEADERS | COPY_INDENT | COPY_TOP_LINES |
-                                 COPY_STRIP_LOCAL | COPY_KEEP_NEW | COPY_UPDATE_STATUS | COPY_DISPLAY |
-                                 COPY_DROP_SEPARATORS | COPY_HEADERS_ONLY | COPY_ADD_STATUS |
-                                 COPY_RETAIN_ONLY | COPY_NO_RETAIN | COPY_PRIORITY_ONLY | COPY_TO_MAILBOX;
+constexpr uint32_t known_flags =
+    COPY_BODY_ONLY | COPY_ALL_HEADERS | COPY_INDENT | COPY_TOP_LINES | COPY_STRIP_LOCAL |
+    COPY_KEEP_NEW | COPY_UPDATE_STATUS | COPY_DISPLAY | COPY_DROP_SEPARATORS | COPY_HEADERS_ONLY |
+    COPY_ADD_STATUS | COPY_RETAIN_ONLY | COPY_NO_RETAIN | COPY_PRIORITY_ONLY | COPY_TO_MAILBOX;
 
 const char* const ranges[] = {"", "/a/,/b/", "//,/F/", "/From/,", "x", "/", "/a/,/"};
 
@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 5) return 0;
     uint32_t flags = (uint32_t{data[0]} | uint32_t{data[1]} << 8 | uint32_t{data[2]} << 16 |
-                      uint32_t{data[3]} << 24) & known_flags;
+                      uint32_t{data[3]} << 24) &
+                     known_flags;
     const char* range = ranges[data[4] % std::size(ranges)];
     const std::string_view text(reinterpret_cast<const char*>(data) + 5, size - 5);
     const bool indent = flags & COPY_INDENT;
@@ -41,7 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     msg.m_pri = data[1];
     msg.m_size = static_cast<int64_t>(text.size());
     copy_opts opts;
-    make_copy_opts(opts, {{CT_MSG, &msg}, {CT_FLAGS, flags}, {CT_RANGE, std::string_view(range)},
+    make_copy_opts(opts, {{CT_MSG, &msg},
+                          {CT_FLAGS, flags},
+                          {CT_RANGE, std::string_view(range)},
                           {CT_KINDS, uint32_t{data[4] & 0x80 ? FK_DELIMITED : FK_STANDARD}},
                           {CT_PREFIX, std::string_view(indent ? "> " : "")}});
     std::string out;
@@ -62,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!stopped && opts.position != static_cast<int64_t>(text.size())) __builtin_trap();
     if ((flags & COPY_TO_MAILBOX) && !indent) {
         const size_t body = out.starts_with("\n") ? 0 : out.find("\n\n");
-        if (body != std::string::npos && out.find("\nFrom ", body) != std::string::npos) __builtin_trap();
+        if (body != std::string::npos && out.find("\nFrom ", body) != std::string::npos)
+            __builtin_trap();
     }
     return 0;
 }

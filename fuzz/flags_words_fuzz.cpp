@@ -50,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     f.mf_flags = MF_IN_USE;
     f.mf_msgs.clear();
     f.mf_msgs.resize(static_cast<size_t>(count) + 1);
-    for (int i = 0; i < count; ++i) f.mf_msgs[static_cast<size_t>(i)].m_flags = kept | (i % 2 ? OLD : UNREAD);
+    for (int i = 0; i < count; ++i)
+        f.mf_msgs[static_cast<size_t>(i)].m_flags = kept | (i % 2 ? OLD : UNREAD);
     f.mf_group.msg_cnt = count;
     f.mf_group.mg_current = 0;
     fs.current_folder = &f;

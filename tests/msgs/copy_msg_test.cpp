@@ -99,16 +99,27 @@ const GoldenCase golden_cases[] = {
     {"update_new_keep.out", 1, COPY_UPDATE_STATUS | COPY_KEEP_NEW, [] {}},
     {"update_new.out", 1, COPY_UPDATE_STATUS, [] {}},
     // Header filtering: a hidden header hides its continuation lines.
-    {"ignore_received.out", 0, 0, [] { ignore({"Received", "return-path"}); }},
-    {"ignore_pattern.out", 0, 0, [] { ignore({"X-*", "Priority"}); }},
-    {"retain_two.out", 0, 0, [] { retain({"from", "Subject"}); }},
-    {"retain_ignored_by_no_retain.out", 0, COPY_NO_RETAIN, [] {
+    {"ignore_received.out", 0, 0,
+     [] {
+         ignore({"Received", "return-path"});
+     }},
+    {"ignore_pattern.out", 0, 0,
+     [] {
+         ignore({"X-*", "Priority"});
+     }},
+    {"retain_two.out", 0, 0,
+     [] {
+         retain({"from", "Subject"});
+     }},
+    {"retain_ignored_by_no_retain.out", 0, COPY_NO_RETAIN,
+     [] {
          retain({"Subject"});
          ignore({"Received"});
      }},
     {"retain_only_empty.out", 1, COPY_RETAIN_ONLY, [] {}},
     {"all_headers_keeps_ignored.out", 0, COPY_ALL_HEADERS, [] { ignore({"Received"}); }},
-    {"alwaysignore.out", 0, COPY_ALL_HEADERS, [] {
+    {"alwaysignore.out", 0, COPY_ALL_HEADERS,
+     [] {
          ignore({"Received"});
          set("alwaysignore");
      }},
@@ -123,11 +134,13 @@ const GoldenCase golden_cases[] = {
     {"range_open_end.out", 2, 0, [] {}, "/middle/,"},
     {"body_only.out", 1, COPY_BODY_ONLY, [] {}},
     // Indentation.
-    {"indent.out", 1, COPY_INDENT | COPY_BODY_ONLY, [] {
+    {"indent.out", 1, COPY_INDENT | COPY_BODY_ONLY,
+     [] {
          set("indent_str", "| ");
          set("pre_indent_str", "Carol wrote:");
          set("post_indent_str", "--");
-     }, "", 0, 2},
+     },
+     "", 0, 2},
     {"indent_default.out", 1, COPY_INDENT | COPY_BODY_ONLY, [] {}},
     // A body line beginning "From " is escaped for a mailbox only.
     {"to_mailbox.out", 2, COPY_TO_MAILBOX | COPY_ALL_HEADERS, [] {}},
@@ -159,7 +172,6 @@ INSTANTIATE_TEST_SUITE_P(Table, CopyGolden, ::testing::ValuesIn(golden_cases),
                              return name;
                          });
 
-
 // The rebuilt status lines of a record, as status_header writes them.
 TEST(StatusHeader, LettersInTheirOrder) {
     struct Case {
@@ -174,7 +186,8 @@ TEST(StatusHeader, LettersInTheirOrder) {
         {UNREAD | SAVED, COPY_KEEP_NEW, "Status: NS\n\n"},
         {UNREAD | OLD, COPY_KEEP_NEW, "Status: O\n\n"},
         {OLD | REPLIED | DELETED, COPY_HEADERS_ONLY, "Status: DORr\n\n"},
-        {OLD | ATTACHMENT | MIME | SAVED | PRINTED | FORWARDED, COPY_HEADERS_ONLY, "Status: AMORSpf\n\n"},
+        {OLD | ATTACHMENT | MIME | SAVED | PRINTED | FORWARDED, COPY_HEADERS_ONLY,
+         "Status: AMORSpf\n\n"},
         {OLD, COPY_PRIORITY_ONLY, ""},
     };
     for (const Case& c : cases) {
@@ -194,7 +207,9 @@ TEST(StatusHeader, PrioritiesByName) {
     std::string out;
     EXPECT_EQ(status_header(m, COPY_PRIORITY_ONLY, out), 1);
     EXPECT_EQ(out, "X-Ov-Priority: A Z\n");
-    copy_hooks().priority_name = [](int p) { return p == 30 ? std::string("urgent") : std::string(); };
+    copy_hooks().priority_name = [](int p) {
+        return p == 30 ? std::string("urgent") : std::string();
+    };
     out.clear();
     EXPECT_EQ(status_header(m, COPY_PRIORITY_ONLY, out), 1);
     EXPECT_EQ(out, "X-Ov-Priority: urgent\n");
@@ -211,7 +226,8 @@ TEST(CopyOpts, TagsNotAcceptedAreReportedAndPassedOver) {
                        {CT_KINDS, uint32_t{FK_DELIMITED}},
                        {CT_END, {}},
                        {CT_FLAGS, uint32_t{0}}});
-    EXPECT_EQ(o.flags, COPY_UPDATE_STATUS | COPY_ALL_HEADERS) << "the status rewrite sees every header";
+    EXPECT_EQ(o.flags, COPY_UPDATE_STATUS | COPY_ALL_HEADERS)
+        << "the status rewrite sees every header";
     EXPECT_EQ(o.msg, &m);
     EXPECT_EQ(o.src_kind, FK_DELIMITED);
     EXPECT_EQ(o.dst_kind, FK_DELIMITED);
@@ -227,7 +243,8 @@ TEST(CopyOpts, Defaults) {
     EXPECT_EQ(o.buffer, "> ");
     EXPECT_TRUE(o.state.in_headers);
     EXPECT_EQ(o.src_kind, FK_STANDARD);
-    make_copy_opts(o, {{CT_FLAGS, uint32_t{COPY_ALL_HEADERS | COPY_DISPLAY}}, {CT_RANGE, "/a/,/b/"}});
+    make_copy_opts(o,
+                   {{CT_FLAGS, uint32_t{COPY_ALL_HEADERS | COPY_DISPLAY}}, {CT_RANGE, "/a/,/b/"}});
     EXPECT_EQ(o.squeeze, 0);
     EXPECT_EQ(o.flags, COPY_ALL_HEADERS) << "a range with a first pattern is no display";
     EXPECT_EQ(o.prefix, "");
@@ -237,7 +254,8 @@ TEST(CopyOpts, Ranges) {
     struct Case {
         const char* text;
         std::vector<const char*> lines;
-        const char* inside;  // one letter a line: y inside, n outside; then e: ended before the line
+        const char*
+            inside;  // one letter a line: y inside, n outside; then e: ended before the line
     } cases[] = {
         {"/b/,/e/", {"a", "b1", "c", "e1", "f"}, "nyyyE"},
         {"/b/,/b/", {"b1", "b2", "c"}, "yyE"},
@@ -281,7 +299,8 @@ TEST_F(CopyMsg, FailingStreamsAreFailures) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     ::close(fds[0]);
-    struct sigaction ignore_pipe {}, saved{};
+    struct sigaction ignore_pipe {
+    }, saved{};
     ignore_pipe.sa_handler = SIG_IGN;
     sigaction(SIGPIPE, &ignore_pipe, &saved);
     FILE* out = fdopen(fds[1], "w");
@@ -304,7 +323,8 @@ TEST_F(CopyMsg, RawCopyOfAnUnchangedMessage) {
     msg_folder& f = open_fixture();
     const std::string whole = read_file(f.mf_name);
     const msg_rec& m = f.mf_msgs[2];
-    const std::string bytes = whole.substr(static_cast<size_t>(m.m_offset), static_cast<size_t>(m.m_size));
+    const std::string bytes =
+        whole.substr(static_cast<size_t>(m.m_offset), static_cast<size_t>(m.m_size));
     option_list_add(OptionListId::ignore_list, "Subject", "");
     Copied c = copy_to_string(2, COPY_FAST);
     EXPECT_EQ(c.bytes, bytes) << "old, with its status stored: as raw bytes";
@@ -315,7 +335,8 @@ TEST_F(CopyMsg, RawCopyOfAnUnchangedMessage) {
     EXPECT_EQ(c.bytes, escaped) << "raw, but its body's \"From \" line escaped";
     f.mf_msgs[2].m_flags |= UPDATE;
     c = copy_to_string(2, COPY_FAST);
-    EXPECT_EQ(c.bytes.find("Subject"), std::string::npos) << "a changed message goes through the filter";
+    EXPECT_EQ(c.bytes.find("Subject"), std::string::npos)
+        << "a changed message goes through the filter";
 }
 
 TEST_F(CopyMsg, MailboxCopyReadsBackWithPython) {
@@ -396,9 +417,10 @@ protected:
         const std::string head =
             "From a@b Mon Jan  5 10:00:00 2026\nMIME-Version: 1.0\n"
             "Content-Type: multipart/mixed; boundary=\"XX\"\nSubject: pic\n\n";
-        const std::string body = "--XX\nContent-Type: text/plain\n\nHello there.\n"
-                                 "--XX\nContent-Type: image/gif\nContent-Transfer-Encoding: base64\n\n" +
-                                 image + "--XX--\n";
+        const std::string body =
+            "--XX\nContent-Type: text/plain\n\nHello there.\n"
+            "--XX\nContent-Type: image/gif\nContent-Transfer-Encoding: base64\n\n" +
+            image + "--XX--\n";
         text_ = head + body;
         folder_ = &fabricate_folder(dir_, {{text_, OLD | HAD_STATUS | MIME | ATTACHMENT}});
         msg_rec& m = folder_->mf_msgs[0];
@@ -434,18 +456,21 @@ protected:
 TEST_F(CopyParts, DisplayShowsTheTextAndASummaryOfTheImage) {
     const Copied c = copy_to_string(0, COPY_DISPLAY);
     const std::string summary = catalogue_text(23713, "", "image/gif") + " \"cat.gif\"" +
-                                catalogue_text(23715, 20700LL) + catalogue_text(23716, "", "base64") + " ]\n";
-    EXPECT_EQ(c.bytes, "From a@b Mon Jan  5 10:00:00 2026\nSubject: pic\n\nHello there.\n" + summary);
+                                catalogue_text(23715, 20700LL) +
+                                catalogue_text(23716, "", "base64") + " ]\n";
+    EXPECT_EQ(c.bytes,
+              "From a@b Mon Jan  5 10:00:00 2026\nSubject: pic\n\nHello there.\n" + summary);
     EXPECT_EQ(c.result, std::count(c.bytes.begin(), c.bytes.end(), '\n'));
 }
 
 TEST_F(CopyParts, ARemovedPartBecomesAStub) {
     gif_->flags |= AF_REMOVED;
     const Copied c = copy_to_string(0, COPY_UPDATE_STATUS);
-    const std::string expected = text_.substr(0, text_.find("--XX\nContent-Type: image")) +
-                                 "--XX\nContent-Type: message/external-body; access-type=x-removed-by-recipient\n\n"
-                                 "Content-ID: <-@->\nContent-Type: image/gif\nContent-Transfer-Encoding: base64\n\n"
-                                 "--XX--\n";
+    const std::string expected =
+        text_.substr(0, text_.find("--XX\nContent-Type: image")) +
+        "--XX\nContent-Type: message/external-body; access-type=x-removed-by-recipient\n\n"
+        "Content-ID: <-@->\nContent-Type: image/gif\nContent-Transfer-Encoding: base64\n\n"
+        "--XX--\n";
     std::string with_status = expected;
     with_status.insert(with_status.find("\n\n") + 1, "Status: OR\n");
     EXPECT_EQ(c.bytes, with_status);
@@ -462,7 +487,8 @@ TEST_F(CopyMsg, ToThePager) {
     std::unique_ptr<Pager> pager = pager_start(PAGER_MESSAGE);
     EXPECT_EQ(copy_msg(2, nullptr, COPY_BODY_ONLY), 6);
     EXPECT_EQ(pager_end(std::move(pager)), 0);
-    EXPECT_EQ(gui_.rec().printed, "intro\nbegin here\nmiddle\nend here\nafter\nFrom the start of a line\n");
+    EXPECT_EQ(gui_.rec().printed,
+              "intro\nbegin here\nmiddle\nend here\nafter\nFrom the start of a line\n");
 
     // A reader that quit: the copy ends, and that is no failure.
     gui_.rec().printed.clear();
@@ -475,6 +501,7 @@ TEST_F(CopyMsg, ToThePager) {
     // Without a pager the copy makes one of its own.
     EXPECT_EQ(copy_msg(1, nullptr, COPY_BODY_ONLY | COPY_TOP_LINES), 6);
     EXPECT_EQ(current_pager(), nullptr);
-    EXPECT_EQ(gui_.rec().printed, "Line one\nLine two\nLine three\nLine four\nLine five\nLine six\n");
+    EXPECT_EQ(gui_.rec().printed,
+              "Line one\nLine two\nLine three\nLine four\nLine five\nLine six\n");
 }
 }  // namespace

@@ -26,17 +26,18 @@ using ::testing::Not;
 
 namespace {
 
-constexpr uint32_t structural = ATTACHMENT | MIME | INDEXED | HAD_STATUS | FOLDER_INDEX | MSG_MUST_STAY;
+constexpr uint32_t structural =
+    ATTACHMENT | MIME | INDEXED | HAD_STATUS | FOLDER_INDEX | MSG_MUST_STAY;
 
 TEST(StatusLetters, SetAndClearBits) {
     struct Case {
         char letter;
         uint32_t set, clear;
     } cases[] = {
-        {'!', ARRIVED, 0},  {'x', ARRIVED, 0},      {'A', ATTACHMENT, 0},    {'D', DELETED, 0},
-        {'d', DELETED, 0},  {'H', HIDDEN, UNHIDDEN}, {'M', MIME, 0},         {'N', UNREAD, OLD},
-        {'O', OLD, 0},      {'P', PRESERVED, 0},    {'R', OLD, UNREAD},      {'S', SAVED, 0},
-        {'U', UNREAD | OLD, 0}, {'v', UNHIDDEN, HIDDEN}, {'f', FORWARDED, 0}, {'p', PRINTED, 0},
+        {'!', ARRIVED, 0},      {'x', ARRIVED, 0},       {'A', ATTACHMENT, 0}, {'D', DELETED, 0},
+        {'d', DELETED, 0},      {'H', HIDDEN, UNHIDDEN}, {'M', MIME, 0},       {'N', UNREAD, OLD},
+        {'O', OLD, 0},          {'P', PRESERVED, 0},     {'R', OLD, UNREAD},   {'S', SAVED, 0},
+        {'U', UNREAD | OLD, 0}, {'v', UNHIDDEN, HIDDEN}, {'f', FORWARDED, 0},  {'p', PRINTED, 0},
         {'r', REPLIED, 0},
     };
     for (const Case& c : cases) {
@@ -66,7 +67,8 @@ TEST(StatusText, LettersAndNames) {
         {UNREAD, "N", "NEW"},
         {ARRIVED | SAVED | REPLIED | FORWARDED | PRINTED | DELETED | PRESERVED, "!SrfpDP",
          "ARRIVED SAVED REPLIED FORWARDED PRINTED DELETED PRESERVED"},
-        {ATTACHMENT | MIME | HIDDEN | OLD | UPDATE | INDEXED | UNHIDDEN, "RAMH", "READ ATTACHMENT MIME HIDDEN"},
+        {ATTACHMENT | MIME | HIDDEN | OLD | UPDATE | INDEXED | UNHIDDEN, "RAMH",
+         "READ ATTACHMENT MIME HIDDEN"},
         {0, "", ""},
     };
     for (const Case& c : cases) {
@@ -112,8 +114,8 @@ TEST_F(Flags, CommandsAgainstRecords) {
         {"flags -D 3", UNREAD | DELETED, UNREAD | UPDATE},
         {"flags D 3", UNREAD | SAVED | OLD, DELETED | UPDATE},
         // Assigning keeps what the message is and where it lies.
-        {"flags D 3", UNREAD | ATTACHMENT | MIME | INDEXED | HAD_STATUS, DELETED | UPDATE | ATTACHMENT | MIME |
-                                                                                  INDEXED | HAD_STATUS},
+        {"flags D 3", UNREAD | ATTACHMENT | MIME | INDEXED | HAD_STATUS,
+         DELETED | UPDATE | ATTACHMENT | MIME | INDEXED | HAD_STATUS},
         {"flags rS 3", structural | DELETED | HIDDEN, structural | REPLIED | SAVED | UPDATE},
         {"flags R 3", UNREAD, OLD | UPDATE},
         {"flags +R 3", UNREAD | ARRIVED, OLD | ARRIVED | UPDATE},
@@ -180,8 +182,9 @@ TEST_F(Flags, WithoutLettersEachMessageIsDescribed) {
     msg(2).m_date_sent = "1767607200Mon+0000";
     msg(2).m_date_recv = "1767607260Mon+0000";
     EXPECT_EQ(cmd_line("flags 2", nullptr), 0);
-    const std::string expected = catalogue_text(24221, 2, 100LL, 40LL, 1234LL) + "REPLIED READ + B \n" +
-                                 catalogue_text(24222, local_ctime(1767607200).c_str(), local_ctime(1767607260).c_str());
+    const std::string expected =
+        catalogue_text(24221, 2, 100LL, 40LL, 1234LL) + "REPLIED READ + B \n" +
+        catalogue_text(24222, local_ctime(1767607200).c_str(), local_ctime(1767607260).c_str());
     EXPECT_EQ(gui.rec().printed, expected);
     EXPECT_EQ(msg(2).m_flags, OLD | REPLIED) << "nothing changed";
 }
@@ -194,17 +197,18 @@ TEST_F(Flags, HiddenSetUnderTheWindows) {
     ov_engine().gui_mode = 2;
     ASSERT_EQ(set_var("hidden", "=", "deleted, New"), 0);
     const Msg msgs[] = {
-        {OLD | DELETED, true},        // a word of hidden
-        {UNREAD, true},               // new: unread and not old
-        {UNREAD | OLD, false},        // an old unread message is shown
-        {OLD | HIDDEN, true},         // hidden by the command
+        {OLD | DELETED, true},  // a word of hidden
+        {UNREAD, true},         // new: unread and not old
+        {UNREAD | OLD, false},  // an old unread message is shown
+        {OLD | HIDDEN, true},   // hidden by the command
         {OLD | DELETED | UNHIDDEN, false},
     };
     for (int i = 0; i < 5; ++i) msg(i + 1).m_flags = msgs[i].flags;
     int count = -1;
     EXPECT_EQ(update_hidden(*folder_, count), 0);
     EXPECT_EQ(count, 3);
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(msg_group_test(folder_->mf_hidden, i), msgs[i].hidden) << i + 1;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(msg_group_test(folder_->mf_hidden, i), msgs[i].hidden) << i + 1;
 
     msg(2).m_flags = OLD;
     msg(4).m_flags = OLD;
@@ -249,8 +253,9 @@ class Display : public Flags {
 protected:
     void SetUp() override {
         Flags::SetUp();
-        folder_ = &fabricate_folder(dir_, {{"From a@b Mon Jan  5 10:00:00 2026\nSubject: s\n\nbody\n", UNREAD | ARRIVED},
-                                           {"From a@b Mon Jan  5 10:00:00 2026\nSubject: t\n\nmore\n", OLD | DELETED}});
+        folder_ = &fabricate_folder(
+            dir_, {{"From a@b Mon Jan  5 10:00:00 2026\nSubject: s\n\nbody\n", UNREAD | ARRIVED},
+                   {"From a@b Mon Jan  5 10:00:00 2026\nSubject: t\n\nmore\n", OLD | DELETED}});
     }
     void TearDown() override { close_fabricated(*folder_); }
     ScratchDir dir_;
