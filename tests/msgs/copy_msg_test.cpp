@@ -250,6 +250,21 @@ TEST(CopyOpts, Defaults) {
     EXPECT_EQ(o.prefix, "");
 }
 
+TEST(CopyOpts, AGivenRangeIsReArmed) {
+    GuiFake gui;
+    copy_opts o;
+    make_copy_opts(o, {{CT_RANGE, "/b/,/e/"}});
+    for (const char* l : {"b", "e"}) EXPECT_TRUE(range_test(o.range, l));
+    EXPECT_TRUE(o.range.ended);
+    make_copy_opts(o, {{CT_GIVEN, uint32_t{CT_RANGE}}, {CT_GIVEN, uint32_t{CT_END}}});
+    EXPECT_FALSE(o.range.ended) << "the same range, from its start";
+    EXPECT_FALSE(range_test(o.range, "a"));
+    EXPECT_TRUE(range_test(o.range, "b"));
+    EXPECT_EQ(reported(gui), catalogue_text(23712, 17) + "\n");
+    make_copy_opts(o, {});
+    EXPECT_TRUE(range_test(o.range, "a")) << "not given: no range";
+}
+
 TEST(CopyOpts, Ranges) {
     struct Case {
         const char* text;
