@@ -11,7 +11,6 @@
 #include <exception>
 #include <new>
 #include <optional>
-#include <vector>
 
 #include "general/report.h"
 #include "msgs/attach_rec.h"
