@@ -264,9 +264,10 @@ std::size_t encode_words(std::string_view text, std::string& out, std::size_t co
         }
         const std::size_t len = char_length(text, i, utf8);
         // Each character is encoded on its own, so that this loop, not the
-        // Q encoder, decides where a word ends.
+        // Q encoder, decides where a word ends.  (At column 0 the encoder
+        // would guard a line start, which a word's text never is.)
         piece.clear();
-        st.column = 0;
+        st.column = 1;
         qp_encode_block(text.substr(i, len), piece, "\n", st);
         qp_encode_block({}, piece, "\n", st);
         i += len;
