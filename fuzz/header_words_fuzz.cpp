@@ -17,7 +17,9 @@ namespace {
 constexpr const char* displays[] = {"UTF-8", "ISO-8859-1", "ANSI_X3.4-1968", "ISO-2022-JP"};
 constexpr const char* headers[] = {"Subject", "From", "To", "X-Note"};
 
-bool has_line_breaks(std::string_view s) { return s.find_first_of(std::string_view("\r\n\0", 3)) != s.npos; }
+bool has_line_breaks(std::string_view s) {
+    return s.find_first_of(std::string_view("\r\n\0", 3)) != s.npos;
+}
 
 void check_round_trip(std::string_view text, std::string_view charset, std::size_t column) {
     std::string encoded;

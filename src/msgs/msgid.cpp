@@ -17,7 +17,9 @@ namespace {
 constexpr std::size_t boundary_limit = 70;
 constexpr std::size_t domain_limit = 69;
 
-const strvec& host_names() { return var_words().host_names; }
+const strvec& host_names() {
+    return var_words().host_names;
+}
 
 std::string time_stamp() {
     const std::time_t now = std::time(nullptr);
@@ -95,7 +97,9 @@ std::optional<std::string> dotted_quad(std::string_view text) {
 
 }  // namespace
 
-HostNameState& host_name_state() { return ov_state<HostNameState>(); }
+HostNameState& host_name_state() {
+    return ov_state<HostNameState>();
+}
 
 std::string qualified_host_name() {
     const strvec& names = host_names();
@@ -114,8 +118,9 @@ std::string make_message_id() {
 
 std::string make_boundary() {
     const std::uint64_t count = host_name_state().boundary_counter++;
-    std::string b = str_format("PART-BOUNDARY=.%llu%s.OV%d.", static_cast<unsigned long long>(count),
-                               time_stamp().c_str(), static_cast<int>(getpid()));
+    std::string b =
+        str_format("PART-BOUNDARY=.%llu%s.OV%d.", static_cast<unsigned long long>(count),
+                   time_stamp().c_str(), static_cast<int>(getpid()));
     if (b.size() < boundary_limit) b += boundary_domain().substr(0, boundary_limit - b.size());
     return b;
 }

@@ -160,7 +160,8 @@ TEST(HeaderWordsDecode, AddressHeadersNameCharsetsTheyCannotShow) {
         {"cc", "=?utf-8*en?q?x?= <a@b>", str_format(CATMSG(35501), "utf-8*en") + " <a@b>"},
         {"To", "=?iso-8859-1?q?Andr=E9?= <a@b>", "Andr\xc3\xa9 <a@b>"},
     };
-    for (const auto& c : cases) EXPECT_EQ(decode_header_value(c.name, c.value), c.decoded) << c.value;
+    for (const auto& c : cases)
+        EXPECT_EQ(decode_header_value(c.name, c.value), c.decoded) << c.value;
 }
 
 // The text goes into the display charset: what it cannot hold is
@@ -208,13 +209,15 @@ TEST(HeaderWordsEncode, PythonDecodesOurWords) {
     } cases[] = {
         {"iso-8859-1", "Subject", "caf\xe9"},
         {"iso-8859-1", "Subject", "Re: Le caf\xe9 de la gare, =?not a word?= _under_score_"},
-        {"utf-8", "Subject", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 and a long tail of words that "
-                             "goes past the end of the first line and the second line too, "
-                             "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"},
+        {"utf-8", "Subject",
+         "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 and a long tail of words that "
+         "goes past the end of the first line and the second line too, "
+         "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"},
         {"utf-8", "X-Note", " leading and trailing blanks  "},
         {"utf-8", "From", "Andr\xc3\xa9 Dupont <andre@example.org>"},
         {"utf-8", "To",
-         "J\xc3\xbcrgen <j@example.org>, b@example.org (B\xc3\xa9la), \"Doe, Jane\" <jane@example.org>, "
+         "J\xc3\xbcrgen <j@example.org>, b@example.org (B\xc3\xa9la), \"Doe, Jane\" "
+         "<jane@example.org>, "
          "\xc3\x89lodie Fontaine-Beaumarchais de la Tour <elodie@example.org>"},
         {"iso-8859-1", "Cc", "Ren\xe9 <r@example.org>, plain@example.org"},
     };
@@ -260,9 +263,9 @@ TEST(HeaderWordsEncode, OutgoingCharsetIsTheTextPartCharset) {
     const struct {
         const char* name;
         bool ascii;
-    } charsets[] = {{"US-ASCII", true},      {"utf-8", true},       {"ISO-8859-15", true},
-                    {"macintosh", true},     {"x-mac", false},      {"x-macintosh", true},
-                    {"iso-2022-jp", false},  {"latin1", false},     {"", false}};
+    } charsets[] = {{"US-ASCII", true},     {"utf-8", true},   {"ISO-8859-15", true},
+                    {"macintosh", true},    {"x-mac", false},  {"x-macintosh", true},
+                    {"iso-2022-jp", false}, {"latin1", false}, {"", false}};
     for (const auto& c : charsets) EXPECT_EQ(ascii_based_charset(c.name), c.ascii) << c.name;
 }
 

@@ -35,6 +35,7 @@ TEST(MsgId, Shapes) {
         // The list is split at commas and blanks.
         {"my host@there.example", "host-there.example", "example"},
         {"weird, a@b.c(x)", "a-b.c-x-", "c(x)"},
+        {"mail.ex@mple.org", "mail.ex-mple.org", "ex-mple.org"},
         {"..dots..only..", "dots.only", ".dots..only.."},
         {"...", "localhost", ".."},
         {"a.b\"c<d>[e]", "a.b-c-d--e-", "b-c-d--e-"},
@@ -47,7 +48,8 @@ TEST(MsgId, Shapes) {
         ASSERT_TRUE(std::regex_match(id, m, id_shape)) << id;
         EXPECT_EQ(m[2], c.id_host) << id;
         const std::string b = make_boundary();
-        ASSERT_TRUE(std::regex_match(b, std::regex("PART-BOUNDARY=\\.\\d+\\d{12,13}\\.OV" + pid + "\\..*")))
+        ASSERT_TRUE(
+            std::regex_match(b, std::regex("PART-BOUNDARY=\\.\\d+\\d{12,13}\\.OV" + pid + "\\..*")))
             << b;
         EXPECT_EQ(b.substr(b.size() - std::string(c.domain).size()), c.domain) << b;
     }
@@ -74,8 +76,8 @@ TEST(MsgId, AllDistinct) {
 TEST(MsgId, PythonAcceptsThem) {
     const std::string python = find_tool("python3");
     if (python.empty()) GTEST_SKIP() << "python3 is not installed";
-    const char* hostnames[] = {"mail.example.org", nullptr, "sp ace@at, x", "(paren)'q'.+_,-./:=?",
-                               "a..b", "\"quoted\".example"};
+    const char* hostnames[] = {"mail.example.org",     nullptr, "sp ace@at, x",
+                               "(paren)'q'.+_,-./:=?", "a..b",  "\"quoted\".example"};
     std::string input;
     std::vector<std::string> expected;
     for (const char* h : hostnames) {

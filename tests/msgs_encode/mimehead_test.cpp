@@ -37,10 +37,12 @@ TEST(MimeHeadNames, AddressAndTextHeaders) {
         bool address;
         bool text;
     } cases[] = {
-        {"From", true, false},       {"rEPLY-tO", true, false},     {"Resent-Bcc", true, false},
-        {"Sender", false, false},    {"Subject", false, true},      {"content-description", false, true},
-        {"Comments", false, true},   {"X-Face", false, true},       {"x-anything", false, true},
-        {"X-Mailer", false, false},  {"X-", false, true},           {"Xtra", false, false},
+        {"From", true, false},        {"rEPLY-tO", true, false},
+        {"Resent-Bcc", true, false},  {"Sender", false, false},
+        {"Subject", false, true},     {"content-description", false, true},
+        {"Comments", false, true},    {"X-Face", false, true},
+        {"x-anything", false, true},  {"X-Mailer", false, false},
+        {"X-", false, true},          {"Xtra", false, false},
         {"Message-ID", false, false}, {"Fromage", false, false},
     };
     for (const auto& c : cases) {
@@ -179,8 +181,8 @@ TEST(MimeHeadEncode, Words) {
 // Long texts: no line passes 76 characters, each word holds whole UTF-8
 // characters, and the words decode back to the text.
 TEST(MimeHeadEncode, LongTextsFoldAndKeepCharacters) {
-    const std::vector<std::string> pieces = {"\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x98\x80", "a",
-                                             " ", "_", "=", "?", "\t"};
+    const std::vector<std::string> pieces = {
+        "\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x98\x80", "a", " ", "_", "=", "?", "\t"};
     std::mt19937 rng(7);
     for (int round = 0; round < 50; ++round) {
         std::string text;
@@ -238,7 +240,8 @@ TEST(MimeHeadEncode, HeaderValues) {
          "=?iso-8859-1?Q?Andr=E9_Dupont?= <andre@example.org>"},
         {"To", "andre@example.org (Andr\xe9)", latin,
          "andre@example.org (=?iso-8859-1?Q?Andr=E9?=)"},
-        {"To", "a@x, \"Doe, Jane\" <j@y>,, b@z (Bee)", latin, "a@x, \"Doe, Jane\" <j@y>, b@z (Bee)"},
+        {"To", "a@x, \"Doe, Jane\" <j@y>,, b@z (Bee)", latin,
+         "a@x, \"Doe, Jane\" <j@y>, b@z (Bee)"},
         {"Cc", "A <a@x>", jis, "=?iso-2022-jp?Q?A?= <a@x>"},
         {"Cc", "", latin, ""},
     };
@@ -248,7 +251,8 @@ TEST(MimeHeadEncode, HeaderValues) {
 
 TEST(MimeHeadEncode, AddressListsFold) {
     std::string list;
-    for (int i = 0; i < 12; ++i) list += "J\xfcrgen " + std::to_string(i) + " <j" + std::to_string(i) + "@example.org>, ";
+    for (int i = 0; i < 12; ++i)
+        list += "J\xfcrgen " + std::to_string(i) + " <j" + std::to_string(i) + "@example.org>, ";
     const std::string out = encode_address_header(list, 4, word_charset{"iso-8859-1", true});
     std::size_t start = 0, lines = 0;
     while (start <= out.size()) {

@@ -13,7 +13,9 @@ constexpr std::size_t npos = std::string_view::npos;
 // Encoded words close before passing this column; "?=" takes two more.
 constexpr std::size_t word_limit = 74;
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool iequals(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -26,9 +28,15 @@ bool istarts_with(std::string_view s, std::string_view prefix) {
     return s.size() >= prefix.size() && iequals(s.substr(0, prefix.size()), prefix);
 }
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-bool is_printable(char c) { return c > ' ' && c < '\x7f'; }
+bool is_blank(char c) {
+    return c == ' ' || c == '\t';
+}
+bool is_space(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+bool is_printable(char c) {
+    return c > ' ' && c < '\x7f';
+}
 
 // Where a word's text begins and ends, or `ok` false when `text` holds no
 // word at `at`.  `find_close(from)` gives the first "?=" at or after `from`
@@ -41,8 +49,7 @@ struct word_shape {
 };
 
 template <typename FindClose, typename FindEol>
-word_shape shape_at(std::string_view text, std::size_t at, FindClose find_close,
-                    FindEol find_eol) {
+word_shape shape_at(std::string_view text, std::size_t at, FindClose find_close, FindEol find_eol) {
     word_shape w;
     const std::size_t n = text.size();
     if (text.substr(at, 2) != "=?") return w;
@@ -134,7 +141,7 @@ bool all_space(std::string_view s) {
 
 bool is_address_header(std::string_view name) {
     static constexpr std::array<std::string_view, 9> names = {
-        "From",      "To",        "Cc",        "Bcc",       "Reply-To",
+        "From",        "To",        "Cc",        "Bcc",       "Reply-To",
         "Resent-From", "Resent-To", "Resent-Cc", "Resent-Bcc"};
     return std::any_of(names.begin(), names.end(),
                        [name](std::string_view n) { return iequals(n, name); });

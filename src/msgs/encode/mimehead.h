@@ -37,7 +37,7 @@ struct decoded_word {
         bad_encoding,  // a well-formed word whose encoding letter is neither B nor Q
     };
     kind_t kind = kind_t::not_a_word;
-    std::size_t length = 0;   // bytes of the word as written, "=?" to "?=" (0: not a word)
+    std::size_t length = 0;    // bytes of the word as written, "=?" to "?=" (0: not a word)
     std::string_view charset;  // as written, viewing the caller's text
     char encoding = 0;         // the letter as written
     std::string bytes;         // decoded: the word's bytes
