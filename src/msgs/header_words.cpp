@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <optional>
 
 #include "general/catalog.h"
@@ -65,7 +66,7 @@ public:
     }
     iconv_handle(const iconv_handle&) = delete;
     iconv_handle& operator=(const iconv_handle&) = delete;
-    bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+    bool ok() const { return reinterpret_cast<std::intptr_t>(cd_) != -1; }
     iconv_t get() const { return cd_; }
 
 private:
@@ -167,11 +168,13 @@ void decode_header_text(std::string_view text, bool check_charsets, std::string&
                 out += str_format(CATMSG(35500), run.encoding);
                 break;
             case header_run::kind_t::word: {
-                if (count_8bit(run.bytes) == 0 && ascii_based_charset(run.charset)) {
-                    append_scrubbed(out, run.bytes);
-                } else if (std::optional<std::string> shown = to_display(run.bytes, run.charset)) {
+                // Plain US-ASCII in an ASCII-based charset needs no conversion.
+                const bool plain = count_8bit(run.bytes) == 0 && ascii_based_charset(run.charset);
+                const std::optional<std::string> shown =
+                    plain ? std::nullopt : to_display(run.bytes, run.charset);
+                if (shown) {
                     append_scrubbed(out, *shown);
-                } else if (check_charsets && !run.bytes.empty()) {
+                } else if (!plain && check_charsets && !run.bytes.empty()) {
                     out += str_format(CATMSG(35501), run.charset.c_str());
                 } else {
                     append_scrubbed(out, run.bytes);
