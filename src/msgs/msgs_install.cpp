@@ -1,5 +1,6 @@
 #include "msgs/msgs_install.h"
 
+#include "msgs/header_words.h"
 #include "msgs/mime_types.h"
 #include "shell/engine_main.h"
 #include "shell/var_hooks.h"
@@ -15,4 +16,9 @@ void msgs_install() {
     seams.register_commands.push_back(register_msgs_commands);
     seams.mime_init = mime_init;
     var_hooks().textpart_charset = textpart_charset_changed;
+    mime_hooks().decode_header_value = [](std::string_view value) {
+        std::string out;
+        decode_header_text(value, false, out);
+        return out;
+    };
 }
