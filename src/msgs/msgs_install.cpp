@@ -1,5 +1,7 @@
 #include "msgs/msgs_install.h"
 
+#include "msgs/aliases.h"
+#include "msgs/folder_open.h"
 #include "msgs/folder_rec.h"
 #include "msgs/folder_state.h"
 #include "msgs/header_words.h"
@@ -12,7 +14,10 @@
 
 namespace {
 
-void register_msgs_commands() { register_msg_list_commands(); }
+void register_msgs_commands() {
+    register_msg_list_commands();
+    register_folder_open_commands();
+}
 
 // The computed variables the folders keep; the others stay with the hook
 // installed before, or read as they do without one.
@@ -53,10 +58,12 @@ void msgs_install() {
     };
     hooks.computed_var = [before = hooks.computed_var](std::string_view name) { return folder_var(before, name); };
     hooks.clear_hidden_marks = clear_hidden_marks;
+    install_alias_hooks();
     install_line_set_hooks();
     mime_hooks().decode_header_value = [](std::string_view value) {
         std::string out;
         decode_header_text(value, false, out);
         return out;
     };
+    install_folder_open_seams();
 }
