@@ -1,12 +1,12 @@
 # "?" refuses to stand in a pipe: the listing, then the broken pipe, and the
 # line's status is the failing one.
 $ ? | ?
-> ?           cmd       functions  quit      sound       unignore
-> about       disable   help       readonly  source      uninterpose
-> alias       enable    history    retain    un_hdr      unretain
-> alternates  exit      ignore     saveopts  unalias     unset
-> arith       expand    interpose  set       uncmd       version
-> calc        function  my_hdr     shift     unfunction  while
+> ?           cmd       function   match     set       uncmd        version
+> about       disable   functions  my_hdr    shift     unfunction   while
+> alias       enable    help       quit      sound     unignore
+> alternates  exit      history    readonly  source    uninterpose
+> arith       expand    ignore     retain    un_hdr    unretain
+> calc        folder    interpose  saveopts  unalias   unset
 > Type "? command" for the help of one command.
 > broken pipe: the command before "|" failed
 ? 1

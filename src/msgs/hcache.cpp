@@ -1,0 +1,3 @@
+#include "msgs/hcache.h"
+
+void HcacheFree::operator()(msg_hcache* cache) const noexcept { delete cache; }
