@@ -50,6 +50,10 @@ struct FolderState {
     // The messages selected in the windows, as a message list.  Empty: no
     // windows, no selection.
     std::function<std::string()> gui_selected_msgs;
+    // Shows message `number` (1-based) of the current folder, for a message
+    // list typed as a command; the result is the command's status.  Empty:
+    // messages cannot be shown, and such a list is no command.
+    std::function<int(int number)> display_msg;
 };
 
 // The folder state of the running engine.

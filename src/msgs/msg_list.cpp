@@ -1,5 +1,6 @@
 #include "msgs/msg_list.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <new>
@@ -208,13 +209,17 @@ std::optional<size_t> str_to_msg_group(std::string_view text, msg_group* group) 
     return ListParser(text, group).run();
 }
 
-std::optional<size_t> parse_msg_list(msg_group& group, std::string_view text) {
+std::optional<size_t> parse_msg_list(msg_group& group, std::string_view whole) {
+    // Blanks before the list are part of it.
+    const size_t lead = std::min(whole.find_first_not_of(" \t"), whole.size());
+    const std::string_view text = whole.substr(lead);
     const size_t cut = list_extent(text);
     std::optional<size_t> end = str_to_msg_group(text.substr(0, cut), &group);
     if (!end) return std::nullopt;
-    if (*end == 0 && !text.empty()) {
+    if (*end == 0) {
+        // The list took nothing: its first character names the default.
         const msg_group& own = current_folder().mf_group;
-        const char c = text[0];
+        const char c = text.empty() ? '\0' : text[0];
         if (c == '$') {
             if (own.msg_cnt > 0) (void)msg_group_add(group, own.msg_cnt - 1);
         } else if (c == '^') {
@@ -222,8 +227,9 @@ std::optional<size_t> parse_msg_list(msg_group& group, std::string_view text) {
         } else if (c == '.' || !(ov_engine().engine_flags & EF_INPUT_PIPED)) {
             if (own.mg_current >= 0) (void)msg_group_add(group, own.mg_current);
         }
+        return 0;
     }
-    return end;
+    return lead + *end;
 }
 
 std::optional<size_t> run_backquote_list(std::string_view text, size_t open, msg_group& group) {

@@ -5,6 +5,7 @@
 #include "msgs/folder_rec.h"
 #include "msgs/folder_state.h"
 #include "msgs/header_words.h"
+#include "msgs/line_set.h"
 #include "msgs/mime_types.h"
 #include "msgs/msg_group.h"
 #include "msgs/msg_list.h"
@@ -64,4 +65,5 @@ void msgs_install() {
         decode_header_text(value, false, out);
         return out;
     };
+    install_line_set_hooks();
 }
