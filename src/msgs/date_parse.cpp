@@ -1,6 +1,7 @@
 // Reading date texts: the layouts mailers, separator lines and ctime write,
 // tried in order until one reads.
 #include <string>
+#include <string_view>
 
 #include "general/catalog.h"
 #include "msgs/date_internal.h"
@@ -17,8 +18,8 @@ namespace {
 // numeric zone, p the letter of "am" or "pm".  It reads when it stores at
 // least min_count values and, with max_count set, no more than that.
 struct Layout {
-    const char* format;
-    const char* fields;
+    std::string_view format;
+    std::string_view fields;
     int min_count;
     int max_count = 0;
     bool day_nonzero = false;
@@ -29,7 +30,8 @@ struct Layout {
 // The seconds and zone after the minutes of the hyphenated layouts are
 // honoured, where those layouts used to drop them; a date with the weekday
 // joined to the comma but no seconds goes on to the layout without seconds,
-// which reads its zone.
+// which reads its zone.  The word the last layout takes for a zone is read
+// up to 7 bytes, as every zone is.
 constexpr Layout layouts[] = {
     {"%d %s %d %d%*1[.:]%d%*1[.:]%d %7s %3s", "dmyHMSzw", 6, 0, true},
     {"%d %s %d %d:%d %7s %3s", "dmyHMzw", 5, 0, true},
@@ -60,8 +62,8 @@ constexpr Layout layouts[] = {
 
 // The values one layout read, by field.
 struct Reading {
-    int64_t day = 0, year = 0, month_number = 0, hour = -1, min = -1, sec = -1;
-    bool has_year = false;
+    int64_t day = 0, year = 0, month_number = 0, hour = -1, min = -1, sec = 0;
+    bool has_year = false;  // a layout that stopped early may have no year
     std::string_view month, zone, word, zone_sign, zone_digits;
     char am_pm = 0;
 };
@@ -80,18 +82,43 @@ Reading read_fields(const Layout& layout, const ScanResult& scan) {
     for (std::size_t i = 0; i < static_cast<std::size_t>(scan.count) && i < fields.size(); ++i) {
         const ScanValue& v = scan.values[i];
         switch (fields[i]) {
-            case 'd': r.day = v.number; break;
-            case 'm': r.month = v.text; break;
-            case 'n': r.month_number = v.number; break;
-            case 'y': r.year = v.number; r.has_year = true; break;
-            case 'H': r.hour = v.number; break;
-            case 'M': r.min = v.number; break;
-            case 'S': r.sec = v.number; break;
-            case 'z': r.zone = v.text; break;
-            case 'w': r.word = v.text; break;
-            case 's': r.zone_sign = v.text; break;
-            case 'g': r.zone_digits = v.text; break;
-            case 'p': r.am_pm = v.text[0]; break;
+            case 'd':
+                r.day = v.number;
+                break;
+            case 'm':
+                r.month = v.text;
+                break;
+            case 'n':
+                r.month_number = v.number;
+                break;
+            case 'y':
+                r.year = v.number;
+                r.has_year = true;
+                break;
+            case 'H':
+                r.hour = v.number;
+                break;
+            case 'M':
+                r.min = v.number;
+                break;
+            case 'S':
+                r.sec = v.number;
+                break;
+            case 'z':
+                r.zone = v.text;
+                break;
+            case 'w':
+                r.word = v.text;
+                break;
+            case 's':
+                r.zone_sign = v.text;
+                break;
+            case 'g':
+                r.zone_digits = v.text;
+                break;
+            case 'p':
+                r.am_pm = v.text[0];
+                break;
         }
     }
     return r;
@@ -117,10 +144,12 @@ int64_t twelve_hour(int64_t hour, char am_pm) {
 }
 
 // A value that fits the field, or a value every field check refuses.
-int clamp_field(int64_t v) { return v < -1 || v > 100000 ? -1 : static_cast<int>(v); }
+int clamp_field(int64_t v) {
+    return v < -1 || v > 100000 ? -1 : static_cast<int>(v);
+}
 
-void warn(const char* format, std::string_view text) {
-    if (ov_engine().engine_flags & EF_WARNING) print(format, std::string(text).c_str());
+bool warning() {
+    return ov_engine().engine_flags & EF_WARNING;
 }
 
 }  // namespace
@@ -138,18 +167,18 @@ std::optional<std::string> parse_date(std::string_view text) {
         }
     }
     if (!chosen) {
-        warn(CATMSG(23748), text);
+        if (warning()) print(CATMSG(23748), std::string(text).c_str());
         return std::nullopt;
     }
     const int year = r.has_year ? full_year(r.year) : -1;
     if (year < 0) {
-        warn(CATMSG(23749), text);
+        if (warning()) print(CATMSG(23749), std::string(text).c_str());
         return std::nullopt;
     }
     int64_t month = r.month_number;
     if (!r.month.empty()) month = month_index(r.month);
     if (month < 1 || month > 12) {
-        warn(CATMSG(23750), text);
+        if (warning()) print(CATMSG(23750), std::string(text).c_str());
         return std::nullopt;
     }
     DateFields fields;
@@ -158,9 +187,9 @@ std::optional<std::string> parse_date(std::string_view text) {
     fields.day = clamp_field(r.day);
     fields.hour = clamp_field(twelve_hour(r.hour, r.am_pm));
     fields.min = clamp_field(r.min);
-    fields.sec = r.sec < 0 ? 0 : clamp_field(r.sec);
+    fields.sec = clamp_field(r.sec);
     if (!fields_valid(fields)) {
-        warn(CATMSG(23748), text);
+        if (warning()) print(CATMSG(23748), std::string(text).c_str());
         return std::nullopt;
     }
     std::string zone;
@@ -184,7 +213,7 @@ std::optional<std::string> make_date_from_text(std::string_view year, std::strin
         label = 2;
     }
     if (t.count >= label) {
-        const char am_pm = t.count > label ? t.values[label].text[0] : 0;
+        const char am_pm = t.count > label ? t.values[label].text[0] : '\0';
         hour = clamp_field(twelve_hour(t.values[0].number, am_pm));
         minute = clamp_field(t.values[1].number);
         second = label == 3 ? clamp_field(t.values[2].number) : 0;
@@ -200,8 +229,10 @@ std::optional<std::string> make_date_from_text(std::string_view year, std::strin
     if (!trim(month).empty()) {
         const ScanResult m = date_scan(month, "%d");
         const int64_t n = m.count == 1 ? m.values[0].number : 0;
-        if (n >= 1 && n <= 12) month_value = static_cast<int>(n);
-        else if (n == 0) month_value = month_index(trim(month));
+        if (n >= 1 && n <= 12)
+            month_value = static_cast<int>(n);
+        else if (n == 0)
+            month_value = month_index(trim(month));
     }
     int year_value = -1;
     if (const ScanResult y = date_scan(year, "%d"); y.count == 1 && y.values[0].number >= 0) {

@@ -4,8 +4,12 @@
 
 namespace {
 
-bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_space(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Far beyond every date field, and small enough that arithmetic on it stays
 // inside 64 bits.
@@ -34,7 +38,7 @@ bool in_set(std::string_view set, char c) {
 }  // namespace
 
 ScanResult date_scan(std::string_view text, std::string_view layout) {
-    ScanResult result;
+    ScanResult result;  // values stay unset until stored: this runs for every layout tried
     std::size_t at = 0;
     std::size_t f = 0;
     auto skip_space = [&] {
@@ -63,7 +67,7 @@ ScanResult date_scan(std::string_view text, std::string_view layout) {
         while (f < layout.size() && is_digit(layout[f])) width = width * 10 + (layout[f++] - '0');
         assert(f < layout.size());
         const char conv = layout[f++];
-        ScanValue value;
+        ScanValue value{0, {}};
         const std::size_t limit = width ? width : text.size();
         if (conv == 'd') {
             skip_space();

@@ -19,15 +19,15 @@
 
 // One stored value: a number for %d, else a view of the text read.
 struct ScanValue {
-    int64_t number = 0;
+    int64_t number;
     std::string_view text;
 };
 
 inline constexpr std::size_t scan_max_values = 10;
 
 struct ScanResult {
-    int count = 0;  // values stored before the first mismatch or the end
-    ScanValue values[scan_max_values];
+    int count = 0;                      // values stored before the first mismatch or the end
+    ScanValue values[scan_max_values];  // the first `count` are set
 };
 
 // Scans `text` by `layout` as sscanf would, counting what it stores.  A

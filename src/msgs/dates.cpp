@@ -11,7 +11,7 @@
 namespace {
 
 struct ZoneRow {
-    const char* name;
+    std::string_view name;
     int hours;
     int minutes;  // always added, whatever the sign of the hours
 };
@@ -19,37 +19,33 @@ struct ZoneRow {
 // Matched in order, so a name that stands twice has the offset of its first
 // row.  The European names carry their true offsets.
 constexpr ZoneRow zone_table[] = {
-    {"YST", -9, 0},    {"YDT", -8, 0},     {"AST", -4, 0},     {"ADT", -3, 0},
-    {"RST", -1, 0},    {"RDT", 0, 0},      {"CET", 1, 0},      {"DCT", 10, 30},
-    {"MET", 1, 0},     {"DMT", 12, 0},     {"CST", -6, 0},     {"CDT", -5, 0},
-    {"CIT", 12, 45},   {"IDT", 13, 45},    {"EET", 2, 0},      {"DET", 11, 0},
-    {"EST", -5, 0},    {"EDT", -4, 0},     {"WET", 0, 0},      {"WDT", 3, 0},
-    {"UST", 4, 0},     {"UDT", 5, 0},      {"GST", -3, 0},     {"GDT", -2, 0},
-    {"HST", -10, 0},   {"HDT", -9, 0},     {"IST", 5, 30},     {"IDT", 6, 30},
-    {"FST", 3, 30},    {"FDT", 4, 30},     {"JST", 9, 0},      {"JDT", 10, 0},
-    {"KST", 4, 30},    {"KDT", 5, 30},     {"MAT", -2, 0},     {"MAD", -1, 0},
-    {"OST", -11, 0},   {"ODT", -10, 0},    {"MST", -7, 0},     {"MDT", -6, 0},
-    {"ZST", 12, 0},    {"ZDT", 13, 0},     {"NFT", 1, 0},      {"FET", 2, 0},
-    {"PST", -8, 0},    {"PDT", -7, 0},     {"VST", 5, 0},      {"VDT", 6, 0},
-    {"QST", 3, 0},     {"QDT", 4, 0},      {"LST", 2, 0},      {"LDT", 3, 0},
-    {"NST", -3, 30},   {"NDT", -2, 30},    {"SST", -3, 45},    {"SDT", -2, 45},
-    {"TST", 8, 0},     {"TDT", 9, 0},      {"THT", 6, 0},      {"HDT", 7, 0},
-    {"TJT", 7, 0},     {"TDT", 8, 0},      {"XST", 3, 0},      {"XDT", 4, 0},
-    {"BST", 1, 0},     {"UCT", 0, 0},      {"WAT", 8, 0},      {"WDT", 9, 0},
-    {"UT", 0, 0},      {"GMT", 0, 0},      {"UTC", 0, 0},      {"EEST", 3, 0},
-    {"EET DST", 3, 0}, {"MEST", 2, 0},     {"MET DST", 2, 0},  {"WEST", 1, 0},
-    {"WET DST", 1, 0}, {"AEST", 10, 0},    {"AESST", 11, 0},   {"ACST", 9, 30},
-    {"ACSST", 10, 30}, {"AWST", 8, 0},
-    {"A", 1, 0},       {"B", 2, 0},        {"C", 3, 0},        {"D", 4, 0},
-    {"E", 5, 0},       {"F", 6, 0},        {"G", 7, 0},        {"H", 8, 0},
-    {"I", 9, 0},       {"K", 10, 0},       {"L", 11, 0},       {"M", 12, 0},
-    {"N", -1, 0},      {"O", -2, 0},       {"P", -3, 0},       {"Q", -4, 0},
-    {"R", -5, 0},      {"S", -6, 0},       {"T", -7, 0},       {"U", -8, 0},
-    {"V", -9, 0},      {"W", -10, 0},      {"X", -11, 0},      {"Y", -12, 0},
-    {"Z", 0, 0},
+    {"YST", -9, 0},    {"YDT", -8, 0},    {"AST", -4, 0},    {"ADT", -3, 0},   {"RST", -1, 0},
+    {"RDT", 0, 0},     {"CET", 1, 0},     {"DCT", 10, 30},   {"MET", 1, 0},    {"DMT", 12, 0},
+    {"CST", -6, 0},    {"CDT", -5, 0},    {"CIT", 12, 45},   {"IDT", 13, 45},  {"EET", 2, 0},
+    {"DET", 11, 0},    {"EST", -5, 0},    {"EDT", -4, 0},    {"WET", 0, 0},    {"WDT", 3, 0},
+    {"UST", 4, 0},     {"UDT", 5, 0},     {"GST", -3, 0},    {"GDT", -2, 0},   {"HST", -10, 0},
+    {"HDT", -9, 0},    {"IST", 5, 30},    {"IDT", 6, 30},    {"FST", 3, 30},   {"FDT", 4, 30},
+    {"JST", 9, 0},     {"JDT", 10, 0},    {"KST", 4, 30},    {"KDT", 5, 30},   {"MAT", -2, 0},
+    {"MAD", -1, 0},    {"OST", -11, 0},   {"ODT", -10, 0},   {"MST", -7, 0},   {"MDT", -6, 0},
+    {"ZST", 12, 0},    {"ZDT", 13, 0},    {"NFT", 1, 0},     {"FET", 2, 0},    {"PST", -8, 0},
+    {"PDT", -7, 0},    {"VST", 5, 0},     {"VDT", 6, 0},     {"QST", 3, 0},    {"QDT", 4, 0},
+    {"LST", 2, 0},     {"LDT", 3, 0},     {"NST", -3, 30},   {"NDT", -2, 30},  {"SST", -3, 45},
+    {"SDT", -2, 45},   {"TST", 8, 0},     {"TDT", 9, 0},     {"THT", 6, 0},    {"HDT", 7, 0},
+    {"TJT", 7, 0},     {"TDT", 8, 0},     {"XST", 3, 0},     {"XDT", 4, 0},    {"BST", 1, 0},
+    {"UCT", 0, 0},     {"WAT", 8, 0},     {"WDT", 9, 0},     {"UT", 0, 0},     {"GMT", 0, 0},
+    {"UTC", 0, 0},     {"EEST", 3, 0},    {"EET DST", 3, 0}, {"MEST", 2, 0},   {"MET DST", 2, 0},
+    {"WEST", 1, 0},    {"WET DST", 1, 0}, {"AEST", 10, 0},   {"AESST", 11, 0}, {"ACST", 9, 30},
+    {"ACSST", 10, 30}, {"AWST", 8, 0},    {"A", 1, 0},       {"B", 2, 0},      {"C", 3, 0},
+    {"D", 4, 0},       {"E", 5, 0},       {"F", 6, 0},       {"G", 7, 0},      {"H", 8, 0},
+    {"I", 9, 0},       {"K", 10, 0},      {"L", 11, 0},      {"M", 12, 0},     {"N", -1, 0},
+    {"O", -2, 0},      {"P", -3, 0},      {"Q", -4, 0},      {"R", -5, 0},     {"S", -6, 0},
+    {"T", -7, 0},      {"U", -8, 0},      {"V", -9, 0},      {"W", -10, 0},    {"X", -11, 0},
+    {"Y", -12, 0},     {"Z", 0, 0},
 };
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool equal_nocase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -58,7 +54,9 @@ bool equal_nocase(std::string_view a, std::string_view b) {
     return true;
 }
 
-bool is_leap(int64_t year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
+bool is_leap(int64_t year) {
+    return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
 
 constexpr int month_days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
@@ -74,7 +72,9 @@ int64_t days_to_month(int64_t year, int month) {
     return era * 146097 + doe - 719468;
 }
 
-int64_t floor_div(int64_t a, int64_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
+int64_t floor_div(int64_t a, int64_t b) {
+    return a / b - (a % b != 0 && (a < 0) != (b < 0));
+}
 
 }  // namespace
 
@@ -115,9 +115,13 @@ int64_t zone_offset(std::string_view zone) {
     // "+01:00" is an hour, as ISO 8601 writes it, not a minute.
     const ScanResult colon = date_scan(zone, "%1[-+]%2[0-9]:%2[0-9]");
     if (colon.count == 3) {
+        auto number = [](std::string_view digits) {
+            int n = 0;
+            for (const char c : digits) n = n * 10 + (c - '0');
+            return n;
+        };
         const int64_t sign = colon.values[0].text == "-" ? -1 : 1;
-        return sign * (date_scan(colon.values[1].text, "%d").values[0].number * 3600 +
-                       date_scan(colon.values[2].text, "%d").values[0].number * 60);
+        return sign * (number(colon.values[1].text) * 3600 + number(colon.values[2].text) * 60);
     }
     const ScanResult numeric = date_scan(zone, "%1[-+]%d");
     if (numeric.count == 2) {
@@ -153,19 +157,27 @@ int days_in_month(int year, int month) {
 int month_index(std::string_view name) {
     auto at = [&](std::size_t i) { return i < name.size() ? lower(name[i]) : '\0'; };
     switch (at(0)) {
-        case 'a': return at(1) == 'p' ? 4 : at(1) == 'u' ? 8 : -1;
-        case 'd': return 12;
-        case 'f': return 2;
+        case 'a':
+            return at(1) == 'p' ? 4 : at(1) == 'u' ? 8 : -1;
+        case 'd':
+            return 12;
+        case 'f':
+            return 2;
         case 'j':
             if (at(1) == 'a') return 1;
             if (at(1) == 'u' && at(2) == 'n') return 6;
             if (at(1) == 'u' && at(2) == 'l') return 7;
             return -1;
-        case 'm': return at(2) == 'r' ? 3 : at(2) == 'y' ? 5 : -1;
-        case 'n': return 11;
-        case 'o': return 10;
-        case 's': return 9;
-        default: return -1;
+        case 'm':
+            return at(2) == 'r' ? 3 : at(2) == 'y' ? 5 : -1;
+        case 'n':
+            return 11;
+        case 'o':
+            return 10;
+        case 's':
+            return 9;
+        default:
+            return -1;
     }
 }
 
@@ -189,8 +201,9 @@ std::tm local_tm(int64_t at) {
     return tm;
 }
 
-LocalZone local_zone_name(int64_t at) {
-    const std::tm tm = local_tm(at);
+namespace {
+
+LocalZone zone_of(const std::tm& tm) {
     LocalZone zone;
     zone.offset = tm.tm_gmtoff;
     zone.local = {tm.tm_sec, tm.tm_min, tm.tm_hour, tm.tm_mday, tm.tm_mon, tm.tm_year};
@@ -208,21 +221,28 @@ LocalZone local_zone_name(int64_t at) {
     return zone;
 }
 
-int64_t local_to_seconds(const DateFields& fields) {
-    const int64_t wall = to_gmt_seconds(fields, "", 1);
-    const int64_t first = local_tm(wall).tm_gmtoff;
-    int64_t t = wall - first;
-    const int64_t second = local_tm(t).tm_gmtoff;
-    if (second != first) t = wall - second;
-    return t;
+}  // namespace
+
+LocalZone local_zone_name(int64_t at) {
+    return zone_of(local_tm(at));
 }
 
 std::string pack_fields(const DateFields& fields, std::string_view zone) {
     PackedDate date;
     date.weekday = weekday_names[day_of_week(fields.year, fields.month + 1, fields.day)];
     if (zone.empty()) {
-        date.seconds = local_to_seconds(fields);
-        date.zone = local_zone_name(date.seconds).name;
+        // The offset in effect at the wall time read as UTC is near enough to
+        // find the instant; a second look settles the hours next to a change
+        // of summer time (a wall time that does not exist moves forward).
+        const int64_t wall = to_gmt_seconds(fields, "", 1);
+        const int64_t guess = local_tm(wall).tm_gmtoff;
+        date.seconds = wall - guess;
+        std::tm tm = local_tm(date.seconds);
+        if (tm.tm_gmtoff != guess) {
+            date.seconds = wall - tm.tm_gmtoff;
+            tm = local_tm(date.seconds);
+        }
+        date.zone = zone_of(tm).name;
     } else {
         date.seconds = to_gmt_seconds(fields, zone, 1);
         date.zone = zone;
@@ -230,8 +250,8 @@ std::string pack_fields(const DateFields& fields, std::string_view zone) {
     return pack_date(date);
 }
 
-std::optional<std::string> make_date(int year, int month, int day, int hour, int minute,
-                                     int second, std::string_view zone) {
+std::optional<std::string> make_date(int year, int month, int day, int hour, int minute, int second,
+                                     std::string_view zone) {
     DateFields f = local_zone_name(static_cast<int64_t>(std::time(nullptr))).local;
     if (second >= 0) f.sec = second;
     if (minute >= 0) f.min = minute;

@@ -31,8 +31,10 @@ struct PackedDate {
 // and the dates of separator lines.  Two-digit years 00 to 49 are 2000 to
 // 2049, 50 to 99 and three-digit years count from 1900; years must not pass
 // 9999.  Days, hours, minutes and seconds outside their ranges refuse the
-// text.  An unknown zone counts as UTC.  With the variable `warning` set
-// (engine_flags EF_WARNING) a refused text is reported through print.
+// text (a leap second 60 is the next minute's first).  A month is known by
+// its first letters, in any case.  An unknown zone counts as UTC.  With the
+// variable `warning` set (engine_flags EF_WARNING) a refused text is
+// reported through print.
 [[nodiscard]] std::optional<std::string> parse_date(std::string_view text);
 
 // The packed date text of the pieces ("%ld%.3s%s").
@@ -50,9 +52,9 @@ struct PackedDate {
 // Orders two packed dates by their seconds: negative, 0 or positive.
 [[nodiscard]] int compare_packed_dates(std::string_view a, std::string_view b);
 
-// Seconds east of UTC of a zone text: a numeric zone "+hhmm" or "-hhmm", or a
-// name of the zone table (any ASCII case; "MET DST" and the like included).
-// 0 for an empty or unknown zone.
+// Seconds east of UTC of a zone text: a numeric zone "+hhmm", "-hhmm" or
+// "+hh:mm", or a name of the zone table (any ASCII case; "MET DST" and the
+// like included; military letters A to Z).  0 for an empty or unknown zone.
 [[nodiscard]] int64_t zone_offset(std::string_view zone);
 
 // A broken-down time as the date texts give it.
@@ -71,13 +73,14 @@ struct DateFields {
 [[nodiscard]] int64_t to_gmt_seconds(const DateFields& fields, std::string_view zone, int sign);
 
 // The local zone at the instant `at` and that instant as local time.  The
-// name is the C library's zone name when the zone table gives it the local
-// offset, else the numeric form "%c%02ld%02ld" ('-' for 0 and west of UTC).
+// name is the C library's zone name when zone_offset gives it the local
+// offset (so a name the table does not know stands only for a zone at UTC),
+// else the numeric form "%c%02ld%02ld" ('-' for 0 and west of UTC).
 struct LocalZone {
     std::string name;
     DateFields local;
-    int weekday = 0;       // 0 Sunday to 6
-    int64_t offset = 0;    // seconds east of UTC
+    int weekday = 0;     // 0 Sunday to 6
+    int64_t offset = 0;  // seconds east of UTC
 };
 [[nodiscard]] LocalZone local_zone_name(int64_t at);
 
@@ -94,9 +97,11 @@ struct LocalZone {
 
 // A packed date built from the current local time with fields replaced: each
 // of second, minute and hour that is 0 or more, day and month that are 1 or
-// more and year that is 1 or more (above 1900 a year in full, else years
-// since 1900) replaces the current one.  An empty zone is the local zone.
-// nullopt when a field is out of its range.
+// more and year that is 1 or more replaces the current one.  A year is read
+// as in date texts (5 is 2005, 95 is 1995, 105 is 2005, 1995 is 1995).  An
+// empty zone is the local zone; with every field -1 and no zone the result
+// is the current time.  nullopt when a field is out of its range (the day
+// beyond its month's end included).
 [[nodiscard]] std::optional<std::string> make_date(int year, int month, int day, int hour,
                                                    int minute, int second, std::string_view zone);
 

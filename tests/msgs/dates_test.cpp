@@ -30,8 +30,10 @@ public:
         tzset();
     }
     ~LocalZoneAs() {
-        if (old_) setenv("TZ", old_->c_str(), 1);
-        else unsetenv("TZ");
+        if (old_)
+            setenv("TZ", old_->c_str(), 1);
+        else
+            unsetenv("TZ");
         tzset();
     }
     LocalZoneAs(const LocalZoneAs&) = delete;
@@ -148,6 +150,11 @@ TEST_F(Dates, DatesWithoutZoneTakeTheLocalZoneOfTheirDay) {
         {tz_europe, "Mon Aug 21 14:05:09 1995", "809006709Mon+0200"},
         {tz_europe, "Thu Dec 21 14:05:09 1995", "819551109ThuCET"},
         {tz_europe, "Mon Aug 21 14:05:09 1995 remote from relay", "809006709Mon+0200"},
+        // A wall time skipped by the change to summer time is read as the
+        // hour after; one that came twice as the second, in standard time.
+        {tz_europe, "Sun Mar 26 02:30:00 1995", "796181400Sun+0200"},
+        {tz_europe, "Sun Oct 29 02:30:00 1995", "814930200SunCET"},
+        {tz_europe, "Sun Oct 29 01:30:00 1995", "814923000Sun+0200"},
         {tz_us_east, "Mon Aug 21 14:05:09 1995", "809028309MonEDT"},
         {tz_us_east, "Thu, 21 Dec 1995 14:05:09", "819572709ThuEST"},
         {"JST-9", "21 Aug 1995 14:05:09", "808981509MonJST"},
@@ -197,14 +204,30 @@ TEST_F(Dates, ZoneOffsets) {
         const char* zone;
         int64_t offset;
     } cases[] = {
-        {"ist", 5 * hour + 30 * 60},  {"IDT", 13 * hour + 45 * 60}, {"XYZ", 0},
-        {"", 0},                      {"+0130", 5400},              {"-0500", -18000},
-        {"+01:00", hour},             {"-3:30", -(3 * hour + 1800)}, {"+0000", 0},
-        {"cet", hour},                {"MET DST", 2 * hour},        {"met dst", 2 * hour},
-        {"EET DST", 3 * hour},        {"WET", 0},                   {"NST", -3 * hour + 1800},
-        {"A", hour},                  {"m", 12 * hour},             {"N", -hour},
-        {"Y", -12 * hour},            {"Z", 0},                     {"J", 0},
-        {"HDT", -9 * hour},           {"TDT", 9 * hour},            {"WDT", 3 * hour},
+        {"ist", 5 * hour + 30 * 60},
+        {"IDT", 13 * hour + 45 * 60},
+        {"XYZ", 0},
+        {"", 0},
+        {"+0130", 5400},
+        {"-0500", -18000},
+        {"+01:00", hour},
+        {"-3:30", -(3 * hour + 1800)},
+        {"+0000", 0},
+        {"cet", hour},
+        {"MET DST", 2 * hour},
+        {"met dst", 2 * hour},
+        {"EET DST", 3 * hour},
+        {"WET", 0},
+        {"NST", -3 * hour + 1800},
+        {"A", hour},
+        {"m", 12 * hour},
+        {"N", -hour},
+        {"Y", -12 * hour},
+        {"Z", 0},
+        {"J", 0},
+        {"HDT", -9 * hour},
+        {"TDT", 9 * hour},
+        {"WDT", 3 * hour},
         {"+", 0},
     };
     for (const Case& c : cases) EXPECT_EQ(zone_offset(c.zone), c.offset) << c.zone;
@@ -215,18 +238,18 @@ TEST_F(Dates, ZoneOffsets) {
 TEST_F(Dates, CalendarArithmetic) {
     EXPECT_EQ(day_of_week(95, 8, 21), 1);
     EXPECT_EQ(day_of_week(96, 1, 1), 1);
-    EXPECT_EQ(day_of_week(100, 2, 29), 2);   // 2000 is a leap year
-    EXPECT_EQ(day_of_week(200, 3, 1), 1);    // 2100 is not
+    EXPECT_EQ(day_of_week(100, 2, 29), 2);  // 2000 is a leap year
+    EXPECT_EQ(day_of_week(200, 3, 1), 1);   // 2100 is not
     EXPECT_EQ(day_of_week(69, 12, 31), 3);
     EXPECT_EQ(day_of_week(0, 1, 1), 1);
     EXPECT_EQ(day_of_week(-1800, 1, 1), 5);  // 0100-01-01
-    const int days[][3] = {{2000, 2, 29}, {1900, 2, 28}, {2024, 2, 29}, {2023, 2, 28},
+    const int days[][3] = {{2000, 2, 29}, {1900, 2, 28},  {2024, 2, 29}, {2023, 2, 28},
                            {2023, 4, 30}, {2023, 12, 31}, {2023, 13, 0}};
     for (const auto& d : days) EXPECT_EQ(days_in_month(d[0], d[1]), d[2]) << d[0] << "-" << d[1];
     const std::pair<const char*, int> months[] = {
-        {"JULY", 7}, {"Jux", -1}, {"jan", 1}, {"feb", 2}, {"Mar", 3}, {"apr", 4}, {"May", 5},
-        {"june", 6}, {"aug", 8}, {"sept", 9}, {"Oct", 10}, {"nov", 11}, {"Dez", 12},
-        {"Mon", -1}, {"Ma", -1}, {"J", -1}, {"", -1}, {"-Aug-95", -1}};
+        {"JULY", 7}, {"Jux", -1}, {"jan", 1}, {"feb", 2},  {"Mar", 3},  {"apr", 4},
+        {"May", 5},  {"june", 6}, {"aug", 8}, {"sept", 9}, {"Oct", 10}, {"nov", 11},
+        {"Dez", 12}, {"Mon", -1}, {"Ma", -1}, {"J", -1},   {"", -1},    {"-Aug-95", -1}};
     for (const auto& [name, n] : months) EXPECT_EQ(month_index(name), n) << name;
 
     DateFields f{9, 5, 14, 21, 7, 95};
@@ -269,6 +292,12 @@ TEST_F(Dates, MakeDateReplacesTheFieldsGiven) {
     EXPECT_FALSE(make_date(10000, 1, 1, 0, 0, 0, "GMT"));
 
     // Fields not given come from the current local time.
+    const int64_t before = static_cast<int64_t>(std::time(nullptr));
+    const std::optional<std::string> now = make_date(-1, -1, -1, -1, -1, -1, "");
+    const int64_t after = static_cast<int64_t>(std::time(nullptr));
+    ASSERT_TRUE(now);
+    EXPECT_GE(packed_date_seconds(*now), before);
+    EXPECT_LE(packed_date_seconds(*now), after);
     const std::string today = format_time("Ymd");
     const std::optional<std::string> midnight = make_date(-1, -1, -1, 0, 0, 0, "");
     ASSERT_TRUE(midnight);
@@ -296,8 +325,10 @@ TEST_F(Dates, MakeDateReplacesTheFieldsGiven) {
     for (const Case& c : cases) {
         const std::optional<std::string> got =
             make_date_from_text(c.year, c.month, c.day, c.time, c.zone);
-        if (c.packed) EXPECT_EQ(got.value_or("(refused)"), c.packed) << c.time;
-        else EXPECT_FALSE(got) << c.day << " " << c.time << " gave " << *got;
+        if (c.packed)
+            EXPECT_EQ(got.value_or("(refused)"), c.packed) << c.time;
+        else
+            EXPECT_FALSE(got) << c.day << " " << c.time << " gave " << *got;
     }
 }
 
@@ -307,7 +338,9 @@ TEST_F(Dates, FormatTimeBreaksDownTheInstantOnce) {
     EXPECT_EQ(format_time("ymdts", local), "950821140509");
     EXPECT_EQ(format_time("DWMNnY", local), "MonMonAug21211995");
     EXPECT_EQ(format_time("Y-m", local), "1995");
-    EXPECT_EQ(format_time("ymdts", 946684800), "100010101" "0000");
+    EXPECT_EQ(format_time("ymdts", 946684800),
+              "100010101"
+              "0000");
     EXPECT_EQ(format_time("T", local), "2:05pm");
     EXPECT_EQ(format_time("T", local - 14 * hour), "12:05am");
     ov_engine().engine_flags |= EF_MIL_TIME;
@@ -414,9 +447,10 @@ TEST_F(Dates, LongTextsCostLinearTime) {
               "809013909MonQQQQQQQ");
 }
 
-// The table of tests/data/dates: each text must mean what the table says,
-// and where the table says Python agrees, parsedate_to_datetime must give
-// the same instant (or refuse it too).
+// The table of tests/data/dates: each text must mean what the table says.
+// Where the table says Python agrees, parsedate_to_datetime must give the
+// same instant (or refuse it too); elsewhere Python must read the text the
+// way the table's note says.
 struct TableRow {
     std::string text, meaning, note;
 };
@@ -445,6 +479,17 @@ std::optional<int64_t> meant(const TableRow& row) {
     return static_cast<int64_t>(std::mktime(&tm));
 }
 
+// One answer of python_instants.py.
+struct PythonSays {
+    char kind;  // 'A' an instant, 'N' a naive time read as local, 'R' refused
+    std::optional<int64_t> seconds;
+};
+
+PythonSays python_says(const std::string& line) {
+    if (line.empty() || line[0] == 'R') return {'R', std::nullopt};
+    return {line[0], std::stoll(line.substr(2))};
+}
+
 TEST_F(Dates, AgreesWithPythonsEmailPackage) {
     const std::string python = find_tool("python3");
     if (python.empty()) GTEST_SKIP() << "python3 is not installed";
@@ -455,8 +500,8 @@ TEST_F(Dates, AgreesWithPythonsEmailPackage) {
     int compared = 0;
     for (const char* tz : {tz_europe, tz_us_east, "UTC0"}) {
         LocalZoneAs zone(tz);
-        const ToolRun run = run_tool(
-            {python, std::string(OV_TEST_DATA_DIR) + "/dates/python_instants.py"}, input);
+        const ToolRun run =
+            run_tool({python, std::string(OV_TEST_DATA_DIR) + "/dates/python_instants.py"}, input);
         ASSERT_EQ(run.status, 0);
         const std::vector<std::string> theirs = lines_of(run.output);
         ASSERT_EQ(theirs.size(), rows.size());
@@ -466,11 +511,21 @@ TEST_F(Dates, AgreesWithPythonsEmailPackage) {
             const std::optional<int64_t> ours =
                 packed ? std::optional<int64_t>(packed_date_seconds(*packed)) : std::nullopt;
             EXPECT_EQ(ours, meant(row)) << tz << ": " << row.text;
-            if (row.note != "same") continue;
-            const std::optional<int64_t> python_says =
-                theirs[i] == "R" ? std::nullopt : std::optional<int64_t>(std::stoll(theirs[i]));
-            EXPECT_EQ(ours, python_says) << tz << ": " << row.text;
-            ++compared;
+            const PythonSays py = python_says(theirs[i]);
+            if (row.note == "same") {
+                EXPECT_EQ(ours, py.seconds) << tz << ": " << row.text;
+                ++compared;
+            } else if (row.note == "python-naive-zone" || row.note == "python-naive-minus0") {
+                EXPECT_EQ(py.kind, 'N') << row.note << ": " << row.text;
+            } else if (row.note == "python-year") {
+                EXPECT_EQ(py.kind, 'A') << row.text;
+                EXPECT_NE(py.seconds, ours) << row.text;
+            } else if (row.note == "python-refuses") {
+                EXPECT_EQ(py.kind, 'R') << row.text;
+            } else {
+                EXPECT_EQ(row.note, "python-accepts") << row.text;
+                EXPECT_NE(py.kind, 'R') << row.text;
+            }
         }
     }
     EXPECT_GT(compared, 3 * 100);

@@ -94,6 +94,14 @@ def rfc(y, m, d, hh, mm, ss, zone, style):
 
 STYLES = ["full", "noweekday", "noseconds", "joined", "wide", "fullnames"]
 
+# The first cases of the date reader's own tests.
+add("Mon, 21 Aug 1995 14:05:09 -0700", "U:809039109", "same")
+add("21 Aug 95 14:05 EDT", "U:%d" % instant(1995, 8, 21, 14, 5, 0, -240), "same")
+add("21 Aug 05 14:05 EDT", "U:%d" % instant(2005, 8, 21, 14, 5, 0, -240), "same")
+add("Mon Aug 21 14:05:09 1995", "L:%d" % instant(1995, 8, 21, 14, 5, 9, 0), "same")
+add("21 Aug 1995 14:05:09 MET DST", "U:%d" % instant(1995, 8, 21, 14, 5, 9, 120), "python-naive-zone")
+add("21 Aug 1995 14:05:09 MET dst", "U:%d" % instant(1995, 8, 21, 14, 5, 9, 120), "python-naive-zone")
+
 # Numeric zones, every style.
 for i in range(40):
     y, m, d, hh, mm, ss = wall_fields(1970, 2099)
