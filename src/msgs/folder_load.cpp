@@ -30,7 +30,7 @@ namespace {
 
 // Pages of the folder file behind the message being read are given back in
 // steps of this size.
-constexpr int64_t release_step = 32 << 20;
+constexpr int64_t release_step = 4 << 20;
 // The task meter is told of progress at most this often.
 constexpr auto meter_interval = std::chrono::milliseconds(250);
 
@@ -72,6 +72,7 @@ private:
     bool open_copy();
     void begin_message(int64_t offset, std::string date, int64_t lines, bool headers = true);
     void finish_message(int64_t end_out);
+    void reserve_records(size_t need);
     void read_headers();
     void scan_parts();
     void body_lines();
@@ -108,6 +109,7 @@ private:
     std::unique_ptr<TaskScope> task_;
     std::chrono::steady_clock::time_point last_meter_;
     std::string meter_text_;
+    BodySource body_source_;
 };
 
 void Loader::write_failed() {
@@ -158,8 +160,9 @@ void Loader::begin_message(int64_t offset, std::string date, int64_t lines, bool
     } else {
         cur_ = f_.mf_group.msg_cnt;
         // The spare record becomes the message; a new spare follows it.
-        if (f_.mf_msgs.size() < static_cast<size_t>(cur_) + 2)
-            f_.mf_msgs.resize(static_cast<size_t>(cur_) + 2);
+        const size_t need = static_cast<size_t>(cur_) + 2;
+        if (f_.mf_msgs.capacity() < need) reserve_records(need);
+        if (f_.mf_msgs.size() < need) f_.mf_msgs.resize(need);
     }
     msg_rec& m = current();
     m = msg_rec{};
@@ -181,6 +184,21 @@ void Loader::begin_message(int64_t offset, std::string date, int64_t lines, bool
         current().m_flags &= ~FOLDER_INDEX;
     }
     if (current().m_attach && !stop_) scan_parts();
+}
+
+// Room for the messages still to come, judged by the size of those read so
+// far, so that the array neither grows far past its need nor is copied
+// over and over.
+void Loader::reserve_records(size_t need) {
+    size_t want = need * 2;
+    const int read = started_ - 1;
+    const int64_t done = pos_ - start_;
+    if (read >= 64 && done > 0) {
+        const double per_message = static_cast<double>(done) / read;
+        const double rest = static_cast<double>(end_ - pos_) / per_message * 1.05;
+        want = std::max(need + static_cast<size_t>(rest) + 16, need + need / 4);
+    }
+    f_.mf_msgs.reserve(want);
 }
 
 void Loader::finish_message(int64_t end_out) {
@@ -266,8 +284,15 @@ void Loader::read_headers() {
 void Loader::scan_parts() {
     msg_rec& m = current();
     const int64_t body = pos_;
-    const BodyScanResult r =
-        scan_body(f_, cur_, data_.substr(static_cast<size_t>(body)), out_of(body), true);
+    if (!body_source_.is_separator) {
+        const uint32_t kind = kind_;
+        body_source_.is_separator = [kind](std::string_view line) {
+            return may_be_from_line(line, kind) && is_from_line(line, kind).has_value();
+        };
+    }
+    body_source_.file_rest = end_ - body;
+    const BodyScanResult r = scan_body(f_, cur_, data_.substr(static_cast<size_t>(body)),
+                                       out_of(body), true, body_source_);
     reduce_part_names(current());
     switch (r.result) {
     case BodyScan::GIVE_UP:
