@@ -1,10 +1,12 @@
 # "?" lists the commands in byte order, in columns, then a hint.
 $ ?
-> ?           cmd       function   match     set       uncmd        version
-> about       disable   functions  my_hdr    shift     unfunction   while
-> alias       enable    help       quit      sound     unignore
-> alternates  exit      history    readonly  source    uninterpose
-> arith       expand    ignore     retain    un_hdr    unretain
-> calc        folder    interpose  saveopts  unalias   unset
+> :a        :r          arith     function   my_hdr    source       unset
+> :d        :s          calc      functions  quit      un_hdr       version
+> :f        :u          cmd       headers    readonly  unalias      while
+> :h        :v          disable   help       retain    uncmd        z
+> :m        ?           enable    history    saveopts  unfunction   z+
+> :n        about       exit      ignore     set       unignore     z-
+> :o        alias       expand    interpose  shift     uninterpose
+> :p        alternates  folder    match      sound     unretain
 > Type "? command" for the help of one command.
 ? 0
