@@ -75,7 +75,8 @@ class Expansion {
 void Expansion::put_char(char c) {
     if (out_.size() >= summary_text_max) return;
     out_ += c;
-    column_ = c == '\n' ? 0 : column_ + 1;
+    if (c == '\n') column_ = 0;
+    else if ((static_cast<unsigned char>(c) & 0xc0) != 0x80) ++column_;
 }
 
 void Expansion::put_text(std::string_view text) {
@@ -137,10 +138,53 @@ const std::optional<DisplayDate>& Expansion::date() {
 }
 
 // A name in matching double or single quotes, without them.
+// In double quotes a backslash takes the character after it as it is.
 std::string unquoted(std::string name) {
-    if (name.size() >= 2 && (name.front() == '"' || name.front() == '\'') && name.back() == name.front())
-        return name.substr(1, name.size() - 2);
-    return name;
+    if (name.size() < 2 || (name.front() != '"' && name.front() != '\'') || name.back() != name.front())
+        return name;
+    if (name.front() == '\'') return name.substr(1, name.size() - 2);
+    std::string out;
+    for (size_t i = 1; i + 1 < name.size(); ++i) {
+        if (name[i] == '\\' && i + 2 < name.size()) ++i;
+        out += name[i];
+    }
+    return out;
+}
+
+// Text widths count characters: in UTF-8 only the first byte of each.
+bool utf8_display() {
+    const std::string& cs = header_display_charset();
+    return cs.size() == 5 && (cs[0] | 0x20) == 'u' && (cs[1] | 0x20) == 't' && (cs[2] | 0x20) == 'f' &&
+           cs[3] == '-' && cs[4] == '8';
+}
+
+size_t text_width(std::string_view text, bool utf8) {
+    if (!utf8) return text.size();
+    size_t n = 0;
+    for (unsigned char c : text)
+        if ((c & 0xc0) != 0x80) ++n;
+    return n;
+}
+
+// Cuts `text` to `width` characters.
+void cut_to(std::string& text, size_t width, bool utf8) {
+    if (!utf8) {
+        if (text.size() > width) text.resize(width);
+        return;
+    }
+    size_t n = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xc0) != 0x80 && n++ == width) {
+            text.resize(i);
+            return;
+        }
+    }
+}
+
+// A value of several lines (a header that occurs twice) shows on one.
+std::string one_line(std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), '\n'), text.end());
+    return text;
 }
 
 // Finds the "}" that closes the brace before `pos`; the end of the format
@@ -314,19 +358,21 @@ void Expansion::put_field(std::string text, bool minus, bool has_width, int widt
         std::string shortened(shorten_path(body, limit, prefixed ? to_prefix.size() : 0, user_pos));
         text = prefixed ? std::string(to_prefix) + shortened : shortened;
     }
+    const bool utf8 = utf8_display();
     const size_t left = room();
     if ((limit != 0 && limit >= left) || (limit == 0 && text.size() >= left)) {
         const size_t half = left / 2;
         if (half < 4) return;
-        if (text.size() > half) text.resize(half);
-        put_text(std::string(half - text.size(), ' '));
+        cut_to(text, half, utf8);
+        put_text(std::string(half - std::min(half, text_width(text, utf8)), ' '));
         put_text(text);
         put_text("...");
         return;
     }
-    if (has_prec && text.size() > static_cast<size_t>(prec)) text.resize(static_cast<size_t>(prec));
-    const size_t pad = has_width && text.size() < static_cast<size_t>(width)
-                           ? static_cast<size_t>(width) - text.size()
+    if (has_prec) cut_to(text, static_cast<size_t>(prec), utf8);
+    const size_t shown = text_width(text, utf8);
+    const size_t pad = has_width && shown < static_cast<size_t>(width)
+                           ? static_cast<size_t>(width) - shown
                            : 0;
     const size_t shown_pad = std::min(pad, room());
     if (minus) put_text(std::string(shown_pad, ' '));
@@ -389,6 +435,7 @@ std::string Expansion::run(std::string_view format) {
         bool shortens = false;
         size_t user_pos = std::string::npos;
         std::string text = conversion(letter, format, pos, shortens, user_pos);
+        if (letter != 'H' && letter != '{') text = one_line(std::move(text));
         put_field(std::move(text), minus, has_width, width, has_prec, prec, shortens, user_pos);
     }
     if (to_mode_) {
