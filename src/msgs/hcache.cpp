@@ -91,6 +91,10 @@ bool read_block(const msg_rec& msg, std::string& block) {
 
 }  // namespace
 
+namespace {
+std::optional<std::string> fetch(const msg_rec& msg, std::string_view name, bool& failed);
+}  // namespace
+
 void HcacheFree::operator()(msg_hcache* cache) const noexcept { delete cache; }
 
 std::unique_ptr<msg_hcache, HcacheFree> mcache_new() {
@@ -153,7 +157,11 @@ const HcacheEntry* mcache_get(msg_rec& msg, std::string_view name) {
     auto& table = msg.m_hcache->table;
     auto it = table.find(lname);
     if (it == table.end()) {
-        std::optional<std::string> value = mcache_fetch_header(msg, lname);
+        // A file that cannot be read now says nothing of the header: it is
+        // not remembered as absent.
+        bool failed = false;
+        std::optional<std::string> value = fetch(msg, lname, failed);
+        if (failed) return nullptr;
         HcacheEntry e = make_entry(lname, value ? *value : std::string());
         it = table.emplace(std::move(lname), std::move(e)).first;
     }
@@ -205,13 +213,21 @@ std::optional<std::string> scan_header_block(std::string_view block, std::string
     return value;
 }
 
-std::optional<std::string> mcache_fetch_header(const msg_rec& msg, std::string_view name) {
+namespace {
+
+// mcache_fetch_header; `failed` tells a file that could not be read from a
+// header that is absent.
+std::optional<std::string> fetch(const msg_rec& msg, std::string_view name, bool& failed) {
     HcacheState& st = hstate();
     const msg_folder& f = current_folder();
+    failed = false;
     if (!st.block_valid || st.block_folder != &f || st.block_fd != f.mf_fd ||
         st.block_offset != msg.m_offset) {
         st.block_valid = false;
-        if (!read_block(msg, st.block)) return std::nullopt;
+        if (!read_block(msg, st.block)) {
+            failed = true;
+            return std::nullopt;
+        }
         st.block_folder = &f;
         st.block_fd = f.mf_fd;
         st.block_offset = msg.m_offset;
@@ -224,6 +240,13 @@ std::optional<std::string> mcache_fetch_header(const msg_rec& msg, std::string_v
         st.block_valid = false;
         throw;
     }
+}
+
+}  // namespace
+
+std::optional<std::string> mcache_fetch_header(const msg_rec& msg, std::string_view name) {
+    bool failed = false;
+    return fetch(msg, name, failed);
 }
 
 void mcache_reset() { hstate().block_valid = false; }

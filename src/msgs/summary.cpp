@@ -96,7 +96,9 @@ const Expansion::Author& Expansion::author() {
         author_ = std::move(a);
         return *author_;
     }
-    if (std::optional<AddressEntry> e = next_address(a.full, 0, false)) {
+    std::optional<AddressEntry> e = next_address(a.full, 0, false);
+    while (e && e->kind != AddressKind::mailbox) e = next_address(a.full, e->end, false);
+    if (e) {
         a.name = e->name;
         a.address = e->address;
     }
