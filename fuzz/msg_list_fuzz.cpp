@@ -2,9 +2,8 @@
 // records.  The first byte gives the number of messages, the second the
 // current one (0: none); the rest is the text.  A parse that succeeds with a
 // set must succeed as a syntax check at the same place, hold only messages
-// of the folder (unless a command gave others), and its text form must read back as the same set; a parse
-// that fails must leave the set empty.  "sel n ..." in backquotes produces
-// messages n ....
+// of the folder (unless a command gave others), and its text form must read back as the same set; a
+// parse that fails must leave the set empty.  "sel n ..." in backquotes produces messages n ....
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -78,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::string form = msg_group_to_str(g);
         msg_group back;
         if (!msg_group_init(back, count)) __builtin_trap();
-        if (str_to_msg_group(form, &back) != form.size() || !same_members(g, back, count)) __builtin_trap();
+        if (str_to_msg_group(form, &back) != form.size() || !same_members(g, back, count))
+            __builtin_trap();
     }
 
     msg_group l;

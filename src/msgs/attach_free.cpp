@@ -5,4 +5,6 @@
 
 // A part whose file belongs to its record (a temporary copy) takes the file
 // with it.
-void AttachListFree::operator()(attach_rec* head) const noexcept { free_attach_list(head, true); }
+void AttachListFree::operator()(attach_rec* head) const noexcept {
+    free_attach_list(head, true);
+}

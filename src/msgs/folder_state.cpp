@@ -12,6 +12,10 @@ FolderState::FolderState() {
     current_folder = &empty_folder;
 }
 
-FolderState& folder_state() { return ov_state<FolderState>(); }
+FolderState& folder_state() {
+    return ov_state<FolderState>();
+}
 
-uint32_t new_folder_kind() { return var_words().folder_type == 24 ? FK_DELIMITED : FK_STANDARD; }
+uint32_t new_folder_kind() {
+    return var_words().folder_type == 24 ? FK_DELIMITED : FK_STANDARD;
+}

@@ -60,7 +60,9 @@ struct FolderState {
 [[nodiscard]] FolderState& folder_state();
 
 // The current folder (never null).
-[[nodiscard]] inline msg_folder& current_folder() { return *folder_state().current_folder; }
+[[nodiscard]] inline msg_folder& current_folder() {
+    return *folder_state().current_folder;
+}
 
 // The number of slots of the open-folder table.
 [[nodiscard]] inline int open_folder_slots() {

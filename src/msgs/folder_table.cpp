@@ -16,7 +16,9 @@
 
 namespace {
 
-std::string shown(std::string_view name) { return show_escapes(name, 0); }
+std::string shown(std::string_view name) {
+    return show_escapes(name, 0);
+}
 
 // The slot number of a name "#n" with nothing but digits after the "#" (a
 // number too large for any slot saturates), or -1.
@@ -30,7 +32,9 @@ int slot_number(std::string_view name) {
     return static_cast<int>(n);
 }
 
-bool in_use(const msg_folder* f) { return f && (f->mf_flags & MF_IN_USE); }
+bool in_use(const msg_folder* f) {
+    return f && (f->mf_flags & MF_IN_USE);
+}
 
 void list_folder(const msg_folder& f) {
     const FolderState& fs = folder_state();
@@ -40,7 +44,9 @@ void list_folder(const msg_folder& f) {
 
 }  // namespace
 
-void clear_msg(msg_rec& msg) { msg = msg_rec{}; }
+void clear_msg(msg_rec& msg) {
+    msg = msg_rec{};
+}
 
 void reset_msg_array() {
     msg_folder& f = current_folder();
@@ -130,7 +136,8 @@ msg_folder* lookup_folder(const char* name, int index, int flags) {
         }
     }
     if (index >= 0) {
-        msg_folder* f = index < open_folder_slots() ? fs.open_folders[static_cast<size_t>(index)] : nullptr;
+        msg_folder* f =
+            index < open_folder_slots() ? fs.open_folders[static_cast<size_t>(index)] : nullptr;
         if (in_use(f)) {
             if (!listing) return f;
             list_folder(*f);
@@ -179,7 +186,10 @@ std::optional<std::string> expand_folder_name(std::string_view name, bool absolu
         return std::nullopt;
     }
     if (!absolute) return std::move(e.text);
-    std::optional<std::string> whole = absolute_path(e.text);
+    // The expansion is final: a relative one is joined to the current
+    // directory as written, never read for a prefix again.
+    const std::string expanded = !e.text.empty() && e.text[0] == '/' ? e.text : "./" + e.text;
+    std::optional<std::string> whole = absolute_path(expanded);
     if (!whole) error_message(MSG_SYS_ERROR, "%s", shown(e.text).c_str());
     return whole;
 }

@@ -53,7 +53,8 @@ std::optional<int> run_msg_list(strvec& argv, msg_group* group) {
     EngineState& st = ov_engine();
     if (st.engine_flags & EF_OUTPUT_PIPED) return 0;
     if (!fs.display_msg) return std::nullopt;
-    for (int i = msg_group_next(-1, *group); i >= 0 && i < own.msg_cnt; i = msg_group_next(i, *group)) {
+    for (int i = msg_group_next(-1, *group); i >= 0 && i < own.msg_cnt;
+         i = msg_group_next(i, *group)) {
         if (st.engine_flags & EF_STOP) return -1;
         own.mg_current = i;
         if (fs.display_msg(i + 1) < 0) return -1;

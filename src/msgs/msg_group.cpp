@@ -34,14 +34,16 @@ bool capacity_for(int n, int& cap) {
     return true;
 }
 
-bool set_var(const char* name) { return get_var(name) != nullptr; }
+bool set_var(const char* name) {
+    return get_var(name) != nullptr;
+}
 
 bool starts_list(std::string_view word) {
     size_t i = word.find_first_not_of(" \t");
     if (i == std::string_view::npos) return false;
     const char c = word[i];
-    return std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '^' || c == '$' || c == '*' ||
-           c == '`';
+    return std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '^' || c == '$' ||
+           c == '*' || c == '`';
 }
 
 // The folder's current message joins the set.
@@ -94,10 +96,11 @@ void msg_group_free(msg_group& group) {
 }
 
 int msg_group_next(int i, const msg_group& group) {
-    int v = i < 0 ? 0 : i + 1;
     if (i == INT_MAX) return -1;
+    int v = i < 0 ? 0 : i + 1;
     const std::vector<unsigned char>& bits = group.mg_list;
-    const int max = std::min<int64_t>(group.mg_max, static_cast<int64_t>(bits.size()) * 8);
+    const auto max =
+        static_cast<int>(std::min<int64_t>(group.mg_max, static_cast<int64_t>(bits.size()) * 8));
     while (v < max) {
         const unsigned byte = bits[static_cast<size_t>(v) / 8] >> (v & 7);
         if (byte) return v + std::countr_zero(byte);
@@ -111,7 +114,8 @@ int msg_group_count(const msg_group& group) {
     if (limit <= 0) return 0;
     int count = 0;
     const size_t whole = static_cast<size_t>(limit) / 8;
-    for (size_t b = 0; b < whole; ++b) count += std::popcount(static_cast<unsigned>(group.mg_list[b]));
+    for (size_t b = 0; b < whole; ++b)
+        count += std::popcount(static_cast<unsigned>(group.mg_list[b]));
     if (const int rest = limit & 7)
         count += std::popcount(static_cast<unsigned>(group.mg_list[whole] & ((1u << rest) - 1)));
     return count;
@@ -125,19 +129,20 @@ void msg_group_combine(msg_group& dst, MgOp op, const msg_group& src) {
     unsigned char* d = dst.mg_list.data();
     const unsigned char* s = src.mg_list.data();
     switch (op) {
-    case MgOp::MG_SET:
-        std::copy(s, s + common, d);
-        std::fill(dst.mg_list.begin() + static_cast<std::ptrdiff_t>(common), dst.mg_list.end(), 0);
-        break;
-    case MgOp::MG_ADD:
-        for (size_t b = 0; b < common; ++b) d[b] |= s[b];
-        break;
-    case MgOp::MG_SUB:
-        for (size_t b = 0; b < common; ++b) d[b] &= static_cast<unsigned char>(~s[b]);
-        break;
-    case MgOp::MG_XOR:
-        for (size_t b = 0; b < common; ++b) d[b] ^= s[b];
-        break;
+        case MgOp::MG_SET:
+            std::copy(s, s + common, d);
+            std::fill(dst.mg_list.begin() + static_cast<std::ptrdiff_t>(common), dst.mg_list.end(),
+                      0);
+            break;
+        case MgOp::MG_ADD:
+            for (size_t b = 0; b < common; ++b) d[b] |= s[b];
+            break;
+        case MgOp::MG_SUB:
+            for (size_t b = 0; b < common; ++b) d[b] &= static_cast<unsigned char>(~s[b]);
+            break;
+        case MgOp::MG_XOR:
+            for (size_t b = 0; b < common; ++b) d[b] ^= s[b];
+            break;
     }
 }
 
@@ -158,7 +163,9 @@ bool msg_group_test(const msg_group& group, int i) {
     return (group.mg_list[static_cast<size_t>(i) / 8] >> (i & 7)) & 1;
 }
 
-void msg_group_clear(msg_group& group) { std::fill(group.mg_list.begin(), group.mg_list.end(), 0); }
+void msg_group_clear(msg_group& group) {
+    std::fill(group.mg_list.begin(), group.mg_list.end(), 0);
+}
 
 int parse_msg_number(std::string_view word) {
     const msg_group& own = current_folder().mf_group;
@@ -184,8 +191,8 @@ int next_msg(int i, int step) {
     const int count = f.mf_group.msg_cnt;
     if (count <= 0 || step == 0) return i;
     step = step > 0 ? 1 : -1;
-    const bool saved_gone =
-        !set_var(var_name("keepsave")) && (set_var(var_name("deletesave")) || &f == &fs.spool_folder);
+    const bool saved_gone = !set_var(var_name("keepsave")) &&
+                            (set_var(var_name("deletesave")) || &f == &fs.spool_folder);
     const bool gui = ov_engine().gui_mode == 2;
     // At most one pass round the folder: every index is looked at once.
     int v = i;
@@ -231,8 +238,8 @@ int get_msg_list(std::span<const std::string> words, msg_group& group) {
     if (!list) {
         if (st.engine_flags & EF_INPUT_PIPED) return 0;
         const FolderState& fs = folder_state();
-        if (gui && fs.gui_selected_msgs && interposer_depth() == 0 && !(st.engine_flags & EF_NO_REFRESH) &&
-            (!frame || !(frame->flags & FF_TOOK_LIST))) {
+        if (gui && fs.gui_selected_msgs && interposer_depth() == 0 &&
+            !(st.engine_flags & EF_NO_REFRESH) && (!frame || !(frame->flags & FF_TOOK_LIST))) {
             const std::string selected = fs.gui_selected_msgs();
             (void)parse_msg_list(group, selected);
             if (frame) frame->flags |= FF_TOOK_LIST;

@@ -25,16 +25,23 @@ struct PatternState {
     bool compiled = false;
 };
 
-PatternState& patterns() { return ov_state<PatternState>(); }
+PatternState& patterns() {
+    return ov_state<PatternState>();
+}
 
-bool is_digit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_digit(char c) {
+    return std::isdigit(static_cast<unsigned char>(c)) != 0;
+}
+bool is_blank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 // The characters that may follow the "-" of a range start.
 bool ends_range_dash(std::string_view text, size_t i) {
     if (i >= text.size()) return true;
     const char c = text[i];
-    return is_blank(c) || is_digit(c) || std::string_view("{},.*`$").find(c) != std::string_view::npos;
+    return is_blank(c) || is_digit(c) ||
+           std::string_view("{},.*`$").find(c) != std::string_view::npos;
 }
 
 // Adds (or removes, inside braces) the messages first..last (0-based).
@@ -58,8 +65,6 @@ public:
             const char c = text_[pos_];
             if (is_digit(c) || c == '^' || c == '.' || c == '$') {
                 if (!number_item()) return failed();
-            } else if (c == '-') {
-                break;
             } else if (c == '*') {
                 if (range_start_ >= 0) break;
                 if (group_) {
@@ -90,6 +95,8 @@ public:
                 if (range_start_ >= 0) break;
                 if (!backquote()) return failed();
             } else {
+                // Anything else ends the list, a "-" with no number
+                // before it among them.
                 break;
             }
             skip_blanks();
@@ -177,7 +184,9 @@ private:
     int range_start_ = -1;  // the index a range waits to end from, or -1
 };
 
-bool list_sign(char c) { return is_digit(c) || c == '.' || c == '^' || c == '$' || c == '*' || c == '`'; }
+bool list_sign(char c) {
+    return is_digit(c) || c == '.' || c == '^' || c == '$' || c == '*' || c == '`';
+}
 
 // Where a message list may end in `text`: past the characters a list may
 // hold (backquoted commands whole), then back to the start of a word that is
@@ -274,8 +283,10 @@ std::string msg_group_to_str(const msg_group& group) {
         }
         if (!out.empty()) out += ',';
         out += std::to_string(first + 1);
-        if (last - first >= 2) out += '-' + std::to_string(last + 1);
-        else if (last == first + 1) out += ',' + std::to_string(last + 1);
+        if (last - first >= 2)
+            out += '-' + std::to_string(last + 1);
+        else if (last == first + 1)
+            out += ',' + std::to_string(last + 1);
         first = next;
     }
     return out;
@@ -296,7 +307,9 @@ namespace {
 // "+" repeat, as scripts write them.
 constexpr int match_syntax = 0x01;
 
-void unset_match_var(const std::string& name) { (void)unset_var(OptionListId::set_options, name); }
+void unset_match_var(const std::string& name) {
+    (void)unset_var(OptionListId::set_options, name);
+}
 
 }  // namespace
 
@@ -309,7 +322,8 @@ int ov_match(int argc, strvec& argv, msg_group*) {
     if (!p.compiled) return -1;
     const std::string& text = argv[2];
     regex_registers regs{};
-    const std::ptrdiff_t at = regex_search(p.re, text, 0, static_cast<std::ptrdiff_t>(text.size()), &regs);
+    const std::ptrdiff_t at =
+        regex_search(p.re, text, 0, static_cast<std::ptrdiff_t>(text.size()), &regs);
     if (at == -2) {
         error_message(MSG_WARNING, CATMSG(26947), show_escapes(argv[1], 0).c_str());
         return -1;
@@ -346,4 +360,6 @@ constexpr CommandEntry msg_list_rows[] = {
 
 }  // namespace
 
-void register_msg_list_commands() { register_commands(msg_list_rows); }
+void register_msg_list_commands() {
+    register_commands(msg_list_rows);
+}

@@ -47,7 +47,8 @@ struct msg_group;
 // `group` (which is emptied first).  Returns the position after the closing
 // backquote, or nothing after a report: no closing backquote, a blank
 // command, a command that could not be run or that failed.
-[[nodiscard]] std::optional<size_t> run_backquote_list(std::string_view text, size_t open, msg_group& group);
+[[nodiscard]] std::optional<size_t> run_backquote_list(std::string_view text, size_t open,
+                                                       msg_group& group);
 
 // The text form of a set, for handing it on: its members below the current
 // folder's number of messages in ascending order, runs of three or more as
@@ -59,7 +60,8 @@ struct msg_group;
 // `recompile` asks for it or when none has been compiled yet; otherwise the
 // last one compiled is used.  False when the pattern does not compile or the
 // search is too complex to finish.
-[[nodiscard]] bool regex_search_str(std::string_view text, std::string_view pattern, bool recompile);
+[[nodiscard]] bool regex_search_str(std::string_view text, std::string_view pattern,
+                                    bool recompile);
 
 // The command match: "match pattern string".  Sets __match_N, __start_N and
 // __len_N (N 0 to 9: the whole match and the groups) for the groups that

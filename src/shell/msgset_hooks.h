@@ -36,4 +36,6 @@ struct MsgSetHooks {
 };
 
 // The hooks of the running engine.
-inline MsgSetHooks& msgset_hooks() { return ov_state<MsgSetHooks>(); }
+inline MsgSetHooks& msgset_hooks() {
+    return ov_state<MsgSetHooks>();
+}

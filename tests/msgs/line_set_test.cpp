@@ -1,25 +1,31 @@
 // The message set of a command line: made for a line, handed along pipes,
 // emptied after ";", the text of the variable output, and message lists
 // typed as commands.
+#include "msgs/line_set.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "folder_fixture.h"
-#include "msgs/line_set.h"
 #include "msgs/msg_list.h"
 #include "msgs/msgs_install.h"
 #include "shell/cmdline.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
+#include "shell/functions.h"
+#include "shell/interpose.h"
+#include "shell/option_list.h"
+#include "shell/var_cmds.h"
 
 namespace {
 
 std::vector<std::string> seen;  // what "show" received, as text
 
 int sel(int argc, strvec& argv, msg_group* group) {
-    for (int i = 1; i < argc; ++i) (void)msg_group_add(*group, std::stoi(argv[static_cast<size_t>(i)]) - 1);
+    for (int i = 1; i < argc; ++i)
+        (void)msg_group_add(*group, std::stoi(argv[static_cast<size_t>(i)]) - 1);
     return 0;
 }
 int show(int, strvec&, msg_group* group) {
@@ -33,13 +39,34 @@ int take(int argc, strvec& argv, msg_group* group) {
     seen.push_back(std::to_string(used) + ":" + msg_group_to_str(*group));
     return used < 0 ? -1 : 0;
 }
-int fail(int, strvec&, msg_group*) { return -1; }
+int fail(int, strvec&, msg_group*) {
+    return -1;
+}
+// Notes its words.
+int note(int, strvec& argv, msg_group*) {
+    seen.push_back(vec_join(strvec(argv.begin() + 1, argv.end()), " "));
+    return 0;
+}
+
+void define(const std::string& name, const strvec& lines) {
+    size_t i = 0;
+    int count = 0;
+    ASSERT_EQ(load_functions(
+                  name, "}", "test",
+                  [&]() -> std::optional<std::string> {
+                      if (i >= lines.size()) return std::nullopt;
+                      return lines[i++];
+                  },
+                  count),
+              0);
+}
 int needs(int, strvec&, msg_group*) {
     seen.push_back("ran");
     return 0;
 }
-constexpr CommandEntry rows[] = {
-    {"sel", sel, 0}, {"show", show, 0}, {"fail", fail, 0}, {"take", take, 0}, {"needs", needs, CMD_NEEDS_MSGS}};
+constexpr CommandEntry rows[] = {{"sel", sel, 0},   {"show", show, 0},
+                                 {"fail", fail, 0}, {"note", note, 0},
+                                 {"take", take, 0}, {"needs", needs, CMD_NEEDS_MSGS}};
 
 // The first report of the engine.
 std::string first_report(GuiFake& gui) {
@@ -52,6 +79,8 @@ protected:
         seen.clear();
         register_commands(rows);
         register_msg_list_commands();
+        register_function_commands();
+        register_interpose_commands();
         install_line_set_hooks();
         msgs_install();
         fake_folder(8, 3);
@@ -67,6 +96,7 @@ TEST_F(LineSet, TheSetTravelsAlongPipesAndStartsEmptyAfterSeparators) {
     };
     const Case cases[] = {
         {"sel 2 4 | show", {"2,4"}, "2,4"},
+        {"| show", {"3"}, "3"},
         {"sel 2 4; show", {""}, ""},
         {"sel 2 | sel 3 | show", {"2,3"}, "2,3"},
         {"sel 2 | fail | show", {}, ""},  // the pipe breaks
@@ -87,6 +117,20 @@ TEST_F(LineSet, TheSetTravelsAlongPipesAndStartsEmptyAfterSeparators) {
         EXPECT_EQ(seen, c.seen) << c.line;
         EXPECT_EQ(ov_engine().output_text, c.output) << c.line;
     }
+}
+
+TEST_F(LineSet, FunctionsAndInterposersSeeTheMessagesAsText) {
+    define("f", {"note [$input]"});
+    EXPECT_EQ(cmd_line("sel 2 3 4 | f", nullptr), 0);
+    define("late", {"note $*"});
+    ASSERT_EQ(cmd_line("interpose -after sel late", nullptr), 0);
+    EXPECT_EQ(cmd_line("sel 1 8", nullptr), 0);
+    EXPECT_EQ(seen, (std::vector<std::string>{"[2-4]", "1,8"}));
+    // set keeps piped messages as their text.
+    register_variable_commands();
+    EXPECT_EQ(cmd_line("sel 2 5 6 7 | set picked", nullptr), 0);
+    ASSERT_NE(get_var("picked"), nullptr);
+    EXPECT_STREQ(get_var("picked"), "2,5-7");
 }
 
 TEST_F(LineSet, ACallersSetIsEmptiedAndReceivesTheResult) {

@@ -1,12 +1,14 @@
 // Message sets: capacity, members at byte boundaries, merging, stepping
 // through shown messages and taking a command's message list.
+#include "msgs/msg_group.h"
+
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <span>
 #include <string>
 
 #include "folder_fixture.h"
-#include "msgs/msg_group.h"
 #include "shell/engine_state.h"
 #include "shell/var_assign.h"
 
@@ -47,6 +49,21 @@ TEST_F(MsgGroup, GrowingKeepsMembersAndClearsWhatIsAdded) {
     ASSERT_TRUE(msg_group_resize(g, 0));
     EXPECT_EQ(g.mg_max, 0);
     EXPECT_TRUE(g.mg_list.empty());
+}
+
+TEST_F(MsgGroup, ASetTooLargeIsReportedAndTheOldOneStays) {
+    msg_group g = with(16, {3, 9});
+    EXPECT_FALSE(msg_group_resize(g, INT_MAX));
+    EXPECT_EQ(members(g), "4 10");
+    EXPECT_EQ(g.mg_max, 16);
+    EXPECT_FALSE(msg_group_add(g, INT_MAX - 1));
+    EXPECT_EQ(members(g), "4 10");
+    EXPECT_FALSE(msg_group_init(g, INT_MAX));
+    EXPECT_EQ(g.mg_max, 0);
+    EXPECT_EQ(msg_group_next(-1, g), -1);
+    ASSERT_EQ(gui.rec().boxes.size(), 3u);
+    EXPECT_EQ(gui.rec().boxes[0].text.rfind(catalogue_text(24149, INT_MAX), 0), 0u);
+    EXPECT_EQ(gui.rec().boxes[2].text.rfind(catalogue_text(24147, INT_MAX), 0), 0u);
 }
 
 TEST_F(MsgGroup, AMemberBeyondTheCapacityGrowsTheSet) {
@@ -97,7 +114,13 @@ TEST_F(MsgGroup, Combining) {
     const Case cases[] = {
         {"add grows", 8, {0x01}, MgOp::MG_ADD, 16, {0x02, 0x80}, {0x03, 0x80}},
         {"sub never grows", 8, {0x0f}, MgOp::MG_SUB, 16, {0x05, 0xff}, {0x0a}},
-        {"set clears beyond", 24, {0xff, 0xff, 0xff}, MgOp::MG_SET, 16, {0x01, 0x02}, {0x01, 0x02, 0x00}},
+        {"set clears beyond",
+         24,
+         {0xff, 0xff, 0xff},
+         MgOp::MG_SET,
+         16,
+         {0x01, 0x02},
+         {0x01, 0x02, 0x00}},
         {"set grows", 8, {0xff}, MgOp::MG_SET, 16, {0x10, 0x20}, {0x10, 0x20}},
         {"xor", 16, {0xf0, 0x0f}, MgOp::MG_XOR, 8, {0xff}, {0x0f, 0x0f}},
         {"sub smaller source", 16, {0xff, 0xff}, MgOp::MG_SUB, 8, {0x81}, {0x7e, 0xff}},
@@ -121,9 +144,9 @@ TEST_F(MsgGroup, MessageNumbers) {
         int number;
     };
     const Case cases[] = {
-        {"1", 1},   {"12", 12}, {"007", 7}, {"0", 0},  {"13", 0}, {"99999999999999999999", 0},
-        {"x", 0},   {"3x", 0},  {"", 0},    {"^", 1},  {"$", 12}, {".", 5},
-        {"-1", 0},  {"+1", 0},
+        {"1", 1},  {"12", 12}, {"007", 7}, {"0", 0}, {"13", 0}, {"99999999999999999999", 0},
+        {"x", 0},  {"3x", 0},  {"", 0},    {"^", 1}, {"$", 12}, {".", 5},
+        {"-1", 0}, {"+1", 0},
     };
     for (const Case& c : cases) EXPECT_EQ(parse_msg_number(c.word), c.number) << c.word;
     current_folder().mf_group.mg_current = -1;

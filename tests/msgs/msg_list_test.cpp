@@ -1,12 +1,13 @@
 // Message-list expressions against a folder of fabricated records, their
 // text form, and the match command.
+#include "msgs/msg_list.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 
 #include "folder_fixture.h"
-#include "msgs/msg_list.h"
 #include "shell/cmdline.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
@@ -16,10 +17,13 @@ namespace {
 
 // "sel n ..." produces messages n ...; "nothing" produces none and fails.
 int sel(int argc, strvec& argv, msg_group* group) {
-    for (int i = 1; i < argc; ++i) (void)msg_group_add(*group, std::stoi(argv[static_cast<size_t>(i)]) - 1);
+    for (int i = 1; i < argc; ++i)
+        (void)msg_group_add(*group, std::stoi(argv[static_cast<size_t>(i)]) - 1);
     return 0;
 }
-int nothing(int, strvec&, msg_group*) { return -1; }
+int nothing(int, strvec&, msg_group*) {
+    return -1;
+}
 int flags_seen = 0;
 int flags(int, strvec&, msg_group*) {
     flags_seen = static_cast<int>(ov_engine().engine_flags);
