@@ -108,14 +108,15 @@ TEST_F(Dates, ParsesTheLayoutsOfMailersAndSeparatorLines) {
         {"31 Dec 9999 23:59:59 GMT", "253402300799FriGMT"},
         {"29 Feb 2000 12:00:00 GMT", "951825600TueGMT"},
         {"31 Dec 1998 23:59:60 GMT", "915148800ThuGMT"},
+        // Text after the date, and a month known by its first letter.
+        {"21 Aug 1995 14:05:09 GMT extra", "809013909MonGMT"},
+        {"21 Foo 1995 14:05:09 GMT", "793375509TueGMT"},
         // Not dates.
         {"", nullptr},
         {"yesterday", nullptr},
         {"Mon, 21 Aug 1995", nullptr},
         {"Mon Aug 21 14:05 1995", nullptr},
-        {"21 Aug 1995 14:05:09 GMT extra", "809013909MonGMT"},
         {"21 Xyz 1995 14:05:09 GMT", nullptr},
-        {"21 Foo 1995 14:05:09 GMT", "793375509TueGMT"},  // month by its first letter
         {"21 Jux 1995 14:05:09 GMT", nullptr},
         {"32 Aug 1995 14:05:09 GMT", nullptr},
         {"0 Aug 1995 14:05:09 GMT", nullptr},
@@ -338,9 +339,7 @@ TEST_F(Dates, FormatTimeBreaksDownTheInstantOnce) {
     EXPECT_EQ(format_time("ymdts", local), "950821140509");
     EXPECT_EQ(format_time("DWMNnY", local), "MonMonAug21211995");
     EXPECT_EQ(format_time("Y-m", local), "1995");
-    EXPECT_EQ(format_time("ymdts", 946684800),
-              "100010101"
-              "0000");
+    EXPECT_EQ(format_time("ymdts", 946684800), "100" "01" "01" "0100" "00");
     EXPECT_EQ(format_time("T", local), "2:05pm");
     EXPECT_EQ(format_time("T", local - 14 * hour), "12:05am");
     ov_engine().engine_flags |= EF_MIL_TIME;
