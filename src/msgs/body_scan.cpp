@@ -10,6 +10,7 @@
 #include "general/catalog.h"
 #include "general/strfmt.h"
 #include "msgs/attach_rec.h"
+#include "msgs/folder_format.h"
 #include "msgs/folder_rec.h"
 #include "msgs/mime_params.h"
 #include "msgs/mime_types.h"
@@ -21,20 +22,13 @@
 
 namespace {
 
-bool same(std::string_view a, std::string_view b) { return ci_strcmp(a, b) == 0; }
+bool same(std::string_view a, std::string_view b) {
+    return ci_strcmp(a, b) == 0;
+}
 
 bool begins(std::string_view s, std::string_view prefix) {
     return s.size() >= prefix.size() && ci_strncmp(s, prefix, prefix.size()) == 0;
 }
-
-// A line without its line end (LF or CR LF).
-std::string_view chomp(std::string_view line) {
-    if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    return line;
-}
-
-bool is_empty_line(std::string_view line) { return line == "\n" || line == "\r\n"; }
 
 // A part's name from a header, as it may be used for a file: its last path
 // component; "." and ".." name nothing.
@@ -88,7 +82,6 @@ private:
     // --- reaching the bytes
     bool extend(size_t want);
     size_t line_at(size_t at);
-    bool at_end() { return line_at(pos_) == 0; }
     std::string_view text(size_t at, size_t n) const { return view_.substr(at, n); }
     bool separator(std::string_view line);
     bool separator_at(size_t at, size_t n);
@@ -111,7 +104,9 @@ private:
     void consume(size_t n);
     void append(std::unique_ptr<attach_rec> rec);
     void drop(attach_rec* rec);
-    bool meter(const std::string& text, bool gui_only);
+    bool in_gui() const;
+    bool meter(const std::string& text);
+    bool part_start_stop();
     bool meter_lines(int part_no);
     void read_failure(int catalogue_id);
     Go mismatch(bool line_counted);
@@ -126,20 +121,20 @@ private:
     uint32_t kind_;
 
     size_t pos_ = 0;
-    int64_t lines_ = 0;         // lines consumed (the meter's count)
-    int64_t last_meter_ = 0;    // lines_ / 500 at the last meter check
-    int64_t declared_ = -1;     // honoured length of the body; -1: none
-    int64_t remaining_ = 0;     // length-counted bodies: bytes not yet accounted for
+    int64_t lines_ = 0;       // lines consumed (the meter's count)
+    int64_t last_meter_ = 0;  // lines_ / 500 at the last meter check
+    int64_t declared_ = -1;   // honoured length of the body; -1: none
+    int64_t remaining_ = 0;   // length-counted bodies: bytes not yet accounted for
     bool several_ = false;
     bool open_ended_ = false;
     bool line_counted_ = false;
     bool part_headers_ = true;
     bool rfc1154_ = false;
     bool add_newline_ = false;
-    std::string delimiter_;     // "--boundary"
-    std::string encoding_list_; // RFC 1154: the items not yet read
+    std::string delimiter_;      // "--boundary"
+    std::string encoding_list_;  // RFC 1154: the items not yet read
     int part_no_ = 0;
-    int64_t part_consumed_ = 0; // bytes consumed since the current part began
+    int64_t part_consumed_ = 0;  // bytes consumed since the current part began
 };
 
 bool Scanner::extend(size_t want) {
@@ -172,9 +167,7 @@ size_t Scanner::line_at(size_t at) {
 }
 
 bool Scanner::separator(std::string_view line) {
-    if (source_.is_separator) return source_.is_separator(line);
-    (void)kind_;
-    return false;
+    return may_be_from_line(line, kind_) && is_from_line(line, kind_).has_value();
 }
 
 // The line at `at` (a line start) passes the separator test and lies
@@ -232,27 +225,35 @@ void Scanner::drop(attach_rec* rec) {
     free_attach(rec, false);
 }
 
-// The task meter: true when a stop is requested.  Outside the windows only a
-// pending stop request counts; `gui_only` checks are not made there at all.
-bool Scanner::meter(const std::string& text, bool gui_only) {
-    EngineState& engine = ov_engine();
-    if (engine.gui_mode != 0 && var_words().intr_level >= 0)
-        return task_progress(TASK_UPDATE | TASK_TEXT | TASK_SHOW_A, text.c_str(), -1) != 0;
-    if (gui_only) return false;
-    return (engine.engine_flags & EF_STOP) != 0;
+// The task meter, shown only in the windows: true when a stop is requested.
+// Elsewhere the 500-line checks look at a pending stop request alone.
+bool Scanner::in_gui() const {
+    return ov_engine().gui_mode != 0 && var_words().intr_level >= 0;
 }
 
-// The meter once per 500 lines of the message.
+bool Scanner::meter(const std::string& text) {
+    return task_progress(TASK_UPDATE | TASK_TEXT | TASK_SHOW_A, text.c_str(), -1) != 0;
+}
+
+bool Scanner::part_start_stop() {
+    return in_gui() && meter(str_format(CATMSG(23987), number_, part_no_));
+}
+
+// The check once per 500 lines of the message.
 bool Scanner::meter_lines(int part_no) {
     if (lines_ / 500 == last_meter_) return false;
     last_meter_ = lines_ / 500;
-    if (part_no < 0) return meter(str_format(CATMSG(23983), number_), false);
-    return meter(str_format(CATMSG(23988), number_, part_no, static_cast<long long>(lines_)), false);
+    if (!in_gui()) return (ov_engine().engine_flags & EF_STOP) != 0;
+    if (part_no < 0) return meter(str_format(CATMSG(23983), number_));
+    return meter(str_format(CATMSG(23988), number_, part_no, static_cast<long long>(lines_)));
 }
 
 void Scanner::read_failure(int catalogue_id) {
-    const char* format = catalogue_id == 24356 ? CATMSG(24356) : CATMSG(23981);
-    print(format, CATMSG(23982), number_, "", "");
+    // The data simply ended: there is no system error to name.
+    if (catalogue_id == 24356)
+        print(CATMSG(24356), CATMSG(23982), number_, "", "");
+    else
+        print(CATMSG(23981), CATMSG(23982), number_, "", "");
 }
 
 Go Scanner::mismatch(bool line_counted) {
@@ -335,8 +336,7 @@ BodyScan Scanner::one_part() {
         parse_content_type(r);
         return BodyScan::BY_LINES;
     }
-    if (!mime() && !r.content_type.empty() && !known_type(r.content_type))
-        return BodyScan::GIVE_UP;
+    if (!mime() && !r.content_type.empty() && !known_type(r.content_type)) return BodyScan::GIVE_UP;
     if (r.length > 0) r.flags |= AF_BY_LENGTH;
     if (mime()) return BodyScan::BY_LINES;
     msg_.m_flags |= MIME;
@@ -357,7 +357,7 @@ BodyScan Scanner::one_part() {
 // Whether the line is the delimiter (1) or the closing delimiter (2) of the
 // body's boundary; RFC 2046 allows blanks after either.
 int delimiter_kind(std::string_view line, std::string_view delimiter) {
-    line = chomp(line);
+    line = line_body(line);
     if (line.substr(0, delimiter.size()) != delimiter) return 0;
     line.remove_prefix(delimiter.size());
     int kind = 1;
@@ -398,13 +398,13 @@ Go Scanner::part_headers(std::unique_ptr<attach_rec>& rec) {
         size_t n = line_at(pos_);
         if (n == 0) break;
         std::string_view line = text(pos_, n);
-        bool empty = is_empty_line(line);
+        bool empty = is_blank_line(line);
         if (!empty && separator_at(pos_, n)) return give_up_separator(), Go::GIVE_UP;
         consume(n);
         part_consumed_ += static_cast<int64_t>(n);
         if (line_counted_ && !open_ended_) --head().lines;
         if (empty) break;
-        std::string_view content = chomp(line);
+        std::string_view content = line_body(line);
         if (!content.empty() && (content[0] == ' ' || content[0] == '\t') && !joined.empty()) {
             while (!joined.empty() && (joined.back() == ' ' || joined.back() == '\t'))
                 joined.pop_back();
@@ -421,7 +421,7 @@ Go Scanner::part_headers(std::unique_ptr<attach_rec>& rec) {
 }
 
 Go Scanner::read_by_boundaries(attach_rec& part, bool& closed) {
-    if (meter(str_format(CATMSG(23987), number_, part_no_), true)) return Go::STOP;
+    if (part_start_stop()) return Go::STOP;
     int64_t length = 0;
     int64_t part_lines = 0;
     for (;;) {
@@ -467,7 +467,7 @@ Go Scanner::epilogue() {
 }
 
 Go Scanner::read_by_length(attach_rec& part) {
-    if (meter(str_format(CATMSG(23987), number_, part_no_), true)) return Go::STOP;
+    if (part_start_stop()) return Go::STOP;
     if (same(part.type, "text")) {
         int64_t left = part.length;
         while (left > 0) {
@@ -488,17 +488,15 @@ Go Scanner::read_by_length(attach_rec& part) {
         return Go::ON;
     }
     // Raw bytes: every line start inside them is still checked for a
-    // separator, so that a length past the message cannot swallow the next.
-    auto want = static_cast<size_t>(part.length);
-    size_t end = pos_ + want;
-    while (view_.size() < end && extend(end)) {
-    }
-    if (view_.size() < end) {
-        read_failure(23981);
-        return Go::GIVE_UP;
-    }
+    // separator, so that a length past the message cannot swallow the next
+    // (nor make the view reach further than the next separator).
+    const size_t end = pos_ + static_cast<size_t>(part.length);
     for (size_t at = pos_; at < end;) {
         size_t n = line_at(at);
+        if (n == 0) {
+            read_failure(23981);
+            return Go::GIVE_UP;
+        }
         if (separator_at(at, n)) return give_up_separator(), Go::GIVE_UP;
         at += n;
     }
@@ -542,12 +540,12 @@ Go Scanner::read_by_lines(attach_rec& part) {
 Go Scanner::between_parts(bool& end) {
     size_t n = line_at(pos_);
     if (rfc1154_) {
-        if (n > 0 && is_empty_line(text(pos_, n))) consume(n);
+        if (n > 0 && is_blank_line(text(pos_, n))) consume(n);
         return Go::ON;
     }
     if (n == 0 && !open_ended_) return Go::ON;
     std::string_view line = text(pos_, n);
-    if (open_ended_ && n > 0 && is_empty_line(line)) {
+    if (open_ended_ && n > 0 && is_blank_line(line)) {
         consume(n);
         end = true;
         return Go::ON;
@@ -566,7 +564,7 @@ Go Scanner::between_parts(bool& end) {
     }
     size_t dashes = std::min(line.find_first_not_of('-'), n);
     std::string_view rest = line.substr(dashes);
-    if (!rest.empty() && !is_empty_line(rest)) {
+    if (!rest.empty() && !is_blank_line(rest)) {
         if (line_counted_) {
             print(CATMSG(23999), number_);
             return Go::GIVE_UP;
@@ -671,7 +669,8 @@ Go Scanner::parts() {
         if (go != Go::ON) return go;
         account();
         rfc_item_open = false;
-        if (remaining_ >= 0) {
+        bool counted_out = !open_ended_ && remaining_ <= 0 && r.lines <= 0;
+        if (remaining_ >= 0 && !counted_out) {
             bool end = false;
             go = between_parts(end);
             if (go != Go::ON || end) return go;

@@ -24,6 +24,8 @@
 // - a body that breaks the rules of its kind: GIVE_UP, after a report; the
 //   records found so far stay on the list for the loader to release.
 //
+// Separator lines are those of is_from_line for the folder's kind (mf_type).
+//
 // Declared lengths: a message's declared length (Content-Length and its
 // legacy kin) is honoured only when the body's first byte plus the length
 // lands exactly on a separator line or on the end of the file; otherwise it
@@ -54,17 +56,17 @@ enum : uint32_t {
 
 // What the loader does after the scan.
 enum class BodyScan {
-    GIVE_UP = -1,   // release the part list, clear ATTACHMENT, read the body as plain text
-    CONSUMED = 0,   // the body was consumed: go on with the next line
-    STOP = 1,       // end the load with an error
-    BY_LINES = 2,   // one part: read the body line by line (a head marked as measured
-                    // by its length makes the lines within that length body text)
+    GIVE_UP = -1,  // release the part list, clear ATTACHMENT, read the body as plain text
+    CONSUMED = 0,  // the body was consumed: go on with the next line
+    STOP = 1,      // end the load with an error
+    BY_LINES = 2,  // one part: read the body line by line (a head marked as measured
+                   // by its length makes the lines within that length body text)
 };
 
 struct BodyScanResult {
     BodyScan result = BodyScan::GIVE_UP;
-    size_t consumed = 0;   // bytes of `body` that belong to the message (CONSUMED)
-    int64_t lines = 0;     // true lines among them (a last line without newline counts)
+    size_t consumed = 0;  // bytes of `body` that belong to the message (CONSUMED)
+    int64_t lines = 0;    // true lines among them (a last line without newline counts)
     // CONSUMED after a repair: the body lacked the empty line before the next
     // separator (or the end of the file).  A writable folder's copy gets one
     // newline after the consumed bytes, and the message one line more.
@@ -92,9 +94,6 @@ struct BodySource {
     std::function<std::string(int64_t offset, size_t n)> read_at;
     // Bytes from the body's first byte to the end of the file; -1 unknown.
     int64_t file_rest = -1;
-    // The separator test of the folder's kind for a line (with its newline).
-    // Empty: is_from_line for mf_type.
-    std::function<bool(std::string_view line)> is_separator;
 };
 
 // Scans the body of message `index` of `folder`.  `body` begins with the

@@ -11,12 +11,14 @@
 #include "msgs/attach_rec.h"
 #include "msgs/folder_rec.h"
 #include "shell/engine_state.h"
+#include "shell/var_effects.h"
 #include "support/gui_fake.h"
 #include "support/outside_tool.h"
 
 namespace {
 
 const std::string kSep = "From ann@example.org Tue Dec 29 00:00:00 2026\n";
+const std::string kSunHeaders = "Content-Type: X-Sun-Attachment\n";
 const std::string kNext = "From bob@example.org Tue Dec 29 00:05:00 2026\nSubject: next\n\nhi\n";
 
 // One parsed message in a folder of its own, as the loader leaves it before
@@ -68,7 +70,9 @@ void read_header_block(msg_rec& m, std::string_view headers) {
     }
     if (rec) {
         m.m_flags |= ATTACHMENT;
-        m.m_attach.reset(rec.release());
+        attach_rec* list = nullptr;
+        attach_append(list, rec.release());
+        m.m_attach.reset(list);
     }
 }
 
@@ -89,18 +93,8 @@ std::unique_ptr<Loaded> load(const std::string& message, const std::string& afte
     return l;
 }
 
-// A separator test that stands in for the folder's: "From ", a sender and a
-// date ending in a year.
-bool looks_like_separator(std::string_view line) {
-    if (line.substr(0, 5) != "From ") return false;
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-    return line.size() > 10 && line.substr(line.size() - 5) == " 2026";
-}
-
 BodySource source() {
-    BodySource s;
-    s.is_separator = looks_like_separator;
-    return s;
+    return BodySource{};
 }
 
 BodyScanResult scan(Loaded& l, const BodySource& s = source()) {
@@ -248,6 +242,9 @@ TEST(BodyScan, MimeDelimitersAndTheLineEndBeforeThem) {
         {"a delimiter only at a line start",
          "--BB\n\n" + std::string(600, 'x') + "--BB\nFrom here --BB--\n--BB--\n",
          {std::string(600, 'x') + "--BB\nFrom here --BB--"}},
+        {"a separator only at a line start",
+         "--BB\n\n" + std::string(600, 'x') + kSep + "--BB--\n",
+         {std::string(600, 'x') + kSep.substr(0, kSep.size() - 1)}},
         {"a nested multipart keeps the line end",
          "--BB\nContent-Type: multipart/alternative; boundary=CC\n\n--CC\n\nin\n--CC--\n"
          "\n--BB--\n",
@@ -267,6 +264,33 @@ TEST(BodyScan, MimeDelimitersAndTheLineEndBeforeThem) {
     EXPECT_EQ(gui.rec().printed, "");
 }
 
+// The lines a scan reports are the body's true lines, however long, and a
+// last line without its newline at the end of the file counts.
+TEST(BodyScan, TrueLinesAreCounted) {
+    GuiFake gui;
+    const std::string body = "--BB\n\n" + std::string(70000, 'x') + "\ny\r\n--BB--";
+    auto l = load(mime_message("", body), "");
+    BodyScanResult r = scan(*l);
+    ASSERT_EQ(r.result, BodyScan::CONSUMED) << gui.rec().printed;
+    EXPECT_EQ(r.consumed, body.size());
+    EXPECT_EQ(r.lines, 5);
+    ASSERT_EQ(l->parts().size(), 1u);
+    EXPECT_EQ(l->parts()[0]->length, 70002);
+}
+
+// In a delimited folder the closing delimiter line ends the body, and a
+// "From " line with a date is ordinary text.
+TEST(BodyScan, DelimitedFoldersEndBodiesAtTheDelimiter) {
+    GuiFake gui;
+    const std::string body = "--BB\n\n" + kSep + "x\n--BB--\nepilogue\n";
+    auto l = load(mime_message("", body), "\1\1\1\1\n\1\1\1\1\nSubject: next\n\n", FK_DELIMITED);
+    BodyScanResult r = scan(*l);
+    ASSERT_EQ(r.result, BodyScan::CONSUMED) << gui.rec().printed;
+    EXPECT_EQ(r.consumed, body.size());
+    ASSERT_EQ(l->parts().size(), 1u);
+    EXPECT_EQ(l->at(l->parts()[0]->offset, l->parts()[0]->length), kSep + "x");
+}
+
 // Where a MIME body breaks its rules, its parts are given up and nothing
 // behind it is taken into it.
 TEST(BodyScan, BrokenMimeBodiesAreReadAsPlainText) {
@@ -278,9 +302,8 @@ TEST(BodyScan, BrokenMimeBodiesAreReadAsPlainText) {
         std::string after;
         const char* report;
     } cases[] = {
-        {"no boundary",
-         "MIME-Version: 1.0\nContent-Type: multipart/mixed\n\n--BB\n\nx\n--BB--\n", kNext,
-         "without a boundary"},
+        {"no boundary", "MIME-Version: 1.0\nContent-Type: multipart/mixed\n\n--BB\n\nx\n--BB--\n",
+         kNext, "without a boundary"},
         {"a separator inside a part, no length",
          mime_message("", "--BB\n\nx\n" + from_line + "y\n--BB--\n"), kNext,
          "separator line stands inside"},
@@ -331,7 +354,8 @@ TEST(BodyScan, AFarLengthIsJudgedWithoutReadingUpToIt) {
     std::string far(1 << 20, 'z');
     far += "\n";
     std::string body = "--BB\n\nx\n--BB--\n";
-    std::string cl = "Content-Length: " + std::to_string(body.size() + kNext.size() + 5) + "\n";
+    std::string cl =
+        "Content-Length: " + std::to_string(body.size() + kNext.size() + 500000) + "\n";
     auto l = load(mime_message(cl, body), kNext + far);
     std::string_view all = l->body();
     size_t largest = 4096;
@@ -354,6 +378,27 @@ TEST(BodyScan, AFarLengthIsJudgedWithoutReadingUpToIt) {
     EXPECT_LT(largest, all.size() / 2);
 }
 
+// So is a hostile part length: the view grows no further than the next
+// separator line.
+TEST(BodyScan, AHostilePartLengthReadsNoFurtherThanTheNextMessage) {
+    GuiFake gui;
+    std::string far(1 << 20, 'z');
+    far += "\n";
+    auto l =
+        load(kSunHeaders + "\n----------\nX-Sun-Content-Length: 900000\n\nabc\n\n", kNext + far);
+    std::string_view all = l->body();
+    size_t largest = 64;
+    BodySource s = source();
+    s.more = [&](size_t want) {
+        largest = std::max(largest, std::min(want, all.size()));
+        return BodyView{all.substr(0, largest), largest == all.size()};
+    };
+    BodyScanResult r =
+        scan_body(l->folder, 0, all.substr(0, 64), static_cast<int64_t>(l->body_at), false, s);
+    EXPECT_EQ(r.result, BodyScan::GIVE_UP);
+    EXPECT_LT(largest, all.size() / 2);
+}
+
 TEST(BodyScan, OnePartBodies) {
     GuiFake gui;
     const std::string text = "line one\nFrom carl@example.org Mon Dec 28 10:00:00 2026\nend\n";
@@ -370,17 +415,18 @@ TEST(BodyScan, OnePartBodies) {
         {"text without a length", "X-Ov-Content-Type: text\n", BodyScan::GIVE_UP, false, false},
         {"text with a length ending mid-line", "X-Ov-Content-Type: text\nContent-Length: 12\n",
          BodyScan::GIVE_UP, false, false},
-        {"text with a length past the file",
-         "X-Ov-Content-Type: text\nContent-Length: 123456789\n", BodyScan::GIVE_UP, false,
-         false},
+        {"text with a length past the file", "X-Ov-Content-Type: text\nContent-Length: 123456789\n",
+         BodyScan::GIVE_UP, false, false},
         {"a known type makes the message MIME", "Content-Type: image/gif\n" + length,
-         BodyScan::BY_LINES, true, true},
+         BodyScan::BY_LINES, false, true},
         {"content type text does not", "Content-Type: text\n", BodyScan::GIVE_UP, false, false},
         {"an unknown type", "Content-Type: foo/bar\n", BodyScan::GIVE_UP, false, false},
         {"MIME text/plain", "MIME-Version: 1.0\nContent-Type: text/plain\n", BodyScan::BY_LINES,
          false, true},
-        {"a legacy single type becomes MIME", "X-Ov-Content-Type: image/gif\n",
-         BodyScan::BY_LINES, false, true},
+        {"a legacy single type becomes MIME", "X-Ov-Content-Type: image/gif\n", BodyScan::BY_LINES,
+         false, true},
+        {"a legacy single type with its length", "X-Ov-Content-Type: image/gif\n" + length,
+         BodyScan::BY_LINES, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -398,7 +444,6 @@ TEST(BodyScan, OnePartBodies) {
     }
 }
 
-const std::string kSunHeaders = "Content-Type: X-Sun-Attachment\n";
 const std::string kSunParts =
     "----------\n"
     "X-Sun-Data-Type: text\n"
@@ -410,7 +455,7 @@ const std::string kSunParts =
     "----------\n"
     "X-Sun-Data-Type: default\n"
     "X-Sun-Data-Name: ../../etc/notes.txt\n"
-    "X-Sun-Content-Length: 10\n"
+    "X-Sun-Content-Length: 11\n"
     "\n"
     "0123456789\n";
 
@@ -425,7 +470,7 @@ TEST(BodyScan, SunAttachmentBodies) {
     ASSERT_EQ(parts.size(), 2u);
     EXPECT_EQ(l->at(parts[0]->offset, parts[0]->length), "hello\nthere\n");
     EXPECT_EQ(parts[0]->lines, 2);
-    EXPECT_EQ(l->at(parts[1]->offset, parts[1]->length), "0123456789");
+    EXPECT_EQ(l->at(parts[1]->offset, parts[1]->length), "0123456789\n");
     // The name from the header loses its directories.
     EXPECT_EQ(parts[1]->content_name, "notes.txt");
     EXPECT_EQ(parts[1]->name_as_sent, "../../etc/notes.txt");
@@ -444,10 +489,14 @@ TEST(BodyScan, SunBodyWithoutItsEmptyLine) {
         BodyScan result;
         const char* report;
     } cases[] = {
-        {"the next separator", kNext, BodyScan::CONSUMED, "Fixing line count mismatch in message 1.\n"},
-        {"the end of the file", "", BodyScan::CONSUMED, "Fixing line count mismatch in message 1.\n"},
-        {"other text", "stray text\n" + kNext, BodyScan::GIVE_UP, "Line count mismatch in message 1.\n"},
-        {"a NUL", std::string("\0From x\n", 8), BodyScan::GIVE_UP, "Line count mismatch in message 1.\n"},
+        {"the next separator", kNext, BodyScan::CONSUMED,
+         "Fixing line count mismatch in message 1.\n"},
+        {"the end of the file", "", BodyScan::CONSUMED,
+         "Fixing line count mismatch in message 1.\n"},
+        {"other text", "stray text\n" + kNext, BodyScan::GIVE_UP,
+         "Line count mismatch in message 1.\n"},
+        {"a NUL", std::string("\0From x\n", 8), BodyScan::GIVE_UP,
+         "Line count mismatch in message 1.\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -471,19 +520,26 @@ TEST(BodyScan, WrongPartLengthsAndLineCounts) {
         const char* name;
         std::string message;
         const char* report;
+        bool last_in_file = false;  // no message follows
     } cases[] = {
         {"a part length past the message",
          kSunHeaders + "\n----------\nX-Sun-Content-Length: 5000\n\nabc\n\n", "separator line"},
         {"a part length past the file",
-         kSunHeaders + "\n----------\nX-Sun-Content-Length: 99999999\n\nabc\n\n",
-         "separator line"},
+         kSunHeaders + "\n----------\nX-Sun-Content-Length: 99999999\n\nabc\n\n", "separator line"},
+        {"a part length past the end of the file",
+         kSunHeaders +
+             "\n----------\nX-Ov-Content-Type: default\nX-Sun-Content-Length: 99\n\nabc\n",
+         "its parts could not be read", true},
         {"a line count past the message",
          kSunHeaders + "\n----------\nX-Sun-Content-Lines: 50\n\nabc\n\n", "separator line"},
-        {"a length too short",
-         kSunHeaders + "\n----------\nX-Sun-Content-Length: 2\n\nabcdef\n\n",
-         "Line count mismatch"},
+        {"a length too short", kSunHeaders + "\n----------\nX-Sun-Content-Length: 2\n\nabcdef\n\n",
+         "Content length mismatch in message 1.\n"},
+        {"a length that ends before the line does",
+         kSunHeaders + "\n----------\nX-Sun-Data-Type: default\nX-Ov-Content-Type: default\n"
+                       "X-Sun-Content-Length: 2\n\nabcdef\n\n",
+         "Line count mismatch in message 1.\n"},
         {"a text part's last line runs past its length",
-         "X-Ov-Content-Type: multipart\nContent-Length: 50\n\n"
+         "X-Ov-Content-Type: multipart\nContent-Length: 81\n\n"
          "X-Ov-Content-Type: text\nX-Ov-Content-Length: 3\n\nabcdef\n"
          "0123456789012345678901234\n",
          "Content length mismatch in message 1.\n"},
@@ -491,7 +547,7 @@ TEST(BodyScan, WrongPartLengthsAndLineCounts) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         gui.rec().printed.clear();
-        auto l = load(c.message);
+        auto l = load(c.message, c.last_in_file ? "" : kNext);
         EXPECT_EQ(scan(*l).result, BodyScan::GIVE_UP);
         EXPECT_NE(gui.rec().printed.find(c.report), std::string::npos) << gui.rec().printed;
     }
@@ -516,11 +572,15 @@ TEST(BodyScan, LegacyMultipartBodies) {
     } cases[] = {
         {"measured by its length",
          "X-Ov-Content-Type: multipart\nContent-Length: " + std::to_string(parts.size()) + "\n",
-         parts, {"abcde\n", "GIF8"}},
-        {"measured by its lines", "X-Ov-Content-Type: x-ov-multipart\nX-Lines: 8\n", counted,
+         parts,
+         {"abcde\n", "GIF8"}},
+        {"measured by its lines",
+         "X-Ov-Content-Type: x-ov-multipart\nX-Lines: 10\n",
+         counted,
          {"one\ntwo\n", "three\n"}},
         {"a MIME message of the legacy kind",
-         "MIME-Version: 1.0\nContent-Type: x-ov-multipart\nX-Lines: 8\n", counted,
+         "MIME-Version: 1.0\nContent-Type: x-ov-multipart\nX-Lines: 10\n",
+         counted,
          {"one\ntwo\n", "three\n"}},
     };
     for (const auto& c : cases) {
@@ -552,7 +612,7 @@ TEST(BodyScan, LegacyMultipartBodies) {
     gui.rec().printed.clear();
     std::string stray = counted;
     stray.replace(stray.find("--\n"), 3, "xx\n");
-    auto bad = load("X-Ov-Content-Type: x-ov-multipart\nX-Lines: 8\n\n" + stray);
+    auto bad = load("X-Ov-Content-Type: x-ov-multipart\nX-Lines: 10\n\n" + stray);
     EXPECT_EQ(scan(*bad).result, BodyScan::GIVE_UP);
     EXPECT_NE(gui.rec().printed.find("text between its parts"), std::string::npos);
 }
@@ -574,17 +634,44 @@ TEST(BodyScan, Rfc1154Bodies) {
     EXPECT_EQ(l->at(p[0]->offset, p[0]->length), "one\ntwo\n");
     EXPECT_EQ(p[0]->lines, 2);
     EXPECT_EQ(l->at(p[1]->offset, p[1]->length), "begin 644 x\nM\nend\n");
-    EXPECT_EQ(p[1]->encoding, "uuencode");
+    EXPECT_EQ(p[1]->type, "uuencode");
+
+    // An item of type message begins with a header block of its own.
+    const std::string forwarded = "hi\n\nSubject: old\nFrom: x@y\n\nline1\nline2\n";
+    auto m = load("Encoding: 1 text, 2 message\n\n" + forwarded);
+    r = scan(*m);
+    ASSERT_EQ(r.result, BodyScan::CONSUMED) << gui.rec().printed;
+    EXPECT_EQ(r.consumed, forwarded.size());
+    p = m->parts();
+    ASSERT_EQ(p.size(), 2u);
+    EXPECT_EQ(m->at(p[0]->offset, p[0]->length), "hi\n");
+    EXPECT_EQ(m->at(p[1]->offset, p[1]->length), "line1\nline2\n");
 }
 
-// A stop request during a long body stops the load.
+// A pending stop request stops the scan: outside the windows once per 500
+// lines, in the windows also at the start of each part.
 TEST(BodyScan, AStopRequestStopsTheScan) {
     GuiFake gui;
-    std::string lines;
-    for (int i = 0; i < 1200; ++i) lines += "line\n";
-    auto l = load(mime_message("", "--BB\n\n" + lines + "--BB--\n"));
-    ov_engine().engine_flags |= EF_STOP;
-    EXPECT_EQ(scan(*l).result, BodyScan::STOP);
+    std::string long_body;
+    for (int i = 0; i < 1200; ++i) long_body += "line\n";
+    const struct {
+        const char* name;
+        int gui_mode;
+        std::string body;
+        BodyScan result;
+    } cases[] = {
+        {"a long body", 0, long_body, BodyScan::STOP},
+        {"a short body", 0, "line\n", BodyScan::CONSUMED},
+        {"a short body in the windows", 2, "line\n", BodyScan::STOP},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto l = load(mime_message("", "--BB\n\n" + c.body + "--BB--\n"));
+        ov_engine().gui_mode = c.gui_mode;
+        var_words().intr_level = 0;
+        ov_engine().engine_flags |= EF_STOP;
+        EXPECT_EQ(scan(*l).result, c.result);
+    }
 }
 
 }  // namespace
