@@ -1,14 +1,14 @@
 # "?" refuses to stand in a pipe: the listing, then the broken pipe, and the
 # line's status is the failing one.
 $ ? | ?
-> :a        :r          arith     function   my_hdr    source       unset
-> :d        :s          calc      functions  quit      un_hdr       version
-> :f        :u          cmd       headers    readonly  unalias      while
-> :h        :v          disable   help       retain    uncmd        z
-> :m        ?           enable    history    saveopts  unfunction   z+
-> :n        about       exit      ignore     set       unignore     z-
-> :o        alias       expand    interpose  shift     uninterpose
-> :p        alternates  folder    match      sound     unretain
+> :a        :r          arith     folder     match     sound        unretain
+> :d        :s          ask       function   my_hdr    source       unset
+> :f        :u          calc      functions  quit      un_hdr       version
+> :h        :v          cmd       headers    readonly  unalias      while
+> :m        ?           disable   help       retain    uncmd        z
+> :n        about       enable    history    saveopts  unfunction   z+
+> :o        alias       exit      ignore     set       unignore     z-
+> :p        alternates  expand    interpose  shift     uninterpose
 > Type "? command" for the help of one command.
 > broken pipe: the command before "|" failed
 ? 1
