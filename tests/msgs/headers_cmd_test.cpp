@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 
+#include "../shell/key_script.h"
 #include "folder_fixture.h"
 #include "mbox_fixture.h"
 #include "msgs/msg_group.h"
@@ -64,6 +65,20 @@ TEST_F(HeadersCmd, ScreenfulsForwardAndBack) {
         {"headers 30", "23-40"}, {"h ^", "1-18"},        {"z+", "19-36"},
     };
     for (const Step& s : steps) EXPECT_EQ(listed(s.line), s.want) << s.line;
+}
+
+// The listing goes through the pager: "q" at its pause ends the listing.
+TEST_F(HeadersCmd, QuittingThePagerEndsTheListing) {
+    fake_folder(30, 1);
+    ASSERT_EQ(set_var("pager", "=", "internal"), 0);
+    ASSERT_EQ(set_var("crt", "=", "4"), 0);
+    KeyScript keys("q");
+    ScriptedInput input(keys);
+    gui_.rec().printed.clear();
+    EXPECT_EQ(cmd_line("headers", nullptr), 0);
+    const std::string& out = gui_.rec().printed;
+    EXPECT_NE(out.find("   3  N"), std::string::npos) << out;
+    EXPECT_EQ(out.find("   4  N"), std::string::npos) << out;
 }
 
 TEST_F(HeadersCmd, SmallFoldersAndScreenSizes) {
