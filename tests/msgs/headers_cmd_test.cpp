@@ -10,7 +10,9 @@
 #include "mbox_fixture.h"
 #include "msgs/msg_group.h"
 #include "shell/cmdline.h"
+#include "shell/cmdtab.h"
 #include "shell/engine_state.h"
+#include "shell/help_file.h"
 #include "shell/var_assign.h"
 
 namespace {
@@ -79,6 +81,18 @@ TEST_F(HeadersCmd, QuittingThePagerEndsTheListing) {
     const std::string& out = gui_.rec().printed;
     EXPECT_NE(out.find("   3  N"), std::string::npos) << out;
     EXPECT_EQ(out.find("   4  N"), std::string::npos) << out;
+}
+
+TEST_F(HeadersCmd, EveryCommandHasAHelpTopic) {
+    const std::optional<HelpText> help =
+        load_help_file(std::string(OV_TEST_DATA_DIR) + "/../../lib/command.hlp");
+    ASSERT_TRUE(help);
+    const strvec names = collect_command_names();
+    EXPECT_GE(names.size(), 16u);
+    for (const std::string& name : names)
+        EXPECT_NE(find_help_topic(*help, name), nullptr) << "no help topic for " << name;
+    for (const char* synonym : {"h", "H"})
+        EXPECT_NE(find_help_topic(*help, synonym), nullptr) << synonym;
 }
 
 TEST_F(HeadersCmd, SmallFoldersAndScreenSizes) {
