@@ -1,10 +1,12 @@
 # "?" lists the commands in byte order, in columns, then a hint.
 $ ?
-> ?           calc      folder     interpose  saveopts  unalias      unset
-> about       cmd       function   match      set       uncmd        version
-> alias       disable   functions  my_hdr     shift     unfunction   while
-> alternates  enable    help       quit       sound     unignore
-> arith       exit      history    readonly   source    uninterpose
-> ask         expand    ignore     retain     un_hdr    unretain
+> :a        :r          arith     folder     match     sound        unretain
+> :d        :s          ask       function   my_hdr    source       unset
+> :f        :u          calc      functions  quit      un_hdr       version
+> :h        :v          cmd       headers    readonly  unalias      while
+> :m        ?           disable   help       retain    uncmd        z
+> :n        about       enable    history    saveopts  unfunction   z+
+> :o        alias       exit      ignore     set       unignore     z-
+> :p        alternates  expand    interpose  shift     uninterpose
 > Type "? command" for the help of one command.
 ? 0
