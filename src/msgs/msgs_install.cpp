@@ -4,6 +4,8 @@
 #include "msgs/folder_open.h"
 #include "msgs/folder_rec.h"
 #include "msgs/folder_state.h"
+#include "msgs/header_words.h"
+#include "msgs/headers_cmd.h"
 #include "msgs/line_set.h"
 #include "msgs/msg_flags.h"
 #include "msgs/mime_types.h"
@@ -18,6 +20,7 @@ void register_msgs_commands() {
     register_msg_list_commands();
     register_msg_flags_commands();
     register_folder_open_commands();
+    register_headers_commands();
 }
 
 // The computed variables the folders keep; the others stay with the hook
@@ -61,5 +64,10 @@ void msgs_install() {
     hooks.clear_hidden_marks = clear_hidden_marks;
     install_alias_hooks();
     install_line_set_hooks();
+    mime_hooks().decode_header_value = [](std::string_view value) {
+        std::string out;
+        decode_header_text(value, false, out);
+        return out;
+    };
     install_folder_open_seams();
 }

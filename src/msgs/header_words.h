@@ -1,0 +1,43 @@
+#pragma once
+// Header values as the engine shows and sends them: received values with
+// their RFC 1522 encoded words decoded into the display charset, and
+// outgoing values encoded in the outgoing charset.  The coding itself is
+// msgs/encode/mimehead.h.
+
+#include <string>
+#include <string_view>
+
+// The charset decoded text is converted to.  Unless set, it is the
+// character set of the terminal: the codeset of the locale that the
+// environment (LC_ALL, LC_CTYPE, LANG) names, found once per engine.
+[[nodiscard]] const std::string& header_display_charset();
+
+// Makes `name` the display charset (the window interface shows UTF-8).
+void set_header_display_charset(std::string name);
+
+// Appends the decoded text of `text` to `out`.  Plain text is kept as
+// written (folded lines unfolded); each run of adjacent encoded words of one
+// charset is converted from that charset into the display charset, a byte
+// that is not valid in its charset or a character that the display charset
+// cannot hold becoming a replacement character ("?" where there is no
+// better one).  White space between adjacent encoded words is dropped.
+// Decoded text never brings a CR, LF or NUL into the value: each becomes a
+// space.  A word whose encoding is neither B nor Q is shown as the text of
+// catalogue message 35500.  When the charset of a run cannot be converted
+// (unknown to the system, or no charset name at all), its text is kept as
+// its bytes when `check_charsets` is false; when it is true (address
+// headers), a run that has text and is not plain US-ASCII in an ASCII-based
+// charset is shown as catalogue message 35501 naming the charset.
+void decode_header_text(std::string_view text, bool check_charsets, std::string& out);
+
+// The decoded value of header `name`: decode_header_text with the charset
+// check for address headers only.
+[[nodiscard]] std::string decode_header_value(std::string_view name, std::string_view value);
+
+// The outgoing charset's name (mime_types.h outgoing_charset), "us-ascii"
+// before the MIME tables were made.
+[[nodiscard]] std::string outgoing_charset_name();
+
+// The value of header `name` made ready for sending in encoded words of the
+// outgoing charset (mimehead.h encode_header_value).
+[[nodiscard]] std::string encode_header_value(std::string_view name, std::string_view value);
