@@ -13,31 +13,10 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <string>
 #include <string_view>
 
-#include "general/engine_record.h"
 #include "msgs/copy_opts.h"
-
-// What the copy needs of the summaries and of the priority names, which
-// install these hooks when they start.
-struct CopyHooks {
-    // A summary format expanded for message n (0-based) of the current
-    // folder.  Empty: the format is used as it is written.
-    std::function<std::string(int n, std::string_view format)> format_hdr_fmt;
-    // The name of priority number p (1 to 31), or an empty text for none.
-    // Empty: 1 to 26 are the capital letters A to Z, the others unnamed.
-    std::function<std::string(int p)> priority_name;
-};
-
-[[nodiscard]] inline CopyHooks& copy_hooks() {
-    return ov_state<CopyHooks>();
-}
-
-// The name status lines give priority p (1 to 31), through the hook; an
-// empty text when it has none.
-[[nodiscard]] std::string copy_priority_name(int p);
 
 // What the filter makes of one line.
 struct CopyLine {
