@@ -30,10 +30,17 @@ struct CopyLine {
 [[nodiscard]] CopyLine copy_filter(std::string_view line, copy_opts& opts);
 
 // Copies message n (0-based) of the current folder to `fp`, or to the
-// current pager when fp is null, with the copy flags `flags`.  `range` is a
-// line range text ("/first/,/last/", see parse_range) or empty for the
-// whole message; `part_limit` a size above which parts are replaced by a
-// stub (0: none).
+// current pager when fp is null (a pager of its own when none is open),
+// with the copy flags `flags`.  `range` is a line range text
+// ("/first/,/last/", see parse_range) or empty for the whole message;
+// `part_limit` a size above which parts are replaced by a stub (0: none;
+// parts marked removed are stubs always).  With COPY_INDENT the variables
+// pre_indent_str and post_indent_str, when set, make a line before and
+// after the message, and indent_str (default "> ") the prefix of every
+// line, each expanded for the message as summary formats are.  With
+// COPY_FAST a message that is old, has its status stored and has not
+// changed (and needs no indentation, range or stubs) goes as raw bytes.
+// An interrupt ends the copy as a failure.
 //
 // Returns the number of lines written (0 or more), or -1 when the copy
 // failed: no such message, the folder file could not be read, a write came
