@@ -1,5 +1,7 @@
 #include "msgs/msgs_install.h"
 
+#include "msgs/aliases.h"
+#include "msgs/folder_open.h"
 #include "msgs/folder_rec.h"
 #include "msgs/folder_state.h"
 #include "msgs/header_words.h"
@@ -12,7 +14,10 @@
 
 namespace {
 
-void register_msgs_commands() { register_msg_list_commands(); }
+void register_msgs_commands() {
+    register_msg_list_commands();
+    register_folder_open_commands();
+}
 
 // The computed variables the folders keep; the others stay with the hook
 // installed before, or read as they do without one.
@@ -59,4 +64,6 @@ void msgs_install() {
         decode_header_text(value, false, out);
         return out;
     };
+    install_alias_hooks();
+    install_folder_open_seams();
 }

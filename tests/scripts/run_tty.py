@@ -154,6 +154,11 @@ def main():
                 env[k] = os.environ[k]
         for k, v in extra.items():
             env[k] = v.replace("{home}", home)
+        if "MAIL" not in extra:
+            # The system mailbox: one message, so that the start goes on.
+            env["MAIL"] = os.path.join(home, "inbox")
+            with open(env["MAIL"], "w", encoding="utf-8") as f:
+                f.write("From tester Mon Jan  1 09:00:00 2024\nSubject: welcome\n\nhello\n")
         term = Terminal(program, env, home)
         ok = True
         prompt = "Msg 0 of 0: "
