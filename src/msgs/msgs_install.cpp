@@ -1,6 +1,7 @@
 #include "msgs/msgs_install.h"
 
 #include "msgs/aliases.h"
+#include "msgs/display_cmds.h"
 #include "msgs/folder_open.h"
 #include "msgs/folder_rec.h"
 #include "msgs/folder_state.h"
@@ -9,6 +10,7 @@
 #include "msgs/mime_types.h"
 #include "msgs/msg_group.h"
 #include "msgs/msg_list.h"
+#include "msgs/status_cmds.h"
 #include "shell/engine_main.h"
 #include "shell/var_hooks.h"
 
@@ -17,6 +19,8 @@ namespace {
 void register_msgs_commands() {
     register_msg_list_commands();
     register_folder_open_commands();
+    register_display_commands();
+    register_status_commands();
 }
 
 // The computed variables the folders keep; the others stay with the hook
@@ -66,4 +70,5 @@ void msgs_install() {
     };
     install_alias_hooks();
     install_folder_open_seams();
+    install_display_seams();
 }
