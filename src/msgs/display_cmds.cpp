@@ -7,10 +7,10 @@
 
 #include "general/report.h"
 #include "general/strfmt.h"
-#include "msgs/attach_rec.h"
+#include "msgs/copy_opts.h"
 #include "msgs/folder_rec.h"
 #include "msgs/folder_state.h"
-#include "msgs/mime_types.h"
+#include "msgs/msg_flags.h"
 #include "msgs/msg_group.h"
 #include "shell/cmdline.h"
 #include "shell/cmdtab.h"
@@ -21,48 +21,7 @@
 #include "shell/option_list.h"
 #include "shell/pager.h"
 #include "shell/task.h"
-#include "shell/var_effects.h"
 
-// The writer of messages and the summaries come from their own units; until
-// those are part of the build the display writes the message's bytes itself
-// and from lists message numbers.
-#if __has_include("msgs/copy_msg.h")
-#include "msgs/copy_msg.h"
-#else
-#include <unistd.h>
-namespace {
-enum : uint32_t {
-    COPY_BODY_ONLY = 0x1,
-    COPY_TOP_LINES = 0x10,
-    COPY_DISPLAY = 0x100,
-    COPY_DROP_SEPARATORS = 0x200,
-};
-int64_t copy_msg(int n, FILE*, uint32_t flags) {
-    const msg_folder& f = current_folder();
-    const msg_rec& m = f.mf_msgs[static_cast<size_t>(n)];
-    std::string bytes(static_cast<size_t>(m.m_size), '\0');
-    if (f.mf_fd < 0 || pread(f.mf_fd, bytes.data(), bytes.size(), m.m_offset) != static_cast<ssize_t>(bytes.size()))
-        return -1;
-    Pager* pager = current_pager();
-    if (!pager) return -1;
-    size_t pos = bytes.find('\n');
-    pos = pos == std::string::npos ? bytes.size() : pos + 1;
-    if (flags & COPY_BODY_ONLY) {
-        const size_t body = bytes.find("\n\n", pos - 1);
-        pos = body == std::string::npos ? bytes.size() : body + 2;
-    }
-    int64_t lines = 0;
-    while (pos < bytes.size() && !pager_stopped(*pager)) {
-        size_t end = bytes.find('\n', pos);
-        end = end == std::string::npos ? bytes.size() : end + 1;
-        pager_write(*pager, std::string_view(bytes).substr(pos, end - pos));
-        pos = end;
-        ++lines;
-    }
-    return lines;
-}
-}  // namespace
-#endif
 #if __has_include("msgs/summary.h")
 #include "msgs/summary.h"
 #else
@@ -92,19 +51,6 @@ bool equal_nocase(std::string_view a, std::string_view b) {
     return true;
 }
 
-// Whether the message's first part is something other than plain text.
-bool first_part_not_plain(const msg_rec& m) {
-    const attach_rec* head = m.m_attach.get();
-    if (!head) return false;
-    const attach_rec* part = head;
-    // A leading multipart container is no part of its own.
-    while (part->type.starts_with("multipart/")) {
-        part = static_cast<const attach_rec*>(part->next);
-        if (!part || part == head) return false;
-    }
-    return part->type_code != MT_TEXT_PLAIN;
-}
-
 }  // namespace
 
 uint32_t hdr_display_flags() {
@@ -131,47 +77,15 @@ uint32_t hdr_display_flags() {
     return 0;
 }
 
-int display_message(int index, uint32_t flags) {
-    msg_folder& folder = current_folder();
-    if (index < 0 || index >= folder.mf_group.msg_cnt) return -1;
-    auto msg = [&]() -> msg_rec& { return folder.mf_msgs[static_cast<size_t>(index)]; };
-    if ((msg().m_flags & DELETED) && !get_var("show_deleted")) {
-        const int answer = ask_confirm(7, CATMSG(24150), index + 1);
-        if (answer != 1) return answer;
-        const int hooks = run_operation_hooks("undelete", index, nullptr);
-        if (hooks < 0) return hooks;
-        msg().m_flags &= ~DELETED;
-        folder.mf_flags |= MF_NEEDS_UPDATE;
-    }
-    if (const int hooks = run_operation_hooks("display", index, nullptr); hooks < 0) return hooks;
+namespace {
 
-    msg_rec& m = msg();
-    m.m_flags |= OLD | UPDATE;
-    if (m.m_flags & (UNREAD | ARRIVED)) {
-        m.m_flags &= ~(UNREAD | ARRIVED);
-        folder.mf_flags |= MF_NEEDS_UPDATE;
-    }
-
-    const bool top = (flags & DISPLAY_TOP) != 0;
-    uint32_t copy_flags = flags & (display_header_bits | COPY_TOP_LINES);
-    if (top) copy_flags |= COPY_BODY_ONLY;
-    copy_flags |= COPY_DISPLAY | COPY_DROP_SEPARATORS;
-
-    std::unique_ptr<Pager> pager = pager_start(PAGER_MESSAGE);
-    if ((flags & DISPLAY_NO_PAGING) || top || m.m_lines <= var_words().crt_lines) pager->flags |= PAGER_NO_PAGING;
-    if (flags & DISPLAY_PINUP) pager->flags |= PAGER_NEW_WINDOW;
-    pager_open(*pager);
-    if (ov_engine().gui_mode == 0) {
-        const auto lines = static_cast<long long>(m.m_lines);
-        const std::string head =
-            top ? str_format(CATMSG(24152), index + 1, lines)
-                : str_format(CATMSG(24153), index + 1, lines, first_part_not_plain(m) ? CATMSG(24154) : "");
-        pager_write(*pager, head);
-    }
-    const int64_t copied = copy_msg(index, nullptr, copy_flags);
-    const int status = pager_end(std::move(pager));
-    return copied < 0 ? -1 : status;
+// Shows message i with the display flags of a command.
+int show(int i, uint32_t flags) {
+    const uint32_t pager_flags = (flags & DISPLAY_PINUP) ? uint32_t{DISPLAY_NEW_WINDOW} : 0u;
+    return display_msg(i, flags & ~DISPLAY_PINUP, pager_flags);
 }
+
+}  // namespace
 
 int next_in_group(int start, const msg_group& group, int step) {
     int i = start;
@@ -285,7 +199,7 @@ int ov_display(int argc, strvec& argv, msg_group* group) {
             }
         }
         if (folder.mf_flags & MF_QUEUE) (void)cmd_line(str_format("mail -uq! %d", i + 1), nullptr);
-        else (void)display_message(i, flags);
+        else (void)show(i, flags);
     }
     (void)task_progress(TASK_END, nullptr, 0);
     return 0;
@@ -364,7 +278,7 @@ constexpr CommandEntry display_rows[] = {
 void register_display_commands() { register_commands(display_rows); }
 
 void install_display_seams() {
-    folder_state().display_msg = [](int number) { return display_message(number - 1, hdr_display_flags()); };
+    folder_state().display_msg = [](int number) { return display_msg(number - 1, hdr_display_flags(), 0); };
     OperationHookSeams& seams = operation_hook_seams();
     seams.msg_count = [] { return current_folder().mf_group.msg_cnt; };
     seams.current = [] { return current_folder().mf_group.mg_current; };

@@ -2,32 +2,33 @@
 // The message display commands: display and its synonyms (print, type,
 // read, p, t, and the capitalised forms that show all headers), next,
 // previous, "+", "-", top, pinup, and the summary commands from and
-// msg_list; and the reading of one message, which they, dt and a message
-// list typed as a command share.
+// msg_list.
 //
 // The commands decide which messages are shown, in which order, with which
-// display flags, and whether to ask between messages; display_message shows
-// one.  The set a command leaves behind holds exactly the messages it
+// display flags, and whether to ask between messages; display_msg
+// (msgs/msg_flags.h) shows one and marks it read.  The set a command leaves behind holds exactly the messages it
 // showed (or listed).
 
 #include <cstdint>
+
+#include "msgs/copy_opts.h"
+#include "msgs/msg_flags.h"
 
 #include "shell/strvec.h"
 
 struct msg_group;
 
-// Display flags.  The four header selections come from the variable
-// display_headers; a capitalised command name asks for all headers, "-N"
-// for none.
-enum : uint32_t {
-    DISPLAY_NO_HEADERS = 0x1,
-    DISPLAY_ALL_HEADERS = 0x2,
-    DISPLAY_NO_PAGING = 0x4,   // "+" and "-": the message goes out without pauses
-    DISPLAY_TOP = 0x10,        // only the top lines (toplines)
-    DISPLAY_RETAINED = 0x2000, // the retained headers only
-    DISPLAY_UNIGNORED = 0x4000,// every header the ignore list does not hide
-    DISPLAY_PINUP = 0x80000,   // a window of its own
-};
+// Display flags: the copy flags the commands hand to display_msg
+// (msgs/msg_flags.h, beside DISPLAY_NO_PAGING for "+" and "-"), and the
+// pin-up, which becomes display_msg's DISPLAY_NEW_WINDOW.  The four header
+// selections come from the variable display_headers; a capitalised command
+// name asks for all headers, "-N" for none.
+inline constexpr uint32_t DISPLAY_NO_HEADERS = COPY_BODY_ONLY;
+inline constexpr uint32_t DISPLAY_ALL_HEADERS = COPY_ALL_HEADERS;
+inline constexpr uint32_t DISPLAY_TOP = COPY_TOP_LINES;  // only the top lines (toplines)
+inline constexpr uint32_t DISPLAY_RETAINED = COPY_RETAIN_ONLY;  // the retained headers only
+inline constexpr uint32_t DISPLAY_UNIGNORED = COPY_NO_RETAIN;   // every header the ignore list leaves
+inline constexpr uint32_t DISPLAY_PINUP = 0x80000;  // a window of its own
 inline constexpr uint32_t display_header_bits =
     DISPLAY_NO_HEADERS | DISPLAY_ALL_HEADERS | DISPLAY_RETAINED | DISPLAY_UNIGNORED;
 
@@ -37,19 +38,6 @@ inline constexpr uint32_t display_header_bits =
 // "standard" (0), "unignored"; the first found decides.  0 when the
 // variable is unset or names none of them.
 [[nodiscard]] uint32_t hdr_display_flags();
-
-// Shows message `index` (0-based) of the current folder through a message
-// pager and marks it read: UNREAD and ARRIVED are cleared (the folder then
-// needs update) and it gets OLD and UPDATE.  A deleted message is shown
-// only after a yes to the question, unless show_deleted is set, and is then
-// undeleted.  The interposers of "undelete" (for a deleted message) and
-// "display" run first; a refusing one ends the display with its negative
-// result.  In the terminal a line with the message number and its line
-// count comes before the message.  The message pages unless
-// DISPLAY_NO_PAGING or DISPLAY_TOP is given or it fits the screen (crt).
-// Returns the pager's result: 0, or -1 when the message could not be
-// written; the answer to the question when it was not yes.
-int display_message(int index, uint32_t flags);
 
 // From `start`, steps through the shown messages (next_msg) by `step` (+1
 // or -1) and returns the first that is a member of `group`; `start` when

@@ -7,6 +7,7 @@
 #include "msgs/folder_state.h"
 #include "msgs/header_words.h"
 #include "msgs/line_set.h"
+#include "msgs/msg_flags.h"
 #include "msgs/mime_types.h"
 #include "msgs/msg_group.h"
 #include "msgs/msg_list.h"
@@ -21,6 +22,7 @@ void register_msgs_commands() {
     register_folder_open_commands();
     register_display_commands();
     register_status_commands();
+    register_msg_flags_commands();
 }
 
 // The computed variables the folders keep; the others stay with the hook
@@ -71,4 +73,6 @@ void msgs_install() {
     install_alias_hooks();
     install_folder_open_seams();
     install_display_seams();
+    FolderState& fs = folder_state();
+    if (!fs.display_msg) fs.display_msg = [](int number) { return display_msg(number - 1, 0, 0); };
 }

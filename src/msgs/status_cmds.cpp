@@ -13,6 +13,7 @@
 #include "msgs/folder_format.h"
 #include "msgs/folder_rec.h"
 #include "msgs/folder_state.h"
+#include "msgs/msg_flags.h"
 #include "msgs/msg_group.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
@@ -105,7 +106,7 @@ int ov_delete(int argc, strvec& argv, msg_group* group) {
     if (!show_next || (st.engine_flags & EF_OUTPUT_PIPED)) return 0;
     const int now = own.mg_current;
     if (now != remembered && !(folder.mf_msgs[static_cast<size_t>(now)].m_flags & DELETED)) {
-        (void)display_message(now, hdr_display_flags());
+        (void)display_msg(now, hdr_display_flags(), 0);
         return 0;
     }
     if (folder.mf_msgs[static_cast<size_t>(now)].m_flags & DELETED) {

@@ -1,14 +1,14 @@
 # "?" lists the commands in byte order, in columns, then a hint.
 $ ?
-> +         about       enable     interpose  print     source      uninterpose
-> -         alias       exit       mark       priority  t           unmark
-> ?         alternates  expand     match      quit      top         unpreserve
-> Display   arith       folder     msg_list   read      type        unretain
-> P         ask         from       my_hdr     readonly  un_hdr      unset
-> Pinup     calc        function   next       retain    unalias     version
-> Print     cmd         functions  p          saveopts  uncmd       while
-> Read      delete      help       pinup      set       undelete
-> T         disable     history    preserve   shift     unfunction
-> Type      display     ignore     previous   sound     unignore
+> +         about       enable     history    preserve  shift     unfunction
+> -         alias       exit       ignore     previous  sound     unhide
+> ?         alternates  expand     interpose  print     source    unignore
+> Display   arith       flags      mark       priority  t         uninterpose
+> P         ask         folder     match      quit      top       unmark
+> Pinup     calc        from       msg_list   read      type      unpreserve
+> Print     cmd         function   my_hdr     readonly  un_hdr    unretain
+> Read      delete      functions  next       retain    unalias   unset
+> T         disable     help       p          saveopts  uncmd     version
+> Type      display     hide       pinup      set       undelete  while
 > Type "? command" for the help of one command.
 ? 0

@@ -40,7 +40,8 @@
 # dt deletes the current message and shows the next one, which is then
 # read.
 $ dt
-> Message 2 (7 lines):
+> Message 2 (7 lines)
+> From bob@example.com Tue Jan  2 09:00:00 2024
 > From: bob@example.com
 > Subject: two
 > Date: Tue, 02 Jan 2024 09:00:00 +0000
@@ -58,7 +59,8 @@ $ folder_records
 $ delete 2-3
 $ set autoprint
 $ delete 4
-> Message 5 (6 lines):
+> Message 5 (6 lines)
+> From eve@example.com Fri Jan  5 09:00:00 2024
 > From: eve@example.com
 > Subject: five
 > Date: Fri, 05 Jan 2024 09:00:00 +0000
@@ -96,7 +98,8 @@ $ 5
 $ no
 $ 5
 $ yes
-> Message 5 (6 lines):
+> Message 5 (6 lines)
+> From eve@example.com Fri Jan  5 09:00:00 2024
 > From: eve@example.com
 > Subject: five
 > Date: Fri, 05 Jan 2024 09:00:00 +0000
