@@ -6,6 +6,7 @@
 #include "msgs/folder_rec.h"
 #include "msgs/folder_state.h"
 #include "msgs/header_words.h"
+#include "msgs/headers_cmd.h"
 #include "msgs/line_set.h"
 #include "msgs/msg_flags.h"
 #include "msgs/mime_types.h"
@@ -23,6 +24,7 @@ void register_msgs_commands() {
     register_display_commands();
     register_status_commands();
     register_msg_flags_commands();
+    register_headers_commands();
 }
 
 // The computed variables the folders keep; the others stay with the hook
