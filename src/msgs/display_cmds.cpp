@@ -123,7 +123,6 @@ int ov_display(int argc, strvec& argv, msg_group* group) {
     msg_group& set = group ? *group : local;
     const int used = argc > 0 ? get_msg_list(words_from(argv, argc, next_word), set) : 0;
     if (used < 0) return -1;
-    if (argc <= 0) (void)msg_group_init(set, count);
     const bool list_given = used > 0;
     const bool is_next = name.empty() || name[0] == 'n';
     const bool is_prev = name == "-" || name == "previous";
@@ -162,7 +161,7 @@ int ov_display(int argc, strvec& argv, msg_group* group) {
     if (listed) own.mg_current = 0;
     else if (!msg_group_add(set, own.mg_current)) return -1;
 
-    (void)task_progress(TASK_START | TASK_QUIET, nullptr, 0);
+    TaskScope task(TASK_START | TASK_QUIET, nullptr, 0);
     const int total = msg_group_count(set);
     int remaining = total;
     for (int i = own.mg_current; i < count && remaining > 0; ++i) {
@@ -194,7 +193,6 @@ int ov_display(int argc, strvec& argv, msg_group* group) {
         if (folder.mf_flags & MF_QUEUE) (void)cmd_line(str_format("mail -uq! %d", i + 1), nullptr);
         else (void)show(i, flags);
     }
-    (void)task_progress(TASK_END, nullptr, 0);
     return 0;
 }
 

@@ -235,3 +235,13 @@ $ next
 >
 > Second body.
 >
+# Before the first message there is none to go back to.
+$ top 1
+$ previous
+> Top of message 1 (7 lines)
+> First body.
+> there is no previous message
+$ -
+> there is no previous message
+$ calc $status
+> -1
