@@ -235,6 +235,31 @@ $ next
 >
 > Second body.
 >
+# Messages piped into display are its list.
+$ msg_list 2,4 | display
+$ q
+$ set shown=$output
+$ calc $shown
+> Message 2 (7 lines)
+> From bob@example.com Tue Jan  2 09:00:00 2024
+> From: bob@example.com
+> Subject: two
+> Date: Tue, 02 Jan 2024 09:00:00 +0000
+>
+> Second body.
+>
+>~ -- Message 4: any key shows it, q stops --\r *\r2
+# "+" at the last message: there is none further.
+$ 5
+$ +
+> Message 5 (6 lines)
+> From eve@example.com Fri Jan  5 09:00:00 2024
+> From: eve@example.com
+> Subject: five
+> Date: Fri, 05 Jan 2024 09:00:00 +0000
+>
+> Fifth body.
+> there is no next message
 # Before the first message there is none to go back to.
 $ top 1
 $ previous
