@@ -264,6 +264,20 @@ TEST(BodyScan, MimeDelimitersAndTheLineEndBeforeThem) {
     EXPECT_EQ(gui.rec().printed, "");
 }
 
+// The lines a scan reports are the body's true lines, however long, and a
+// last line without its newline at the end of the file counts.
+TEST(BodyScan, TrueLinesAreCounted) {
+    GuiFake gui;
+    const std::string body = "--BB\n\n" + std::string(70000, 'x') + "\ny\r\n--BB--";
+    auto l = load(mime_message("", body), "");
+    BodyScanResult r = scan(*l);
+    ASSERT_EQ(r.result, BodyScan::CONSUMED) << gui.rec().printed;
+    EXPECT_EQ(r.consumed, body.size());
+    EXPECT_EQ(r.lines, 5);
+    ASSERT_EQ(l->parts().size(), 1u);
+    EXPECT_EQ(l->parts()[0]->length, 70002);
+}
+
 // In a delimited folder the closing delimiter line ends the body, and a
 // "From " line with a date is ordinary text.
 TEST(BodyScan, DelimitedFoldersEndBodiesAtTheDelimiter) {
@@ -621,6 +635,17 @@ TEST(BodyScan, Rfc1154Bodies) {
     EXPECT_EQ(p[0]->lines, 2);
     EXPECT_EQ(l->at(p[1]->offset, p[1]->length), "begin 644 x\nM\nend\n");
     EXPECT_EQ(p[1]->type, "uuencode");
+
+    // An item of type message begins with a header block of its own.
+    const std::string forwarded = "hi\n\nSubject: old\nFrom: x@y\n\nline1\nline2\n";
+    auto m = load("Encoding: 1 text, 2 message\n\n" + forwarded);
+    r = scan(*m);
+    ASSERT_EQ(r.result, BodyScan::CONSUMED) << gui.rec().printed;
+    EXPECT_EQ(r.consumed, forwarded.size());
+    p = m->parts();
+    ASSERT_EQ(p.size(), 2u);
+    EXPECT_EQ(m->at(p[0]->offset, p[0]->length), "hi\n");
+    EXPECT_EQ(m->at(p[1]->offset, p[1]->length), "line1\nline2\n");
 }
 
 // A pending stop request stops the scan: outside the windows once per 500
