@@ -142,7 +142,8 @@ void print_option_list(OptionListId list) {
     std::unique_ptr<Pager> pager =
         pager_start(list == OptionListId::set_options ? PAGER_HELP : PAGER_LISTING);
     for (const Option* o : option_list_entries(list)) {
-        pager_write(*pager, o->value.empty() ? o->name + "\n" : o->name + "     \t" + o->value + "\n");
+        pager_write(*pager,
+                    o->value.empty() ? o->name + "\n" : o->name + "     \t" + o->value + "\n");
         if (pager_stopped(*pager)) break;
     }
     (void)pager_end(std::move(pager));

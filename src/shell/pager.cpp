@@ -45,8 +45,12 @@ int decline_open(Pager& pager) {
     pager.flags |= PAGER_TERMINAL;
     return 0;
 }
-int decline_write(Pager&, std::string_view) { return -1; }
-int decline_close(Pager&) { return 0; }
+int decline_write(Pager&, std::string_view) {
+    return -1;
+}
+int decline_close(Pager&) {
+    return 0;
+}
 
 constexpr PagerType declining_rows[PAGER_TYPES] = {
     {0, decline_open, decline_write, decline_close, 0},

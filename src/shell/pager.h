@@ -73,16 +73,16 @@ struct Pager {
     const PagerType* row = nullptr;  // a row of one of the two tables
     int (*write)(Pager&, std::string_view) = nullptr;
     int (*close)(Pager&) = nullptr;
-    std::string title;    // window title
-    std::string caption;  // the page command's caption
-    std::string file;     // the file being shown
-    std::string program;  // a program that receives the text, in place of the variable pager
-    std::string printer;  // the printer of a print job
+    std::string title;       // window title
+    std::string caption;     // the page command's caption
+    std::string file;        // the file being shown
+    std::string program;     // a program that receives the text, in place of the variable pager
+    std::string printer;     // the printer of a print job
     FILE* stream = nullptr;  // the pipe to the program, or null for the console
     uint32_t flags = 0;
-    long column = 0;  // characters written on the current console line
-    long lines = 0;   // console lines written since the last pause
-    int number = 0;   // the message number of a print job
+    long column = 0;                // characters written on the current console line
+    long lines = 0;                 // console lines written since the last pause
+    int number = 0;                 // the message number of a print job
     void* aux = nullptr;            // borrowed: what printing keeps on the pager
     void* frame = nullptr;          // borrowed: the window a window row opened
     void* print_context = nullptr;  // borrowed: the printer state of a window row

@@ -30,3 +30,9 @@ $ unset pager
 $ set pager='grep ^pager'
 $ set
 > pager     	grep ^pager
+# The history listing never goes to the pager program.
+$ unset pager
+$ set history=5 pager='sed s/^/piped:/'
+$ history 2
+>   12  set history=5 pager='sed s/^/piped:/'
+>   13  history 2
