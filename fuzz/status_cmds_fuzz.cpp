@@ -29,8 +29,8 @@ struct Command {
 };
 
 const Command commands[] = {
-    {"delete", ov_delete},     {"undelete", ov_undelete}, {"preserve", ov_preserve},
-    {"unpreserve", ov_preserve}, {"mark", ov_mark},       {"unmark", ov_mark},
+    {"delete", ov_delete},       {"undelete", ov_undelete}, {"preserve", ov_preserve},
+    {"unpreserve", ov_preserve}, {"mark", ov_mark},         {"unmark", ov_mark},
     {"priority", ov_priority},
 };
 
@@ -38,7 +38,8 @@ const Command commands[] = {
 constexpr uint32_t owned = ARRIVED | DELETED | PRESERVED | UPDATE;
 
 bool name_char(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-';
 }
 
 }  // namespace
@@ -60,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     f.mf_msgs.clear();
     f.mf_msgs.resize(static_cast<size_t>(count) + 1);
     for (int i = 0; i < count; ++i)
-        f.mf_msgs[static_cast<size_t>(i)].m_flags = (i & 1 ? UNREAD : OLD) | (i % 3 == 0 ? DELETED : 0u);
+        f.mf_msgs[static_cast<size_t>(i)].m_flags =
+            (i & 1 ? UNREAD : OLD) | (i % 3 == 0 ? DELETED : 0u);
     f.mf_group.msg_cnt = count;
     f.mf_group.mg_current = 0;
     fs.current_folder = &f;
@@ -79,7 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (f.mf_group.mg_current < 0 || f.mf_group.mg_current >= count) __builtin_trap();
     for (int i = 0; i < count; ++i) {
         const uint32_t was = (i & 1 ? UNREAD : OLD) | (i % 3 == 0 ? DELETED : 0u);
-        if ((f.mf_msgs[static_cast<size_t>(i)].m_flags & ~owned) != (was & ~owned)) __builtin_trap();
+        if ((f.mf_msgs[static_cast<size_t>(i)].m_flags & ~owned) != (was & ~owned))
+            __builtin_trap();
     }
     for (const std::string& name : priority_names().names) {
         for (char c : name)

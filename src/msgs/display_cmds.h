@@ -6,14 +6,13 @@
 //
 // The commands decide which messages are shown, in which order, with which
 // display flags, and whether to ask between messages; display_msg
-// (msgs/msg_flags.h) shows one and marks it read.  The set a command leaves behind holds exactly the messages it
-// showed (or listed).
+// (msgs/msg_flags.h) shows one and marks it read.  The set a command
+// leaves behind holds exactly the messages it showed (or listed).
 
 #include <cstdint>
 
 #include "msgs/copy_opts.h"
 #include "msgs/msg_flags.h"
-
 #include "shell/strvec.h"
 
 struct msg_group;
@@ -25,10 +24,14 @@ struct msg_group;
 // name asks for all headers, "-N" for none.
 inline constexpr uint32_t DISPLAY_NO_HEADERS = COPY_BODY_ONLY;
 inline constexpr uint32_t DISPLAY_ALL_HEADERS = COPY_ALL_HEADERS;
-inline constexpr uint32_t DISPLAY_TOP = COPY_TOP_LINES;  // only the top lines (toplines)
-inline constexpr uint32_t DISPLAY_RETAINED = COPY_RETAIN_ONLY;  // the retained headers only
-inline constexpr uint32_t DISPLAY_UNIGNORED = COPY_NO_RETAIN;   // every header the ignore list leaves
-inline constexpr uint32_t DISPLAY_PINUP = 0x80000;  // a window of its own
+// Only the top lines (toplines).
+inline constexpr uint32_t DISPLAY_TOP = COPY_TOP_LINES;
+// The retained headers only.
+inline constexpr uint32_t DISPLAY_RETAINED = COPY_RETAIN_ONLY;
+// Every header the ignore list leaves, whatever the retain list says.
+inline constexpr uint32_t DISPLAY_UNIGNORED = COPY_NO_RETAIN;
+// A window of its own.
+inline constexpr uint32_t DISPLAY_PINUP = 0x80000;
 inline constexpr uint32_t display_header_bits =
     DISPLAY_NO_HEADERS | DISPLAY_ALL_HEADERS | DISPLAY_RETAINED | DISPLAY_UNIGNORED;
 

@@ -64,13 +64,11 @@ TEST_F(DisplayCmds, NextInGroupWalksShownMessagesOfTheSet) {
         int want;
     };
     const Case cases[] = {
-        {0, +1, 1},  // 1 -> 2
-        {1, +1, 6},  // 2 -> 7, passing the deleted 5
-        {6, +1, 6},  // nothing after 7
-        {7, -1, 6},
-        {6, -1, 1},
-        {1, -1, 1},  // nothing before 2
-        {-1, +1, 1}, // from before the first message
+        {0, +1, 1},                           // 1 -> 2
+        {1, +1, 6},                           // 2 -> 7, passing the deleted 5
+        {6, +1, 6},                           // nothing after 7
+        {7, -1, 6},  {6, -1, 1}, {1, -1, 1},  // nothing before 2
+        {-1, +1, 1},                          // from before the first message
     };
     for (const Case& c : cases)
         EXPECT_EQ(next_in_group(c.start, g, c.step), c.want) << c.start << " " << c.step;
