@@ -9,8 +9,12 @@
 #include <vector>
 
 #include "folder_fixture.h"
+#include "mbox_fixture.h"
+#include "msgs/msg_list.h"
 #include "msgs/msgs_install.h"
 #include "shell/cmdline.h"
+#include "shell/cmdtab.h"
+#include "shell/engine_state.h"
 #include "shell/option_list.h"
 #include "shell/var_cmds.h"
 
@@ -72,6 +76,39 @@ TEST_F(DisplayCmds, NextInGroupWalksShownMessagesOfTheSet) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(next_in_group(c.start, g, c.step), c.want) << c.start << " " << c.step;
+}
+
+// In the windows each message after the first is asked about: yes shows
+// it, no passes it over and goes on, cancel stops; the set keeps what was
+// shown.
+TEST(DisplayWalk, TheWindowsAnswerForEachFurtherMessage) {
+    struct Case {
+        int answer;  // what every question is answered
+        std::string shown;
+        size_t questions;
+    };
+    const Case cases[] = {{1, "2-4", 2}, {2, "2", 2}, {4, "2", 1}};
+    for (const Case& c : cases) {
+        MboxTest box;
+        msgs_install();
+        register_display_commands();
+        ASSERT_NE(box.open(mbox_of({"Subject: a", "Subject: b", "Subject: c", "Subject: d"})),
+                  nullptr);
+        ov_engine().gui_mode = 2;
+        box.gui().rec().confirm_answer = c.answer;
+        msg_group g;
+        ASSERT_TRUE(msg_group_init(g, 4));
+        EXPECT_EQ(cmd_line("display 2-4", &g), 0) << c.answer;
+        ov_engine().gui_mode = 0;
+        EXPECT_EQ(msg_group_to_str(g), c.shown) << c.answer;
+        EXPECT_EQ(box.gui().rec().questions.size(), c.questions) << c.answer;
+        // Only what was shown is read.
+        const msg_folder& f = current_folder();
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ((f.mf_msgs[static_cast<size_t>(i)].m_flags & UNREAD) == 0,
+                      msg_group_test(g, i))
+                << c.answer << " " << i + 1;
+    }
 }
 
 }  // namespace
