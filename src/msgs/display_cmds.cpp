@@ -247,7 +247,7 @@ int ov_from(int argc, strvec& argv, msg_group* group) {
         const uint32_t saved = st.engine_flags;
         st.engine_flags = (st.engine_flags & ~EF_INPUT_PIPED) | EF_OUTPUT_PIPED |
                           (used > 0 ? uint32_t{EF_INPUT_PIPED} : 0u);
-        if (get_var("debug")) debug_print("calling: %s\n", vec_join(pick, " ").c_str());
+        if (st.debug_level != 0) debug_print("calling: %s\n", vec_join(pick, " ").c_str());
         const int status = exec_argv(static_cast<int>(pick.size()), pick, &set);
         st.engine_flags = saved;
         if (status < 0) return -1;
