@@ -18,6 +18,7 @@
 #include "shell/engine_state.h"
 #include "shell/help.h"
 #include "shell/interpose.h"
+#include "shell/line_input.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
 #include "shell/pager.h"
@@ -177,7 +178,13 @@ int ov_display(int argc, strvec& argv, msg_group* group) {
         if (!msg_group_test(set, i)) continue;
         own.mg_current = i;
         const int before = remaining--;
-        if (before < total && (st.gui_mode != 0 || (st.engine_flags & EF_STOP) || !plus_minus)) {
+        // On the console the question needs someone to answer it: from a
+        // script or a pipe the keys would be taken from the commands that
+        // follow, so there every message is shown, as the pager shows
+        // every page.
+        const bool can_ask = st.gui_mode != 0 || line_input_interactive();
+        if (before < total && can_ask &&
+            (st.gui_mode != 0 || (st.engine_flags & EF_STOP) || !plus_minus)) {
             bool show = true;
             bool cancel = false;
             if (st.gui_mode != 0) {

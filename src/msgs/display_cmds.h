@@ -49,8 +49,10 @@ inline constexpr uint32_t display_header_bits =
 
 // display, Display, next, previous, "+", "-", top, pinup, Pinup and the
 // synonyms.  With a message list the listed messages are shown in order,
-// asking before each one after the first (in the terminal the more prompt:
-// "q" or the end of input ends the walk, another key shows the message);
+// asking before each one after the first: in the windows yes, no or
+// cancel; on the console, when a user is there to answer (a terminal),
+// the more prompt, where "q" or the end of input ends the walk and another
+// key shows the message (from a script or a pipe every message is shown);
 // without one the current message (display, top, pinup), the next one
 // ("next", and the current one itself while it is unread), the one after
 // ("+") or the one before ("-", previous).  Input piped into the command is

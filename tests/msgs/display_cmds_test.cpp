@@ -15,6 +15,7 @@
 #include "shell/cmdline.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
+#include "shell/line_input.h"
 #include "shell/option_list.h"
 #include "shell/var_cmds.h"
 
@@ -108,6 +109,48 @@ TEST(DisplayWalk, TheWindowsAnswerForEachFurtherMessage) {
             EXPECT_EQ((f.mf_msgs[static_cast<size_t>(i)].m_flags & UNREAD) == 0,
                       msg_group_test(g, i))
                 << c.answer << " " << i + 1;
+    }
+}
+
+// Keys typed at a test's terminal.
+struct Keys : LineTerminal {
+    explicit Keys(std::string k) : keys(std::move(k)) {}
+    int get_key() override {
+        if (at >= keys.size()) return KEY_END;
+        return static_cast<unsigned char>(keys[at++]);
+    }
+    void show(std::string_view) override {}
+    std::string keys;
+    size_t at = 0;
+};
+
+// At a terminal the more prompt comes before each further message: "q" and
+// the end of input stop, another key shows the message.
+TEST(DisplayWalk, TheTerminalAsksWithTheMorePrompt) {
+    struct Case {
+        const char* keys;
+        std::string shown;
+        int prompts;
+    };
+    const Case cases[] = {
+        {"q", "2", 1}, {"  ", "2-4", 2}, {"\n", "2,3", 2}, {"", "2", 1}, {"xQ", "2", 1}};
+    for (const Case& c : cases) {
+        MboxTest box;
+        msgs_install();
+        register_display_commands();
+        ASSERT_NE(box.open(mbox_of({"Subject: a", "Subject: b", "Subject: c", "Subject: d"})),
+                  nullptr);
+        Keys keys(c.keys);
+        line_input_set_terminal(&keys);
+        msg_group g;
+        ASSERT_TRUE(msg_group_init(g, 4));
+        EXPECT_EQ(cmd_line("display 2-4", &g), 0) << c.keys;
+        line_input_set_terminal(nullptr);
+        EXPECT_EQ(msg_group_to_str(g), c.shown) << c.keys;
+        const std::string& out = box.gui().rec().printed;
+        const int prompts = (out.find(catalogue_text(26612, 3)) != std::string::npos) +
+                            (out.find(catalogue_text(26612, 4)) != std::string::npos);
+        EXPECT_EQ(prompts, c.prompts) << c.keys;
     }
 }
 
