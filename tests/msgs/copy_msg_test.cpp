@@ -14,6 +14,7 @@
 #include "copy_fixture.h"
 #include "folder_fixture.h"
 #include "msgs/attach_rec.h"
+#include "msgs/folder_open.h"
 #include "msgs/mime_params.h"
 #include "msgs/mime_types.h"
 #include "shell/option_list.h"
@@ -248,6 +249,21 @@ TEST(CopyOpts, Defaults) {
     EXPECT_EQ(o.squeeze, 0);
     EXPECT_EQ(o.flags, COPY_ALL_HEADERS) << "a range with a first pattern is no display";
     EXPECT_EQ(o.prefix, "");
+}
+
+TEST(CopyOpts, AGivenRangeIsReArmed) {
+    GuiFake gui;
+    copy_opts o;
+    make_copy_opts(o, {{CT_RANGE, "/b/,/e/"}});
+    for (const char* l : {"b", "e"}) EXPECT_TRUE(range_test(o.range, l));
+    EXPECT_TRUE(o.range.ended);
+    make_copy_opts(o, {{CT_GIVEN, uint32_t{CT_RANGE}}, {CT_GIVEN, uint32_t{CT_END}}});
+    EXPECT_FALSE(o.range.ended) << "the same range, from its start";
+    EXPECT_FALSE(range_test(o.range, "a"));
+    EXPECT_TRUE(range_test(o.range, "b"));
+    EXPECT_EQ(reported(gui), catalogue_text(23712, 17) + "\n");
+    make_copy_opts(o, {});
+    EXPECT_TRUE(range_test(o.range, "a")) << "not given: no range";
 }
 
 TEST(CopyOpts, Ranges) {
@@ -503,5 +519,59 @@ TEST_F(CopyMsg, ToThePager) {
     EXPECT_EQ(current_pager(), nullptr);
     EXPECT_EQ(gui_.rec().printed,
               "Line one\nLine two\nLine three\nLine four\nLine five\nLine six\n");
+}
+
+// A folder as the loader reads it, written back message by message with
+// rebuilt status lines into a new mailbox: Python's mailbox module reads
+// the same messages from both, each with the status its record says.
+TEST_F(CopyMsg, ALoadedFolderWrittenBackReadsTheSameInPython) {
+    const std::string python = find_tool("python3");
+    if (python.empty()) GTEST_SKIP() << "python3 is not installed";
+    const std::string box = dir_.write(
+        "box",
+        "From ann@example.com Mon Jan  1 09:00:00 2024\nSubject: one\nStatus: O\n\nfirst\n\n"
+        "From bob@example.com Tue Jan  2 09:00:00 2024\nSubject: two\nX-Ov-Priority: B\n\n"
+        "a line with From x Mon Jan  1 09:00:00 2024 inside\n>From the desk of nobody\n\n"
+        "From carol@example.com Wed Jan  3 09:00:00 2024\nSubject: three\nMIME-Version: 1.0\n"
+        "Content-Type: multipart/mixed; boundary=\"b\"\n\n--b\nContent-Type: text/plain\n\nhi\n"
+        "--b\nContent-Type: application/octet-stream\n\nAAAA\n--b--\n\n");
+    msg_folder* f = open_folder_path(box, true, nullptr);
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->mf_group.msg_cnt, 3);
+    f->mf_msgs[0].m_flags = (f->mf_msgs[0].m_flags | REPLIED) & ~UNREAD;
+    f->mf_msgs[1].m_flags &= ~UNREAD;
+
+    const std::string copy = dir_.path() + "/copy";
+    FILE* out = std::fopen(copy.c_str(), "w");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_GT(copy_msg(i, out, COPY_UPDATE_STATUS | COPY_TO_MAILBOX), 0) << i;
+    ASSERT_EQ(std::fclose(out), 0);
+
+    const ToolRun run =
+        run_tool({python, "-c",
+                  "import mailbox, sys\n"
+                  "a = list(mailbox.mbox(sys.argv[1])); b = list(mailbox.mbox(sys.argv[2]))\n"
+                  "assert len(a) == len(b) == 3, (len(a), len(b))\n"
+                  "for x, y in zip(a, b):\n"
+                  "    assert x.get_from() == y.get_from()\n"
+                  "    hx = [h for h in x.items() if h[0] not in ('Status', 'X-Ov-Priority')]\n"
+                  "    hy = [h for h in y.items() if h[0] not in ('Status', 'X-Ov-Priority')]\n"
+                  "    assert hx == hy, (hx, hy)\n"
+                  "    px = x.as_bytes().split(b'\\n\\n', 1)[1]\n"
+                  "    py = y.as_bytes().split(b'\\n\\n', 1)[1]\n"
+                  "    assert px == py, (px, py)\n"
+                  "    print(y['Status'], y['X-Ov-Priority'])\n",
+                  box, copy},
+                 "");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, "ORr None\nOR B\nO None\n");
+
+    // The parts the loader found, in the display form.
+    const Copied shown = copy_to_string(2, COPY_DISPLAY);
+    EXPECT_EQ(shown.bytes,
+              "From carol@example.com Wed Jan  3 09:00:00 2024\nSubject: three\n\nhi\n" +
+                  catalogue_text(23713, "", "application/octet-stream") +
+                  catalogue_text(23715, 4LL) + " ]\n\n");
+    close_fabricated(*f);
 }
 }  // namespace

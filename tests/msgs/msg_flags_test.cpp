@@ -17,6 +17,7 @@
 #include "shell/cmdline.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
+#include "shell/functions.h"
 #include "shell/interpose.h"
 #include "shell/msgout.h"
 #include "shell/var_assign.h"
@@ -92,6 +93,7 @@ protected:
     void SetUp() override {
         register_msg_list_commands();
         register_interpose_commands();
+        register_function_commands();
         msgs_install();
         register_msg_flags_commands();
         install_line_set_hooks();
@@ -281,6 +283,34 @@ TEST_F(Display, ADeletedMessageNeedsAYes) {
     EXPECT_EQ(display_msg(1, 0, 0), 0);
     EXPECT_THAT(gui.rec().printed, HasSubstr("more\n"));
     EXPECT_EQ(msg(2).m_flags, OLD | UPDATE) << "shown and undeleted";
+}
+
+TEST_F(Display, NoWindowLeftShowsNothing) {
+    msg_flags_hooks().msg_frame_available = [] { return false; };
+    EXPECT_EQ(display_msg(0, 0, 0), 0);
+    EXPECT_EQ(gui.rec().printed, "");
+    EXPECT_EQ(msg(1).m_flags, UNREAD | ARRIVED) << "not shown, still unread";
+}
+
+TEST_F(Display, AnInterposerCanRefuse) {
+    const strvec body = {"thwart"};
+    size_t i = 0;
+    int count = 0;
+    ASSERT_EQ(load_functions(
+                  "no", "}", "test",
+                  [&]() -> std::optional<std::string> {
+                      if (i >= body.size()) return std::nullopt;
+                      return body[i++];
+                  },
+                  count),
+              0);
+    ASSERT_EQ(cmd_line("interpose -op display no", nullptr), 0);
+    OperationHookSeams& ops = operation_hook_seams();
+    ops.msg_count = [] { return current_folder().mf_group.msg_cnt; };
+    ops.current = [] { return current_folder().mf_group.mg_current; };
+    ops.set_current = [](int i) { current_folder().mf_group.mg_current = i; };
+    EXPECT_LT(display_msg(0, 0, 0), 0);
+    EXPECT_EQ(msg(1).m_flags, UNREAD | ARRIVED);
 }
 
 }  // namespace
