@@ -1,12 +1,17 @@
 # "?" lists the commands in byte order, in columns, then a hint.
 $ ?
-> :a        :r          arith     folder     match     sound        unretain
-> :d        :s          ask       function   my_hdr    source       unset
-> :f        :u          calc      functions  quit      un_hdr       version
-> :h        :v          cmd       headers    readonly  unalias      while
-> :m        ?           disable   help       retain    uncmd        z
-> :n        about       enable    history    saveopts  unfunction   z+
-> :o        alias       exit      ignore     set       unignore     z-
-> :p        alternates  expand    interpose  shift     uninterpose
+> +         :v          ask       functions  pinup     source       unpreserve
+> -         ?           calc      headers    preserve  t            unretain
+> :a        Display     cmd       help       previous  top          unset
+> :d        P           delete    hide       print     type         version
+> :f        Pinup       disable   history    priority  un_hdr       while
+> :h        Print       display   ignore     quit      unalias      z
+> :m        Read        enable    interpose  read      uncmd        z+
+> :n        T           exit      mark       readonly  undelete     z-
+> :o        Type        expand    match      retain    unfunction
+> :p        about       flags     msg_list   saveopts  unhide
+> :r        alias       folder    my_hdr     set       unignore
+> :s        alternates  from      next       shift     uninterpose
+> :u        arith       function  p          sound     unmark
 > Type "? command" for the help of one command.
 ? 0
