@@ -1,13 +1,17 @@
 # "?" lists the commands in byte order, in columns, then a hint.
 $ ?
-> :a        :s          calc      functions  quit      unalias      while
-> :d        :u          cmd       headers    readonly  uncmd        z
-> :f        :v          disable   help       retain    unfunction   z+
-> :h        ?           enable    hide       saveopts  unhide       z-
-> :m        about       exit      history    set       unignore
-> :n        alias       expand    ignore     shift     uninterpose
-> :o        alternates  flags     interpose  sound     unretain
-> :p        arith       folder    match      source    unset
-> :r        ask         function  my_hdr     un_hdr    version
+> +         :v          ask       functions  pinup     source       unpreserve
+> -         ?           calc      headers    preserve  t            unretain
+> :a        Display     cmd       help       previous  top          unset
+> :d        P           delete    hide       print     type         version
+> :f        Pinup       disable   history    priority  un_hdr       while
+> :h        Print       display   ignore     quit      unalias      z
+> :m        Read        enable    interpose  read      uncmd        z+
+> :n        T           exit      mark       readonly  undelete     z-
+> :o        Type        expand    match      retain    unfunction
+> :p        about       flags     msg_list   saveopts  unhide
+> :r        alias       folder    my_hdr     set       unignore
+> :s        alternates  from      next       shift     uninterpose
+> :u        arith       function  p          sound     unmark
 > Type "? command" for the help of one command.
 ? 0
