@@ -15,7 +15,9 @@
 #include <cstdint>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "msgs/msg_group.h"
@@ -139,3 +141,54 @@ struct msg_folder {
     int mf_unread = 0;
     int mf_deleted = 0;
 };
+
+// Empties a message record: its dates, Message-Id, header cache and part
+// list are released, every other field is zero.
+void clear_msg(msg_rec& msg);
+
+// Empties the current folder: every message record is released, the array
+// keeps one fresh (zeroed) spare record, the number of messages is 0, there
+// is no current message and the folder's own set has capacity 0.
+void reset_msg_array();
+
+// Finds or makes a slot at or above `start` for a folder of kind `kind` and
+// makes its record ready: no name, no temporary copy, no file, MF_IN_USE
+// only (and MF_UNWATCHED above slot 0), no messages but the spare record,
+// no current message, no watch stamp.  A slot whose record is not in use is
+// reused; otherwise the table grows by a slot.  Null when the table already
+// holds max_open_folders slots (reported), or when memory is short
+// (reported).  The record is owned by the folder state.  Only the system
+// mailbox is given slot 0 (start 0); other folders pass start 1.
+[[nodiscard]] msg_folder* new_folder_slot(int start, uint32_t kind);
+
+// How lookup_folder works.
+enum : int {
+    LF_LIST = 0x20,  // print the title line of what is found instead
+};
+
+// Finds an open folder by its name or its slot number.  A name "#n" (n
+// decimal) is slot n; any other name must pass expand_folder_name and is
+// then compared byte for byte with the names of the open folders, in slot
+// order.  An index of 0 or more names the slot (reported when no open
+// folder is there, unless listing).  Null when nothing was found.  With
+// LF_LIST the title of what was found is printed (with no name and no index
+// every open folder's) and the result is the current folder.
+msg_folder* lookup_folder(const char* name, int index, int flags);
+
+// Turns a folder argument into a path: "#" is the folder that was current
+// before (none yet: reported), "#n" the name of the open folder in slot n,
+// and any other name is expanded by its prefix ("~", "+", "%", ...).  With
+// `absolute` the expansion is made absolute; without it an absolute name is
+// returned as it is.  The name of a preserved copy names no file and is
+// returned as it is.  Nothing after a report (a bad "#" name, a slot with
+// no folder, a name that cannot be expanded).
+[[nodiscard]] std::optional<std::string> expand_folder_name(std::string_view name, bool absolute);
+
+// Takes a preserved copy out of its source folder's chain of copies; its
+// mf_orig and mf_copy are null afterwards.
+void unlink_copy(msg_folder& copy);
+
+// The value of the variable openfolders: "#n" for the slot number of every
+// slot in use, in slot order, separated by single blanks; nothing when no
+// slot is in use.
+[[nodiscard]] std::optional<std::string> openfolders_value();

@@ -1,13 +1,41 @@
 #include "msgs/msgs_install.h"
 
+#include "msgs/folder_rec.h"
+#include "msgs/folder_state.h"
 #include "msgs/header_words.h"
+#include "msgs/line_set.h"
 #include "msgs/mime_types.h"
+#include "msgs/msg_group.h"
+#include "msgs/msg_list.h"
 #include "shell/engine_main.h"
 #include "shell/var_hooks.h"
 
 namespace {
 
-void register_msgs_commands() {}
+void register_msgs_commands() { register_msg_list_commands(); }
+
+// The computed variables the folders keep; the others stay with the hook
+// installed before, or read as they do without one.
+std::optional<std::string> folder_var(
+    const std::function<std::optional<std::string>(std::string_view)>& before, std::string_view name) {
+    if (name == "openfolders") return openfolders_value();
+    if (name == "thisfolder") {
+        const msg_folder& f = current_folder();
+        if (!(f.mf_flags & MF_IN_USE) || f.mf_name.empty()) return std::nullopt;
+        return f.mf_name;
+    }
+    if (before) return before(name);
+    if (name == "selected" || name == "compositions") return std::string();
+    return std::nullopt;
+}
+
+// A new setting of hidden or show_deleted applies to every message alike.
+void clear_hidden_marks() {
+    for (msg_folder* f : folder_state().open_folders) {
+        if (!f) continue;
+        for (msg_rec& m : f->mf_msgs) m.m_flags &= ~(HIDDEN | UNHIDDEN);
+    }
+}
 
 }  // namespace
 
@@ -15,10 +43,20 @@ void msgs_install() {
     StartupSeams& seams = startup_seams();
     seams.register_commands.push_back(register_msgs_commands);
     seams.mime_init = mime_init;
-    var_hooks().textpart_charset = textpart_charset_changed;
     mime_hooks().decode_header_value = [](std::string_view value) {
         std::string out;
         decode_header_text(value, false, out);
         return out;
     };
+    seams.named_folder_current = [] { return !current_folder().mf_name.empty(); };
+
+    VarHooks& hooks = var_hooks();
+    hooks.textpart_charset = textpart_charset_changed;
+    hooks.msg_group_text = [](msg_group* group) -> std::optional<std::string> {
+        if (!group) return std::string();
+        return msg_group_to_str(*group);
+    };
+    hooks.computed_var = [before = hooks.computed_var](std::string_view name) { return folder_var(before, name); };
+    hooks.clear_hidden_marks = clear_hidden_marks;
+    install_line_set_hooks();
 }

@@ -18,16 +18,33 @@
 #include "shell/loop_input.h"
 #include "shell/macros.h"
 #include "shell/msgout.h"
+#include "shell/msgset_hooks.h"
+#include "shell/var_hooks.h"
 #include "shell/ovmem.h"
 #include "shell/signals.h"
 
 namespace {
 
 
-void set_output_text(bool ok) {
-    // The text of the message set left by the last command; no command
-    // produces messages before the folders exist.
-    if (!ok) ov_engine().output_text.clear();
+// After a command that succeeded, its set joins the current folder's and
+// its text is the variable output; a failure empties that.
+void set_output_text(bool ok, msg_group* group) {
+    std::string& text = ov_engine().output_text;
+    if (!ok || !group) {
+        text.clear();
+        return;
+    }
+    if (const MsgSetHooks& h = msgset_hooks(); h.merge_into_folder) h.merge_into_folder(*group);
+    if (const VarHooks& v = var_hooks(); v.msg_group_text) {
+        std::optional<std::string> t = v.msg_group_text(group);
+        text = t ? std::move(*t) : std::string();
+    } else {
+        text.clear();
+    }
+}
+
+void clear_set(msg_group* group) {
+    if (const MsgSetHooks& h = msgset_hooks(); group && h.clear_set) h.clear_set(*group);
 }
 
 // A line (or part of one) refused before anything of it ran is a failure of
@@ -43,7 +60,7 @@ int run_command(strvec& words, size_t start, size_t end, msg_group* group) {
     strvec command(std::make_move_iterator(words.begin() + static_cast<std::ptrdiff_t>(start)),
                    std::make_move_iterator(words.begin() + static_cast<std::ptrdiff_t>(end)));
     int status = exec_argv(static_cast<int>(command.size()), command, group);
-    set_output_text(status >= 0);
+    set_output_text(status >= 0, group);
     // A failed command drops the keys a macro still had queued.
     if (status < 0) clear_macros();
     ov_engine().engine_flags |= EF_IN_LIST;
@@ -114,6 +131,8 @@ int cmd_line(std::string_view line, msg_group* group) {
     // The list bit comes back as it was (a list clears it when it ends).
     LineStateScope restore;
     st.engine_flags &= ~pipe_bits;
+    // The caller's set receives what the commands produce.
+    clear_set(group);
     try {
         int argc = 0;
         auto list = build_command(line, nullptr, argc);
@@ -140,6 +159,13 @@ int exec_argv_list(CommandList list, msg_group* group) {
     int pipe_state = (st.engine_flags & EF_OUTPUT_PIPED) ? 1 : 0;
     int status = 0;
     SplitResult part = std::move(list.first);
+    // A list given no set has one of its own, which its commands fill and
+    // hand along its pipes.
+    std::shared_ptr<msg_group> own_set;
+    if (const MsgSetHooks& h = msgset_hooks(); !group && h.make_line_set) {
+        own_set = h.make_line_set();
+        group = own_set.get();
+    }
 
     for (;;) {
         strvec& words = part.words;
@@ -164,6 +190,9 @@ int exec_argv_list(CommandList list, msg_group* group) {
             if (pipe && pipe_state >= 0) {
                 st.engine_flags |= EF_INPUT_PIPED;
                 st.engine_flags &= ~EF_OUTPUT_PIPED;
+            } else {
+                // After ";" or a broken pipe the next command starts empty.
+                clear_set(group);
             }
             start = i + 1;
             st.engine_flags &= ~EF_IN_LIST;
@@ -178,6 +207,7 @@ int exec_argv_list(CommandList list, msg_group* group) {
         // the commands before it; a part with no word runs nothing.
         if (pipe_state < 0 || part.rest == std::string::npos) break;
         st.engine_flags &= ~EF_IN_LIST;
+        clear_set(group);
         auto next = split_expanded(list.text, part.rest);
         if (!next) break;
         if (next->count < 0) {

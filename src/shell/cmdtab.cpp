@@ -23,6 +23,7 @@
 #include "shell/help.h"
 #include "shell/interpose.h"
 #include "shell/msgout.h"
+#include "shell/msgset_hooks.h"
 #include "shell/outside_cmd.h"
 #include "shell/ov_strings.h"
 
@@ -92,9 +93,10 @@ const Synonyms* synonyms_of(std::string_view word) {
     return nullptr;
 }
 
-// Nothing in the registered rows is a folder yet, so every folder has no
-// messages; the folder subsystem replaces this when it registers.
-int current_msg_count() { return 0; }
+int current_msg_count() {
+    const MsgSetHooks& h = msgset_hooks();
+    return h.message_count ? h.message_count() : 0;
+}
 
 int unknown_command(strvec& argv) {
     EngineState& st = ov_engine();
@@ -126,6 +128,9 @@ int dispatch(int argc, strvec& argv, msg_group* group, bool builtin) {
     }
     CommandEntry* row = find_command(argv[0]);
     if (!row) {
+        if (const MsgSetHooks& h = msgset_hooks(); h.run_msg_list) {
+            if (std::optional<int> status = h.run_msg_list(argv, group)) return *status;
+        }
         if (std::optional<int> status = exec_outside_command(argc, argv, group, builtin))
             return *status;
         return unknown_command(argv);
@@ -219,8 +224,10 @@ int exec_argv(int argc, strvec& argv_in, msg_group* group) {
                 error_message(MSG_PLAIN, CATMSG(26590));
                 return -1;
             }
-            // A folder's current message would go on along a pipe here; no
-            // folder holds messages yet.
+            // An empty command before "|" hands the current message on.
+            const MsgSetHooks& h = msgset_hooks();
+            if ((st.engine_flags & EF_OUTPUT_PIPED) && group && h.add_current && h.add_current(*group))
+                return 0;
             return -1;
         }
         std::string& word = argv_in[skip];

@@ -26,6 +26,7 @@
 #include "shell/startup_files.h"
 #include "shell/task.h"
 #include "shell/tempfile.h"
+#include "shell/var_hooks.h"
 
 namespace {
 
@@ -393,7 +394,12 @@ int call_function(const std::shared_ptr<const UserFunction>& function, int argc,
     std::shared_ptr<const UserFunction> held = function;
     const auto used = static_cast<std::ptrdiff_t>(std::min<size_t>(argv.size(), static_cast<size_t>(argc)));
     strvec words(argv.begin(), argv.begin() + used);
-    FrameScope frame(std::move(words));
+    // On the receiving side of a pipe the messages that came along are the
+    // call's input.
+    std::optional<std::string> piped_in;
+    if (const VarHooks& h = var_hooks(); (ov_engine().engine_flags & EF_INPUT_PIPED) && h.msg_group_text)
+        piped_in = h.msg_group_text(group);
+    FrameScope frame(std::move(words), std::move(piped_in));
     struct Depth {
         FunctionFrames& frames;
         Depth(FunctionFrames& f) : frames(f) { ++frames.depth; }

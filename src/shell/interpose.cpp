@@ -12,6 +12,7 @@
 #include "shell/functions.h"
 #include "shell/msgout.h"
 #include "shell/script.h"
+#include "shell/var_hooks.h"
 
 namespace {
 
@@ -207,9 +208,10 @@ int run_interposed(CommandEntry& row, int argc, strvec& argv, msg_group* group) 
     if (!has_nodes(row.after)) return row.handler(argc, argv, group);
     const std::string word = argv[0];
     int status = row.handler(argc, argv, group);
-    // The second word is the text of the messages the command produced;
-    // without folders there are none.
-    const strvec after{word, ""};
+    // The second word is the text of the messages the command produced.
+    std::string produced;
+    if (const VarHooks& h = var_hooks(); h.msg_group_text) produced = h.msg_group_text(group).value_or("");
+    const strvec after{word, produced};
     const int after_status = run_interposers(row.after, after, group);
     if (ss.thwart_flag) {
         ss.thwart_flag = 0;

@@ -1,10 +1,10 @@
 # "?" lists the commands in byte order, in columns, then a hint.
 $ ?
-> ?           cmd       functions  quit      sound       unignore
-> about       disable   help       readonly  source      uninterpose
-> alias       enable    history    retain    un_hdr      unretain
-> alternates  exit      ignore     saveopts  unalias     unset
-> arith       expand    interpose  set       uncmd       version
-> calc        function  my_hdr     shift     unfunction  while
+> ?           cmd       functions  my_hdr    shift     unfunction   while
+> about       disable   help       quit      sound     unignore
+> alias       enable    history    readonly  source    uninterpose
+> alternates  exit      ignore     retain    un_hdr    unretain
+> arith       expand    interpose  saveopts  unalias   unset
+> calc        function  match      set       uncmd     version
 > Type "? command" for the help of one command.
 ? 0

@@ -1,0 +1,5 @@
+#include "msgs/hcache.h"
+
+void HcacheFree::operator()(msg_hcache* cache) const noexcept {
+    delete cache;
+}
