@@ -17,6 +17,7 @@
 #include "shell/arith.h"
 #include "shell/cmdline.h"
 #include "shell/cmdtab.h"
+#include "shell/echo_cmds.h"
 #include "shell/engine_state.h"
 #include "shell/exit.h"
 #include "shell/functions.h"
@@ -319,6 +320,7 @@ void register_engine_commands() {
     register_function_commands();
     register_interpose_commands();
     register_definition_writers();
+    register_echo_commands();
     register_commands(engine_rows);
 }
 
