@@ -4,6 +4,7 @@
 #include "msgs/folder_state.h"
 #include "msgs/header_words.h"
 #include "msgs/line_set.h"
+#include "msgs/loops.h"
 #include "msgs/mime_types.h"
 #include "msgs/msg_group.h"
 #include "msgs/msg_list.h"
@@ -12,7 +13,10 @@
 
 namespace {
 
-void register_msgs_commands() { register_msg_list_commands(); }
+void register_msgs_commands() {
+    register_msg_list_commands();
+    register_loop_commands();
+}
 
 // The computed variables the folders keep; the others stay with the hook
 // installed before, or read as they do without one.
