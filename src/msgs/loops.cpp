@@ -61,17 +61,25 @@ bool stopped(int status) {
     return status < 0 || (ov_engine().engine_flags & EF_STOP);
 }
 
+// EF_NO_REFRESH while a loop runs, as it was afterwards.
+class NoRefresh {
+public:
+    NoRefresh() : had_(ov_engine().engine_flags & EF_NO_REFRESH) {
+        ov_engine().engine_flags |= EF_NO_REFRESH;
+    }
+    ~NoRefresh() {
+        if (!had_) ov_engine().engine_flags &= ~EF_NO_REFRESH;
+    }
+    NoRefresh(const NoRefresh&) = delete;
+    NoRefresh& operator=(const NoRefresh&) = delete;
+
+private:
+    bool had_;
+};
+
 int message_loop(const msg_group& list, const std::string& command, LoopVariable* variable) {
     EngineState& st = ov_engine();
-    const bool had_no_refresh = st.engine_flags & EF_NO_REFRESH;
-    struct NoRefresh {
-        EngineState& st;
-        bool had;
-        ~NoRefresh() {
-            if (!had) st.engine_flags &= ~EF_NO_REFRESH;
-        }
-    } no_refresh{st, had_no_refresh};
-    st.engine_flags |= EF_NO_REFRESH;
+    NoRefresh no_refresh;
 
     FolderState& fs = folder_state();
     msg_folder* const home = fs.current_folder;
@@ -97,6 +105,7 @@ int message_loop(const msg_group& list, const std::string& command, LoopVariable
 int file_loop(const strvec& names, const std::string& command, LoopVariable& variable) {
     const int debug = ov_engine().debug_level;
     const std::string text = command_text(command);
+    NoRefresh no_refresh;
     int status = 0;
     for (const std::string& name : names) {
         if (debug) debug_print("file: %s\n", name.c_str());

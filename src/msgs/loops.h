@@ -22,8 +22,8 @@ struct msg_group;
 // order; after each command the folder that was current when the loop began
 // is current again, so a command that changes folders does not move the
 // loop.  A stop request or a command with a negative status ends the loop.
-// While a loop over messages runs, EF_NO_REFRESH is set (filters cannot be
-// defined from inside).  Afterwards the variable of foreach has the value it
+// While a loop runs, EF_NO_REFRESH is set (filters cannot be defined from
+// inside).  Afterwards the variable of foreach has the value it
 // had before the loop again, or is unset when it had none.
 //
 // Refused with -1: messages piped in (26876); each without a message list

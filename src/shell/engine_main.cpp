@@ -20,6 +20,7 @@
 #include "shell/echo_cmds.h"
 #include "shell/engine_state.h"
 #include "shell/exit.h"
+#include "shell/filters.h"
 #include "shell/functions.h"
 #include "shell/interpose.h"
 #include "shell/gui_api.h"
@@ -321,6 +322,7 @@ void register_engine_commands() {
     register_interpose_commands();
     register_definition_writers();
     register_echo_commands();
+    register_filter_commands();
     register_commands(engine_rows);
 }
 
