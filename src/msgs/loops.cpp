@@ -13,7 +13,6 @@
 #include "shell/glob_expand.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
-#include "shell/quote.h"
 #include "shell/var_assign.h"
 
 namespace {
@@ -52,9 +51,7 @@ private:
 // The command word as a line to run: a word made from a message is data
 // and stays one word.
 std::string command_text(const std::string& word) {
-    if (!is_data_word(word)) return word;
-    std::optional<std::string> q = quote_word(word, 0);
-    return q && !q->empty() ? *q : std::string("''");
+    return is_data_word(word) ? quote_data_word(word) : word;
 }
 
 bool stopped(int status) {

@@ -21,7 +21,6 @@
 #include "shell/msgset_hooks.h"
 #include "shell/var_hooks.h"
 #include "shell/ovmem.h"
-#include "shell/quote.h"
 #include "shell/signals.h"
 
 namespace {
@@ -247,17 +246,33 @@ bool is_data_word(std::string_view word) {
     return false;
 }
 
+std::string quote_data_word(std::string_view word) {
+    std::string out;
+    out.reserve(word.size() + 2);
+    bool open = false;
+    for (char c : word) {
+        if (c == '\'' || c == '!') {
+            if (open) out += '\'';
+            open = false;
+            out += '"';
+            out += c;
+            out += '"';
+            continue;
+        }
+        if (!open) out += '\'';
+        open = true;
+        out += c;
+    }
+    if (open) out += '\'';
+    if (out.empty()) out = "''";
+    return out;
+}
+
 std::string join_command_words(const strvec& words, size_t from) {
     std::string out;
     for (size_t i = from; i < words.size(); ++i) {
         if (i > from) out += ' ';
-        if (is_data_word(words[i])) {
-            // An empty word needs its quotes to stay a word.
-            std::optional<std::string> q = quote_word(words[i], 0);
-            out += q && !q->empty() ? *q : std::string("''");
-        } else {
-            out += words[i];
-        }
+        out += is_data_word(words[i]) ? quote_data_word(words[i]) : words[i];
     }
     return out;
 }

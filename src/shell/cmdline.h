@@ -88,8 +88,12 @@ int command_loop();
 // reads its words again as a line keeps it one word.
 [[nodiscard]] bool is_data_word(std::string_view word);
 
+// `word` quoted so that build_command reads it back as exactly its bytes,
+// one word: no history reference, variable reference, separator or "~" in
+// it is read (single quotes around it, each "'" and "!" in double quotes).
+[[nodiscard]] std::string quote_data_word(std::string_view word);
+
 // The words from `from` on joined by blanks, to be read again as a command
-// line: each data word (is_data_word) is quoted so that it reads back as
-// exactly its characters, one word, never a separator or a reference; the
+// line: each data word (is_data_word) is quoted by quote_data_word; the
 // other words stand as they are, so that a second expansion sees them.
 [[nodiscard]] std::string join_command_words(const strvec& words, size_t from);

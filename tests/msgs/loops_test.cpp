@@ -99,7 +99,7 @@ TEST_F(Loops, TheLoopVariableGetsItsEarlierValueBack) {
     EXPECT_STREQ(get_var("n"), "");
     // A variable that was unset is unset again.
     EXPECT_EQ(cmd_line("foreach fresh (a b) 'note $fresh'", nullptr), 0);
-    EXPECT_EQ(seen.back(), "b");
+    EXPECT_EQ(seen.back(), "b (no refresh)");
     EXPECT_EQ(find_option(OptionListId::set_options, "fresh"), nullptr);
 }
 

@@ -21,6 +21,8 @@ $ eval echo x"$(it's)"y "$(say\"so\")" "$($n)"
 $ eval 'echo "$(b;c)"; echo after'
 > b;c
 > after
+$ eval echo "$(a!!b'c;~)"
+> a!!b'c;~
 # "~" words before them, made longer, move nothing.
 $ eval echo ~ ~/x "$(a;echo|INJ)" ~ "$(c;d)"
 > {home} {home}/x a;echo|INJ {home} c;d
