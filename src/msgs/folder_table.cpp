@@ -186,7 +186,10 @@ std::optional<std::string> expand_folder_name(std::string_view name, bool absolu
         return std::nullopt;
     }
     if (!absolute) return std::move(e.text);
-    std::optional<std::string> whole = absolute_path(e.text);
+    // The expansion is final: a relative one is joined to the current
+    // directory as written, never read for a prefix again.
+    const std::string expanded = !e.text.empty() && e.text[0] == '/' ? e.text : "./" + e.text;
+    std::optional<std::string> whole = absolute_path(expanded);
     if (!whole) error_message(MSG_SYS_ERROR, "%s", shown(e.text).c_str());
     return whole;
 }

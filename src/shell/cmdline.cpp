@@ -183,6 +183,8 @@ int exec_argv_list(CommandList list, msg_group* group) {
     std::shared_ptr<msg_group> own_set;
     if (const MsgSetHooks& h = msgset_hooks(); !group && h.make_line_set) {
         own_set = h.make_line_set();
+        // Commands count on a set being there; without one nothing runs.
+        if (!own_set) return rejected();
         group = own_set.get();
     }
 

@@ -1,8 +1,11 @@
 // The open-folder table, its slots and the folder names "#" and "#n".
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -12,6 +15,7 @@
 #include "msgs/folder_state.h"
 #include "msgs/msgs_install.h"
 #include "shell/var_hooks.h"
+#include "support/in_directory.h"
 
 using ::testing::HasSubstr;
 
@@ -208,6 +212,23 @@ TEST_F(FolderTable, UnlinkCopyMendsTheChain) {
     EXPECT_EQ(src.mf_copy, &c3);
     unlink_copy(c3);
     EXPECT_EQ(src.mf_copy, nullptr);
+}
+
+TEST_F(FolderTable, RelativeNamesAreMadeAbsoluteAsWritten) {
+    char tmpl[] = "/tmp/ov-folder-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string dir = tmpl;
+    for (const char* n : {"box", "~x"}) std::fclose(std::fopen((dir + "/" + n).c_str(), "w"));
+    {
+        InDirectory in(dir);
+        EXPECT_EQ(expand_folder_name("box", true), dir + "/box");
+        EXPECT_EQ(expand_folder_name("box", false), "box");
+        EXPECT_EQ(expand_folder_name("=~x", true), dir + "/~x");
+        EXPECT_EQ(expand_folder_name(dir + "/./box", true), dir + "/box");
+    }
+    EXPECT_EQ(reported(gui), "");
+    for (const char* n : {"box", "~x"}) std::remove((dir + "/" + n).c_str());
+    rmdir(tmpl);
 }
 
 TEST_F(FolderTable, ExpandingANameThatNamesNothingIsReported) {

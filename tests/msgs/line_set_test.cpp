@@ -16,6 +16,8 @@
 #include "shell/engine_state.h"
 #include "shell/functions.h"
 #include "shell/interpose.h"
+#include "shell/option_list.h"
+#include "shell/var_cmds.h"
 
 namespace {
 
@@ -124,6 +126,11 @@ TEST_F(LineSet, FunctionsAndInterposersSeeTheMessagesAsText) {
     ASSERT_EQ(cmd_line("interpose -after sel late", nullptr), 0);
     EXPECT_EQ(cmd_line("sel 1 8", nullptr), 0);
     EXPECT_EQ(seen, (std::vector<std::string>{"[2-4]", "1,8"}));
+    // set keeps piped messages as their text.
+    register_variable_commands();
+    EXPECT_EQ(cmd_line("sel 2 5 6 7 | set picked", nullptr), 0);
+    ASSERT_NE(get_var("picked"), nullptr);
+    EXPECT_STREQ(get_var("picked"), "2,5-7");
 }
 
 TEST_F(LineSet, ACallersSetIsEmptiedAndReceivesTheResult) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <span>
 #include <string>
 
@@ -48,6 +49,21 @@ TEST_F(MsgGroup, GrowingKeepsMembersAndClearsWhatIsAdded) {
     ASSERT_TRUE(msg_group_resize(g, 0));
     EXPECT_EQ(g.mg_max, 0);
     EXPECT_TRUE(g.mg_list.empty());
+}
+
+TEST_F(MsgGroup, ASetTooLargeIsReportedAndTheOldOneStays) {
+    msg_group g = with(16, {3, 9});
+    EXPECT_FALSE(msg_group_resize(g, INT_MAX));
+    EXPECT_EQ(members(g), "4 10");
+    EXPECT_EQ(g.mg_max, 16);
+    EXPECT_FALSE(msg_group_add(g, INT_MAX - 1));
+    EXPECT_EQ(members(g), "4 10");
+    EXPECT_FALSE(msg_group_init(g, INT_MAX));
+    EXPECT_EQ(g.mg_max, 0);
+    EXPECT_EQ(msg_group_next(-1, g), -1);
+    ASSERT_EQ(gui.rec().boxes.size(), 3u);
+    EXPECT_EQ(gui.rec().boxes[0].text.rfind(catalogue_text(24149, INT_MAX), 0), 0u);
+    EXPECT_EQ(gui.rec().boxes[2].text.rfind(catalogue_text(24147, INT_MAX), 0), 0u);
 }
 
 TEST_F(MsgGroup, AMemberBeyondTheCapacityGrowsTheSet) {
