@@ -50,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         int count = 0;
         std::optional<CommandList> back = build_command(again, nullptr, count);
         if (!back || count != 1 || back->first.words[0] != marked->words[i]) {
-            std::fprintf(stderr, "word [%s] quoted [%s]\n", marked->words[i].c_str(), again.c_str());
+            std::fprintf(stderr, "word [%s] quoted [%s]\n", marked->words[i].c_str(),
+                         again.c_str());
             __builtin_trap();
         }
     }

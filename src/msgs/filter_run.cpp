@@ -22,7 +22,8 @@ constexpr uint32_t action_bits = EF_OUTPUT_PIPED | EF_INPUT_PIPED | EF_NO_REFRES
 class ActionScope {
 public:
     ActionScope()
-        : folder_(folder_state().current_folder), bits_(ov_engine().engine_flags & (action_bits | EF_IN_LIST)) {
+        : folder_(folder_state().current_folder),
+          bits_(ov_engine().engine_flags & (action_bits | EF_IN_LIST)) {
         ov_engine().engine_flags |= action_bits;
     }
     ~ActionScope() {

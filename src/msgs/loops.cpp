@@ -136,7 +136,9 @@ int foreach_files(strvec& argv) {
 FileList get_file_list(std::span<const std::string> words) {
     FileList result;
     const int debug = ov_engine().debug_level;
-    if (debug) debug_print("get_file_list: parsing: %s\n", quote_vec(strvec(words.begin(), words.end())).c_str());
+    if (debug)
+        debug_print("get_file_list: parsing: %s\n",
+                    quote_vec(strvec(words.begin(), words.end())).c_str());
     if (words.empty() || words[0].empty() || words[0][0] != '(') return result;
     size_t last = words.size();
     while (last > 0 && words[last - 1].find(')') == std::string::npos) --last;
@@ -171,7 +173,8 @@ int ov_each(int argc, strvec& argv, msg_group*) {
         return -1;
     }
     const std::string& cmd = argv[0];
-    const size_t count = static_cast<size_t>(argc) < argv.size() ? static_cast<size_t>(argc) : argv.size();
+    const size_t count =
+        static_cast<size_t>(argc) < argv.size() ? static_cast<size_t>(argc) : argv.size();
     if (cmd == "each") {
         msg_group list;
         const int used = count > 1 ? get_msg_list(std::span(argv).subspan(1, count - 1), list) : 0;
@@ -225,4 +228,6 @@ constexpr CommandEntry loop_rows[] = {
 
 }  // namespace
 
-void register_loop_commands() { register_commands(loop_rows); }
+void register_loop_commands() {
+    register_commands(loop_rows);
+}

@@ -13,7 +13,8 @@ WordKind separator_kind(char c) { return c == ';' ? WordKind::list_sep : WordKin
 
 using Ranges = std::vector<std::pair<size_t, size_t>>;
 
-std::optional<SplitResult> split(std::string_view text, size_t from, bool expand, const Ranges* ranges) {
+std::optional<SplitResult> split(std::string_view text, size_t from, bool expand,
+                                 const Ranges* ranges) {
     const int debug = ov_engine().debug_level;
     SplitResult result;
     bool open_quote = false;

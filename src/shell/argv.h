@@ -56,5 +56,5 @@ std::optional<SplitResult> mk_argv(std::string_view text, size_t from, bool expa
 // mk_argv in expanding mode over an expanded part (shell/expand.h), each word
 // marked in `data` when any of its characters lies in one of `data_ranges`
 // (positions in `text`, ascending).
-std::optional<SplitResult> mk_argv_marked(std::string_view text,
-                                          const std::vector<std::pair<size_t, size_t>>& data_ranges);
+std::optional<SplitResult> mk_argv_marked(
+    std::string_view text, const std::vector<std::pair<size_t, size_t>>& data_ranges);

@@ -25,8 +25,8 @@
 namespace {
 
 constexpr LongOption echo_long_options[] = {
-    {"-dialog", "-d"},  {"-file", "-f"},      {"-headers", "-h"}, {"-help", "-?"},
-    {"-nonewline", "-n"}, {"-nonl", "-n"},    {"-prompt", "-p"},  {"-urgent", "-u"},
+    {"-dialog", "-d"},    {"-file", "-f"}, {"-headers", "-h"}, {"-help", "-?"},
+    {"-nonewline", "-n"}, {"-nonl", "-n"}, {"-prompt", "-p"},  {"-urgent", "-u"},
 };
 
 // The message box level of -u (and of error).
@@ -43,7 +43,9 @@ struct EchoOptions {
     size_t text = 1;  // the first word of the text
 };
 
-bool is_echo_letter(char c) { return std::string_view("?duhnpf").find(c) != std::string_view::npos; }
+bool is_echo_letter(char c) {
+    return std::string_view("?duhnpf").find(c) != std::string_view::npos;
+}
 
 // The option words of echo and error; false when -f lacks its file.
 bool parse_echo_options(strvec& argv, EchoOptions& o) {
@@ -60,21 +62,35 @@ bool parse_echo_options(strvec& argv, EchoOptions& o) {
         bool file_taken = false;
         for (size_t k = 1; k < word.size() && !stop && !file_taken; ++k) {
             switch (word[k]) {
-            case '?': o.help = true; return true;
-            case 'd': o.level += 1; break;
-            case 'u': o.level += 2; break;
-            case 'h': o.headers = true; break;
-            case 'n': o.no_newline = true; break;
-            case 'p': o.prompt = true; break;
-            case 'f':
-                if (i + 1 >= argv.size()) {
-                    error_message(MSG_WARNING, CATMSG(26712), argv[0].c_str());
-                    return false;
-                }
-                o.file = argv[++i];
-                file_taken = true;
-                break;
-            default: stop = true; break;
+                case '?':
+                    o.help = true;
+                    return true;
+                case 'd':
+                    o.level += 1;
+                    break;
+                case 'u':
+                    o.level += 2;
+                    break;
+                case 'h':
+                    o.headers = true;
+                    break;
+                case 'n':
+                    o.no_newline = true;
+                    break;
+                case 'p':
+                    o.prompt = true;
+                    break;
+                case 'f':
+                    if (i + 1 >= argv.size()) {
+                        error_message(MSG_WARNING, CATMSG(26712), argv[0].c_str());
+                        return false;
+                    }
+                    o.file = argv[++i];
+                    file_taken = true;
+                    break;
+                default:
+                    stop = true;
+                    break;
             }
         }
         ++i;
@@ -90,7 +106,8 @@ bool folder_empty() {
 }
 
 void report_no_messages() {
-    if (!(ov_engine().engine_flags & EF_NO_REFRESH)) error_message(MSG_WARNING, "%s", CATMSG(26595));
+    if (!(ov_engine().engine_flags & EF_NO_REFRESH))
+        error_message(MSG_WARNING, "%s", CATMSG(26595));
 }
 
 // "\n" and "\t" of a folder-prompt format made a line end and a tab.
@@ -228,10 +245,18 @@ int ov_eval(int argc, strvec& argv, msg_group* group) {
     for (; i < argv.size() && argv[i].size() > 1 && argv[i][0] == '-'; ++i) {
         for (size_t k = 1; k < argv[i].size(); ++k) {
             switch (argv[i][k]) {
-            case 'h': headers = true; break;
-            case 'p': prompt = true; break;
-            case 'm': macro = true; break;
-            default: (void)print_help(0, "eval", command_help_file()); return -1;
+                case 'h':
+                    headers = true;
+                    break;
+                case 'p':
+                    prompt = true;
+                    break;
+                case 'm':
+                    macro = true;
+                    break;
+                default:
+                    (void)print_help(0, "eval", command_help_file());
+                    return -1;
             }
         }
     }
@@ -271,4 +296,6 @@ constexpr CommandEntry echo_rows[] = {
 
 }  // namespace
 
-void register_echo_commands() { register_commands(echo_rows); }
+void register_echo_commands() {
+    register_commands(echo_rows);
+}

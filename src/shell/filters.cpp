@@ -28,11 +28,17 @@ std::vector<FilterRecord>& records(FilterListId list) {
 
 constexpr FilterListId both_lists[] = {FilterListId::filters, FilterListId::new_mail_filters};
 
-bool piped() { return (ov_engine().engine_flags & (EF_OUTPUT_PIPED | EF_INPUT_PIPED)) != 0; }
+bool piped() {
+    return (ov_engine().engine_flags & (EF_OUTPUT_PIPED | EF_INPUT_PIPED)) != 0;
+}
 
-int done() { return piped() ? -1 : 0; }
+int done() {
+    return piped() ? -1 : 0;
+}
 
-void filters_changed() { (void)call_callbacks("", CB_FILTER, 0, nullptr); }
+void filters_changed() {
+    (void)call_callbacks("", CB_FILTER, 0, nullptr);
+}
 
 bool valid_filter_name(std::string_view name) {
     return !name.empty() && name.find_first_of(" \t|;*^$") == std::string_view::npos;
@@ -72,11 +78,13 @@ int define_filter(FilterListId id, const strvec& argv, size_t first) {
         return -1;
     }
     try {
-        FilterRecord record{name, strvec(argv.begin() + static_cast<std::ptrdiff_t>(first) + 1, argv.end())};
+        FilterRecord record{
+            name, strvec(argv.begin() + static_cast<std::ptrdiff_t>(first) + 1, argv.end())};
         (void)remove_filter(name, false);
         std::vector<FilterRecord>& list = records(id);
-        auto at = std::lower_bound(list.begin(), list.end(), name,
-                                   [](const FilterRecord& r, const std::string& n) { return r.name < n; });
+        auto at = std::lower_bound(
+            list.begin(), list.end(), name,
+            [](const FilterRecord& r, const std::string& n) { return r.name < n; });
         const std::string action = record.action.front();
         list.insert(at, std::move(record));
         if (option_assign(OptionListId::filter_list, {name, "=", action}) < 0) return -1;
@@ -110,7 +118,8 @@ int ov_unfilter(strvec& argv) {
     for (size_t i = 1; i < argv.size(); ++i) {
         if (i == 1 && argv[i] == "*") {
             strvec names;
-            for (const Option* o : option_list_entries(OptionListId::filter_list)) names.push_back(o->name);
+            for (const Option* o : option_list_entries(OptionListId::filter_list))
+                names.push_back(o->name);
             for (const std::string& name : names) (void)remove_filter(name, true);
             continue;
         }
@@ -145,7 +154,9 @@ void write_filters(SaveoptsContext& c) {
 
 }  // namespace
 
-const std::vector<FilterRecord>& filter_records(FilterListId list) { return records(list); }
+const std::vector<FilterRecord>& filter_records(FilterListId list) {
+    return records(list);
+}
 
 std::string filter_definition_line(const FilterRecord& record, FilterListId list) {
     std::string out = "filter";

@@ -22,8 +22,8 @@
 
 namespace {
 
-std::vector<std::string> seen;   // what note received
-msg_folder* other = nullptr;     // the folder "away" makes current
+std::vector<std::string> seen;  // what note received
+msg_folder* other = nullptr;    // the folder "away" makes current
 
 int note(int, strvec& argv, msg_group*) {
     std::string words = vec_join(strvec(argv.begin() + 1, argv.end()), " ");

@@ -94,8 +94,8 @@ TEST_F(EchoCmds, MessagesShowAtTheirLevels) {
         int level;
     };
     const Case cases[] = {
-        {"echo -d a", 0, MSG_NOTE},   {"echo -u a", 0, 10},   {"echo -d -u a", 0, 10},
-        {"echo -dd a", 0, 10},        {"error a", -1, 10},    {"error -d a", -1, MSG_NOTE},
+        {"echo -d a", 0, MSG_NOTE},  {"echo -u a", 0, 10}, {"echo -d -u a", 0, 10},
+        {"echo -dd a", 0, 10},       {"error a", -1, 10},  {"error -d a", -1, MSG_NOTE},
         {"error -urgent a", -1, 10},
     };
     for (const Case& c : cases) {
@@ -121,8 +121,7 @@ TEST_F(EchoCmds, EvalExpandsEachWordOnceAndKeepsItOneWord) {
         // A word from a message read again by an inner eval stays one word.
         {"eval -h eval note %s", {{"<%s; note 'injected'|$x>"}}},
         // So does a reference's value in the words of eval.
-        {"eval note \"$[%s]\" '$[%t]'",
-         {{"<%s; note 'injected'|$x>", "<%t; note 'injected'|$x>"}}},
+        {"eval note \"$[%s]\" '$[%t]'", {{"<%s; note 'injected'|$x>", "<%t; note 'injected'|$x>"}}},
         {"eval note $(%f) ; eval note \"$(%a;b)\"", {{"[%f]"}, {"[%a;b]"}}},
     };
     for (const Case& c : cases) {

@@ -26,13 +26,12 @@ protected:
     }
     static void run(const std::string& line) { (void)cmd_line(line, nullptr); }
     // The line read as a script reads it (no history of typed lines).
-    void source(const std::string& line) {
-        run("source " + dir.write("defs.rc", line + "\n"));
-    }
+    void source(const std::string& line) { run("source " + dir.write("defs.rc", line + "\n")); }
     static strvec definitions() {
         strvec out;
         for (FilterListId id : {FilterListId::filters, FilterListId::new_mail_filters})
-            for (const FilterRecord& r : filter_records(id)) out.push_back(filter_definition_line(r, id));
+            for (const FilterRecord& r : filter_records(id))
+                out.push_back(filter_definition_line(r, id));
         return out;
     }
     GuiFake gui;
