@@ -1,8 +1,11 @@
 #include "msgs/msgs_install.h"
 
+#include "msgs/aliases.h"
+#include "msgs/folder_open.h"
 #include "msgs/folder_rec.h"
 #include "msgs/folder_state.h"
 #include "msgs/header_words.h"
+#include "msgs/headers_cmd.h"
 #include "msgs/line_set.h"
 #include "msgs/loops.h"
 #include "msgs/mime_types.h"
@@ -15,6 +18,8 @@ namespace {
 
 void register_msgs_commands() {
     register_msg_list_commands();
+    register_folder_open_commands();
+    register_headers_commands();
     register_loop_commands();
 }
 
@@ -47,11 +52,6 @@ void msgs_install() {
     StartupSeams& seams = startup_seams();
     seams.register_commands.push_back(register_msgs_commands);
     seams.mime_init = mime_init;
-    mime_hooks().decode_header_value = [](std::string_view value) {
-        std::string out;
-        decode_header_text(value, false, out);
-        return out;
-    };
     seams.named_folder_current = [] { return !current_folder().mf_name.empty(); };
 
     VarHooks& hooks = var_hooks();
@@ -62,5 +62,12 @@ void msgs_install() {
     };
     hooks.computed_var = [before = hooks.computed_var](std::string_view name) { return folder_var(before, name); };
     hooks.clear_hidden_marks = clear_hidden_marks;
+    install_alias_hooks();
     install_line_set_hooks();
+    mime_hooks().decode_header_value = [](std::string_view value) {
+        std::string out;
+        decode_header_text(value, false, out);
+        return out;
+    };
+    install_folder_open_seams();
 }

@@ -1,5 +1,8 @@
 # eval runs its words as a command line once more: separators and
-# references in the text take effect on the second reading.
+# references in the text take effect on the second reading.  The folder
+# is empty.
+< empty
+& -f empty
 $ eval 'echo one; echo two'
 > one
 > two

@@ -7,7 +7,7 @@ $ alias team ann@example bob@example
 $ group solo=cy@example
 $ alias
 > solo     	cy@example
-> team     	ann@example bob@example
+> team     	ann@example, bob@example
 $ alias nobody
 > nobody: not defined
 $ my_hdr X-Mailer-Note: "sent by hand"

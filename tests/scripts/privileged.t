@@ -20,6 +20,7 @@
 & -L {home}/lib
 > sitewide: this variable cannot be changed
 > enable: this command has been disabled
+> The folder was loaded with warnings set; it is read-only now.
 $ set sitewide=typed
 > sitewide: this variable cannot be changed
 $ version

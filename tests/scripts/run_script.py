@@ -34,7 +34,8 @@ A test file holds lines of these kinds:
 In every text "{home}" is the home and "{lib}" the program's own library
 directory.  Other lines are comments.  The program runs in a fresh home
 directory, which is also its working directory, as the user "tester"
-(USER) named "Test User" (NAME).
+(USER) named "Test User" (NAME).  Its system mailbox (MAIL) is {home}/inbox,
+holding one message, unless the test sets MAIL.
 Without "!" lines the whole input is fed at once; with them it is fed a
 piece at a time, each signal in its place.
 """
@@ -50,6 +51,11 @@ import sys
 import tempfile
 import threading
 import time
+
+# The message of the system mailbox every test has unless it names its own.
+INBOX = ("From tester Mon Jan  1 09:00:00 2024\n"
+         "From: tester\nSubject: welcome\nDate: Mon, 01 Jan 2024 09:00:00 +0000\n\n"
+         "The mailbox of the tests.\n")
 
 # How long the program is given to go back to its read once the output
 # expected so far has appeared, where the system does not show it.
@@ -243,6 +249,10 @@ def main():
                 env[k] = os.environ[k]
         for k, v in extra.items():
             env[k] = fill(v)
+        if "MAIL" not in extra:
+            env["MAIL"] = os.path.join(home, "inbox")
+            with open(env["MAIL"], "w", encoding="utf-8") as f:
+                f.write(INBOX)
         want = [w if isinstance(w, Pattern) else fill(w) for w in want]
         if library:
             shutil.copytree(lib, os.path.join(home, "lib"))
