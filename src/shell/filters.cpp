@@ -1,6 +1,7 @@
 #include "shell/filters.h"
 
 #include <algorithm>
+#include <memory>
 #include <new>
 
 #include "general/catalog.h"
@@ -12,6 +13,7 @@
 #include "shell/glob.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
+#include "shell/pager.h"
 #include "shell/quote.h"
 #include "shell/saveopts.h"
 #include "shell/var_assign.h"
@@ -99,15 +101,22 @@ int define_filter(FilterListId id, const strvec& argv, size_t first) {
 int list_filters(FilterListId id, const std::string& pattern, bool test) {
     const std::vector<FilterRecord>& list = records(id);
     if (list.empty()) return test ? 1 : done();
+    if (test) {
+        for (const FilterRecord& r : list)
+            if (glob_match(r.name.c_str(), pattern.c_str())) return 0;
+        return 1;
+    }
+    std::unique_ptr<Pager> pager = pager_start(PAGER_PROGRAM);
     for (const FilterRecord& r : list) {
         if (!glob_match(r.name.c_str(), pattern.c_str())) continue;
-        if (test) return 0;
         std::string line = r.name + ":\t";
         for (const std::string& w : r.action) line += w + " ";
-        print("%s\n", line.c_str());
-        if (ov_engine().engine_flags & EF_STOP) break;
+        line += '\n';
+        pager_write(*pager, line);
+        if (pager_stopped(*pager)) break;
     }
-    return test ? 1 : done();
+    (void)pager_end(std::move(pager));
+    return done();
 }
 
 int ov_unfilter(strvec& argv) {

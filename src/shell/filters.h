@@ -50,7 +50,8 @@ struct FilterRecord {
 // "|;*^$" (26846), and a filter of the same name in either list is
 // replaced.  Otherwise the first word (or "*") is a pattern (shell/glob.h)
 // matched against the names of the selected list: a listing shows one line
-// per match, "name:\t" and each word of the action followed by a blank; a
+// per match through a pager, "name:\t" and each word of the action followed
+// by a blank (it ends early when the reader quits the pager); a
 // test prints nothing and returns 0 at the first match, 1 when none (also
 // for an empty list).  Definitions and listings return 0, or -1 when the
 // command's input is piped.
