@@ -11,6 +11,7 @@
 #include "msgs/mime_types.h"
 #include "msgs/msg_group.h"
 #include "msgs/msg_list.h"
+#include "msgs/summary.h"
 #include "shell/engine_main.h"
 #include "shell/var_hooks.h"
 
@@ -62,6 +63,12 @@ void msgs_install() {
     };
     hooks.computed_var = [before = hooks.computed_var](std::string_view name) { return folder_var(before, name); };
     hooks.clear_hidden_marks = clear_hidden_marks;
+    hooks.message_format = [](std::string_view format) -> std::optional<std::string> {
+        const msg_group& own = current_folder().mf_group;
+        if (own.msg_cnt <= 0 || own.mg_current < 0 || own.mg_current >= own.msg_cnt)
+            return std::nullopt;
+        return format_hdr_fmt(own.mg_current, format, false);
+    };
     install_alias_hooks();
     install_line_set_hooks();
     mime_hooks().decode_header_value = [](std::string_view value) {

@@ -34,10 +34,11 @@ $ error bad thing ; calc $status
 $ echo -h -p x ; calc $status
 > -h and -p cannot be given together
 > -1
-# -h needs a message.
+# -h expands a summary format for the current message (the mailbox holds
+# one).
 $ echo -h %s ; calc $status
-> there are no messages
-> -1
+> welcome
+> 0
 # Without folders a prompt format without "%" is its text, "\n" and "\t"
 # read as a line end and a tab.
 $ echo -p a\tb\nc

@@ -42,6 +42,9 @@ $ eval 'nosuchcommand' ; calc $status
 $ eval -h echo %s ; calc $status
 > there are no messages
 > -1
+$ echo -h %s ; calc $status
+> there are no messages
+> -1
 $ eval -hp echo x ; calc $status
 > -h and -p cannot be given together
 > -1
