@@ -1,13 +1,18 @@
 # "?" lists the commands in byte order, in columns, then a hint.
 $ ?
-> :a        :s          calc      expand     ignore     shift       uninterpose
-> :d        :u          cmd       filter     interpose  sound       unretain
-> :f        :v          disable   folder     match      source      unset
-> :h        ?           each      foreach    my_hdr     un_hdr      version
-> :m        about       echo      function   quit       unalias     while
-> :n        alias       enable    functions  readonly   uncmd       z
-> :o        alternates  error     headers    retain     unfilter    z+
-> :p        arith       eval      help       saveopts   unfunction  z-
-> :r        ask         exit      history    set        unignore
+> +         ?           cmd       foreach    next      sound        unmark
+> -         Display     delete    from       p         source       unpreserve
+> :a        P           disable   function   pinup     t            unretain
+> :d        Pinup       display   functions  preserve  top          unset
+> :f        Print       each      headers    previous  type         version
+> :h        Read        echo      help       print     un_hdr       while
+> :m        T           enable    hide       priority  unalias      z
+> :n        Type        error     history    quit      uncmd        z+
+> :o        about       eval      ignore     read      undelete     z-
+> :p        alias       exit      interpose  readonly  unfilter
+> :r        alternates  expand    mark       retain    unfunction
+> :s        arith       filter    match      saveopts  unhide
+> :u        ask         flags     msg_list   set       unignore
+> :v        calc        folder    my_hdr     shift     uninterpose
 > Type "? command" for the help of one command.
 ? 0
