@@ -27,6 +27,14 @@ $ foreach n 2-3 'echo m $n ; folder %'
 > m 3
 $ echo $n $thisfolder
 > kept {home}/box
+# "each 1,3 delete" deletes messages 1 and 3.
+$ each 1,3 delete
+$ set hidden
+$ :d
+>~ \s*1 .* one
+>~ \s*3 .* three
+$ unset hidden
+$ undelete *
 # A failing command ends the loop.
 $ foreach n * 'calc 10 / (2 - $n)' ; calc $status
 > 10
