@@ -5,6 +5,7 @@
 #include "msgs/folder_rec.h"
 #include "msgs/folder_state.h"
 #include "msgs/header_words.h"
+#include "msgs/headers_cmd.h"
 #include "msgs/line_set.h"
 #include "msgs/mime_types.h"
 #include "msgs/msg_group.h"
@@ -17,6 +18,7 @@ namespace {
 void register_msgs_commands() {
     register_msg_list_commands();
     register_folder_open_commands();
+    register_headers_commands();
 }
 
 // The computed variables the folders keep; the others stay with the hook

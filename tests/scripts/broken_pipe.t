@@ -1,12 +1,14 @@
 # "?" refuses to stand in a pipe: the listing, then the broken pipe, and the
 # line's status is the failing one.
 $ ? | ?
-> ?           calc      folder     interpose  saveopts  unalias      unset
-> about       cmd       function   match      set       uncmd        version
-> alias       disable   functions  my_hdr     shift     unfunction   while
-> alternates  enable    help       quit       sound     unignore
-> arith       exit      history    readonly   source    uninterpose
-> ask         expand    ignore     retain     un_hdr    unretain
+> :a        :r          arith     function   my_hdr    source       unset
+> :d        :s          calc      functions  quit      un_hdr       version
+> :f        :u          cmd       headers    readonly  unalias      while
+> :h        :v          disable   help       retain    uncmd        z
+> :m        ?           enable    history    saveopts  unfunction   z+
+> :n        about       exit      ignore     set       unignore     z-
+> :o        alias       expand    interpose  shift     uninterpose
+> :p        alternates  folder    match      sound     unretain
 > Type "? command" for the help of one command.
 > broken pipe: the command before "|" failed
 ? 1
