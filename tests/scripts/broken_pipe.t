@@ -1,14 +1,16 @@
 # "?" refuses to stand in a pipe: the listing, then the broken pipe, and the
 # line's status is the failing one.
 $ ? | ?
-> :a        :r          arith     function   my_hdr    source       unset
-> :d        :s          calc      functions  quit      un_hdr       version
-> :f        :u          cmd       headers    readonly  unalias      while
-> :h        :v          disable   help       retain    uncmd        z
-> :m        ?           enable    history    saveopts  unfunction   z+
-> :n        about       exit      ignore     set       unignore     z-
-> :o        alias       expand    interpose  shift     uninterpose
-> :p        alternates  folder    match      sound     unretain
+> +         about       enable     history    preserve  shift     unfunction
+> -         alias       exit       ignore     previous  sound     unhide
+> ?         alternates  expand     interpose  print     source    unignore
+> Display   arith       flags      mark       priority  t         uninterpose
+> P         ask         folder     match      quit      top       unmark
+> Pinup     calc        from       msg_list   read      type      unpreserve
+> Print     cmd         function   my_hdr     readonly  un_hdr    unretain
+> Read      delete      functions  next       retain    unalias   unset
+> T         disable     help       p          saveopts  uncmd     version
+> Type      display     hide       pinup      set       undelete  while
 > Type "? command" for the help of one command.
 > broken pipe: the command before "|" failed
 ? 1
