@@ -165,16 +165,17 @@ bool filter_header(std::string_view& line, std::string& decoded, copy_opts& o) {
         o.skip_header = true;
         return true;
     }
-    if (!header_filtering(o)) {
-        o.skip_header = false;
-        return false;
-    }
     // A separator line of a delimited folder is no header and ends nothing.
     if (line == msg_separator) return false;
     const size_t mark = line.find_first_of(" \t:");
     if (mark == std::string_view::npos) {
+        // Not a header: the headers have ended, filtered or not.
         s.in_headers = false;
         s.in_body = true;
+        return false;
+    }
+    if (!header_filtering(o)) {
+        o.skip_header = false;
         return false;
     }
     const bool colon = line[mark] == ':';
@@ -480,7 +481,7 @@ int64_t copy_msg(int n, FILE* fp, uint32_t flags, std::string_view range, int64_
             return !out.stop && !sink.failed;
         });
         // A message whose headers run to its end still gets its status.
-        if (read_ok && !sink.failed && opts.state.in_headers && (opts.flags & COPY_UPDATE_STATUS) &&
+        if (read_ok && !sink.failed && opts.position >= msg.m_size && opts.state.in_headers && (opts.flags & COPY_UPDATE_STATUS) &&
             !(opts.flags & COPY_HEADERS_ONLY)) {
             std::string tail = opts.state.partial_line ? "\n" : "";
             opts.lines += status_header(msg, opts.flags, tail);

@@ -156,4 +156,229 @@ INSTANTIATE_TEST_SUITE_P(Table, CopyGolden, ::testing::ValuesIn(golden_cases),
                              return name;
                          });
 
+
+// The rebuilt status lines of a record, as status_header writes them.
+TEST(StatusHeader, LettersInTheirOrder) {
+    struct Case {
+        uint32_t flags;
+        uint32_t copy;
+        const char* text;
+    } cases[] = {
+        {OLD | REPLIED, 0, "Status: ORr\n\n"},
+        {REPLIED, 0, "Status: ORr\n\n"},
+        {UNREAD, 0, "Status: O\n\n"},
+        {UNREAD, COPY_KEEP_NEW, "\n"},
+        {UNREAD | SAVED, COPY_KEEP_NEW, "Status: NS\n\n"},
+        {UNREAD | OLD, COPY_KEEP_NEW, "Status: O\n\n"},
+        {OLD | REPLIED | DELETED, COPY_HEADERS_ONLY, "Status: DORr\n\n"},
+        {OLD | ATTACHMENT | MIME | SAVED | PRINTED | FORWARDED, COPY_HEADERS_ONLY, "Status: AMORSpf\n\n"},
+        {OLD, COPY_PRIORITY_ONLY, ""},
+    };
+    for (const Case& c : cases) {
+        msg_rec m;
+        m.m_flags = c.flags;
+        std::string out;
+        const int lines = status_header(m, c.copy, out);
+        EXPECT_EQ(out, c.text) << c.flags << " " << c.copy;
+        EXPECT_EQ(lines, std::count(out.begin(), out.end(), '\n'));
+    }
+}
+
+TEST(StatusHeader, PrioritiesByName) {
+    msg_rec m;
+    m.m_flags = OLD;
+    m.m_pri = 1u | 1u << 1 | 1u << 26 | 1u << 30;  // the mark, A, Z and an unnamed one
+    std::string out;
+    EXPECT_EQ(status_header(m, COPY_PRIORITY_ONLY, out), 1);
+    EXPECT_EQ(out, "X-Ov-Priority: A Z\n");
+    copy_hooks().priority_name = [](int p) { return p == 30 ? std::string("urgent") : std::string(); };
+    out.clear();
+    EXPECT_EQ(status_header(m, COPY_PRIORITY_ONLY, out), 1);
+    EXPECT_EQ(out, "X-Ov-Priority: urgent\n");
+}
+
+TEST(CopyOpts, TagsNotAcceptedAreReportedAndPassedOver) {
+    GuiFake gui;
+    msg_rec m;
+    copy_opts o;
+    make_copy_opts(o, {{CT_FLAGS, uint32_t{COPY_UPDATE_STATUS}},
+                       {6, uint32_t{99}},
+                       {CT_MSG, &m},
+                       {CT_PREFIX, uint32_t{3}},
+                       {CT_KINDS, uint32_t{FK_DELIMITED}},
+                       {CT_END, {}},
+                       {CT_FLAGS, uint32_t{0}}});
+    EXPECT_EQ(o.flags, COPY_UPDATE_STATUS | COPY_ALL_HEADERS) << "the status rewrite sees every header";
+    EXPECT_EQ(o.msg, &m);
+    EXPECT_EQ(o.src_kind, FK_DELIMITED);
+    EXPECT_EQ(o.dst_kind, FK_DELIMITED);
+    EXPECT_EQ(reported(gui), catalogue_text(23712, 6) + "\n" + catalogue_text(23712, 7) + "\n");
+}
+
+TEST(CopyOpts, Defaults) {
+    ASSERT_EQ(set_var("squeeze"), 0);
+    copy_opts o;
+    make_copy_opts(o, {{CT_FLAGS, uint32_t{COPY_TOP_LINES | COPY_DISPLAY}}, {CT_PREFIX, "> "}});
+    EXPECT_EQ(o.squeeze, 1);
+    EXPECT_EQ(o.line_limit, 24) << "the screen height without toplines";
+    EXPECT_EQ(o.buffer, "> ");
+    EXPECT_TRUE(o.state.in_headers);
+    EXPECT_EQ(o.src_kind, FK_STANDARD);
+    make_copy_opts(o, {{CT_FLAGS, uint32_t{COPY_ALL_HEADERS | COPY_DISPLAY}}, {CT_RANGE, "/a/,/b/"}});
+    EXPECT_EQ(o.squeeze, 0);
+    EXPECT_EQ(o.flags, COPY_ALL_HEADERS) << "a range with a first pattern is no display";
+    EXPECT_EQ(o.prefix, "");
+}
+
+TEST(CopyOpts, Ranges) {
+    struct Case {
+        const char* text;
+        std::vector<const char*> lines;
+        const char* inside;  // one letter a line: y inside, n outside; then e: ended before the line
+    } cases[] = {
+        {"/b/,/e/", {"a", "b1", "c", "e1", "f"}, "nyyyE"},
+        {"/b/,/b/", {"b1", "b2", "c"}, "yyE"},
+        {"//,/e/", {"a", "e", "f"}, "yyE"},
+        {"/b/,", {"a", "b", "c"}, "nyy"},
+        {"/b/,/e", {"a", "b", "e", "f"}, "nyyy"},
+        {"b", {"a", "b", "c"}, "nyy"},
+        {"/x/y", {"/x/y", "z"}, "yy"},
+        {"", {"a", "b"}, "yy"},
+    };
+    for (const Case& c : cases) {
+        line_range r;
+        parse_range(r, c.text);
+        std::string got;
+        for (const char* l : c.lines) got += r.ended ? 'E' : range_test(r, l) ? 'y' : 'n';
+        EXPECT_EQ(got, c.inside) << c.text;
+    }
+}
+
+TEST_F(CopyMsg, ReadRepliedGetsOneStatusLineAndOneBlankLine) {
+    open_fixture();
+    const Copied c = copy_to_string(0, COPY_UPDATE_STATUS);
+    const std::string head = c.bytes.substr(0, c.bytes.find("\n\n") + 2);
+    EXPECT_TRUE(head.ends_with("Status: ORr\n\n")) << head;
+    EXPECT_EQ(head.find("Status:"), head.rfind("Status:"));
+    EXPECT_EQ(head.find("Priority"), std::string::npos);
+}
+
+TEST_F(CopyMsg, FailingStreamsAreFailures) {
+    open_fixture();
+    FILE* full = std::fopen("/dev/full", "w");
+    ASSERT_NE(full, nullptr);
+    EXPECT_EQ(copy_msg(0, full, 0), -1) << "a full device";
+    std::fclose(full);
+    full = std::fopen("/dev/full", "w");
+    setvbuf(full, nullptr, _IONBF, 0);
+    EXPECT_EQ(copy_msg(0, full, COPY_FAST), -1) << "without the flush: the failed write";
+    std::fclose(full);
+
+    // A pipe whose reader is gone: the write fails with EPIPE.
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    ::close(fds[0]);
+    struct sigaction ignore_pipe {}, saved{};
+    ignore_pipe.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore_pipe, &saved);
+    FILE* out = fdopen(fds[1], "w");
+    EXPECT_EQ(copy_msg(0, out, 0), -1);
+    std::fclose(out);
+    sigaction(SIGPIPE, &saved, nullptr);
+
+    EXPECT_EQ(copy_msg(7, stdout, 0), -1) << "no such message";
+}
+
+TEST_F(CopyMsg, UnreadableFolderFileIsAFailure) {
+    msg_folder& f = open_fixture();
+    f.mf_msgs[1].m_size += 1000;  // beyond the end of the file
+    EXPECT_EQ(copy_to_string(1, 0).result, -1);
+    close_fabricated(f);
+    EXPECT_EQ(copy_to_string(0, 0).result, -1);
+}
+
+TEST_F(CopyMsg, RawCopyOfAnUnchangedMessage) {
+    msg_folder& f = open_fixture();
+    const std::string whole = read_file(f.mf_name);
+    const msg_rec& m = f.mf_msgs[2];
+    const std::string bytes = whole.substr(static_cast<size_t>(m.m_offset), static_cast<size_t>(m.m_size));
+    option_list_add(OptionListId::ignore_list, "Subject", "");
+    Copied c = copy_to_string(2, COPY_FAST);
+    EXPECT_EQ(c.bytes, bytes) << "old, with its status stored: as raw bytes";
+    EXPECT_EQ(c.result, m.m_lines);
+    c = copy_to_string(2, COPY_FAST | COPY_TO_MAILBOX);
+    std::string escaped = bytes;
+    escaped.insert(escaped.find("From the start"), ">");
+    EXPECT_EQ(c.bytes, escaped) << "raw, but its body's \"From \" line escaped";
+    f.mf_msgs[2].m_flags |= UPDATE;
+    c = copy_to_string(2, COPY_FAST);
+    EXPECT_EQ(c.bytes.find("Subject"), std::string::npos) << "a changed message goes through the filter";
+}
+
+TEST_F(CopyMsg, MailboxCopyReadsBackWithPython) {
+    const std::string python = find_tool("python3");
+    if (python.empty()) GTEST_SKIP() << "python3 is not installed";
+    open_fixture();
+    const Copied c = copy_to_string(2, COPY_TO_MAILBOX | COPY_ALL_HEADERS);
+    const std::string mbox = dir_.write("out.mbox", c.bytes + c.bytes);
+    const ToolRun run = run_tool({python, "-c",
+                                  "import mailbox,sys\n"
+                                  "for m in mailbox.mbox(sys.argv[1]):\n"
+                                  "    print(m['Subject'], repr(m.get_payload()))\n",
+                                  mbox},
+                                 "");
+    EXPECT_EQ(run.status, 0);
+    const std::string one =
+        "Range 'intro\\nbegin here\\nmiddle\\nend here\\nafter\\n>From the start of a line\\n'\n";
+    EXPECT_EQ(run.output, one + one) << "two messages, the body line kept inside the first";
+}
+
+TEST_F(CopyMsg, HeadersEndingWithoutABlankLine) {
+    const std::vector<FabricatedMsg> msgs = {
+        {"From a@b Mon Jan  5 10:00:00 2026\nSubject: x\nStatus: O\n", OLD | HAD_STATUS | REPLIED},
+        {"From a@b Mon Jan  5 10:00:00 2026\nSubject: y\nStatus: O\nnot-a-header\nbody\n",
+         OLD | HAD_STATUS},
+        {"From a@b Mon Jan  5 10:00:00 2026\nSubject: z", UNREAD},
+    };
+    folder_ = &fabricate_folder(dir_, msgs);
+    EXPECT_EQ(copy_to_string(0, COPY_UPDATE_STATUS).bytes,
+              "From a@b Mon Jan  5 10:00:00 2026\nSubject: x\nStatus: ORr\n\n")
+        << "headers that run to the end still get their status";
+    EXPECT_EQ(copy_to_string(1, COPY_UPDATE_STATUS).bytes,
+              "From a@b Mon Jan  5 10:00:00 2026\nSubject: y\nStatus: OR\n\nnot-a-header\nbody\n")
+        << "the line that ended the headers is kept";
+    EXPECT_EQ(copy_to_string(2, COPY_UPDATE_STATUS).bytes,
+              "From a@b Mon Jan  5 10:00:00 2026\nSubject: z\nStatus: O\n\n");
+}
+
+TEST_F(CopyMsg, DelimitedSeparators) {
+    const std::string sep(msg_separator);
+    const std::vector<FabricatedMsg> msgs = {
+        {sep + "From: a@b\nSubject: one\n\nbody\n" + sep, OLD | HAD_STATUS},
+    };
+    folder_ = &fabricate_folder(dir_, msgs, FK_DELIMITED);
+    option_list_add(OptionListId::ignore_list, "Subject", "");
+    EXPECT_EQ(copy_to_string(0, 0).bytes, sep + "From: a@b\n\nbody\n" + sep)
+        << "into a folder of the same kind the separators stay, and filtering goes on after them";
+    EXPECT_EQ(copy_to_string(0, COPY_DROP_SEPARATORS).bytes, "From: a@b\n\nbody\n");
+}
+
+TEST_F(CopyMsg, MeasuringGivesTheSizeOfTheRewrittenMessage) {
+    open_fixture();
+    for (int n = 0; n < 3; ++n) {
+        const Copied c = copy_to_string(n, COPY_UPDATE_STATUS);
+        msg_rec entry;
+        ASSERT_TRUE(measure_copy(n, COPY_UPDATE_STATUS | COPY_ADD_STATUS, 1000, entry));
+        EXPECT_EQ(entry.m_offset, 1000);
+        EXPECT_EQ(entry.m_size, static_cast<int64_t>(c.bytes.size())) << n;
+    }
+}
+
+TEST_F(CopyMsg, SqueezedHeaderBlankAndTopLinesCountHeaders) {
+    open_fixture();
+    ASSERT_EQ(set_var("toplines", "=", "3"), 0);
+    const Copied c = copy_to_string(0, COPY_TOP_LINES | COPY_UPDATE_STATUS);
+    EXPECT_EQ(c.result, 3);
+    EXPECT_EQ(std::count(c.bytes.begin(), c.bytes.end(), '\n'), 3);
+}
 }  // namespace
