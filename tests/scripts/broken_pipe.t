@@ -1,16 +1,19 @@
 # "?" refuses to stand in a pipe: the listing, then the broken pipe, and the
 # line's status is the failing one.
 $ ? | ?
-> +         about       enable     history    preserve  shift     unfunction
-> -         alias       exit       ignore     previous  sound     unhide
-> ?         alternates  expand     interpose  print     source    unignore
-> Display   arith       flags      mark       priority  t         uninterpose
-> P         ask         folder     match      quit      top       unmark
-> Pinup     calc        from       msg_list   read      type      unpreserve
-> Print     cmd         function   my_hdr     readonly  un_hdr    unretain
-> Read      delete      functions  next       retain    unalias   unset
-> T         disable     help       p          saveopts  uncmd     version
-> Type      display     hide       pinup      set       undelete  while
+> +         :v          ask       functions  pinup     source       unpreserve
+> -         ?           calc      headers    preserve  t            unretain
+> :a        Display     cmd       help       previous  top          unset
+> :d        P           delete    hide       print     type         version
+> :f        Pinup       disable   history    priority  un_hdr       while
+> :h        Print       display   ignore     quit      unalias      z
+> :m        Read        enable    interpose  read      uncmd        z+
+> :n        T           exit      mark       readonly  undelete     z-
+> :o        Type        expand    match      retain    unfunction
+> :p        about       flags     msg_list   saveopts  unhide
+> :r        alias       folder    my_hdr     set       unignore
+> :s        alternates  from      next       shift     uninterpose
+> :u        arith       function  p          sound     unmark
 > Type "? command" for the help of one command.
 > broken pipe: the command before "|" failed
 ? 1
