@@ -42,14 +42,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     const size_t nul = input.find('\0');
     const std::string_view message = input.substr(0, nul);
-    const std::string_view format = nul == std::string_view::npos ? "%22n %M %-2N %T (%l) %.23s %t %i %u"
-                                                                  : input.substr(nul + 1);
+    const std::string_view format = nul == std::string_view::npos
+                                        ? "%22n %M %-2N %T (%l) %.23s %t %i %u"
+                                        : input.substr(nul + 1);
 
-    for (const char* name : {"from", "to", "subject", "received", ""}) check_value(scan_header_block(message, name));
+    for (const char* name : {"from", "to", "subject", "received", ""})
+        check_value(scan_header_block(message, name));
 
     if (ftruncate(message_fd, 0) != 0) __builtin_trap();
-    if (!message.empty() &&
-        pwrite(message_fd, message.data(), message.size(), 0) != static_cast<ssize_t>(message.size()))
+    if (!message.empty() && pwrite(message_fd, message.data(), message.size(), 0) !=
+                                static_cast<ssize_t>(message.size()))
         __builtin_trap();
     FolderState& fs = folder_state();
     msg_folder& f = fs.spool_folder;

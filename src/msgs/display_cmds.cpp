@@ -12,6 +12,7 @@
 #include "msgs/folder_state.h"
 #include "msgs/msg_flags.h"
 #include "msgs/msg_group.h"
+#include "msgs/summary.h"
 #include "shell/cmdline.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
@@ -21,14 +22,6 @@
 #include "shell/option_list.h"
 #include "shell/pager.h"
 #include "shell/task.h"
-
-#if __has_include("msgs/summary.h")
-#include "msgs/summary.h"
-#else
-namespace {
-std::string format_summary(int n) { return std::to_string(n + 1); }
-}  // namespace
-#endif
 
 namespace {
 

@@ -24,9 +24,13 @@ struct HcacheState {
     HcacheEntry pseudo;
 };
 
-HcacheState& hstate() { return ov_state<HcacheState>(); }
+HcacheState& hstate() {
+    return ov_state<HcacheState>();
+}
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 std::string lower_copy(std::string_view s) {
     std::string out(s);
@@ -34,8 +38,12 @@ std::string lower_copy(std::string_view s) {
     return out;
 }
 
-bool blank(char c) { return c == ' ' || c == '\t'; }
-bool space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool blank(char c) {
+    return c == ' ' || c == '\t';
+}
+bool space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 
 void trim_trailing(std::string& s) {
     while (!s.empty() && space(s.back())) s.pop_back();
@@ -95,13 +103,17 @@ namespace {
 std::optional<std::string> fetch(const msg_rec& msg, std::string_view name, bool& failed);
 }  // namespace
 
-void HcacheFree::operator()(msg_hcache* cache) const noexcept { delete cache; }
+void HcacheFree::operator()(msg_hcache* cache) const noexcept {
+    delete cache;
+}
 
 std::unique_ptr<msg_hcache, HcacheFree> mcache_new() {
     return std::unique_ptr<msg_hcache, HcacheFree>(new msg_hcache);
 }
 
-void mcache_free(msg_hcache* cache) { HcacheFree{}(cache); }
+void mcache_free(msg_hcache* cache) {
+    HcacheFree{}(cache);
+}
 
 std::string status_letters(uint32_t flags) {
     std::string out;

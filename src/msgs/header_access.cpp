@@ -28,7 +28,9 @@ struct HeaderAccessState {
     std::vector<const msg_folder*> read_failed;
 };
 
-HeaderAccessState& astate() { return ov_state<HeaderAccessState>(); }
+HeaderAccessState& astate() {
+    return ov_state<HeaderAccessState>();
+}
 
 msg_rec& record(int n) {
     msg_folder& f = current_folder();
@@ -36,7 +38,9 @@ msg_rec& record(int n) {
     return f.mf_msgs[static_cast<size_t>(n)];
 }
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 std::string lower_copy(std::string_view s) {
     std::string out(s);
@@ -117,7 +121,9 @@ std::optional<FirstEntry> first_entry(std::string_view list) {
     return FirstEntry{e->name, e->address};
 }
 
-bool metoo() { return get_var("metoo") != nullptr; }
+bool metoo() {
+    return get_var("metoo") != nullptr;
+}
 
 // The name of a reply address, quoted when it would not read back as one.
 std::string name_and_address(const std::string& name, const std::string& address) {
@@ -215,8 +221,8 @@ const std::string& msg_id(int n) {
 }
 
 std::string reply_to(int n, bool all) {
-    std::string value;       // the chosen header's value
-    std::string source;      // its name; empty: the separator line
+    std::string value;   // the chosen header's value
+    std::string source;  // its name; empty: the separator line
     bool from_separator = false;
     const char* rth = get_var("reply_to_hdr");
     if (rth && !*rth) {
@@ -269,7 +275,8 @@ std::string reply_to(int n, bool all) {
         if (line->rfind("From ", 0) == 0 || starts_nocase(*line, "Return-Path")) {
             const size_t blank = line->find(' ');
             if (blank != std::string::npos) {
-                if (std::optional<EnvelopeAddress> env = envelope_address(std::string_view(*line).substr(blank + 1)))
+                if (std::optional<EnvelopeAddress> env =
+                        envelope_address(std::string_view(*line).substr(blank + 1)))
                     address = env->address;
             }
         } else {
@@ -328,9 +335,12 @@ std::string format_address(std::string_view list) {
 std::string_view strip_reply_prefixes(std::string_view subject, bool re) {
     for (;;) {
         size_t skip = 0;
-        if (re && starts_nocase(subject, "re: ")) skip = 4;
-        else if (starts_nocase(subject, "(fwd)")) skip = 5;
-        else break;
+        if (re && starts_nocase(subject, "re: "))
+            skip = 4;
+        else if (starts_nocase(subject, "(fwd)"))
+            skip = 5;
+        else
+            break;
         subject.remove_prefix(skip);
         while (!subject.empty() && (subject.front() == ' ' || subject.front() == '\t'))
             subject.remove_prefix(1);

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "general/engine_record.h"
 #include "general/catalog.h"
+#include "general/engine_record.h"
 #include "general/report.h"
 #include "msgs/folder_rec.h"
 #include "msgs/folder_state.h"
@@ -22,17 +22,27 @@ namespace {
 
 // What the command keeps between listings.
 struct HeadersState {
-    int next_start = 0;       // the first message of the next listing
-    int last_screen = 0;      // the screen size of the last listing
-    std::vector<int> lines;   // the message of each line of the last screenful
+    int next_start = 0;      // the first message of the next listing
+    int last_screen = 0;     // the screen size of the last listing
+    std::vector<int> lines;  // the message of each line of the last screenful
 };
 
-HeadersState& hstate() { return ov_state<HeadersState>(); }
+HeadersState& hstate() {
+    return ov_state<HeadersState>();
+}
 
-uint32_t eflags() { return ov_engine().engine_flags; }
-bool output_piped() { return (eflags() & EF_OUTPUT_PIPED) != 0; }
-bool input_piped() { return (eflags() & EF_INPUT_PIPED) != 0; }
-bool show_deleted() { return get_var("show_deleted") != nullptr; }
+uint32_t eflags() {
+    return ov_engine().engine_flags;
+}
+bool output_piped() {
+    return (eflags() & EF_OUTPUT_PIPED) != 0;
+}
+bool input_piped() {
+    return (eflags() & EF_INPUT_PIPED) != 0;
+}
+bool show_deleted() {
+    return get_var("show_deleted") != nullptr;
+}
 
 bool starts_msg_number(const std::string& word) {
     if (word.empty()) return false;
@@ -45,8 +55,7 @@ bool shown(const msg_folder& f, int i, bool skip_deleted) {
     return !(skip_deleted && (f.mf_msgs[static_cast<size_t>(i)].m_flags & DELETED));
 }
 
-int list_screen(msg_folder& f, char letter, int start, bool backward,
-                msg_group* group) {
+int list_screen(msg_folder& f, char letter, int start, bool backward, msg_group* group) {
     HeadersState& st = hstate();
     const int cnt = f.mf_group.msg_cnt;
     const int screen = std::max(1, var_words().screen_lines);
@@ -84,8 +93,8 @@ int list_screen(msg_folder& f, char letter, int start, bool backward,
     }
     start = std::clamp(start, 0, std::max(0, cnt - 1));
 
-    const bool write = ov_engine().gui_mode == 0 && !output_piped() &&
-                       !((eflags() & EF_NO_REFRESH) && group);
+    const bool write =
+        ov_engine().gui_mode == 0 && !output_piped() && !((eflags() & EF_NO_REFRESH) && group);
     st.lines.assign(static_cast<size_t>(screen), cnt + 1);
     TaskScope task(TASK_START | TASK_QUIET, nullptr, 0);
     int line = 0;
@@ -110,18 +119,42 @@ int headers_select(std::string_view word, msg_group* group) {
     int hidden = 0;  // 1 hidden, -1 not hidden, 0 neither asked
     for (size_t k = 1; k < word.size(); ++k) {
         switch (word[k]) {
-            case 'a': any_status = true; break;
-            case 'd': any_bits |= DELETED; break;
-            case 'f': any_bits |= FORWARDED; break;
-            case 'h': hidden = 1; break;
-            case 'm': marked = true; break;
-            case 'n': is_new = true; break;
-            case 'o': any_bits |= OLD; break;
-            case 'p': any_bits |= PRESERVED; break;
-            case 'r': any_bits |= REPLIED; break;
-            case 's': any_bits |= SAVED; break;
-            case 'u': any_bits |= UNREAD; break;
-            case 'v': hidden = -1; break;
+            case 'a':
+                any_status = true;
+                break;
+            case 'd':
+                any_bits |= DELETED;
+                break;
+            case 'f':
+                any_bits |= FORWARDED;
+                break;
+            case 'h':
+                hidden = 1;
+                break;
+            case 'm':
+                marked = true;
+                break;
+            case 'n':
+                is_new = true;
+                break;
+            case 'o':
+                any_bits |= OLD;
+                break;
+            case 'p':
+                any_bits |= PRESERVED;
+                break;
+            case 'r':
+                any_bits |= REPLIED;
+                break;
+            case 's':
+                any_bits |= SAVED;
+                break;
+            case 'u':
+                any_bits |= UNREAD;
+                break;
+            case 'v':
+                hidden = -1;
+                break;
             default:
                 error_message(MSG_INFO, CATMSG(24045), word[k]);
                 return -1;
@@ -163,7 +196,8 @@ int ov_headers(int argc, strvec& argv, msg_group* group) {
     const std::string first = argc > 1 ? argv[1] : std::string();
     if (letter == ':') return headers_select(cmd, group);
     if (!first.empty() && first[0] == ':') return headers_select(first, group);
-    if (first.size() > 3 && first.compare(0, 3, "-H:") == 0) return headers_select(first.substr(2), group);
+    if (first.size() > 3 && first.compare(0, 3, "-H:") == 0)
+        return headers_select(first.substr(2), group);
 
     const int screen = std::max(1, var_words().screen_lines);
     const int line1 = st.lines.empty() ? -1 : st.lines.front();
@@ -176,7 +210,8 @@ int ov_headers(int argc, strvec& argv, msg_group* group) {
         start = cnt <= screen ? 0 : std::min(std::max(line1, 0) + screen, cnt - screen);
     } else if (input_piped() && group) {
         if (!output_piped()) {
-            for (int i = msg_group_next(-1, *group); i >= 0 && i < cnt; i = msg_group_next(i, *group))
+            for (int i = msg_group_next(-1, *group); i >= 0 && i < cnt;
+                 i = msg_group_next(i, *group))
                 print("%s\n", format_summary(i).c_str());
         }
         return 0;
@@ -206,24 +241,14 @@ int ov_headers(int argc, strvec& argv, msg_group* group) {
 namespace {
 
 constexpr CommandEntry headers_rows[] = {
-    {"headers", ov_headers, 0},
-    {"z", ov_headers, 0},
-    {"z+", ov_headers, 0},
-    {"z-", ov_headers, 0},
-    {":a", ov_headers, 0},
-    {":d", ov_headers, 0},
-    {":f", ov_headers, 0},
-    {":h", ov_headers, 0},
-    {":m", ov_headers, 0},
-    {":n", ov_headers, 0},
-    {":o", ov_headers, 0},
-    {":p", ov_headers, 0},
-    {":r", ov_headers, 0},
-    {":s", ov_headers, 0},
-    {":u", ov_headers, 0},
-    {":v", ov_headers, 0},
+    {"headers", ov_headers, 0}, {"z", ov_headers, 0},  {"z+", ov_headers, 0}, {"z-", ov_headers, 0},
+    {":a", ov_headers, 0},      {":d", ov_headers, 0}, {":f", ov_headers, 0}, {":h", ov_headers, 0},
+    {":m", ov_headers, 0},      {":n", ov_headers, 0}, {":o", ov_headers, 0}, {":p", ov_headers, 0},
+    {":r", ov_headers, 0},      {":s", ov_headers, 0}, {":u", ov_headers, 0}, {":v", ov_headers, 0},
 };
 
 }  // namespace
 
-void register_headers_commands() { register_commands(headers_rows); }
+void register_headers_commands() {
+    register_commands(headers_rows);
+}

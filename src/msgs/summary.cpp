@@ -4,8 +4,8 @@
 #include <new>
 #include <optional>
 
-#include "general/engine_record.h"
 #include "general/catalog.h"
+#include "general/engine_record.h"
 #include "general/report.h"
 #include "general/strfmt.h"
 #include "msgs/addrs.h"
@@ -32,23 +32,25 @@ struct SummaryState {
     int building = -1;  // the message whose summary is being built
 };
 
-SummaryState& sstate() { return ov_state<SummaryState>(); }
+SummaryState& sstate() {
+    return ov_state<SummaryState>();
+}
 
 constexpr std::string_view to_prefix = "TO: ";
 
 // One expansion of a format for a message: what it has written and the
 // parts it computed once.
 class Expansion {
-  public:
+public:
     Expansion(int n, bool to_mode, int depth) : n_(n), to_mode_(to_mode), depth_(depth) {}
 
     std::string run(std::string_view format);
 
-  private:
+private:
     struct Author {
-        std::string full;     // the whole author text (prefixed in to_mode)
-        std::string name;     // empty: none
-        std::string address;  // empty: none
+        std::string full;       // the whole author text (prefixed in to_mode)
+        std::string name;       // empty: none
+        std::string address;    // empty: none
         bool prefixed = false;  // the first recipient stands in, "TO: " before it
     };
 
@@ -75,8 +77,10 @@ class Expansion {
 void Expansion::put_char(char c) {
     if (out_.size() >= summary_text_max) return;
     out_ += c;
-    if (c == '\n') column_ = 0;
-    else if ((static_cast<unsigned char>(c) & 0xc0) != 0x80) ++column_;
+    if (c == '\n')
+        column_ = 0;
+    else if ((static_cast<unsigned char>(c) & 0xc0) != 0x80)
+        ++column_;
 }
 
 void Expansion::put_text(std::string_view text) {
@@ -142,7 +146,8 @@ const std::optional<DisplayDate>& Expansion::date() {
 // A name in matching double or single quotes, without them.
 // In double quotes a backslash takes the character after it as it is.
 std::string unquoted(std::string name) {
-    if (name.size() < 2 || (name.front() != '"' && name.front() != '\'') || name.back() != name.front())
+    if (name.size() < 2 || (name.front() != '"' && name.front() != '\'') ||
+        name.back() != name.front())
         return name;
     if (name.front() == '\'') return name.substr(1, name.size() - 2);
     std::string out;
@@ -156,8 +161,8 @@ std::string unquoted(std::string name) {
 // Text widths count characters: in UTF-8 only the first byte of each.
 bool utf8_display() {
     const std::string& cs = header_display_charset();
-    return cs.size() == 5 && (cs[0] | 0x20) == 'u' && (cs[1] | 0x20) == 't' && (cs[2] | 0x20) == 'f' &&
-           cs[3] == '-' && cs[4] == '8';
+    return cs.size() == 5 && (cs[0] | 0x20) == 'u' && (cs[1] | 0x20) == 't' &&
+           (cs[2] | 0x20) == 'f' && cs[3] == '-' && cs[4] == '8';
 }
 
 size_t text_width(std::string_view text, bool utf8) {
@@ -324,7 +329,8 @@ std::string_view shorten_path(std::string_view text, size_t limit, size_t extra,
     bool dropped = false;
     while (text.size() - start + extra >= limit) {
         const size_t bang = text.find('!', start);
-        if (bang == std::string_view::npos || (user_pos != std::string::npos && bang >= user_pos)) break;
+        if (bang == std::string_view::npos || (user_pos != std::string::npos && bang >= user_pos))
+            break;
         start = bang + 1;
         dropped = true;
     }
@@ -348,10 +354,10 @@ void Expansion::put_field(std::string text, bool minus, bool has_width, int widt
         prec = width;
         has_prec = true;
     }
-    const size_t limit =
-        has_width ? static_cast<size_t>(std::min({width, prec, field_cap})) : 0;
+    const size_t limit = has_width ? static_cast<size_t>(std::min({width, prec, field_cap})) : 0;
     if (shortens && limit != 0 && text.size() > limit) {
-        const bool prefixed = text.compare(0, to_prefix.size(), to_prefix) == 0 && author().prefixed;
+        const bool prefixed =
+            text.compare(0, to_prefix.size(), to_prefix) == 0 && author().prefixed;
         std::string_view body(text);
         if (prefixed) {
             body.remove_prefix(to_prefix.size());
@@ -373,9 +379,8 @@ void Expansion::put_field(std::string text, bool minus, bool has_width, int widt
     }
     if (has_prec) cut_to(text, static_cast<size_t>(prec), utf8);
     const size_t shown = text_width(text, utf8);
-    const size_t pad = has_width && shown < static_cast<size_t>(width)
-                           ? static_cast<size_t>(width) - shown
-                           : 0;
+    const size_t pad =
+        has_width && shown < static_cast<size_t>(width) ? static_cast<size_t>(width) - shown : 0;
     const size_t shown_pad = std::min(pad, room());
     if (minus) put_text(std::string(shown_pad, ' '));
     put_text(text);
@@ -470,7 +475,9 @@ char priority_char(uint32_t pri) {
 
 }  // namespace
 
-const std::string& summary_format() { return var_words().summary_fmt; }
+const std::string& summary_format() {
+    return var_words().summary_fmt;
+}
 
 std::string format_hdr_fmt(int n, std::string_view format, bool to_mode) {
     return Expansion(n, to_mode, 0).run(format);
@@ -482,8 +489,9 @@ std::string format_summary(int n) {
     const msg_folder& f = current_folder();
     if (n < 0 || n >= f.mf_group.msg_cnt) return std::string();
     const msg_rec& m = f.mf_msgs[static_cast<size_t>(n)];
-    std::string line = str_format("%4.d%s%c%c%c ", n + 1, n < 9999 ? " " : "", priority_char(m.m_pri),
-                                  status_letter(m.m_flags), (m.m_flags & REPLIED) ? 'r' : ' ');
+    std::string line =
+        str_format("%4.d%s%c%c%c ", n + 1, n < 9999 ? " " : "", priority_char(m.m_pri),
+                   status_letter(m.m_flags), (m.m_flags & REPLIED) ? 'r' : ' ');
     const std::string& format = summary_format();
     if (format.empty()) return line;
     const int outer = st.building;

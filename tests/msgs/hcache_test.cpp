@@ -1,8 +1,7 @@
 #include "msgs/hcache.h"
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <optional>
@@ -35,9 +34,10 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, HeaderScan,
     ::testing::Values(
         ScanCase{"AddressHeaderTwiceJoinsWithComma", "From a\nTo: a\nTo: b\n", "to", "a,\n b"},
-        ScanCase{"OtherHeaderTwiceJoinsWithNewline", "From a\nReceived: x\nReceived: y\n", "received",
-                 "x\n y"},
-        ScanCase{"FoldedLineBecomesOneBlank", "From a\nSubject: one\n\ttwo\n", "subject", "one two"},
+        ScanCase{"OtherHeaderTwiceJoinsWithNewline", "From a\nReceived: x\nReceived: y\n",
+                 "received", "x\n y"},
+        ScanCase{"FoldedLineBecomesOneBlank", "From a\nSubject: one\n\ttwo\n", "subject",
+                 "one two"},
         ScanCase{"FoldsOfManyBlanksToo", "From a\nSubject: one  \n      two\n  three\n", "subject",
                  "one two three"},
         ScanCase{"NameInAnyCase", "From a\nsUbJeCt: hi\n", "SUBJECT", "hi"},
@@ -45,7 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"LongerNameIsNoMatch", "From a\nSubjects: hi\n", "subject", std::nullopt},
         ScanCase{"MissingHeader", "From a\nTo: a\n", "cc", std::nullopt},
         ScanCase{"EmptyValueIsAbsent", "From a\nCc:   \n", "cc", std::nullopt},
-        ScanCase{"ContinuationOfAnotherHeaderSkipped", "From a\nTo: a\n b\nCc: c\n d\n", "cc", "c d"},
+        ScanCase{"ContinuationOfAnotherHeaderSkipped", "From a\nTo: a\n b\nCc: c\n d\n", "cc",
+                 "c d"},
         ScanCase{"LastLineWithoutLineEnd", "From a\nX-A: 1\nSubject: end", "subject", "end"},
         ScanCase{"EmptyLineEndsTheBlock", "From a\n\nSubject: body\n", "subject", std::nullopt},
         ScanCase{"BlankContinuationEndsTheScan", "From a\nTo: a\n \t \nSubject: s\n", "subject",
@@ -67,8 +68,8 @@ void patch(const std::string& path, off_t offset, const std::string& bytes) {
 
 TEST(Hcache, EachHeaderIsReadFromTheFileOnce) {
     MboxTest box;
-    const std::string text = std::string(sep) + "Subject: aaaa\nTo: t\n\nbody\n" + sep +
-                             "Subject: other\n\nbody\n";
+    const std::string text =
+        std::string(sep) + "Subject: aaaa\nTo: t\n\nbody\n" + sep + "Subject: other\n\nbody\n";
     msg_folder* f = box.open(text);
     ASSERT_NE(f, nullptr);
     ASSERT_EQ(f->mf_group.msg_cnt, 2);
@@ -98,7 +99,8 @@ TEST(Hcache, ReadsStopAtTheMessagesEnd) {
     MboxTest box;
     // The first message has no empty line: its block must not run into the
     // next message's headers.
-    msg_folder* f = box.open(std::string(sep) + "Subject: one\n" + sep + "Subject: two\nTo: t\n\nx\n");
+    msg_folder* f =
+        box.open(std::string(sep) + "Subject: one\n" + sep + "Subject: two\nTo: t\n\nx\n");
     ASSERT_NE(f, nullptr);
     ASSERT_EQ(f->mf_group.msg_cnt, 2);
     EXPECT_EQ(mcache_get(f->mf_msgs[0], "subject")->raw, "one");
@@ -125,8 +127,8 @@ TEST(Hcache, AFailedReadIsNotRememberedAsAbsence) {
 TEST(Hcache, EncodedWordsGetADecodedCopy) {
     MboxTest box;
     set_header_display_charset("UTF-8");
-    msg_folder* f = box.open(std::string(sep) +
-                             "Subject: =?utf-8?q?caf=C3=A9?=\nTo: plain\n\nbody\n");
+    msg_folder* f =
+        box.open(std::string(sep) + "Subject: =?utf-8?q?caf=C3=A9?=\nTo: plain\n\nbody\n");
     ASSERT_NE(f, nullptr);
     const HcacheEntry* s = mcache_get(f->mf_msgs[0], "subject");
     ASSERT_NE(s, nullptr);

@@ -1,8 +1,7 @@
 #include "msgs/header_access.h"
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <optional>
@@ -46,45 +45,56 @@ TEST_P(HeaderAccess, RolesOfTheHeaders) {
     EXPECT_EQ(reply_to(0, true), c.reply_all);
 }
 
-void PrintTo(const AccessCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const AccessCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HeaderAccess,
     ::testing::Values(
-        AccessCase{"ReplyToBeforeFrom", "From: Ann <ann@example.org>\nReply-To: list@example.org\nTo: t@x\n",
+        AccessCase{"ReplyToBeforeFrom",
+                   "From: Ann <ann@example.org>\nReply-To: list@example.org\nTo: t@x\n",
                    "Ann <ann@example.org>", std::nullopt, "t@x", "list@example.org",
                    "list@example.org, t@x"},
-        AccessCase{"FromAlone", "From: Ann <ann@example.org>\n", "Ann <ann@example.org>", std::nullopt,
-                   std::nullopt, "Ann <ann@example.org>", "Ann <ann@example.org>"},
-        AccessCase{"FoldedFrom", "From: Ann\n\t<ann@example.org>\nSubject: a\n  b\n", "Ann <ann@example.org>",
-                   "a b", std::nullopt, "Ann <ann@example.org>", "Ann <ann@example.org>"},
-        AccessCase{"ReturnPathTakesTheSendersName", "Return-Path: <rp@example.org>\nSender: Sen <s@example.org>\n",
-                   std::nullopt, std::nullopt, std::nullopt, "Sen <rp@example.org>", "Sen <rp@example.org>"},
+        AccessCase{"FromAlone", "From: Ann <ann@example.org>\n", "Ann <ann@example.org>",
+                   std::nullopt, std::nullopt, "Ann <ann@example.org>", "Ann <ann@example.org>"},
+        AccessCase{"FoldedFrom", "From: Ann\n\t<ann@example.org>\nSubject: a\n  b\n",
+                   "Ann <ann@example.org>", "a b", std::nullopt, "Ann <ann@example.org>",
+                   "Ann <ann@example.org>"},
+        AccessCase{"ReturnPathTakesTheSendersName",
+                   "Return-Path: <rp@example.org>\nSender: Sen <s@example.org>\n", std::nullopt,
+                   std::nullopt, std::nullopt, "Sen <rp@example.org>", "Sen <rp@example.org>"},
         AccessCase{"ReturnPathAlone", "Return-Path: <rp@example.org>\n", std::nullopt, std::nullopt,
                    std::nullopt, "rp@example.org", "rp@example.org"},
-        AccessCase{"SeparatorLineWithNameHeader", "Name: Plain Name\nSubject: s\n", std::nullopt, "s",
-                   std::nullopt, "Plain Name <sep@example.org>", "Plain Name <sep@example.org>"},
+        AccessCase{"SeparatorLineWithNameHeader", "Name: Plain Name\nSubject: s\n", std::nullopt,
+                   "s", std::nullopt, "Plain Name <sep@example.org>",
+                   "Plain Name <sep@example.org>"},
         AccessCase{"NameWithCommaIsQuoted", "Sender: \"Doe, John\" <j@example.org>\n", std::nullopt,
                    std::nullopt, std::nullopt, "\"Doe, John\" <sep@example.org>",
                    "\"Doe, John\" <sep@example.org>"},
         AccessCase{"ResentFromNamesTheSender", "Resent-From: Res <r@example.org>\n", std::nullopt,
-                   std::nullopt, std::nullopt, "Res <r@example.org>", "Res <r@example.org>, Res <r@example.org>"},
+                   std::nullopt, std::nullopt, "Res <r@example.org>",
+                   "Res <r@example.org>, Res <r@example.org>"},
         AccessCase{"RecipientsInTheirOrder",
-                   "From: f@example.org\nCc: c@x\nResent-Cc: rc@x\nTo: t@x\nApparently-To: a@x\nResent-To: rt@x\n",
+                   "From: f@example.org\nCc: c@x\nResent-Cc: rc@x\nTo: t@x\nApparently-To: "
+                   "a@x\nResent-To: rt@x\n",
                    "f@example.org", std::nullopt, "t@x, rt@x, a@x, c@x, rc@x", "f@example.org",
                    "f@example.org, t@x, rt@x, a@x"},
-        AccessCase{"ToTwice", "From: f@x\nTo: a@x\nTO: b@x\n", "f@x", std::nullopt, "a@x,\n b@x", "f@x",
-                   "f@x, a@x, b@x"},
-        AccessCase{"EncodedWords",
-                   "From: =?utf-8?q?J=C3=B6rg?= <j@x>\nSubject: =?utf-8?q?Gr=C3=BC=C3=9Fe?= aus Bonn\n",
-                   "J\xc3\xb6rg <j@x>", "Gr\xc3\xbc\xc3\x9f" "e aus Bonn", std::nullopt,
-                   "=?utf-8?q?J=C3=B6rg?= <j@x>", "=?utf-8?q?J=C3=B6rg?= <j@x>"},
-        AccessCase{"NamesInAnyCase", "FROM: Up <up@x>\nsubject: low\n", "Up <up@x>", "low", std::nullopt,
-                   "Up <up@x>", "Up <up@x>"},
-        AccessCase{"ProgramRecipientsLeaveTheReply", "From: f@x\nTo: |prog, t@x\n", "f@x", std::nullopt,
-                   "|prog, t@x", "f@x", "f@x, t@x"},
-        AccessCase{"MyOwnMessageGoesBackToMe", "From: tester\nTo: other@x\n", "tester", std::nullopt,
-                   "other@x", "<tester>", "tester, other@x"}),
+        AccessCase{"ToTwice", "From: f@x\nTo: a@x\nTO: b@x\n", "f@x", std::nullopt, "a@x,\n b@x",
+                   "f@x", "f@x, a@x, b@x"},
+        AccessCase{
+            "EncodedWords",
+            "From: =?utf-8?q?J=C3=B6rg?= <j@x>\nSubject: =?utf-8?q?Gr=C3=BC=C3=9Fe?= aus Bonn\n",
+            "J\xc3\xb6rg <j@x>",
+            "Gr\xc3\xbc\xc3\x9f"
+            "e aus Bonn",
+            std::nullopt, "=?utf-8?q?J=C3=B6rg?= <j@x>", "=?utf-8?q?J=C3=B6rg?= <j@x>"},
+        AccessCase{"NamesInAnyCase", "FROM: Up <up@x>\nsubject: low\n", "Up <up@x>", "low",
+                   std::nullopt, "Up <up@x>", "Up <up@x>"},
+        AccessCase{"ProgramRecipientsLeaveTheReply", "From: f@x\nTo: |prog, t@x\n", "f@x",
+                   std::nullopt, "|prog, t@x", "f@x", "f@x, t@x"},
+        AccessCase{"MyOwnMessageGoesBackToMe", "From: tester\nTo: other@x\n", "tester",
+                   std::nullopt, "other@x", "<tester>", "tester, other@x"}),
     [](const ::testing::TestParamInfo<AccessCase>& info) { return std::string(info.param.name); });
 
 TEST(HeaderAccessFields, HeaderFieldJoinsOccurrencesWithCommas) {
@@ -100,8 +110,9 @@ TEST(HeaderAccessFields, HeaderFieldJoinsOccurrencesWithCommas) {
 
 TEST(HeaderAccessFields, ReplyToHdrChoosesTheSource) {
     MboxTest box;
-    msg_folder* f = box.open(mbox_sep("sep@x") + "From: f@x\nReply-To: r@x\nX-Reply: xr@x\n\nbody\n" +
-                             mbox_sep("sep2@x") + "From: f2@x\nReply-To: r2@x\n\nbody\n");
+    msg_folder* f =
+        box.open(mbox_sep("sep@x") + "From: f@x\nReply-To: r@x\nX-Reply: xr@x\n\nbody\n" +
+                 mbox_sep("sep2@x") + "From: f2@x\nReply-To: r2@x\n\nbody\n");
     ASSERT_NE(f, nullptr);
     ASSERT_EQ(set_var("reply_to_hdr", "=", "x-reply from_"), 0);
     EXPECT_EQ(reply_to(0, false), "xr@x");
@@ -116,7 +127,8 @@ TEST(HeaderAccessFields, ReplyToHdrChoosesTheSource) {
 
 TEST(HeaderAccessFields, MetooKeepsMyAddress) {
     MboxTest box;
-    msg_folder* f = box.open(mbox_of({"From: Me Myself <tester>\n", "From: other@x\nCc: tester, c@x\n"}));
+    msg_folder* f =
+        box.open(mbox_of({"From: Me Myself <tester>\n", "From: other@x\nCc: tester, c@x\n"}));
     ASSERT_NE(f, nullptr);
     ASSERT_EQ(set_var("user", "=", "tester"), 0);
     EXPECT_EQ(reply_to(0, false), "\"Me Myself\" <tester>");
@@ -142,7 +154,8 @@ TEST(HeaderAccessFields, ReplySubjectsAndPrefixes) {
         {"Re:x", true, "Re:x"},
         {"", true, ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(strip_reply_prefixes(c.subject, c.re), c.want) << c.subject;
+    for (const Case& c : cases)
+        EXPECT_EQ(strip_reply_prefixes(c.subject, c.re), c.want) << c.subject;
 
     MboxTest box;
     msg_folder* f = box.open(mbox_of({"Subject: re: RE: (fwd) the plan\n", "From: x@y\n"}));
@@ -154,9 +167,10 @@ TEST(HeaderAccessFields, ReplySubjectsAndPrefixes) {
 
 TEST(HeaderAccessFields, MessageIdIsMadeOnceWhenMissing) {
     MboxTest box;
-    msg_folder* f = box.open(mbox_of({"From: Ann <ann@example.org>\nDate: Mon, 1 Jan 2024 09:00:00 +0000\n",
-                                      "From: bare\nResent-Message-Id: <r@x>\n",
-                                      "Message-Id: <m@x>\nResent-Message-Id: <r@x>\n"}));
+    msg_folder* f =
+        box.open(mbox_of({"From: Ann <ann@example.org>\nDate: Mon, 1 Jan 2024 09:00:00 +0000\n",
+                          "From: bare\nResent-Message-Id: <r@x>\n",
+                          "Message-Id: <m@x>\nResent-Message-Id: <r@x>\n"}));
     ASSERT_NE(f, nullptr);
     const std::string made = "<" + f->mf_msgs[0].m_date_sent + ".ann@example.org>";
     EXPECT_EQ(msg_id(0), made);
@@ -191,7 +205,8 @@ TEST(HeaderAccessFields, SeparatorLinesAndReadFailures) {
 TEST(HeaderAccessFields, DelimitedFoldersSeparatorIsTheSecondLine) {
     MboxTest box;
     const std::string delim = "\1\1\1\1\n";
-    msg_folder* f = box.open(delim + "From d@x Mon Jan  1 09:00:00 2024\nSubject: s\n\nbody\n" + delim);
+    msg_folder* f =
+        box.open(delim + "From d@x Mon Jan  1 09:00:00 2024\nSubject: s\n\nbody\n" + delim);
     ASSERT_NE(f, nullptr);
     ASSERT_EQ(f->mf_type, FK_DELIMITED);
     ASSERT_EQ(f->mf_group.msg_cnt, 1);

@@ -15,7 +15,7 @@
 namespace {
 
 class HeadersCmd : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         register_headers_commands();
         ASSERT_EQ(set_var("summary_fmt", "=", ""), 0);  // the prefix alone
@@ -32,7 +32,8 @@ class HeadersCmd : public ::testing::Test {
         auto flush = [&] {
             if (first < 0) return;
             if (!out.empty()) out += ',';
-            out += first == last ? std::to_string(first) : std::to_string(first) + "-" + std::to_string(last);
+            out += first == last ? std::to_string(first)
+                                 : std::to_string(first) + "-" + std::to_string(last);
         };
         for (std::string l; std::getline(in, l);) {
             const int n = std::stoi(l);
@@ -57,9 +58,10 @@ TEST_F(HeadersCmd, ScreenfulsForwardAndBack) {
         const char* want;
     };
     const Step steps[] = {
-        {"headers", "1-18"}, {"z", "19-36"},     {"z", "23-40"},       {"z-", "5-22"},
-        {"z-", "1-18"},      {"headers +", "19-36"}, {"headers -", "1-18"}, {"headers $", "23-40"},
-        {"headers 10", "10-27"}, {"headers 30", "23-40"}, {"h ^", "1-18"}, {"z+", "19-36"},
+        {"headers", "1-18"},     {"z", "19-36"},         {"z", "23-40"},
+        {"z-", "5-22"},          {"z-", "1-18"},         {"headers +", "19-36"},
+        {"headers -", "1-18"},   {"headers $", "23-40"}, {"headers 10", "10-27"},
+        {"headers 30", "23-40"}, {"h ^", "1-18"},        {"z+", "19-36"},
     };
     for (const Step& s : steps) EXPECT_EQ(listed(s.line), s.want) << s.line;
 }
@@ -120,7 +122,8 @@ TEST_F(HeadersCmd, EmptyFolderListsNothing) {
 
 TEST_F(HeadersCmd, Selections) {
     msg_folder& f = fake_folder(8, 1);
-    const uint32_t flags[] = {UNREAD, DELETED, OLD, UNREAD | OLD, REPLIED | OLD, SAVED | OLD, ARRIVED | OLD, 0};
+    const uint32_t flags[] = {UNREAD,        DELETED,     OLD,           UNREAD | OLD,
+                              REPLIED | OLD, SAVED | OLD, ARRIVED | OLD, 0};
     for (int i = 0; i < 8; ++i) f.mf_msgs[static_cast<size_t>(i)].m_flags = flags[i];
     f.mf_msgs[7].m_pri = 1;
     struct Case {
@@ -128,10 +131,18 @@ TEST_F(HeadersCmd, Selections) {
         const char* want;
     };
     const Case cases[] = {
-        {":d", "2"},         {":n", "1,7"},     {"headers :dn", "1-2,7"}, {":o", "3-7"},
-        {":u", "1,4"},       {":r", "5"},       {":s", "6"},             {":m", "8"},
-        {":a", "1-7"},       {"headers -H:rs", "5-6"},
-        {"headers :x", " status -1"}, {"headers :dx", " status -1"},
+        {":d", "2"},
+        {":n", "1,7"},
+        {"headers :dn", "1-2,7"},
+        {":o", "3-7"},
+        {":u", "1,4"},
+        {":r", "5"},
+        {":s", "6"},
+        {":m", "8"},
+        {":a", "1-7"},
+        {"headers -H:rs", "5-6"},
+        {"headers :x", " status -1"},
+        {"headers :dx", " status -1"},
     };
     for (const Case& c : cases) EXPECT_EQ(listed(c.line), c.want) << c.line;
     EXPECT_NE(reported(gui_).find(catalogue_text(24045, 'x')), std::string::npos) << reported(gui_);
@@ -171,7 +182,8 @@ TEST_F(HeadersCmd, LastScreenReadsOnlyItsMessages) {
     ASSERT_EQ(set_var("summary_fmt", "=", "%a"), 0);
     EXPECT_EQ(listed("headers $"), "99983-100000");
     int cached = 0;
-    for (int i = 0; i < f->mf_group.msg_cnt; ++i) cached += f->mf_msgs[static_cast<size_t>(i)].m_hcache ? 1 : 0;
+    for (int i = 0; i < f->mf_group.msg_cnt; ++i)
+        cached += f->mf_msgs[static_cast<size_t>(i)].m_hcache ? 1 : 0;
     EXPECT_EQ(cached, 18);
     EXPECT_NE(gui_.rec().printed.find("u100000@x"), std::string::npos);
 }

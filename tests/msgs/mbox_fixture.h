@@ -18,14 +18,15 @@ inline std::string mbox_sep(const std::string& who = "sender@example.org") {
 
 // A mailbox of messages, each a header block (its lines without the
 // separator) and a body.
-inline std::string mbox_of(const std::vector<std::string>& headers, const std::string& body = "body\n") {
+inline std::string mbox_of(const std::vector<std::string>& headers,
+                           const std::string& body = "body\n") {
     std::string out;
     for (const std::string& h : headers) out += mbox_sep() + h + "\n" + body;
     return out;
 }
 
 class MboxTest {
-  public:
+public:
     // Writes `text` as the mailbox and opens it; null when the open failed.
     msg_folder* open(const std::string& text, const std::string& name = "box") {
         path_ = dir_.write(name, text);
@@ -34,7 +35,7 @@ class MboxTest {
     const std::string& path() const { return path_; }
     GuiFake& gui() { return gui_; }
 
-  private:
+private:
     ScratchDir dir_;
     GuiFake gui_;
     std::string path_;

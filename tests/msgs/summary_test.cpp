@@ -39,7 +39,8 @@ TEST(Summary, DefaultFormatMatchesPython) {
     ASSERT_EQ(run.status, 0);
     const std::vector<std::string> want = lines_of(run.output);
     ASSERT_EQ(want.size(), 20u);
-    for (int i = 0; i < 20; ++i) EXPECT_EQ(format_summary(i), want[static_cast<size_t>(i)]) << i + 1;
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(format_summary(i), want[static_cast<size_t>(i)]) << i + 1;
 }
 
 struct FormatCase {
@@ -54,8 +55,10 @@ class SummaryFormat : public ::testing::TestWithParam<FormatCase> {};
 // Three messages; the first has 3 lines.
 const char* const three[] = {
     "From: Ann Example <ann@example.org>\nTo: Bob <bob@example.org>, carl@example.org\n"
-    "Subject: Re: (Fwd) hello there\nDate: Tue, 2 Jan 2024 14:05:09 +0100\nX-Custom: =?utf-8?q?J=C3=B6rg?=",
-    "From: hub!site!user\nSubject: bang path\nDate: Wed, 3 Jan 2024 01:02:03 -0500\nMessage-Id: <id@x>",
+    "Subject: Re: (Fwd) hello there\nDate: Tue, 2 Jan 2024 14:05:09 +0100\nX-Custom: "
+    "=?utf-8?q?J=C3=B6rg?=",
+    "From: hub!site!user\nSubject: bang path\nDate: Wed, 3 Jan 2024 01:02:03 -0500\nMessage-Id: "
+    "<id@x>",
     "From: \"Long\" <a!b!c!dave@example.com>\nSubject: "
     "0123456789012345678901234567890123456789\nDate: 1 Feb 99 00:00:00 GMT",
 };
@@ -73,44 +76,48 @@ TEST_P(SummaryFormat, Expands) {
     EXPECT_EQ(format_hdr_fmt(c.msg - 1, c.format, false), c.want);
 }
 
-void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FormatCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SummaryFormat,
-    ::testing::Values(
-        FormatCase{"DefaultFormat", 1, "%22n %M %-2N %T (%l) %.23s",
-                   "Ann Example            Jan  2  2:05pm (7) Re: (Fwd) hello there"},
-        FormatCase{"WidthPadsLeftJustified", 1, "[%5l]", "[7    ]"},
-        FormatCase{"MinusJustifiesRight", 1, "[%-5l]", "[    7]"},
-        FormatCase{"WidthAlsoCuts", 1, "[%4n]", "[Ann ]"},
-        FormatCase{"PrecisionAloneCuts", 1, "[%.3s]", "[Re:]"},
-        FormatCase{"WidthAndPrecision", 1, "[%-6.2n]", "[    An]"},
-        FormatCase{"TabAtColumnEightWritesEight", 1, "12345678\\tx", "12345678        x"},
-        FormatCase{"TabToNextStop", 1, "ab\\tc", "ab      c"},
-        FormatCase{"BackslashEscapes", 1, "a\\nb\\%\\\\", "a\nb%\\"},
-        FormatCase{"PercentSign", 1, "100%%", "100%"},
-        FormatCase{"UnknownLetterGivesNothing", 1, "[%q]", "[]"},
-        FormatCase{"AuthorParts", 1, "%a|%f|%n|%u", "ann@example.org|Ann Example <ann@example.org>|Ann Example|ann"},
-        FormatCase{"BangPathUser", 2, "%a|%n|%u", "hub!site!user|hub!site!user|user"},
-        FormatCase{"ShortenedPathKeepsTheUser", 2, "[%10a]", "[site!user ]"},
-        FormatCase{"ShortenedFullText", 3, "[%12f]", "[c!dave@examp]"},
-        FormatCase{"QuotesLeaveTheName", 3, "%n", "Long"},
-        FormatCase{"Recipients", 1, "%t", "Bob <bob@example.org>, carl@example.org"},
-        FormatCase{"SubjectWithoutPrefixes", 1, "%S", "hello there"},
-        FormatCase{"SizeAndId", 2, "%i", "<id@x>"},
-        FormatCase{"DateParts", 1, "%D %W %M %m %N %Y %y %T %Z", "Tue Tue Jan 1 2 2024 24  2:05pm +0100"},
-        FormatCase{"WholeDate", 2, "%d", "Jan  3,  1:02am"},
-        FormatCase{"TwoDigitYear", 3, "%Y %y", "1999 99"},
-        FormatCase{"HeaderByName", 1, "[%?x-custom?]", "[J\xc3\xb6rg]"},
-        FormatCase{"MissingHeaderIsEmpty", 1, "[%?x-none?]", "[]"},
-        FormatCase{"HeaderNameToTheEnd", 1, "[%?subject", "[Re: (Fwd) hello there"},
-        FormatCase{"NestedFormat", 1, "<%{%n: %S%}>", "<Ann Example: hello there>"},
-        FormatCase{"NestedFormatInAField", 1, "%8{%n%}|%-6{%l%}", "Ann Exam|     7"},
-        FormatCase{"NestedBracesAndEscapedOnes", 1, "%{a%{b%}\\}c%}d", "ab}cd"},
-        FormatCase{"ColumnLayoutFormat", 1, "%19{%n%} %-40{%s%}",
-                   "Ann Example                            Re: (Fwd) hello there"},
-        FormatCase{"WidthsCountCharacters", 1, "[%6?x-custom?]", "[J\xc3\xb6rg  ]"},
-        FormatCase{"CutsWholeCharacters", 1, "[%.2?x-custom?]", "[J\xc3\xb6]"}),
+    ::testing::Values(FormatCase{"DefaultFormat", 1, "%22n %M %-2N %T (%l) %.23s",
+                                 "Ann Example            Jan  2  2:05pm (7) Re: (Fwd) hello there"},
+                      FormatCase{"WidthPadsLeftJustified", 1, "[%5l]", "[7    ]"},
+                      FormatCase{"MinusJustifiesRight", 1, "[%-5l]", "[    7]"},
+                      FormatCase{"WidthAlsoCuts", 1, "[%4n]", "[Ann ]"},
+                      FormatCase{"PrecisionAloneCuts", 1, "[%.3s]", "[Re:]"},
+                      FormatCase{"WidthAndPrecision", 1, "[%-6.2n]", "[    An]"},
+                      FormatCase{"TabAtColumnEightWritesEight", 1, "12345678\\tx",
+                                 "12345678        x"},
+                      FormatCase{"TabToNextStop", 1, "ab\\tc", "ab      c"},
+                      FormatCase{"BackslashEscapes", 1, "a\\nb\\%\\\\", "a\nb%\\"},
+                      FormatCase{"PercentSign", 1, "100%%", "100%"},
+                      FormatCase{"UnknownLetterGivesNothing", 1, "[%q]", "[]"},
+                      FormatCase{"AuthorParts", 1, "%a|%f|%n|%u",
+                                 "ann@example.org|Ann Example <ann@example.org>|Ann Example|ann"},
+                      FormatCase{"BangPathUser", 2, "%a|%n|%u", "hub!site!user|hub!site!user|user"},
+                      FormatCase{"ShortenedPathKeepsTheUser", 2, "[%10a]", "[site!user ]"},
+                      FormatCase{"ShortenedFullText", 3, "[%12f]", "[c!dave@examp]"},
+                      FormatCase{"QuotesLeaveTheName", 3, "%n", "Long"},
+                      FormatCase{"Recipients", 1, "%t", "Bob <bob@example.org>, carl@example.org"},
+                      FormatCase{"SubjectWithoutPrefixes", 1, "%S", "hello there"},
+                      FormatCase{"SizeAndId", 2, "%i", "<id@x>"},
+                      FormatCase{"DateParts", 1, "%D %W %M %m %N %Y %y %T %Z",
+                                 "Tue Tue Jan 1 2 2024 24  2:05pm +0100"},
+                      FormatCase{"WholeDate", 2, "%d", "Jan  3,  1:02am"},
+                      FormatCase{"TwoDigitYear", 3, "%Y %y", "1999 99"},
+                      FormatCase{"HeaderByName", 1, "[%?x-custom?]", "[J\xc3\xb6rg]"},
+                      FormatCase{"MissingHeaderIsEmpty", 1, "[%?x-none?]", "[]"},
+                      FormatCase{"HeaderNameToTheEnd", 1, "[%?subject", "[Re: (Fwd) hello there"},
+                      FormatCase{"NestedFormat", 1, "<%{%n: %S%}>", "<Ann Example: hello there>"},
+                      FormatCase{"NestedFormatInAField", 1, "%8{%n%}|%-6{%l%}", "Ann Exam|     7"},
+                      FormatCase{"NestedBracesAndEscapedOnes", 1, "%{a%{b%}\\}c%}d", "ab}cd"},
+                      FormatCase{"ColumnLayoutFormat", 1, "%19{%n%} %-40{%s%}",
+                                 "Ann Example                            Re: (Fwd) hello there"},
+                      FormatCase{"WidthsCountCharacters", 1, "[%6?x-custom?]", "[J\xc3\xb6rg  ]"},
+                      FormatCase{"CutsWholeCharacters", 1, "[%.2?x-custom?]", "[J\xc3\xb6]"}),
     [](const ::testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
 
 TEST(Summary, PrefixOfNumberPriorityAndStatus) {
