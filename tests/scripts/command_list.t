@@ -1,17 +1,17 @@
 # "?" lists the commands in byte order, in columns, then a hint.
 $ ?
-> +         :v          ask       functions  pinup     source       unpreserve
-> -         ?           calc      headers    preserve  t            unretain
-> :a        Display     cmd       help       previous  top          unset
-> :d        P           delete    hide       print     type         version
-> :f        Pinup       disable   history    priority  un_hdr       while
-> :h        Print       display   ignore     quit      unalias      z
-> :m        Read        enable    interpose  read      uncmd        z+
-> :n        T           exit      mark       readonly  undelete     z-
-> :o        Type        expand    match      retain    unfunction
-> :p        about       flags     msg_list   saveopts  unhide
-> :r        alias       folder    my_hdr     set       unignore
-> :s        alternates  from      next       shift     uninterpose
-> :u        arith       function  p          sound     unmark
+> +         :v          ask       functions  pinup     sort        uninterpose
+> -         ?           calc      headers    preserve  sound       unmark
+> :a        Display     cmd       help       previous  source      unpreserve
+> :d        P           delete    hide       print     t           unretain
+> :f        Pinup       disable   history    priority  top         unset
+> :h        Print       display   ignore     quit      type        version
+> :m        Read        enable    interpose  read      un_hdr      while
+> :n        T           exit      mark       readonly  unalias     z
+> :o        Type        expand    match      retain    uncmd       z+
+> :p        about       flags     msg_list   saveopts  undelete    z-
+> :r        alias       folder    my_hdr     search    unfunction
+> :s        alternates  from      next       set       unhide
+> :u        arith       function  p          shift     unignore
 > Type "? command" for the help of one command.
 ? 0
