@@ -17,6 +17,7 @@
 #include "mbox_fixture.h"
 #include "msgs/dates.h"
 #include "msgs/folder_open.h"
+#include "msgs/hcache.h"
 #include "msgs/msg_list.h"
 #include "msgs/msgs_install.h"
 #include "msgs/status_cmds.h"
@@ -277,6 +278,44 @@ TEST_F(Sort, StopInTheMiddleOfABigSortKeepsTheOldOrder) {
     }
     std::sort(after.begin(), after.end());
     EXPECT_EQ(after, offsets);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Sort, StringKeysUseCachedSortStringsAndFormats) {
+    MboxTest box;
+    // The third message carries its own subject sort string.
+    const std::string text = mbox_of({"From: carol@example.org\nSubject: Re: beta",
+                                      "From: alice@example.org\nSubject: (Fwd) Gamma",
+                                      "From: bob@example.org\nSubject: alpha\nX-Ov-Subject-Sort-String: zzz"});
+    struct Case {
+        const char* line;
+        const char* order;
+    };
+    const Case cases[] = {
+        {"sort s", "2 1 3"},   // "Gamma" < "beta" < "zzz" byte for byte
+        {"sort is", "1 2 3"},  // beta, gamma, zzz
+        {"sort R", "2 1 3"},   // "(Fwd) Gamma" < "Re: beta" < "alpha"
+        {"sort a", "2 3 1"},
+        {"sort r a", "1 3 2"},
+        {"set author_fmt=%s; sort a", "2 1 3"},
+        {"set sort_fmt=%a; sort h", "2 3 1"},
+    };
+    int k = 0;
+    for (const Case& c : cases) {
+        msg_folder* f = box.open(text, "box" + std::to_string(++k));
+        ASSERT_NE(f, nullptr);
+        number_of_.clear();
+        for (int i = 0; i < 3; ++i) number_of_[f->mf_msgs[static_cast<size_t>(i)].m_offset] = i + 1;
+        EXPECT_EQ(cmd_line(c.line, nullptr), 0) << c.line;
+        EXPECT_EQ(order(*f), c.order) << c.line;
+        (void)cmd_line("unset author_fmt sort_fmt", nullptr);
+    }
+    // The strings stay with the messages for the next sort.
+    msg_folder& f = current_folder();
+    for (int i = 0; i < 3; ++i) EXPECT_NE(mcache_peek(f.mf_msgs[static_cast<size_t>(i)], "x-ov-header-sort-string"), nullptr);
 }
 
 }  // namespace
