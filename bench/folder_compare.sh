@@ -88,7 +88,7 @@ for n in 10000 100000; do
         read -r ps _ <<<"$(measure "$runs" "${open_folder[@]}" -r -f "$box" -e "set quiet=pick; pick -i $word | calc 0")"
         t=$(awk -v a="$ps" -v b="$open_s" 'BEGIN { d = a - b; print d < 0 ? 0 : d }')
         printf '%-9s %-22s %8.2f %8s %7.2f\n' "$n" "pick -i $word" "$t" "grep-ci" \
-            "$(awk -v a="$t" -v b="$gs" 'BEGIN { print b > 0 ? a / b : 0 }')"
+            "$(awk -v a="$t" -v b="$gs" 'BEGIN { print (b > 0 ? a / b : 0) }')"
     done
     for cmd in "pick -s budget" "sort -d" "sort s" "sort -td"; do
         line="$cmd"
@@ -102,7 +102,7 @@ for n in 10000 100000; do
 done
 for cmd in "sort -d" "sort s" "sort -td"; do
     echo "$cmd, 100,000 against 10,000 messages: $(awk -v a="${sort_time["100000 $cmd"]}" \
-        -v b="${sort_time["10000 $cmd"]}" 'BEGIN { printf "%.1fx", b > 0 ? a / b : 0 }')"
+        -v b="${sort_time["10000 $cmd"]}" 'BEGIN { if (b > 0) printf "%.1fx", a / b; else printf "(the 10,000 took less than the timer shows)" }')"
 done
 echo "(pick and sort: seconds of the open with the command less those of the open alone;"
 echo " ratio: over grep -ci's seconds, or over the open's)"

@@ -21,12 +21,13 @@
 #include "msgs/header_access.h"
 #include "msgs/msg_group.h"
 #include "msgs/pick.h"
+#include "msgs/search_window.h"
 #include "shell/engine_state.h"
 #include "shell/task.h"
 
 namespace {
 
-constexpr size_t block_size = size_t{1} << 20;
+constexpr size_t block_size = size_t{1} << 20;  // the most a block of lines holds
 
 char fold(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
@@ -129,47 +130,6 @@ private:
     bool whole_block_ = false;
     std::string text_;
     std::string scratch_;
-};
-
-// A window over the folder file, read in large pieces so that a search over
-// consecutive messages reads each byte once.
-class FileWindow {
-public:
-    explicit FileWindow(int fd) : fd_(fd) {}
-
-    // The bytes [pos, pos + n) (fewer at the end of the file), or nothing
-    // when the file cannot be read.
-    std::optional<std::string_view> view(int64_t pos, size_t n) {
-        if (pos < start_ || pos + static_cast<int64_t>(n) > start_ + static_cast<int64_t>(buf_.size())) {
-            if (!fill(pos, std::max(n, block_size))) return std::nullopt;
-        }
-        const size_t from = static_cast<size_t>(pos - start_);
-        return std::string_view(buf_).substr(from, std::min(n, buf_.size() - from));
-    }
-
-private:
-    bool fill(int64_t pos, size_t n) {
-        buf_.resize(n);
-        size_t got = 0;
-        while (got < n) {
-            const ssize_t r = pread(fd_, buf_.data() + got, n - got, static_cast<off_t>(pos + static_cast<int64_t>(got)));
-            if (r < 0 && errno == EINTR) continue;
-            if (r < 0) {
-                buf_.clear();
-                start_ = -1;
-                return false;
-            }
-            if (r == 0) break;
-            got += static_cast<size_t>(r);
-        }
-        buf_.resize(got);
-        start_ = pos;
-        return true;
-    }
-
-    int fd_;
-    int64_t start_ = -1;
-    std::string buf_;
 };
 
 // The text of message `m` from the end of its separator line (with -B, from
@@ -291,6 +251,26 @@ int search_messages(int limit, msg_group& input, msg_group& result) {
     const bool fields = (ps.flags & (PICK_SUBJECT | PICK_AUTHOR | PICK_TO)) || !ps.header.empty();
 
     TaskScope task(TASK_START, ps.description.c_str(), examine);
+    if (fields && !ps.priorities && !dated && (limit < 0 || limit >= members)) {
+        std::vector<std::string> wanted_names;
+        if (ps.flags & PICK_SUBJECT) wanted_names.push_back("subject");
+        if (ps.flags & PICK_AUTHOR) wanted_names.push_back("from");
+        if (ps.flags & PICK_TO)
+            for (const char* n : {"to", "resent-to", "apparently-to", "cc", "resent-cc"}) wanted_names.push_back(n);
+        std::string_view rest = ps.header;
+        while (!rest.empty()) {
+            const size_t skip = rest.find_first_not_of(" \t,");
+            if (skip == std::string_view::npos) break;
+            rest.remove_prefix(skip);
+            const size_t len = std::min(rest.find_first_of(" \t,"), rest.size());
+            std::string name(rest.substr(0, len));
+            for (char& c : name) c = fold(c);
+            wanted_names.push_back(std::move(name));
+            rest.remove_prefix(len);
+        }
+        const std::vector<std::string_view> views(wanted_names.begin(), wanted_names.end());
+        prefetch_headers(input, views);
+    }
     FileWindow file(f.mf_fd);
     int count = 0;
     int wanted = limit < 0 ? cnt : limit;

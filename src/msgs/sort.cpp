@@ -17,6 +17,7 @@
 #include "msgs/hcache.h"
 #include "msgs/header_access.h"
 #include "msgs/msg_group.h"
+#include "msgs/search_window.h"
 #include "msgs/summary.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
@@ -119,6 +120,7 @@ public:
     // Reads what the chain asks for, as an interruptible operation; false
     // when the user stopped it.
     bool prefetch(const std::vector<KeyStep>& steps) {
+        read_headers(steps);
         for (const KeyStep& s : steps) {
             if (s.key == 'd' && dates_.empty()) {
                 const bool recv = (ov_engine().engine_flags & EF_DATE_RECEIVED) != 0;
@@ -184,6 +186,30 @@ public:
     }
 
 private:
+    // Fills the header caches with what the keys read, in one pass over the
+    // folder file.
+    void read_headers(const std::vector<KeyStep>& steps) {
+        std::vector<std::string_view> names;
+        auto want = [&names](std::initializer_list<std::string_view> more) {
+            for (std::string_view n : more)
+                if (std::find(names.begin(), names.end(), n) == names.end()) names.push_back(n);
+        };
+        for (const KeyStep& s : steps) {
+            if (s.key == 's') want({subject_cache_name, "subject"});
+            if (s.key == 'R') want({"subject"});
+            if (s.key == 'h') want({header_cache_name});
+            if (s.key == 'a') want({author_cache_name});
+            if (s.key == 'a' && st_.author_fmt.empty() && !get_var("reply_to_hdr"))
+                want({"reply-to", "from", "return-path", "resent-from"});
+            if (s.key == 'd' && st_.threading) want({"message-id", "in-reply-to", "references"});
+        }
+        if (names.empty()) return;
+        msg_group run;
+        if (!msg_group_init(run, first_ + count_)) return;
+        for (int i = 0; i < count_; ++i) (void)msg_group_add(run, first_ + i);
+        prefetch_headers(run, names);
+    }
+
     msg_rec& rec(int i) { return current_folder().mf_msgs[static_cast<size_t>(first_ + i)]; }
 
     void strings_for(char key) {
