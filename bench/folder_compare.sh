@@ -30,7 +30,8 @@ measure() {
     for ((i = 0; i < runs; i++)); do
         # Not /dev/null: grep stops at its first match when it writes there.
         /usr/bin/time -f '%e %M' -o "$home/time" "$@" >"$home/out" 2>&1 || true
-        read -r s m <"$home/time"
+        # The last line: a failing command has a line of its own before it.
+        read -r s m < <(tail -n 1 "$home/time")
         if [ -z "$best" ] || awk -v a="$s" -v b="$best" 'BEGIN { exit !(a < b) }'; then
             best=$s
             kb=$m
