@@ -51,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const PickState& ps = pick_state();
         if (ps.first == 0 || ps.first < -1 || ps.last == 0 || ps.last < -1) __builtin_trap();
         for (const PickDate& d : ps.dates)
-            if (d.day < 0 || d.day > 31 || (d.day != 0 && (d.month < 0 || d.month > 11))) __builtin_trap();
+            if (d.day < 0 || d.day > 31 || (d.day != 0 && (d.month < 0 || d.month > 11)))
+                __builtin_trap();
         for (int i = msg_group_next(-1, input); i >= 0; i = msg_group_next(i, input))
             if (i >= count) __builtin_trap();
         (void)describe_search();

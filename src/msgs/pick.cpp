@@ -80,9 +80,9 @@ bool later(const PickDate& a, const PickDate& b) {
 }
 
 const char* month_name(int month) {
-    static constexpr const char* names[] = {"January", "February", "March",     "April",
-                                            "May",     "June",     "July",      "August",
-                                            "September", "October", "November", "December"};
+    static constexpr const char* names[] = {"January",   "February", "March",    "April",
+                                            "May",       "June",     "July",     "August",
+                                            "September", "October",  "November", "December"};
     return month >= 0 && month < 12 ? names[month] : "?";
 }
 
@@ -117,7 +117,8 @@ bool parse_pick_date(std::string_view text, PickDate& date) {
         return k;
     };
     int month = now.tm_mon + 1, day = now.tm_mday, year = now.tm_year;
-    if (!skip_blanks(field[0]).empty() && (number(field[0], month) == 0 || month < 1 || month > 12)) {
+    if (!skip_blanks(field[0]).empty() &&
+        (number(field[0], month) == 0 || month < 1 || month > 12)) {
         error_message(MSG_WARNING, CATMSG(24256), std::string(field[0]).c_str());
         return false;
     }
@@ -154,13 +155,23 @@ int parse_pick_ago(std::span<const std::string> words, PickDate& date) {
             s.remove_prefix(1);
         }
         s = skip_blanks(s);
-        const char unit = s.empty() ? '\0' : static_cast<char>(std::tolower(static_cast<unsigned char>(s.front())));
+        const char unit =
+            s.empty() ? '\0'
+                      : static_cast<char>(std::tolower(static_cast<unsigned char>(s.front())));
         int64_t seconds;
         switch (unit) {
-            case 'd': seconds = 86400; break;
-            case 'w': seconds = 604800; break;
-            case 'm': seconds = 2635200; break;
-            case 'y': seconds = 31536000; break;
+            case 'd':
+                seconds = 86400;
+                break;
+            case 'w':
+                seconds = 604800;
+                break;
+            case 'm':
+                seconds = 2635200;
+                break;
+            case 'y':
+                seconds = 31536000;
+                break;
             default: {
                 const std::string rest(s.substr(0, s.find(' ')));
                 error_message(MSG_WARNING, CATMSG(24250), rest.c_str());
@@ -168,7 +179,8 @@ int parse_pick_ago(std::span<const std::string> words, PickDate& date) {
             }
         }
         back += n * seconds;
-        while (!s.empty() && std::isalpha(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+        while (!s.empty() && std::isalpha(static_cast<unsigned char>(s.front())))
+            s.remove_prefix(1);
         while (!s.empty() && (blank(s.front()) || s.front() == ',')) s.remove_prefix(1);
     }
     // The words used: those that began before where the reading stopped.
@@ -227,7 +239,8 @@ int pick_parse_options(std::span<const std::string> words, msg_group& input, msg
                 error_message(MSG_WARNING, CATMSG(24228));
                 return -1;
             }
-            if (!parse_pick_date(words[i + 1], ps.dates[0]) || !parse_pick_date(words[i + 2], ps.dates[1]))
+            if (!parse_pick_date(words[i + 1], ps.dates[0]) ||
+                !parse_pick_date(words[i + 2], ps.dates[1]))
                 return -1;
             i += 2;
         } else if (w == "-d") {
@@ -275,8 +288,8 @@ int pick_parse_options(std::span<const std::string> words, msg_group& input, msg
             i += static_cast<size_t>(std::max(0, used - (w.size() > 2 ? 1 : 0)));
         } else if (w.size() == 2) {
             static constexpr std::pair<char, uint32_t> letters[] = {
-                {'B', PICK_BODY}, {'X', PICK_ALT_SYNTAX}, {'x', PICK_INVERT}, {'i', PICK_FOLD},
-                {'n', PICK_PLAIN}, {'s', PICK_SUBJECT}, {'f', PICK_AUTHOR}, {'t', PICK_TO},
+                {'B', PICK_BODY},  {'X', PICK_ALT_SYNTAX}, {'x', PICK_INVERT}, {'i', PICK_FOLD},
+                {'n', PICK_PLAIN}, {'s', PICK_SUBJECT},    {'f', PICK_AUTHOR}, {'t', PICK_TO},
             };
             uint32_t bit = 0;
             for (const auto& [c, b] : letters)
@@ -386,7 +399,8 @@ int pick_search(std::span<const std::string> words, msg_group& input, msg_group&
             if (later(ps.dates[1], ps.dates[0])) std::swap(ps.dates[0], ps.dates[1]);
         }
     }
-    if ((ps.flags & PICK_PLAIN) && ps.pattern && ps.pattern->starts_with('\\')) ps.pattern->erase(0, 1);
+    if ((ps.flags & PICK_PLAIN) && ps.pattern && ps.pattern->starts_with('\\'))
+        ps.pattern->erase(0, 1);
 
     ps.description = describe_search();
     if (verbose && ov_engine().gui_mode == 0) print("%s\n", ps.description.c_str());
@@ -421,7 +435,8 @@ int pick_search(std::span<const std::string> words, msg_group& input, msg_group&
         }
         if (!ps.from_front && ps.first >= 0) {
             int kept = 0;
-            for (int i = msg_group_next(-1, result); i >= 0 && i < cnt; i = msg_group_next(i, result)) {
+            for (int i = msg_group_next(-1, result); i >= 0 && i < cnt;
+                 i = msg_group_next(i, result)) {
                 if (kept < ps.first) {
                     ++kept;
                 } else {
@@ -448,15 +463,15 @@ int ov_pick(int argc, strvec& argv, msg_group* group) {
         if (!msg_group_init(set, cnt)) return -1;
         for (int i = 0; i < cnt; ++i) (void)msg_group_add(set, i);
     }
-    const bool verbose = !var_has_word("quiet", "pick") && !(eng.engine_flags & (EF_OUTPUT_PIPED | EF_NO_REFRESH));
+    const bool verbose =
+        !var_has_word("quiet", "pick") && !(eng.engine_flags & (EF_OUTPUT_PIPED | EF_NO_REFRESH));
     std::span<const std::string> words(argv);
     words = words.subspan(1, static_cast<size_t>(std::max(0, argc - 1)));
     if (pick_search(words, set, result, verbose) < 0) {
         if (!piped) msg_group_clear(set);
         return -1;
     }
-    const bool show =
-        !(eng.engine_flags & (EF_OUTPUT_PIPED | EF_NO_REFRESH)) && eng.gui_mode == 0;
+    const bool show = !(eng.engine_flags & (EF_OUTPUT_PIPED | EF_NO_REFRESH)) && eng.gui_mode == 0;
     for (int i = 0; i < cnt; ++i) {
         if (msg_group_test(result, i)) {
             (void)msg_group_add(set, i);

@@ -42,27 +42,27 @@ struct PickDate {
 
 // Option bits of a search.
 enum : uint32_t {
-    PICK_BODY = 0x1,      // -B
+    PICK_BODY = 0x1,        // -B
     PICK_ALT_SYNTAX = 0x2,  // -X
-    PICK_INVERT = 0x4,    // -x
-    PICK_FOLD = 0x8,      // -i
-    PICK_PLAIN = 0x10,    // -n
-    PICK_SUBJECT = 0x20,  // -s
-    PICK_AUTHOR = 0x40,   // -f
-    PICK_TO = 0x80,       // -t
+    PICK_INVERT = 0x4,      // -x
+    PICK_FOLD = 0x8,        // -i
+    PICK_PLAIN = 0x10,      // -n
+    PICK_SUBJECT = 0x20,    // -s
+    PICK_AUTHOR = 0x40,     // -f
+    PICK_TO = 0x80,         // -t
 };
 
 // The state of one search (part of the engine record), reset by every
 // pick_search.
 struct PickState {
     uint32_t flags = 0;
-    std::string header;     // -h; empty when not given
+    std::string header;  // -h; empty when not given
     uint32_t priorities = 0;
     PickDate dates[2];
     bool on_or_before = false;
     bool on_or_after = false;
-    int first = -1;         // +N
-    int last = -1;          // -N
+    int first = -1;          // +N
+    int last = -1;           // -N
     bool from_front = true;  // cleared when -N comes before any +N
     std::optional<std::string> pattern;
     std::string description;

@@ -136,13 +136,15 @@ private:
 // its first body line) to its end, handed to `sink` in blocks of whole
 // lines.  1 when `sink` found a match, 0 when not, -1 after a report.
 template <typename Sink>
-int scan_message(FileWindow& file, const msg_folder& f, const msg_rec& m, bool body_only, Sink&& sink) {
+int scan_message(FileWindow& file, const msg_folder& f, const msg_rec& m, bool body_only,
+                 Sink&& sink) {
     int64_t pos = m.m_offset;
     const int64_t end = m.m_offset + m.m_size;
     auto line_at = [&](int64_t at) -> std::optional<std::string_view> {
         size_t want = 256;
         while (true) {
-            const size_t n = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(want), end - at));
+            const size_t n =
+                static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(want), end - at));
             std::optional<std::string_view> v = file.view(at, n);
             if (!v) return std::nullopt;
             const size_t nl = v->find('\n');
@@ -174,7 +176,8 @@ int scan_message(FileWindow& file, const msg_folder& f, const msg_rec& m, bool b
         }
     }
     while (pos < end) {
-        const size_t want = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(block_size), end - pos));
+        const size_t want =
+            static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(block_size), end - pos));
         std::optional<std::string_view> v = file.view(pos, want);
         if (!v) return fail();
         if (v->empty()) break;  // the file ends before the message
@@ -256,7 +259,8 @@ int search_messages(int limit, msg_group& input, msg_group& result) {
         if (ps.flags & PICK_SUBJECT) wanted_names.push_back("subject");
         if (ps.flags & PICK_AUTHOR) wanted_names.push_back("from");
         if (ps.flags & PICK_TO)
-            for (const char* n : {"to", "resent-to", "apparently-to", "cc", "resent-cc"}) wanted_names.push_back(n);
+            for (const char* n : {"to", "resent-to", "apparently-to", "cc", "resent-cc"})
+                wanted_names.push_back(n);
         std::string_view rest = ps.header;
         while (!rest.empty()) {
             const size_t skip = rest.find_first_not_of(" \t,");
@@ -275,9 +279,11 @@ int search_messages(int limit, msg_group& input, msg_group& result) {
     int count = 0;
     int wanted = limit < 0 ? cnt : limit;
     int seen = 0;
-    for (int i = msg_group_next(-1, input); i >= 0 && i < cnt && wanted > 0; i = msg_group_next(i, input)) {
+    for (int i = msg_group_next(-1, input); i >= 0 && i < cnt && wanted > 0;
+         i = msg_group_next(i, input)) {
         ++seen;
-        const std::string text = str_format(CATMSG(24240), i + 1, examine ? seen * 100 / examine : 100);
+        const std::string text =
+            str_format(CATMSG(24240), i + 1, examine ? seen * 100 / examine : 100);
         if (task.update(TASK_TEXT, text.c_str(), seen * 100 / std::max(1, examine))) break;
         const msg_rec& m = f.mf_msgs[static_cast<size_t>(i)];
         int hit = 0;

@@ -11,7 +11,8 @@
 #include "msgs/msg_group.h"
 
 std::optional<std::string_view> FileWindow::view(int64_t pos, size_t n) {
-    if (pos < start_ || pos + static_cast<int64_t>(n) > start_ + static_cast<int64_t>(buf_.size())) {
+    if (pos < start_ ||
+        pos + static_cast<int64_t>(n) > start_ + static_cast<int64_t>(buf_.size())) {
         if (!fill(pos, std::max(n, fill_size_))) return std::nullopt;
     }
     const size_t from = static_cast<size_t>(pos - start_);
@@ -23,7 +24,8 @@ bool FileWindow::fill(int64_t pos, size_t n) {
     buf_.resize(n);
     size_t got = 0;
     while (got < n) {
-        const ssize_t r = pread(fd_, buf_.data() + got, n - got, static_cast<off_t>(pos + static_cast<int64_t>(got)));
+        const ssize_t r = pread(fd_, buf_.data() + got, n - got,
+                                static_cast<off_t>(pos + static_cast<int64_t>(got)));
         if (r < 0 && errno == EINTR) continue;
         if (r < 0) {
             buf_.clear();
@@ -76,6 +78,7 @@ void prefetch_headers(const msg_group& group, std::span<const std::string_view> 
         const std::optional<std::string_view> block = header_block_at(file, m);
         if (!block) continue;
         for (std::string_view name : names)
-            if (!mcache_peek(m, name)) mcache_put(m, name, scan_header_block(*block, name).value_or(std::string()));
+            if (!mcache_peek(m, name))
+                mcache_put(m, name, scan_header_block(*block, name).value_or(std::string()));
     }
 }

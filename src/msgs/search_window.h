@@ -20,7 +20,8 @@ struct msg_rec;
 // their headers.
 class FileWindow {
 public:
-    explicit FileWindow(int fd, size_t fill_size = size_t{1} << 20) : fd_(fd), fill_size_(fill_size) {}
+    explicit FileWindow(int fd, size_t fill_size = size_t{1} << 20)
+        : fd_(fd), fill_size_(fill_size) {}
 
     // The bytes [pos, pos + n) of the file (fewer at its end), valid until
     // the next call; nothing when the file cannot be read.

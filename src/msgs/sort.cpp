@@ -101,11 +101,11 @@ std::string subject_string(int n) {
 // The cached sort string of message n, computed and stored on first use.
 std::string sort_string(int n, char key, const SortState& st) {
     msg_rec& msg = current_folder().mf_msgs[static_cast<size_t>(n)];
-    const std::string_view name = key == 'a' ? author_cache_name
+    const std::string_view name = key == 'a'   ? author_cache_name
                                   : key == 'h' ? header_cache_name
                                                : subject_cache_name;
     if (const HcacheEntry* e = mcache_get(msg, name)) return e->raw;
-    std::string value = clipped(key == 'a' ? author_string(n, st)
+    std::string value = clipped(key == 'a'   ? author_string(n, st)
                                 : key == 'h' ? header_string(n, st)
                                              : subject_string(n));
     mcache_put(msg, name, value);
@@ -135,11 +135,11 @@ public:
                     refs_.resize(static_cast<size_t>(count_));
                 }
             }
-            if (s.key == 'a' || s.key == 'h' || s.key == 's' || s.key == 'R')
-                strings_for(s.key);
+            if (s.key == 'a' || s.key == 'h' || s.key == 's' || s.key == 'R') strings_for(s.key);
         }
         bool wanted = false;
-        for (const KeyStep& s : steps) wanted |= s.key == 'a' || s.key == 'h' || s.key == 's' || s.key == 'R';
+        for (const KeyStep& s : steps)
+            wanted |= s.key == 'a' || s.key == 'h' || s.key == 's' || s.key == 'R';
         if (!wanted) return true;
         const std::string text = str_format(CATMSG(24443), count_);
         TaskScope task(TASK_START, text.c_str(), count_ / 10);
@@ -156,7 +156,8 @@ public:
             for (auto& [key, values] : strings_) {
                 std::string v = key == 'R' ? msg_subject(first_ + i).value_or(std::string())
                                            : sort_string(first_ + i, key, st_);
-                values[static_cast<size_t>(i)] = st_.ignore_case ? folded(std::move(v)) : std::move(v);
+                values[static_cast<size_t>(i)] =
+                    st_.ignore_case ? folded(std::move(v)) : std::move(v);
             }
         }
         if (ov_engine().debug_level > 0) debug_print("%s", CATMSG(24446));
@@ -237,8 +238,8 @@ private:
         // Bits whose absence sorts first, then bits whose presence does.
         for (uint32_t bit : {uint32_t{DELETED}, uint32_t{OLD}})
             if ((fa ^ fb) & bit) return (fa & bit) ? 1 : -1;
-        for (uint32_t bit : {uint32_t{UNREAD}, uint32_t{PRESERVED}, uint32_t{REPLIED}, uint32_t{SAVED},
-                             uint32_t{PRINTED}, uint32_t{FORWARDED}})
+        for (uint32_t bit : {uint32_t{UNREAD}, uint32_t{PRESERVED}, uint32_t{REPLIED},
+                             uint32_t{SAVED}, uint32_t{PRINTED}, uint32_t{FORWARDED}})
             if ((fa ^ fb) & bit) return (fa & bit) ? -1 : 1;
         return compare_priority(a.m_pri, b.m_pri);
     }
@@ -251,7 +252,8 @@ private:
 
     const std::string& refs_of(int i) {
         std::optional<std::string>& r = refs_[static_cast<size_t>(i)];
-        if (!r) r = join_headers(first_ + i, "in-reply-to,references", true).value_or(std::string());
+        if (!r)
+            r = join_headers(first_ + i, "in-reply-to,references", true).value_or(std::string());
         return *r;
     }
 
@@ -354,7 +356,8 @@ int ov_sort(int argc, strvec& argv, msg_group* group) {
     if (const char* v = get_var("sort_fmt")) st.header_fmt = v;
 
     auto add_key = [&st](char c) {
-        if (st.keys.size() < sort_max_keys && (st.keys.empty() || st.keys.back() != c)) st.keys += c;
+        if (st.keys.size() < sort_max_keys && (st.keys.empty() || st.keys.back() != c))
+            st.keys += c;
     };
     int word = 1;
     for (; word < argc; ++word) {
@@ -396,7 +399,8 @@ int ov_sort(int argc, strvec& argv, msg_group* group) {
         }
         first = msg_group_next(-1, *group);
         last = first;
-        for (int i = msg_group_next(first, *group); i >= 0 && i < cnt; i = msg_group_next(i, *group)) {
+        for (int i = msg_group_next(first, *group); i >= 0 && i < cnt;
+             i = msg_group_next(i, *group)) {
             if (i != last + 1) {
                 error_message(MSG_WARNING, CATMSG(24292), i + 1);
                 return -1;

@@ -32,7 +32,7 @@ struct msg_group;
 // The state of the sort that runs (part of the engine record).  Reset at
 // the start of every sort.
 struct SortState {
-    std::string keys;        // key letters, at most sort_max_keys
+    std::string keys;  // key letters, at most sort_max_keys
     bool ignore_case = false;
     bool threading = false;
     std::string author_fmt;  // the variable author_fmt; empty: the reply address

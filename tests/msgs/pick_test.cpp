@@ -163,7 +163,8 @@ std::string dated_box(const std::vector<int>& days) {
         struct tm tm {};
         gmtime_r(&t, &tm);
         std::strftime(date, sizeof date, "%a, %d %b %Y %H:%M:%S +0000", &tm);
-        out += mbox_sep() + "Subject: " + std::to_string(d) + " days ago\nDate: " + date + "\n\nbody\n";
+        out += mbox_sep() + "Subject: " + std::to_string(d) + " days ago\nDate: " + date +
+               "\n\nbody\n";
     }
     return out;
 }
@@ -221,7 +222,8 @@ TEST_F(Pick, RefusalsReportAndClearTheSet) {
         int status = 0;
         EXPECT_EQ(picked(c.line, &status), "") << c.line;
         EXPECT_EQ(status, -1) << c.line;
-        EXPECT_NE(reported(box.gui()).find(c.report), std::string::npos) << c.line << ": " << reported(box.gui());
+        EXPECT_NE(reported(box.gui()).find(c.report), std::string::npos)
+            << c.line << ": " << reported(box.gui());
     }
     // An empty folder has nothing to search.
     ASSERT_NE(box.open("", "empty"), nullptr);
@@ -234,9 +236,9 @@ TEST_F(Pick, RefusalsReportAndClearTheSet) {
 TEST_F(Pick, DatesCompareAsNumbers) {
     // Seconds of 6, 9 and 10 digits: as text "1000000000" would sort
     // before "819...".
-    const std::string text = mbox_sep() + "Date: Mon, 5 Jan 1970 12:00:00 +0000\n\nx\n" + mbox_sep() +
-                             "Date: Mon, 25 Dec 1995 12:00:00 +0000\n\nx\n" + mbox_sep() +
-                             "Date: Sun, 9 Sep 2001 01:46:40 +0000\n\nx\n";
+    const std::string text = mbox_sep() + "Date: Mon, 5 Jan 1970 12:00:00 +0000\n\nx\n" +
+                             mbox_sep() + "Date: Mon, 25 Dec 1995 12:00:00 +0000\n\nx\n" +
+                             mbox_sep() + "Date: Sun, 9 Sep 2001 01:46:40 +0000\n\nx\n";
     ASSERT_NE(box.open(text), nullptr);
     EXPECT_EQ(picked("pick -d -12/25/95"), "1 2");
     EXPECT_EQ(picked("pick -d +12/25/95"), "2 3");

@@ -15,8 +15,9 @@
 
 namespace {
 
-const std::vector<std::string_view> names = {"subject", "from", "to", "cc", "received", "message-id",
-                                             "date", "x-nothing", "content-type", "in-reply-to"};
+const std::vector<std::string_view> names = {"subject",      "from",       "to",   "cc",
+                                             "received",     "message-id", "date", "x-nothing",
+                                             "content-type", "in-reply-to"};
 
 // The values the cache holds for every message and name, one line each.
 std::string cached_values(msg_folder& f, bool prefetched) {
@@ -26,7 +27,8 @@ std::string cached_values(msg_folder& f, bool prefetched) {
         for (std::string_view n : names) {
             const HcacheEntry* e = prefetched ? mcache_peek(m, n) : mcache_get(m, n);
             if (prefetched && !e) return "not prefetched: " + std::string(n);
-            out += std::to_string(i) + " " + std::string(n) + ": " + (e ? e->raw : std::string()) + "\n";
+            out += std::to_string(i) + " " + std::string(n) + ": " + (e ? e->raw : std::string()) +
+                   "\n";
         }
     }
     return out;
@@ -39,7 +41,8 @@ TEST(SearchWindow, PrefetchedHeadersAreWhatTheCacheReads) {
     const std::vector<std::string> texts = {
         ScratchDir::read(std::string(OV_TEST_DATA_DIR) + "/summaries/twenty.mbox"),
         ScratchDir::read(std::string(OV_TEST_DATA_DIR) + "/search/fifty.mbox"),
-        mbox_of({long_header + "\nSubject: after a long header\nCc: a@b,\n  c@d", "Subject: crlf\r"}) +
+        mbox_of(
+            {long_header + "\nSubject: after a long header\nCc: a@b,\n  c@d", "Subject: crlf\r"}) +
             mbox_sep() + "\nno headers at all\n" + mbox_sep() + "Subject: no body",
     };
     int k = 0;

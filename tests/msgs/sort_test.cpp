@@ -72,11 +72,14 @@ protected:
     // Opens the fixture; remembers each message's number by its offset.
     msg_folder& open_fifty() {
         // A copy of its own each time: the folder opened before stays open.
-        const std::string text = ScratchDir::read(std::string(OV_TEST_DATA_DIR) + "/search/fifty.mbox");
-        msg_folder* f = open_folder_path(dir_.write("fifty" + std::to_string(++opened_), text), true, nullptr);
+        const std::string text =
+            ScratchDir::read(std::string(OV_TEST_DATA_DIR) + "/search/fifty.mbox");
+        msg_folder* f =
+            open_folder_path(dir_.write("fifty" + std::to_string(++opened_), text), true, nullptr);
         EXPECT_NE(f, nullptr);
         number_of_.clear();
-        for (int i = 0; i < f->mf_group.msg_cnt; ++i) number_of_[f->mf_msgs[static_cast<size_t>(i)].m_offset] = i + 1;
+        for (int i = 0; i < f->mf_group.msg_cnt; ++i)
+            number_of_[f->mf_msgs[static_cast<size_t>(i)].m_offset] = i + 1;
         return *f;
     }
 
@@ -134,12 +137,12 @@ TEST_F(Sort, KeysOverFabricatedRecords) {
     };
     // Sizes that differ by more than 32767 bytes, dates of 6 to 10 digits.
     const Rec recs[] = {
-        {UNREAD, 0, 70000, 1000000000},      // 1
-        {UNREAD | DELETED, 0, 10, 345600},   // 2
-        {OLD, 2, 40000, 819000000},          // 3
+        {UNREAD, 0, 70000, 1000000000},         // 1
+        {UNREAD | DELETED, 0, 10, 345600},      // 2
+        {OLD, 2, 40000, 819000000},             // 3
         {UNREAD | PRESERVED, 0, 5, 819000001},  // 4
-        {OLD | REPLIED, 1, 100, 819000002},  // 5
-        {UNREAD, 4, 2, 819000003},           // 6
+        {OLD | REPLIED, 1, 100, 819000002},     // 5
+        {UNREAD, 4, 2, 819000003},              // 6
     };
     struct Case {
         const char* line;
@@ -147,16 +150,11 @@ TEST_F(Sort, KeysOverFabricatedRecords) {
     };
     const Case cases[] = {
         {"sort", "4 1 6 5 3 2"},  // unread ones first, preserved among them first
-        {"sort -", "2 3 5 1 6 4"},
-        {"sort r S", "2 3 5 1 6 4"},
-        {"sort l", "6 4 2 5 3 1"},
-        {"sort -l", "6 4 2 5 3 1"},
-        {"sort r l", "1 3 5 2 4 6"},
-        {"sort d", "2 3 4 5 6 1"},
-        {"sort r d", "1 6 5 4 3 2"},
-        {"sort p", "5 3 6 1 2 4"},  // the lowest bit one has and the other lacks first
-        {"sort p l", "5 3 6 4 2 1"},
-        {"sort d d d", "2 3 4 5 6 1"},
+        {"sort -", "2 3 5 1 6 4"},   {"sort r S", "2 3 5 1 6 4"},   {"sort l", "6 4 2 5 3 1"},
+        {"sort -l", "6 4 2 5 3 1"},  {"sort r l", "1 3 5 2 4 6"},   {"sort d", "2 3 4 5 6 1"},
+        {"sort r d", "1 6 5 4 3 2"}, {"sort p", "5 3 6 1 2 4"},  // the lowest bit one has and the
+                                                                 // other lacks first
+        {"sort p l", "5 3 6 4 2 1"}, {"sort d d d", "2 3 4 5 6 1"},
     };
     for (const Case& c : cases) {
         for (msg_folder* old : folder_state().open_folders)
@@ -174,7 +172,8 @@ TEST_F(Sort, KeysOverFabricatedRecords) {
         EXPECT_EQ(cmd_line(c.line, nullptr), 0) << c.line;
         EXPECT_EQ(order(f), c.order) << c.line;
         // Message 1 was current and still is.
-        EXPECT_EQ(number_of_[f.mf_msgs[static_cast<size_t>(f.mf_group.mg_current)].m_offset], 1) << c.line;
+        EXPECT_EQ(number_of_[f.mf_msgs[static_cast<size_t>(f.mf_group.mg_current)].m_offset], 1)
+            << c.line;
     }
 }
 
@@ -198,7 +197,8 @@ TEST_F(Sort, RefusalsLeaveTheOrder) {
         ASSERT_TRUE(msg_group_init(g, 50));
         EXPECT_EQ(cmd_line(c.line, &g), -1) << c.line;
         EXPECT_EQ(order(f), before) << c.line;
-        EXPECT_NE(reported(gui).find(c.report), std::string::npos) << c.line << ": " << reported(gui);
+        EXPECT_NE(reported(gui).find(c.report), std::string::npos)
+            << c.line << ": " << reported(gui);
         EXPECT_FALSE(f.mf_flags & MF_NEEDS_UPDATE) << c.line;
     }
     // A locked folder and suspended refreshing refuse without a word.
@@ -273,7 +273,8 @@ TEST_F(Sort, StopInTheMiddleOfABigSortKeepsTheOldOrder) {
         const msg_rec& x = f.mf_msgs[i - 1];
         const msg_rec& y = f.mf_msgs[i];
         ASSERT_TRUE(x.m_size < y.m_size ||
-                    (x.m_size == y.m_size && packed_date_seconds(x.m_date_sent) <= packed_date_seconds(y.m_date_sent)))
+                    (x.m_size == y.m_size &&
+                     packed_date_seconds(x.m_date_sent) <= packed_date_seconds(y.m_date_sent)))
             << i;
     }
     std::sort(after.begin(), after.end());
@@ -287,9 +288,10 @@ namespace {
 TEST_F(Sort, StringKeysUseCachedSortStringsAndFormats) {
     MboxTest box;
     // The third message carries its own subject sort string.
-    const std::string text = mbox_of({"From: carol@example.org\nSubject: Re: beta",
-                                      "From: alice@example.org\nSubject: (Fwd) Gamma",
-                                      "From: bob@example.org\nSubject: alpha\nX-Ov-Subject-Sort-String: zzz"});
+    const std::string text =
+        mbox_of({"From: carol@example.org\nSubject: Re: beta",
+                 "From: alice@example.org\nSubject: (Fwd) Gamma",
+                 "From: bob@example.org\nSubject: alpha\nX-Ov-Subject-Sort-String: zzz"});
     struct Case {
         const char* line;
         const char* order;
@@ -315,7 +317,9 @@ TEST_F(Sort, StringKeysUseCachedSortStringsAndFormats) {
     }
     // The strings stay with the messages for the next sort.
     msg_folder& f = current_folder();
-    for (int i = 0; i < 3; ++i) EXPECT_NE(mcache_peek(f.mf_msgs[static_cast<size_t>(i)], "x-ov-header-sort-string"), nullptr);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NE(mcache_peek(f.mf_msgs[static_cast<size_t>(i)], "x-ov-header-sort-string"),
+                  nullptr);
 }
 
 }  // namespace
