@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "general/catalog.h"
@@ -15,6 +16,7 @@
 #include "shell/engine_state.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
+#include "shell/pager.h"
 #include "shell/task.h"
 #include "shell/var_effects.h"
 
@@ -49,6 +51,23 @@ bool starts_msg_number(const std::string& word) {
     const char c = word[0];
     return (c >= '0' && c <= '9') || c == '^' || c == '$' || c == '.';
 }
+
+// The summaries of one command, through a listing pager opened at the
+// first line.  False once the reader asked to stop.
+class SummaryOutput {
+public:
+    bool write(int i) {
+        if (!pager_) pager_ = pager_start(PAGER_LISTING);
+        pager_write(*pager_, format_summary(i) + "\n");
+        return !pager_stopped(*pager_);
+    }
+    ~SummaryOutput() {
+        if (pager_) (void)pager_end(std::move(pager_));
+    }
+
+private:
+    std::unique_ptr<Pager> pager_;
+};
 
 // Whether message i is counted and listed by "h".
 bool shown(const msg_folder& f, int i, bool skip_deleted) {
@@ -97,6 +116,7 @@ int list_screen(msg_folder& f, char letter, int start, bool backward, msg_group*
         ov_engine().gui_mode == 0 && !output_piped() && !((eflags() & EF_NO_REFRESH) && group);
     st.lines.assign(static_cast<size_t>(screen), cnt + 1);
     TaskScope task(TASK_START | TASK_QUIET, nullptr, 0);
+    SummaryOutput out;
     int line = 0;
     int i = start;
     for (; i < cnt && line < screen; ++i) {
@@ -104,7 +124,10 @@ int list_screen(msg_folder& f, char letter, int start, bool backward, msg_group*
         if (!shown(f, i, skip_deleted)) continue;
         st.lines[static_cast<size_t>(line++)] = i;
         if (group) (void)msg_group_add(*group, i);
-        if (write) print("%s\n", format_summary(i).c_str());
+        if (write && !out.write(i)) {
+            ++i;
+            break;
+        }
     }
     st.next_start = i;
     return 0;
@@ -164,6 +187,8 @@ int headers_select(std::string_view word, msg_group* group) {
     const bool only_group = input_piped() && group;
     const bool write = !output_piped() && !(eflags() & EF_NO_REFRESH);
     const int cnt = f.mf_group.msg_cnt;
+    SummaryOutput out;
+    bool stopped = false;
     for (int i = 0; i < cnt; ++i) {
         if (only_group && !msg_group_test(*group, i)) continue;
         const msg_rec& m = f.mf_msgs[static_cast<size_t>(i)];
@@ -174,7 +199,7 @@ int headers_select(std::string_view word, msg_group* group) {
         if (is_new && ((fl & ARRIVED) || ((fl & UNREAD) && !(fl & (DELETED | OLD))))) sel = true;
         if (gui && hidden != 0 && (msg_group_test(f.mf_hidden, i) == (hidden > 0))) sel = true;
         if (sel) {
-            if (write) print("%s\n", format_summary(i).c_str());
+            if (write && !stopped) stopped = !out.write(i);
             if (group) (void)msg_group_add(*group, i);
         } else {
             if (group) msg_group_remove(*group, i);
@@ -210,9 +235,10 @@ int ov_headers(int argc, strvec& argv, msg_group* group) {
         start = cnt <= screen ? 0 : std::min(std::max(line1, 0) + screen, cnt - screen);
     } else if (input_piped() && group) {
         if (!output_piped()) {
+            SummaryOutput out;
             for (int i = msg_group_next(-1, *group); i >= 0 && i < cnt;
                  i = msg_group_next(i, *group))
-                print("%s\n", format_summary(i).c_str());
+                if (!out.write(i)) break;
         }
         return 0;
     } else if (starts_msg_number(first)) {

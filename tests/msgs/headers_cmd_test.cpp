@@ -5,11 +5,14 @@
 #include <sstream>
 #include <string>
 
+#include "../shell/key_script.h"
 #include "folder_fixture.h"
 #include "mbox_fixture.h"
 #include "msgs/msg_group.h"
 #include "shell/cmdline.h"
+#include "shell/cmdtab.h"
 #include "shell/engine_state.h"
+#include "shell/help_file.h"
 #include "shell/var_assign.h"
 
 namespace {
@@ -64,6 +67,32 @@ TEST_F(HeadersCmd, ScreenfulsForwardAndBack) {
         {"headers 30", "23-40"}, {"h ^", "1-18"},        {"z+", "19-36"},
     };
     for (const Step& s : steps) EXPECT_EQ(listed(s.line), s.want) << s.line;
+}
+
+// The listing goes through the pager: "q" at its pause ends the listing.
+TEST_F(HeadersCmd, QuittingThePagerEndsTheListing) {
+    fake_folder(30, 1);
+    ASSERT_EQ(set_var("pager", "=", "internal"), 0);
+    ASSERT_EQ(set_var("crt", "=", "4"), 0);
+    KeyScript keys("q");
+    ScriptedInput input(keys);
+    gui_.rec().printed.clear();
+    EXPECT_EQ(cmd_line("headers", nullptr), 0);
+    const std::string& out = gui_.rec().printed;
+    EXPECT_NE(out.find("   3  N"), std::string::npos) << out;
+    EXPECT_EQ(out.find("   4  N"), std::string::npos) << out;
+}
+
+TEST_F(HeadersCmd, EveryCommandHasAHelpTopic) {
+    const std::optional<HelpText> help =
+        load_help_file(std::string(OV_TEST_DATA_DIR) + "/../../lib/command.hlp");
+    ASSERT_TRUE(help);
+    const strvec names = collect_command_names();
+    EXPECT_GE(names.size(), 16u);
+    for (const std::string& name : names)
+        EXPECT_NE(find_help_topic(*help, name), nullptr) << "no help topic for " << name;
+    for (const char* synonym : {"h", "H"})
+        EXPECT_NE(find_help_topic(*help, synonym), nullptr) << synonym;
 }
 
 TEST_F(HeadersCmd, SmallFoldersAndScreenSizes) {
