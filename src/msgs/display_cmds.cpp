@@ -18,6 +18,7 @@
 #include "shell/engine_state.h"
 #include "shell/help.h"
 #include "shell/interpose.h"
+#include "shell/line_input.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
 #include "shell/pager.h"
@@ -25,9 +26,13 @@
 
 namespace {
 
-bool wants_help(int argc, const strvec& argv) { return argc > 1 && argv[1] == "-?"; }
+bool wants_help(int argc, const strvec& argv) {
+    return argc > 1 && argv[1] == "-?";
+}
 
-int help(const std::string& topic) { return print_help(0, topic, command_help_file()); }
+int help(const std::string& topic) {
+    return print_help(0, topic, command_help_file());
+}
 
 std::span<const std::string> words_from(const strvec& argv, int argc, int from) {
     std::span<const std::string> all(argv);
@@ -39,7 +44,8 @@ std::span<const std::string> words_from(const strvec& argv, int argc, int from) 
 bool equal_nocase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
             return false;
     return true;
 }
@@ -123,7 +129,6 @@ int ov_display(int argc, strvec& argv, msg_group* group) {
     msg_group& set = group ? *group : local;
     const int used = argc > 0 ? get_msg_list(words_from(argv, argc, next_word), set) : 0;
     if (used < 0) return -1;
-    if (argc <= 0) (void)msg_group_init(set, count);
     const bool list_given = used > 0;
     const bool is_next = name.empty() || name[0] == 'n';
     const bool is_prev = name == "-" || name == "previous";
@@ -132,8 +137,10 @@ int ov_display(int argc, strvec& argv, msg_group* group) {
     if (list_given && !is_next && !is_prev) {
         own.mg_current = 0;
     } else {
-        if (st.engine_flags & EF_INPUT_PIPED) listed = true;
-        else msg_group_remove(set, own.mg_current);
+        if (st.engine_flags & EF_INPUT_PIPED)
+            listed = true;
+        else
+            msg_group_remove(set, own.mg_current);
         if (name == "+") {
             ++own.mg_current;
         } else if (is_next) {
@@ -159,17 +166,25 @@ int ov_display(int argc, strvec& argv, msg_group* group) {
         own.mg_current = count - 1;
         return -1;
     }
-    if (listed) own.mg_current = 0;
-    else if (!msg_group_add(set, own.mg_current)) return -1;
+    if (listed)
+        own.mg_current = 0;
+    else if (!msg_group_add(set, own.mg_current))
+        return -1;
 
-    (void)task_progress(TASK_START | TASK_QUIET, nullptr, 0);
+    TaskScope task(TASK_START | TASK_QUIET, nullptr, 0);
     const int total = msg_group_count(set);
     int remaining = total;
     for (int i = own.mg_current; i < count && remaining > 0; ++i) {
         if (!msg_group_test(set, i)) continue;
         own.mg_current = i;
         const int before = remaining--;
-        if (before < total && (st.gui_mode != 0 || (st.engine_flags & EF_STOP) || !plus_minus)) {
+        // On the console the question needs someone to answer it: from a
+        // script or a pipe the keys would be taken from the commands that
+        // follow, so there every message is shown, as the pager shows
+        // every page.
+        const bool can_ask = st.gui_mode != 0 || line_input_interactive();
+        if (before < total && can_ask &&
+            (st.gui_mode != 0 || (st.engine_flags & EF_STOP) || !plus_minus)) {
             bool show = true;
             bool cancel = false;
             if (st.gui_mode != 0) {
@@ -183,7 +198,8 @@ int ov_display(int argc, strvec& argv, msg_group* group) {
                 show = !cancel;
             }
             if (cancel) {
-                for (int j = i; j >= 0 && j < count; j = msg_group_next(j, set)) msg_group_remove(set, j);
+                for (int j = i; j >= 0 && j < count; j = msg_group_next(j, set))
+                    msg_group_remove(set, j);
                 break;
             }
             if (!show) {
@@ -191,10 +207,11 @@ int ov_display(int argc, strvec& argv, msg_group* group) {
                 continue;
             }
         }
-        if (folder.mf_flags & MF_QUEUE) (void)cmd_line(str_format("mail -uq! %d", i + 1), nullptr);
-        else (void)show(i, flags);
+        if (folder.mf_flags & MF_QUEUE)
+            (void)cmd_line(str_format("mail -uq! %d", i + 1), nullptr);
+        else
+            (void)show(i, flags);
     }
-    (void)task_progress(TASK_END, nullptr, 0);
     return 0;
 }
 
@@ -207,8 +224,10 @@ int ov_from(int argc, strvec& argv, msg_group* group) {
     if (argc > 1 && (argv[1] == "+" || argv[1] == "-")) {
         direction = argv[1] == "+" ? 1 : -1;
         if (argc == 2) {
-            if (direction > 0 && own.mg_current < own.msg_cnt - 1) ++own.mg_current;
-            else if (direction < 0 && own.mg_current > 0) --own.mg_current;
+            if (direction > 0 && own.mg_current < own.msg_cnt - 1)
+                ++own.mg_current;
+            else if (direction < 0 && own.mg_current > 0)
+                --own.mg_current;
         }
         next_word = 2;
     }
@@ -233,8 +252,9 @@ int ov_from(int argc, strvec& argv, msg_group* group) {
         pick.push_back(joined);
         EngineState& st = ov_engine();
         const uint32_t saved = st.engine_flags;
-        st.engine_flags = (st.engine_flags & ~EF_INPUT_PIPED) | EF_OUTPUT_PIPED | (used > 0 ? uint32_t{EF_INPUT_PIPED} : 0u);
-        if (get_var("debug")) debug_print("calling: %s\n", vec_join(pick, " ").c_str());
+        st.engine_flags = (st.engine_flags & ~EF_INPUT_PIPED) | EF_OUTPUT_PIPED |
+                          (used > 0 ? uint32_t{EF_INPUT_PIPED} : 0u);
+        if (st.debug_level != 0) debug_print("calling: %s\n", vec_join(pick, " ").c_str());
         const int status = exec_argv(static_cast<int>(pick.size()), pick, &set);
         st.engine_flags = saved;
         if (status < 0) return -1;
@@ -253,25 +273,24 @@ int ov_from(int argc, strvec& argv, msg_group* group) {
 namespace {
 
 constexpr CommandEntry display_rows[] = {
-    {"display", ov_display, 0x10012},
-    {"Display", ov_display, 0x10012},
-    {"next", ov_display, 0x12},
-    {"previous", ov_display, 0x12},
-    {"+", ov_display, 0x1012},
-    {"-", ov_display, 0x1012},
-    {"top", ov_display, 0x12},
-    {"pinup", ov_display, 0x412},
-    {"Pinup", ov_display, 0x412},
-    {"from", ov_from, 0x12},
+    {"display", ov_display, 0x10012}, {"Display", ov_display, 0x10012},
+    {"next", ov_display, 0x12},       {"previous", ov_display, 0x12},
+    {"+", ov_display, 0x1012},        {"-", ov_display, 0x1012},
+    {"top", ov_display, 0x12},        {"pinup", ov_display, 0x412},
+    {"Pinup", ov_display, 0x412},     {"from", ov_from, 0x12},
     {"msg_list", ov_from, 0x2},
 };
 
 }  // namespace
 
-void register_display_commands() { register_commands(display_rows); }
+void register_display_commands() {
+    register_commands(display_rows);
+}
 
 void install_display_seams() {
-    folder_state().display_msg = [](int number) { return display_msg(number - 1, hdr_display_flags(), 0); };
+    folder_state().display_msg = [](int number) {
+        return display_msg(number - 1, hdr_display_flags(), 0);
+    };
     OperationHookSeams& seams = operation_hook_seams();
     seams.msg_count = [] { return current_folder().mf_group.msg_cnt; };
     seams.current = [] { return current_folder().mf_group.mg_current; };

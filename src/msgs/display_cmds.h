@@ -6,14 +6,13 @@
 //
 // The commands decide which messages are shown, in which order, with which
 // display flags, and whether to ask between messages; display_msg
-// (msgs/msg_flags.h) shows one and marks it read.  The set a command leaves behind holds exactly the messages it
-// showed (or listed).
+// (msgs/msg_flags.h) shows one and marks it read.  The set a command
+// leaves behind holds exactly the messages it showed (or listed).
 
 #include <cstdint>
 
 #include "msgs/copy_opts.h"
 #include "msgs/msg_flags.h"
-
 #include "shell/strvec.h"
 
 struct msg_group;
@@ -25,10 +24,14 @@ struct msg_group;
 // name asks for all headers, "-N" for none.
 inline constexpr uint32_t DISPLAY_NO_HEADERS = COPY_BODY_ONLY;
 inline constexpr uint32_t DISPLAY_ALL_HEADERS = COPY_ALL_HEADERS;
-inline constexpr uint32_t DISPLAY_TOP = COPY_TOP_LINES;  // only the top lines (toplines)
-inline constexpr uint32_t DISPLAY_RETAINED = COPY_RETAIN_ONLY;  // the retained headers only
-inline constexpr uint32_t DISPLAY_UNIGNORED = COPY_NO_RETAIN;   // every header the ignore list leaves
-inline constexpr uint32_t DISPLAY_PINUP = 0x80000;  // a window of its own
+// Only the top lines (toplines).
+inline constexpr uint32_t DISPLAY_TOP = COPY_TOP_LINES;
+// The retained headers only.
+inline constexpr uint32_t DISPLAY_RETAINED = COPY_RETAIN_ONLY;
+// Every header the ignore list leaves, whatever the retain list says.
+inline constexpr uint32_t DISPLAY_UNIGNORED = COPY_NO_RETAIN;
+// A window of its own.
+inline constexpr uint32_t DISPLAY_PINUP = 0x80000;
 inline constexpr uint32_t display_header_bits =
     DISPLAY_NO_HEADERS | DISPLAY_ALL_HEADERS | DISPLAY_RETAINED | DISPLAY_UNIGNORED;
 
@@ -46,8 +49,10 @@ inline constexpr uint32_t display_header_bits =
 
 // display, Display, next, previous, "+", "-", top, pinup, Pinup and the
 // synonyms.  With a message list the listed messages are shown in order,
-// asking before each one after the first (in the terminal the more prompt:
-// "q" or the end of input ends the walk, another key shows the message);
+// asking before each one after the first: in the windows yes, no or
+// cancel; on the console, when a user is there to answer (a terminal),
+// the more prompt, where "q" or the end of input ends the walk and another
+// key shows the message (from a script or a pipe every message is shown);
 // without one the current message (display, top, pinup), the next one
 // ("next", and the current one itself while it is unread), the one after
 // ("+") or the one before ("-", previous).  Input piped into the command is

@@ -31,11 +31,17 @@ struct StatusCmdState {
     uint32_t user_priorities = 0;
 };
 
-StatusCmdState& status_state() { return ov_state<StatusCmdState>(); }
+StatusCmdState& status_state() {
+    return ov_state<StatusCmdState>();
+}
 
-bool wants_help(int argc, const strvec& argv) { return argc > 1 && argv[1] == "-?"; }
+bool wants_help(int argc, const strvec& argv) {
+    return argc > 1 && argv[1] == "-?";
+}
 
-int help(const std::string& topic) { return print_help(0, topic, command_help_file()); }
+int help(const std::string& topic) {
+    return print_help(0, topic, command_help_file());
+}
 
 // The words after the command word, as get_msg_list takes them.
 std::span<const std::string> words_after(const strvec& argv, int argc, int skip) {
@@ -45,7 +51,9 @@ std::span<const std::string> words_after(const strvec& argv, int argc, int skip)
     return from >= n ? all.subspan(0, 0) : all.subspan(from, n - from);
 }
 
-void needs_update(msg_folder& folder) { folder.mf_flags |= MF_NEEDS_UPDATE; }
+void needs_update(msg_folder& folder) {
+    folder.mf_flags |= MF_NEEDS_UPDATE;
+}
 
 // The members of the set below the folder's message count, in order.
 template <typename F>
@@ -60,7 +68,9 @@ bool is_name_char(char c) {
 }
 
 // Whether a mask from parse_priorities names priorities it understood.
-bool understood(uint32_t mask) { return mask != 0 && (mask >> 16 & 0x8000) == 0; }
+bool understood(uint32_t mask) {
+    return mask != 0 && (mask >> 16 & 0x8000) == 0;
+}
 
 }  // namespace
 
@@ -99,9 +109,12 @@ int ov_delete(int argc, strvec& argv, msg_group* group) {
     if (refused) return -1;
 
     const bool current_deleted = msg_group_test(*group, remembered);
-    if (!show_next && st.gui_mode == 0 && current_deleted) show_next = get_var("autoprint") != nullptr;
-    if (current_deleted) own.mg_current = next_msg(remembered, +1);
-    else show_next = false;
+    if (!show_next && st.gui_mode == 0 && current_deleted)
+        show_next = get_var("autoprint") != nullptr;
+    if (current_deleted)
+        own.mg_current = next_msg(remembered, +1);
+    else
+        show_next = false;
 
     if (!show_next || (st.engine_flags & EF_OUTPUT_PIPED)) return 0;
     const int now = own.mg_current;
@@ -123,7 +136,8 @@ int ov_undelete(int argc, strvec& argv, msg_group* group) {
     const int used = get_msg_list(words_after(argv, argc, 0), *group);
     if (used < 0) return -1;
     if (1 + used < argc) {
-        error_message(MSG_WARNING, CATMSG(26688), cmd.c_str(), argv[static_cast<size_t>(1 + used)].c_str());
+        error_message(MSG_WARNING, CATMSG(26688), cmd.c_str(),
+                      argv[static_cast<size_t>(1 + used)].c_str());
         return -1;
     }
     for_each_member(*group, [&](int i) {
@@ -178,7 +192,8 @@ int ov_mark(int argc, strvec& argv, msg_group* group) {
     const int used = get_msg_list(words_after(argv, argc, skip), *group);
     if (used < 0) return -1;
     if (1 + skip + used < argc) {
-        error_message(MSG_WARNING, CATMSG(26721), argv[static_cast<size_t>(1 + skip + used)].c_str());
+        error_message(MSG_WARNING, CATMSG(26721),
+                      argv[static_cast<size_t>(1 + skip + used)].c_str());
         return -1;
     }
     msg_folder& folder = current_folder();
@@ -210,7 +225,8 @@ struct PriorityAssignment {
 
 // Reads the assignment at argv[i]; the index after it, or nothing when the
 // words are no assignment.
-std::optional<size_t> read_assignment(const strvec& argv, size_t i, size_t end, PriorityAssignment& out) {
+std::optional<size_t> read_assignment(const strvec& argv, size_t i, size_t end,
+                                      PriorityAssignment& out) {
     const std::string& word = argv[i];
     const size_t eq = word.find('=');
     if (eq != std::string::npos) {
@@ -283,7 +299,8 @@ int ov_priority(int argc, strvec& argv, msg_group*) {
         }
         std::string& slot = table.names[static_cast<size_t>(bit)];
         if (!slot.empty()) replaced.emplace_back(bit, std::move(slot));
-        if (a.name[0] >= 'a' && a.name[0] <= 'z') a.name[0] = static_cast<char>(a.name[0] - 'a' + 'A');
+        if (a.name[0] >= 'a' && a.name[0] <= 'z')
+            a.name[0] = static_cast<char>(a.name[0] - 'a' + 'A');
         slot = std::move(a.name);
         if (!privileged) status_state().user_priorities |= 1u << bit;
         i = *next;
@@ -315,7 +332,9 @@ int ov_priority(int argc, strvec& argv, msg_group*) {
     return status;
 }
 
-uint32_t user_priorities() { return status_state().user_priorities; }
+uint32_t user_priorities() {
+    return status_state().user_priorities;
+}
 
 std::string priority_saveopts_text() {
     std::string out;
@@ -332,19 +351,16 @@ std::string priority_saveopts_text() {
 namespace {
 
 constexpr CommandEntry status_rows[] = {
-    {"delete", ov_delete, 0x12},
-    {"dt", ov_delete, 0x3012},
-    {"undelete", ov_undelete, 0x2},
-    {"preserve", ov_preserve, 0x2},
-    {"unpreserve", ov_preserve, 0x2},
-    {"mark", ov_mark, 0x2},
-    {"unmark", ov_mark, 0x2},
-    {"priority", ov_priority, 0xd8},
+    {"delete", ov_delete, 0x12},      {"dt", ov_delete, 0x3012},
+    {"undelete", ov_undelete, 0x2},   {"preserve", ov_preserve, 0x2},
+    {"unpreserve", ov_preserve, 0x2}, {"mark", ov_mark, 0x2},
+    {"unmark", ov_mark, 0x2},         {"priority", ov_priority, 0xd8},
 };
 
 }  // namespace
 
 void register_status_commands() {
     register_commands(status_rows);
-    (void)saveopts_add_category("priority", {[](SaveoptsContext& ctx) { ctx.out += priority_saveopts_text(); }, {}});
+    (void)saveopts_add_category(
+        "priority", {[](SaveoptsContext& ctx) { ctx.out += priority_saveopts_text(); }, {}});
 }

@@ -14,7 +14,11 @@
 #include "copy_fixture.h"
 #include "folder_fixture.h"
 #include "msgs/attach_rec.h"
+#include "msgs/folder_open.h"
+#include "msgs/mime_params.h"
+#include "msgs/mime_types.h"
 #include "shell/option_list.h"
+#include "shell/pager.h"
 #include "shell/var_assign.h"
 #include "support/gui_fake.h"
 
@@ -96,16 +100,27 @@ const GoldenCase golden_cases[] = {
     {"update_new_keep.out", 1, COPY_UPDATE_STATUS | COPY_KEEP_NEW, [] {}},
     {"update_new.out", 1, COPY_UPDATE_STATUS, [] {}},
     // Header filtering: a hidden header hides its continuation lines.
-    {"ignore_received.out", 0, 0, [] { ignore({"Received", "return-path"}); }},
-    {"ignore_pattern.out", 0, 0, [] { ignore({"X-*", "Priority"}); }},
-    {"retain_two.out", 0, 0, [] { retain({"from", "Subject"}); }},
-    {"retain_ignored_by_no_retain.out", 0, COPY_NO_RETAIN, [] {
+    {"ignore_received.out", 0, 0,
+     [] {
+         ignore({"Received", "return-path"});
+     }},
+    {"ignore_pattern.out", 0, 0,
+     [] {
+         ignore({"X-*", "Priority"});
+     }},
+    {"retain_two.out", 0, 0,
+     [] {
+         retain({"from", "Subject"});
+     }},
+    {"retain_ignored_by_no_retain.out", 0, COPY_NO_RETAIN,
+     [] {
          retain({"Subject"});
          ignore({"Received"});
      }},
     {"retain_only_empty.out", 1, COPY_RETAIN_ONLY, [] {}},
     {"all_headers_keeps_ignored.out", 0, COPY_ALL_HEADERS, [] { ignore({"Received"}); }},
-    {"alwaysignore.out", 0, COPY_ALL_HEADERS, [] {
+    {"alwaysignore.out", 0, COPY_ALL_HEADERS,
+     [] {
          ignore({"Received"});
          set("alwaysignore");
      }},
@@ -120,11 +135,13 @@ const GoldenCase golden_cases[] = {
     {"range_open_end.out", 2, 0, [] {}, "/middle/,"},
     {"body_only.out", 1, COPY_BODY_ONLY, [] {}},
     // Indentation.
-    {"indent.out", 1, COPY_INDENT | COPY_BODY_ONLY, [] {
+    {"indent.out", 1, COPY_INDENT | COPY_BODY_ONLY,
+     [] {
          set("indent_str", "| ");
          set("pre_indent_str", "Carol wrote:");
          set("post_indent_str", "--");
-     }, "", 0, 2},
+     },
+     "", 0, 2},
     {"indent_default.out", 1, COPY_INDENT | COPY_BODY_ONLY, [] {}},
     // A body line beginning "From " is escaped for a mailbox only.
     {"to_mailbox.out", 2, COPY_TO_MAILBOX | COPY_ALL_HEADERS, [] {}},
@@ -156,7 +173,6 @@ INSTANTIATE_TEST_SUITE_P(Table, CopyGolden, ::testing::ValuesIn(golden_cases),
                              return name;
                          });
 
-
 // The rebuilt status lines of a record, as status_header writes them.
 TEST(StatusHeader, LettersInTheirOrder) {
     struct Case {
@@ -171,7 +187,8 @@ TEST(StatusHeader, LettersInTheirOrder) {
         {UNREAD | SAVED, COPY_KEEP_NEW, "Status: NS\n\n"},
         {UNREAD | OLD, COPY_KEEP_NEW, "Status: O\n\n"},
         {OLD | REPLIED | DELETED, COPY_HEADERS_ONLY, "Status: DORr\n\n"},
-        {OLD | ATTACHMENT | MIME | SAVED | PRINTED | FORWARDED, COPY_HEADERS_ONLY, "Status: AMORSpf\n\n"},
+        {OLD | ATTACHMENT | MIME | SAVED | PRINTED | FORWARDED, COPY_HEADERS_ONLY,
+         "Status: AMORSpf\n\n"},
         {OLD, COPY_PRIORITY_ONLY, ""},
     };
     for (const Case& c : cases) {
@@ -191,7 +208,9 @@ TEST(StatusHeader, PrioritiesByName) {
     std::string out;
     EXPECT_EQ(status_header(m, COPY_PRIORITY_ONLY, out), 1);
     EXPECT_EQ(out, "X-Ov-Priority: A Z\n");
-    copy_hooks().priority_name = [](int p) { return p == 30 ? std::string("urgent") : std::string(); };
+    copy_hooks().priority_name = [](int p) {
+        return p == 30 ? std::string("urgent") : std::string();
+    };
     out.clear();
     EXPECT_EQ(status_header(m, COPY_PRIORITY_ONLY, out), 1);
     EXPECT_EQ(out, "X-Ov-Priority: urgent\n");
@@ -208,7 +227,8 @@ TEST(CopyOpts, TagsNotAcceptedAreReportedAndPassedOver) {
                        {CT_KINDS, uint32_t{FK_DELIMITED}},
                        {CT_END, {}},
                        {CT_FLAGS, uint32_t{0}}});
-    EXPECT_EQ(o.flags, COPY_UPDATE_STATUS | COPY_ALL_HEADERS) << "the status rewrite sees every header";
+    EXPECT_EQ(o.flags, COPY_UPDATE_STATUS | COPY_ALL_HEADERS)
+        << "the status rewrite sees every header";
     EXPECT_EQ(o.msg, &m);
     EXPECT_EQ(o.src_kind, FK_DELIMITED);
     EXPECT_EQ(o.dst_kind, FK_DELIMITED);
@@ -224,17 +244,34 @@ TEST(CopyOpts, Defaults) {
     EXPECT_EQ(o.buffer, "> ");
     EXPECT_TRUE(o.state.in_headers);
     EXPECT_EQ(o.src_kind, FK_STANDARD);
-    make_copy_opts(o, {{CT_FLAGS, uint32_t{COPY_ALL_HEADERS | COPY_DISPLAY}}, {CT_RANGE, "/a/,/b/"}});
+    make_copy_opts(o,
+                   {{CT_FLAGS, uint32_t{COPY_ALL_HEADERS | COPY_DISPLAY}}, {CT_RANGE, "/a/,/b/"}});
     EXPECT_EQ(o.squeeze, 0);
     EXPECT_EQ(o.flags, COPY_ALL_HEADERS) << "a range with a first pattern is no display";
     EXPECT_EQ(o.prefix, "");
+}
+
+TEST(CopyOpts, AGivenRangeIsReArmed) {
+    GuiFake gui;
+    copy_opts o;
+    make_copy_opts(o, {{CT_RANGE, "/b/,/e/"}});
+    for (const char* l : {"b", "e"}) EXPECT_TRUE(range_test(o.range, l));
+    EXPECT_TRUE(o.range.ended);
+    make_copy_opts(o, {{CT_GIVEN, uint32_t{CT_RANGE}}, {CT_GIVEN, uint32_t{CT_END}}});
+    EXPECT_FALSE(o.range.ended) << "the same range, from its start";
+    EXPECT_FALSE(range_test(o.range, "a"));
+    EXPECT_TRUE(range_test(o.range, "b"));
+    EXPECT_EQ(reported(gui), catalogue_text(23712, 17) + "\n");
+    make_copy_opts(o, {});
+    EXPECT_TRUE(range_test(o.range, "a")) << "not given: no range";
 }
 
 TEST(CopyOpts, Ranges) {
     struct Case {
         const char* text;
         std::vector<const char*> lines;
-        const char* inside;  // one letter a line: y inside, n outside; then e: ended before the line
+        const char*
+            inside;  // one letter a line: y inside, n outside; then e: ended before the line
     } cases[] = {
         {"/b/,/e/", {"a", "b1", "c", "e1", "f"}, "nyyyE"},
         {"/b/,/b/", {"b1", "b2", "c"}, "yyE"},
@@ -278,7 +315,8 @@ TEST_F(CopyMsg, FailingStreamsAreFailures) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     ::close(fds[0]);
-    struct sigaction ignore_pipe {}, saved{};
+    struct sigaction ignore_pipe {
+    }, saved{};
     ignore_pipe.sa_handler = SIG_IGN;
     sigaction(SIGPIPE, &ignore_pipe, &saved);
     FILE* out = fdopen(fds[1], "w");
@@ -301,7 +339,8 @@ TEST_F(CopyMsg, RawCopyOfAnUnchangedMessage) {
     msg_folder& f = open_fixture();
     const std::string whole = read_file(f.mf_name);
     const msg_rec& m = f.mf_msgs[2];
-    const std::string bytes = whole.substr(static_cast<size_t>(m.m_offset), static_cast<size_t>(m.m_size));
+    const std::string bytes =
+        whole.substr(static_cast<size_t>(m.m_offset), static_cast<size_t>(m.m_size));
     option_list_add(OptionListId::ignore_list, "Subject", "");
     Copied c = copy_to_string(2, COPY_FAST);
     EXPECT_EQ(c.bytes, bytes) << "old, with its status stored: as raw bytes";
@@ -312,7 +351,8 @@ TEST_F(CopyMsg, RawCopyOfAnUnchangedMessage) {
     EXPECT_EQ(c.bytes, escaped) << "raw, but its body's \"From \" line escaped";
     f.mf_msgs[2].m_flags |= UPDATE;
     c = copy_to_string(2, COPY_FAST);
-    EXPECT_EQ(c.bytes.find("Subject"), std::string::npos) << "a changed message goes through the filter";
+    EXPECT_EQ(c.bytes.find("Subject"), std::string::npos)
+        << "a changed message goes through the filter";
 }
 
 TEST_F(CopyMsg, MailboxCopyReadsBackWithPython) {
@@ -380,5 +420,158 @@ TEST_F(CopyMsg, SqueezedHeaderBlankAndTopLinesCountHeaders) {
     const Copied c = copy_to_string(0, COPY_TOP_LINES | COPY_UPDATE_STATUS);
     EXPECT_EQ(c.result, 3);
     EXPECT_EQ(std::count(c.bytes.begin(), c.bytes.end(), '\n'), 3);
+}
+
+// A multipart message with a short text part and a 20 KB image, its part
+// records filled as the loader fills them: the head stands for the whole
+// body, each part for its content after its own headers.
+class CopyParts : public CopyMsg {
+protected:
+    void SetUp() override {
+        std::string image;
+        for (int i = 0; i < 300; ++i) image += std::string(68, 'A') + "\n";
+        const std::string head =
+            "From a@b Mon Jan  5 10:00:00 2026\nMIME-Version: 1.0\n"
+            "Content-Type: multipart/mixed; boundary=\"XX\"\nSubject: pic\n\n";
+        const std::string body =
+            "--XX\nContent-Type: text/plain\n\nHello there.\n"
+            "--XX\nContent-Type: image/gif\nContent-Transfer-Encoding: base64\n\n" +
+            image + "--XX--\n";
+        text_ = head + body;
+        folder_ = &fabricate_folder(dir_, {{text_, OLD | HAD_STATUS | MIME | ATTACHMENT}});
+        msg_rec& m = folder_->mf_msgs[0];
+        auto part = [&](const char* type, int64_t offset, int64_t length) {
+            auto* p = new attach_rec;
+            p->type = type;
+            p->data_type = type;
+            p->type_code = mime_type_code(type);
+            p->offset = offset;
+            p->length = length;
+            return p;
+        };
+        attach_rec* list = nullptr;
+        attach_append(list, part("multipart/mixed", static_cast<int64_t>(head.size()),
+                                 static_cast<int64_t>(body.size())));
+        mime_param_add(list->params, "boundary", "XX");
+        const auto text_at = static_cast<int64_t>(text_.find("Hello"));
+        attach_append(list, part("text/plain", text_at, 13));
+        const auto image_at = static_cast<int64_t>(text_.find("AAAA"));
+        attach_rec* gif = part("image/gif", image_at, static_cast<int64_t>(image.size()));
+        gif->encoding = "base64";
+        gif->encoding_code = ME_BASE64;
+        gif->content_name = "cat.gif";
+        attach_append(list, gif);
+        m.m_attach.reset(list);
+        gif_ = gif;
+    }
+
+    std::string text_;
+    attach_rec* gif_ = nullptr;
+};
+
+TEST_F(CopyParts, DisplayShowsTheTextAndASummaryOfTheImage) {
+    const Copied c = copy_to_string(0, COPY_DISPLAY);
+    const std::string summary = catalogue_text(23713, "", "image/gif") + " \"cat.gif\"" +
+                                catalogue_text(23715, 20700LL) +
+                                catalogue_text(23716, "", "base64") + " ]\n";
+    EXPECT_EQ(c.bytes,
+              "From a@b Mon Jan  5 10:00:00 2026\nSubject: pic\n\nHello there.\n" + summary);
+    EXPECT_EQ(c.result, std::count(c.bytes.begin(), c.bytes.end(), '\n'));
+}
+
+TEST_F(CopyParts, ARemovedPartBecomesAStub) {
+    gif_->flags |= AF_REMOVED;
+    const Copied c = copy_to_string(0, COPY_UPDATE_STATUS);
+    const std::string expected =
+        text_.substr(0, text_.find("--XX\nContent-Type: image")) +
+        "--XX\nContent-Type: message/external-body; access-type=x-removed-by-recipient\n\n"
+        "Content-ID: <-@->\nContent-Type: image/gif\nContent-Transfer-Encoding: base64\n\n"
+        "--XX--\n";
+    std::string with_status = expected;
+    with_status.insert(with_status.find("\n\n") + 1, "Status: OR\n");
+    EXPECT_EQ(c.bytes, with_status);
+    EXPECT_EQ(gif_->flags & AF_OVERSIZED, 0u);
+
+    gif_->flags &= ~AF_REMOVED;
+    const Copied big = copy_to_string(0, COPY_ALL_HEADERS, {});
+    EXPECT_EQ(big.bytes, text_) << "nothing removed: every byte as it stands";
+}
+
+TEST_F(CopyMsg, ToThePager) {
+    open_fixture();
+    ASSERT_EQ(set_var("pager", "=", "NONE"), 0);
+    std::unique_ptr<Pager> pager = pager_start(PAGER_MESSAGE);
+    EXPECT_EQ(copy_msg(2, nullptr, COPY_BODY_ONLY), 6);
+    EXPECT_EQ(pager_end(std::move(pager)), 0);
+    EXPECT_EQ(gui_.rec().printed,
+              "intro\nbegin here\nmiddle\nend here\nafter\nFrom the start of a line\n");
+
+    // A reader that quit: the copy ends, and that is no failure.
+    gui_.rec().printed.clear();
+    pager = pager_start(PAGER_MESSAGE);
+    pager->flags |= PAGER_STOPPED;
+    EXPECT_GE(copy_msg(2, nullptr, COPY_BODY_ONLY), 0);
+    EXPECT_EQ(gui_.rec().printed, "");
+    (void)pager_end(std::move(pager));
+
+    // Without a pager the copy makes one of its own.
+    EXPECT_EQ(copy_msg(1, nullptr, COPY_BODY_ONLY | COPY_TOP_LINES), 6);
+    EXPECT_EQ(current_pager(), nullptr);
+    EXPECT_EQ(gui_.rec().printed,
+              "Line one\nLine two\nLine three\nLine four\nLine five\nLine six\n");
+}
+
+// A folder as the loader reads it, written back message by message with
+// rebuilt status lines into a new mailbox: Python's mailbox module reads
+// the same messages from both, each with the status its record says.
+TEST_F(CopyMsg, ALoadedFolderWrittenBackReadsTheSameInPython) {
+    const std::string python = find_tool("python3");
+    if (python.empty()) GTEST_SKIP() << "python3 is not installed";
+    const std::string box = dir_.write(
+        "box",
+        "From ann@example.com Mon Jan  1 09:00:00 2024\nSubject: one\nStatus: O\n\nfirst\n\n"
+        "From bob@example.com Tue Jan  2 09:00:00 2024\nSubject: two\nX-Ov-Priority: B\n\n"
+        "a line with From x Mon Jan  1 09:00:00 2024 inside\n>From the desk of nobody\n\n"
+        "From carol@example.com Wed Jan  3 09:00:00 2024\nSubject: three\nMIME-Version: 1.0\n"
+        "Content-Type: multipart/mixed; boundary=\"b\"\n\n--b\nContent-Type: text/plain\n\nhi\n"
+        "--b\nContent-Type: application/octet-stream\n\nAAAA\n--b--\n\n");
+    msg_folder* f = open_folder_path(box, true, nullptr);
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->mf_group.msg_cnt, 3);
+    f->mf_msgs[0].m_flags = (f->mf_msgs[0].m_flags | REPLIED) & ~UNREAD;
+    f->mf_msgs[1].m_flags &= ~UNREAD;
+
+    const std::string copy = dir_.path() + "/copy";
+    FILE* out = std::fopen(copy.c_str(), "w");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_GT(copy_msg(i, out, COPY_UPDATE_STATUS | COPY_TO_MAILBOX), 0) << i;
+    ASSERT_EQ(std::fclose(out), 0);
+
+    const ToolRun run =
+        run_tool({python, "-c",
+                  "import mailbox, sys\n"
+                  "a = list(mailbox.mbox(sys.argv[1])); b = list(mailbox.mbox(sys.argv[2]))\n"
+                  "assert len(a) == len(b) == 3, (len(a), len(b))\n"
+                  "for x, y in zip(a, b):\n"
+                  "    assert x.get_from() == y.get_from()\n"
+                  "    hx = [h for h in x.items() if h[0] not in ('Status', 'X-Ov-Priority')]\n"
+                  "    hy = [h for h in y.items() if h[0] not in ('Status', 'X-Ov-Priority')]\n"
+                  "    assert hx == hy, (hx, hy)\n"
+                  "    px = x.as_bytes().split(b'\\n\\n', 1)[1]\n"
+                  "    py = y.as_bytes().split(b'\\n\\n', 1)[1]\n"
+                  "    assert px == py, (px, py)\n"
+                  "    print(y['Status'], y['X-Ov-Priority'])\n",
+                  box, copy},
+                 "");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, "ORr None\nOR B\nO None\n");
+
+    // The parts the loader found, in the display form.
+    const Copied shown = copy_to_string(2, COPY_DISPLAY);
+    EXPECT_EQ(shown.bytes,
+              "From carol@example.com Wed Jan  3 09:00:00 2024\nSubject: three\n\nhi\n" +
+                  catalogue_text(23713, "", "application/octet-stream") +
+                  catalogue_text(23715, 4LL) + " ]\n\n");
+    close_fabricated(*f);
 }
 }  // namespace

@@ -6,6 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include "copy_fixture.h"
 #include "folder_fixture.h"
 #include "msgs/copy_opts.h"
@@ -15,6 +17,7 @@
 #include "shell/cmdline.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
+#include "shell/functions.h"
 #include "shell/interpose.h"
 #include "shell/msgout.h"
 #include "shell/var_assign.h"
@@ -24,17 +27,18 @@ using ::testing::Not;
 
 namespace {
 
-constexpr uint32_t structural = ATTACHMENT | MIME | INDEXED | HAD_STATUS | FOLDER_INDEX | MSG_MUST_STAY;
+constexpr uint32_t structural =
+    ATTACHMENT | MIME | INDEXED | HAD_STATUS | FOLDER_INDEX | MSG_MUST_STAY;
 
 TEST(StatusLetters, SetAndClearBits) {
     struct Case {
         char letter;
         uint32_t set, clear;
     } cases[] = {
-        {'!', ARRIVED, 0},  {'x', ARRIVED, 0},      {'A', ATTACHMENT, 0},    {'D', DELETED, 0},
-        {'d', DELETED, 0},  {'H', HIDDEN, UNHIDDEN}, {'M', MIME, 0},         {'N', UNREAD, OLD},
-        {'O', OLD, 0},      {'P', PRESERVED, 0},    {'R', OLD, UNREAD},      {'S', SAVED, 0},
-        {'U', UNREAD | OLD, 0}, {'v', UNHIDDEN, HIDDEN}, {'f', FORWARDED, 0}, {'p', PRINTED, 0},
+        {'!', ARRIVED, 0},      {'x', ARRIVED, 0},       {'A', ATTACHMENT, 0}, {'D', DELETED, 0},
+        {'d', DELETED, 0},      {'H', HIDDEN, UNHIDDEN}, {'M', MIME, 0},       {'N', UNREAD, OLD},
+        {'O', OLD, 0},          {'P', PRESERVED, 0},     {'R', OLD, UNREAD},   {'S', SAVED, 0},
+        {'U', UNREAD | OLD, 0}, {'v', UNHIDDEN, HIDDEN}, {'f', FORWARDED, 0},  {'p', PRINTED, 0},
         {'r', REPLIED, 0},
     };
     for (const Case& c : cases) {
@@ -64,7 +68,8 @@ TEST(StatusText, LettersAndNames) {
         {UNREAD, "N", "NEW"},
         {ARRIVED | SAVED | REPLIED | FORWARDED | PRINTED | DELETED | PRESERVED, "!SrfpDP",
          "ARRIVED SAVED REPLIED FORWARDED PRINTED DELETED PRESERVED"},
-        {ATTACHMENT | MIME | HIDDEN | OLD | UPDATE | INDEXED | UNHIDDEN, "RAMH", "READ ATTACHMENT MIME HIDDEN"},
+        {ATTACHMENT | MIME | HIDDEN | OLD | UPDATE | INDEXED | UNHIDDEN, "RAMH",
+         "READ ATTACHMENT MIME HIDDEN"},
         {0, "", ""},
     };
     for (const Case& c : cases) {
@@ -76,11 +81,19 @@ TEST(StatusText, LettersAndNames) {
     }
 }
 
+// The C library's calendar text of a time, without its line end.
+std::string local_ctime(time_t t) {
+    std::string text = std::ctime(&t);
+    text.pop_back();
+    return text;
+}
+
 class Flags : public ::testing::Test {
 protected:
     void SetUp() override {
         register_msg_list_commands();
         register_interpose_commands();
+        register_function_commands();
         msgs_install();
         register_msg_flags_commands();
         install_line_set_hooks();
@@ -103,8 +116,8 @@ TEST_F(Flags, CommandsAgainstRecords) {
         {"flags -D 3", UNREAD | DELETED, UNREAD | UPDATE},
         {"flags D 3", UNREAD | SAVED | OLD, DELETED | UPDATE},
         // Assigning keeps what the message is and where it lies.
-        {"flags D 3", UNREAD | ATTACHMENT | MIME | INDEXED | HAD_STATUS, DELETED | UPDATE | ATTACHMENT | MIME |
-                                                                                  INDEXED | HAD_STATUS},
+        {"flags D 3", UNREAD | ATTACHMENT | MIME | INDEXED | HAD_STATUS,
+         DELETED | UPDATE | ATTACHMENT | MIME | INDEXED | HAD_STATUS},
         {"flags rS 3", structural | DELETED | HIDDEN, structural | REPLIED | SAVED | UPDATE},
         {"flags R 3", UNREAD, OLD | UPDATE},
         {"flags +R 3", UNREAD | ARRIVED, OLD | ARRIVED | UPDATE},
@@ -171,8 +184,9 @@ TEST_F(Flags, WithoutLettersEachMessageIsDescribed) {
     msg(2).m_date_sent = "1767607200Mon+0000";
     msg(2).m_date_recv = "1767607260Mon+0000";
     EXPECT_EQ(cmd_line("flags 2", nullptr), 0);
-    const std::string expected = catalogue_text(24221, 2, 100LL, 40LL, 1234LL) + "REPLIED READ + B \n" +
-                                 catalogue_text(24222, "1767607200Mon+0000", "1767607260Mon+0000");
+    const std::string expected =
+        catalogue_text(24221, 2, 100LL, 40LL, 1234LL) + "REPLIED READ + B \n" +
+        catalogue_text(24222, local_ctime(1767607200).c_str(), local_ctime(1767607260).c_str());
     EXPECT_EQ(gui.rec().printed, expected);
     EXPECT_EQ(msg(2).m_flags, OLD | REPLIED) << "nothing changed";
 }
@@ -185,17 +199,18 @@ TEST_F(Flags, HiddenSetUnderTheWindows) {
     ov_engine().gui_mode = 2;
     ASSERT_EQ(set_var("hidden", "=", "deleted, New"), 0);
     const Msg msgs[] = {
-        {OLD | DELETED, true},        // a word of hidden
-        {UNREAD, true},               // new: unread and not old
-        {UNREAD | OLD, false},        // an old unread message is shown
-        {OLD | HIDDEN, true},         // hidden by the command
+        {OLD | DELETED, true},  // a word of hidden
+        {UNREAD, true},         // new: unread and not old
+        {UNREAD | OLD, false},  // an old unread message is shown
+        {OLD | HIDDEN, true},   // hidden by the command
         {OLD | DELETED | UNHIDDEN, false},
     };
     for (int i = 0; i < 5; ++i) msg(i + 1).m_flags = msgs[i].flags;
     int count = -1;
     EXPECT_EQ(update_hidden(*folder_, count), 0);
     EXPECT_EQ(count, 3);
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(msg_group_test(folder_->mf_hidden, i), msgs[i].hidden) << i + 1;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(msg_group_test(folder_->mf_hidden, i), msgs[i].hidden) << i + 1;
 
     msg(2).m_flags = OLD;
     msg(4).m_flags = OLD;
@@ -240,8 +255,9 @@ class Display : public Flags {
 protected:
     void SetUp() override {
         Flags::SetUp();
-        folder_ = &fabricate_folder(dir_, {{"From a@b Mon Jan  5 10:00:00 2026\nSubject: s\n\nbody\n", UNREAD | ARRIVED},
-                                           {"From a@b Mon Jan  5 10:00:00 2026\nSubject: t\n\nmore\n", OLD | DELETED}});
+        folder_ = &fabricate_folder(
+            dir_, {{"From a@b Mon Jan  5 10:00:00 2026\nSubject: s\n\nbody\n", UNREAD | ARRIVED},
+                   {"From a@b Mon Jan  5 10:00:00 2026\nSubject: t\n\nmore\n", OLD | DELETED}});
     }
     void TearDown() override { close_fabricated(*folder_); }
     ScratchDir dir_;
@@ -267,6 +283,34 @@ TEST_F(Display, ADeletedMessageNeedsAYes) {
     EXPECT_EQ(display_msg(1, 0, 0), 0);
     EXPECT_THAT(gui.rec().printed, HasSubstr("more\n"));
     EXPECT_EQ(msg(2).m_flags, OLD | UPDATE) << "shown and undeleted";
+}
+
+TEST_F(Display, NoWindowLeftShowsNothing) {
+    msg_flags_hooks().msg_frame_available = [] { return false; };
+    EXPECT_EQ(display_msg(0, 0, 0), 0);
+    EXPECT_EQ(gui.rec().printed, "");
+    EXPECT_EQ(msg(1).m_flags, UNREAD | ARRIVED) << "not shown, still unread";
+}
+
+TEST_F(Display, AnInterposerCanRefuse) {
+    const strvec body = {"thwart"};
+    size_t i = 0;
+    int count = 0;
+    ASSERT_EQ(load_functions(
+                  "no", "}", "test",
+                  [&]() -> std::optional<std::string> {
+                      if (i >= body.size()) return std::nullopt;
+                      return body[i++];
+                  },
+                  count),
+              0);
+    ASSERT_EQ(cmd_line("interpose -op display no", nullptr), 0);
+    OperationHookSeams& ops = operation_hook_seams();
+    ops.msg_count = [] { return current_folder().mf_group.msg_cnt; };
+    ops.current = [] { return current_folder().mf_group.mg_current; };
+    ops.set_current = [](int i) { current_folder().mf_group.mg_current = i; };
+    EXPECT_LT(display_msg(0, 0, 0), 0);
+    EXPECT_EQ(msg(1).m_flags, UNREAD | ARRIVED);
 }
 
 }  // namespace

@@ -75,9 +75,9 @@ TEST_F(StatusCmds, CommandLinesLeaveTheExpectedStatus) {
     struct Case {
         const char* line;
         int status;
-        std::string flags;     // changed_flags afterwards
-        std::string pri;       // priorities afterwards
-        int current;           // 1-based current message afterwards
+        std::string flags;  // changed_flags afterwards
+        std::string pri;    // priorities afterwards
+        int current;        // 1-based current message afterwards
         bool needs_update;
     };
     const uint32_t del = U | DELETED | UPDATE;
@@ -90,7 +90,8 @@ TEST_F(StatusCmds, CommandLinesLeaveTheExpectedStatus) {
         // A word after the list: nothing is deleted.
         {"delete 2 x", -1, "", "", 3, false},
         // undelete takes DELETED away again.
-        {"delete 1-3; undelete 2", 0, str_format("1:%x 2:%x 3:%x", del, U | UPDATE, del), "", 4, true},
+        {"delete 1-3; undelete 2", 0, str_format("1:%x 2:%x 3:%x", del, U | UPDATE, del), "", 4,
+         true},
         {"u 2 y", -1, "", "", 3, false},
         // preserve and unpreserve.
         {"preserve 2 4", 0, str_format("2:%x 4:%x", U | PRESERVED, U | PRESERVED), "", 3, true},
@@ -102,7 +103,8 @@ TEST_F(StatusCmds, CommandLinesLeaveTheExpectedStatus) {
         {"mark 2; mark -A 2", 0, str_format("2:%x", U | UPDATE), "2:3", 3, true},
         {"mark -A 2; mark -C,b 2", 0, str_format("2:%x", U | UPDATE), "2:c", 3, true},
         {"mark 2; mark -A 2; unmark 2", 0, str_format("2:%x", U | UPDATE), "2:2", 3, true},
-        {"mark -A 2-3; mark - 2", 0, str_format("2:%x 3:%x", U | UPDATE, U | UPDATE), "3:2", 3, true},
+        {"mark -A 2-3; mark - 2", 0, str_format("2:%x 3:%x", U | UPDATE, U | UPDATE), "3:2", 3,
+         true},
         {"mark -nosuch 2", -1, "", "", 3, false},
         {"mark -A 2 x", -1, "", "", 3, false},
     };
@@ -122,8 +124,9 @@ TEST_F(StatusCmds, RefusalsNameTheCommandAndTheWord) {
     EXPECT_EQ(cmd_line("u 2 y", nullptr), -1);
     EXPECT_EQ(cmd_line("mark -A 2 z", nullptr), -1);
     EXPECT_EQ(cmd_line("mark -nosuch 2", nullptr), -1);
-    EXPECT_EQ(reported(gui), "delete: unrecognized argument: x\n" + catalogue_text(26688, "u", "y") + "\n" +
-                                 catalogue_text(26721, "z") + "\n" + catalogue_text(27349, "nosuch") + "\n");
+    EXPECT_EQ(reported(gui),
+              "delete: unrecognized argument: x\n" + catalogue_text(26688, "u", "y") + "\n" +
+                  catalogue_text(26721, "z") + "\n" + catalogue_text(27349, "nosuch") + "\n");
 }
 
 TEST_F(StatusCmds, ArrivalMarksGoWithDeletePreserveAndMark) {
@@ -175,7 +178,8 @@ TEST_F(StatusCmds, InterposersOfDeleteAndUndeleteMaySpareAMessage) {
     ASSERT_EQ(cmd_line("interpose -operation delete spare", nullptr), 0);
     ASSERT_EQ(cmd_line("interpose -operation undelete spare", nullptr), 0);
     EXPECT_EQ(cmd_line("delete 2-4", nullptr), 0);
-    EXPECT_EQ(changed_flags(f), str_format("2:%x 4:%x", U | DELETED | UPDATE, U | DELETED | UPDATE));
+    EXPECT_EQ(changed_flags(f),
+              str_format("2:%x 4:%x", U | DELETED | UPDATE, U | DELETED | UPDATE));
     f.mf_msgs[2].m_flags |= DELETED;
     EXPECT_EQ(cmd_line("undelete 2-4", nullptr), 0);
     EXPECT_EQ(changed_flags(f), str_format("2:%x 3:%x 4:%x", U | UPDATE, U | DELETED, U | UPDATE));
@@ -215,7 +219,8 @@ TEST_F(StatusCmds, PriorityNamesBitsAndListsThem) {
     EXPECT_EQ(cmd_line("priority", nullptr), 0);
     EXPECT_EQ(gui.rec().printed, "Urgent=3\nLow=4\nSome_thing-2=30\n");
     EXPECT_EQ(user_priorities(), (1u << 3) | (1u << 4) | (1u << 30));
-    EXPECT_EQ(priority_saveopts_text(), "priority 'Urgent=3'\npriority 'Low=4'\npriority 'Some_thing-2=30'\n");
+    EXPECT_EQ(priority_saveopts_text(),
+              "priority 'Urgent=3'\npriority 'Low=4'\npriority 'Some_thing-2=30'\n");
 }
 
 TEST_F(StatusCmds, NamesGivenWhilePrivilegedAreNotTheUsers) {

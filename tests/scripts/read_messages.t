@@ -142,12 +142,9 @@ $ unset display_headers
 $ display -N 4
 > Message 4 (7 lines)
 > Fourth body.
-# A list asks before every message after the first; q stops, and only
-# what was shown is handed on.
-$ display 2-4
-$ q
-$ set shown=$output
-$ calc $shown
+# From a script or a pipe nobody answers a question between messages:
+# every listed message is shown, and all of them are handed on.
+$ display 2-4 | from
 > Message 2 (7 lines)
 > From bob@example.com Tue Jan  2 09:00:00 2024
 > From: bob@example.com
@@ -156,10 +153,14 @@ $ calc $shown
 >
 > Second body.
 >
->~ -- Message 3: any key shows it, q stops --\r *\r2
-# Any other key shows the next message.
-$ display 4-5
-$
+> Message 3 (7 lines)
+> From cat@example.com Wed Jan  3 09:00:00 2024
+> From: cat@example.com
+> Subject: three
+> Date: Wed, 03 Jan 2024 09:00:00 +0000
+>
+> Third body.
+>
 > Message 4 (7 lines)
 > From dan@example.com Thu Jan  4 09:00:00 2024
 > From: dan@example.com
@@ -168,13 +169,9 @@ $
 >
 > Fourth body.
 >
->~ -- Message 5: any key shows it, q stops --\r *\rMessage 5 \(6 lines\)
-> From eve@example.com Fri Jan  5 09:00:00 2024
-> From: eve@example.com
-> Subject: five
-> Date: Fri, 05 Jan 2024 09:00:00 +0000
->
-> Fifth body.
+>    2     bob@example.com        Jan  2  9:00am (7) two
+>    3     cat@example.com        Jan  3  9:00am (7) three
+>    4     dan@example.com        Jan  4  9:00am (7) four
 # The ignore and retain lists choose the headers, as display_headers says.
 $ ignore Date
 $ 1
@@ -235,3 +232,42 @@ $ next
 >
 > Second body.
 >
+# Messages piped into display are its list.
+$ msg_list 2,4 | display
+> Message 2 (7 lines)
+> From bob@example.com Tue Jan  2 09:00:00 2024
+> From: bob@example.com
+> Subject: two
+> Date: Tue, 02 Jan 2024 09:00:00 +0000
+>
+> Second body.
+>
+> Message 4 (7 lines)
+> From dan@example.com Thu Jan  4 09:00:00 2024
+> From: dan@example.com
+> Subject: four
+> Date: Thu, 04 Jan 2024 09:00:00 +0000
+>
+> Fourth body.
+>
+# "+" at the last message: there is none further.
+$ 5
+$ +
+> Message 5 (6 lines)
+> From eve@example.com Fri Jan  5 09:00:00 2024
+> From: eve@example.com
+> Subject: five
+> Date: Fri, 05 Jan 2024 09:00:00 +0000
+>
+> Fifth body.
+> there is no next message
+# Before the first message there is none to go back to.
+$ top 1
+$ previous
+> Top of message 1 (7 lines)
+> First body.
+> there is no previous message
+$ -
+> there is no previous message
+$ calc $status
+> -1
