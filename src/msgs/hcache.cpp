@@ -246,6 +246,4 @@ std::optional<std::string> mcache_fetch_header(const msg_rec& msg, std::string_v
     return fetch(msg, name, failed);
 }
 
-void mcache_reset() {
-    hstate().block_valid = false;
-}
+void mcache_reset() { hstate().block_valid = false; }

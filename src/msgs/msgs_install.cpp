@@ -13,6 +13,8 @@
 #include "msgs/mime_types.h"
 #include "msgs/msg_group.h"
 #include "msgs/msg_list.h"
+#include "msgs/pick.h"
+#include "msgs/sort.h"
 #include "msgs/status_cmds.h"
 #include "msgs/summary.h"
 #include "shell/engine_main.h"
@@ -23,11 +25,13 @@ namespace {
 void register_msgs_commands() {
     register_msg_list_commands();
     register_folder_open_commands();
+    register_headers_commands();
     register_display_commands();
     register_status_commands();
     register_msg_flags_commands();
-    register_headers_commands();
     register_loop_commands();
+    register_sort_commands();
+    register_pick_commands();
 }
 
 // The computed variables the folders keep; the others stay with the hook

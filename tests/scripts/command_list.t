@@ -1,18 +1,18 @@
 # "?" lists the commands in byte order, in columns, then a hint.
 $ ?
-> +         ?           cmd       foreach    next      sound        unmark
-> -         Display     delete    from       p         source       unpreserve
-> :a        P           disable   function   pinup     t            unretain
-> :d        Pinup       display   functions  preserve  top          unset
-> :f        Print       each      headers    previous  type         version
-> :h        Read        echo      help       print     un_hdr       while
-> :m        T           enable    hide       priority  unalias      z
-> :n        Type        error     history    quit      uncmd        z+
-> :o        about       eval      ignore     read      undelete     z-
-> :p        alias       exit      interpose  readonly  unfilter
-> :r        alternates  expand    mark       retain    unfunction
-> :s        arith       filter    match      saveopts  unhide
-> :u        ask         flags     msg_list   set       unignore
-> :v        calc        folder    my_hdr     shift     uninterpose
+> +         ?           cmd       foreach    next      shift       unignore
+> -         Display     delete    from       p         sort        uninterpose
+> :a        P           disable   function   pinup     sound       unmark
+> :d        Pinup       display   functions  preserve  source      unpreserve
+> :f        Print       each      headers    previous  t           unretain
+> :h        Read        echo      help       print     top         unset
+> :m        T           enable    hide       priority  type        version
+> :n        Type        error     history    quit      un_hdr      while
+> :o        about       eval      ignore     read      unalias     z
+> :p        alias       exit      interpose  readonly  uncmd       z+
+> :r        alternates  expand    mark       retain    undelete    z-
+> :s        arith       filter    match      saveopts  unfilter
+> :u        ask         flags     msg_list   search    unfunction
+> :v        calc        folder    my_hdr     set       unhide
 > Type "? command" for the help of one command.
 ? 0
