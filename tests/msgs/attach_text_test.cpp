@@ -61,7 +61,8 @@ TEST(AttachText, CopiesShareAndChangesStayApart) {
     c = c.view().substr(12);
     EXPECT_EQ(c, "charset=utf-8");
     EXPECT_EQ(a, "text/plain; charset=utf-8");
-    a = a;
+    const attach_text& same = a;
+    a = same;
     EXPECT_EQ(a, "text/plain; charset=utf-8");
     attach_text moved = std::move(a);
     EXPECT_EQ(moved, "text/plain; charset=utf-8");
