@@ -469,15 +469,20 @@ long read_line_hidden(std::string_view prompt, std::string& line) {
     return read_plain(line);
 }
 
-int read_key() {
+int read_key(const std::function<void()>& prompt) {
     EngineState& st = ov_engine();
     if (st.gui_mode > 1) return KEY_END;
     LineInputState& s = input_state();
-    if (s.terminal) return macro_getc(*s.terminal);
+    if (s.terminal) {
+        if (prompt) prompt();
+        return macro_getc(*s.terminal);
+    }
     if (!(st.engine_flags & EF_NOT_TTY) && isatty(STDIN_FILENO)) {
         TtyTerminal tty(STDIN_FILENO, (st.engine_flags & EF_TERM_MODES) != 0);
+        if (prompt) prompt();
         return macro_getc(tty);
     }
+    if (prompt) prompt();
     StdinSource in;
     return macro_getc(in);
 }

@@ -25,6 +25,7 @@
 // prompt, no echo, no editing; a line ends at a line end (a carriage return
 // before it is dropped) or at the end of input.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -79,8 +80,10 @@ long read_line_hidden(std::string_view prompt, std::string& line);
 // that the key counts at once), or one byte of standard input when it is
 // not a terminal.  0 to 255; KEY_END at the end of input, and in the window
 // interface (gui_mode above 1); KEY_INTERRUPTED when a signal was acted on
-// before anything was read.
-int read_key();
+// before anything was read.  `prompt`, when given, is called once the
+// terminal is in the mode the key is read in and before the read, so that a
+// key typed the moment the prompt shows counts as that one key.
+int read_key(const std::function<void()>& prompt = {});
 
 // True when a user reads the output and types the input: a test's terminal
 // is installed, or standard input and standard output are terminals (and

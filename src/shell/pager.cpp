@@ -293,10 +293,19 @@ int more_prompt(const char* prompt) {
     if (st.engine_flags & EF_STARTUP) return ' ';
     const std::string text = prompt ? prompt : CATMSG(27022);
     st.engine_flags |= EF_PRINTED;
-    print("%s", text.c_str());
+    // The prompt shows only once the terminal reads single keys: a key typed
+    // as soon as it appears must not meet a terminal still reading lines
+    // (Ctrl-D there would be an end of input).
+    bool shown = false;
+    auto show = [&] {
+        if (shown) return;
+        shown = true;
+        print("%s", text.c_str());
+        std::fflush(stdout);
+    };
     int key;
     for (;;) {
-        key = read_key();
+        key = read_key(show);
         if (key == KEY_INTERRUPTED) {
             if (st.engine_flags & EF_STOP) break;
             continue;
