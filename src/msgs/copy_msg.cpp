@@ -329,7 +329,9 @@ CopyLine copy_filter(std::string_view line, copy_opts& o) {
             }
         }
     } else if (before.in_body && s.in_body && !o.part && o.msg && o.msg->m_attach &&
-               (flags & COPY_DISPLAY)) {
+               !istarts(o.msg->m_attach->type, "text") && (flags & COPY_DISPLAY)) {
+        // Past the last part of a body with parts; a text body has no walk
+        // over parts and is shown whole.
         return {};
     }
 
