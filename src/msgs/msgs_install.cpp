@@ -2,6 +2,7 @@
 
 #include "msgs/aliases.h"
 #include "msgs/display_cmds.h"
+#include "msgs/folder_cmds.h"
 #include "msgs/folder_open.h"
 #include "msgs/folder_rec.h"
 #include "msgs/folder_state.h"
@@ -25,6 +26,7 @@ void register_msgs_commands() {
     register_status_commands();
     register_msg_flags_commands();
     register_headers_commands();
+    register_folder_cmds();
 }
 
 // The computed variables the folders keep; the others stay with the hook

@@ -1,19 +1,20 @@
 # "?" refuses to stand in a pipe: the listing, then the broken pipe, and the
 # line's status is the failing one.
 $ ? | ?
-> +         :v          ask       functions  pinup     source       unpreserve
-> -         ?           calc      headers    preserve  t            unretain
-> :a        Display     cmd       help       previous  top          unset
-> :d        P           delete    hide       print     type         version
-> :f        Pinup       disable   history    priority  un_hdr       while
-> :h        Print       display   ignore     quit      unalias      z
-> :m        Read        enable    interpose  read      uncmd        z+
-> :n        T           exit      mark       readonly  undelete     z-
-> :o        Type        expand    match      retain    unfunction
-> :p        about       flags     msg_list   saveopts  unhide
-> :r        alias       folder    my_hdr     set       unignore
-> :s        alternates  from      next       shift     uninterpose
-> :u        arith       function  p          sound     unmark
+> +         ?           cmd       functions  pinup     sound        unmark
+> -         Display     co        headers    preserve  source       unpreserve
+> :a        P           copy      help       previous  t            unretain
+> :d        Pinup       delete    hide       print     top          unset
+> :f        Print       disable   history    priority  type         uudecode
+> :h        Read        display   ignore     quit      un_hdr       version
+> :m        T           enable    interpose  read      unalias      w
+> :n        Type        exit      mark       readonly  uncmd        while
+> :o        about       expand    match      retain    undelete     write
+> :p        alias       flags     merge      s         undigest     z
+> :r        alternates  folder    msg_list   save      unfunction   z+
+> :s        arith       folders   my_hdr     saveopts  unhide       z-
+> :u        ask         from      next       set       unignore
+> :v        calc        function  p          shift     uninterpose
 > Type "? command" for the help of one command.
 > broken pipe: the command before "|" failed
 ? 1
