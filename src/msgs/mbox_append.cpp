@@ -58,8 +58,12 @@ AppendFile::~AppendFile() {
     if (xfsz_saved) sigaction(SIGXFSZ, &old_xfsz, nullptr);
 }
 
-std::unique_ptr<AppendFile> append_open(const std::string& path, AppendMode mode) {
+std::unique_ptr<AppendFile> append_open(const std::string& path, AppendMode mode, bool report) {
     auto f = std::make_unique<AppendFile>();
+    auto report_open = [report](const std::string& p, int err) {
+        if (report) ::report_open(p, err);
+        errno = err;
+    };
     f->path = path;
     f->mode = mode;
     struct stat st {};

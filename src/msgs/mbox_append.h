@@ -52,8 +52,11 @@ struct AppendFile {
 };
 
 // Opens `path` for writing as `mode` says.  Null after a report (catalogue
-// message 26644 with the path at MSG_SYS_ERROR, or the lock's own report).
-[[nodiscard]] std::unique_ptr<AppendFile> append_open(const std::string& path, AppendMode mode);
+// message 26644 with the path at MSG_SYS_ERROR, or the lock's own report);
+// without `report` a failure to open is left to the caller to report (errno
+// tells why), but the lock's reports stay.
+[[nodiscard]] std::unique_ptr<AppendFile> append_open(const std::string& path, AppendMode mode,
+                                                      bool report = true);
 
 // Makes what was written so far stay even when a later part fails: the
 // stream is flushed and old_size and ends_blank are taken anew.  False

@@ -91,7 +91,7 @@ int split_digest_text(const DigestInfo& d, std::string& out) {
     if (d.kind != FK_DELIMITED && text.starts_with("From ")) {
         std::string_view first = line_at(text, 0);
         if (std::optional<FromLine> fl = parse_from_line(first)) {
-            std::string_view rest = trim_end(first.substr(fl->date_pos));
+            std::string_view rest = trim_start(trim_end(first.substr(fl->date_pos)));
             if (!rest.empty()) date_text = rest;
         }
         out += first;

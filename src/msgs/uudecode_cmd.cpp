@@ -52,7 +52,7 @@ bool uu_line(UuRun& r, std::string_view line, const std::string& dir) {
         ++r.met;
         if (r.wanted == 0 || r.met == r.wanted) {
             const std::string path = dir + "/" + uu_output_name(r.dec.name);
-            r.out = append_open(path, AppendMode::New);
+            r.out = append_open(path, AppendMode::New, false);
             if (!r.out) {
                 error_message(MSG_SYS_ERROR, "Can't open %s", path.c_str());
                 r.failed = true;
