@@ -84,3 +84,21 @@ $ copy 1 +kept
 > Appended 1 message to +kept
 $ env python3 last.py
 > 5 b'>From here on, a line a mailbox reader would split at'
+# A file that is no folder: save and copy refuse it (quietly with -q),
+# write adds the body to it.  write needs a file; the mail queue takes no
+# saved messages.
+< notes
+| just text
+$ save -q 1 notes
+$ echo $status
+> -1
+$ write -q 1 notes
+$ env cat notes
+> just text
+> From here on, a line a mailbox reader would split at
+$ write 1
+> write: no file named
+$ set mail_queue=Mail/kept
+$ copy 1 Mail/kept
+> Cannot save message(s) to mail queue. Use the send command to queue a message while disconnected.
+? 1

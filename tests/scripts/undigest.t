@@ -38,6 +38,13 @@
 | ------------------------------
 |
 | End of Tech Digest
+|
+| From eve@example.com Tue Jan  2 09:00:00 2024
+| Subject: Re: ../.profile
+|
+| not a digest
+< Tech
+| already here
 < same.py
 | import mailbox, subprocess
 | def inner(path, skip):
@@ -60,6 +67,16 @@ $ undigest 1 out
 $ set unix
 $ env python3 same.py
 > 5 True third body
+# Without a file the name comes from the subject: never a file that is
+# there already, never a dot file, never outside the directory.
+$ undigest 1
+> Splitting message 1
+>~ 5 messages written to \./Tech\.\w{6}
+$ undigest 2
+> Splitting message 2
+>~ 1 messages written to \./digest\w{6}
+$ env cat Tech
+> already here
 # The trailer becomes a message of the digest's sender and subject.
 $ folder out
 $ from *
