@@ -2,6 +2,7 @@
 
 #include "msgs/aliases.h"
 #include "msgs/display_cmds.h"
+#include "msgs/folder_cmds.h"
 #include "msgs/folder_open.h"
 #include "msgs/folder_rec.h"
 #include "msgs/folder_state.h"
@@ -32,6 +33,7 @@ void register_msgs_commands() {
     register_loop_commands();
     register_sort_commands();
     register_pick_commands();
+    register_folder_cmds();
 }
 
 // The computed variables the folders keep; the others stay with the hook
