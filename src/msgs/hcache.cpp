@@ -40,6 +40,20 @@ std::string lower_copy(std::string_view s) {
     return out;
 }
 
+// Whether `a` and `b` are the same name in any case.
+bool same_name(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i])) return false;
+    return true;
+}
+
+HcacheEntry* find_entry(msg_hcache& cache, std::string_view name) {
+    for (HcacheEntry& e : cache.table)
+        if (same_name(e.name, name)) return &e;
+    return nullptr;
+}
+
 bool blank(char c) {
     return c == ' ' || c == '\t';
 }
@@ -118,11 +132,10 @@ void mcache_free(msg_hcache* cache) {
 }
 
 const HcacheEntry* mcache_pseudo(const msg_rec& msg, std::string_view name) {
-    const std::string lname = lower_copy(name);
     std::string text;
-    if (lname == "status") {
+    if (same_name(name, "status")) {
         text = flags_to_text(msg.m_flags, false);
-    } else if (lname == "priority" || lname == "x-ov-priority") {
+    } else if (same_name(name, "priority") || same_name(name, "x-ov-priority")) {
         int bit = 0;
         for (int b = 31; b >= 1; --b) {
             if (msg.m_pri & (uint32_t{1} << b)) {
@@ -142,34 +155,33 @@ const HcacheEntry* mcache_pseudo(const msg_rec& msg, std::string_view name) {
 }
 
 const HcacheEntry* mcache_peek(const msg_rec& msg, std::string_view name) {
-    if (!msg.m_hcache) return nullptr;
-    auto it = msg.m_hcache->table.find(lower_copy(name));
-    return it == msg.m_hcache->table.end() ? nullptr : &it->second;
+    return msg.m_hcache ? find_entry(*msg.m_hcache, name) : nullptr;
 }
 
 const HcacheEntry* mcache_get(msg_rec& msg, std::string_view name) {
     if (const HcacheEntry* p = mcache_pseudo(msg, name)) return p->raw.empty() ? nullptr : p;
-    std::string lname = lower_copy(name);
     if (!msg.m_hcache) msg.m_hcache = mcache_new();
-    auto& table = msg.m_hcache->table;
-    auto it = table.find(lname);
-    if (it == table.end()) {
+    const HcacheEntry* e = find_entry(*msg.m_hcache, name);
+    if (!e) {
+        std::string lname = lower_copy(name);
         // A file that cannot be read now says nothing of the header: it is
         // not remembered as absent.
         bool failed = false;
         std::optional<std::string> value = fetch(msg, lname, failed);
         if (failed) return nullptr;
-        HcacheEntry e = make_entry(lname, value ? *value : std::string());
-        it = table.emplace(std::move(lname), std::move(e)).first;
+        msg.m_hcache->table.push_back(make_entry(std::move(lname), value ? *value : std::string()));
+        e = &msg.m_hcache->table.back();
     }
-    return it->second.raw.empty() ? nullptr : &it->second;
+    return e->raw.empty() ? nullptr : e;
 }
 
 void mcache_put(msg_rec& msg, std::string_view name, std::string_view value) {
-    std::string lname = lower_copy(name);
-    HcacheEntry e = make_entry(lname, value);
     if (!msg.m_hcache) msg.m_hcache = mcache_new();
-    msg.m_hcache->table.insert_or_assign(std::move(lname), std::move(e));
+    HcacheEntry e = make_entry(lower_copy(name), value);
+    if (HcacheEntry* old = find_entry(*msg.m_hcache, name))
+        *old = std::move(e);
+    else
+        msg.m_hcache->table.push_back(std::move(e));
 }
 
 std::optional<std::string> scan_header_block(std::string_view block, std::string_view name) {

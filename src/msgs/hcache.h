@@ -14,11 +14,11 @@
 // headers are read from that folder's open file (mf_fd) at the message's
 // offset, never past the message's last byte.
 
+#include <list>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "msgs/folder_rec.h"
 
@@ -33,8 +33,10 @@ struct HcacheEntry {
     [[nodiscard]] const std::string& decoded() const { return decoded_copy ? *decoded_copy : raw; }
 };
 
+// A message holds a handful of entries: a list searched front to back,
+// whose entries keep their place while others are added.
 struct msg_hcache {
-    std::unordered_map<std::string, HcacheEntry> table;  // by lower-case name
+    std::list<HcacheEntry> table;  // one entry per lower-case name
 };
 
 // A new empty cache.

@@ -279,12 +279,20 @@ int search_messages(int limit, msg_group& input, msg_group& result) {
     int count = 0;
     int wanted = limit < 0 ? cnt : limit;
     int seen = 0;
+    int shown_pct = -1;
     for (int i = msg_group_next(-1, input); i >= 0 && i < cnt && wanted > 0;
          i = msg_group_next(i, input)) {
         ++seen;
-        const std::string text =
-            str_format(CATMSG(24240), i + 1, examine ? seen * 100 / examine : 100);
-        if (task.update(TASK_TEXT, text.c_str(), seen * 100 / std::max(1, examine))) break;
+        // The text changes with the percentage; between its steps only
+        // the stop is asked for.
+        const int pct = examine ? static_cast<int>(int64_t{seen} * 100 / examine) : 100;
+        if (pct != shown_pct) {
+            shown_pct = pct;
+            const std::string text = str_format(CATMSG(24240), i + 1, pct);
+            if (task.update(TASK_TEXT, text.c_str(), pct)) break;
+        } else if (task.update(0, nullptr, pct)) {
+            break;
+        }
         const msg_rec& m = f.mf_msgs[static_cast<size_t>(i)];
         int hit = 0;
         if (ps.priorities) {

@@ -42,7 +42,7 @@ bool FileWindow::fill(int64_t pos, size_t n) {
 
 std::optional<std::string_view> header_block_at(FileWindow& file, const msg_rec& m) {
     const int64_t left = m.m_size > 0 ? m.m_size : INT64_MAX / 2;
-    size_t want = 4096;
+    size_t want = 2048;
     while (true) {
         const size_t n = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(want), left));
         const std::optional<std::string_view> v = file.view(m.m_offset, n);
@@ -68,10 +68,13 @@ std::optional<std::string_view> header_block_at(FileWindow& file, const msg_rec&
 void prefetch_headers(const msg_group& group, std::span<const std::string_view> names) {
     msg_folder& f = current_folder();
     if (f.mf_fd < 0 || names.empty()) return;
-    FileWindow file(f.mf_fd, 8192);
+    // Header blocks are about a kilobyte: small reads, grown where one is
+    // longer, copy little of each message.
+    FileWindow file(f.mf_fd, 2048);
     const int cnt = f.mf_group.msg_cnt;
     for (int i = msg_group_next(-1, group); i >= 0 && i < cnt; i = msg_group_next(i, group)) {
         msg_rec& m = f.mf_msgs[static_cast<size_t>(i)];
+        if (m.m_offset < 0) continue;
         bool missing = false;
         for (std::string_view name : names) missing |= mcache_peek(m, name) == nullptr;
         if (!missing) continue;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -153,13 +154,14 @@ public:
                     return false;
                 }
             }
-            for (auto& [key, values] : strings_) {
+            for (auto& [key, k] : strings_) {
                 std::string v = key == 'R' ? msg_subject(first_ + i).value_or(std::string())
                                            : sort_string(first_ + i, key, st_);
-                values[static_cast<size_t>(i)] =
-                    st_.ignore_case ? folded(std::move(v)) : std::move(v);
+                if (st_.ignore_case) v = folded(std::move(v));
+                k.values[static_cast<size_t>(i)] = std::move(v);
             }
         }
+        for (auto& [key, k] : strings_) rank(k);
         if (ov_engine().debug_level > 0) debug_print("%s", CATMSG(24446));
         return true;
     }
@@ -179,9 +181,9 @@ public:
             case 'd':
                 return compare_dates(a, b);
             default: {
-                const std::vector<std::string>& v = values_of(key);
-                const int r = v[static_cast<size_t>(a)].compare(v[static_cast<size_t>(b)]);
-                return r < 0 ? -1 : r > 0 ? 1 : 0;
+                const std::vector<uint32_t>& r = values_of(key).ranks;
+                const uint32_t ra = r[static_cast<size_t>(a)], rb = r[static_cast<size_t>(b)];
+                return ra < rb ? -1 : ra > rb ? 1 : 0;
             }
         }
     }
@@ -213,13 +215,42 @@ private:
 
     msg_rec& rec(int i) { return current_folder().mf_msgs[static_cast<size_t>(first_ + i)]; }
 
+    // The strings of one key, and the place of each among the distinct
+    // strings in order: equal strings have equal ranks, and ranks order as
+    // the strings do, so that the sort compares numbers.
+    struct StringKey {
+        std::vector<std::string> values;
+        std::vector<uint32_t> ranks;
+    };
+
+    static void rank(StringKey& k) {
+        const size_t n = k.values.size();
+        std::unordered_map<std::string_view, uint32_t> ids;
+        ids.reserve(n);
+        std::vector<std::string_view> distinct;
+        k.ranks.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            const auto [it, fresh] =
+                ids.try_emplace(k.values[i], static_cast<uint32_t>(distinct.size()));
+            if (fresh) distinct.push_back(k.values[i]);
+            k.ranks[i] = it->second;
+        }
+        std::vector<uint32_t> order(distinct.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
+        std::sort(order.begin(), order.end(),
+                  [&distinct](uint32_t a, uint32_t b) { return distinct[a] < distinct[b]; });
+        std::vector<uint32_t> place(distinct.size());
+        for (size_t r = 0; r < order.size(); ++r) place[order[r]] = static_cast<uint32_t>(r);
+        for (uint32_t& r : k.ranks) r = place[r];
+    }
+
     void strings_for(char key) {
         for (auto& [k, v] : strings_)
             if (k == key) return;
-        strings_.emplace_back(key, std::vector<std::string>(static_cast<size_t>(count_)));
+        strings_.emplace_back(key, StringKey{std::vector<std::string>(static_cast<size_t>(count_)), {}});
     }
 
-    const std::vector<std::string>& values_of(char key) const {
+    const StringKey& values_of(char key) const {
         for (const auto& [k, v] : strings_)
             if (k == key) return v;
         return strings_.front().second;  // every string key was prefetched
@@ -277,7 +308,7 @@ private:
     std::vector<int64_t> dates_;
     std::vector<std::optional<std::string>> ids_;
     std::vector<std::optional<std::string>> refs_;
-    std::vector<std::pair<char, std::vector<std::string>>> strings_;
+    std::vector<std::pair<char, StringKey>> strings_;
 };
 
 // A stable bottom-up merge sort of `order` by `less_than`; it only ever
