@@ -56,7 +56,7 @@ bool istarts_with(std::string_view s, std::string_view prefix) {
 // searches of one walk along a list, whose positions only grow, cost time
 // linear in the list.
 class Finder {
-  public:
+public:
     Finder(std::string_view text, std::string_view set) : text_(text), set_(set) {}
     size_t operator()(size_t from) {
         if (!(valid_ && from >= from_ && from <= at_)) {
@@ -67,7 +67,7 @@ class Finder {
         return at_;
     }
 
-  private:
+private:
     std::string_view text_;
     std::string_view set_;
     bool valid_ = false;
@@ -132,15 +132,16 @@ void add_name(std::string& name, std::string_view piece) {
 }
 
 class Scanner {
-  public:
+public:
     Scanner(std::string_view list, bool report) : s_(list), report_(report) {}
 
     std::optional<AddressEntry> next(size_t pos);
 
-  private:
+private:
     std::optional<AddressEntry> group_begin(size_t p);
     bool mailbox(AddressEntry& e);
     bool plain_word(AddressEntry& e, size_t p);
+    bool angle_address(AddressEntry& e, size_t lt, int unclosed_id);
     size_t skip(size_t open, bool quote);
     bool malformed(int id, size_t begin) const;
 
@@ -180,10 +181,18 @@ bool Scanner::malformed(int id, size_t begin) const {
     if (!report_) return false;
     const std::string entry(s_.substr(begin));
     switch (id) {
-    case 23507: error_message(MSG_WARNING, CATMSG(23507), entry.c_str()); break;
-    case 23508: error_message(MSG_WARNING, CATMSG(23508), entry.c_str()); break;
-    case 23509: error_message(MSG_WARNING, CATMSG(23509), entry.c_str()); break;
-    default: error_message(MSG_WARNING, CATMSG(23510), entry.c_str()); break;
+        case 23507:
+            error_message(MSG_WARNING, CATMSG(23507), entry.c_str());
+            break;
+        case 23508:
+            error_message(MSG_WARNING, CATMSG(23508), entry.c_str());
+            break;
+        case 23509:
+            error_message(MSG_WARNING, CATMSG(23509), entry.c_str());
+            break;
+        default:
+            error_message(MSG_WARNING, CATMSG(23510), entry.c_str());
+            break;
     }
     return false;
 }
@@ -204,8 +213,7 @@ std::optional<AddressEntry> Scanner::group_begin(size_t p) {
         if (q == std::string_view::npos) return std::nullopt;
     }
     std::string_view name = trim(s_.substr(p, q - p));
-    if (q >= s_.size() || s_[q] != ':' || (q + 1 < s_.size() && s_[q + 1] == ':') ||
-        name.empty()) {
+    if (q >= s_.size() || s_[q] != ':' || (q + 1 < s_.size() && s_[q + 1] == ':') || name.empty()) {
         no_group_from_ = p;
         no_group_to_ = q;
         return std::nullopt;
@@ -226,88 +234,82 @@ bool Scanner::mailbox(AddressEntry& e) {
         while (p < n && is_white(s_[p])) ++p;
         const size_t mark = first_mark_(p);
         if (mark >= n || s_[mark] == ',' || s_[mark] == ';') return plain_word(e, p);
-        bool angle = false;
-        size_t after = 0;  // just after the construct read
         if (s_[mark] == '<') {
             e.name.append(s_.substr(p, mark - p));
-            const size_t close = close_angle_(mark);
-            if (close >= n) return malformed(23507, e.begin);
-            e.address = without_comments(trim(s_.substr(mark + 1, close - mark - 1)));
-            angle = true;
-            // The text after ">" belongs to the name, up to the next entry.
-            int depth = 0;
-            bool quoted = false;
-            size_t i = close + 1;
-            after = std::string_view::npos;
-            for (; i < n; ++i) {
-                const char c = s_[i];
-                if (c == '\\') {
-                    if (i + 1 < n) ++i;
-                    continue;
-                }
-                if (c == '"') {
-                    quoted = !quoted;
-                } else if (quoted) {
-                    continue;
-                } else if (c == '(') {
-                    ++depth;
-                } else if (c == ')') {
-                    --depth;
-                } else if (depth == 0 && (c == ',' || c == '<')) {
-                    break;
-                } else if (depth == 0 && is_special(c)) {
-                    after = close + 1;
-                    break;
-                }
-            }
-            if (after == std::string_view::npos) {
-                if (i >= n && (depth != 0 || quoted)) return malformed(23508, e.begin);
-                e.name.append(s_.substr(close + 1, i - close - 1));
-                after = i;
-            }
-            cut_trailing_white(e.name);
-        } else {
-            // A comment or a quoted string.  Words before it that white
-            // space separates are entries of their own, unless a phrase
-            // ends in an address in angle brackets.
-            std::string_view before = trim(s_.substr(p, mark - p));
-            const bool several = before.find_first_of(white) != std::string_view::npos;
-            const bool quote = s_[mark] == '"';
-            after = skip(mark, quote);
-            if (after == std::string_view::npos) {
-                if (several) return plain_word(e, p);
-                return malformed(23509, e.begin);
-            }
-            const size_t lt = open_angle_(after);
-            const bool phrase = lt < n && lt < separator_(after);
-            if (several && !phrase) return plain_word(e, p);
-            e.address.append(before);
-            if (quote && after < n && s_[after] == '@') {
-                e.address.append(s_.substr(mark, after - mark));
-            } else if (phrase) {
-                const size_t close = close_angle_(lt);
-                if (close >= n) return malformed(23510, e.begin);
-                e.address = without_comments(trim(s_.substr(lt + 1, close - lt - 1)));
-                e.name = std::string(trim(s_.substr(e.begin, lt - e.begin)));
-                angle = true;
-                after = close + 1;
-            } else {
-                add_name(e.name, trim(s_.substr(mark + 1, after - mark - 2)));
-            }
+            return angle_address(e, mark, 23507);
         }
+        // A comment or a quoted string.  Words before it that white space
+        // separates are entries of their own, unless a phrase ends in an
+        // address in angle brackets.
+        std::string_view before = trim(s_.substr(p, mark - p));
+        const bool several = before.find_first_of(white) != std::string_view::npos;
+        const bool quote = s_[mark] == '"';
+        const size_t after = skip(mark, quote);
+        if (after == std::string_view::npos) {
+            if (several) return plain_word(e, p);
+            return malformed(23509, e.begin);
+        }
+        const size_t lt = open_angle_(after);
+        const bool phrase = lt < n && lt < separator_(after);
+        if (several && !phrase) return plain_word(e, p);
+        if (phrase) {
+            e.name = std::string(trim(s_.substr(e.begin, lt - e.begin)));
+            return angle_address(e, lt, 23510);
+        }
+        e.address.append(before);
+        if (quote && after < n && s_[after] == '@')
+            e.address.append(s_.substr(mark, after - mark));
+        else
+            add_name(e.name, trim(s_.substr(mark + 1, after - mark - 2)));
         p = after;
-        while (p < n && (s_[p] == ' ' || s_[p] == '\t')) ++p;
-        if (p >= n) {
-            e.end = p;
-            return true;
-        }
+        while (p < n && is_white(s_[p])) ++p;
         // After white space only an entry that has no address yet goes on
         // ("(Some Name) user@host"); "user (Name) other" is two entries.
-        if (s_[p] == '[' || (angle && is_special(s_[p])) || (p > after && !e.address.empty())) {
-            e.end = after;
+        if (p >= n || s_[p] == '[' || (p > after && !e.address.empty())) {
+            e.end = p >= n ? p : after;
             return true;
         }
     }
+}
+
+// The address in the angle brackets that open at `lt`, and the rest of the
+// entry after them (a comment, trailing words), which belongs to the name:
+// it ends at the next "," or "<", or at once, just after the ">", at an
+// RFC 822 special.  False when the ">" is missing (reported as
+// `unclosed_id`) or the rest does not balance its parentheses or quotes.
+bool Scanner::angle_address(AddressEntry& e, size_t lt, int unclosed_id) {
+    const size_t n = s_.size();
+    const size_t close = close_angle_(lt);
+    if (close >= n) return malformed(unclosed_id, e.begin);
+    e.address = without_comments(trim(s_.substr(lt + 1, close - lt - 1)));
+    int depth = 0;
+    bool quoted = false;
+    size_t i = close + 1;
+    for (; i < n; ++i) {
+        const char c = s_[i];
+        if (c == '\\') {
+            if (i + 1 < n) ++i;
+        } else if (c == '"') {
+            quoted = !quoted;
+        } else if (quoted) {
+            continue;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            --depth;
+        } else if (depth == 0 && (c == ',' || c == '<')) {
+            break;
+        } else if (depth == 0 && is_special(c)) {
+            e.end = close + 1;
+            cut_trailing_white(e.name);
+            return true;
+        }
+    }
+    if (i >= n && (depth != 0 || quoted)) return malformed(23508, e.begin);
+    e.name.append(s_.substr(close + 1, i - close - 1));
+    cut_trailing_white(e.name);
+    e.end = i;
+    return true;
 }
 
 std::optional<AddressEntry> Scanner::next(size_t pos) {
@@ -391,8 +393,7 @@ bool path_hop_matches(std::string_view path, std::string_view hop) {
     return false;
 }
 
-bool address_matches(std::string_view addr, std::string_view pattern) {
-    const std::string login = var_login_name();
+bool address_matches(std::string_view addr, std::string_view pattern, const std::string& login) {
     const size_t last = addr.rfind('!');
     if (last != std::string_view::npos) {
         std::string_view user = addr.substr(last + 1);
@@ -483,7 +484,8 @@ std::vector<AddressEntry> address_entries(std::string_view list, bool report) {
 std::vector<std::string> bare_addresses(std::string_view list, bool report) {
     std::vector<std::string> out;
     for (AddressEntry& e : address_entries(list, report))
-        if (e.kind == AddressKind::mailbox && !e.address.empty()) out.push_back(std::move(e.address));
+        if (e.kind == AddressKind::mailbox && !e.address.empty())
+            out.push_back(std::move(e.address));
     return out;
 }
 
@@ -589,9 +591,11 @@ AddressMatch match_address_list(std::string_view list, std::string_view patterns
         trace_words("\nlist1 = ", addrs);
         trace_words("list2 = ", pats);
     }
+    const std::string login = var_login_name();
     for (const std::string& a : addrs) {
-        const bool found = std::any_of(pats.begin(), pats.end(),
-                                       [&](const std::string& p) { return address_matches(a, p); });
+        const bool found = std::any_of(pats.begin(), pats.end(), [&](const std::string& p) {
+            return address_matches(a, p, login);
+        });
         if (!found) return {false, a};
     }
     return {true, {}};

@@ -40,7 +40,8 @@ struct AddressEntry {
     // space that may follow it.
     [[nodiscard]] std::string_view raw(std::string_view list) const {
         std::string_view r = list.substr(begin, end - begin);
-        while (!r.empty() && std::string_view(" \t\n\v\f\r").find(r.back()) != std::string_view::npos)
+        while (!r.empty() &&
+               std::string_view(" \t\n\v\f\r").find(r.back()) != std::string_view::npos)
             r.remove_suffix(1);
         return r;
     }
@@ -48,22 +49,21 @@ struct AddressEntry {
 
 // The first entry at or after `pos` in `list`: leading white space and
 // commas are skipped first.  Entries end at white space or a comma, and
-// after an address in angle brackets at the next entry; a ";" ends a group.  Nothing when no entry is left or the entry is
-// malformed (an unclosed "<", quote or comment, unbalanced parentheses after
-// an angle-bracket address); with `report` the fault is printed as a
-// warning naming the entry.  The next entry is scanned from `end`.  One call
-// may look at the rest of the list: walk a whole list with address_entries,
-// which takes time linear in the list.
+// after an address in angle brackets at the next entry; a ";" ends a group.
+// Nothing when no entry is left or the entry is malformed (an unclosed "<",
+// quote or comment, unbalanced parentheses after an angle-bracket address);
+// with `report` the fault is printed as a warning naming the entry.  The
+// next entry is scanned from `end`.  One call may look at the rest of the
+// list: walk a whole list with address_entries, which takes time linear in
+// the list.
 [[nodiscard]] std::optional<AddressEntry> next_address(std::string_view list, size_t pos = 0,
                                                        bool report = true);
 
 // Every entry of the list in order, up to the first malformed one.
-[[nodiscard]] std::vector<AddressEntry> address_entries(std::string_view list,
-                                                        bool report = true);
+[[nodiscard]] std::vector<AddressEntry> address_entries(std::string_view list, bool report = true);
 
 // The bare addresses of the mailboxes of the list (group markers left out).
-[[nodiscard]] std::vector<std::string> bare_addresses(std::string_view list,
-                                                      bool report = true);
+[[nodiscard]] std::vector<std::string> bare_addresses(std::string_view list, bool report = true);
 
 // The sender of a mailbox separator line (the text after "From ") or of a
 // Return-Path value: the bare address and the position just after it in
@@ -104,14 +104,14 @@ struct AddressMatch {
 // alone after a group's name and nothing before its ";".  Entries whose
 // text is empty are passed over.
 class AddressListBuilder {
-  public:
+public:
     void add(AddressKind kind, std::string_view text);
     void add(std::string_view list, const AddressEntry& e) { add(e.kind, e.raw(list)); }
     // The list, trailing commas and white space cut; the builder is empty
     // afterwards.
     [[nodiscard]] std::string take();
 
-  private:
+private:
     std::string out_;
     bool any_ = false;
     AddressKind last_ = AddressKind::mailbox;
@@ -127,8 +127,8 @@ size_t append_address(std::string& out, std::string_view address);
 [[nodiscard]] std::string fold_addresses(std::string_view list, size_t width, bool indent);
 
 // Flags of format_recipients.
-inline constexpr uint32_t RCPT_LINES = 0x2;   // one entry per line
-inline constexpr uint32_t RCPT_BANG = 0x8;    // each entry in its bang form
+inline constexpr uint32_t RCPT_LINES = 0x2;    // one entry per line
+inline constexpr uint32_t RCPT_BANG = 0x8;     // each entry in its bang form
 inline constexpr uint32_t RCPT_BLANKS = 0x20;  // entries separated by " "
 
 // The list's entries separated as `flags` say (", " by default).

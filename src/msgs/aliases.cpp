@@ -52,8 +52,8 @@ bool is_file_reference(std::string_view name) {
 void expand_alias_file(Expansion& x, std::string_view file) {
     const char* home = get_var("home");
     ExpandedPath path = expand_dir_file(home ? home : "~", file, IfMissing::accept);
-    if (path.kind == PathKind::error) {
-        errno = path.error;
+    if (path.kind != PathKind::other) {
+        errno = path.kind == PathKind::directory ? EISDIR : path.error;
         error_message(MSG_SYS_ERROR, "%s", path.text.c_str());
         return;
     }

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -50,6 +52,9 @@ class Loader {
 public:
     Loader(msg_folder& folder, int mode, int index, msg_group* group)
         : f_(folder), mode_(mode), index_(index), group_(group) {}
+    ~Loader();
+    Loader(const Loader&) = delete;
+    Loader& operator=(const Loader&) = delete;
 
     int run(const std::string& path);
 
@@ -76,7 +81,7 @@ private:
     void read_headers();
     void scan_parts();
     void body_lines();
-    bool separator(const Line& line);
+    bool separator(const Line& line, std::optional<FromLine> from);
     void leading_text(const Line& line);
     bool meter(bool force);
     void write_failed();
@@ -110,6 +115,7 @@ private:
     std::chrono::steady_clock::time_point last_meter_;
     std::string meter_text_;
     BodySource body_source_;
+    int unwinding_ = std::uncaught_exceptions();
 };
 
 void Loader::write_failed() {
@@ -344,6 +350,13 @@ void Loader::body_lines() {
             return;
         }
         pos_ = static_cast<const char*>(nl) - d + 1;
+        // A message of a million lines still lets the meter move and a
+        // stop request end the load.
+        if ((lines_ & 0xffff) == 0 && meter(false)) {
+            ++errors_;
+            stop_ = true;
+            return;
+        }
     }
 }
 
@@ -364,7 +377,7 @@ void Loader::leading_text(const Line& line) {
 
 // A line that passed the separator test at `line`; false when it is body
 // text after all.
-bool Loader::separator(const Line& line) {
+bool Loader::separator(const Line& line, std::optional<FromLine> from) {
     if (kind_ == FK_DELIMITED) {
         if (mode_ == LOAD_REPLACE) return false;
         if (in_msg_ && delim_open_) {
@@ -378,7 +391,6 @@ bool Loader::separator(const Line& line) {
         return true;
     }
     if (started_ > 0 && (mode_ == LOAD_REPLACE || mode_ == LOAD_DIR_FILE)) return false;
-    std::optional<FromLine> from = parse_from_line(line.text);
     finish_message(out_of(line.start));
     pos_ = line.end;
     if (copy_ && mode_ != LOAD_DIR_FILE) {
@@ -525,10 +537,20 @@ int Loader::run(const std::string& path) {
     while (pos_ < end_ && !stop_) {
         if (in_msg_) {
             body_lines();
-            if (pos_ >= end_) break;
+            if (pos_ >= end_ || stop_) break;
         }
         const Line line = line_at(pos_);
-        if (may_be_from_line(line.text, kind_) && is_from_line(line.text, kind_)) {
+        std::optional<FromLine> from;
+        bool is_separator = false;
+        if (may_be_from_line(line.text, kind_)) {
+            if (kind_ == FK_DELIMITED) {
+                is_separator = line.text.starts_with(msg_separator);
+            } else {
+                from = parse_from_line(line.text);
+                is_separator = from.has_value();
+            }
+        }
+        if (is_separator) {
             if (++count_since_meter >= 64) {
                 count_since_meter = 0;
                 if (meter(false)) {
@@ -540,7 +562,7 @@ int Loader::run(const std::string& path) {
                 map_.release_before(line.start);
                 released = line.start;
             }
-            if (separator(line)) continue;
+            if (separator(line, std::move(from))) continue;
             if (mode_ == LOAD_REPLACE && copy_) {
                 // A separator inside the replacing text is escaped.
                 if (!copy_->copy_to(line.start) || !copy_->insert(">")) {
@@ -623,6 +645,32 @@ int Loader::run(const std::string& path) {
     return result;
 }
 
+// A load cut short by an exception (no memory left) leaves the folder as
+// it stood after the last whole message, read-only so that a copy without
+// the rest of the file is never written back.
+Loader::~Loader() {
+    if (std::uncaught_exceptions() <= unwinding_) {
+        if (copy_fd_ >= 0) close(copy_fd_);
+        return;
+    }
+    if (aside_) f_.mf_msgs[static_cast<size_t>(index_)] = std::move(*aside_);
+    const size_t count = static_cast<size_t>(f_.mf_group.msg_cnt);
+    if (f_.mf_msgs.size() > count + 1) f_.mf_msgs.resize(count + 1);
+    if (f_.mf_msgs.size() == count + 1) {
+        f_.mf_msgs[count] = msg_rec{};
+        f_.mf_msgs[count].m_offset = end_;
+    }
+    f_.mf_csize = end_;
+    f_.mf_flags |= MF_READONLY | MF_LOAD_ERRORS;
+    if (copy_fd_ >= 0) {
+        if (copy_) (void)copy_->copy_to(end_);
+        close(copy_fd_);
+        if (f_.mf_fd < 0) f_.mf_fd = open(f_.mf_tmpname.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    } else if (f_.mf_fd < 0 && !path_.empty()) {
+        f_.mf_fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    }
+}
+
 }  // namespace
 
 std::string synth_header(uint32_t kind, int index) {
@@ -645,8 +693,13 @@ int load_folder(msg_folder& folder, const std::string& path, int mode, int index
     if ((mode == LOAD_FOLDER || mode == LOAD_APPEND) && is_dir_kind(folder.mf_type))
         return load_dir_folder(folder, path, mode, group);
     if (folder.mf_msgs.empty()) folder.mf_msgs.resize(1);
-    Loader loader(folder, mode, index, group);
-    return loader.run(path);
+    try {
+        Loader loader(folder, mode, index, group);
+        return loader.run(path);
+    } catch (const std::bad_alloc&) {
+        error_message(MSG_ERROR, CATMSG(24042), path.c_str());
+        return 0;
+    }
 }
 
 

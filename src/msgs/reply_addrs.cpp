@@ -28,9 +28,9 @@ std::string lower(std::string_view s) {
 }
 
 bool iequals(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [](char x, char y) { return lower_char(x) == lower_char(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return lower_char(x) == lower_char(y);
+           });
 }
 
 // The reversed bang form begins with the pattern, which ends there at a
@@ -54,8 +54,11 @@ bool is_mine(std::string_view address, const std::string& login) {
             pattern = alt;
         if (reversed_match(reversed, pattern)) return true;
     }
-    for (const std::string& host : var_words().host_names)
-        if (reversed_match(reversed, reverse_string(host + "!" + login))) return true;
+    for (const std::string& host : var_words().host_names) {
+        std::string path = host;
+        path.append("!").append(login);
+        if (reversed_match(reversed, reverse_string(path))) return true;
+    }
     return false;
 }
 
@@ -87,8 +90,7 @@ std::optional<std::string> shortened(const std::string& own, std::string_view ro
                                      bool route_local, const char* domain_route,
                                      const std::vector<std::string_view>& domain_hops) {
     const std::string full = route.empty() ? own : std::string(route) + "!" + own;
-    if ((own.find('!') == std::string::npos && !route_local) ||
-        full.find('!') == std::string::npos)
+    if ((own.find('!') == std::string::npos && !route_local) || full.find('!') == std::string::npos)
         return std::nullopt;
     std::vector<std::string_view> hops = split_hops(full);
     const std::string_view user = hops.back();
@@ -173,8 +175,8 @@ std::string shorten_route(std::string_view list, std::string_view route, bool ro
     for (const AddressEntry& e : address_entries(list)) {
         std::optional<std::string> path;
         if (e.kind == AddressKind::mailbox && !e.address.empty())
-            path = shortened(bang_address(e.address), route, route_local, domain_route,
-                             domain_hops);
+            path =
+                shortened(bang_address(e.address), route, route_local, domain_route, domain_hops);
         if (!path) {
             out.add(list, e);
             continue;
@@ -185,8 +187,7 @@ std::string shorten_route(std::string_view list, std::string_view route, bool ro
     return out.take();
 }
 
-RecipientLists route_addresses(std::string_view to, std::string_view cc,
-                               std::string_view route) {
+RecipientLists route_addresses(std::string_view to, std::string_view cc, std::string_view route) {
     if (ov_engine().debug_level != 0) debug_print("route_addresses()\n");
     const std::vector<AddressEntry> entries = address_entries(to);
     auto first = std::find_if(entries.begin(), entries.end(), [](const AddressEntry& e) {
@@ -195,9 +196,10 @@ RecipientLists route_addresses(std::string_view to, std::string_view cc,
     if (first == entries.end()) return {std::string(to), std::string(cc)};
     const std::string head = shorten_route(first->raw(to), route, false);
     const std::string_view rest = to.substr(first->end);
-    const bool others = std::any_of(first + 1, entries.end(), [](const AddressEntry& e) {
-        return e.kind == AddressKind::mailbox;
-    }) || next_address(cc, 0, false);
+    const bool others =
+        std::any_of(first + 1, entries.end(),
+                    [](const AddressEntry& e) { return e.kind == AddressKind::mailbox; }) ||
+        next_address(cc, 0, false);
 
     std::string reply_route;
     if (others) {
@@ -206,16 +208,15 @@ RecipientLists route_addresses(std::string_view to, std::string_view cc,
             const size_t last = reply_route.rfind('!');
             reply_route.resize(last == std::string::npos ? 0 : last);
         }
-        if (ov_engine().debug_level != 0)
-            debug_print("Routing thru \"%s\"\n", reply_route.c_str());
+        if (ov_engine().debug_level != 0) debug_print("Routing thru \"%s\"\n", reply_route.c_str());
     }
     // The entries before the first address are group names; those after it
     // are rewritten as one piece, which may open with the ";" of its group.
     AddressListBuilder joined;
     for (auto it = entries.begin(); it != first; ++it) joined.add(to, *it);
     joined.add(AddressKind::mailbox, head);
-    const std::string tail = others ? shorten_route(rest, reply_route, true)
-                                    : normalize_address_list(rest);
+    const std::string tail =
+        others ? shorten_route(rest, reply_route, true) : normalize_address_list(rest);
     if (!tail.empty())
         joined.add(tail.front() == ';' ? AddressKind::group_end : AddressKind::mailbox, tail);
     RecipientLists r;

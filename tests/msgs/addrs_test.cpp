@@ -40,19 +40,26 @@ std::string unhex(std::string_view s) {
 
 // The non-empty addresses Python's getaddresses finds in each list, or
 // nothing when python3 is not installed.  One run for the whole table.
+// Pythons that check lists strictly refuse a whole list for one fault they
+// see; their lenient parse is the one that splits lists as we do.
 std::optional<std::vector<Strings>> python_addresses(const std::vector<std::string>& lists) {
     const std::string python = find_tool("python3");
     if (python.empty()) return std::nullopt;
     std::string input;
     for (const std::string& l : lists) input += hex(l) + "\n";
-    const ToolRun run = run_tool(
-        {python, "-c",
-         "import sys\n"
-         "from email.utils import getaddresses\n"
-         "for line in sys.stdin:\n"
-         "    s = bytes.fromhex(line.strip()).decode('latin-1')\n"
-         "    print(' '.join(a.encode('latin-1').hex() for n, a in getaddresses([s]) if a))\n"},
-        input);
+    const ToolRun run =
+        run_tool({python, "-c",
+                  "import sys\n"
+                  "from email.utils import getaddresses\n"
+                  "def parse(s):\n"
+                  "    try:\n"
+                  "        return getaddresses([s], strict=False)\n"
+                  "    except TypeError:\n"
+                  "        return getaddresses([s])\n"
+                  "for line in sys.stdin:\n"
+                  "    s = bytes.fromhex(line.strip()).decode('latin-1')\n"
+                  "    print(' '.join(a.encode('latin-1').hex() for n, a in parse(s) if a))\n"},
+                 input);
     EXPECT_EQ(run.status, 0);
     std::vector<Strings> out;
     for (const std::string& line : lines_of(run.output)) {
@@ -108,7 +115,9 @@ const std::vector<std::string> agreeing = {
     "u@h,\n v@h",
     "u@h\n\tv@h",
     "Dr. J. Smith <js@h>",
-    "Jos\xc3""\xa9"" <j@h>",
+    "Jos\xc3"
+    "\xa9"
+    " <j@h>",
     "=?utf-8?q?J=C3=B6rg?= <j@h>",
     "A.B@C.D",
     "first.last+tag@sub.example.org",
@@ -173,36 +182,30 @@ struct Differing {
     const char* why;
 };
 const std::vector<Differing> differing = {
-    {"@r1,@r2:u@h", {"@r1", "@r2:u@h"},
-     "a source route outside brackets is split at its comma like any list; the route after it stays whole"},
-    {"<@r1,@r2:u@h>", {"@r1,@r2:u@h"},
+    {"@r1,@r2:u@h",
+     {"@r1", "@r2:u@h"},
+     "a source route outside brackets is split at its comma like any list; the route after it "
+     "stays whole"},
+    {"<@r1,@r2:u@h>",
+     {"@r1,@r2:u@h"},
      "a source route in brackets is kept whole, so its bang form keeps every hop"},
-    {"Name <@r1:u@h>", {"@r1:u@h"},
-     "a source route in brackets is kept, not dropped"},
-    {"a b, c", {"a", "b", "c"},
-     "white space separates entries"},
-    {"a b c", {"a", "b", "c"},
-     "white space separates entries"},
-    {"joe@x bob@y (Bob)", {"joe@x", "bob@y"},
+    {"Name <@r1:u@h>", {"@r1:u@h"}, "a source route in brackets is kept, not dropped"},
+    {"a b, c", {"a", "b", "c"}, "white space separates entries"},
+    {"a b c", {"a", "b", "c"}, "white space separates entries"},
+    {"joe@x bob@y (Bob)",
+     {"joe@x", "bob@y"},
      "white space separates entries; the comment names the second"},
-    {"Some Name <user@host> extra", {"user@host"},
-     "text after the brackets belongs to the name"},
-    {"|program arg", {"|program", "arg"},
+    {"Some Name <user@host> extra", {"user@host"}, "text after the brackets belongs to the name"},
+    {"|program arg",
+     {"|program", "arg"},
      "white space separates entries, a program's arguments too"},
-    {":include:", {":include:"},
-     "an alias file reference is an entry"},
-    {"<a@b> extra, c@d", {"a@b", "c@d"},
-     "text after the brackets belongs to the name"},
-    {"x@y (unclosed", {},
-     "a malformed entry ends the list"},
-    {"x@y, <unclosed", {"x@y"},
-     "a malformed entry ends the list"},
-    {"Name <a@b", {},
-     "a malformed entry ends the list"},
-    {"\"unclosed@h", {},
-     "a malformed entry ends the list"},
-    {"\"only quoted\"", {},
-     "a quoted string alone is a name without an address"},
+    {":include:", {":include:"}, "an alias file reference is an entry"},
+    {"<a@b> extra, c@d", {"a@b", "c@d"}, "text after the brackets belongs to the name"},
+    {"x@y (unclosed", {}, "a malformed entry ends the list"},
+    {"x@y, <unclosed", {"x@y"}, "a malformed entry ends the list"},
+    {"Name <a@b", {}, "a malformed entry ends the list"},
+    {"\"unclosed@h", {}, "a malformed entry ends the list"},
+    {"\"only quoted\"", {}, "a quoted string alone is a name without an address"},
 };
 
 TEST(AddressesAgainstPython, DifferencesAreOurRules) {
@@ -236,7 +239,6 @@ std::string describe(std::string_view list, const AddressEntry& e) {
 
 TEST(NextAddress, EntriesAndTheirParts) {
     GuiFake gui;
-    using K = AddressKind;
     const struct {
         std::string list;
         Strings want;  // describe() of each entry
@@ -256,22 +258,28 @@ TEST(NextAddress, EntriesAndTheirParts) {
         {"\"Ann B\" <ann@h>", {"mailbox [ann@h] [\"Ann B\"] [\"Ann B\" <ann@h>]"}},
         {"\"q l\"@h (Q)", {"mailbox [\"q l\"@h] [Q] [\"q l\"@h (Q)]"}},
         {"<a@b>;", {"mailbox [a@b] [] [<a@b>]", "end [] [] [;]"}},
-        {"undisclosed-recipients:;", {"group [] [undisclosed-recipients] [undisclosed-recipients:]",
-                                      "end [] [] [;]"}},
+        {"undisclosed-recipients:;",
+         {"group [] [undisclosed-recipients] [undisclosed-recipients:]", "end [] [] [;]"}},
         {"Friends: Ann <a@h>, b@h; c@h",
          {"group [] [Friends] [Friends:]", "mailbox [a@h] [Ann] [Ann <a@h>]",
           "mailbox [b@h] [] [b@h]", "end [] [] [;]", "mailbox [c@h] [] [c@h]"}},
         {"\"My Friends\" : a@h;",
-         {"group [] [\"My Friends\"] [\"My Friends\" :]", "mailbox [a@h] [] [a@h]", "end [] [] [;]"}},
+         {"group [] [\"My Friends\"] [\"My Friends\" :]", "mailbox [a@h] [] [a@h]",
+          "end [] [] [;]"}},
         // No groups: a program, an alias file, a source route, DECnet.
         {"|cmd:x", {"mailbox [|cmd:x] [] [|cmd:x]"}},
         {":list:", {"mailbox [:list:] [] [:list:]"}},
         {"@r1:u@h", {"mailbox [@r1:u@h] [] [@r1:u@h]"}},
         {"node::user", {"mailbox [node::user] [] [node::user]"}},
+        // Folded lines, and what may follow an address in brackets.
+        {"a (A)\n\tb", {"mailbox [a] [A] [a (A)]", "mailbox [b] [] [b]"}},
+        {"(Name)\n user@host", {"mailbox [user@host] [Name] [(Name)\n user@host]"}},
+        {"<a>x;", {"mailbox [a] [] [<a>]", "mailbox [x] [] [x]", "end [] [] [;]"}},
+        {"\"Q\" <a@b> (c), d",
+         {"mailbox [a@b] [\"Q\" (c)] [\"Q\" <a@b> (c)]", "mailbox [d] [] [d]"}},
         {"<pete(his account)@silly.test(his host)>",
          {"mailbox [pete@silly.test] [] [<pete(his account)@silly.test(his host)>]"}},
     };
-    (void)K::mailbox;
     for (const auto& c : cases) {
         Strings got;
         for (const AddressEntry& e : address_entries(c.list)) got.push_back(describe(c.list, e));
@@ -301,12 +309,9 @@ TEST(NextAddress, MalformedEntriesEndTheListWithAWarning) {
         int id;
         Strings before;  // the addresses found before it
     } cases[] = {
-        {"a@h, Name <x@h", 23507, {"a@h"}},
-        {"<x@h> (open", 23508, {}},
-        {"<x@h> \"open", 23508, {}},
-        {"a@h (never closed", 23509, {}},
-        {"\"never closed", 23509, {}},
-        {"(c) \"Name\" <x@h", 23510, {}},
+        {"a@h, Name <x@h", 23507, {"a@h"}}, {"<x@h> (open", 23508, {}},
+        {"<x@h> \"open", 23508, {}},        {"a@h (never closed", 23509, {}},
+        {"\"never closed", 23509, {}},      {"(c) \"Name\" <x@h", 23510, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.list);
@@ -352,6 +357,8 @@ TEST(EnvelopeAddress, SenderOfASeparatorLine) {
         {"\"q l\"@host Tue", "\"q l\"@host", 10},
         {"<user@host> Tue", "user@host", 11},
         {"\"Name\" <user@host>", "user@host", 18},
+        {"\"Name\" user@host Tue", "user@host", 16},
+        {"\"q\"!hub Tue", "\"q\"!hub", 7},
         {"@r:user@host Tue", "user@host", 12},
         {"@r1,@r2:user Tue", "user@r2", 12},
         {"MAILER-DAEMON Tue", "MAILER-DAEMON", 13},
@@ -485,8 +492,8 @@ TEST(AddressRewrites, LongListsKeepEveryEntry) {
 // Scanning costs time linear in the list, whatever its shape: a list ten
 // times as long takes about ten times as long.
 TEST(AddressRewrites, ScanningIsLinear) {
-    const char* shapes[] = {"a ", "(c) ", "\"q\" x ", "<a> x ;", "G: ", "a\"b\" ", "x (",
-                            "<", ">", "\"", "@r,", "w@h (c) ", "n <a@b> t "};
+    const char* shapes[] = {"a ", "(c) ", "\"q\" x ", "<a> x ;", "G: ",      "a\"b\" ",   "x (",
+                            "<",  ">",    "\"",       "@r,",     "w@h (c) ", "n <a@b> t "};
     auto seconds = [](const std::string& list) {
         auto t0 = std::chrono::steady_clock::now();
         (void)address_entries(list, false);

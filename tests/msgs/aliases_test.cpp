@@ -1,7 +1,8 @@
-// Alias expansion and the clean-up of reply addresses.
+// Alias expansion: names, loops and alias files.
 #include "msgs/aliases.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -129,6 +130,9 @@ TEST_F(AliasFiles, AFileThatCannotBeReadIsReportedAndKeptAsWritten) {
     GuiFake gui;
     EXPECT_EQ(expand_aliases(":missing:, b"), ":missing:, bob@h (Bob)");
     EXPECT_EQ(reports_containing(gui, "missing"), 1u);
+    ASSERT_EQ(::mkdir((dir_.path() + "/sub").c_str(), 0700), 0);
+    EXPECT_EQ(expand_aliases(":sub:"), ":sub:");
+    EXPECT_EQ(reports_containing(gui, "sub"), 1u);
 }
 
 TEST_F(AliasFiles, AFileThatNamesItselfIsALoop) {

@@ -72,9 +72,9 @@ TEST_F(ReplyCleanUp, ShortenRouteWalksThePathBack) {
         {"Ann <ann@x>, bob", "hub!relay", false, "hub!relay!x!ann (Ann), bob"},
         {"bob", "hub", true, "hub!bob"},
         {"b!d!user", "a!b!c", false, "a!b!d!user"},        // the loop b!c!b is cut
-        {"u@x", "here!far", false, "far!x!u"},              // the path begins after here
-        {"u@x", "up!hub!relay", false, "hub!relay!x!u"},    // hub is reached directly
-        {"u@x.example", "far", false, "far!x.example!u"},   // no domain_route set
+        {"u@x", "here!far", false, "far!x!u"},             // the path begins after here
+        {"u@x", "up!hub!relay", false, "hub!relay!x!u"},   // hub is reached directly
+        {"u@x.example", "far", false, "far!x.example!u"},  // no domain_route set
         {"Friends: u@x;, (Q) q@y", "far", false, "Friends: far!x!u;, far!y!q (Q)"},
     };
     for (const auto& c : cases)
