@@ -1,10 +1,10 @@
 # "?" lists the commands in byte order, in columns, then a hint.
 $ ?
-> ?           cmd       function   match     set       uncmd        version
-> about       disable   functions  my_hdr    shift     unfunction   while
-> alias       enable    help       quit      sound     unignore
-> alternates  exit      history    readonly  source    uninterpose
-> arith       expand    ignore     retain    un_hdr    unretain
-> calc        folder    interpose  saveopts  unalias   unset
+> ?           calc      flags      history    readonly  source      unignore
+> about       cmd       folder     ignore     retain    un_hdr      uninterpose
+> alias       disable   function   interpose  saveopts  unalias     unretain
+> alternates  enable    functions  match      set       uncmd       unset
+> arith       exit      help       my_hdr     shift     unfunction  version
+> ask         expand    hide       quit       sound     unhide      while
 > Type "? command" for the help of one command.
 ? 0
