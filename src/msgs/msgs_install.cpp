@@ -2,6 +2,7 @@
 
 #include "msgs/aliases.h"
 #include "msgs/folder_open.h"
+#include "msgs/folder_prompt.h"
 #include "msgs/folder_rec.h"
 #include "msgs/folder_state.h"
 #include "msgs/header_words.h"
@@ -68,6 +69,7 @@ void msgs_install() {
         return out;
     };
     install_folder_open_seams();
+    install_folder_prompt_hooks();
     FolderState& fs = folder_state();
     if (!fs.display_msg) fs.display_msg = [](int number) { return display_msg(number - 1, 0, 0); };
 }
