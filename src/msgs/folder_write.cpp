@@ -511,6 +511,7 @@ int rewrite_folder(msg_folder& f, const char* text, bool leaving) {
     struct stat now {};
     if (result != UPDATE_REMOVED && stat(real.c_str(), &now) == 0) take_stamp(f, now);
     else f.mf_stamp = FileStamp{};
+    note_loaded_end(f);
     if (is_spool) mail_check_state().last_spool_size = result == UPDATE_REMOVED ? int64_t{0} : new_size;
     return result;
 }

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
+#include <optional>
 #include <deque>
 #include <string_view>
 #include <unordered_map>
@@ -88,6 +90,50 @@ int64_t read_to(const msg_folder& f) {
     return f.mf_msgs.empty() ? 0 : f.mf_msgs[static_cast<size_t>(f.mf_group.msg_cnt)].m_offset;
 }
 
+// How many bytes before the end of what was read are compared.
+constexpr int64_t tail_bytes = 1024;
+
+std::string read_bytes(int fd, int64_t from, int64_t count) {
+    std::string out(static_cast<size_t>(count), '\0');
+    size_t got = 0;
+    while (got < out.size()) {
+        const ssize_t n = pread(fd, out.data() + got, out.size() - got, from + static_cast<int64_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    out.resize(got);
+    return out;
+}
+
+// The bytes the file should hold before `end`: those noted after the last
+// load or write, else (right after the folder was opened) the end of the
+// last message in the temporary copy, which is the file's bytes there.
+std::optional<std::string> expected_tail(const msg_folder& f, const struct stat& st, int64_t end) {
+    const MailCheckState& mc = mail_check_state();
+    auto it = mc.loaded_ends.find(&f);
+    if (it != mc.loaded_ends.end() && it->second.end == end && it->second.dev == st.st_dev &&
+        it->second.ino == st.st_ino)
+        return it->second.tail;
+    if (f.mf_tmpname.empty() || f.mf_fd < 0 || f.mf_group.msg_cnt == 0) return std::nullopt;
+    const msg_rec& last = f.mf_msgs[static_cast<size_t>(f.mf_group.msg_cnt - 1)];
+    const int64_t n = std::min({tail_bytes, last.m_size, end});
+    return read_bytes(f.mf_fd, last.m_offset + last.m_size - n, n);
+}
+
+// Whether the file still holds, just before `end`, what was read there.
+bool tail_matches(const msg_folder& f, const struct stat& st, int64_t end) {
+    if (f.mf_flags & MF_READONLY) return true;  // read in place: nothing to compare with
+    const std::optional<std::string> want = expected_tail(f, st, end);
+    if (!want) return false;
+    const int fd = open(f.mf_name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool same = read_bytes(fd, end - static_cast<int64_t>(want->size()),
+                                 static_cast<int64_t>(want->size())) == *want;
+    close(fd);
+    return same;
+}
+
 FileChange judge_file(const msg_folder& f, struct stat& st) {
     if (stat(f.mf_name.c_str(), &st) != 0) return FileChange::missing;
     if (!stamp_differs(f.mf_stamp, st)) return FileChange::none;
@@ -96,7 +142,8 @@ FileChange judge_file(const msg_folder& f, struct stat& st) {
     const int64_t done = read_to(f);
     if (st.st_size <= done) return FileChange::rewritten;
     if (f.mf_group.msg_cnt == 0 && done == 0) return FileChange::appended;
-    return separator_at(f.mf_name, done, f.mf_type) ? FileChange::appended : FileChange::rewritten;
+    return separator_at(f.mf_name, done, f.mf_type) && tail_matches(f, st, done) ? FileChange::appended
+                                                                                 : FileChange::rewritten;
 }
 
 std::string status_key(const msg_rec& m) {
@@ -145,6 +192,26 @@ void reload_keeping_status(msg_folder& f) {
 }
 
 }  // namespace
+
+void note_loaded_end(const msg_folder& f) {
+    MailCheckState& mc = mail_check_state();
+    mc.loaded_ends.erase(&f);
+    if (f.mf_name.empty() || f.mf_msgs.empty() || is_dir_kind(f.mf_type)) return;
+    const int fd = open(f.mf_name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    LoadedEnd noted;
+    noted.end = read_to(f);
+    const int64_t n = std::min(tail_bytes, noted.end);
+    noted.tail = read_bytes(fd, noted.end - n, n);
+    struct stat st {};
+    // Only bytes of the very file that was loaded or written count.
+    if (fstat(fd, &st) == 0 && !stamp_differs(f.mf_stamp, st) && static_cast<int64_t>(noted.tail.size()) == n) {
+        noted.dev = st.st_dev;
+        noted.ino = st.st_ino;
+        mc.loaded_ends[&f] = std::move(noted);
+    }
+    close(fd);
+}
 
 bool stamp_differs(const FileStamp& stamp, const struct stat& st) {
     return stamp.size < 0 || stamp.size != st.st_size || stamp.mtime.tv_sec != st.st_mtim.tv_sec ||
@@ -241,6 +308,7 @@ int load_new_mail(bool during_update) {
     }
 
     f.mf_csize = read_to(f);
+    note_loaded_end(f);
     if (spool) {
         mc.spool_seen_size = f.mf_csize;
         if (mc.spool_seen_size != mc.last_spool_size) f.mf_flags |= MF_NEW_MAIL;

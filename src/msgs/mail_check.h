@@ -17,9 +17,20 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 
 #include "general/engine_record.h"
 #include "msgs/folder_rec.h"
+
+// The last bytes a folder's load or write-back left before the point the
+// folder is read to, so that a later check can tell that the file still
+// holds them there.
+struct LoadedEnd {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    int64_t end = -1;
+    std::string tail;
+};
 
 // The check's part of the engine record.
 struct MailCheckState {
@@ -28,11 +39,18 @@ struct MailCheckState {
     int64_t last_spool_size = -1;
     // The mailbox size the last folder_has_changed with check_spool saw.
     int64_t spool_seen_size = -1;
+    // By folder record (the records of the table live as long as the
+    // engine record does).
+    std::unordered_map<const msg_folder*, LoadedEnd> loaded_ends;
 };
 
 [[nodiscard]] inline MailCheckState& mail_check_state() {
     return ov_state<MailCheckState>();
 }
+
+// Notes the bytes of `folder`'s file just before the point it is read to
+// (the spare record's offset), when the file is still the one stamped.
+void note_loaded_end(const msg_folder& folder);
 
 // True when `st` differs from `stamp` in size, modification time, device or
 // inode; always true for a stamp never taken (size -1).
