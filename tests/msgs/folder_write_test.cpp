@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <map>
+#include <set>
 #include <random>
 #include <sstream>
 #include <string>
@@ -408,6 +410,93 @@ TEST_F(WriteBack, WaitsForThePeersLock) {
     EXPECT_EQ(peer({"count", box}), (std::vector<std::string>{"<2@test>", "<3@test>"}));
     close(ready[0]);
     close(ready[1]);
+}
+
+// While the system's delivery agent delivers into the folder (ten loops of
+// it at once), the folder is written back over and over, a message
+// deleted each time: every delivered message that was not deleted is there
+// exactly once at the end.
+TEST_F(WriteBack, DeliveriesDuringWriteBacksAreNeverLost) {
+    const std::string procmail = find_tool("procmail");
+    if (procmail.empty()) GTEST_SKIP() << "procmail is not installed";
+    constexpr int loops = 10;
+    constexpr int per_loop = 100;
+    constexpr int deliveries = loops * per_loop;
+    constexpr int updates = 100;
+    const std::string box = dir.write("box", mbox_of(1, 5));
+    const std::string rc = dir.write("procmailrc", "SHELL=/bin/sh\nLOGFILE=/dev/null\nLOCKSLEEP=0\n:0:\n" + box + "\n");
+    std::vector<pid_t> children;
+    for (int loop = 0; loop < loops; ++loop) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            int failed = 0;
+            for (int k = 0; k < per_loop; ++k) {
+                const int i = loop * per_loop + k;
+                const std::string mail = "From peer Mon Jan  1 09:00:00 2024\nSubject: delivery\nMessage-Id: <d" +
+                                         std::to_string(i) + "@test>\n\nDelivered " + std::to_string(i) + ".\n";
+                if (run_tool({procmail, "-m", rc}, mail).status != 0) ++failed;
+            }
+            _exit(failed == 0 ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    msg_folder& f = open(box);
+    std::set<std::string> deleted;
+    int written = 0;
+    int rounds = 0;
+    int failed_loops = 0;
+    while (!children.empty() || rounds < updates) {
+        for (size_t c = 0; c < children.size();) {
+            int status = 0;
+            if (waitpid(children[c], &status, WNOHANG) == children[c]) {
+                if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failed_loops;
+                children.erase(children.begin() + static_cast<long>(c));
+            } else {
+                ++c;
+            }
+        }
+        ++rounds;
+        (void)load_new_mail(false);
+        // One message goes each time, as long as another is left.
+        int left = 0;
+        for (int i = 0; i < f.mf_group.msg_cnt; ++i) left += !(f.mf_msgs[static_cast<size_t>(i)].m_flags & DELETED);
+        for (int i = 0; i < f.mf_group.msg_cnt && left > 1; ++i) {
+            msg_rec& m = f.mf_msgs[static_cast<size_t>(i)];
+            if (m.m_flags & DELETED) continue;
+            deleted.insert(m.m_msgid);
+            mark_deleted(f, i);
+            break;
+        }
+        if (update_folder(nullptr, false) == UPDATE_WRITTEN) ++written;
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_EQ(failed_loops, 0) << "a delivery failed";
+    RecordProperty("rounds", rounds);
+    RecordProperty("deleted", static_cast<int>(deleted.size()));
+    // Whatever was still pending goes now.
+    f.mf_flags |= MF_NEEDS_UPDATE;
+    EXPECT_EQ(update_folder(nullptr, false), UPDATE_WRITTEN);
+    EXPECT_GT(written, rounds / 2);
+
+    std::map<std::string, int> seen;
+    for (const std::string& id : peer({"count", box})) ++seen[id];
+    std::vector<std::string> expected;
+    for (int i = 1; i <= 5; ++i) expected.push_back("<" + std::to_string(i) + "@test>");
+    for (int i = 0; i < deliveries; ++i) expected.push_back("<d" + std::to_string(i) + "@test>");
+    int missing = 0;
+    int doubled = 0;
+    int resurrected = 0;
+    for (const std::string& id : expected) {
+        const int n = seen.count(id) ? seen[id] : 0;
+        if (deleted.count(id)) resurrected += n;
+        else if (n == 0) ++missing;
+        else if (n > 1) ++doubled;
+    }
+    EXPECT_EQ(missing, 0);
+    EXPECT_EQ(doubled, 0);
+    EXPECT_EQ(resurrected, 0);
+    EXPECT_EQ(seen.size(), expected.size() - deleted.size());
 }
 
 // Where the folder's directory takes no new file, the folder is rewritten
