@@ -135,8 +135,22 @@ struct Target {
     Target() = default;
     Target(const Target&) = delete;
     Target& operator=(const Target&) = delete;
+    // A file not handed on (renamed, or kept for the user) goes.
     ~Target() {
         if (fd >= 0) close(fd);
+        if (!path.empty()) unlink(path.c_str());
+    }
+};
+
+// Takes the messages appended to the mbox file out again unless disarmed:
+// after a failed write they are still in the folder.
+struct MboxUndo {
+    int fd = -1;
+    off_t size = 0;
+    ~MboxUndo() {
+        if (fd < 0) return;
+        (void)ftruncate(fd, size);
+        (void)fsync(fd);
     }
 };
 
@@ -375,7 +389,6 @@ int rewrite_folder(msg_folder& f, const char* text, bool leaving) {
     }
     FILE* out = fdopen(dup(target.fd), "w");
     if (!out) {
-        unlink(target.path.c_str());
         error_message(MSG_SYS_ERROR, CATMSG(24177), abbrev_path(name).c_str());
         return when_refused;
     }
@@ -383,16 +396,17 @@ int rewrite_folder(msg_folder& f, const char* text, bool leaving) {
 
     std::optional<MailboxLock> mbox_lock;
     FILE* mbox_fp = nullptr;
+    MboxUndo undo;  // after the stream is closed
     std::unique_ptr<FILE, int (*)(FILE*)> mbox_closer(nullptr, std::fclose);
-    off_t mbox_size = 0;
     if (mbox) {
         MboxLockResult m = mbox_lock_acquire(*mbox, MboxLockKind::Append);
         struct stat mst {};
         if (m.status == MboxLockStatus::Locked && fstat(m.lock->fd(), &mst) == 0 &&
             (mbox_fp = fdopen(dup(m.lock->fd()), "a")) != nullptr) {
-            mbox_size = mst.st_size;
             mbox_lock = std::move(m.lock);
             mbox_closer.reset(mbox_fp);
+            undo.fd = mbox_lock->fd();
+            undo.size = mst.st_size;
         } else {
             error_message(MSG_SYS_ERROR, CATMSG(24180), mbox->c_str());
             mbox.reset();
@@ -473,20 +487,16 @@ int rewrite_folder(msg_folder& f, const char* text, bool leaving) {
             }
         }
     }
-    if (!target.path.empty()) unlink(target.path.c_str());
-
     if (!ok) {
-        if (mbox_fp) {
-            // The moved messages stay in the folder; the mbox gets them back out.
-            (void)ftruncate(mbox_lock->fd(), mbox_size);
-            (void)fsync(mbox_lock->fd());
-        }
+        // The buffered rest of the mbox stream must not reach the file
+        // after it is cut back.
+        mbox_closer.reset();
         tell_where_messages_are(f, is_spool);
         return UPDATE_FAILED;
     }
+    undo.fd = -1;
 
     for (int i : pass.moved_msgs) f.mf_msgs[static_cast<size_t>(i)].m_flags |= DELETED;
-    for (int i = 0; i < f.mf_group.msg_cnt; ++i) f.mf_msgs[static_cast<size_t>(i)].m_flags &= ~UPDATE;
     f.mf_flags &= ~MF_NEEDS_UPDATE;
     int result = UPDATE_WRITTEN;
     print(": ");

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <random>
@@ -45,6 +46,7 @@ std::string message(int i, const std::string& extra_body = "") {
     m += "Date: Mon, 01 Jan 2024 10:00:00 +0000\n";
     m += "Message-Id: <" + std::to_string(i) + "@test>\n";
     if (i % 3 == 0) m += "Status: RO\n";
+    else if (i % 5 == 0) m += "Status: O\n";
     m += "\nBody of message " + std::to_string(i) + ".\n>From the escaped line\n" + extra_body + "\n";
     return m;
 }
@@ -109,13 +111,14 @@ TEST_F(WriteBack, RoundTripKeepsEveryOtherByte) {
     ASSERT_EQ(f.mf_group.msg_cnt, 6);
     mark_deleted(f, 1);
     mark_read(f, 3);
+    mark_read(f, 4);
     EXPECT_EQ(update_folder(nullptr, false), UPDATE_WRITTEN);
 
     const std::vector<std::string> after = peer({"list", box});
     ASSERT_EQ(after.size(), 5u);
     // Message-Id, Status, digest of everything but the Status line.
     const std::vector<std::pair<int, std::string>> expect = {
-        {0, "-"}, {2, "RO"}, {3, "OR"}, {4, "-"}, {5, "RO"}};
+        {0, "-"}, {2, "RO"}, {3, "OR"}, {4, "OR"}, {5, "RO"}};
     for (size_t k = 0; k < expect.size(); ++k) {
         SCOPED_TRACE(after[k]);
         const std::string& was = before[static_cast<size_t>(expect[k].first)];
@@ -133,8 +136,16 @@ TEST_F(WriteBack, RoundTripKeepsEveryOtherByte) {
     EXPECT_FALSE(f.mf_flags & MF_NEEDS_UPDATE);
     EXPECT_NE(reported(gui).find(catalogue_text(24195, 5)), std::string::npos) << reported(gui);
     // No file of ours is left beside the folder.
-    const std::vector<std::string> names = peer({"count", box});
-    EXPECT_EQ(names.size(), 5u);
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) left.push_back(e.path().filename());
+    EXPECT_EQ(left, (std::vector<std::string>{"box"}));
+
+    // A second write-back keeps what the first one wrote.
+    mark_deleted(f, 0);
+    EXPECT_EQ(update_folder(nullptr, false), UPDATE_WRITTEN);
+    const std::vector<std::string> again = peer({"list", box});
+    ASSERT_EQ(again.size(), 4u);
+    for (size_t k = 0; k < again.size(); ++k) EXPECT_EQ(again[k], after[k + 1]);
 }
 
 // A folder that needs nothing is not written at all.
