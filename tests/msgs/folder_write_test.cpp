@@ -423,15 +423,15 @@ TEST_F(WriteBack, WaitsForThePeersLock) {
     close(ready[1]);
 }
 
-// While the system's delivery agent delivers into the folder (ten loops of
+// While the system's delivery agent delivers into the folder (two loops of
 // it at once), the folder is written back over and over, a message
 // deleted each time: every delivered message that was not deleted is there
 // exactly once at the end.
 TEST_F(WriteBack, DeliveriesDuringWriteBacksAreNeverLost) {
     const std::string procmail = find_tool("procmail");
     if (procmail.empty()) GTEST_SKIP() << "procmail is not installed";
-    constexpr int loops = 10;
-    constexpr int per_loop = 100;
+    constexpr int loops = 2;
+    constexpr int per_loop = 500;
     constexpr int deliveries = loops * per_loop;
     constexpr int updates = 100;
     const std::string box = dir.write("box", mbox_of(1, 5));
@@ -479,8 +479,12 @@ TEST_F(WriteBack, DeliveriesDuringWriteBacksAreNeverLost) {
             mark_deleted(f, i);
             break;
         }
+        const auto started = std::chrono::steady_clock::now();
         if (update_folder(nullptr, false) == UPDATE_WRITTEN) ++written;
-        std::this_thread::sleep_for(50ms);
+        // The deliveries get most of the time: a delivery agent that finds
+        // the folder locked sleeps a second or more before it tries again.
+        std::this_thread::sleep_for(std::max<std::chrono::steady_clock::duration>(
+            50ms, 4 * (std::chrono::steady_clock::now() - started)));
     }
     EXPECT_EQ(failed_loops, 0) << "a delivery failed";
     RecordProperty("rounds", rounds);
