@@ -113,8 +113,10 @@ int ov_folder(int argc, strvec& argv, msg_group* group) {
         if (word.size() > 1 && word[0] == '-') {
             for (size_t k = 1; k < word.size(); ++k) {
                 const char c = word[k];
-                if (c == 'r') readonly = true;
-                else if (!strchr("NfFxXnwWaT", c)) return -1;
+                if (c == 'r')
+                    readonly = true;
+                else if (!strchr("NfFxXnwWaT", c))
+                    return -1;
             }
             continue;
         }
@@ -159,7 +161,9 @@ constexpr CommandEntry folder_open_rows[] = {
 
 }  // namespace
 
-void register_folder_open_commands() { register_commands(folder_open_rows); }
+void register_folder_open_commands() {
+    register_commands(folder_open_rows);
+}
 
 void install_folder_open_seams() {
     startup_seams().folder_has_changed = [](const std::string& folder) {
