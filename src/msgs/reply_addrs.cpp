@@ -1,5 +1,7 @@
 #include "msgs/reply_addrs.h"
 
+#include "msgs/msgid.h"
+
 #include <algorithm>
 #include <optional>
 #include <unordered_set>
@@ -56,6 +58,12 @@ bool is_mine(std::string_view address, const std::string& login) {
     }
     for (const std::string& host : var_words().host_names) {
         std::string path = host;
+        path.append("!").append(login);
+        if (reversed_match(reversed, reverse_string(path))) return true;
+    }
+    const std::string remote = local_host_name(false, true);
+    if (!remote.empty()) {
+        std::string path = remote;
         path.append("!").append(login);
         if (reversed_match(reversed, reverse_string(path))) return true;
     }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "msgs/addrs.h"
+#include "msgs/msgid.h"
 #include "shell/option_list.h"
 #include "shell/var_assign.h"
 #include "shell/var_effects.h"
@@ -42,6 +43,14 @@ TEST_F(ReplyCleanUp, TakeMeOffDropsTheUsersOwnAddresses) {
 
     alternates_store({"*"});
     EXPECT_EQ(take_me_off("me@anywhere, a!b!me, mel@h"), "mel@h");
+}
+
+// While mail comes by POP, the mail host names the user too.
+TEST_F(ReplyCleanUp, TakeMeOffKnowsTheMailHostWhileFetchingByPop) {
+    ASSERT_EQ(set_var("MAILHOST", "=", "10.0.0.1"), 0);
+    EXPECT_EQ(take_me_off("me@[10.0.0.1], you@h"), "me@[10.0.0.1], you@h");
+    host_name_state().pop_in_use = true;
+    EXPECT_EQ(take_me_off("me@[10.0.0.1], you@h"), "you@h");
 }
 
 TEST_F(ReplyCleanUp, RepeatsAreDroppedAcrossToAndCc) {
