@@ -348,13 +348,17 @@ TEST_F(WriteBack, KilledAnywhereLeavesOldOrNew) {
         const pid_t pid = fork();
         if (pid == 0) {
             msg_folder* f = open_folder_path(box, false, nullptr);
-            if (!f) _exit(2);
+            if (!f) {
+                (void)!write(ready[1], "f", 1);
+                _exit(2);
+            }
             for (int i = 0; i < f->mf_group.msg_cnt; i += 2) mark_deleted(*f, i);
             (void)!write(ready[1], "x", 1);
             _exit(update_folder(nullptr, false) == UPDATE_WRITTEN ? 0 : 1);
         }
         char c = 0;
         EXPECT_EQ(read(ready[0], &c, 1), 1);
+        EXPECT_EQ(c, 'x') << "the child could not open the folder";
         return pid;
     };
     (void)dir.write("box", original);
@@ -375,6 +379,9 @@ TEST_F(WriteBack, KilledAnywhereLeavesOldOrNew) {
     int new_seen = 0;
     for (int round = 0; round < 50; ++round) {
         (void)dir.write("box", original);
+        // A child killed between making its lock file and writing its
+        // process id there leaves a lock that only its age can tell stale.
+        unlink((box + ".lock").c_str());
         const pid_t pid = run_child();
         ASSERT_GT(pid, 0);
         std::this_thread::sleep_for(std::chrono::microseconds(delay(rng)));
