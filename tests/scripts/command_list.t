@@ -1,17 +1,18 @@
 # "?" lists the commands in byte order, in columns, then a hint.
 $ ?
-> +         :v          ask       functions  pinup     source       unpreserve
-> -         ?           calc      headers    preserve  t            unretain
-> :a        Display     cmd       help       previous  top          unset
-> :d        P           delete    hide       print     type         version
-> :f        Pinup       disable   history    priority  un_hdr       while
-> :h        Print       display   ignore     quit      unalias      z
-> :m        Read        enable    interpose  read      uncmd        z+
-> :n        T           exit      mark       readonly  undelete     z-
-> :o        Type        expand    match      retain    unfunction
-> :p        about       flags     msg_list   saveopts  unhide
-> :r        alias       folder    my_hdr     set       unignore
-> :s        alternates  from      next       shift     uninterpose
-> :u        arith       function  p          sound     unmark
+> +         ?           cmd       foreach    next      shift       unignore
+> -         Display     delete    from       p         sort        uninterpose
+> :a        P           disable   function   pinup     sound       unmark
+> :d        Pinup       display   functions  preserve  source      unpreserve
+> :f        Print       each      headers    previous  t           unretain
+> :h        Read        echo      help       print     top         unset
+> :m        T           enable    hide       priority  type        version
+> :n        Type        error     history    quit      un_hdr      while
+> :o        about       eval      ignore     read      unalias     z
+> :p        alias       exit      interpose  readonly  uncmd       z+
+> :r        alternates  expand    mark       retain    undelete    z-
+> :s        arith       filter    match      saveopts  unfilter
+> :u        ask         flags     msg_list   search    unfunction
+> :v        calc        folder    my_hdr     set       unhide
 > Type "? command" for the help of one command.
 ? 0
