@@ -4,6 +4,7 @@
 #include "msgs/display_cmds.h"
 #include "msgs/folder_cmds.h"
 #include "msgs/folder_open.h"
+#include "msgs/folder_prompt.h"
 #include "msgs/folder_rec.h"
 #include "msgs/folder_state.h"
 #include "msgs/header_words.h"
@@ -89,6 +90,7 @@ void msgs_install() {
     };
     install_alias_hooks();
     install_folder_open_seams();
+    install_folder_prompt_hooks();
     install_display_seams();
     FolderState& fs = folder_state();
     if (!fs.display_msg) fs.display_msg = [](int number) { return display_msg(number - 1, 0, 0); };

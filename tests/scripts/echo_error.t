@@ -39,14 +39,15 @@ $ echo -h -p x ; calc $status
 $ echo -h %s ; calc $status
 > welcome
 > 0
-# Without folders a prompt format without "%" is its text, "\n" and "\t"
-# read as a line end and a tab.
+# A prompt format: "\n" and "\t" read as a line end and a tab, which
+# reaches the next multiple of 8 columns; %f names the current folder (the
+# system mailbox of the start).
 $ echo -p a\tb\nc
-> a	b
+> a       b
 > c
 $ echo -p %f ; calc $status
-> %f: there is no current folder
-> -1
+> system mailbox
+> 0
 # -f appends to a file: the status is the level count, one less for error.
 $ echo -f out.txt calc 1
 $ echo -n -f out.txt calc 2 ; calc $status

@@ -20,12 +20,13 @@ $ eval 'calc $n * 2 ; calc 1 + $n'
 $ eval echo "$(a;echo|INJECTED)"
 > a;echo|INJECTED
 $ eval echo x"$(it's)"y "$(say\"so\")" "$($n)"
-> xit'sy say\"so\" $n
+> xit'sy say"so" $n
 $ eval 'echo "$(b;c)"; echo after'
 > b;c
 > after
+# (In a folder format "!" is the next history event number.)
 $ eval echo "$(a!!b'c;~)"
-> a!!b'c;~
+> a99b'c;~
 # "~" words before them, made longer, move nothing.
 $ eval echo ~ ~/x "$(a;echo|INJ)" ~ "$(c;d)"
 > {home} {home}/x a;echo|INJ {home} c;d
@@ -48,10 +49,10 @@ $ echo -h %s ; calc $status
 $ eval -hp echo x ; calc $status
 > -h and -p cannot be given together
 > -1
-# -p expands the words as prompt formats ("\t" a tab); without folders a
-# word with "%" stands as written.
+# -p expands the words as prompt formats ("\t" a tab, blanks to the next
+# multiple of 8 columns; %f the folder's name).
 $ eval -p echo a\tb %f
-> a	b %f
+> a       b empty
 # -m queues the text as typed keys, read after the line.
 $ eval -m 'echo queued\n' ; echo first
 > first
