@@ -2,11 +2,13 @@
 
 #include "msgs/aliases.h"
 #include "msgs/folder_open.h"
+#include "msgs/folder_prompt.h"
 #include "msgs/folder_rec.h"
 #include "msgs/folder_state.h"
 #include "msgs/header_words.h"
 #include "msgs/headers_cmd.h"
 #include "msgs/line_set.h"
+#include "msgs/msg_flags.h"
 #include "msgs/mime_types.h"
 #include "msgs/msg_group.h"
 #include "msgs/msg_list.h"
@@ -18,7 +20,11 @@ namespace {
 void register_msgs_commands() {
     register_msg_list_commands();
     register_folder_open_commands();
+<<<<<<< HEAD
     register_headers_commands();
+=======
+    register_msg_flags_commands();
+>>>>>>> writeback
 }
 
 // The computed variables the folders keep; the others stay with the hook
@@ -68,4 +74,7 @@ void msgs_install() {
         return out;
     };
     install_folder_open_seams();
+    install_folder_prompt_hooks();
+    FolderState& fs = folder_state();
+    if (!fs.display_msg) fs.display_msg = [](int number) { return display_msg(number - 1, 0, 0); };
 }

@@ -1,5 +1,6 @@
 # "?" lists the commands in byte order, in columns, then a hint.
 $ ?
+<<<<<<< HEAD
 > :a        :r          arith     folder     match     sound        unretain
 > :d        :s          ask       function   my_hdr    source       unset
 > :f        :u          calc      functions  quit      un_hdr       version
@@ -8,5 +9,13 @@ $ ?
 > :n        about       enable    history    saveopts  unfunction   z+
 > :o        alias       exit      ignore     set       unignore     z-
 > :p        alternates  expand    interpose  shift     uninterpose
+=======
+> ?           calc      flags      history    readonly  source      unignore
+> about       cmd       folder     ignore     retain    un_hdr      uninterpose
+> alias       disable   function   interpose  saveopts  unalias     unretain
+> alternates  enable    functions  match      set       uncmd       unset
+> arith       exit      help       my_hdr     shift     unfunction  version
+> ask         expand    hide       quit       sound     unhide      while
+>>>>>>> writeback
 > Type "? command" for the help of one command.
 ? 0
