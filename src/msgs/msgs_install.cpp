@@ -20,11 +20,8 @@ namespace {
 void register_msgs_commands() {
     register_msg_list_commands();
     register_folder_open_commands();
-<<<<<<< HEAD
     register_headers_commands();
-=======
     register_msg_flags_commands();
->>>>>>> writeback
 }
 
 // The computed variables the folders keep; the others stay with the hook

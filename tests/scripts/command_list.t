@@ -1,21 +1,13 @@
 # "?" lists the commands in byte order, in columns, then a hint.
 $ ?
-<<<<<<< HEAD
-> :a        :r          arith     folder     match     sound        unretain
-> :d        :s          ask       function   my_hdr    source       unset
-> :f        :u          calc      functions  quit      un_hdr       version
-> :h        :v          cmd       headers    readonly  unalias      while
-> :m        ?           disable   help       retain    uncmd        z
-> :n        about       enable    history    saveopts  unfunction   z+
-> :o        alias       exit      ignore     set       unignore     z-
-> :p        alternates  expand    interpose  shift     uninterpose
-=======
-> ?           calc      flags      history    readonly  source      unignore
-> about       cmd       folder     ignore     retain    un_hdr      uninterpose
-> alias       disable   function   interpose  saveopts  unalias     unretain
-> alternates  enable    functions  match      set       uncmd       unset
-> arith       exit      help       my_hdr     shift     unfunction  version
-> ask         expand    hide       quit       sound     unhide      while
->>>>>>> writeback
+> :a        :s          calc      functions  quit      unalias      while
+> :d        :u          cmd       headers    readonly  uncmd        z
+> :f        :v          disable   help       retain    unfunction   z+
+> :h        ?           enable    hide       saveopts  unhide       z-
+> :m        about       exit      history    set       unignore
+> :n        alias       expand    ignore     shift     uninterpose
+> :o        alternates  flags     interpose  sound     unretain
+> :p        arith       folder    match      source    unset
+> :r        ask         function  my_hdr     un_hdr    version
 > Type "? command" for the help of one command.
 ? 0
