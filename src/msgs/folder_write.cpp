@@ -15,6 +15,7 @@
 #include "general/report.h"
 #include "msgs/copy_msg.h"
 #include "msgs/copy_opts.h"
+#include "msgs/folder_index.h"
 #include "msgs/folder_source.h"
 #include "msgs/folder_state.h"
 #include "msgs/mail_check.h"
@@ -419,7 +420,17 @@ int rewrite_folder(msg_folder& f, const char* text, bool leaving) {
 
     const uint32_t flags = COPY_UPDATE_STATUS | COPY_FAST | (leaving ? 0u : uint32_t{COPY_KEEP_NEW});
     WritePass pass;
+    // A folder that keeps an index begins with it; the index promises the
+    // sizes the messages take after it, and a write that comes out other
+    // than promised is made again without the index.
+    const int64_t promised = wants_embedded_index(f, is_spool) ? write_embedded_index(out, flags) : -1;
+    const int64_t index_end = promised >= 0 ? static_cast<int64_t>(ftello(out)) : 0;
     bool ok = write_messages(out, mbox_fp, flags, is_spool, pass) == 0;
+    if (ok && promised >= 0 && static_cast<int64_t>(ftello(out)) - index_end != promised) {
+        ok = std::fflush(out) == 0 && ftruncate(target.fd, 0) == 0 && fseeko(out, 0, SEEK_SET) == 0;
+        pass = WritePass{};
+        ok = ok && write_messages(out, mbox_fp, flags, is_spool, pass) == 0;
+    }
     const int64_t msgs_end = ok ? static_cast<int64_t>(ftello(out)) : 0;
     // What the folder holds beyond the messages it knows goes along as it is.
     if (ok && known_end < file_end && !copy_range(lock.fd(), known_end, file_end, out)) {
