@@ -305,6 +305,12 @@ int update_folder(const char* text, bool leaving) {
     for (int round = 0; round < max_rounds; ++round) {
         if (std::optional<int> r = settle_new_mail(f, text, leaving)) return *r;
         if (f.mf_flags & MF_LOAD_ERRORS) return UPDATE_WRITTEN;
+        // A read-only folder keeps its statuses in its separate index.
+        if ((f.mf_flags & MF_READONLY) && (f.mf_flags & MF_WRITE_INDEX) &&
+            !(f.mf_flags & (MF_NO_INDEX | MF_PRESERVED_COPY)) && !is_dir_kind(f.mf_type)) {
+            f.mf_flags &= ~(MF_WRITE_INDEX | MF_NEEDS_UPDATE);
+            return write_index(f) == 0 ? UPDATE_INDEX_ONLY : UPDATE_FAILED;
+        }
         if (!(f.mf_flags & MF_NEEDS_UPDATE)) {
             struct stat st {};
             if ((f.mf_flags & (MF_READONLY | MF_NEVER_UPDATE)) || stat(f.mf_name.c_str(), &st) == 0)

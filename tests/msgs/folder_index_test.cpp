@@ -267,6 +267,17 @@ TEST_F(FolderIndexTest, SeparateIndexFile) {
     EXPECT_EQ(index_counts().skipped_bodies, 6);
     expect_same_messages(again, load_ro(box, true), 0, false);
 
+    // The write-back of a read-only folder that keeps an index writes the
+    // index only, and leaves the folder file as it is.
+    const std::string before = ScratchDir::read(box);
+    msg_folder& ro = load_ro(box);
+    ro.mf_msgs[2].m_flags |= FORWARDED;
+    ro.mf_flags |= MF_WRITE_INDEX | MF_NEEDS_UPDATE;
+    folder_state().current_folder = &ro;
+    EXPECT_EQ(update_folder(nullptr, false), UPDATE_INDEX_ONLY);
+    EXPECT_EQ(ScratchDir::read(box), before);
+    EXPECT_TRUE(load_ro(box).mf_msgs[2].m_flags & FORWARDED);
+
     // Renamed along with the folder.
     const std::string moved = dir.path() + "/renamed";
     ASSERT_EQ(rename(box.c_str(), moved.c_str()), 0);
