@@ -311,9 +311,11 @@ std::optional<FolderIndex> read_index(std::string_view body, uint32_t kind) {
     if (!lines.done() && !(l = lines.next())->empty()) return std::nullopt;
     ix.length = lines.pos;
     if (ix.entries.empty()) ix.full = false;
-    std::stable_sort(ix.entries.begin(), ix.entries.end(), [](const index_entry& a, const index_entry& b) {
+    auto by_offset = [](const index_entry& a, const index_entry& b) {
         return a.record.m_offset < b.record.m_offset;
-    });
+    };
+    if (!std::is_sorted(ix.entries.begin(), ix.entries.end(), by_offset))
+        std::stable_sort(ix.entries.begin(), ix.entries.end(), by_offset);
     return ix;
 }
 

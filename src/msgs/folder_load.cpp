@@ -417,9 +417,7 @@ bool Loader::fast_load(const FolderIndex& ix) {
     for (const index_entry& e : ix.entries) {
         if (e.record.m_offset != at || e.record.m_size <= 0) return false;
         const int64_t src = base + at;
-        if (src >= end_ || (src != base && !lands_on_separator(src))) return false;
-        const std::string_view line = line_at(src).text;
-        if (!may_be_from_line(line, kind_) || !is_from_line(line, kind_)) return false;
+        if (src >= end_ || !lands_on_separator(src)) return false;
         at += e.record.m_size;
     }
     if (ix.folder_size != at || !lands_on_separator(base + at)) return false;
