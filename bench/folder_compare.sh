@@ -59,7 +59,7 @@ for n in 10000 100000; do
     read -r ws wk <<<"$(measure "$runs" "${open_folder[@]}" -f "$box" -e 'calc 0')"
     ro_time[$n]=$rs
     printf '%-9s %8.0f %9s %8.2f | %8.2f %8.1f %6.2f | %8.2f %8.1f %6.2f\n' "$n" \
-        "$(awk -v b="$(stat -c %s "$box")" 'BEGIN { print b / 1e6 }')" "$count" "$gs" \
+        "$(awk -v b="$(stat -L -c %s "$box")" 'BEGIN { print b / 1e6 }')" "$count" "$gs" \
         "$rs" "$(awk -v k="$rk" 'BEGIN { print k / 1024 }')" \
         "$(awk -v a="$rs" -v b="$gs" 'BEGIN { print a / b }')" \
         "$ws" "$(awk -v k="$wk" 'BEGIN { print k / 1024 }')" \
