@@ -15,6 +15,7 @@
 #include "general/report.h"
 #include "msgs/copy_msg.h"
 #include "msgs/copy_opts.h"
+#include "msgs/dates.h"
 #include "msgs/folder_format.h"
 #include "msgs/folder_headers.h"
 #include "msgs/folder_state.h"
@@ -134,6 +135,9 @@ bool read_entry_data(std::string_view text, Lines& lines, index_entry& e) {
     std::string recv, sent;
     if (!take_number(text, flags) || !take_number(text, offset) || !take_number(text, size) ||
         !take_number(text, count) || !take_quoted(text, recv) || !take_quoted(text, sent))
+        return false;
+    if (!read_packed_date(recv) || !read_packed_date(sent) || recv.find('\0') != std::string::npos ||
+        sent.find('\0') != std::string::npos)
         return false;
     bool parts = false;
     while (std::optional<std::string_view> l = lines.next()) {
@@ -370,10 +374,10 @@ std::string index_message_head(const msg_folder& folder) {
 std::string index_entry_text(int n, const msg_rec& entry, bool embedded) {
     std::string id = entry.m_msgid;
     std::replace(id.begin(), id.end(), '\n', ' ');
-    std::string out = static_format("Message-id: %s (%d, offset %lld, size %lld:%lld)\n", id.c_str(),
-                                    n + 1, static_cast<long long>(entry.m_offset),
-                                    static_cast<long long>(entry.m_size),
-                                    static_cast<long long>(entry.m_lines));
+    // The id goes in as its bytes, whatever they are.
+    std::string out = "Message-id: " + id;
+    out += static_format(" (%d, offset %lld, size %lld:%lld)\n", n + 1, static_cast<long long>(entry.m_offset),
+                         static_cast<long long>(entry.m_size), static_cast<long long>(entry.m_lines));
     (void)status_header(entry, embedded ? uint32_t{COPY_PRIORITY_ONLY} : uint32_t{COPY_HEADERS_ONLY | COPY_KEEP_NEW},
                         out);
     if (embedded) {
