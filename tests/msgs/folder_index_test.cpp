@@ -134,11 +134,18 @@ TEST_F(FolderIndexTest, ReopenBuildsTheRecordsFromTheIndex) {
     // Writable: the temporary copy holds the messages without the index.
     const std::string copy = dir.path() + "/copy";
     std::filesystem::copy_file(box, copy);
+    // Mail delivered after the write-back follows the indexed messages.
+    (void)dir.write("copy", ScratchDir::read(copy) + message(100));
     msg_folder* f = open_folder_path(copy, false, nullptr);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(index_counts().fast_records, 78);
     EXPECT_TRUE(f->mf_flags & MF_INDEX);
+    ASSERT_EQ(f->mf_group.msg_cnt, 40);
+    EXPECT_EQ(bytes_of(*f, 39), message(100));
+    EXPECT_TRUE(f->mf_msgs[39].m_flags & UNREAD);
+    f->mf_group.msg_cnt = 39;
     expect_same_messages(*f, plain, 1);
+    f->mf_group.msg_cnt = 40;
 }
 
 // Statuses changed after the re-open survive the next write-back and
