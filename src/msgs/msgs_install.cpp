@@ -1,7 +1,7 @@
 #include "msgs/msgs_install.h"
 
 #include "msgs/aliases.h"
-#include "msgs/folder_open.h"
+#include "msgs/folder_cmd.h"
 #include "msgs/folder_rec.h"
 #include "msgs/folder_state.h"
 #include "msgs/header_words.h"
@@ -16,7 +16,7 @@ namespace {
 
 void register_msgs_commands() {
     register_msg_list_commands();
-    register_folder_open_commands();
+    register_folder_cmd_commands();
 }
 
 // The computed variables the folders keep; the others stay with the hook
@@ -65,5 +65,5 @@ void msgs_install() {
         decode_header_text(value, false, out);
         return out;
     };
-    install_folder_open_seams();
+    install_folder_cmd_seams();
 }

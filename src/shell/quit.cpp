@@ -4,6 +4,7 @@
 #include <string>
 
 #include "general/catalog.h"
+#include "general/engine_record.h"
 #include "general/report.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
@@ -20,6 +21,10 @@ constexpr CommandEntry quit_rows[] = {
 };
 
 }  // namespace
+
+QuitHooks& quit_hooks() {
+    return ov_state<QuitHooks>();
+}
 
 int ov_quit(int argc, strvec& argv, msg_group*) {
     const EngineState& st = ov_engine();
@@ -45,8 +50,15 @@ int ov_quit(int argc, strvec& argv, msg_group*) {
         ask_confirm(8, "Really Quit?") != 1)
         return -1;
 
-    // The compositions are ended here, and for quit the folders updated,
-    // once they exist.
+    // The compositions are ended here once they exist.
+    const QuitHooks& hooks = quit_hooks();
+    if (quitting && hooks.update_all_folders) {
+        const char* verify = get_var("verify");
+        const bool ask = !forced && verify &&
+                         (!*verify || var_has_word("verify", "close") ||
+                          var_has_word("verify", "quit") || var_has_word("verify", "update"));
+        if (hooks.update_all_folders(forced ? nullptr : CATMSG(26684), ask) == 0) return -1;
+    }
     throw ov_exit_request{0};
 }
 

@@ -3,6 +3,8 @@
 // and exit (leave without updating).  The command loop also calls ov_quit,
 // with no words, at the end of its input.
 
+#include <functional>
+
 #include "shell/strvec.h"
 
 struct msg_group;
@@ -20,10 +22,24 @@ struct msg_group;
 // the top of the stack, after the exit hooks.  With argc 0 (and any vector)
 // it acts as quit without words.
 //
-// The open compositions and the folders are not there yet: quit will end
-// the one and update the others before the end, and exit will end the
-// compositions only.
+// Before the end quit writes back and closes every open folder through the
+// folder layer's hook (below): asking for each folder that needs it when
+// not forced and verify is set without a value or holds "close", "quit" or
+// "update"; when the user cancels there (or a folder cannot be written
+// back while questions may be asked) quit is refused.  exit leaves the
+// folders as they are.  The open compositions are not there yet.
 int ov_quit(int argc, strvec& argv, msg_group* group);
+
+// What quit calls of the folder layer above the command language.
+struct QuitHooks {
+    // Writes back and closes every open folder (`text`: the progress text,
+    // null when forced; `ask`: ask per folder).  1 when all were closed, 0
+    // when the user cancelled or a close failed.  Empty: no folders.
+    std::function<int(const char* text, bool ask)> update_all_folders;
+};
+
+// The hooks of the running engine.
+QuitHooks& quit_hooks();
 
 // Enters quit and exit into the command table.
 void register_quit_commands();

@@ -1,10 +1,10 @@
 # "?" lists the commands in byte order, in columns, then a hint.
 $ ?
-> ?           cmd       function   match     set       uncmd        version
-> about       disable   functions  my_hdr    shift     unfunction   while
-> alias       enable    help       quit      sound     unignore
-> alternates  exit      history    readonly  source    uninterpose
-> arith       expand    ignore     retain    un_hdr    unretain
-> calc        folder    interpose  saveopts  unalias   unset
+> ?           close     folder     interpose  retain    un_hdr       unretain
+> about       cmd       function   match      saveopts  unalias      unset
+> alias       disable   functions  my_hdr     set       uncmd        update
+> alternates  enable    help       open       shift     unfunction   version
+> arith       exit      history    quit       sound     unignore     while
+> calc        expand    ignore     readonly   source    uninterpose
 > Type "? command" for the help of one command.
 ? 0
