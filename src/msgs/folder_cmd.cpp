@@ -175,7 +175,18 @@ bool fullscreen() { return false; }
 // Made absolute by the working directory, not by resolving it: a folder
 // that is not there yet is no error of the name.
 std::optional<std::string> folder_path(const std::string& arg) {
-    std::optional<std::string> expanded = expand_folder_name(arg, false);
+    std::optional<std::string> expanded;
+    if (!arg.empty() && arg[0] == '#') {
+        expanded = expand_folder_name(arg, false);
+    } else {
+        // A name that is not there is judged with the others below.
+        ExpandedPath e = expand_path(arg, IfMissing::accept);
+        if (e.kind == PathKind::error) {
+            error_message(MSG_WARNING, "%s: %s", arg.c_str(), e.text.c_str());
+            return std::nullopt;
+        }
+        expanded = std::move(e.text);
+    }
     if (!expanded) return std::nullopt;
     if (expanded->empty() || (*expanded)[0] != '/') {
         if (char* cwd = getcwd(nullptr, 0)) {
