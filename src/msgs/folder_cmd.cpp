@@ -16,6 +16,9 @@
 #include "msgs/folder_format.h"
 #include "msgs/folder_load.h"
 #include "msgs/folder_open.h"
+#include "msgs/folder_prompt.h"
+#include "msgs/folder_write.h"
+#include "msgs/mail_check.h"
 #include "msgs/folder_rec.h"
 #include "msgs/folder_state.h"
 #include "msgs/msg_group.h"
@@ -64,9 +67,27 @@ bool is_mailbox(const std::string& path) {
 
 bool is_spool(const msg_folder& f) { return &f == &folder_state().spool_folder; }
 
-std::string display_name(const std::string& path) {
-    if (is_mailbox(path)) return folder_label(folder_state().spool_folder);
-    return abbrev_path(path);
+std::string display_name(const std::string& path) { return folder_display_name(path); }
+
+// The identity of a file, to tell whether a write-back replaced it.
+struct FileId {
+    bool exists = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    struct timespec mtime = {0, 0};
+    bool operator==(const FileId& o) const {
+        return exists == o.exists && dev == o.dev && ino == o.ino && size == o.size &&
+               mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec;
+    }
+};
+
+FileId file_id(const std::string& path) {
+    FileId id;
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return id;
+    id = {true, st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+    return id;
 }
 
 int64_t file_size_of(const std::string& path) {
@@ -202,25 +223,7 @@ std::optional<std::string> folder_path(const std::string& arg) {
 FolderCmdSeams& folder_cmd_seams() { return cmd_state().seams; }
 
 std::string folder_label(const msg_folder& fld) {
-    if (&fld == &folder_state().spool_folder) {
-        const char* name = get_var("mailbox_name");
-        if (name && *name) {
-            std::string out;
-            for (const char* p = name; *p; ++p) {
-                if (*p == '%' && p[1] == 'n') {
-                    out += init_state().login_name;
-                    ++p;
-                } else if (*p == '%' && p[1] == '%') {
-                    out += '%';
-                    ++p;
-                } else {
-                    out += *p;
-                }
-            }
-            return out;
-        }
-        return abbrev_path(fld.mf_name);
-    }
+    if (&fld == &folder_state().spool_folder) return spool_display_name();
     if (fld.mf_flags & MF_NEVER_UPDATE) return static_format(CATMSG(24407), fld.mf_slot);
     if (fld.mf_name.empty()) return {};
     return abbrev_path(fld.mf_name);
@@ -321,7 +324,7 @@ int change_folder(msg_folder& fld, msg_group* group, uint32_t flags) {
     if (st.gui_mode == 0 && fld.mf_group.msg_cnt > 0 && !(flags & OF_NO_HEADERS) &&
         !(st.engine_flags & EF_OUTPUT_PIPED) && seams.show_headers)
         seams.show_headers(fld.mf_group.mg_current + 1);
-    if (seams.check_new_mail) (void)seams.check_new_mail();
+    (void)check_new_mail();
     fld.mf_flags &= ~MF_BUSY;
     if (group) {
         msg_group_clear(*group);
@@ -437,15 +440,21 @@ int open_folder(const std::string* path, msg_folder& fld, msg_group* group, uint
         // while it is written.
         msg_folder* keep = fs.current_folder;
         fs.current_folder = &fld;
-        int written = 1;
-        if (!(flags & OF_NO_UPDATE) && !(fld.mf_flags & MF_READONLY) && seams.update_folder)
-            written = seams.update_folder(closing && path ? path->c_str() : progress, !is_update);
-        else if (!(fld.mf_flags & MF_READONLY))
+        int written = UPDATE_WRITTEN;
+        if (!(flags & OF_NO_UPDATE)) {
+            const FileId before = file_id(fld.mf_name);
+            written = update_folder(closing && path ? path->c_str() : progress, !is_update);
+            // A folder left without its file being written (refused, or
+            // nothing to write) may still hold what only its copy has.
+            if (written > 0 && !(fld.mf_flags & MF_READONLY) && file_id(fld.mf_name) == before)
+                (void)keep_copy_only_messages(fld);
+        } else if (!(fld.mf_flags & MF_READONLY)) {
             (void)keep_copy_only_messages(fld);
+        }
         fs.current_folder = keep;
         if (written == 0) return -1;
         fld.mf_flags &= ~MF_LOAD_ERRORS;
-        if (is_update && written == 2) return 0;
+        if (is_update && written == UPDATE_INDEX_ONLY) return 0;
         keep_current_msg = fld.mf_group.mg_current;
 
         release_messages(fld);
@@ -750,19 +759,7 @@ std::string format_folder_title(int index, msg_folder* fld) {
     if (!arrived) fld->mf_flags &= ~MF_NEW_MAIL;
     const char* format = get_var("folder_title");
     std::string fmt = format ? format : fld->mf_group.msg_cnt == 1 ? CATMSG(23919) : CATMSG(23920);
-    const FolderCmdSeams& seams = cmd_state().seams;
-    std::string text;
-    if (seams.format_folder_prompt) {
-        text = seams.format_folder_prompt(*fld, fmt);
-    } else {
-        // Without the prompt language the title names the folder and counts
-        // its messages.
-        text = static_format("\"%s\": %d %s", folder_label(*fld).c_str(), fld->mf_group.msg_cnt,
-                             fld->mf_group.msg_cnt == 1 ? "message" : "messages");
-        if (fld->mf_new) text += static_format(" %d new", fld->mf_new);
-        if (fld->mf_unread) text += static_format(" %d unread", fld->mf_unread);
-        if (fld->mf_deleted) text += static_format(" %d deleted", fld->mf_deleted);
-    }
+    const std::string text = format_folder_prompt(*fld, fmt);
     const char mark = fld == fs.current_folder                                   ? '+'
                       : !fs.prev_folder_name.empty() && fld->mf_name == fs.prev_folder_name ? '-'
                                                                                  : ' ';
@@ -887,10 +884,8 @@ int ov_folder(int argc, strvec& argv, msg_group* group) {
                 } else if (!any_option && !readonly && !close_mode) {
                     if (st.gui_mode > 1) {
                         (void)lookup_folder(nullptr, -1, LF_LIST);
-                    } else if (startup_seams().print_folder_status) {
-                        startup_seams().print_folder_status();
                     } else {
-                        print("%s\n", format_folder_title(current_folder().mf_slot, &current_folder()).c_str());
+                        print_folder_status(false);
                     }
                     result = 0;
                     break;

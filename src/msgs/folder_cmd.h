@@ -53,26 +53,12 @@ enum : uint32_t {
 // What the folder command calls of the units that stand beside it.  Each
 // is filled by its owner; one left empty is done without, as said.
 struct FolderCmdSeams {
-    // Writes the current folder back (text: the action, allowing
-    // questions; leaving: the folder is being left or closed).  1 written or
-    // nothing to write, 2 only its index written, -1 written and removed as
-    // empty, 0 failed or cancelled.  Empty: nothing is written (1), and the
-    // messages only the temporary copy holds are kept aside as above.
-    std::function<int(const char* text, bool leaving)> update_folder;
-    // The new-mail check of the current folder: 1 when new mail was loaded
-    // and reported, 0 none, -1 when the system mailbox changed while another
-    // folder was current.  Empty: no check (0).
-    std::function<int()> check_new_mail;
     // Writes the current folder's index so that its status survives a
     // reload; 0, or -1 on failure.  Empty: no index (-1).
     std::function<int()> write_index;
     // Runs the filters over the messages of the text (a message list) of
     // the current folder.  Empty: no filters.
     std::function<void(const char* list)> run_filters;
-    // Expands a folder prompt format for a folder.  Empty: the format
-    // stands as it is.
-    std::function<std::string(const msg_folder& folder, const std::string& format)>
-        format_folder_prompt;
     // Shows the summaries after a folder became current on a terminal
     // (the folder status line, then the headers around message `current`,
     // 1-based).  Empty: nothing is shown.

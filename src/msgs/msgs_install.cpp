@@ -2,10 +2,12 @@
 
 #include "msgs/aliases.h"
 #include "msgs/folder_cmd.h"
+#include "msgs/folder_prompt.h"
 #include "msgs/folder_rec.h"
 #include "msgs/folder_state.h"
 #include "msgs/header_words.h"
 #include "msgs/line_set.h"
+#include "msgs/msg_flags.h"
 #include "msgs/mime_types.h"
 #include "msgs/msg_group.h"
 #include "msgs/msg_list.h"
@@ -17,6 +19,7 @@ namespace {
 void register_msgs_commands() {
     register_msg_list_commands();
     register_folder_cmd_commands();
+    register_msg_flags_commands();
 }
 
 // The computed variables the folders keep; the others stay with the hook
@@ -66,4 +69,7 @@ void msgs_install() {
         return out;
     };
     install_folder_cmd_seams();
+    install_folder_prompt_hooks();
+    FolderState& fs = folder_state();
+    if (!fs.display_msg) fs.display_msg = [](int number) { return display_msg(number - 1, 0, 0); };
 }

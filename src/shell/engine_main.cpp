@@ -15,6 +15,7 @@
 #include "general/input_stream.h"
 #include "general/strfmt.h"
 #include "shell/arith.h"
+#include "shell/ask.h"
 #include "shell/cmdline.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
@@ -318,6 +319,7 @@ void register_engine_commands() {
     register_saveopts_commands();
     register_function_commands();
     register_interpose_commands();
+    register_ask_commands();
     register_definition_writers();
     register_commands(engine_rows);
 }

@@ -433,6 +433,61 @@ long read_line(std::string_view prompt, std::string& line) {
     return read_plain(line);
 }
 
+namespace {
+
+// A terminal that shows the prompt and line ends but none of the keys.
+struct HiddenTerminal final : LineTerminal {
+    LineTerminal& inner;
+    std::string_view prompt;
+    explicit HiddenTerminal(LineTerminal& t, std::string_view p) : inner(t), prompt(p) {}
+    int get_key() override { return inner.get_key(); }
+    void show(std::string_view text) override {
+        if (text == prompt || text == "\n") inner.show(text);
+    }
+};
+
+}  // namespace
+
+long read_line_hidden(std::string_view prompt, std::string& line) {
+    EngineState& st = ov_engine();
+    line.clear();
+    if (st.engine_flags & EF_STARTUP) return 0;
+    if (st.gui_mode > 1) return -1;
+    LineInputState& s = input_state();
+    if (s.terminal) {
+        HiddenTerminal hidden(*s.terminal, prompt);
+        return line_edit(hidden, line, prompt);
+    }
+    if (!(st.engine_flags & EF_NOT_TTY) && isatty(STDIN_FILENO)) {
+        // Raw mode whatever the terminal-modes bit says: the terminal must
+        // not echo the answer itself.
+        TtyTerminal tty(STDIN_FILENO, false);
+        s.keys = tty.keys();
+        HiddenTerminal hidden(tty, prompt);
+        return line_edit(hidden, line, prompt);
+    }
+    return read_plain(line);
+}
+
+int read_key() {
+    EngineState& st = ov_engine();
+    if (st.gui_mode > 1) return KEY_END;
+    LineInputState& s = input_state();
+    if (s.terminal) return macro_getc(*s.terminal);
+    if (!(st.engine_flags & EF_NOT_TTY) && isatty(STDIN_FILENO)) {
+        TtyTerminal tty(STDIN_FILENO, (st.engine_flags & EF_TERM_MODES) != 0);
+        return macro_getc(tty);
+    }
+    StdinSource in;
+    return macro_getc(in);
+}
+
+bool line_input_interactive() {
+    if (input_state().terminal) return true;
+    return !(ov_engine().engine_flags & EF_NOT_TTY) && isatty(STDIN_FILENO) &&
+           isatty(STDOUT_FILENO);
+}
+
 long read_line_dyn(dynstr* line, std::string_view prompt) {
     std::string text;
     const long n = read_line(prompt, text);

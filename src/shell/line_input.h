@@ -70,6 +70,23 @@ long read_line(std::string_view prompt, std::string& line);
 // input.  For the questions asked at the terminal.
 bool read_reply(const char* prompt, std::string& line);
 
+// Reads a line as read_line does, but what is typed is not shown: on a
+// terminal only the prompt and the line end appear (the terminal's own echo
+// is off while the editor reads).  For hidden answers such as passwords.
+long read_line_hidden(std::string_view prompt, std::string& line);
+
+// Reads one key: pending input first, then the terminal (in raw mode, so
+// that the key counts at once), or one byte of standard input when it is
+// not a terminal.  0 to 255; KEY_END at the end of input, and in the window
+// interface (gui_mode above 1); KEY_INTERRUPTED when a signal was acted on
+// before anything was read.
+int read_key();
+
+// True when a user reads the output and types the input: a test's terminal
+// is installed, or standard input and standard output are terminals (and
+// standard input was not found to be something else at start).
+[[nodiscard]] bool line_input_interactive();
+
 // The editor itself on `terminal`, as read_line_dyn runs it on a terminal.
 long line_edit(LineTerminal& terminal, std::string& line, std::string_view prompt);
 

@@ -11,7 +11,8 @@ A test file holds lines of these kinds:
                Ctrl-W, \\t for a tab, ...), all typed at once
   "^ K"        the control key K typed (D for Ctrl-D, ...), once the prompt
                has come
-  "% text"     the prompt from now on ("Msg 0 of 0: " at the start)
+  "% text"     the prompt from now on ("Msg 1 of 1: " at the start, the
+               system mailbox holding one message)
   "> text"     a line the program must come to write, after the lines
                already matched (other lines may come between, such as
                the echo of what was typed)
@@ -161,7 +162,7 @@ def main():
                 f.write("From tester Mon Jan  1 09:00:00 2024\nSubject: welcome\n\nhello\n")
         term = Terminal(program, env, home)
         ok = True
-        prompt = "Msg 0 of 0: "
+        prompt = "Msg 1 of 1: "
         previous = None
         for kind, value in steps:
             if kind == "prompt":

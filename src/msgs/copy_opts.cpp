@@ -1,0 +1,272 @@
+#include "msgs/copy_opts.h"
+
+#include <strings.h>
+
+#include <array>
+#include <cstdlib>
+
+#include "general/catalog.h"
+#include "general/report.h"
+#include "msgs/attach_rec.h"
+#include "msgs/copy_msg.h"
+#include "msgs/folder_rec.h"
+#include "msgs/mime_params.h"
+#include "msgs/mime_types.h"
+#include "shell/engine_state.h"
+#include "shell/glob.h"
+#include "shell/msgout.h"
+#include "shell/option_list.h"
+#include "shell/var_effects.h"
+
+namespace {
+
+bool ieq(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+bool istarts(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && strncasecmp(text.data(), prefix.data(), prefix.size()) == 0;
+}
+
+bool var_set(std::string_view name) {
+    return get_var(name) != nullptr;
+}
+
+// The words of a list separated by any of `seps`, compared without regard
+// to case with `name` (itself cut at the first separator).
+bool in_word_list(std::string_view list, std::string_view name, std::string_view seps) {
+    name = name.substr(0, std::min(name.size(), name.find_first_of(seps)));
+    size_t i = 0;
+    while (i < list.size()) {
+        size_t j = list.find_first_of(seps, i);
+        if (j == std::string_view::npos) j = list.size();
+        if (j > i && ieq(list.substr(i, j - i), name)) return true;
+        i = j + 1;
+    }
+    return false;
+}
+
+// An entry of the ignore or retain list names the header: the same name
+// without regard to case, or a pattern that matches it.
+bool list_names(OptionListId list, std::string_view name) {
+    const std::string text(name);
+    for (const Option* o : option_list_entries(list)) {
+        if (ieq(o->name, name) || glob_match(text.c_str(), o->name.c_str())) return true;
+    }
+    return false;
+}
+
+// The part-structure headers of the attachment header table: hidden while
+// a part stands for them.
+bool part_header(std::string_view name) {
+    for (std::size_t i = 0; i < attach_header_count; ++i) {
+        std::string_view h = attach_header_table[i].header;
+        if (!h.empty() && h.back() == ':') h.remove_suffix(1);
+        if (ieq(h, name)) return true;
+    }
+    return ieq(name, "mime-version");
+}
+
+bool type_is_text(const attach_rec& part) {
+    return istarts(part.type, "text");
+}
+
+}  // namespace
+
+copy_opts& make_copy_opts(copy_opts& opts, std::initializer_list<CopyTag> tags) {
+    std::array<bool, 19> given{};
+    bool buffer_given = false;
+    for (const CopyTag& t : tags) {
+        if (t.tag == CT_END) break;
+        const auto* num = std::get_if<uint32_t>(&t.value);
+        const auto* text = std::get_if<std::string_view>(&t.value);
+        const auto* rec = std::get_if<msg_rec*>(&t.value);
+        bool ok = true;
+        switch (t.tag) {
+        case CT_FLAGS: ok = num && (opts.flags = *num, true); break;
+        case CT_KINDS: ok = num && (opts.src_kind = opts.dst_kind = *num, true); break;
+        case CT_SRC_KIND: ok = num && (opts.src_kind = *num, true); break;
+        case CT_DST_KIND: ok = num && (opts.dst_kind = *num, true); break;
+        case CT_PREFIX: ok = text && (opts.prefix.assign(*text), true); break;
+        case CT_MSG: ok = rec && (opts.msg = *rec, true); break;
+        case CT_TO_PAGER: ok = num && (opts.to_pager = *num != 0, true); break;
+        case CT_RANGE:
+            ok = text != nullptr;
+            if (ok) parse_range(opts.range, *text);
+            break;
+        case CT_DEST: ok = rec && (opts.dest = *rec, true); break;
+        case CT_BUFFER:
+            ok = text != nullptr;
+            if (ok) {
+                opts.buffer.assign(*text);
+                buffer_given = true;
+            }
+            break;
+        case CT_GIVEN:
+            ok = num && *num < CT_END;
+            if (ok) {
+                given[*num] = true;
+                if (*num == CT_RANGE) rearm_range(opts.range);
+            }
+            break;
+        default: ok = false; break;
+        }
+        if (!ok) {
+            error_message(MSG_ERROR, CATMSG(23712), static_cast<int>(t.tag));
+            continue;
+        }
+        if (t.tag != CT_GIVEN) given[t.tag] = true;
+        if (t.tag == CT_KINDS) given[CT_SRC_KIND] = given[CT_DST_KIND] = true;
+    }
+
+    if (!given[CT_FLAGS]) opts.flags = 0;
+    if (!given[CT_MSG]) opts.msg = nullptr;
+    if (opts.flags & COPY_UPDATE_STATUS) {
+        opts.flags |= COPY_ALL_HEADERS;
+    } else if ((opts.flags & COPY_ALL_HEADERS) && !(opts.flags & COPY_STRIP_LOCAL)) {
+        const char* always = get_var("alwaysignore");
+        if (always && !*always) opts.flags &= ~COPY_ALL_HEADERS;
+    }
+
+    opts.part = nullptr;
+    if (opts.msg && opts.msg->m_attach && !type_is_text(*opts.msg->m_attach)) {
+        attach_rec* first = opts.msg->m_attach.get();
+        opts.part = first;
+        if (!(first->flags & AF_PRIMARY)) {
+            first->flags |= AF_PRIMARY;
+            attach_rec* next = attach_next(first);
+            if (part_is_multipart(*first) && next != first && istarts(next->type, "text/plain"))
+                next->flags |= AF_PRIMARY;
+        }
+    }
+    opts.position = 0;
+    opts.lines = 0;
+    if (!given[CT_SRC_KIND]) opts.src_kind = FK_STANDARD;
+    if (!given[CT_DST_KIND]) opts.dst_kind = FK_STANDARD;
+    opts.skip_header = false;
+    if (!given[CT_TO_PAGER]) opts.to_pager = false;
+    if (!given[CT_PREFIX]) opts.prefix.clear();
+    if (!given[CT_DEST]) opts.dest = nullptr;
+    if (!given[CT_RANGE]) opts.range = line_range{};
+    opts.state = copy_state{};
+    if (opts.flags & COPY_ALL_HEADERS)
+        opts.squeeze = 0;
+    else
+        opts.squeeze = var_set("squeeze") ? 1 : 0;
+    if (opts.flags & COPY_TOP_LINES) {
+        const char* top = get_var("toplines");
+        opts.line_limit = top && *top ? std::strtol(top, nullptr, 10) : var_words().crt_lines;
+    }
+    if (!buffer_given) opts.buffer = opts.prefix;
+
+    if (!opts.range.first.empty()) opts.flags &= ~COPY_DISPLAY;
+
+    opts.boundary.clear();
+    if (opts.msg && (opts.msg->m_flags & MIME) && opts.part && (opts.flags & COPY_REMOVE_PARTS)) {
+        if (const std::string* b = mime_param_get("boundary", opts.part->params)) opts.boundary = *b;
+    }
+    return opts;
+}
+
+void parse_range(line_range& range, std::string_view text) {
+    range = line_range{};
+    size_t second = text.size() > 1 && text[0] == '/' ? text.find('/', 1) : std::string_view::npos;
+    if (second != std::string_view::npos && second + 1 < text.size() && text[second + 1] == ',') {
+        range.first.assign(text.substr(1, second - 1));
+        std::string_view rest = text.substr(second + 2);
+        if (rest.size() > 1 && rest[0] == '/') {
+            size_t close = rest.find('/', 1);
+            if (close != std::string_view::npos) {
+                range.last.assign(rest.substr(1, close - 1));
+                range.has_last = true;
+            }
+        }
+    } else {
+        range.first.assign(text);
+    }
+    rearm_range(range);
+}
+
+void rearm_range(line_range& range) {
+    // An empty first pattern starts the range at the first line, which then
+    // awaits the last pattern at once.
+    range.active = range.first.empty();
+    range.ended = false;
+    range.match_len = range.active ? range.last.size() : range.first.size();
+}
+
+bool range_test(line_range& range, std::string_view line) {
+    const int debug = ov_engine().debug_level;
+    if (!range.active) {
+        if (range.match_len == 0) return true;
+        if (debug) debug_print(CATMSG(23718), range.first.c_str(), std::string(line).c_str());
+        if (!line.starts_with(std::string_view(range.first).substr(0, range.match_len))) return false;
+        range.active = true;
+        range.match_len = range.has_last ? range.last.size() : 0;
+        return true;
+    }
+    if (range.ended) return false;
+    if (range.match_len != 0) {
+        if (debug) debug_print(CATMSG(23717), range.last.c_str(), std::string(line).c_str());
+        if (line.starts_with(std::string_view(range.last).substr(0, range.match_len))) range.ended = true;
+    }
+    return true;
+}
+
+int status_header(const msg_rec& msg, uint32_t flags, std::string& out) {
+    int lines = 0;
+    std::string pri = "X-Ov-Priority:";
+    bool named = false;
+    for (int i = 1; i <= 31; ++i) {
+        if (!(msg.m_pri & (uint32_t{1} << i))) continue;
+        std::string name = copy_priority_name(i);
+        if (name.empty()) continue;
+        pri += ' ';
+        pri += name;
+        named = true;
+    }
+    if (named) {
+        out += pri;
+        out += '\n';
+        ++lines;
+    }
+    if (flags & COPY_PRIORITY_ONLY) return lines;
+
+    const uint32_t f = msg.m_flags;
+    const bool keep_new = flags & COPY_KEEP_NEW;
+    const bool headers_only = flags & COPY_HEADERS_ONLY;
+    if (!keep_new || headers_only || (f & (SAVED | REPLIED | FORWARDED | PRINTED | OLD)) ||
+        !(f & UNREAD)) {
+        out += "Status: ";
+        if (headers_only) {
+            if (f & ATTACHMENT) out += 'A';
+            if (f & DELETED) out += 'D';
+            if (f & MIME) out += 'M';
+        }
+        out += (!keep_new || (f & OLD) || !(f & UNREAD)) ? 'O' : 'N';
+        if (!(f & UNREAD)) out += 'R';
+        if (f & SAVED) out += 'S';
+        if (f & REPLIED) out += 'r';
+        if (f & PRINTED) out += 'p';
+        if (f & FORWARDED) out += 'f';
+        out += '\n';
+        ++lines;
+    }
+    out += '\n';
+    return lines + 1;
+}
+
+bool header_ignored(std::string_view name, uint32_t flags, bool has_part) {
+    if (flags & COPY_STRIP_LOCAL) {
+        if (name.starts_with("From ")) return true;
+        if (in_word_list("status,priority,return-receipt-to,x-replied,x-forwarded,x-key-digest", name,
+                         ", \t:"))
+            return true;
+    }
+    if (flags & COPY_ALL_HEADERS) return false;
+    if (!(flags & COPY_NO_RETAIN) &&
+        (option_list_size(OptionListId::retain_list) != 0 || (flags & COPY_RETAIN_ONLY)))
+        return !list_names(OptionListId::retain_list, name);
+    if (has_part && part_header(name)) return true;
+    return list_names(OptionListId::ignore_list, name);
+}

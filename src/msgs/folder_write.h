@@ -1,0 +1,85 @@
+#pragma once
+// Writing folders back: the folder file made again from the message
+// records and the folder's temporary copy, without ever risking what the
+// file held.
+//
+// The new folder is written in full to a new file in the folder's own
+// directory (same mode and owner), every write checked, fsynced, and then
+// renamed over the old file; the directory is fsynced after.  A crash or
+// a full disk at any moment leaves either the old folder or the new one.
+// Where the directory takes no new file from us (a system spool writable
+// only by the delivery agents' group), the complete new content is first
+// written and fsynced in the private temporary directory, the room it
+// needs is reserved in the folder file, and only then is the file
+// rewritten in place; after a failed write nothing is cut off, and the
+// complete new content stays in the temporary file, whose name is shown.
+//
+// The whole rewrite holds the mailbox lock (msgs/mbox_lock.h), and under
+// it the file is compared once more with what was loaded (mail_check.h):
+// a file that changed is never overwritten; its new mail is loaded first
+// (or, rewritten by another program, it is read again with the messages'
+// status kept) and the write starts over.  Bytes of the file beyond the
+// last message the folder knows (a load cut short by errors) are carried
+// through unchanged, and a folder whose new part failed to load
+// (MF_LOAD_ERRORS) is not written at all unless the user said yes to it.
+//
+// Which message goes where, message by message: a DELETED one is left out;
+// a saved one (SAVED with UPDATE) is left out of the system mailbox unless
+// keepsave is set or it is PRESERVED, and out of other folders only with
+// deletesave; in the system mailbox, unless hold is set, a read message
+// (UPDATE, not UNREAD, not PRESERVED) moves to the user's mbox file (the
+// folder "&"), which is appended to under its own lock and made durable
+// before the mailbox loses the message; every other message is kept,
+// written through copy_msg with its status lines rebuilt.
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// Results of update_folder.
+enum : int {
+    UPDATE_REMOVED = -1,   // written, and the file removed because nothing was left
+    UPDATE_FAILED = 0,     // failed or cancelled; the file is as it was
+    UPDATE_WRITTEN = 1,    // written, or nothing to write
+    UPDATE_INDEX_ONLY = 2, // only the index was written
+};
+
+// Writes back the current folder.  `text` (null for none) names the action
+// in questions and allows them (they are asked only when standard input
+// is a terminal); `leaving` is set when the folder is being left or
+// closed.  Returns one of the results above; some refusals return
+// `leaving` (1 when leaving), so that a folder being left is left without
+// writing.  After a failure the folder stays open with its records as they
+// were (but for saved messages now marked DELETED), and can be written
+// again.  A folder that stays open afterwards reads on after the messages
+// written: its records stay valid, deleted and moved messages stay as
+// DELETED records until the folder is read again.
+int update_folder(const char* text, bool leaving);
+
+// What write_messages did.
+struct WritePass {
+    int kept = 0;           // messages written to the folder
+    int moved = 0;          // messages appended to the mbox
+    int current = -1;       // the new number (0-based) of the current message, or -1
+    std::vector<int> moved_msgs;  // indexes of the moved messages
+};
+
+// The message pass over the current folder: kept messages to `out`, moved
+// ones to `mbox` (null: nothing moves), with the copy flags `flags`.
+// Non-zero after a failed copy (reported, with where the temporary copy
+// is); `pass` then tells how far it went.  Marks dropped saved messages
+// DELETED, never moved ones (update_folder does that once the mbox holds
+// them).
+[[nodiscard]] int write_messages(FILE* out, FILE* mbox, uint32_t flags, bool is_spool, WritePass& pass);
+
+// -1 when the file system of `path` (and of `mbox_path`, when given) cannot
+// hold the rewritten folder beside the old one (and the moved messages), else 0.
+[[nodiscard]] int check_update_space(const std::string& path, const std::string* mbox_path,
+                                     bool is_spool);
+
+// Sets the current folder file's access and modification times to now
+// less 2 seconds, so that mail delivered within the same second still
+// changes them, and takes the new stamp.  0, or -1 after a failure other
+// than a refusal of permission (reported as the system error of "utime").
+int touch_folder();
