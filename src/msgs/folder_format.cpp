@@ -15,7 +15,9 @@
 
 namespace {
 
-bool is_blank_or_tab(char c) { return c == ' ' || c == '\t'; }
+bool is_blank_or_tab(char c) {
+    return c == ' ' || c == '\t';
+}
 
 std::string_view skip_blanks(std::string_view s) {
     size_t i = 0;
@@ -23,7 +25,9 @@ std::string_view skip_blanks(std::string_view s) {
     return s.substr(i);
 }
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool equal_nocase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -77,7 +81,9 @@ std::string_view line_body(std::string_view line) {
     return line;
 }
 
-bool is_blank_line(std::string_view line) { return line == "\n" || line == "\r\n"; }
+bool is_blank_line(std::string_view line) {
+    return line == "\n" || line == "\r\n";
+}
 
 std::optional<std::string> is_from_line(std::string_view line, uint32_t kind) {
     if (kind == 24) {
@@ -200,12 +206,16 @@ UucpRoute uucp_route(std::string_view text) {
         sender.assign(rest.substr(0, word));
         result.consumed = pos;
     }
-    if (!hosts.empty()) result.route = hosts + bang_address(sender);
-    else result.consumed = 0;
+    if (!hosts.empty())
+        result.route = hosts + bang_address(sender);
+    else
+        result.consumed = 0;
     return result;
 }
 
-PriorityNames& priority_names() { return ov_state<PriorityNames>(); }
+PriorityNames& priority_names() {
+    return ov_state<PriorityNames>();
+}
 
 uint32_t parse_priorities(std::string_view text) {
     uint32_t mask = 0;
@@ -220,8 +230,10 @@ uint32_t parse_priorities(std::string_view text) {
         pos = end;
         if (word.size() == 1) {
             const char c = lower(word[0]);
-            if (word[0] == '+') mask |= 1u;
-            else if (c >= 'a' && c <= 'z') mask |= 1u << (c - 'a' + 1);
+            if (word[0] == '+')
+                mask |= 1u;
+            else if (c >= 'a' && c <= 'z')
+                mask |= 1u << (c - 'a' + 1);
             continue;
         }
         uint32_t bit = 31;

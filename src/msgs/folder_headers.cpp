@@ -11,7 +11,9 @@
 
 namespace {
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // The value of `header` when its name is `name` (with the colon, any
 // case), white space before the value skipped; nothing otherwise.
@@ -25,8 +27,8 @@ std::optional<std::string_view> header_value(std::string_view header, std::strin
 }
 
 std::string_view trim_end(std::string_view s) {
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' ||
-                          s.back() == '\r'))
+    while (!s.empty() &&
+           (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r'))
         s.remove_suffix(1);
     return s;
 }
@@ -54,28 +56,36 @@ bool may_be_part_header(std::string_view header) {
 
 }  // namespace
 
+namespace {
+
+// The letters of a "Status:" value and what each does to a message.
+struct StatusLetter {
+    char letter;
+    uint32_t set;
+    uint32_t clear;
+    bool index_only;  // honoured in index entries only
+};
+
+constexpr StatusLetter status_letters[] = {
+    {'N', UNREAD, OLD, false},  {'O', 0, 0, false},       {'R', 0, UNREAD, false},
+    {'P', UNREAD, 0, false},    {'S', SAVED, 0, false},   {'r', REPLIED, 0, false},
+    {'f', FORWARDED, 0, false}, {'p', PRINTED, 0, false}, {'A', ATTACHMENT, 0, true},
+    {'D', DELETED, 0, true},    {'M', MIME, 0, true},
+};
+
+}  // namespace
+
 void apply_status_letters(std::string_view value, msg_rec& msg, bool index_entry) {
     for (char c : value) {
-        switch (c) {
-        case ' ': case '\t': case '\n': case '\r': break;
-        case 'N': msg.m_flags = (msg.m_flags | UNREAD) & ~OLD; break;
-        case 'O': break;
-        case 'R': msg.m_flags &= ~UNREAD; break;
-        case 'P': msg.m_flags |= UNREAD; break;
-        case 'S': msg.m_flags |= SAVED; break;
-        case 'r': msg.m_flags |= REPLIED; break;
-        case 'f': msg.m_flags |= FORWARDED; break;
-        case 'p': msg.m_flags |= PRINTED; break;
-        case 'A': case 'D': case 'M':
-            if (index_entry) {
-                msg.m_flags |= c == 'A' ? ATTACHMENT : c == 'D' ? DELETED : MIME;
-                break;
-            }
-            [[fallthrough]];
-        default:
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') continue;
+        const StatusLetter* known = nullptr;
+        for (const StatusLetter& row : status_letters)
+            if (row.letter == c && (index_entry || !row.index_only)) known = &row;
+        if (!known) {
             if (ov_engine().engine_flags & EF_WARNING) print("unknown msg status flag: %c\n", c);
-            break;
+            continue;
         }
+        msg.m_flags = (msg.m_flags | known->set) & ~known->clear;
     }
 }
 
@@ -84,52 +94,52 @@ uint32_t scan_header(std::string_view header, HeaderScan& scan) {
     if (header.empty()) return 0;
     std::optional<std::string_view> v;
     switch (lower(header[0])) {
-    case 'd':
-        if ((v = header_value(header, "Date:"))) {
-            if (std::optional<std::string> date = parse_date(*v)) {
-                msg.m_date_sent = std::move(*date);
-                scan.date_set = true;
-            }
-            return 0;
-        }
-        break;
-    case 'r':
-        if ((v = header_value(header, "Resent-Date:"))) {
-            if (scan.date_set)
-                if (std::optional<std::string> date = parse_date(*v))
+        case 'd':
+            if ((v = header_value(header, "Date:"))) {
+                if (std::optional<std::string> date = parse_date(*v)) {
                     msg.m_date_sent = std::move(*date);
-            return 0;
-        }
-        break;
-    case 'x':
-        if (scan.allow_index && (v = header_value(header, "X-Ov-Folder-Index:"))) {
-            msg.m_flags |= FOLDER_INDEX;
-            return trim_end(*v) == version_text(false) ? HDR_FOLDER_INDEX
-                                                       : HDR_FOLDER_INDEX | HDR_INDEX_VERSION;
-        }
-        if (scan.status && (v = header_value(header, "X-Ov-Priority:"))) {
-            msg.m_pri |= parse_priorities(*v);
-            return 0;
-        }
-        break;
-    case 'm':
-        if (header_value(header, "MIME-version:")) {
-            msg.m_flags |= MIME;
-            return 0;
-        }
-        if ((v = header_value(header, "Message-Id:"))) {
-            msg.m_msgid.assign(trim_end(*v));
-            return 0;
-        }
-        break;
-    case 'p':
-        if (scan.status && (v = header_value(header, "Priority:"))) {
-            msg.m_pri |= parse_priorities(*v);
-            return 0;
-        }
-        break;
-    default:
-        break;
+                    scan.date_set = true;
+                }
+                return 0;
+            }
+            break;
+        case 'r':
+            if ((v = header_value(header, "Resent-Date:"))) {
+                if (scan.date_set)
+                    if (std::optional<std::string> date = parse_date(*v))
+                        msg.m_date_sent = std::move(*date);
+                return 0;
+            }
+            break;
+        case 'x':
+            if (scan.allow_index && (v = header_value(header, "X-Ov-Folder-Index:"))) {
+                msg.m_flags |= FOLDER_INDEX;
+                return trim_end(*v) == version_text(false) ? HDR_FOLDER_INDEX
+                                                           : HDR_FOLDER_INDEX | HDR_INDEX_VERSION;
+            }
+            if (scan.status && (v = header_value(header, "X-Ov-Priority:"))) {
+                msg.m_pri |= parse_priorities(*v);
+                return 0;
+            }
+            break;
+        case 'm':
+            if (header_value(header, "MIME-version:")) {
+                msg.m_flags |= MIME;
+                return 0;
+            }
+            if ((v = header_value(header, "Message-Id:"))) {
+                msg.m_msgid.assign(trim_end(*v));
+                return 0;
+            }
+            break;
+        case 'p':
+            if (scan.status && (v = header_value(header, "Priority:"))) {
+                msg.m_pri |= parse_priorities(*v);
+                return 0;
+            }
+            break;
+        default:
+            break;
     }
     if (scan.parts && may_be_part_header(header) &&
         parse_attach_header(trim_end(header), *scan.parts)) {
@@ -144,8 +154,10 @@ uint32_t scan_header(std::string_view header, HeaderScan& scan) {
 }
 
 void settle_dates(msg_rec& msg, int index) {
-    if (msg.m_date_sent.empty() && !msg.m_date_recv.empty()) msg.m_date_sent = msg.m_date_recv;
-    else if (msg.m_date_recv.empty() && !msg.m_date_sent.empty()) msg.m_date_recv = msg.m_date_sent;
+    if (msg.m_date_sent.empty() && !msg.m_date_recv.empty())
+        msg.m_date_sent = msg.m_date_recv;
+    else if (msg.m_date_recv.empty() && !msg.m_date_sent.empty())
+        msg.m_date_recv = msg.m_date_sent;
     if (!msg.m_date_sent.empty()) return;
     msg.m_date_sent = no_date;
     msg.m_date_recv = no_date;

@@ -1,6 +1,5 @@
 #include "msgs/folder_load.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,7 +11,6 @@
 #include <exception>
 #include <new>
 #include <optional>
-#include <vector>
 
 #include "general/report.h"
 #include "msgs/attach_rec.h"
@@ -29,6 +27,19 @@
 #include "shell/task.h"
 
 namespace {
+
+// Whether the file `fd` is no longer the file at `name`.
+bool copy_vanished_at(int fd, const std::string& name) {
+    struct stat open_st {
+    }, named_st{};
+    if (fstat(fd, &open_st) != 0) return false;
+    if (lstat(name.c_str(), &named_st) != 0) return errno == ENOENT;
+    return open_st.st_dev != named_st.st_dev || open_st.st_ino != named_st.st_ino;
+}
+
+bool copy_vanished(const msg_folder& f) {
+    return f.mf_fd >= 0 && !f.mf_tmpname.empty() && copy_vanished_at(f.mf_fd, f.mf_tmpname);
+}
 
 // Pages of the folder file behind the message being read are given back in
 // steps of this size.
@@ -109,13 +120,14 @@ private:
     bool stop_ = false;
     int cur_ = -1;
     int64_t lines_ = 0;
-    int64_t measured_until_ = -1;  // an honoured length: lines before it are body text
+    int64_t measured_until_ = -1;   // an honoured length: lines before it are body text
     std::optional<msg_rec> aside_;  // mode 0: the record being replaced
     std::unique_ptr<TaskScope> task_;
     std::chrono::steady_clock::time_point last_meter_;
     std::string meter_text_;
     BodySource body_source_;
     int unwinding_ = std::uncaught_exceptions();
+    int64_t read_before_ = 0;  // the spare record's mark when the load began
 };
 
 void Loader::write_failed() {
@@ -145,7 +157,11 @@ bool Loader::open_copy() {
         error_message(MSG_SYS_ERROR, CATMSG(24011), "(none)");
         return false;
     }
-    copy_fd_ = open(f_.mf_tmpname.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (copy_vanished(f_)) {
+        error_message(MSG_ERROR, CATMSG(24010), f_.mf_tmpname.c_str());
+        if (recover_tmpfile(f_) != 0) return false;
+    }
+    copy_fd_ = open(f_.mf_tmpname.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
     struct stat st {};
     if (copy_fd_ < 0 || fstat(copy_fd_, &st) != 0) {
         error_message(MSG_SYS_ERROR, CATMSG(24011), f_.mf_tmpname.c_str());
@@ -227,8 +243,9 @@ void Loader::finish_message(int64_t end_out) {
                         break;
                     }
                 } else if (rec->length == 0 || (rec->flags & AF_BY_LENGTH)) {
-                    rec->length = m.m_offset + m.m_size - rec->offset -
-                                  (kind_ == FK_DELIMITED ? static_cast<int64_t>(msg_separator.size()) : 0);
+                    rec->length =
+                        m.m_offset + m.m_size - rec->offset -
+                        (kind_ == FK_DELIMITED ? static_cast<int64_t>(msg_separator.size()) : 0);
                     rec->flags &= ~AF_BY_LENGTH;
                 }
                 rec = attach_next(rec);
@@ -261,7 +278,7 @@ void Loader::read_headers() {
         pos_ = line.end;
         if (is_blank_line(line.text)) break;
         const std::string_view text = line_body(line.text);
-        if (!header.empty() && (text[0] == ' ' || text[0] == '\t')) {
+        if (!header.empty() && !text.empty() && (text[0] == ' ' || text[0] == '\t')) {
             if (header.data() != joined.data()) joined.assign(header);
             while (!joined.empty() && (joined.back() == ' ' || joined.back() == '\t'))
                 joined.pop_back();
@@ -295,36 +312,36 @@ void Loader::scan_parts() {
                                        out_of(body), true, body_source_);
     reduce_part_names(current());
     switch (r.result) {
-    case BodyScan::GIVE_UP:
-        m.m_attach.reset();
-        m.m_flags &= ~ATTACHMENT;
-        break;
-    case BodyScan::STOP:
-        ++errors_;
-        stop_ = true;
-        break;
-    case BodyScan::CONSUMED:
-        pos_ = body + static_cast<int64_t>(std::min(r.consumed, static_cast<size_t>(end_ - body)));
-        lines_ += r.lines;
-        if (r.add_newline && copy_) {
-            if (!copy_->copy_to(pos_) || !copy_->insert("\n")) write_failed();
-            copy_->skip_to(pos_);
-            ++lines_;
+        case BodyScan::GIVE_UP:
+            m.m_attach.reset();
+            m.m_flags &= ~ATTACHMENT;
+            break;
+        case BodyScan::STOP:
+            ++errors_;
+            stop_ = true;
+            break;
+        case BodyScan::CONSUMED:
+            pos_ =
+                body + static_cast<int64_t>(std::min(r.consumed, static_cast<size_t>(end_ - body)));
+            lines_ += r.lines;
+            if (r.add_newline && copy_) {
+                if (!copy_->copy_to(pos_) || !copy_->insert("\n")) write_failed();
+                copy_->skip_to(pos_);
+                ++lines_;
+            }
+            break;
+        case BodyScan::BY_LINES: {
+            const attach_rec* head = m.m_attach.get();
+            if (head && (head->flags & AF_BY_LENGTH) && head->length > 0) {
+                // A declared length counts only when it ends exactly where the
+                // file ends or a separator line begins.
+                const int64_t stop = body + head->length;
+                if (stop == end_ || (stop < end_ && data_[static_cast<size_t>(stop - 1)] == '\n' &&
+                                     is_from_line(line_at(stop).text, kind_)))
+                    measured_until_ = stop;
+            }
+            break;
         }
-        break;
-    case BodyScan::BY_LINES: {
-        const attach_rec* head = m.m_attach.get();
-        if (head && (head->flags & AF_BY_LENGTH) && head->length > 0) {
-            // A declared length counts only when it ends exactly where the
-            // file ends or a separator line begins.
-            const int64_t stop = body + head->length;
-            if (stop == end_ ||
-                (stop < end_ && data_[static_cast<size_t>(stop - 1)] == '\n' &&
-                 is_from_line(line_at(stop).text, kind_)))
-                measured_until_ = stop;
-        }
-        break;
-    }
     }
 }
 
@@ -457,6 +474,7 @@ int Loader::run(const std::string& path) {
         return -1;
     }
     end_ = st.st_size;
+    read_before_ = f_.mf_msgs[static_cast<size_t>(f_.mf_group.msg_cnt)].m_offset;
     start_ = mode_ == LOAD_FOLDER && !f_.mf_msgs.empty()
                  ? f_.mf_msgs[static_cast<size_t>(f_.mf_group.msg_cnt)].m_offset
                  : 0;
@@ -468,15 +486,18 @@ int Loader::run(const std::string& path) {
         const uint32_t kind = end_ == 0 ? FK_EMPTY : test_folder(path);
         if (kind != f_.mf_type) {
             if (kind == FK_EMPTY) return 0;
-            const bool mail = kind == FK_STANDARD || kind == FK_DELIMITED || kind == FK_HEADERS_FIRST;
+            const bool mail =
+                kind == FK_STANDARD || kind == FK_DELIMITED || kind == FK_HEADERS_FIRST;
             if ((f_.mf_type == FK_EMPTY || f_.mf_type == 0) && mail) {
                 f_.mf_type = kind;
             } else {
-                if (mode_ == LOAD_REPLACE) error_message(MSG_WARNING, CATMSG(24007));
+                if (mode_ == LOAD_REPLACE)
+                    error_message(MSG_WARNING, CATMSG(24007));
                 else if (mode_ == LOAD_FOLDER) {
                     f_.mf_flags |= MF_LOAD_ERRORS;
                     error_message(MSG_ERROR, CATMSG(24008), path.c_str());
-                } else error_message(MSG_WARNING, CATMSG(24009), path.c_str());
+                } else
+                    error_message(MSG_WARNING, CATMSG(24009), path.c_str());
                 return -1;
             }
         }
@@ -526,8 +547,10 @@ int Loader::run(const std::string& path) {
         begin_message(out_of(pos_), std::string(), 0);
     } else if (mode_ == LOAD_DIR_FILE) {
         const std::string sep = "From " + init_state().login_name + " " + rfc822_date() + "\n";
-        if (!copy_ || !copy_->insert(sep)) write_failed();
-        else begin_message(copy_->out_pos() - static_cast<int64_t>(sep.size()), std::string(), 1);
+        if (!copy_ || !copy_->insert(sep))
+            write_failed();
+        else
+            begin_message(copy_->out_pos() - static_cast<int64_t>(sep.size()), std::string(), 1);
     } else if (kind_ == FK_HEADERS_FIRST && f_.mf_group.msg_cnt == 0 && start_ == 0) {
         begin_message(out_of(pos_), std::string(), 0);
     }
@@ -590,14 +613,16 @@ int Loader::run(const std::string& path) {
     if (copy_ && !copy_->error() && !copy_->copy_to(read_to)) write_failed();
     engine.engine_flags = (engine.engine_flags & ~EF_WARNING) | warning;
     if (mode_ == LOAD_REPLACE && kind_ == FK_DELIMITED && errors_ == 0 && copy_) {
-        if (!copy_->insert(msg_separator)) write_failed();
-        else ++lines_;
+        if (!copy_->insert(msg_separator))
+            write_failed();
+        else
+            ++lines_;
     }
     if (in_msg_) finish_message(copy_ ? copy_->out_pos() : read_to);
     const int loaded = f_.mf_group.msg_cnt;
     if (task_) {
-        const std::string done = loaded == 1 ? static_format("%s", CATMSG(24022))
-                                             : static_format(CATMSG(24023), loaded);
+        const std::string done =
+            loaded == 1 ? static_format("%s", CATMSG(24022)) : static_format(CATMSG(24023), loaded);
         (void)task_->update(TASK_UPDATE | TASK_TEXT, done.c_str(), warning ? -1 : 100);
     }
     if (warning) {
@@ -616,6 +641,9 @@ int Loader::run(const std::string& path) {
     if (mode_ != LOAD_REPLACE) {
         msg_rec& spare = f_.mf_msgs[static_cast<size_t>(f_.mf_group.msg_cnt)];
         spare = msg_rec{};
+        // Only a load of the folder's own file moves the mark of how far
+        // that file was read.
+        spare.m_offset = read_before_;
         if (mode_ == LOAD_FOLDER) {
             spare.m_offset = read_to;
             f_.mf_csize = read_to;
@@ -626,6 +654,14 @@ int Loader::run(const std::string& path) {
         }
     }
     int result = errors_ > 0 ? 0 : 1;
+    if (copy_fd_ >= 0 && copy_vanished_at(copy_fd_, f_.mf_tmpname)) {
+        // Removed while it was written: put back what was written.
+        error_message(MSG_ERROR, CATMSG(24030), f_.mf_tmpname.c_str());
+        if (f_.mf_fd >= 0) close(f_.mf_fd);
+        f_.mf_fd = copy_fd_;
+        copy_fd_ = -1;
+        if (recover_tmpfile(f_) != 0) result = -1;
+    }
     if (copy_fd_ >= 0) {
         if (close(copy_fd_) != 0) {
             error_message(MSG_SYS_ERROR, CATMSG(24031), f_.mf_tmpname.c_str());
@@ -658,9 +694,9 @@ Loader::~Loader() {
     if (f_.mf_msgs.size() > count + 1) f_.mf_msgs.resize(count + 1);
     if (f_.mf_msgs.size() == count + 1) {
         f_.mf_msgs[count] = msg_rec{};
-        f_.mf_msgs[count].m_offset = end_;
+        f_.mf_msgs[count].m_offset = mode_ == LOAD_FOLDER ? end_ : read_before_;
     }
-    f_.mf_csize = end_;
+    if (mode_ == LOAD_FOLDER) f_.mf_csize = end_;
     f_.mf_flags |= MF_READONLY | MF_LOAD_ERRORS;
     if (copy_fd_ >= 0) {
         if (copy_) (void)copy_->copy_to(end_);
@@ -673,12 +709,58 @@ Loader::~Loader() {
 
 }  // namespace
 
+int recover_tmpfile(msg_folder& folder) {
+    struct stat st {};
+    if (folder.mf_fd < 0 || fstat(folder.mf_fd, &st) != 0) return -1;
+    const int64_t length = st.st_size;
+    print("%s", CATMSG(24002));
+    // The name is ours (the private directory); a file put there in the
+    // meantime is not written into.
+    (void)unlink(folder.mf_tmpname.c_str());
+    const int out =
+        open(folder.mf_tmpname.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    bool ok = out >= 0;
+    int64_t done = 0;
+    while (ok && done < length) {
+        off_t in = done;
+        const ssize_t n =
+            copy_file_range(folder.mf_fd, &in, out, nullptr, static_cast<size_t>(length - done), 0);
+        if (n > 0) {
+            done += n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        // Other file systems: through a buffer.
+        char block[65536];
+        const ssize_t r = pread(folder.mf_fd, block, sizeof block, done);
+        if (r <= 0 || write(out, block, static_cast<size_t>(r)) != r)
+            ok = false;
+        else
+            done += r;
+    }
+    if (out >= 0 && close(out) != 0) ok = false;
+    struct stat made {};
+    if (!ok || stat(folder.mf_tmpname.c_str(), &made) != 0 || made.st_size < length) {
+        print("%s", CATMSG(24003));
+        (void)unlink(folder.mf_tmpname.c_str());
+        folder.mf_flags |= MF_READONLY | MF_LOAD_ERRORS;
+        return -1;
+    }
+    const int reopened = open(folder.mf_tmpname.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (reopened < 0) return -1;
+    close(folder.mf_fd);
+    folder.mf_fd = reopened;
+    return 0;
+}
+
 std::string synth_header(uint32_t kind, int index) {
     const InitState& init = init_state();
     const std::string date = rfc822_date();
     std::string block;
-    if (kind == FK_DELIMITED) block.append(msg_separator).append(msg_separator);
-    else block += "From " + init.login_name + " " + date + "\n";
+    if (kind == FK_DELIMITED)
+        block.append(msg_separator).append(msg_separator);
+    else
+        block += "From " + init.login_name + " " + date + "\n";
     block += "From: " + init.login_name + " (Orvex Error Correction)\n";
     block += "Date: " + date + "\n";
     block += "To: " + init.login_name + "\n";
@@ -700,62 +782,6 @@ int load_folder(msg_folder& folder, const std::string& path, int mode, int index
         error_message(MSG_ERROR, CATMSG(24042), path.c_str());
         return 0;
     }
-}
-
-
-namespace {
-
-// A message file's name: one digit 1 to 9, or 1 to 9 first and a digit last.
-bool is_message_file_name(std::string_view name) {
-    if (name.empty() || name[0] < '1' || name[0] > '9') return false;
-    return name.size() == 1 || (name.back() >= '0' && name.back() <= '9');
-}
-
-struct MessageFile {
-    std::string name;
-    long long number;
-};
-
-}  // namespace
-
-int load_dir_folder(msg_folder& folder, const std::string& dir, int mode, msg_group* group) {
-    if (mode == LOAD_REPLACE) return -1;
-    std::vector<MessageFile> files;
-    if (DIR* d = opendir(dir.c_str())) {
-        while (dirent* e = readdir(d)) {
-            if (!is_message_file_name(e->d_name)) continue;
-            files.push_back({e->d_name, std::strtoll(e->d_name, nullptr, 10)});
-        }
-        closedir(d);
-    }
-    struct stat st {};
-    if (stat(dir.c_str(), &st) == 0) {
-        folder.mf_stamp.mtime = st.st_mtim;
-        folder.mf_stamp.dev = st.st_dev;
-        folder.mf_stamp.ino = st.st_ino;
-        folder.mf_stamp.size = st.st_size;
-    }
-    std::sort(files.begin(), files.end(), [](const MessageFile& a, const MessageFile& b) {
-        if (a.number != b.number) return a.number < b.number;
-        return a.name[0] < b.name[0];
-    });
-    if (folder.mf_msgs.empty()) folder.mf_msgs.resize(1);
-    const uint32_t readonly = folder.mf_flags & MF_READONLY;
-    folder.mf_flags &= ~MF_READONLY;
-    bool failed = false;
-    for (const MessageFile& file : files) {
-        if (file.number <= folder.mf_csize) continue;
-        const int64_t csize = folder.mf_csize;
-        const int r = load_folder(folder, dir + "/" + file.name, LOAD_DIR_FILE,
-                                  folder.mf_group.msg_cnt, group);
-        if (r > 0) folder.mf_csize = file.number;
-        else {
-            folder.mf_csize = csize;
-            failed = true;
-        }
-    }
-    folder.mf_flags |= readonly;
-    return !files.empty() && !failed ? 1 : 0;
 }
 
 int load_folder(const std::string& path, int mode, int index, msg_group* group) {

@@ -35,8 +35,7 @@ enum LoadMode : int {
 // every message loaded.  Returns 1 when loaded, 0 when loaded with errors
 // (the messages read before them stay), -1 when the file could not be
 // loaded at all (reported).
-int load_folder(msg_folder& folder, const std::string& path, int mode, int index,
-                msg_group* group);
+int load_folder(msg_folder& folder, const std::string& path, int mode, int index, msg_group* group);
 
 // load_folder into the current folder.
 int load_folder(const std::string& path, int mode, int index, msg_group* group);
@@ -48,6 +47,13 @@ int load_folder(const std::string& path, int mode, int index, msg_group* group);
 // of the login name and the current date.  Returns 1 when there were files
 // and all loaded, 0 otherwise, -1 for mode 0.
 int load_dir_folder(msg_folder& folder, const std::string& dir, int mode, msg_group* group);
+
+// Puts back the temporary copy of `folder` when its file was removed while
+// the folder had it open: the open copy's bytes are written to a new file of
+// the same name, which is then the one read from.  0, or -1 when that could
+// not be done (reported; the folder is then read-only, so that what it holds
+// is never written back over the folder file).
+int recover_tmpfile(msg_folder& folder);
 
 // The made-up header block of text found where a message should begin
 // (message number index + 1): a separator ("From " login and the date in a

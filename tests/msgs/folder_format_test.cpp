@@ -1,13 +1,16 @@
 #include "msgs/folder_format.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <string>
 
+#include "msgs/attach_rec.h"
 #include "msgs/dates.h"
+#include "msgs/folder_headers.h"
 #include "msgs/folder_rec.h"
+#include "shell/msgout.h"
+#include "support/gui_fake.h"
 #include "support/outside_tool.h"
 
 namespace {
@@ -21,11 +24,11 @@ struct FromCase {
 TEST(FolderFormat, SeparatorLines) {
     const FromCase cases[] = {
         {"From ann@example.com Mon Jan  1 09:00:00 2024\n", 8, true},
-        {"From ann@example.com Mon Jan  1 09:00:00 2024", 8, true},           // no newline
-        {"From ann@example.com Mon Jan  1 09:00:00 2024\r\n", 8, true},       // CR LF
-        {"From ann@example.com  Mon, 01 Jan 2024 09:00:00 +0100\n", 8, true}, // RFC 5322 date
-        {"From \"Ann B\"@example.com Mon Jan  1 09:00:00 2024\n", 8, true},   // a quoted sender
-        {"From the desk of the editor\n", 8, false},                          // words, no date
+        {"From ann@example.com Mon Jan  1 09:00:00 2024", 8, true},            // no newline
+        {"From ann@example.com Mon Jan  1 09:00:00 2024\r\n", 8, true},        // CR LF
+        {"From ann@example.com  Mon, 01 Jan 2024 09:00:00 +0100\n", 8, true},  // RFC 5322 date
+        {"From \"Ann B\"@example.com Mon Jan  1 09:00:00 2024\n", 8, true},    // a quoted sender
+        {"From the desk of the editor\n", 8, false},                           // words, no date
         {"From nobody\n", 8, false},
         {"from ann@example.com Mon Jan  1 09:00:00 2024\n", 8, false},  // lower case f
         {">From ann@example.com Mon Jan  1 09:00:00 2024\n", 8, false},
@@ -53,10 +56,10 @@ TEST(FolderFormat, HeaderLines) {
         bool plain;
         bool with_continuation;
     } cases[] = {
-        {"Subject: x", true, true},     {"X-A:", true, true},
-        {":no name", false, false},     {"Two words: x", false, false},
-        {"\tcontinued", false, true},   {" continued: x", false, true},
-        {"NoColon", false, false},      {"", false, false},
+        {"Subject: x", true, true},   {"X-A:", true, true},
+        {":no name", false, false},   {"Two words: x", false, false},
+        {"\tcontinued", false, true}, {" continued: x", false, true},
+        {"NoColon", false, false},    {"", false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -106,9 +109,9 @@ TEST(FolderFormat, Priorities) {
         const char* text;
         uint32_t mask;
     } cases[] = {
-        {"+", 0x1},         {"a", 0x2},         {"B", 0x4},
-        {"urgent", 0x8},    {"URGENT", 0x8},    {"whatever", 0x80000000u},
-        {"a, b\tc\n+", 0xf}, {"  ,, ", 0},       {"1", 0},
+        {"+", 0x1},          {"a", 0x2},      {"B", 0x4},
+        {"urgent", 0x8},     {"URGENT", 0x8}, {"whatever", 0x80000000u},
+        {"a, b\tc\n+", 0xf}, {"  ,, ", 0},    {"1", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -147,6 +150,75 @@ TEST(FolderFormat, EscapesSeparatorLinesAfterTheFirst) {
     EscapeState delimited{24, true};
     for (const char* line : lines) (void)escape_from_line(line, plain, delimited);
     EXPECT_EQ(plain.find('>'), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FolderFormat, StatusLetters) {
+    struct {
+        const char* value;
+        bool index_entry;
+        uint32_t flags;  // of UNREAD, OLD, SAVED, REPLIED, DELETED, MIME, ATTACHMENT
+    } cases[] = {
+        {"RO", false, OLD},           {"N", false, UNREAD},
+        {"O", false, UNREAD | OLD},   {"OSrf", false, UNREAD | OLD | SAVED | REPLIED | FORWARDED},
+        {"ROD", false, OLD},  // D only in index entries
+        {"ROD", true, OLD | DELETED}, {"AM", true, UNREAD | OLD | ATTACHMENT | MIME},
+        {" R \t", false, OLD},
+    };
+    const uint32_t shown = UNREAD | OLD | SAVED | REPLIED | FORWARDED | DELETED | MIME | ATTACHMENT;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        msg_rec m;
+        m.m_flags = UNREAD;
+        HeaderScan scan;
+        scan.msg = &m;
+        std::unique_ptr<attach_rec> parts;
+        scan.parts = c.index_entry ? nullptr : &parts;
+        (void)scan_header(std::string("Status: ") + c.value, scan);
+        EXPECT_EQ(m.m_flags & shown, c.flags);
+        EXPECT_TRUE(m.m_flags & HAD_STATUS);
+    }
+}
+
+TEST(FolderFormat, HeaderFieldsOfTheFolder) {
+    GuiFake gui;
+    msg_rec m;
+    HeaderScan scan;
+    scan.msg = &m;
+    std::unique_ptr<attach_rec> parts;
+    scan.parts = &parts;
+    // A Resent-Date before any Date is passed over; after one it replaces it.
+    (void)scan_header("Resent-Date: Tue, 02 Jan 2024 10:00:00 +0000", scan);
+    EXPECT_TRUE(m.m_date_sent.empty());
+    (void)scan_header("date: Mon, 01 Jan 2024 10:00:00 +0000", scan);
+    EXPECT_EQ(m.m_date_sent, parse_date("Mon, 01 Jan 2024 10:00:00 +0000"));
+    (void)scan_header("Resent-Date: Tue, 02 Jan 2024 10:00:00 +0000", scan);
+    EXPECT_EQ(m.m_date_sent, parse_date("Tue, 02 Jan 2024 10:00:00 +0000"));
+    (void)scan_header("MESSAGE-ID:   <a@b>  ", scan);
+    EXPECT_EQ(m.m_msgid, "<a@b>");
+    (void)scan_header("MIME-Version: 1.0", scan);
+    EXPECT_TRUE(m.m_flags & MIME);
+    (void)scan_header("Priority: c", scan);
+    EXPECT_EQ(m.m_pri, 0x8u);
+    EXPECT_EQ(scan_header("Content-Type: text/plain", scan), HDR_PART);
+    EXPECT_TRUE(m.m_flags & ATTACHMENT);
+    EXPECT_TRUE(parts);
+    // The index header counts only where the loader allows it.
+    EXPECT_EQ(scan_header("X-Ov-Folder-Index: 1", scan), 0u);
+    EXPECT_FALSE(m.m_flags & FOLDER_INDEX);
+    scan.allow_index = true;
+    EXPECT_EQ(scan_header(std::string("X-Ov-Folder-Index: ") + version_text(false), scan),
+              HDR_FOLDER_INDEX);
+    EXPECT_EQ(scan_header("X-Ov-Folder-Index: 0.0", scan), HDR_FOLDER_INDEX | HDR_INDEX_VERSION);
+    // Dates: one missing takes the other; with neither, the zero date and a
+    // word about it.
+    msg_rec none;
+    settle_dates(none, 6);
+    EXPECT_EQ(none.m_date_sent, no_date);
+    EXPECT_NE(gui.rec().printed.find("message 7"), std::string::npos);
 }
 
 }  // namespace

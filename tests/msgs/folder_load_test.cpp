@@ -1,8 +1,7 @@
 #include "msgs/folder_load.h"
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +18,7 @@
 #include "msgs/folder_open.h"
 #include "msgs/folder_state.h"
 #include "msgs/mbox_lock.h"
+#include "shell/engine_state.h"
 #include "shell/msgout.h"
 #include "shell/tempfile.h"
 #include "support/gui_fake.h"
@@ -174,7 +174,8 @@ TEST(FolderLoad, DamagedFolderKeepsEveryByte) {
         starts.push_back(static_cast<int64_t>(file.find(std::string("\nFrom ") + who)) + 1);
     std::vector<Rec> want;
     for (size_t i = 0; i < starts.size(); ++i) {
-        const int64_t end = i + 1 < starts.size() ? starts[i + 1] : static_cast<int64_t>(file.size());
+        const int64_t end =
+            i + 1 < starts.size() ? starts[i + 1] : static_cast<int64_t>(file.size());
         const std::string_view text(file.data() + starts[i], static_cast<size_t>(end - starts[i]));
         want.push_back({starts[i], lines_of(text), end - starts[i]});
     }
@@ -216,7 +217,8 @@ TEST(FolderLoad, ContentLengthCountsOnlyWhenItEndsAtASeparator) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScratchDir dir;
-        const std::string text = sep(1) + "Subject: a\nContent-Length: " + std::to_string(c.length) +
+        const std::string text = sep(1) +
+                                 "Subject: a\nContent-Length: " + std::to_string(c.length) +
                                  "\n\n" + body + sep(2) + "Subject: b\n\nlast\n";
         const std::string path = dir.write("box", text);
         GuiFake gui;
@@ -229,7 +231,8 @@ TEST(FolderLoad, ContentLengthCountsOnlyWhenItEndsAtASeparator) {
     }
     // A length that ends exactly at the end of the file counts too.
     ScratchDir dir;
-    const std::string text = sep(1) + "Content-Length: " + std::to_string(body.size()) + "\n\n" + body;
+    const std::string text =
+        sep(1) + "Content-Length: " + std::to_string(body.size()) + "\n\n" + body;
     GuiFake gui;
     TestFolder t(FK_STANDARD, true);
     EXPECT_EQ(t.load(dir.write("box", text)), 1);
@@ -251,6 +254,29 @@ TEST(FolderLoad, SeparatorsOnlyAtTrueLineStarts) {
     EXPECT_EQ(t.msg(0).m_lines, 3 + 4);
     EXPECT_EQ(t.msg(1).m_lines, 4);
     EXPECT_EQ(t.msg(1).m_offset, static_cast<int64_t>(text.find(sep(3))));
+}
+
+TEST(FolderLoad, FoldedHeadersAreJoinedWhole) {
+    // A boundary that comes only after 600 bytes of a folded Content-Type
+    // still makes the body's parts.
+    const std::string text =
+        sep(1) + "MIME-Version: 1.0\nX-Ov-Priority: a,\n\t" + std::string(600, 'x') + ",\n  b\n" +
+        "Content-Type: multipart/mixed;\n x-filler=\"" + std::string(600, 'f') +
+        "\";\n boundary=\"bnd\"\n\n" + "--bnd\nContent-Type: text/plain\n\none\n--bnd\n" +
+        "Content-Type: text/plain\n\ntwo\n--bnd--\n";
+    ScratchDir dir;
+    GuiFake gui;
+    TestFolder t(FK_STANDARD, true);
+    EXPECT_EQ(t.load(dir.write("box", text)), 1);
+    ASSERT_EQ(t.f.mf_group.msg_cnt, 1);
+    EXPECT_EQ(t.msg(0).m_pri, 0x2u | 0x4u | 0x80000000u);
+    const attach_rec* head = t.msg(0).m_attach.get();
+    ASSERT_NE(head, nullptr);
+    int parts = 0;
+    for (const attach_rec* rec = attach_next(head); rec && rec != head; rec = attach_next(rec))
+        ++parts;
+    EXPECT_EQ(parts, 2);
+    EXPECT_EQ(t.msg(0).m_lines, lines_of(text));
 }
 
 TEST(FolderLoad, FolderIndexMessageOnlyFirstInAFullLoad) {
@@ -299,6 +325,8 @@ TEST(FolderLoad, FolderIndexMessageOnlyFirstInAFullLoad) {
     EXPECT_EQ(t.load(dir.write("second", index), LOAD_APPEND), 1);
     ASSERT_EQ(t.f.mf_group.msg_cnt, 2);
     EXPECT_EQ(t.msg(1).m_flags & FOLDER_INDEX, 0u);
+    // The folder's own file was read as far as before.
+    EXPECT_EQ(t.f.mf_msgs[2].m_offset, static_cast<int64_t>(plain.size()));
 }
 
 TEST(FolderLoad, PartFileNamesAreBaseNames) {
@@ -396,7 +424,33 @@ TEST(FolderLoad, ContinuesAfterWhatWasLoaded) {
             EXPECT_EQ(m.m_lines, lines_of(made));
         }
         EXPECT_FALSE(m.m_date_sent.empty());
+        // A file shorter than what was read from it is no continuation.
+        dir.write("box", first);
+        EXPECT_EQ(t.load(box), -1);
+        EXPECT_TRUE(t.f.mf_flags & MF_LOAD_ERRORS);
+        EXPECT_EQ(t.f.mf_group.msg_cnt, 5);
     }
+}
+
+TEST(FolderLoad, RemovedCopyIsMadeAgain) {
+    ScratchDir dir;
+    GuiFake gui;
+    const std::string first = sep(1) + "Subject: a\n\none\n";
+    const std::string more = sep(2) + "Subject: b\n\ntwo\n";
+    const std::string box = dir.write("box", first);
+    TestFolder t(FK_STANDARD, false);
+    EXPECT_EQ(t.load(box), 1);
+    ASSERT_EQ(unlink(t.f.mf_tmpname.c_str()), 0);
+    dir.write("box", first + more);
+    EXPECT_EQ(t.load(box), 1);
+    ASSERT_EQ(t.f.mf_group.msg_cnt, 2);
+    EXPECT_EQ(t.copy(), first + more);
+    ASSERT_EQ(gui.rec().boxes.size(), 1u);
+    EXPECT_NE(gui.rec().boxes[0].text.find(t.f.mf_tmpname), std::string::npos);
+    // The folder reads from the copy made again.
+    char head[5] = {};
+    ASSERT_EQ(pread(t.f.mf_fd, head, 4, t.msg(1).m_offset), 4);
+    EXPECT_STREQ(head, "From");
 }
 
 TEST(FolderLoad, ReplacesOneMessageEscapingSeparators) {
@@ -447,9 +501,11 @@ TEST(FolderLoad, DelimitedFolder) {
 TEST(FolderLoad, UucpRouteRebuildsTheSeparatorInTheCopy) {
     ScratchDir dir;
     GuiFake gui;
-    const std::string text = "From bob Mon Jan  1 09:00:00 2024\n"
-                             ">From carol Mon Jan  1 08:00:00 2024 remote from hub\n"
-                             "Subject: routed\n\nbody\n" + sep(2) + "Subject: b\n\nx\n";
+    const std::string text =
+        "From bob Mon Jan  1 09:00:00 2024\n"
+        ">From carol Mon Jan  1 08:00:00 2024 remote from hub\n"
+        "Subject: routed\n\nbody\n" +
+        sep(2) + "Subject: b\n\nx\n";
     TestFolder t(FK_STANDARD, false);
     EXPECT_EQ(t.load(dir.write("box", text)), 1);
     ASSERT_EQ(t.f.mf_group.msg_cnt, 2);
@@ -484,6 +540,22 @@ TEST(FolderLoad, DatesAndKindsOfFiles) {
     EXPECT_EQ(other.load(dir.path() + "/missing"), -1);
 }
 
+TEST(FolderLoad, WarningsMakeTheFolderReadOnly) {
+    ScratchDir dir;
+    GuiFake gui;
+    ov_engine().engine_flags |= EF_WARNING;
+    TestFolder t(FK_STANDARD, false);
+    EXPECT_EQ(t.load(dir.write("box", sep(1) + "Status: RZ\n\nbody\n")), 1);
+    EXPECT_EQ(t.f.mf_group.msg_cnt, 1);
+    EXPECT_TRUE(t.f.mf_flags & MF_READONLY);
+    EXPECT_TRUE(t.f.mf_flags & MF_LOAD_ERRORS);
+    EXPECT_NE(gui.rec().printed.find("read-only"), std::string::npos) << gui.rec().printed;
+    // The unknown status letter was reported; the separator test said
+    // nothing of the dates it tried.
+    EXPECT_NE(gui.rec().printed.find("unknown msg status flag: Z"), std::string::npos);
+    EXPECT_TRUE(ov_engine().engine_flags & EF_WARNING);
+}
+
 // Another process's lock keeps the load waiting; a load never sees half
 // of what a delivery writes under its lock.
 TEST(FolderLoad, WaitsForTheMailboxLock) {
@@ -502,6 +574,17 @@ TEST(FolderLoad, WaitsForTheMailboxLock) {
         EXPECT_EQ(t.f.mf_group.msg_cnt, 0);
     }
     ASSERT_EQ(run_tool({dotlock, "-u", box + ".lock"}, "").status, 0);
+
+    // A lock file left by a process that is gone is taken over at once.
+    const ToolRun gone = run_tool({python, "-c", "import os; print(os.getpid())"}, "");
+    ASSERT_EQ(gone.status, 0);
+    dir.write("box.lock", gone.output);
+    {
+        TestFolder t(FK_STANDARD, false);
+        EXPECT_EQ(t.load(box), 1);
+        EXPECT_EQ(t.f.mf_group.msg_cnt, 1);
+    }
+    EXPECT_NE(access((box + ".lock").c_str(), F_OK), 0);
 
     // A delivery: the fcntl lock, half a message, a pause, the rest.
     const std::string second = sep(2) + "Subject: b\n\n" + std::string(5000, 'z') + "\n";
