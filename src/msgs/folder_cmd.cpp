@@ -524,7 +524,9 @@ int open_folder(const std::string* path, msg_folder& fld, msg_group* group, uint
     fld.mf_flags &= ~(MF_NEEDS_UPDATE | MF_WRITE_INDEX);
     if (!dir) fld.mf_csize = 0;
     (void)size;
-    if (fld.mf_type != FK_EMPTY && fld.mf_type != FK_EMPTY_DIRECTORY && fld.mf_type != FK_MISSING) {
+    // An empty file is loaded too: the load stamps it, so that mail that
+    // arrives later is new mail, not a rewrite.
+    if (fld.mf_type != FK_MISSING) {
         const int loaded = load_folder(fld, *path, LOAD_FOLDER, 0, nullptr);
         if (loaded < 0) {
             undo_open(fld, was_current);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <dirent.h>
 #include <map>
@@ -25,6 +26,7 @@
 #include "shell/engine_state.h"
 #include "shell/exit.h"
 #include "shell/init.h"
+#include "shell/msgout.h"
 #include "shell/quit.h"
 #include "shell/var_assign.h"
 #include "support/gui_fake.h"
@@ -229,8 +231,16 @@ TEST_F(FolderCmd, DeliveriesByProcmailWhileUpdating) {
     init_state().mailbox_path = spool;
     ASSERT_EQ(set_var("hold"), 0);
     const std::string seed = dir.write("inbox", message("0"));
-    const std::string rc = dir.write("rc", "LOGFILE=/dev/null\n:0:\n" + spool + "\n");
+    const std::string rc = dir.write("rc", "LOGFILE=/dev/null\nLOCKSLEEP=1\n:0:\n" + spool + "\n");
     chmod(rc.c_str(), 0600);
+    // New mail met by an update is a question on a terminal: go on.
+    struct Answer {
+        line_reader_fn before = msgout_set_line_reader([](const char*, std::string& line) {
+            line = "yes";
+            return true;
+        });
+        ~Answer() { msgout_set_line_reader(before); }
+    } yes;
     constexpr int deliveries = 1000;
     const std::string script =
         "i=1; while [ $i -le " + std::to_string(deliveries) + " ]; do "
@@ -238,7 +248,11 @@ TEST_F(FolderCmd, DeliveriesByProcmailWhileUpdating) {
         "Message-Id: <%d@test>\\nSubject: %d\\n\\nBody %d\\nFrom a line\\n' $i $i $i | " +
         procmail + " -m " + rc + " || exit 1; i=$((i+1)); done";
     int delivered_status = -1;
-    std::thread mta([&] { delivered_status = run_tool({find_tool("sh"), "-c", script}, "").status; });
+    std::atomic<bool> mta_done{false};
+    std::thread mta([&] {
+        delivered_status = run_tool({find_tool("sh"), "-c", script}, "").status;
+        mta_done = true;
+    });
     struct Joiner {
         std::thread& t;
         ~Joiner() {
@@ -248,7 +262,15 @@ TEST_F(FolderCmd, DeliveriesByProcmailWhileUpdating) {
 
     std::set<std::string> deleted;
     const std::regex id_line("(^|\n)Message-Id: (<[^>\n]*>)", std::regex::icase);
+    auto size_of = [&] {
+        struct stat st {};
+        return stat(spool.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1LL;
+    };
     for (int round = 0; round < 100; ++round) {
+        // Most rounds meet new deliveries; a delivery agent that found the
+        // lock taken sleeps a second before it tries again.
+        const long long was = size_of();
+        for (int wait = 0; wait < 30 && !mta_done && size_of() == was; ++wait) std::this_thread::sleep_for(5ms);
         ASSERT_EQ(cmd_line("folder -N " + spool, nullptr), 0) << round;
         msg_folder& f = current_folder();
         ASSERT_EQ(f.mf_name, spool);
@@ -276,7 +298,6 @@ TEST_F(FolderCmd, DeliveriesByProcmailWhileUpdating) {
         if (round % 10 == 9) {
             ASSERT_EQ(cmd_line("close", nullptr), 0) << round;
         }
-        std::this_thread::sleep_for(10ms);
     }
     mta.join();
     ASSERT_EQ(delivered_status, 0);
