@@ -1088,5 +1088,12 @@ void install_folder_cmd_seams() {
     quit_hooks().update_all_folders = [](const char* text, bool ask) {
         return update_all_folders(0, text, ask);
     };
+    quit_hooks().run_mail_check = [](bool) {
+        (void)check_new_mail();
+        return current_folder().mf_group.msg_cnt;
+    };
+    quit_hooks().add_to_group = [](msg_group& group, int from, int to) {
+        for (int n = from; n < to; ++n) (void)msg_group_add(group, n);
+    };
     exit_add_cleanup(keep_at_exit);
 }
