@@ -44,8 +44,8 @@ enum : uint32_t {
 
 struct ExtsummColumn {
     int16_t kind = EXTSUMM_UNSET;
-    std::string text;     // the column's summary format (kinds m and f)
-    int32_t width = 0;    // in the list's own units
+    std::string text;        // the column's summary format (kinds m and f)
+    int32_t width = 0;       // in the list's own units
     int16_t characters = 0;  // the width in characters, once summary_fmt is derived (kind m)
     uint32_t flags = 0;
 };

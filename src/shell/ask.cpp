@@ -124,8 +124,8 @@ int ov_ask(int argc, strvec& argv, msg_group*) {
     bool dropped = false;
     while (i < argc && !argv[i].empty() && argv[i][0] == '-') {
         const std::string& opt = argv[i];
-        const bool takes_word = opt == "-d" || opt == "-i" || opt == "-f" || opt == "-l" ||
-                                opt == "-r";
+        const bool takes_word =
+            opt == "-d" || opt == "-i" || opt == "-f" || opt == "-l" || opt == "-r";
         if (takes_word && i + 1 >= argc) {
             dropped = true;
             break;
@@ -207,7 +207,8 @@ int ov_ask(int argc, strvec& argv, msg_group*) {
             if (file_answer || message_answer)
                 flags |= choices.empty() ? CHOOSE_FILE : CHOOSE_FILE_LIST;
             if (message_answer)
-                flags = (flags & ~(CHOOSE_FILE | CHOOSE_FILE_LIST | CHOOSE_MESSAGE)) | CHOOSE_MESSAGE;
+                flags =
+                    (flags & ~(CHOOSE_FILE | CHOOSE_FILE_LIST | CHOOSE_MESSAGE)) | CHOOSE_MESSAGE;
         }
         if (hidden) flags |= CHOOSE_HIDDEN;
         dynstr answer;
@@ -220,8 +221,10 @@ int ov_ask(int argc, strvec& argv, msg_group*) {
     int type = 1;
     if (deflt && !deflt->empty()) {
         const char c = static_cast<char>(std::tolower(static_cast<unsigned char>((*deflt)[0])));
-        if (c == 'n') type = 2;
-        else if (c == 'c') type = 4;
+        if (c == 'n')
+            type = 2;
+        else if (c == 'c')
+            type = 4;
     }
     const int r = ask_confirm(type, "%s", prompt->c_str());
     return r == 1 ? 0 : r == 2 ? 1 : -1;

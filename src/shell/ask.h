@@ -16,14 +16,14 @@ struct msg_group;
 // Flags of choose_one_dyn.  Bits other than these are the window
 // interface's (its file chooser) and change nothing on a terminal.
 enum : uint32_t {
-    CHOOSE_MUST_PICK = 0x1,     // a typed answer must be one of the choices
-    CHOOSE_FILE = 0x2,          // a file chooser (windows)
-    CHOOSE_FILE_LIST = 0x4,     // a file chooser offering the choices (windows)
-    CHOOSE_MESSAGE = 0x80,      // a message chooser (windows)
-    CHOOSE_HIDDEN = 0x10,       // the answer is not shown as it is typed; implies CHOOSE_EMPTY_DEFAULT
-    CHOOSE_CONFIRM = 0x100,     // the selection is confirmed afterwards
+    CHOOSE_MUST_PICK = 0x1,  // a typed answer must be one of the choices
+    CHOOSE_FILE = 0x2,       // a file chooser (windows)
+    CHOOSE_FILE_LIST = 0x4,  // a file chooser offering the choices (windows)
+    CHOOSE_MESSAGE = 0x80,   // a message chooser (windows)
+    CHOOSE_HIDDEN = 0x10,    // the answer is not shown as it is typed; implies CHOOSE_EMPTY_DEFAULT
+    CHOOSE_CONFIRM = 0x100,  // the selection is confirmed afterwards
     CHOOSE_EMPTY_DEFAULT = 0x200,  // an empty answer takes the default
-    CHOOSE_SEVERAL = 0x4000,    // several selections (windows)
+    CHOOSE_SEVERAL = 0x4000,       // several selections (windows)
 };
 
 // Asks for one answer after `prompt` (shown followed by a blank) and leaves

@@ -11,6 +11,7 @@
 #include "shell/help.h"
 #include "shell/msgout.h"
 #include "shell/ov_strings.h"
+#include "shell/pager.h"
 #include "shell/var_effects.h"
 #include "shell/var_hooks.h"
 
@@ -150,6 +151,11 @@ int show_help_topic(const char* topic, uint32_t flags) {
         error_message(MSG_WARNING, CATMSG(27026), show_escapes(wanted, 0).c_str());
         return -1;
     }
-    for (const std::string& line : found->lines) print("%s\n", line.c_str());
+    std::unique_ptr<Pager> pager = pager_start(PAGER_HELP);
+    for (const std::string& line : found->lines) {
+        pager_write(*pager, line + "\n");
+        if (pager_stopped(*pager)) break;
+    }
+    (void)pager_end(std::move(pager));
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cerrno>
 #include <deque>
+#include <memory>
 #include <new>
 
 #include "general/engine_record.h"
@@ -12,6 +13,7 @@
 #include "shell/engine_state.h"
 #include "shell/help.h"
 #include "shell/msgout.h"
+#include "shell/pager.h"
 #include "shell/var_effects.h"
 #include "shell/var_hooks.h"
 
@@ -175,18 +177,25 @@ int ov_history(int argc, strvec& argv, msg_group*) {
     }
     count = std::min({count, h.size, h.counter, h.entries.size()});
 
+    std::unique_ptr<Pager> pager = pager_start(PAGER_BINDINGS);
     auto show = [&](const HistoryEntry& e) {
-        if (numbers) print("%4.zu  ", e.number);
-        print("%s\n", vec_join(e.words, " ").c_str());
+        std::string line = numbers ? str_format("%4.zu  ", e.number) : std::string();
+        line += vec_join(e.words, " ");
+        line += '\n';
+        pager_write(*pager, line);
+        return !pager_stopped(*pager);
     };
     const size_t skip = h.entries.size() - count;
     if (newest_first) {
-        for (size_t i = h.entries.size(); i-- > skip;) show(h.entries[i]);
+        for (size_t i = h.entries.size(); i-- > skip;)
+            if (!show(h.entries[i])) break;
     } else {
         if (ov_engine().debug_level)
             for (size_t i = 0; i < skip; ++i) debug_print("skipping %zu\n", h.entries[i].number);
-        for (size_t i = skip; i < h.entries.size(); ++i) show(h.entries[i]);
+        for (size_t i = skip; i < h.entries.size(); ++i)
+            if (!show(h.entries[i])) break;
     }
+    (void)pager_end(std::move(pager));
     return piped() ? -1 : 0;
 }
 

@@ -488,6 +488,10 @@ bool line_input_interactive() {
            isatty(STDOUT_FILENO);
 }
 
+bool line_input_scripted() {
+    return input_state().terminal != nullptr;
+}
+
 long read_line_dyn(dynstr* line, std::string_view prompt) {
     std::string text;
     const long n = read_line(prompt, text);

@@ -87,6 +87,9 @@ int read_key();
 // standard input was not found to be something else at start).
 [[nodiscard]] bool line_input_interactive();
 
+// True while a test's terminal stands in for standard input.
+[[nodiscard]] bool line_input_scripted();
+
 // The editor itself on `terminal`, as read_line_dyn runs it on a terminal.
 long line_edit(LineTerminal& terminal, std::string& line, std::string_view prompt);
 

@@ -10,6 +10,7 @@
 #include "shell/engine_state.h"
 #include "shell/msgout.h"
 #include "shell/ov_strings.h"
+#include "shell/pager.h"
 
 extern char** environ;
 
@@ -138,12 +139,14 @@ const char* get_var(std::string_view name) {
 }
 
 void print_option_list(OptionListId list) {
+    std::unique_ptr<Pager> pager =
+        pager_start(list == OptionListId::set_options ? PAGER_HELP : PAGER_LISTING);
     for (const Option* o : option_list_entries(list)) {
-        if (o->value.empty())
-            print("%s\n", o->name.c_str());
-        else
-            print("%s     \t%s\n", o->name.c_str(), o->value.c_str());
+        pager_write(*pager,
+                    o->value.empty() ? o->name + "\n" : o->name + "     \t" + o->value + "\n");
+        if (pager_stopped(*pager)) break;
     }
+    (void)pager_end(std::move(pager));
 }
 
 bool var_has_word(std::string_view name, std::string_view word) {

@@ -8,10 +8,12 @@
 #include "general/engine_record.h"
 #include "general/report.h"
 #include "shell/engine_state.h"
+#include "shell/gui_api.h"
 #include "shell/help.h"
 #include "shell/line_input.h"
 #include "shell/macros.h"
 #include "shell/msgout.h"
+#include "shell/option_list.h"
 #include "shell/var_effects.h"
 
 namespace {
@@ -43,8 +45,12 @@ int decline_open(Pager& pager) {
     pager.flags |= PAGER_TERMINAL;
     return 0;
 }
-int decline_write(Pager&, std::string_view) { return -1; }
-int decline_close(Pager&) { return 0; }
+int decline_write(Pager&, std::string_view) {
+    return -1;
+}
+int decline_close(Pager&) {
+    return 0;
+}
 
 constexpr PagerType declining_rows[PAGER_TYPES] = {
     {0, decline_open, decline_write, decline_close, 0},
@@ -81,13 +87,17 @@ int terminal_open(Pager& pager) {
     st.engine_flags |= EF_IN_LIST;
     std::string program;
     if (!(pager.flags & PAGER_NO_PAGING)) program = pager.program;
-    const bool interactive = line_input_interactive() && st.gui_mode < 2;
+    // A user reads the console: on the process's own terminal, or on a
+    // test's.  Only the former can take a pager program's screen.
+    const bool own_terminal = !line_input_scripted() && line_input_interactive() &&
+                              &gui_api() == &gui_terminal_api() && st.gui_mode < 2;
+    const bool interactive = own_terminal || (line_input_scripted() && st.gui_mode < 2);
     if (!(pager.row->flags & PAGER_ROW_NO_VARIABLE) && !(pager.flags & PAGER_NO_PAGING)) {
         if (program.empty()) {
-            const char* v = msgout_var("pager");
+            const char* v = get_var("pager");
             if (v)
                 program = v;
-            else if (interactive)
+            else if (own_terminal)
                 program = "more";
         }
         if (program == "NONE") pager.flags |= PAGER_NO_PAGING;
@@ -229,7 +239,9 @@ void pager_init(Pager& pager, uint16_t type) {
 }
 
 void pager_write(Pager& pager, std::string_view text) {
-    if (pager.flags & (PAGER_STOPPED | PAGER_FAILED)) return;
+    // A pager whose program could not start is failed but still writes, to
+    // the console in its place; a destination that cannot take more stops.
+    if (pager.flags & PAGER_STOPPED) return;
     if (pager.write(pager, text) == -1) pager.flags |= PAGER_STOPPED;
 }
 
@@ -264,7 +276,7 @@ void pager_open(Pager& pager) {
 }
 
 bool pager_stopped(const Pager& pager) {
-    return (pager.flags & (PAGER_STOPPED | PAGER_FAILED)) != 0;
+    return (pager.flags & PAGER_STOPPED) != 0;
 }
 
 int pager_write_line(std::string_view line, Pager& pager) {

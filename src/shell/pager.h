@@ -13,9 +13,11 @@
 // has installed none, each window row declines and the terminal row of the
 // same type serves.
 //
-// The console pauses only when a user is there to answer
-// (line_input_interactive), and "more" is started in place of an unset
-// pager variable only then; otherwise the text goes straight out.
+// The console pauses only when a user is there to answer: on the program's
+// own terminal (standard input and output terminals, the terminal table of
+// the GUI API in use) or on a test's (line_input_scripted).  "more" stands
+// in for an unset pager variable only on the program's own terminal.
+// Otherwise the text goes straight out.
 
 #include <cstdint>
 #include <cstdio>
@@ -71,16 +73,16 @@ struct Pager {
     const PagerType* row = nullptr;  // a row of one of the two tables
     int (*write)(Pager&, std::string_view) = nullptr;
     int (*close)(Pager&) = nullptr;
-    std::string title;    // window title
-    std::string caption;  // the page command's caption
-    std::string file;     // the file being shown
-    std::string program;  // a program that receives the text, in place of the variable pager
-    std::string printer;  // the printer of a print job
+    std::string title;       // window title
+    std::string caption;     // the page command's caption
+    std::string file;        // the file being shown
+    std::string program;     // a program that receives the text, in place of the variable pager
+    std::string printer;     // the printer of a print job
     FILE* stream = nullptr;  // the pipe to the program, or null for the console
     uint32_t flags = 0;
-    long column = 0;  // characters written on the current console line
-    long lines = 0;   // console lines written since the last pause
-    int number = 0;   // the message number of a print job
+    long column = 0;                // characters written on the current console line
+    long lines = 0;                 // console lines written since the last pause
+    int number = 0;                 // the message number of a print job
     void* aux = nullptr;            // borrowed: what printing keeps on the pager
     void* frame = nullptr;          // borrowed: the window a window row opened
     void* print_context = nullptr;  // borrowed: the printer state of a window row
@@ -102,8 +104,9 @@ struct Pager {
 // 5 use it to make their pager a type-2 pager.
 void pager_init(Pager& pager, uint16_t type);
 
-// Writes `text`; nothing once the pager is stopped or failed.  A write that
-// returns -1 stops the pager.
+// Writes `text`; nothing once the pager is stopped.  A write that returns
+// -1 stops the pager.  A pager whose program could not start (failed) goes
+// on writing to the console.
 void pager_write(Pager& pager, std::string_view text);
 
 // Ends the pager: closes its destination (opening it first when nothing was
@@ -117,8 +120,8 @@ int pager_end(std::unique_ptr<Pager> pager);
 // The opening operations call it; the message display may call it itself.
 void pager_open(Pager& pager);
 
-// True once the pager is stopped (the reader quit) or failed: callers that
-// loop over lines, messages or files end their loop.
+// True once the pager is stopped (the reader quit, or the destination took
+// no more): callers that loop over lines, messages or files end their loop.
 [[nodiscard]] bool pager_stopped(const Pager& pager);
 
 // The line callback for copying lines to a pager: writes the line, and

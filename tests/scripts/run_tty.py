@@ -18,6 +18,8 @@ A test file holds lines of these kinds:
                the echo of what was typed)
   "< text"     text the program must come to write, not necessarily a
                whole line (a prompt)
+  "- text"     text the program must never write (checked at the end,
+               over all it wrote)
   "? N"        the exit status the program must end with (default 0)
   "= N=V"      the environment variable N is V ("{home}" in V is the home)
 Other lines are comments.  Each line is acted on once everything expected
@@ -123,7 +125,7 @@ def anywhere(text):
 
 def main():
     program, test = sys.argv[1], sys.argv[2]
-    steps, status, extra = [], 0, {}
+    steps, status, extra, never = [], 0, {}, []
     with open(test, encoding="utf-8") as f:
         for line in f:
             line = line.rstrip("\n")
@@ -141,6 +143,8 @@ def main():
                 steps.append(("text", line[2:]))
             elif line.startswith("% "):
                 steps.append(("prompt", line[2:]))
+            elif line.startswith("- "):
+                never.append(line[2:])
             elif line.startswith("? "):
                 status = int(line[2:])
             elif line.startswith("= "):
@@ -184,6 +188,10 @@ def main():
                 print(f"never came: {value!r}")
                 break
         returncode = term.finish()
+    for text in never:
+        if ok and text in term.output:
+            ok = False
+            print(f"came, but never should have: {text!r}")
     if ok and returncode != status:
         ok = False
         print("the program did not end" if returncode is None

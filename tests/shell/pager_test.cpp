@@ -1,0 +1,374 @@
+// The pager: the console's pauses and how lines are counted, the pager
+// programs, the window rows and the state a pager keeps.
+#include "shell/pager.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "general/catalog.h"
+#include "key_script.h"
+#include "shell/engine_state.h"
+#include "shell/exit.h"
+#include "shell/var_assign.h"
+#include "shell/var_effects.h"
+#include "support/gui_fake.h"
+
+namespace {
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+class PagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        unsetenv("PAGER");
+        char dir[] = "/tmp/pager_testXXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        dir_ = dir;
+    }
+    void TearDown() override { (void)std::system(("rm -rf '" + dir_ + "'").c_str()); }
+
+    void set(const char* name, const std::string& value) {
+        ASSERT_EQ(set_var(name, "=", value), 0);
+    }
+
+    // What the console showed, each pause written as "|".
+    std::string console() {
+        std::string out = gui_.rec().printed;
+        const std::string prompt = CATMSG(27022);
+        const std::string pause = prompt + "\r" + std::string(prompt.size(), ' ') + "\r";
+        for (size_t at; (at = out.find(pause)) != std::string::npos;)
+            out.replace(at, pause.size(), "|");
+        return out;
+    }
+
+    static void write_lines(Pager& p, int count) {
+        for (int i = 1; i <= count; ++i) pager_write(p, "l" + std::to_string(i) + "\n");
+    }
+
+    GuiFake gui_;
+    std::string dir_;
+};
+
+struct PauseCase {
+    const char* name;
+    int crt;
+    std::string keys;  // answers to the pauses
+    int lines;         // written, one at a time
+    std::string shown;
+    bool stopped;
+    int bells;
+};
+
+void PrintTo(const PauseCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PagerPauses : public PagerTest, public ::testing::WithParamInterface<PauseCase> {};
+
+TEST_P(PagerPauses, AsksEveryScreenAndFollowsTheKey) {
+    const PauseCase& c = GetParam();
+    KeyScript keys(c.keys);
+    ScriptedInput input(keys);
+    set("pager", "internal");
+    set("crt", std::to_string(c.crt));
+    auto p = pager_start(PAGER_LISTING);
+    write_lines(*p, c.lines);
+    EXPECT_EQ(pager_stopped(*p), c.stopped);
+    EXPECT_EQ(pager_end(std::move(p)), 0);
+    EXPECT_EQ(console(), c.shown);
+    EXPECT_EQ(gui_.rec().bells, c.bells);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PagerPauses,
+    ::testing::Values(
+        // crt 4: three lines to a screen; a blank starts the count at 1.
+        PauseCase{"BlankShowsTheNextScreen", 4, "  ", 6, "l1\nl2\nl3\n|l4\nl5\n|l6\n", false, 0},
+        PauseCase{"EnterShowsOneMoreLine", 4, "\n\r ", 5, "l1\nl2\nl3\n|l4\n|l5\n|", false, 0},
+        PauseCase{"CtrlDShowsHalfAScreen", 6, "\4d ", 9, "l1\nl2\nl3\nl4\nl5\n|l6\nl7\nl8\n|l9\n",
+                  false, 0},
+        PauseCase{"QStopsAndLaterLinesAreDropped", 4, "q", 8, "l1\nl2\nl3\n|", true, 0},
+        PauseCase{"EndOfInputStops", 3, "", 5, "l1\nl2\n|", true, 0},
+        PauseCase{"OtherKeysRingTheBell", 4, "x? ", 4, "l1\nl2\nl3\n|l4\n", false, 2},
+        PauseCase{"CrtTwoAsksAfterEveryLine", 2, "   ", 3, "l1\n|l2\n|l3\n|", false, 0}));
+
+struct CountCase {
+    size_t length;  // characters before the line end
+    long lines;
+};
+
+class PagerLineCount : public PagerTest, public ::testing::WithParamInterface<CountCase> {};
+
+TEST_P(PagerLineCount, LongLinesCountOneLineForEvery80Characters) {
+    KeyScript keys;
+    ScriptedInput input(keys);
+    set("pager", "internal");
+    set("crt", "1000");
+    auto p = pager_start(PAGER_LISTING);
+    // In two writes: the count goes by the whole line.
+    const std::string line(GetParam().length, 'x');
+    pager_write(*p, line.substr(0, line.size() / 2));
+    pager_write(*p, line.substr(line.size() / 2) + "\n");
+    EXPECT_EQ(p->lines, GetParam().lines) << GetParam().length;
+    EXPECT_EQ(p->column, 0);
+    EXPECT_EQ(pager_end(std::move(p)), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PagerLineCount,
+                         ::testing::Values(CountCase{0, 1}, CountCase{79, 1}, CountCase{80, 2},
+                                           CountCase{158, 2}, CountCase{159, 3}, CountCase{238, 3},
+                                           CountCase{239, 4}));
+
+TEST_F(PagerTest, ALongLinePausesAtTheScreensEnd) {
+    KeyScript keys(" ");
+    ScriptedInput input(keys);
+    set("pager", "internal");
+    set("crt", "4");
+    auto p = pager_start(PAGER_LISTING);
+    pager_write(*p, std::string(200, 'y') + "\nafter\n");
+    EXPECT_EQ(pager_end(std::move(p)), 0);
+    EXPECT_EQ(console(), std::string(200, 'y') + "\n|after\n");
+}
+
+TEST_F(PagerTest, WhichVariableValuesPause) {
+    struct Case {
+        const char* pager;  // null: unset
+        uint16_t type;
+        bool pauses;
+    };
+    const Case cases[] = {
+        {"NONE", PAGER_LISTING, false},
+        {"internal", PAGER_LISTING, true},
+        // A test's terminal is no terminal of the program's: no "more".
+        {nullptr, PAGER_LISTING, true},
+        // The bindings' type never reads the variable.
+        {"NONE", PAGER_BINDINGS, true},
+        {"cat >/dev/null", PAGER_BINDINGS, true},
+    };
+    for (const Case& c : cases) {
+        gui_.rec().printed.clear();
+        KeyScript keys("   ");
+        ScriptedInput input(keys);
+        set("crt", "3");
+        if (c.pager)
+            set("pager", c.pager);
+        else
+            (void)unset_var(OptionListId::set_options, "pager");
+        auto p = pager_start(c.type);
+        write_lines(*p, 3);
+        EXPECT_EQ(pager_end(std::move(p)), 0);
+        EXPECT_EQ(console(), c.pauses ? "l1\nl2\n|l3\n|" : "l1\nl2\nl3\n")
+            << (c.pager ? c.pager : "unset") << " type " << c.type;
+    }
+}
+
+TEST_F(PagerTest, WithoutAReaderTheConsoleDoesNotPause) {
+    set("pager", "internal");
+    set("crt", "2");
+    auto p = pager_start(PAGER_HELP);
+    write_lines(*p, 4);
+    EXPECT_EQ(pager_end(std::move(p)), 0);
+    EXPECT_EQ(console(), "l1\nl2\nl3\nl4\n");
+}
+
+TEST_F(PagerTest, AProgramReceivesTheText) {
+    const std::string out = dir_ + "/out";
+    set("pager", "cat > '" + out + "'");
+    auto p = pager_start(PAGER_HELP);
+    write_lines(*p, 3);
+    EXPECT_EQ(pager_end(std::move(p)), 0);
+    EXPECT_EQ(read_file(out), "l1\nl2\nl3\n");
+    EXPECT_EQ(console(), "");
+
+    // The pager's own program takes the variable's place, except when the
+    // pager is not to page.
+    const std::string own = dir_ + "/own";
+    p = pager_start(PAGER_PROGRAM);
+    p->program = "cat > '" + own + "'";
+    pager_write(*p, "text\n");
+    EXPECT_EQ(pager_end(std::move(p)), 0);
+    EXPECT_EQ(read_file(own), "text\n");
+    EXPECT_EQ(read_file(out), "l1\nl2\nl3\n");
+
+    p = pager_start(PAGER_PROGRAM);
+    p->program = "cat > '" + own + "'";
+    p->flags |= PAGER_NO_PAGING;
+    pager_write(*p, "plain\n");
+    EXPECT_EQ(pager_end(std::move(p)), 0);
+    EXPECT_EQ(console(), "plain\n");
+}
+
+TEST_F(PagerTest, APagerNeverWrittenIsStillOpenedAndClosed) {
+    const std::string out = dir_ + "/empty";
+    set("pager", "cat > '" + out + "'");
+    EXPECT_EQ(pager_end(pager_start(PAGER_HELP)), 0);
+    EXPECT_EQ(access(out.c_str(), F_OK), 0);
+    EXPECT_EQ(read_file(out), "");
+}
+
+TEST_F(PagerTest, AProgramThatCannotStartFallsBackToTheConsole) {
+    set("pager", dir_ + "/no-such-pager -x");
+    auto p = pager_start(PAGER_HELP);
+    write_lines(*p, 2);
+    EXPECT_TRUE(p->flags & PAGER_FAILED);
+    EXPECT_FALSE(pager_stopped(*p));
+    EXPECT_EQ(pager_end(std::move(p)), -1);
+    EXPECT_EQ(console(), "l1\nl2\n");
+    ASSERT_EQ(gui_.rec().boxes.size(), 1u);
+    EXPECT_NE(gui_.rec().boxes[0].text.find("no-such-pager -x"), std::string::npos);
+    EXPECT_NE(gui_.rec().boxes[0].text.find("No such file"), std::string::npos);
+}
+
+TEST_F(PagerTest, AProgramEndingBadlyFailsThePager) {
+    set("pager", "cat >/dev/null; exit 3");
+    auto p = pager_start(PAGER_HELP);
+    pager_write(*p, "text\n");
+    EXPECT_EQ(pager_end(std::move(p)), -1);
+}
+
+TEST_F(PagerTest, AReaderQuittingEarlyStopsThePagerOnly) {
+    set("pager", "head -c 1 >/dev/null");
+    auto p = pager_start(PAGER_HELP);
+    const std::string block(65536, 'z');
+    int writes = 0;
+    while (!pager_stopped(*p) && writes < 1000) {
+        pager_write(*p, block);
+        ++writes;
+    }
+    EXPECT_TRUE(pager_stopped(*p));
+    EXPECT_LT(writes, 1000);
+    EXPECT_EQ(pager_end(std::move(p)), 0);
+    EXPECT_EQ(console(), "");
+}
+
+TEST_F(PagerTest, AStopRequestStopsAProgramsPager) {
+    set("pager", "cat >/dev/null");
+    auto p = pager_start(PAGER_HELP);
+    pager_write(*p, "one\n");
+    ov_engine().engine_flags |= EF_STOP;
+    pager_write(*p, "two\n");
+    ov_engine().engine_flags &= ~EF_STOP;
+    EXPECT_TRUE(pager_stopped(*p));
+    EXPECT_EQ(pager_write_line("three\n", *p), -1);
+    EXPECT_EQ(pager_end(std::move(p)), 0);
+}
+
+TEST_F(PagerTest, APagerDroppedWithoutEndingStillDeliversItsText) {
+    const std::string out = dir_ + "/dropped";
+    set("pager", "cat > '" + out + "'");
+    {
+        auto p = pager_start(PAGER_HELP);
+        pager_write(*p, "kept\n");
+    }
+    EXPECT_EQ(read_file(out), "kept\n");
+    EXPECT_EQ(current_pager(), nullptr);
+    EXPECT_FALSE(ov_engine().engine_flags & EF_IN_LIST);
+}
+
+TEST_F(PagerTest, CurrentPagerNamesTheLastStarted) {
+    set("pager", "NONE");
+    auto first = pager_start(PAGER_HELP);
+    EXPECT_EQ(current_pager(), first.get());
+    auto second = pager_start(PAGER_LISTING);
+    EXPECT_EQ(current_pager(), second.get());
+    EXPECT_EQ(pager_end(std::move(second)), 0);
+    EXPECT_EQ(current_pager(), nullptr);
+    pager_write(*first, "first\n");
+    EXPECT_EQ(pager_end(std::move(first)), 0);
+    EXPECT_EQ(console(), "first\n");
+}
+
+TEST_F(PagerTest, TheTerminalModesBitIsPutBackAtTheEnd) {
+    EngineState& st = ov_engine();
+    set("pager", "NONE");
+    st.engine_flags |= EF_TERM_MODES;
+    auto p = pager_start(PAGER_HELP);
+    pager_write(*p, "x\n");
+    EXPECT_FALSE(st.engine_flags & EF_TERM_MODES);
+    EXPECT_TRUE(st.engine_flags & EF_IN_LIST);
+    EXPECT_EQ(pager_end(std::move(p)), 0);
+    EXPECT_TRUE(st.engine_flags & EF_TERM_MODES);
+    EXPECT_FALSE(st.engine_flags & EF_IN_LIST);
+}
+
+// A window table for the tests: rows that keep what they are given, and
+// whose type-2 row declines.
+std::string window_text;
+int window_open(Pager& p) {
+    if (p.row->type == PAGER_LISTING) p.flags |= PAGER_TERMINAL;
+    return 0;
+}
+int window_write(Pager&, std::string_view text) {
+    window_text += text;
+    return 0;
+}
+int window_close(Pager&) {
+    return 0;
+}
+constexpr PagerType window_rows[PAGER_TYPES] = {
+    {0, window_open, window_write, window_close, 0},
+    {1, window_open, window_write, window_close, 0},
+    {2, window_open, window_write, window_close, 0},
+    {3, window_open, window_write, window_close, 0},
+    {4, window_open, window_write, window_close, 0},
+    {5, window_open, window_write, window_close, 0},
+    {6, window_open, window_write, window_close, 0},
+    {3, window_open, window_write, window_close, 0},
+};
+
+TEST_F(PagerTest, InTheWindowsTheWindowRowServesUnlessItDeclines) {
+    set("pager", "NONE");
+    ov_engine().gui_mode = 2;
+    window_text.clear();
+
+    // The stand-in rows decline: the terminal row writes.
+    auto p = pager_start(PAGER_HELP);
+    pager_write(*p, "console\n");
+    EXPECT_EQ(pager_end(std::move(p)), 0);
+    EXPECT_EQ(console(), "console\n");
+
+    EXPECT_EQ(pager_install_gui_table(window_rows), nullptr);
+    p = pager_start(PAGER_HELP);
+    pager_write(*p, "window\n");
+    EXPECT_EQ(pager_end(std::move(p)), 0);
+    EXPECT_EQ(window_text, "window\n");
+
+    p = pager_start(PAGER_LISTING);  // declines
+    pager_write(*p, "declined\n");
+    EXPECT_EQ(pager_end(std::move(p)), 0);
+    p = pager_start(PAGER_HELP);
+    p->flags |= PAGER_TERMINAL;  // asked for before the first write
+    pager_write(*p, "terminal\n");
+    EXPECT_EQ(pager_end(std::move(p)), 0);
+    EXPECT_EQ(window_text, "window\n");
+    EXPECT_EQ(console(), "console\ndeclined\nterminal\n");
+
+    // A row standing at another type's index is fatal.
+    p = pager_start(PAGER_PANE);
+    EXPECT_THROW(pager_write(*p, "x"), ov_exit_request);
+    EXPECT_EQ(pager_install_gui_table(nullptr), window_rows);
+}
+
+TEST_F(PagerTest, MorePromptAcceptsItsKeysOnly) {
+    KeyScript keys("zq");
+    ScriptedInput input(keys);
+    EXPECT_EQ(more_prompt("(more)"), 'q');
+    EXPECT_EQ(gui_.rec().bells, 1);
+    EXPECT_EQ(gui_.rec().printed, "(more)\r      \r");
+
+    ov_engine().engine_flags |= EF_STARTUP;
+    EXPECT_EQ(more_prompt(nullptr), ' ');
+    ov_engine().engine_flags &= ~EF_STARTUP;
+    EXPECT_LT(more_prompt(nullptr), 0);  // the keys are used up
+}
+
+}  // namespace
