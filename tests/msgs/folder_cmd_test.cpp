@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "msgs/display_cmds.h"
 #include "msgs/folder_load.h"
 #include "msgs/folder_state.h"
 #include "msgs/msg_flags.h"
@@ -190,6 +191,47 @@ INSTANTIATE_TEST_SUITE_P(
                     EndCase{"exit", Extra::appended, {"<a1@test>", "<a2@test>", "<a3@test>"}, {"<x1@test>"}},
                     EndCase{"quit", Extra::merged, {"<a1@test>", "<a3@test>", "<m1@test>", "<m2@test>"}, {}},
                     EndCase{"quit", Extra::appended, {"<a1@test>", "<a3@test>", "<x1@test>"}, {}}));
+
+// Reading a message and quitting writes its status back; every other
+// message keeps its bytes.  Reading it and leaving by exit writes nothing.
+TEST_F(FolderCmd, QuitAfterReadingWritesTheStatusBack) {
+    register_display_commands();
+    for (const char* end : {"quit", "exit"}) {
+        SCOPED_TRACE(end);
+        const std::string box = dir.write(std::string("box-") + end, mbox_of({"a1", "a2", "a3"}));
+        const std::string before = ScratchDir::read(box);
+        const ToolRun listed = run_tool({find_tool("python3"), peer_script, "list", box}, "");
+        ASSERT_EQ(cmd_line("folder " + box, nullptr), 0);
+        ASSERT_EQ(cmd_line("print 2", nullptr), 0);
+        run_to_end(end);
+        const ToolRun after = run_tool({find_tool("python3"), peer_script, "list", box}, "");
+        std::vector<std::string> was, now;
+        for (std::istringstream in(listed.output); std::getline(in, was.emplace_back());) {}
+        for (std::istringstream in(after.output); std::getline(in, now.emplace_back());) {}
+        ASSERT_EQ(now.size(), was.size());
+        if (std::string(end) == "exit") {
+            EXPECT_EQ(ScratchDir::read(box), before);
+            continue;
+        }
+        // Message-Id and digest as before for every message; the one read
+        // now says so.
+        for (size_t k = 0; k + 1 < now.size(); ++k) {
+            std::istringstream w(was[k]), n(now[k]);
+            std::string wid, wst, wdig, nid, nst, ndig;
+            w >> wid >> wst >> wdig;
+            n >> nid >> nst >> ndig;
+            EXPECT_EQ(nid, wid);
+            EXPECT_EQ(ndig, wdig);
+            if (k == 1) {
+                EXPECT_EQ(wst, "-");
+                EXPECT_NE(nst.find('R'), std::string::npos) << nst;
+            }
+        }
+        // A new start for the second round.
+        ASSERT_EQ(cmd_line("folder -N " + box, nullptr), 0);
+        ASSERT_EQ(cmd_line("close", nullptr), 0);
+    }
+}
 
 // Leaving a folder without writing it back ("folder !") keeps what only its
 // copy holds; a second time the new file does not replace the first.  New
