@@ -30,6 +30,7 @@
 #include "shell/msgout.h"
 #include "shell/quit.h"
 #include "shell/var_assign.h"
+#include "folder_fixture.h"
 #include "support/gui_fake.h"
 #include "support/outside_tool.h"
 
@@ -261,6 +262,45 @@ TEST_F(FolderCmd, LeavingWithoutWritingKeepsTheCopysMessages) {
     ASSERT_EQ(current_folder().mf_group.msg_cnt, 3);
     EXPECT_EQ(keep_copy_only_messages(current_folder()), std::nullopt);
     EXPECT_EQ(kept_files(mail_dir).size(), 2u);
+}
+
+// The file of a folder changed under it: its loaded state becomes a
+// read-only preserved copy in a new slot, named by the first ten characters
+// of the file name and the slot in three digits; the folder itself is
+// empty, ready to be read again, and leaving it asks nothing without a text.
+TEST_F(FolderCmd, PreservedCopyOfTheLoadedState) {
+    const std::string box = dir.write("averylongfoldername", mbox_of({"a1", "a2"}));
+    for (const char* other : {"b", "c", "d", "e", "f"})
+        ASSERT_EQ(cmd_line("open " + dir.write(other, mbox_of({other})), nullptr), 0);
+    ASSERT_EQ(cmd_line("open " + box, nullptr), 0);
+    msg_folder& f = current_folder();
+    ASSERT_EQ(f.mf_slot, 6);
+    save_status_index();
+    ASSERT_NE(f.mf_copy, nullptr);
+    msg_folder& copy = *f.mf_copy;
+    EXPECT_EQ(copy.mf_slot, 7);
+    EXPECT_EQ(copy.mf_name, mail_dir + "/averylongf.007");
+    EXPECT_EQ(copy.mf_flags & (MF_READONLY | MF_PRESERVED_COPY | MF_IN_USE),
+              uint32_t{MF_READONLY | MF_PRESERVED_COPY | MF_IN_USE});
+    EXPECT_EQ(copy.mf_orig, &f);
+    EXPECT_EQ(copy.mf_group.msg_cnt, 2);
+    EXPECT_EQ(f.mf_group.msg_cnt, 0);
+    EXPECT_FALSE(f.mf_tmpname.empty());
+    EXPECT_NE(f.mf_tmpname, copy.mf_tmpname);
+    EXPECT_EQ(format_folder_title(7, nullptr).substr(0, 4), "[7] ");
+    // Closing the folder closes its copy first, without writing it.
+    ASSERT_EQ(leave_folder(false, nullptr), 0);
+    EXPECT_EQ(f.mf_copy, nullptr);
+    EXPECT_FALSE(copy.mf_flags & MF_IN_USE);
+}
+
+// Titles of what is in no slot, and of a slot with no folder.
+TEST_F(FolderCmd, TitlesOutsideTheTable) {
+    msg_folder stray;
+    EXPECT_EQ(format_folder_title(-1, &stray), "Internal error");
+    EXPECT_EQ(format_folder_title(-1, &folder_state().empty_folder), catalogue_text(23912));
+    EXPECT_EQ(format_folder_title(5, nullptr), "[5]  " + catalogue_text(23911));
+    EXPECT_EQ(format_folder_title(0, nullptr).substr(0, 4), "[0] ");
 }
 
 // Deliveries by procmail into the system mailbox, while the engine opens
