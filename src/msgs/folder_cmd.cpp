@@ -17,10 +17,10 @@
 #include "msgs/folder_load.h"
 #include "msgs/folder_open.h"
 #include "msgs/folder_prompt.h"
-#include "msgs/folder_write.h"
-#include "msgs/mail_check.h"
 #include "msgs/folder_rec.h"
 #include "msgs/folder_state.h"
+#include "msgs/folder_write.h"
+#include "msgs/mail_check.h"
 #include "msgs/msg_group.h"
 #include "shell/cmdline.h"
 #include "shell/cmdtab.h"
@@ -55,9 +55,13 @@ struct FolderCmdState {
     std::map<const msg_folder*, CopyMark> marks;
 };
 
-FolderCmdState& cmd_state() { return ov_state<FolderCmdState>(); }
+FolderCmdState& cmd_state() {
+    return ov_state<FolderCmdState>();
+}
 
-bool in_use(const msg_folder* f) { return f && (f->mf_flags & MF_IN_USE); }
+bool in_use(const msg_folder* f) {
+    return f && (f->mf_flags & MF_IN_USE);
+}
 
 bool is_mailbox(const std::string& path) {
     const std::optional<std::string>& mailbox = init_state().mailbox_path;
@@ -65,9 +69,13 @@ bool is_mailbox(const std::string& path) {
     return path == mailbox_path();
 }
 
-bool is_spool(const msg_folder& f) { return &f == &folder_state().spool_folder; }
+bool is_spool(const msg_folder& f) {
+    return &f == &folder_state().spool_folder;
+}
 
-std::string display_name(const std::string& path) { return folder_display_name(path); }
+std::string display_name(const std::string& path) {
+    return folder_display_name(path);
+}
 
 // The identity of a file, to tell whether a write-back replaced it.
 struct FileId {
@@ -109,7 +117,8 @@ std::string read_range(int fd, int64_t from, int64_t n) {
     out.resize(static_cast<size_t>(n));
     size_t got = 0;
     while (got < out.size()) {
-        const ssize_t r = pread(fd, out.data() + got, out.size() - got, from + static_cast<int64_t>(got));
+        const ssize_t r =
+            pread(fd, out.data() + got, out.size() - got, from + static_cast<int64_t>(got));
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) break;
         got += static_cast<size_t>(r);
@@ -134,7 +143,8 @@ std::optional<std::pair<std::string, int>> new_kept_file(const std::string& fold
     std::string base = folder_name.substr(folder_name.rfind('/') + 1);
     if (base.empty()) base = "folder";
     std::vector<std::string> dirs;
-    if (ExpandedPath plus = expand_path("+"); plus.kind == PathKind::directory) dirs.push_back(plus.text);
+    if (ExpandedPath plus = expand_path("+"); plus.kind == PathKind::directory)
+        dirs.push_back(plus.text);
     if (const char* home = getenv("HOME"); home && *home) dirs.emplace_back(home);
     std::string error;
     if (std::optional<std::string> tmp = private_tmp_dir(error)) dirs.push_back(*tmp);
@@ -142,7 +152,8 @@ std::optional<std::pair<std::string, int>> new_kept_file(const std::string& fold
         for (int n = 0; n < 1000; ++n) {
             std::string name = dir + "/" + base + ".kept";
             if (n > 0) name += "." + std::to_string(n);
-            const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            const int fd =
+                open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
             if (fd >= 0) return std::make_pair(name, fd);
             if (errno != EEXIST) break;
         }
@@ -189,7 +200,9 @@ constexpr LongOption folder_long_options[] = {
     {"-shut", "-s"},      {"-watch", "-w"},
 };
 
-bool fullscreen() { return false; }
+bool fullscreen() {
+    return false;
+}
 
 // The folder path of an argument: expanded and made absolute, else the
 // argument itself.
@@ -220,7 +233,9 @@ std::optional<std::string> folder_path(const std::string& arg) {
 
 }  // namespace
 
-FolderCmdSeams& folder_cmd_seams() { return cmd_state().seams; }
+FolderCmdSeams& folder_cmd_seams() {
+    return cmd_state().seams;
+}
 
 std::string folder_label(const msg_folder& fld) {
     if (&fld == &folder_state().spool_folder) return spool_display_name();
@@ -246,7 +261,8 @@ std::optional<std::string> keep_copy_only_messages(msg_folder& f) {
     if (const int fd = open(f.mf_name.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
         struct stat st {};
         if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
-            file_part = read_range(fd, mark.file_end, static_cast<int64_t>(st.st_size) - mark.file_end);
+            file_part =
+                read_range(fd, mark.file_end, static_cast<int64_t>(st.st_size) - mark.file_end);
         (void)::close(fd);
     }
     const int copy_fd = open(f.mf_tmpname.c_str(), O_RDONLY | O_CLOEXEC);
@@ -259,8 +275,9 @@ std::optional<std::string> keep_copy_only_messages(msg_folder& f) {
         // The separator line may have been rebuilt by the load; the rest of
         // the message is as the file has it.
         const size_t body = bytes.find('\n');
-        const std::string_view rest = body == std::string::npos ? std::string_view(bytes)
-                                                                : std::string_view(bytes).substr(body + 1);
+        const std::string_view rest = body == std::string::npos
+                                          ? std::string_view(bytes)
+                                          : std::string_view(bytes).substr(body + 1);
         if (!rest.empty() && file_part.find(rest) != std::string::npos) continue;
         kept += bytes;
         if (f.mf_type == FK_DELIMITED) kept.append(msg_separator);
@@ -280,7 +297,8 @@ std::optional<std::string> keep_copy_only_messages(msg_folder& f) {
         error_message(MSG_SYS_ERROR, CATMSG(23914), abbrev_path(f.mf_name).c_str(), kept_count);
         return std::nullopt;
     }
-    error_message(MSG_WARNING, CATMSG(23913), abbrev_path(f.mf_name).c_str(), kept_count, out->first.c_str());
+    error_message(MSG_WARNING, CATMSG(23913), abbrev_path(f.mf_name).c_str(), kept_count,
+                  out->first.c_str());
     // Once kept, the messages are no longer only in the copy.
     mark_copy(f);
     if (auto m = cmd_state().marks.find(&f); m != cmd_state().marks.end())
@@ -318,8 +336,10 @@ int change_folder(msg_folder& fld, msg_group* group, uint32_t flags) {
         if (ask_confirm(6, CATMSG(23898), abbrev_path(fld.mf_name).c_str()) == 1)
             fld.mf_flags |= MF_KEEP_READONLY;
     }
-    if (flags & OF_WATCH) fld.mf_flags &= ~MF_UNWATCHED;
-    else if (flags & OF_NO_WATCH) fld.mf_flags |= MF_UNWATCHED;
+    if (flags & OF_WATCH)
+        fld.mf_flags &= ~MF_UNWATCHED;
+    else if (flags & OF_NO_WATCH)
+        fld.mf_flags |= MF_UNWATCHED;
     const FolderCmdSeams& seams = cmd_state().seams;
     if (st.gui_mode == 0 && fld.mf_group.msg_cnt > 0 && !(flags & OF_NO_HEADERS) &&
         !(st.engine_flags & EF_OUTPUT_PIPED) && seams.show_headers)
@@ -341,13 +361,16 @@ int leave_folder(bool is_update, const char* text) {
     TaskScope task(TASK_START | TASK_QUIET, nullptr, 0);
     while (msg_folder* copy = cur.mf_copy) {
         int answer = 1;
-        if (text) answer = ask_confirm(2, CATMSG(23905), display_name(cur.mf_name).c_str(), copy->mf_slot);
+        if (text)
+            answer =
+                ask_confirm(2, CATMSG(23905), display_name(cur.mf_name).c_str(), copy->mf_slot);
         uint32_t flags = OF_NO_UPDATE;
         if (answer == 2) {
             if (ask_confirm(7, CATMSG(23906), abbrev_path(copy->mf_name).c_str()) != 1) return -1;
             struct stat st {};
             if (lstat(copy->mf_name.c_str(), &st) == 0) {
-                if (ask_confirm(8, CATMSG(23907), abbrev_path(copy->mf_name).c_str()) != 1) return -1;
+                if (ask_confirm(8, CATMSG(23907), abbrev_path(copy->mf_name).c_str()) != 1)
+                    return -1;
                 if (unlink(copy->mf_name.c_str()) != 0) {
                     error_message(MSG_SYS_ERROR, CATMSG(23805), copy->mf_name.c_str());
                     return -1;
@@ -395,8 +418,8 @@ int open_folder(const std::string* path, msg_folder& fld, msg_group* group, uint
     }
     if (is_update || closing) {
         const char* text = ((flags & OF_NO_UPDATE) && !(st.engine_flags & EF_WARNING)) ? nullptr
-                           : closing && path                                        ? path->c_str()
-                                                                                    : progress;
+                           : closing && path ? path->c_str()
+                                             : progress;
         msg_folder* keep = fs.current_folder;
         fs.current_folder = &fld;
         const int left = leave_folder(is_update, text);
@@ -433,7 +456,8 @@ int open_folder(const std::string* path, msg_folder& fld, msg_group* group, uint
                 if (!(fld.mf_flags & MF_INDEX)) fld.mf_flags |= MF_NEEDS_UPDATE;
                 fld.mf_flags |= MF_INDEX;
             }
-            if ((fld.mf_flags & MF_NEEDS_UPDATE) || (flags & OF_INDEX)) fld.mf_flags |= MF_WRITE_INDEX;
+            if ((fld.mf_flags & MF_NEEDS_UPDATE) || (flags & OF_INDEX))
+                fld.mf_flags |= MF_WRITE_INDEX;
         }
 
         // Written back from the folder's own point of view: it is current
@@ -480,8 +504,10 @@ int open_folder(const std::string* path, msg_folder& fld, msg_group* group, uint
     fs.current_folder = &fld;
     fld.mf_flags |= MF_BUSY | MF_IN_USE;
     fld.mf_name = *path;
-    if (flags & OF_READONLY) fld.mf_flags |= MF_READONLY;
-    else fld.mf_flags &= ~MF_READONLY;
+    if (flags & OF_READONLY)
+        fld.mf_flags |= MF_READONLY;
+    else
+        fld.mf_flags &= ~MF_READONLY;
     if (flags & OF_NEVER_UPDATE) fld.mf_flags |= MF_NEVER_UPDATE;
     if (flags & OF_QUEUE) fld.mf_flags |= MF_QUEUE;
     if (flags & OF_NO_INDEX) {
@@ -497,7 +523,8 @@ int open_folder(const std::string* path, msg_folder& fld, msg_group* group, uint
         if (!fld.mf_tmpname.empty()) {
             // A fresh copy for the reload: what the old one held was written
             // back or kept aside above.
-            const int fd = open(fld.mf_tmpname.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+            const int fd =
+                open(fld.mf_tmpname.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
             if (fd < 0) {
                 error_message(MSG_SYS_ERROR, CATMSG(23891), fld.mf_tmpname.c_str());
                 (void)remove_tmp_file(fld.mf_tmpname);
@@ -536,13 +563,16 @@ int open_folder(const std::string* path, msg_folder& fld, msg_group* group, uint
         // so itself.
         if (loaded == 0) {
             fld.mf_flags |= MF_LOAD_ERRORS;
-            if (st.gui_mode > 1) error_message(MSG_ERROR, CATMSG(23892), fld.mf_name.c_str());
-            else error_message(MSG_PLAIN, CATMSG(23893), fld.mf_name.c_str());
+            if (st.gui_mode > 1)
+                error_message(MSG_ERROR, CATMSG(23892), fld.mf_name.c_str());
+            else
+                error_message(MSG_PLAIN, CATMSG(23893), fld.mf_name.c_str());
         }
     }
     mark_copy(fld);
 
-    if (is_update && keep_current_msg >= 0) fld.mf_group.mg_current = static_cast<int>(keep_current_msg);
+    if (is_update && keep_current_msg >= 0)
+        fld.mf_group.mg_current = static_cast<int>(keep_current_msg);
     fld.mf_flags |= MF_IN_USE;
     const int count = fld.mf_group.msg_cnt;
     fld.newest_msg = count;
@@ -740,7 +770,8 @@ std::string format_folder_title(int index, msg_folder* fld) {
     }
     if (!fld) return "Internal error";
     int slot = -1;
-    if (index >= 0 && index < open_folder_slots() && fs.open_folders[static_cast<size_t>(index)] == fld)
+    if (index >= 0 && index < open_folder_slots() &&
+        fs.open_folders[static_cast<size_t>(index)] == fld)
         slot = index;
     for (int i = 0; slot < 0 && i < open_folder_slots(); ++i)
         if (fs.open_folders[static_cast<size_t>(i)] == fld) slot = i;
@@ -754,17 +785,19 @@ std::string format_folder_title(int index, msg_folder* fld) {
     for (int i = 0; i < fld->mf_group.msg_cnt; ++i) {
         const uint32_t m = fld->mf_msgs[static_cast<size_t>(i)].m_flags;
         if (m & UNREAD) ++fld->mf_unread;
-        if (m & DELETED) ++fld->mf_deleted;
-        else if (!(m & OLD)) ++fld->mf_new;
+        if (m & DELETED)
+            ++fld->mf_deleted;
+        else if (!(m & OLD))
+            ++fld->mf_new;
         if (m & ARRIVED) arrived = true;
     }
     if (!arrived) fld->mf_flags &= ~MF_NEW_MAIL;
     const char* format = get_var("folder_title");
     std::string fmt = format ? format : fld->mf_group.msg_cnt == 1 ? CATMSG(23919) : CATMSG(23920);
     const std::string text = format_folder_prompt(*fld, fmt);
-    const char mark = fld == fs.current_folder                                   ? '+'
+    const char mark = fld == fs.current_folder                                              ? '+'
                       : !fs.prev_folder_name.empty() && fld->mf_name == fs.prev_folder_name ? '-'
-                                                                                 : ' ';
+                                                                                            : ' ';
     return static_format("[%d]%c %s", slot, mark, text.c_str());
 }
 
@@ -786,7 +819,8 @@ int ov_folder(int argc, strvec& argv, msg_group* group) {
     bool index_letter = false;
     bool any_option = false;
     bool explicit_add = false;
-    const auto count = static_cast<int>(std::min(argv.size(), static_cast<size_t>(std::max(argc, 0))));
+    const auto count =
+        static_cast<int>(std::min(argv.size(), static_cast<size_t>(std::max(argc, 0))));
     int first = 1;
     for (; first < count; ++first) {
         std::string word = argv[static_cast<size_t>(first)];
@@ -802,57 +836,59 @@ int ov_folder(int argc, strvec& argv, msg_group* group) {
             const char c = word[k];
             bool rest_ignored = false;
             switch (c) {
-            case 'a':
-            case 'T':
-                if (update || closing) return -1;
-                if (c == 'T') flags |= OF_NEVER_UPDATE;
-                if (!add) add = 1;
-                explicit_add = true;
-                rest_ignored = c == 'a';
-                break;
-            case 'd':
-            case 's':
-                if (update || add) return -1;
-                flags |= OF_CLOSE;
-                rest_ignored = true;
-                break;
-            case 'f':
-            case 'F':
-                if (update || (flags & OF_CLOSE)) return -1;
-                if (c == 'f') flags = (flags | OF_FILTER) & ~uint32_t{OF_NO_FILTER};
-                else flags = (flags | OF_NO_FILTER) & ~uint32_t{OF_FILTER};
-                break;
-            case 'x':
-                flags |= OF_INDEX;
-                index_letter = true;
-                break;
-            case 'X':
-                flags |= OF_NO_INDEX;
-                index_letter = true;
-                break;
-            case 'l':
-                flags |= OF_LIST;
-                rest_ignored = true;
-                break;
-            case 'N':
-                if (!fullscreen()) flags |= OF_NO_HEADERS;
-                break;
-            case 'n':
-                flags |= OF_NO_UPDATE;
-                break;
-            case 'w':
-                flags = (flags | OF_WATCH) & ~uint32_t{OF_NO_WATCH};
-                break;
-            case 'W':
-                flags = (flags | OF_NO_WATCH) & ~uint32_t{OF_WATCH};
-                break;
-            case 'r':
-                readonly = true;
-                break;
-            case '?':
-                return print_help(0, "folder", command_help_file());
-            default:
-                return -1;
+                case 'a':
+                case 'T':
+                    if (update || closing) return -1;
+                    if (c == 'T') flags |= OF_NEVER_UPDATE;
+                    if (!add) add = 1;
+                    explicit_add = true;
+                    rest_ignored = c == 'a';
+                    break;
+                case 'd':
+                case 's':
+                    if (update || add) return -1;
+                    flags |= OF_CLOSE;
+                    rest_ignored = true;
+                    break;
+                case 'f':
+                case 'F':
+                    if (update || (flags & OF_CLOSE)) return -1;
+                    if (c == 'f')
+                        flags = (flags | OF_FILTER) & ~uint32_t{OF_NO_FILTER};
+                    else
+                        flags = (flags | OF_NO_FILTER) & ~uint32_t{OF_FILTER};
+                    break;
+                case 'x':
+                    flags |= OF_INDEX;
+                    index_letter = true;
+                    break;
+                case 'X':
+                    flags |= OF_NO_INDEX;
+                    index_letter = true;
+                    break;
+                case 'l':
+                    flags |= OF_LIST;
+                    rest_ignored = true;
+                    break;
+                case 'N':
+                    if (!fullscreen()) flags |= OF_NO_HEADERS;
+                    break;
+                case 'n':
+                    flags |= OF_NO_UPDATE;
+                    break;
+                case 'w':
+                    flags = (flags | OF_WATCH) & ~uint32_t{OF_NO_WATCH};
+                    break;
+                case 'W':
+                    flags = (flags | OF_NO_WATCH) & ~uint32_t{OF_WATCH};
+                    break;
+                case 'r':
+                    readonly = true;
+                    break;
+                case '?':
+                    return print_help(0, "folder", command_help_file());
+                default:
+                    return -1;
             }
             if (rest_ignored) break;
         }
@@ -878,7 +914,8 @@ int ov_folder(int argc, strvec& argv, msg_group* group) {
             std::string path;
             if (!has_arg) {
                 if (update) {
-                    if (current_folder().mf_name.empty() || !(current_folder().mf_flags & MF_IN_USE)) {
+                    if (current_folder().mf_name.empty() ||
+                        !(current_folder().mf_flags & MF_IN_USE)) {
                         result = -1;
                         break;
                     }
@@ -898,7 +935,8 @@ int ov_folder(int argc, strvec& argv, msg_group* group) {
                     result = 0;
                     break;
                 } else {
-                    if (current_folder().mf_name.empty() || !(current_folder().mf_flags & MF_IN_USE)) {
+                    if (current_folder().mf_name.empty() ||
+                        !(current_folder().mf_flags & MF_IN_USE)) {
                         result = -1;
                         break;
                     }
@@ -942,10 +980,12 @@ int ov_folder(int argc, strvec& argv, msg_group* group) {
                 t.kind = test_folder(path, &t.st);
             }
             const int err = errno;
-            const bool unreadable = t.kind != FK_MISSING && !(fld && (fld->mf_flags & MF_PRESERVED_COPY)) &&
+            const bool unreadable = t.kind != FK_MISSING &&
+                                    !(fld && (fld->mf_flags & MF_PRESERVED_COPY)) &&
                                     access(path.c_str(), R_OK) != 0;
             if (t.kind == FK_NOT_FOLDER || (t.kind & FK_MISSING) || unreadable) {
-                const int why = t.kind == FK_MISSING ? (err ? err : ENOENT) : (unreadable ? EACCES : err);
+                const int why =
+                    t.kind == FK_MISSING ? (err ? err : ENOENT) : (unreadable ? EACCES : err);
                 if (close_mode && fld) {
                     errno = why;
                     if ((fld->mf_flags & MF_NEVER_UPDATE) ||
@@ -969,18 +1009,20 @@ int ov_folder(int argc, strvec& argv, msg_group* group) {
                             // No system mailbox yet at the start is no mail:
                             // the engine stays in the empty folder.
                         } else if (why == ENOENT) {
-                            error_message(MSG_WARNING,
-                                          "Could not read your mailbox, \"%s\":\n%s\n\nTo define your "
-                                          "mailbox, use the Setup option on the Orvex\nlogin dialog.  If "
-                                          "you need additional help, contact your\nsystem administrator.",
-                                          path.c_str(), strerror(why));
+                            error_message(
+                                MSG_WARNING,
+                                "Could not read your mailbox, \"%s\":\n%s\n\nTo define your "
+                                "mailbox, use the Setup option on the Orvex\nlogin dialog.  If "
+                                "you need additional help, contact your\nsystem administrator.",
+                                path.c_str(), strerror(why));
                         } else {
                             error_message(MSG_SYS_ERROR, CATMSG(24447), path.c_str());
                         }
                     }
                     result = -1;
                     break;
-                } else if (t.kind == FK_MISSING && why == ENOENT && !(fld->mf_flags & MF_READONLY)) {
+                } else if (t.kind == FK_MISSING && why == ENOENT &&
+                           !(fld->mf_flags & MF_READONLY)) {
                     t.st = {};
                     t.st.st_mode = S_IFREG | ((fld->mf_flags & MF_NEVER_UPDATE) ? 0400 : 0600);
                     t.st.st_uid = geteuid();
@@ -1013,7 +1055,8 @@ int ov_folder(int argc, strvec& argv, msg_group* group) {
                         fld = new_folder_slot(0, t.kind);
                         fl |= OF_FRESH;
                     } else if (fs.current_folder == &fs.empty_folder ||
-                               (fs.current_folder == &fs.spool_folder && in_use(&fs.spool_folder)) ||
+                               (fs.current_folder == &fs.spool_folder &&
+                                in_use(&fs.spool_folder)) ||
                                !in_use(fs.current_folder)) {
                         fld = new_folder_slot(1, t.kind);
                         fl |= OF_FRESH;
@@ -1026,7 +1069,8 @@ int ov_folder(int argc, strvec& argv, msg_group* group) {
                         break;
                     }
                 }
-                if ((st.engine_flags & EF_NO_REFRESH) && !close_mode && !(fl & OF_LIST)) fl |= OF_FRESH;
+                if ((st.engine_flags & EF_NO_REFRESH) && !close_mode && !(fl & OF_LIST))
+                    fl |= OF_FRESH;
                 if (!(fl & OF_LIST)) {
                     result = confirm_update(fld, fl, update);
                     if (result < 0) break;
@@ -1038,22 +1082,27 @@ int ov_folder(int argc, strvec& argv, msg_group* group) {
                     msg_folder* prev = nullptr;
                     if (was_current && !fs.prev_folder_name.empty())
                         for (msg_folder* f : fs.open_folders)
-                            if (in_use(f) && f != fld && f->mf_name == fs.prev_folder_name) prev = f;
+                            if (in_use(f) && f != fld && f->mf_name == fs.prev_folder_name)
+                                prev = f;
                     result = shut_folder(*fld, fl, CATMSG(23885));
                     fl &= ~uint32_t{OF_READONLY};
                     if (result >= 0 && was_current) {
                         msg_folder* next = prev;
                         for (msg_folder* f : fs.open_folders)
                             if (!next && in_use(f)) next = f;
-                        if (next) result = change_folder(*next, group, fl | OF_NO_HEADERS);
-                        else result = 0;
+                        if (next)
+                            result = change_folder(*next, group, fl | OF_NO_HEADERS);
+                        else
+                            result = 0;
                     }
                 } else {
-                    result = open_folder(&path, *fld, group, fl, static_cast<int64_t>(t.st.st_size), update);
+                    result = open_folder(&path, *fld, group, fl, static_cast<int64_t>(t.st.st_size),
+                                         update);
                 }
             }
             if (result < 0) break;
-            if (!(update || add || close_mode || (fl & OF_LIST)) || !has_arg || arg + 1 >= count) break;
+            if (!(update || add || close_mode || (fl & OF_LIST)) || !has_arg || arg + 1 >= count)
+                break;
         }
     }
     if (st.gui_mode > 1) gui_wait_cursor(false);

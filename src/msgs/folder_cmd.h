@@ -33,21 +33,21 @@ struct msg_folder;
 // The open flags: what ov_folder makes of its options, passed down to the
 // operations below.
 enum : uint32_t {
-    OF_NO_UPDATE = 0x1,      // do not write back the folder being left
-    OF_NO_HEADERS = 0x2,     // no header summary after the change (always for update)
+    OF_NO_UPDATE = 0x1,   // do not write back the folder being left
+    OF_NO_HEADERS = 0x2,  // no header summary after the change (always for update)
     OF_READONLY = 0x4,
-    OF_FRESH = 0x8,          // the slot is fresh: nothing in it to leave or write back
+    OF_FRESH = 0x8,  // the slot is fresh: nothing in it to leave or write back
     OF_CLOSE = 0x10,
-    OF_LIST = 0x20,          // list the open folders
-    OF_FILTER = 0x40,        // run the filters after loading
+    OF_LIST = 0x20,    // list the open folders
+    OF_FILTER = 0x40,  // run the filters after loading
     OF_NO_FILTER = 0x80,
-    OF_KEEP_PREV = 0x100,    // a closed current folder does not become the previous one
+    OF_KEEP_PREV = 0x100,  // a closed current folder does not become the previous one
     OF_INDEX = 0x200,
     OF_NO_INDEX = 0x400,
     OF_WATCH = 0x800,
     OF_NO_WATCH = 0x1000,
     OF_NEVER_UPDATE = 0x10000,
-    OF_QUEUE = 0x100000,     // the offline queue folder
+    OF_QUEUE = 0x100000,  // the offline queue folder
 };
 
 // What the folder command calls of the units that stand beside it.  Each

@@ -4,8 +4,8 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <thread>
 #include <string>
+#include <thread>
 
 #include "general/catalog.h"
 #include "general/engine_record.h"
@@ -13,21 +13,17 @@
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
 #include "shell/exit.h"
+#include "shell/gui_api.h"
 #include "shell/help.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
-#include "shell/gui_api.h"
 #include "shell/task.h"
 
 namespace {
 
 constexpr CommandEntry quit_rows[] = {
-    {"quit", ov_quit, 0},
-    {"exit", ov_quit, 0},
-    {"await", ov_await, 0},
-    {"debug", ov_debug, 0},
-    {"iconify", ov_iconify, 0},
-    {"stop", ov_iconify, 0},
+    {"quit", ov_quit, 0},   {"exit", ov_quit, 0},       {"await", ov_await, 0},
+    {"debug", ov_debug, 0}, {"iconify", ov_iconify, 0}, {"stop", ov_iconify, 0},
 };
 
 bool wants_help(int argc, const strvec& argv) {

@@ -1,15 +1,14 @@
 #include "msgs/folder_cmd.h"
 
-#include <gtest/gtest.h>
-
+#include <dirent.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <dirent.h>
 #include <map>
 #include <regex>
 #include <set>
@@ -18,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "folder_fixture.h"
 #include "msgs/display_cmds.h"
 #include "msgs/folder_load.h"
 #include "msgs/folder_state.h"
@@ -30,7 +30,6 @@
 #include "shell/msgout.h"
 #include "shell/quit.h"
 #include "shell/var_assign.h"
-#include "folder_fixture.h"
 #include "support/gui_fake.h"
 #include "support/outside_tool.h"
 
@@ -70,7 +69,8 @@ std::vector<std::string> kept_files(const std::string& dir) {
     std::vector<std::string> out;
     if (DIR* d = opendir(dir.c_str())) {
         while (dirent* e = readdir(d))
-            if (std::string(e->d_name).find(".kept") != std::string::npos) out.push_back(dir + "/" + e->d_name);
+            if (std::string(e->d_name).find(".kept") != std::string::npos)
+                out.push_back(dir + "/" + e->d_name);
         closedir(d);
     }
     std::sort(out.begin(), out.end());
@@ -186,12 +186,15 @@ TEST_P(FolderEnd, NoMessageOfTheCopyIsLost) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ends, FolderEnd,
-    testing::Values(EndCase{"exit", Extra::none, {"<a1@test>", "<a2@test>", "<a3@test>"}, {}},
-                    EndCase{"exit", Extra::merged, {"<a1@test>", "<a2@test>", "<a3@test>"},
-                            {"<m1@test>", "<m2@test>"}},
-                    EndCase{"exit", Extra::appended, {"<a1@test>", "<a2@test>", "<a3@test>"}, {"<x1@test>"}},
-                    EndCase{"quit", Extra::merged, {"<a1@test>", "<a3@test>", "<m1@test>", "<m2@test>"}, {}},
-                    EndCase{"quit", Extra::appended, {"<a1@test>", "<a3@test>", "<x1@test>"}, {}}));
+    testing::Values(
+        EndCase{"exit", Extra::none, {"<a1@test>", "<a2@test>", "<a3@test>"}, {}},
+        EndCase{"exit",
+                Extra::merged,
+                {"<a1@test>", "<a2@test>", "<a3@test>"},
+                {"<m1@test>", "<m2@test>"}},
+        EndCase{"exit", Extra::appended, {"<a1@test>", "<a2@test>", "<a3@test>"}, {"<x1@test>"}},
+        EndCase{"quit", Extra::merged, {"<a1@test>", "<a3@test>", "<m1@test>", "<m2@test>"}, {}},
+        EndCase{"quit", Extra::appended, {"<a1@test>", "<a3@test>", "<x1@test>"}, {}}));
 
 // Reading a message and quitting writes its status back; every other
 // message keeps its bytes.  Reading it and leaving by exit writes nothing.
@@ -207,8 +210,10 @@ TEST_F(FolderCmd, QuitAfterReadingWritesTheStatusBack) {
         run_to_end(end);
         const ToolRun after = run_tool({find_tool("python3"), peer_script, "list", box}, "");
         std::vector<std::string> was, now;
-        for (std::istringstream in(listed.output); std::getline(in, was.emplace_back());) {}
-        for (std::istringstream in(after.output); std::getline(in, now.emplace_back());) {}
+        for (std::istringstream in(listed.output); std::getline(in, was.emplace_back());) {
+        }
+        for (std::istringstream in(after.output); std::getline(in, now.emplace_back());) {
+        }
         ASSERT_EQ(now.size(), was.size());
         if (std::string(end) == "exit") {
             EXPECT_EQ(ScratchDir::read(box), before);
@@ -325,7 +330,8 @@ TEST_F(FolderCmd, DeliveriesByProcmailWhileUpdating) {
     } yes;
     constexpr int deliveries = 1000;
     const std::string script =
-        "i=1; while [ $i -le " + std::to_string(deliveries) + " ]; do "
+        "i=1; while [ $i -le " + std::to_string(deliveries) +
+        " ]; do "
         "printf 'From sender@example.com Mon Jan  1 09:00:00 2024\\nFrom: s@example.com\\n"
         "Message-Id: <%d@test>\\nSubject: %d\\n\\nBody %d\\nFrom a line\\n' $i $i $i | " +
         procmail + " -m " + rc + " || exit 1; i=$((i+1)); done";
@@ -352,7 +358,8 @@ TEST_F(FolderCmd, DeliveriesByProcmailWhileUpdating) {
         // Most rounds meet new deliveries; a delivery agent that found the
         // lock taken sleeps a second before it tries again.
         const long long was = size_of();
-        for (int wait = 0; wait < 30 && !mta_done && size_of() == was; ++wait) std::this_thread::sleep_for(5ms);
+        for (int wait = 0; wait < 30 && !mta_done && size_of() == was; ++wait)
+            std::this_thread::sleep_for(5ms);
         ASSERT_EQ(cmd_line("folder -N " + spool, nullptr), 0) << round;
         msg_folder& f = current_folder();
         ASSERT_EQ(f.mf_name, spool);
@@ -365,13 +372,15 @@ TEST_F(FolderCmd, DeliveriesByProcmailWhileUpdating) {
             std::string bytes(static_cast<size_t>(m.m_size), '\0');
             const int fd = open(f.mf_tmpname.c_str(), O_RDONLY);
             ASSERT_GE(fd, 0);
-            ASSERT_EQ(pread(fd, bytes.data(), bytes.size(), m.m_offset), static_cast<ssize_t>(bytes.size()));
+            ASSERT_EQ(pread(fd, bytes.data(), bytes.size(), m.m_offset),
+                      static_cast<ssize_t>(bytes.size()));
             close(fd);
             std::smatch match;
             ASSERT_TRUE(std::regex_search(bytes, match, id_line)) << bytes;
             ASSERT_TRUE(deleted.insert(match[2]).second) << match[2];
             ASSERT_EQ(cmd_line("flags +D " + std::to_string(victim + 1), nullptr), 0)
-                << round << " " << victim << " " << f.mf_group.msg_cnt << "\n" << gui.rec().printed
+                << round << " " << victim << " " << f.mf_group.msg_cnt << "\n"
+                << gui.rec().printed
                 << (gui.rec().boxes.empty() ? "" : gui.rec().boxes.back().text);
         }
         ASSERT_EQ(cmd_line("update", nullptr), 0) << round;
