@@ -14,6 +14,7 @@
 #include "general/engine_record.h"
 #include "general/report.h"
 #include "msgs/folder_format.h"
+#include "msgs/folder_keep.h"
 #include "msgs/folder_load.h"
 #include "msgs/folder_open.h"
 #include "msgs/folder_prompt.h"
@@ -42,17 +43,8 @@
 
 namespace {
 
-// How far a folder's temporary copy is known to hold only what its file
-// holds: the copy's size and the file's read offset right after a load of
-// the whole file.
-struct CopyMark {
-    int64_t copy_end = 0;
-    int64_t file_end = 0;
-};
-
 struct FolderCmdState {
     FolderCmdSeams seams;
-    std::map<const msg_folder*, CopyMark> marks;
 };
 
 FolderCmdState& cmd_state() {
@@ -98,69 +90,6 @@ FileId file_id(const std::string& path) {
     return id;
 }
 
-int64_t file_size_of(const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
-}
-
-void mark_copy(const msg_folder& f) {
-    if (f.mf_tmpname.empty()) return;
-    const int64_t copy = file_size_of(f.mf_tmpname);
-    if (copy < 0) return;
-    cmd_state().marks[&f] = {copy, f.mf_csize};
-}
-
-// The bytes [from, from + n) of the file `fd`; shorter when it ends first.
-std::string read_range(int fd, int64_t from, int64_t n) {
-    std::string out;
-    if (fd < 0 || n <= 0) return out;
-    out.resize(static_cast<size_t>(n));
-    size_t got = 0;
-    while (got < out.size()) {
-        const ssize_t r =
-            pread(fd, out.data() + got, out.size() - got, from + static_cast<int64_t>(got));
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) break;
-        got += static_cast<size_t>(r);
-    }
-    out.resize(got);
-    return out;
-}
-
-bool write_all(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t w = write(fd, data.data(), data.size());
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        data.remove_prefix(static_cast<size_t>(w));
-    }
-    return true;
-}
-
-// A new file for kept messages: "<name>.kept", then "<name>.kept.1" and on,
-// created exclusively in the first directory that takes one.
-std::optional<std::pair<std::string, int>> new_kept_file(const std::string& folder_name) {
-    std::string base = folder_name.substr(folder_name.rfind('/') + 1);
-    if (base.empty()) base = "folder";
-    std::vector<std::string> dirs;
-    if (ExpandedPath plus = expand_path("+"); plus.kind == PathKind::directory)
-        dirs.push_back(plus.text);
-    if (const char* home = getenv("HOME"); home && *home) dirs.emplace_back(home);
-    std::string error;
-    if (std::optional<std::string> tmp = private_tmp_dir(error)) dirs.push_back(*tmp);
-    for (const std::string& dir : dirs) {
-        for (int n = 0; n < 1000; ++n) {
-            std::string name = dir + "/" + base + ".kept";
-            if (n > 0) name += "." + std::to_string(n);
-            const int fd =
-                open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-            if (fd >= 0) return std::make_pair(name, fd);
-            if (errno != EEXIST) break;
-        }
-    }
-    return std::nullopt;
-}
-
 // Leaves a folder's messages and file, as a folder being left or a failed
 // open does.
 void release_messages(msg_folder& f) {
@@ -181,7 +110,7 @@ void undo_open(msg_folder& f, msg_folder* was_current) {
         (void)remove_tmp_file(f.mf_tmpname);
         f.mf_tmpname.clear();
     }
-    cmd_state().marks.erase(&f);
+    forget_folder_copy(f);
     f.mf_flags &= ~(MF_IN_USE | MF_BUSY);
     f.mf_name.clear();
     folder_state().current_folder = was_current;
@@ -242,68 +171,6 @@ std::string folder_label(const msg_folder& fld) {
     if (fld.mf_flags & MF_NEVER_UPDATE) return static_format(CATMSG(24407), fld.mf_slot);
     if (fld.mf_name.empty()) return {};
     return abbrev_path(fld.mf_name);
-}
-
-std::optional<std::string> keep_copy_only_messages(msg_folder& f) {
-    if (!in_use(&f) || f.mf_tmpname.empty() || is_dir_kind(f.mf_type) || f.mf_name.empty())
-        return std::nullopt;
-    const auto it = cmd_state().marks.find(&f);
-    const CopyMark mark = it != cmd_state().marks.end() ? it->second : CopyMark{};
-    const int count = f.mf_group.msg_cnt;
-    std::vector<int> candidates;
-    for (int i = 0; i < count; ++i)
-        if (f.mf_msgs[static_cast<size_t>(i)].m_offset >= mark.copy_end) candidates.push_back(i);
-    if (candidates.empty()) return std::nullopt;
-
-    // What the folder file holds beyond the part the copy was made from: new
-    // mail loaded since is there, and a message found there is no loss.
-    std::string file_part;
-    if (const int fd = open(f.mf_name.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
-        struct stat st {};
-        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
-            file_part =
-                read_range(fd, mark.file_end, static_cast<int64_t>(st.st_size) - mark.file_end);
-        (void)::close(fd);
-    }
-    const int copy_fd = open(f.mf_tmpname.c_str(), O_RDONLY | O_CLOEXEC);
-    if (copy_fd < 0) return std::nullopt;
-    std::string kept;
-    int kept_count = 0;
-    for (int i : candidates) {
-        const msg_rec& m = f.mf_msgs[static_cast<size_t>(i)];
-        std::string bytes = read_range(copy_fd, m.m_offset, m.m_size);
-        // The separator line may have been rebuilt by the load; the rest of
-        // the message is as the file has it.
-        const size_t body = bytes.find('\n');
-        const std::string_view rest = body == std::string::npos
-                                          ? std::string_view(bytes)
-                                          : std::string_view(bytes).substr(body + 1);
-        if (!rest.empty() && file_part.find(rest) != std::string::npos) continue;
-        kept += bytes;
-        if (f.mf_type == FK_DELIMITED) kept.append(msg_separator);
-        ++kept_count;
-    }
-    (void)::close(copy_fd);
-    if (kept_count == 0) return std::nullopt;
-
-    std::optional<std::pair<std::string, int>> out = new_kept_file(f.mf_name);
-    bool ok = out.has_value();
-    if (ok) {
-        ok = write_all(out->second, kept) && fsync(out->second) == 0;
-        ok = ::close(out->second) == 0 && ok;
-        if (!ok) (void)unlink(out->first.c_str());
-    }
-    if (!ok) {
-        error_message(MSG_SYS_ERROR, CATMSG(23914), abbrev_path(f.mf_name).c_str(), kept_count);
-        return std::nullopt;
-    }
-    error_message(MSG_WARNING, CATMSG(23913), abbrev_path(f.mf_name).c_str(), kept_count,
-                  out->first.c_str());
-    // Once kept, the messages are no longer only in the copy.
-    mark_copy(f);
-    if (auto m = cmd_state().marks.find(&f); m != cmd_state().marks.end())
-        m->second.copy_end = INT64_MAX;
-    return out->first;
 }
 
 int confirm_update(msg_folder* fld, uint32_t& flags, bool is_update) {
@@ -569,7 +436,7 @@ int open_folder(const std::string* path, msg_folder& fld, msg_group* group, uint
                 error_message(MSG_PLAIN, CATMSG(23893), fld.mf_name.c_str());
         }
     }
-    mark_copy(fld);
+    mark_folder_copy(fld);
 
     if (is_update && keep_current_msg >= 0)
         fld.mf_group.mg_current = static_cast<int>(keep_current_msg);
@@ -640,7 +507,7 @@ int shut_folder(msg_folder& fld, uint32_t flags, const char* text) {
         fld.mf_name.clear();
         fld.mf_tmpname.clear();
         fld.mf_flags &= ~(MF_IN_USE | MF_BUSY);
-        cmd_state().marks.erase(&fld);
+        forget_folder_copy(fld);
         if (fld.mf_orig) unlink_copy(fld);
     }
     if (was_current != &fld) fs.current_folder = was_current;
@@ -730,10 +597,7 @@ void save_status_index() {
         copy->mf_orig = &f;
         copy->mf_copy = f.mf_copy;
         f.mf_copy = copy;
-        if (auto m = cmd_state().marks.find(&f); m != cmd_state().marks.end()) {
-            cmd_state().marks[copy] = m->second;
-            cmd_state().marks.erase(m);
-        }
+        move_folder_copy_mark(f, *copy);
         f.mf_fd = -1;
         f.mf_tmpname.clear();
         f.mf_msgs.clear();
@@ -755,7 +619,6 @@ void save_status_index() {
     f.mf_fd = -1;
     f.mf_csize = 0;
     reset_msg_array();
-    cmd_state().marks[&f] = {0, 0};
 }
 
 std::string format_folder_title(int index, msg_folder* fld) {
@@ -1118,13 +981,6 @@ constexpr CommandEntry folder_cmd_rows[] = {
     {"close", ov_folder, 0},
 };
 
-// The end of the program, whatever ended it: nothing only a temporary
-// copy holds goes with the copy.
-void keep_at_exit() {
-    for (msg_folder* f : folder_state().open_folders)
-        if (in_use(f) && !(f->mf_flags & MF_READONLY)) (void)keep_copy_only_messages(*f);
-}
-
 }  // namespace
 
 void register_folder_cmd_commands() {
@@ -1144,5 +1000,5 @@ void install_folder_cmd_seams() {
     quit_hooks().add_to_group = [](msg_group& group, int from, int to) {
         for (int n = from; n < to; ++n) (void)msg_group_add(group, n);
     };
-    exit_add_cleanup(keep_at_exit);
+    exit_add_cleanup(keep_all_copy_only_messages);
 }

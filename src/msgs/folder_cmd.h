@@ -119,12 +119,6 @@ void save_status_index();
 // abbreviated path ("" without a name).
 [[nodiscard]] std::string folder_label(const msg_folder& fld);
 
-// Keeps aside what only the temporary copy of `fld` holds (see above).
-// Returns the name of the file the messages went to, or nothing when there
-// were none (or `fld` has no temporary copy).  Reported either way when
-// something was kept or could not be.
-std::optional<std::string> keep_copy_only_messages(msg_folder& fld);
-
 // Registers folder, open, update, close and the hidden folder_records.
 void register_folder_cmd_commands();
 

@@ -19,6 +19,7 @@
 
 #include "folder_fixture.h"
 #include "msgs/display_cmds.h"
+#include "msgs/folder_keep.h"
 #include "msgs/folder_load.h"
 #include "msgs/folder_state.h"
 #include "msgs/msg_flags.h"
