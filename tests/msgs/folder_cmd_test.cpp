@@ -349,6 +349,15 @@ TEST_F(FolderCmd, DeliveriesByProcmailWhileUpdating) {
         }
     } joiner{mta};
 
+    // A write-back that met new mail round after round gives up, leaving
+    // the file as it was; it is tried again.
+    auto until_done = [&](const char* line) {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            if (cmd_line(line, nullptr) == 0) return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    };
     std::set<std::string> deleted;
     const std::regex id_line("(^|\n)Message-Id: (<[^>\n]*>)", std::regex::icase);
     auto size_of = [&] {
@@ -384,11 +393,11 @@ TEST_F(FolderCmd, DeliveriesByProcmailWhileUpdating) {
                 << gui.rec().printed
                 << (gui.rec().boxes.empty() ? "" : gui.rec().boxes.back().text);
         }
-        ASSERT_EQ(cmd_line("update", nullptr), 0) << round;
+        ASSERT_TRUE(until_done("update")) << round << "\n" << reported(gui);
         // Now and then the folder is closed, so that the next round opens
         // it afresh.
         if (round % 10 == 9) {
-            ASSERT_EQ(cmd_line("close", nullptr), 0) << round;
+            ASSERT_TRUE(until_done("close")) << round << "\n" << reported(gui);
         }
     }
     mta.join();
