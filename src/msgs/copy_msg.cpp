@@ -15,6 +15,7 @@
 #include "msgs/folder_state.h"
 #include "msgs/mime_params.h"
 #include "msgs/mime_types.h"
+#include "msgs/summary.h"
 #include "shell/engine_state.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
@@ -253,12 +254,6 @@ void escape_from_lines(std::string& text, bool at_start) {
 
 }  // namespace
 
-std::string copy_priority_name(int p) {
-    if (const CopyHooks& h = copy_hooks(); h.priority_name) return h.priority_name(p);
-    if (p >= 1 && p <= 26) return std::string(1, static_cast<char>('A' + p - 1));
-    return {};
-}
-
 CopyLine copy_filter(std::string_view line, copy_opts& o) {
     if (o.range.ended) return {true, {}};
     const copy_state before = o.state;
@@ -430,8 +425,7 @@ struct Sink {
 };
 
 std::string expand_for(int n, std::string_view format) {
-    if (const CopyHooks& h = copy_hooks(); h.format_hdr_fmt) return h.format_hdr_fmt(n, format);
-    return std::string(format);
+    return format_hdr_fmt(n, format, false);
 }
 
 }  // namespace

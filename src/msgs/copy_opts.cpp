@@ -10,6 +10,7 @@
 #include "msgs/attach_rec.h"
 #include "msgs/copy_msg.h"
 #include "msgs/folder_rec.h"
+#include "msgs/header_access.h"
 #include "msgs/mime_params.h"
 #include "msgs/mime_types.h"
 #include "shell/engine_state.h"
@@ -272,7 +273,7 @@ int status_header(const msg_rec& msg, uint32_t flags, std::string& out) {
     bool named = false;
     for (int i = 1; i <= 31; ++i) {
         if (!(msg.m_pri & (uint32_t{1} << i))) continue;
-        std::string name = copy_priority_name(i);
+        std::string name = priority_name(i).value_or("");
         if (name.empty()) continue;
         pri += ' ';
         pri += name;

@@ -14,6 +14,7 @@
 #include "msgs/dates.h"
 #include "msgs/folder_rec.h"
 #include "msgs/folder_state.h"
+#include "msgs/header_access.h"
 #include "msgs/msg_group.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
@@ -170,7 +171,7 @@ void print_priorities(const msg_rec& msg) {
     if (msg.m_pri & 1) gui_print("+ ");
     for (int i = 1; i <= 31; ++i) {
         if (!(msg.m_pri & (uint32_t{1} << i))) continue;
-        const std::string name = copy_priority_name(i);
+        const std::string name = priority_name(i).value_or("");
         if (!name.empty()) gui_print("%s ", name.c_str());
     }
 }

@@ -14,6 +14,7 @@
 #include "copy_fixture.h"
 #include "folder_fixture.h"
 #include "msgs/attach_rec.h"
+#include "msgs/folder_format.h"
 #include "msgs/folder_open.h"
 #include "msgs/mime_params.h"
 #include "msgs/mime_types.h"
@@ -143,6 +144,12 @@ const GoldenCase golden_cases[] = {
      },
      "", 0, 2},
     {"indent_default.out", 1, COPY_INDENT | COPY_BODY_ONLY, [] {}},
+    {"indent_expanded.out", 1, COPY_INDENT | COPY_BODY_ONLY,
+     [] {
+         set("pre_indent_str", "On \"%s\":");
+         set("indent_str", "%s| ");
+     },
+     "", 0, 1},
     // A body line beginning "From " is escaped for a mailbox only.
     {"to_mailbox.out", 2, COPY_TO_MAILBOX | COPY_ALL_HEADERS, [] {}},
     {"not_to_mailbox.out", 2, COPY_ALL_HEADERS, [] {}},
@@ -208,12 +215,10 @@ TEST(StatusHeader, PrioritiesByName) {
     std::string out;
     EXPECT_EQ(status_header(m, COPY_PRIORITY_ONLY, out), 1);
     EXPECT_EQ(out, "X-Ov-Priority: A Z\n");
-    copy_hooks().priority_name = [](int p) {
-        return p == 30 ? std::string("urgent") : std::string();
-    };
+    priority_names().names[26] = "urgent";
     out.clear();
     EXPECT_EQ(status_header(m, COPY_PRIORITY_ONLY, out), 1);
-    EXPECT_EQ(out, "X-Ov-Priority: urgent\n");
+    EXPECT_EQ(out, "X-Ov-Priority: A urgent\n") << "a name the priority command gave";
 }
 
 TEST(CopyOpts, TagsNotAcceptedAreReportedAndPassedOver) {

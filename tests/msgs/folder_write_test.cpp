@@ -10,6 +10,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <map>
+#include <set>
 #include <random>
 #include <sstream>
 #include <string>
@@ -43,6 +46,7 @@ std::string message(int i, const std::string& extra_body = "") {
     m += "Date: Mon, 01 Jan 2024 10:00:00 +0000\n";
     m += "Message-Id: <" + std::to_string(i) + "@test>\n";
     if (i % 3 == 0) m += "Status: RO\n";
+    else if (i % 5 == 0) m += "Status: O\n";
     m += "\nBody of message " + std::to_string(i) + ".\n>From the escaped line\n" + extra_body + "\n";
     return m;
 }
@@ -107,13 +111,14 @@ TEST_F(WriteBack, RoundTripKeepsEveryOtherByte) {
     ASSERT_EQ(f.mf_group.msg_cnt, 6);
     mark_deleted(f, 1);
     mark_read(f, 3);
+    mark_read(f, 4);
     EXPECT_EQ(update_folder(nullptr, false), UPDATE_WRITTEN);
 
     const std::vector<std::string> after = peer({"list", box});
     ASSERT_EQ(after.size(), 5u);
     // Message-Id, Status, digest of everything but the Status line.
     const std::vector<std::pair<int, std::string>> expect = {
-        {0, "-"}, {2, "RO"}, {3, "OR"}, {4, "-"}, {5, "RO"}};
+        {0, "-"}, {2, "RO"}, {3, "OR"}, {4, "OR"}, {5, "RO"}};
     for (size_t k = 0; k < expect.size(); ++k) {
         SCOPED_TRACE(after[k]);
         const std::string& was = before[static_cast<size_t>(expect[k].first)];
@@ -131,8 +136,16 @@ TEST_F(WriteBack, RoundTripKeepsEveryOtherByte) {
     EXPECT_FALSE(f.mf_flags & MF_NEEDS_UPDATE);
     EXPECT_NE(reported(gui).find(catalogue_text(24195, 5)), std::string::npos) << reported(gui);
     // No file of ours is left beside the folder.
-    const std::vector<std::string> names = peer({"count", box});
-    EXPECT_EQ(names.size(), 5u);
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) left.push_back(e.path().filename());
+    EXPECT_EQ(left, (std::vector<std::string>{"box"}));
+
+    // A second write-back keeps what the first one wrote.
+    mark_deleted(f, 0);
+    EXPECT_EQ(update_folder(nullptr, false), UPDATE_WRITTEN);
+    const std::vector<std::string> again = peer({"list", box});
+    ASSERT_EQ(again.size(), 4u);
+    for (size_t k = 0; k < again.size(); ++k) EXPECT_EQ(again[k], after[k + 1]);
 }
 
 // A folder that needs nothing is not written at all.
@@ -335,13 +348,17 @@ TEST_F(WriteBack, KilledAnywhereLeavesOldOrNew) {
         const pid_t pid = fork();
         if (pid == 0) {
             msg_folder* f = open_folder_path(box, false, nullptr);
-            if (!f) _exit(2);
+            if (!f) {
+                (void)!write(ready[1], "f", 1);
+                _exit(2);
+            }
             for (int i = 0; i < f->mf_group.msg_cnt; i += 2) mark_deleted(*f, i);
             (void)!write(ready[1], "x", 1);
             _exit(update_folder(nullptr, false) == UPDATE_WRITTEN ? 0 : 1);
         }
         char c = 0;
         EXPECT_EQ(read(ready[0], &c, 1), 1);
+        EXPECT_EQ(c, 'x') << "the child could not open the folder";
         return pid;
     };
     (void)dir.write("box", original);
@@ -362,6 +379,9 @@ TEST_F(WriteBack, KilledAnywhereLeavesOldOrNew) {
     int new_seen = 0;
     for (int round = 0; round < 50; ++round) {
         (void)dir.write("box", original);
+        // A child killed between making its lock file and writing its
+        // process id there leaves a lock that only its age can tell stale.
+        unlink((box + ".lock").c_str());
         const pid_t pid = run_child();
         ASSERT_GT(pid, 0);
         std::this_thread::sleep_for(std::chrono::microseconds(delay(rng)));
@@ -408,6 +428,97 @@ TEST_F(WriteBack, WaitsForThePeersLock) {
     EXPECT_EQ(peer({"count", box}), (std::vector<std::string>{"<2@test>", "<3@test>"}));
     close(ready[0]);
     close(ready[1]);
+}
+
+// While the system's delivery agent delivers into the folder (two loops of
+// it at once), the folder is written back over and over, a message
+// deleted each time: every delivered message that was not deleted is there
+// exactly once at the end.
+TEST_F(WriteBack, DeliveriesDuringWriteBacksAreNeverLost) {
+    const std::string procmail = find_tool("procmail");
+    if (procmail.empty()) GTEST_SKIP() << "procmail is not installed";
+    constexpr int loops = 2;
+    constexpr int per_loop = 500;
+    constexpr int deliveries = loops * per_loop;
+    constexpr int updates = 100;
+    const std::string box = dir.write("box", mbox_of(1, 5));
+    const std::string rc = dir.write("procmailrc", "SHELL=/bin/sh\nLOGFILE=/dev/null\nLOCKSLEEP=0\n:0:\n" + box + "\n");
+    std::vector<pid_t> children;
+    for (int loop = 0; loop < loops; ++loop) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            int failed = 0;
+            for (int k = 0; k < per_loop; ++k) {
+                const int i = loop * per_loop + k;
+                const std::string mail = "From peer Mon Jan  1 09:00:00 2024\nSubject: delivery\nMessage-Id: <d" +
+                                         std::to_string(i) + "@test>\n\nDelivered " + std::to_string(i) + ".\n";
+                if (run_tool({procmail, "-m", rc}, mail).status != 0) ++failed;
+            }
+            _exit(failed == 0 ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    msg_folder& f = open(box);
+    std::set<std::string> deleted;
+    int written = 0;
+    int rounds = 0;
+    int failed_loops = 0;
+    while (!children.empty() || rounds < updates) {
+        for (size_t c = 0; c < children.size();) {
+            int status = 0;
+            if (waitpid(children[c], &status, WNOHANG) == children[c]) {
+                if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failed_loops;
+                children.erase(children.begin() + static_cast<long>(c));
+            } else {
+                ++c;
+            }
+        }
+        ++rounds;
+        (void)load_new_mail(false);
+        // One message goes each time, as long as another is left.
+        int left = 0;
+        for (int i = 0; i < f.mf_group.msg_cnt; ++i) left += !(f.mf_msgs[static_cast<size_t>(i)].m_flags & DELETED);
+        for (int i = 0; i < f.mf_group.msg_cnt && left > 1; ++i) {
+            msg_rec& m = f.mf_msgs[static_cast<size_t>(i)];
+            if (m.m_flags & DELETED) continue;
+            deleted.insert(m.m_msgid);
+            mark_deleted(f, i);
+            break;
+        }
+        const auto started = std::chrono::steady_clock::now();
+        if (update_folder(nullptr, false) == UPDATE_WRITTEN) ++written;
+        // The deliveries get most of the time: a delivery agent that finds
+        // the folder locked sleeps a second or more before it tries again.
+        std::this_thread::sleep_for(std::max<std::chrono::steady_clock::duration>(
+            50ms, 4 * (std::chrono::steady_clock::now() - started)));
+    }
+    EXPECT_EQ(failed_loops, 0) << "a delivery failed";
+    RecordProperty("rounds", rounds);
+    RecordProperty("deleted", static_cast<int>(deleted.size()));
+    // Whatever was still pending goes now.
+    f.mf_flags |= MF_NEEDS_UPDATE;
+    EXPECT_EQ(update_folder(nullptr, false), UPDATE_WRITTEN);
+    EXPECT_GT(written, rounds / 2);
+
+    std::map<std::string, int> seen;
+    for (const std::string& id : peer({"count", box})) ++seen[id];
+    std::vector<std::string> expected;
+    for (int i = 1; i <= 5; ++i) expected.push_back("<" + std::to_string(i) + "@test>");
+    for (int i = 0; i < deliveries; ++i) expected.push_back("<d" + std::to_string(i) + "@test>");
+    int missing = 0;
+    int doubled = 0;
+    int resurrected = 0;
+    for (const std::string& id : expected) {
+        const int n = seen.count(id) ? seen[id] : 0;
+        if (deleted.count(id)) resurrected += n;
+        else if (n == 0) ++missing;
+        else if (n > 1) ++doubled;
+    }
+    EXPECT_EQ(missing, 0);
+    EXPECT_EQ(doubled, 0);
+    EXPECT_EQ(resurrected, 0);
+    EXPECT_EQ(seen.size(), expected.size() - deleted.size());
 }
 
 // Where the folder's directory takes no new file, the folder is rewritten

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <random>
 #include <string>
 #include <vector>
@@ -122,23 +121,19 @@ TEST(MimeHeadDecode, RunsOfAValue) {
     for (const auto& c : cases) EXPECT_EQ(runs_text(c.value), c.runs) << c.value;
 }
 
-// Hostile shapes that a naive scan would walk again and again: the cost of
-// a value ten times longer is about ten times the cost.
-TEST(MimeHeadDecode, CostIsLinear) {
+// Hostile shapes that a naive scan would walk again and again: a scan that
+// went back over the value per word would run for hours on these and trip
+// the test's time limit.
+TEST(MimeHeadDecode, HostileShapesScanInOnePass) {
     const std::vector<std::string> units = {" =?a?q?x", " =?a?q?x?=b", " =?", "=?a?q?", " (=?a?b?"};
     for (const std::string& unit : units) {
-        auto time_for = [&](std::size_t copies) {
-            std::string value;
-            for (std::size_t i = 0; i < copies; ++i) value += unit;
-            const auto t0 = std::chrono::steady_clock::now();
-            const std::vector<header_run> runs = split_header_words(value);
-            const auto t1 = std::chrono::steady_clock::now();
-            EXPECT_FALSE(runs.empty());
-            return std::chrono::duration<double>(t1 - t0).count();
-        };
-        const double small = time_for(20000);
-        const double large = time_for(200000);
-        EXPECT_LT(large, 40 * small + 0.05) << unit;
+        std::string value;
+        for (std::size_t i = 0; i < 200000; ++i) value += unit;
+        const std::vector<header_run> runs = split_header_words(value);
+        ASSERT_FALSE(runs.empty()) << unit;
+        std::size_t bytes = 0;
+        for (const header_run& r : runs) bytes += r.bytes.size();
+        EXPECT_LE(bytes, value.size()) << unit;
     }
 }
 

@@ -1,0 +1,139 @@
+// Writing a folder back after one deletion, beside copying the same file
+// with cp: both sides end with the data on disk (the write-back fsyncs
+// its new file and the directory; the copy is fsynced after cp).  The
+// write-back should take little more than the copy: the messages that did
+// not change go out as the bytes they are.  Folders of 10,000 and 100,000
+// messages of about 600 bytes; the open that loads the folder is not timed.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "general/catalog.h"
+#include "general/engine_record.h"
+#include "msgs/folder_open.h"
+#include "msgs/folder_rec.h"
+#include "msgs/folder_state.h"
+#include "msgs/folder_write.h"
+#include "shell/gui_api.h"
+#include "shell/msgout.h"
+#include "shell/tempfile.h"
+
+namespace {
+
+void quiet_print(const char*) {}
+int quiet_box(int, const char*, void*) { return 1; }
+int quiet_confirm(int, const char*) { return 1; }
+int quiet_help(const char*, uint32_t) { return -1; }
+void quiet_bell() {}
+void quiet_wait(bool) {}
+void quiet_exit(int) { std::abort(); }
+constexpr GuiApi quiet_screen = {quiet_print, quiet_print, quiet_box,  quiet_confirm,
+                                 quiet_help,  quiet_bell,  quiet_wait, quiet_exit};
+
+std::string work_dir() {
+    static const std::string dir = [] {
+        std::string d = std::string(getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp") + "/ov-wbench-XXXXXX";
+        if (!mkdtemp(d.data())) std::abort();
+        return d;
+    }();
+    return dir;
+}
+
+// The folder of n messages, made once.
+const std::string& source_folder(int64_t n) {
+    static std::string made[2];
+    std::string& path = made[n >= 100000 ? 1 : 0];
+    if (!path.empty()) return path;
+    path = work_dir() + "/source-" + std::to_string(n);
+    FILE* f = fopen(path.c_str(), "w");
+    if (!f) std::abort();
+    std::string body(400, 'x');
+    for (size_t i = 60; i < body.size(); i += 61) body[i] = '\n';
+    for (int64_t i = 0; i < n; ++i) {
+        fprintf(f,
+                "From sender%lld@example.com Mon Jan  1 09:00:00 2024\nFrom: person@example.com\n"
+                "To: me@example.com\nSubject: message %lld\nDate: Mon, 01 Jan 2024 10:00:00 +0000\n"
+                "Message-Id: <%lld@bench>\nStatus: RO\n\n%s\n\n",
+                static_cast<long long>(i), static_cast<long long>(i), static_cast<long long>(i), body.c_str());
+    }
+    if (fclose(f) != 0) std::abort();
+    return path;
+}
+
+// The catalogue of the source tree this program was built from.
+void load_catalogue() {
+    const std::string source(__FILE__);
+    const std::string top = source.substr(0, source.rfind("/bench/"));
+    std::string error;
+    if (!catalog_load(top + "/lib/" + catalog_file_name, error)) std::abort();
+    msgout_init();
+}
+
+void run(const char* program, const std::string& a, const std::string& b) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execl(program, program, a.c_str(), b.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) std::abort();
+}
+
+void fsync_path(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0 || fsync(fd) != 0) std::abort();
+    close(fd);
+}
+
+void BM_UpdateAfterOneDeletion(benchmark::State& state) {
+    const std::string& source = source_folder(state.range(0));
+    const std::string box = work_dir() + "/box";
+    for (auto _ : state) {
+        state.PauseTiming();
+        ov_state_reset();
+        load_catalogue();
+        (void)gui_api_install(&quiet_screen);
+        run("/bin/cp", source, box);
+        msg_folder* f = open_folder_path(box, false, nullptr);
+        if (!f || f->mf_group.msg_cnt != state.range(0)) std::abort();
+        f->mf_msgs[1].m_flags |= DELETED | UPDATE;
+        f->mf_flags |= MF_NEEDS_UPDATE;
+        state.ResumeTiming();
+        if (update_folder(nullptr, false) != UPDATE_WRITTEN) std::abort();
+        state.PauseTiming();
+        if (!f->mf_tmpname.empty()) (void)remove_tmp_file(f->mf_tmpname);
+        state.ResumeTiming();
+    }
+    struct stat st {};
+    stat(source.c_str(), &st);
+    state.SetBytesProcessed(state.iterations() * st.st_size);
+}
+
+void BM_CopyWithCp(benchmark::State& state) {
+    const std::string& source = source_folder(state.range(0));
+    const std::string copy = work_dir() + "/copy";
+    for (auto _ : state) {
+        run("/bin/cp", source, copy);
+        fsync_path(copy);
+        state.PauseTiming();
+        unlink(copy.c_str());
+        state.ResumeTiming();
+    }
+    struct stat st {};
+    stat(source.c_str(), &st);
+    state.SetBytesProcessed(state.iterations() * st.st_size);
+}
+
+BENCHMARK(BM_UpdateAfterOneDeletion)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CopyWithCp)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
