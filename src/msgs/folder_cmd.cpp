@@ -903,7 +903,11 @@ int ov_folder(int argc, strvec& argv, msg_group* group) {
                 fl &= ~uint32_t{OF_READONLY};
             if (!add) fl &= ~uint32_t{OF_FRESH};
 
-            if (fld && !update && !close_mode && !(fl & OF_LIST)) {
+            if (fl & OF_LIST) {
+                // A named folder that is open is listed by its title.
+                if (fld) print("%s\n", format_folder_title(fld->mf_slot, fld).c_str());
+                result = 0;
+            } else if (fld && !update && !close_mode) {
                 result = change_folder(*fld, group, fl);
             } else {
                 if (!fld) {
@@ -932,15 +936,10 @@ int ov_folder(int argc, strvec& argv, msg_group* group) {
                         break;
                     }
                 }
-                if ((st.engine_flags & EF_NO_REFRESH) && !close_mode && !(fl & OF_LIST))
-                    fl |= OF_FRESH;
-                if (!(fl & OF_LIST)) {
-                    result = confirm_update(fld, fl, update);
-                    if (result < 0) break;
-                }
-                if (fl & OF_LIST) {
-                    result = 0;
-                } else if (close_mode) {
+                if ((st.engine_flags & EF_NO_REFRESH) && !close_mode) fl |= OF_FRESH;
+                result = confirm_update(fld, fl, update);
+                if (result < 0) break;
+                if (close_mode) {
                     const bool was_current = fs.current_folder == fld;
                     msg_folder* prev = nullptr;
                     if (was_current && !fs.prev_folder_name.empty())

@@ -68,6 +68,9 @@ $ folder -l
 > [1]  "a": 1 message  1 new  1 unread  0 deleted
 > [2]- "c": 1 message  1 new  1 unread  0 deleted
 > [3]+ "d": 1 message  1 new  1 unread  0 deleted
+# -l with names lists those that are open.
+$ folder -l c b
+> [2]- "c": 1 message  1 new  1 unread  0 deleted
 # A folder of its own (not the system mailbox) is replaced by folder.
 $ folder b
 $ folder -l
