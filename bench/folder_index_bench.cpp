@@ -105,7 +105,7 @@ const std::string& indexed_folder(int64_t n) {
     if (waitpid(pid, &status, 0) != pid || status != 0) std::abort();
     msg_folder* f = open_folder_path(path, false, nullptr);
     if (!f || f->mf_group.msg_cnt != n) std::abort();
-    f->mf_flags |= MF_WRITE_INDEX | MF_NEEDS_UPDATE;
+    f->mf_flags |= MF_INDEX | MF_NEEDS_UPDATE;
     f->mf_msgs[0].m_flags |= UPDATE;
     if (update_folder(nullptr, false) != UPDATE_WRITTEN) std::abort();
     if (!f->mf_tmpname.empty()) (void)remove_tmp_file(f->mf_tmpname);

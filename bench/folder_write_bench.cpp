@@ -67,15 +67,12 @@ const std::string& source_folder(int64_t n) {
     return path;
 }
 
-// The catalogue the build placed beside the programs.
+// The catalogue of the source tree this program was built from.
 void load_catalogue() {
-    char self[4096];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) std::abort();
-    std::string dir(self, static_cast<size_t>(n));
-    dir = dir.substr(0, dir.rfind('/'));
+    const std::string source(__FILE__);
+    const std::string top = source.substr(0, source.rfind("/bench/"));
     std::string error;
-    if (!catalog_load(dir + "/../bin/lib/" + catalog_file_name, error)) std::abort();
+    if (!catalog_load(top + "/lib/" + catalog_file_name, error)) std::abort();
     msgout_init();
 }
 

@@ -15,6 +15,7 @@
 #include "msgs/folder_state.h"
 #include "msgs/mime_params.h"
 #include "msgs/mime_types.h"
+#include "msgs/summary.h"
 #include "shell/engine_state.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
@@ -24,11 +25,13 @@
 namespace {
 
 bool istarts(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && strncasecmp(text.data(), prefix.data(), prefix.size()) == 0;
+    return text.size() >= prefix.size() &&
+           strncasecmp(text.data(), prefix.data(), prefix.size()) == 0;
 }
 
 constexpr std::string_view removed_stub =
-    "Content-Type: message/external-body; access-type=x-removed-by-recipient\n\nContent-ID: <-@->\n";
+    "Content-Type: message/external-body; access-type=x-removed-by-recipient\n\nContent-ID: "
+    "<-@->\n";
 
 bool part_marked(const attach_rec* part) {
     return part && (part->flags & (AF_REMOVED | AF_OVERSIZED));
@@ -39,7 +42,8 @@ bool plain_text(const attach_rec& part) {
 }
 
 bool part_is_text(const attach_rec& part) {
-    if (istarts(part.type, "text") && (part.encoding.empty() || part.encoding == "none")) return true;
+    if (istarts(part.type, "text") && (part.encoding.empty() || part.encoding == "none"))
+        return true;
     const int e = part.encoding_code;
     return part.type_code == MT_TEXT_PLAIN &&
            (e < ME_7BIT || e == ME_7BIT || e == ME_8BIT || e == ME_QUOTED_PRINTABLE);
@@ -157,24 +161,27 @@ bool filter_header(std::string_view& line, std::string& decoded, copy_opts& o) {
     copy_state& s = o.state;
     if (!s.in_headers) return false;
     if ((o.flags & COPY_UPDATE_STATUS) &&
-        (istarts(line, "status:") || istarts(line, "x-ov-priority:") || istarts(line, "priority:"))) {
+        (istarts(line, "status:") || istarts(line, "x-ov-priority:") ||
+         istarts(line, "priority:"))) {
         o.skip_header = true;
         return true;
     }
-    if ((o.flags & COPY_REMOVE_PARTS) && (istarts(line, "encoding:") || istarts(line, "content-lines:"))) {
+    if ((o.flags & COPY_REMOVE_PARTS) &&
+        (istarts(line, "encoding:") || istarts(line, "content-lines:"))) {
         o.skip_header = true;
         return true;
-    }
-    if (!header_filtering(o)) {
-        o.skip_header = false;
-        return false;
     }
     // A separator line of a delimited folder is no header and ends nothing.
     if (line == msg_separator) return false;
     const size_t mark = line.find_first_of(" \t:");
     if (mark == std::string_view::npos) {
+        // Not a header: the headers have ended, filtered or not.
         s.in_headers = false;
         s.in_body = true;
+        return false;
+    }
+    if (!header_filtering(o)) {
+        o.skip_header = false;
         return false;
     }
     const bool colon = line[mark] == ':';
@@ -213,7 +220,8 @@ void trim_to_limit(copy_opts& o) {
     while (o.lines > o.line_limit && !b.empty()) {
         const size_t last = b.rfind('\n');
         if (last == 0) break;
-        const size_t before = last == std::string::npos ? std::string::npos : b.rfind('\n', last - 1);
+        const size_t before =
+            last == std::string::npos ? std::string::npos : b.rfind('\n', last - 1);
         if (before == std::string::npos)
             b.clear();
         else
@@ -246,12 +254,6 @@ void escape_from_lines(std::string& text, bool at_start) {
 
 }  // namespace
 
-std::string copy_priority_name(int p) {
-    if (const CopyHooks& h = copy_hooks(); h.priority_name) return h.priority_name(p);
-    if (p >= 1 && p <= 26) return std::string(1, static_cast<char>('A' + p - 1));
-    return {};
-}
-
 CopyLine copy_filter(std::string_view line, copy_opts& o) {
     if (o.range.ended) return {true, {}};
     const copy_state before = o.state;
@@ -260,7 +262,8 @@ CopyLine copy_filter(std::string_view line, copy_opts& o) {
     const uint32_t flags = o.flags;
 
     if ((flags & COPY_BODY_ONLY) && !(before.in_body && s.in_body)) return {};
-    if (o.src_kind == FK_DELIMITED && (o.dst_kind != FK_DELIMITED || (flags & COPY_DROP_SEPARATORS)) &&
+    if (o.src_kind == FK_DELIMITED &&
+        (o.dst_kind != FK_DELIMITED || (flags & COPY_DROP_SEPARATORS)) &&
         (s.in_headers || (!s.before_part && !s.in_part)) && line.starts_with(msg_separator))
         return {};
     if (!range_test(o.range, line)) return {};
@@ -283,14 +286,14 @@ CopyLine copy_filter(std::string_view line, copy_opts& o) {
         if (o.msg) o.lines += status_header(*o.msg, flags & ~COPY_HEADERS_ONLY, o.buffer);
         // The status lines end with the blank line; a body line that ended
         // the headers without one is still written after them.
-        write_line = line != "\n";
-    } else if (s.in_body && o.part && o.msg) {
+        write_line = line != "\n" || (flags & COPY_PRIORITY_ONLY);
+    } else if (before.in_body && s.in_body && o.part && o.msg) {
         attach_rec* first = o.msg->m_attach.get();
         attach_rec* part = o.part;
         if (flags & COPY_DISPLAY) {
-            const bool simple = first && (plain_text(*first) ||
-                                          (part_is_multipart(*first) && part == attach_next(first) &&
-                                           plain_text(*part)));
+            const bool simple =
+                first && (plain_text(*first) || (part_is_multipart(*first) &&
+                                                 part == attach_next(first) && plain_text(*part)));
             if (simple) {
                 if (s.before_part && !s.in_part) return {};
             } else if (s.before_part && !before.before_part) {
@@ -325,7 +328,8 @@ CopyLine copy_filter(std::string_view line, copy_opts& o) {
                 return {};
             }
         }
-    } else if (s.in_body && !o.part && o.msg && o.msg->m_attach && (flags & COPY_DISPLAY)) {
+    } else if (before.in_body && s.in_body && !o.part && o.msg && o.msg->m_attach &&
+               (flags & COPY_DISPLAY)) {
         return {};
     }
 
@@ -370,7 +374,8 @@ bool read_lines(int fd, int64_t offset, int64_t size, Each&& each) {
             poll_signals();
             if (ov_engine().engine_flags & EF_STOP) return false;
         }
-        const size_t want = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(chunk), size - done));
+        const size_t want =
+            static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(chunk), size - done));
         const ssize_t got = pread(fd, buf.data(), want, offset + done);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) return false;
@@ -411,18 +416,24 @@ struct Sink {
             pager_write(*p, text);
         }
     }
+    // The reader of the pager quit (or there is none to write to).
+    [[nodiscard]] bool stopped() const {
+        if (fp) return failed;
+        const Pager* p = current_pager();
+        return !p || pager_stopped(*p);
+    }
 };
 
 std::string expand_for(int n, std::string_view format) {
-    if (const CopyHooks& h = copy_hooks(); h.format_hdr_fmt) return h.format_hdr_fmt(n, format);
-    return std::string(format);
+    return format_hdr_fmt(n, format, false);
 }
 
 }  // namespace
 
 int64_t copy_msg(int n, FILE* fp, uint32_t flags, std::string_view range, int64_t part_limit) {
     msg_folder& folder = current_folder();
-    if (n < 0 || n >= folder.mf_group.msg_cnt || static_cast<size_t>(n) >= folder.mf_msgs.size()) return -1;
+    if (n < 0 || n >= folder.mf_group.msg_cnt || static_cast<size_t>(n) >= folder.mf_msgs.size())
+        return -1;
     msg_rec& msg = folder.mf_msgs[static_cast<size_t>(n)];
 
     // Output without a stream goes to the current pager; a copy made with
@@ -439,7 +450,9 @@ int64_t copy_msg(int n, FILE* fp, uint32_t flags, std::string_view range, int64_
         prefix = expand_for(n, indent ? indent : "> ");
     }
 
-    if (msg.m_attach && mark_oversized_parts(msg.m_attach.get(), static_cast<uint64_t>(std::max<int64_t>(part_limit, 0))))
+    if (msg.m_attach &&
+        mark_oversized_parts(msg.m_attach.get(),
+                             static_cast<uint64_t>(std::max<int64_t>(part_limit, 0))))
         flags |= COPY_REMOVE_PARTS;
 
     bool read_ok = true;
@@ -463,7 +476,7 @@ int64_t copy_msg(int n, FILE* fp, uint32_t flags, std::string_view range, int64_
             }
             if (line == "\n") in_body = true;
             line_start = line.ends_with('\n');
-            return !sink.failed;
+            return !sink.stopped();
         });
         result = msg.m_lines;
     } else {
@@ -480,8 +493,8 @@ int64_t copy_msg(int n, FILE* fp, uint32_t flags, std::string_view range, int64_
             return !out.stop && !sink.failed;
         });
         // A message whose headers run to its end still gets its status.
-        if (read_ok && !sink.failed && opts.state.in_headers && (opts.flags & COPY_UPDATE_STATUS) &&
-            !(opts.flags & COPY_HEADERS_ONLY)) {
+        if (read_ok && !sink.failed && opts.position >= msg.m_size && opts.state.in_headers &&
+            (opts.flags & COPY_UPDATE_STATUS) && !(opts.flags & COPY_HEADERS_ONLY)) {
             std::string tail = opts.state.partial_line ? "\n" : "";
             opts.lines += status_header(msg, opts.flags, tail);
             sink.put(tail);
@@ -505,7 +518,8 @@ int64_t copy_msg(int n, FILE* fp, uint32_t flags, std::string_view range, int64_
 
 bool measure_copy(int n, uint32_t flags, int64_t new_offset, msg_rec& entry) {
     msg_folder& folder = current_folder();
-    if (n < 0 || n >= folder.mf_group.msg_cnt || static_cast<size_t>(n) >= folder.mf_msgs.size()) return false;
+    if (n < 0 || n >= folder.mf_group.msg_cnt || static_cast<size_t>(n) >= folder.mf_msgs.size())
+        return false;
     msg_rec& msg = folder.mf_msgs[static_cast<size_t>(n)];
     entry.m_flags = msg.m_flags;
     entry.m_pri = msg.m_pri;
@@ -513,7 +527,9 @@ bool measure_copy(int n, uint32_t flags, int64_t new_offset, msg_rec& entry) {
     entry.m_offset = new_offset;
     entry.m_size = 0;
     copy_opts opts;
-    make_copy_opts(opts, {{CT_MSG, &msg}, {CT_FLAGS, flags | COPY_HEADERS_ONLY}, {CT_KINDS, folder.mf_type},
+    make_copy_opts(opts, {{CT_MSG, &msg},
+                          {CT_FLAGS, flags | COPY_HEADERS_ONLY},
+                          {CT_KINDS, folder.mf_type},
                           {CT_DEST, &entry}});
     const bool ok = read_lines(folder.mf_fd, msg.m_offset, msg.m_size, [&](std::string_view line) {
         return !copy_filter(line, opts).stop;

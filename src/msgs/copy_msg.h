@@ -13,31 +13,10 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <string>
 #include <string_view>
 
-#include "general/engine_record.h"
 #include "msgs/copy_opts.h"
-
-// What the copy needs of the summaries and of the priority names, which
-// install these hooks when they start.
-struct CopyHooks {
-    // A summary format expanded for message n (0-based) of the current
-    // folder.  Empty: the format is used as it is written.
-    std::function<std::string(int n, std::string_view format)> format_hdr_fmt;
-    // The name of priority number p (1 to 31), or an empty text for none.
-    // Empty: 1 to 26 are the capital letters A to Z, the others unnamed.
-    std::function<std::string(int p)> priority_name;
-};
-
-[[nodiscard]] inline CopyHooks& copy_hooks() {
-    return ov_state<CopyHooks>();
-}
-
-// The name status lines give priority p (1 to 31), through the hook; an
-// empty text when it has none.
-[[nodiscard]] std::string copy_priority_name(int p);
 
 // What the filter makes of one line.
 struct CopyLine {
@@ -51,10 +30,17 @@ struct CopyLine {
 [[nodiscard]] CopyLine copy_filter(std::string_view line, copy_opts& opts);
 
 // Copies message n (0-based) of the current folder to `fp`, or to the
-// current pager when fp is null, with the copy flags `flags`.  `range` is a
-// line range text ("/first/,/last/", see parse_range) or empty for the
-// whole message; `part_limit` a size above which parts are replaced by a
-// stub (0: none).
+// current pager when fp is null (a pager of its own when none is open),
+// with the copy flags `flags`.  `range` is a line range text
+// ("/first/,/last/", see parse_range) or empty for the whole message;
+// `part_limit` a size above which parts are replaced by a stub (0: none;
+// parts marked removed are stubs always).  With COPY_INDENT the variables
+// pre_indent_str and post_indent_str, when set, make a line before and
+// after the message, and indent_str (default "> ") the prefix of every
+// line, each expanded for the message as summary formats are.  With
+// COPY_FAST a message that is old, has its status stored and has not
+// changed (and needs no indentation, range or stubs) goes as raw bytes.
+// An interrupt ends the copy as a failure.
 //
 // Returns the number of lines written (0 or more), or -1 when the copy
 // failed: no such message, the folder file could not be read, a write came

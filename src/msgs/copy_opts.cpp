@@ -10,6 +10,7 @@
 #include "msgs/attach_rec.h"
 #include "msgs/copy_msg.h"
 #include "msgs/folder_rec.h"
+#include "msgs/header_access.h"
 #include "msgs/mime_params.h"
 #include "msgs/mime_types.h"
 #include "shell/engine_state.h"
@@ -25,7 +26,8 @@ bool ieq(std::string_view a, std::string_view b) {
 }
 
 bool istarts(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && strncasecmp(text.data(), prefix.data(), prefix.size()) == 0;
+    return text.size() >= prefix.size() &&
+           strncasecmp(text.data(), prefix.data(), prefix.size()) == 0;
 }
 
 bool var_set(std::string_view name) {
@@ -71,52 +73,101 @@ bool type_is_text(const attach_rec& part) {
     return istarts(part.type, "text");
 }
 
+// The kind of value a tag takes.
+enum class Want { none, number, text, record };
+
+Want wanted(uint16_t tag) {
+    switch (tag) {
+        case CT_FLAGS:
+        case CT_KINDS:
+        case CT_SRC_KIND:
+        case CT_DST_KIND:
+        case CT_TO_PAGER:
+        case CT_GIVEN:
+            return Want::number;
+        case CT_PREFIX:
+        case CT_RANGE:
+        case CT_BUFFER:
+            return Want::text;
+        case CT_MSG:
+        case CT_DEST:
+            return Want::record;
+        default:
+            return Want::none;
+    }
+}
+
+bool holds(const CopyTag& t, Want want) {
+    switch (want) {
+        case Want::number:
+            return std::holds_alternative<uint32_t>(t.value);
+        case Want::text:
+            return std::holds_alternative<std::string_view>(t.value);
+        case Want::record:
+            return std::holds_alternative<msg_rec*>(t.value);
+        case Want::none:
+            break;
+    }
+    return false;
+}
+
 }  // namespace
 
 copy_opts& make_copy_opts(copy_opts& opts, std::initializer_list<CopyTag> tags) {
-    std::array<bool, 19> given{};
+    std::array<bool, CT_END + 1> given{};
     bool buffer_given = false;
     for (const CopyTag& t : tags) {
         if (t.tag == CT_END) break;
-        const auto* num = std::get_if<uint32_t>(&t.value);
-        const auto* text = std::get_if<std::string_view>(&t.value);
-        const auto* rec = std::get_if<msg_rec*>(&t.value);
-        bool ok = true;
-        switch (t.tag) {
-        case CT_FLAGS: ok = num && (opts.flags = *num, true); break;
-        case CT_KINDS: ok = num && (opts.src_kind = opts.dst_kind = *num, true); break;
-        case CT_SRC_KIND: ok = num && (opts.src_kind = *num, true); break;
-        case CT_DST_KIND: ok = num && (opts.dst_kind = *num, true); break;
-        case CT_PREFIX: ok = text && (opts.prefix.assign(*text), true); break;
-        case CT_MSG: ok = rec && (opts.msg = *rec, true); break;
-        case CT_TO_PAGER: ok = num && (opts.to_pager = *num != 0, true); break;
-        case CT_RANGE:
-            ok = text != nullptr;
-            if (ok) parse_range(opts.range, *text);
-            break;
-        case CT_DEST: ok = rec && (opts.dest = *rec, true); break;
-        case CT_BUFFER:
-            ok = text != nullptr;
-            if (ok) {
-                opts.buffer.assign(*text);
-                buffer_given = true;
-            }
-            break;
-        case CT_GIVEN:
-            ok = num && *num < CT_END;
-            if (ok) {
-                given[*num] = true;
-                if (*num == CT_RANGE) rearm_range(opts.range);
-            }
-            break;
-        default: ok = false; break;
-        }
-        if (!ok) {
+        const Want want = wanted(t.tag);
+        if (want == Want::none || !holds(t, want) ||
+            (t.tag == CT_GIVEN && std::get<uint32_t>(t.value) >= CT_END)) {
             error_message(MSG_ERROR, CATMSG(23712), static_cast<int>(t.tag));
             continue;
         }
+        const uint32_t num = want == Want::number ? std::get<uint32_t>(t.value) : 0;
+        const std::string_view text = want == Want::text ? std::get<std::string_view>(t.value) : "";
+        msg_rec* rec = want == Want::record ? std::get<msg_rec*>(t.value) : nullptr;
         if (t.tag != CT_GIVEN) given[t.tag] = true;
-        if (t.tag == CT_KINDS) given[CT_SRC_KIND] = given[CT_DST_KIND] = true;
+        switch (t.tag) {
+            case CT_FLAGS:
+                opts.flags = num;
+                break;
+            case CT_KINDS:
+                opts.src_kind = opts.dst_kind = num;
+                given[CT_SRC_KIND] = given[CT_DST_KIND] = true;
+                break;
+            case CT_SRC_KIND:
+                opts.src_kind = num;
+                break;
+            case CT_DST_KIND:
+                opts.dst_kind = num;
+                break;
+            case CT_PREFIX:
+                opts.prefix.assign(text);
+                break;
+            case CT_MSG:
+                opts.msg = rec;
+                break;
+            case CT_TO_PAGER:
+                opts.to_pager = num != 0;
+                break;
+            case CT_RANGE:
+                parse_range(opts.range, text);
+                break;
+            case CT_DEST:
+                opts.dest = rec;
+                break;
+            case CT_BUFFER:
+                opts.buffer.assign(text);
+                buffer_given = true;
+                break;
+            case CT_GIVEN:
+                given[num] = true;
+                if (num == CT_RANGE) rearm_range(opts.range);
+                break;
+            default:
+                break;
+        }
     }
 
     if (!given[CT_FLAGS]) opts.flags = 0;
@@ -163,7 +214,8 @@ copy_opts& make_copy_opts(copy_opts& opts, std::initializer_list<CopyTag> tags) 
 
     opts.boundary.clear();
     if (opts.msg && (opts.msg->m_flags & MIME) && opts.part && (opts.flags & COPY_REMOVE_PARTS)) {
-        if (const std::string* b = mime_param_get("boundary", opts.part->params)) opts.boundary = *b;
+        if (const std::string* b = mime_param_get("boundary", opts.part->params))
+            opts.boundary = *b;
     }
     return opts;
 }
@@ -200,7 +252,8 @@ bool range_test(line_range& range, std::string_view line) {
     if (!range.active) {
         if (range.match_len == 0) return true;
         if (debug) debug_print(CATMSG(23718), range.first.c_str(), std::string(line).c_str());
-        if (!line.starts_with(std::string_view(range.first).substr(0, range.match_len))) return false;
+        if (!line.starts_with(std::string_view(range.first).substr(0, range.match_len)))
+            return false;
         range.active = true;
         range.match_len = range.has_last ? range.last.size() : 0;
         return true;
@@ -208,7 +261,8 @@ bool range_test(line_range& range, std::string_view line) {
     if (range.ended) return false;
     if (range.match_len != 0) {
         if (debug) debug_print(CATMSG(23717), range.last.c_str(), std::string(line).c_str());
-        if (line.starts_with(std::string_view(range.last).substr(0, range.match_len))) range.ended = true;
+        if (line.starts_with(std::string_view(range.last).substr(0, range.match_len)))
+            range.ended = true;
     }
     return true;
 }
@@ -219,7 +273,7 @@ int status_header(const msg_rec& msg, uint32_t flags, std::string& out) {
     bool named = false;
     for (int i = 1; i <= 31; ++i) {
         if (!(msg.m_pri & (uint32_t{1} << i))) continue;
-        std::string name = copy_priority_name(i);
+        std::string name = priority_name(i).value_or("");
         if (name.empty()) continue;
         pri += ' ';
         pri += name;
@@ -259,8 +313,8 @@ int status_header(const msg_rec& msg, uint32_t flags, std::string& out) {
 bool header_ignored(std::string_view name, uint32_t flags, bool has_part) {
     if (flags & COPY_STRIP_LOCAL) {
         if (name.starts_with("From ")) return true;
-        if (in_word_list("status,priority,return-receipt-to,x-replied,x-forwarded,x-key-digest", name,
-                         ", \t:"))
+        if (in_word_list("status,priority,return-receipt-to,x-replied,x-forwarded,x-key-digest",
+                         name, ", \t:"))
             return true;
     }
     if (flags & COPY_ALL_HEADERS) return false;

@@ -19,22 +19,24 @@ struct attach_rec;
 
 // Copy flags.
 enum : uint32_t {
-    COPY_BODY_ONLY = 0x1,        // the headers and the blank line after them are not written
-    COPY_ALL_HEADERS = 0x2,      // no header filtering, no squeezing of blank lines
-    COPY_INDENT = 0x8,           // pre_indent_str, the indentation prefix on every line, post_indent_str
-    COPY_TOP_LINES = 0x10,       // at most line_limit lines (toplines, else the screen height)
-    COPY_STRIP_LOCAL = 0x20,     // no envelope line and none of the folder's own status headers
-    COPY_KEEP_NEW = 0x40,        // rebuilt status lines keep an unread new message new
-    COPY_UPDATE_STATUS = 0x80,   // old status lines dropped, new ones written at the end of the headers
-    COPY_DISPLAY = 0x100,        // display form: header words decoded, part summaries, text decoded
-    COPY_DROP_SEPARATORS = 0x200,// separator lines of a delimited source are dropped
-    COPY_HEADERS_ONLY = 0x400,   // measuring: the copy ends at the end of the headers
-    COPY_ADD_STATUS = 0x800,     // with COPY_HEADERS_ONLY: status lines also without a "Status:" header
-    COPY_RETAIN_ONLY = 0x2000,   // the retain list decides even when it is empty
-    COPY_NO_RETAIN = 0x4000,     // only the ignore list is consulted
+    COPY_BODY_ONLY = 0x1,    // the headers and the blank line after them are not written
+    COPY_ALL_HEADERS = 0x2,  // no header filtering, no squeezing of blank lines
+    COPY_INDENT = 0x8,      // pre_indent_str, the indentation prefix on every line, post_indent_str
+    COPY_TOP_LINES = 0x10,  // at most line_limit lines (toplines, else the screen height)
+    COPY_STRIP_LOCAL = 0x20,  // no envelope line and none of the folder's own status headers
+    COPY_KEEP_NEW = 0x40,     // rebuilt status lines keep an unread new message new
+    COPY_UPDATE_STATUS =
+        0x80,              // old status lines dropped, new ones written at the end of the headers
+    COPY_DISPLAY = 0x100,  // display form: header words decoded, part summaries, text decoded
+    COPY_DROP_SEPARATORS = 0x200,  // separator lines of a delimited source are dropped
+    COPY_HEADERS_ONLY = 0x400,     // measuring: the copy ends at the end of the headers
+    COPY_ADD_STATUS =
+        0x800,  // with COPY_HEADERS_ONLY: status lines also without a "Status:" header
+    COPY_RETAIN_ONLY = 0x2000,      // the retain list decides even when it is empty
+    COPY_NO_RETAIN = 0x4000,        // only the ignore list is consulted
     COPY_PRIORITY_ONLY = 0x100000,  // rebuilt status lines: the priority line only
     COPY_REMOVE_PARTS = 0x200000,   // set by copy_msg: parts marked for removal become stubs
-    COPY_FAST = 0x400000,        // an unchanged message may go as raw bytes; no flush at the end
+    COPY_FAST = 0x400000,           // an unchanged message may go as raw bytes; no flush at the end
     // The destination is a mailbox of "From " separator lines: every body
     // line that begins "From " is written as ">From ", so that it cannot be
     // read back as the start of a message.
@@ -44,19 +46,19 @@ enum : uint32_t {
 // Bits of attach_rec::flags the copy keeps (beside AF_REMOVED and
 // AF_OVERSIZED of msgs/mime_params.h).
 enum : uint32_t {
-    AF_PRIMARY = 0x4,     // the part shown first; set by the first copy of the message
-    AF_INLINE = 0x8,      // shown inline whatever its size
-    AF_NOT_INLINE = 0x10, // never shown inline
+    AF_PRIMARY = 0x4,      // the part shown first; set by the first copy of the message
+    AF_INLINE = 0x8,       // shown inline whatever its size
+    AF_NOT_INLINE = 0x10,  // never shown inline
 };
 
 // Where the line being copied lies.
 struct copy_state {
     bool in_headers = true;
     bool in_body = false;
-    bool before_part = false;   // before the start of the current part (the boundary area)
-    bool in_part = false;       // inside the current part
-    bool partial_line = false;  // the last line did not end with a line end
-    bool boundary_line = false; // the last line was a MIME boundary line
+    bool before_part = false;    // before the start of the current part (the boundary area)
+    bool in_part = false;        // inside the current part
+    bool partial_line = false;   // the last line did not end with a line end
+    bool boundary_line = false;  // the last line was a MIME boundary line
 };
 
 // A line range: the copy starts at the first line that begins with `first`
@@ -72,38 +74,38 @@ struct line_range {
 
 struct copy_opts {
     uint32_t flags = 0;
-    uint32_t src_kind = 8;  // folder kind of the source (FK_STANDARD)
-    uint32_t dst_kind = 8;  // folder kind of the destination
-    msg_rec* msg = nullptr;       // borrowed
-    attach_rec* part = nullptr;   // the current part (borrowed), or none
+    uint32_t src_kind = 8;       // folder kind of the source (FK_STANDARD)
+    uint32_t dst_kind = 8;       // folder kind of the destination
+    msg_rec* msg = nullptr;      // borrowed
+    attach_rec* part = nullptr;  // the current part (borrowed), or none
     copy_state state;
     line_range range;
     int64_t lines = 0;     // lines written so far: the result of the copy
     int64_t position = 0;  // bytes of the message consumed so far
     int64_t line_limit = 0;
-    int squeeze = 0;       // 0 off; else 1 plus the blank lines just seen
+    int squeeze = 0;  // 0 off; else 1 plus the blank lines just seen
     bool skip_header = false;
     bool to_pager = false;
-    std::string prefix;    // the expanded indentation prefix
+    std::string prefix;       // the expanded indentation prefix
     msg_rec* dest = nullptr;  // borrowed: its m_size grows by every byte written
-    std::string buffer;    // prefixes, status lines and summaries are assembled here
-    std::string boundary;  // the message's MIME boundary (with COPY_REMOVE_PARTS)
+    std::string buffer;       // prefixes, status lines and summaries are assembled here
+    std::string boundary;     // the message's MIME boundary (with COPY_REMOVE_PARTS)
 };
 
 // Tags of make_copy_opts.
 enum : uint16_t {
-    CT_FLAGS = 2,     // uint32_t: flags
-    CT_KINDS = 3,     // uint32_t: both src_kind and dst_kind
-    CT_SRC_KIND = 4,  // uint32_t
-    CT_DST_KIND = 5,  // uint32_t
-    CT_PREFIX = 7,    // text: prefix
-    CT_MSG = 9,       // msg_rec*: msg
-    CT_TO_PAGER = 10, // uint32_t: to_pager when non-zero
-    CT_RANGE = 11,    // text: a line range, read by parse_range
-    CT_DEST = 13,     // msg_rec*: dest
-    CT_BUFFER = 16,   // text: the work buffer, as given
-    CT_GIVEN = 17,    // uint32_t t below 18: tag t counts as given; 11 re-arms the range
-    CT_END = 18,      // ends the list
+    CT_FLAGS = 2,      // uint32_t: flags
+    CT_KINDS = 3,      // uint32_t: both src_kind and dst_kind
+    CT_SRC_KIND = 4,   // uint32_t
+    CT_DST_KIND = 5,   // uint32_t
+    CT_PREFIX = 7,     // text: prefix
+    CT_MSG = 9,        // msg_rec*: msg
+    CT_TO_PAGER = 10,  // uint32_t: to_pager when non-zero
+    CT_RANGE = 11,     // text: a line range, read by parse_range
+    CT_DEST = 13,      // msg_rec*: dest
+    CT_BUFFER = 16,    // text: the work buffer, as given
+    CT_GIVEN = 17,     // uint32_t t below 18: tag t counts as given; 11 re-arms the range
+    CT_END = 18,       // ends the list
 };
 
 // One entry of the list: a tag and its value.

@@ -399,7 +399,9 @@ std::string index_end_text(const msg_folder& folder, int64_t total, int64_t time
 }
 
 bool wants_embedded_index(const msg_folder& folder, bool is_spool) {
-    if (is_spool || (folder.mf_flags & MF_NO_INDEX) || !(folder.mf_flags & (MF_INDEX | MF_WRITE_INDEX)))
+    // MF_WRITE_INDEX alone (set for every update by the folder command)
+    // puts no message into a folder that has none.
+    if (is_spool || (folder.mf_flags & MF_NO_INDEX) || !(folder.mf_flags & MF_INDEX))
         return false;
     if (folder.mf_type != FK_STANDARD && folder.mf_type != FK_HEADERS_FIRST) return false;
     for (int i = 0; i < folder.mf_group.msg_cnt; ++i)

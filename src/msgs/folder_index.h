@@ -86,8 +86,9 @@ struct FolderIndex {
 [[nodiscard]] std::string index_end_text(const msg_folder& folder, int64_t total, int64_t time);
 
 // Whether the write-back of the current folder puts an embedded index at
-// the start of the file: a folder that keeps an index, is not the system
-// mailbox and has messages left.
+// the start of the file: a standard folder that keeps an index (MF_INDEX;
+// MF_WRITE_INDEX alone is not enough), is not the system mailbox, has no
+// MF_NO_INDEX and has messages left.
 [[nodiscard]] bool wants_embedded_index(const msg_folder& folder, bool is_spool);
 
 // Writes the embedded index of the current folder to `out`: an entry for

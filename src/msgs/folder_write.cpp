@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -230,13 +231,82 @@ std::optional<int> settle_new_mail(msg_folder& f, const char* text, bool leaving
 
 int rewrite_folder(msg_folder& f, const char* text, bool leaving);
 
+// Whether copy_msg would write the message as the bytes it is: unchanged,
+// its status stored, no parts to stub out.
+bool goes_as_is(const msg_rec& m) {
+    return !m.m_attach && !(m.m_flags & (ARRIVED | UPDATE)) && (m.m_flags & HAD_STATUS) && (m.m_flags & OLD);
+}
+
+// Writes bytes [from, to) of the folder's copy to `out` in the kernel where
+// it can, after what the stream holds.
+bool copy_run(int src, int64_t from, int64_t to, FILE* out) {
+    if (from >= to) return true;
+    if (std::fflush(out) != 0) return false;
+    const int dst = fileno(out);
+    off_t in = from;
+    bool kernel = true;
+    while (in < to) {
+        const size_t want = static_cast<size_t>(std::min<int64_t>(to - in, 1 << 30));
+        ssize_t n = kernel ? copy_file_range(src, &in, dst, nullptr, want, 0) : -1;
+        if (n < 0 && kernel && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+            kernel = false;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (!kernel) {
+            char buf[1 << 16];
+            n = pread(src, buf, std::min(want, sizeof buf), in);
+            if (n > 0) {
+                for (ssize_t done = 0; done < n;) {
+                    const ssize_t w = write(dst, buf + done, static_cast<size_t>(n - done));
+                    if (w < 0 && errno == EINTR) continue;
+                    if (w <= 0) return false;
+                    done += w;
+                }
+                in += n;
+            }
+        }
+        if (n == 0) errno = EIO;
+        if (n <= 0) return false;
+    }
+    // The stream goes on after the bytes written beside it.
+    return fseeko(out, 0, SEEK_END) == 0;
+}
+
 }  // namespace
 
 int write_messages(FILE* out, FILE* mbox, uint32_t flags, bool is_spool, WritePass& pass) {
     msg_folder& f = current_folder();
     const bool keep_saved = var_set("keepsave") || (!is_spool && !var_set("deletesave"));
+    // Runs of messages that go as they are, copied in one piece.
+    int64_t run_from = 0;
+    int64_t run_to = 0;
+    auto flush_run = [&] {
+        const bool ok = copy_run(f.mf_fd, run_from, run_to, out);
+        run_from = run_to = 0;
+        if (!ok) {
+            error_message(MSG_SYS_ERROR, CATMSG(24157), is_spool ? "spool" : "folder");
+            tell_where_messages_are(f, is_spool);
+        }
+        return ok;
+    };
     for (int i = 0; i < f.mf_group.msg_cnt; ++i) {
         msg_rec& m = f.mf_msgs[static_cast<size_t>(i)];
+        const bool as_is = (flags & COPY_FAST) && goes_as_is(m) && !(m.m_flags & DELETED);
+        if (as_is && run_to > run_from && run_to == m.m_offset) {
+            if (i == f.mf_group.mg_current) pass.current = pass.kept;
+            run_to += m.m_size;
+            ++pass.kept;
+            continue;
+        }
+        if (run_to > run_from && !flush_run()) return 1;
+        if (as_is && (!mbox || !(m.m_flags & UPDATE))) {
+            if (i == f.mf_group.mg_current) pass.current = pass.kept;
+            run_from = m.m_offset;
+            run_to = m.m_offset + m.m_size;
+            ++pass.kept;
+            continue;
+        }
         if (i == f.mf_group.mg_current) pass.current = pass.kept;
         if ((m.m_flags & DELETED) ||
             ((m.m_flags & UPDATE) && (m.m_flags & SAVED) && !keep_saved && !(m.m_flags & PRESERVED))) {
@@ -260,6 +330,7 @@ int write_messages(FILE* out, FILE* mbox, uint32_t flags, bool is_spool, WritePa
         ++pass.moved;
         pass.moved_msgs.push_back(i);
     }
+    if (run_to > run_from && !flush_run()) return 1;
     return 0;
 }
 

@@ -11,8 +11,10 @@
 #include "general/strfmt.h"
 #include "msgs/attach_rec.h"
 #include "msgs/copy_msg.h"
+#include "msgs/dates.h"
 #include "msgs/folder_rec.h"
 #include "msgs/folder_state.h"
+#include "msgs/header_access.h"
 #include "msgs/msg_group.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
@@ -32,12 +34,14 @@ struct LetterRow {
 };
 
 constexpr LetterRow letter_rows[] = {
-    {'!', ARRIVED, 0},     {'x', ARRIVED, 0},        {'A', ATTACHMENT, 0},    {'a', ATTACHMENT, 0},
-    {'D', DELETED, 0},     {'d', DELETED, 0},        {'H', HIDDEN, UNHIDDEN}, {'h', HIDDEN, UNHIDDEN},
-    {'M', MIME, 0},        {'N', UNREAD, OLD},       {'n', UNREAD, OLD},      {'O', OLD, 0},
-    {'o', OLD, 0},         {'P', PRESERVED, 0},      {'R', OLD, UNREAD},      {'S', SAVED, 0},
-    {'s', SAVED, 0},       {'U', UNREAD | OLD, 0},   {'u', UNREAD | OLD, 0},  {'V', UNHIDDEN, HIDDEN},
-    {'v', UNHIDDEN, HIDDEN}, {'f', FORWARDED, 0},    {'p', PRINTED, 0},       {'r', REPLIED, 0},
+    {'!', ARRIVED, 0},       {'x', ARRIVED, 0},       {'A', ATTACHMENT, 0},
+    {'a', ATTACHMENT, 0},    {'D', DELETED, 0},       {'d', DELETED, 0},
+    {'H', HIDDEN, UNHIDDEN}, {'h', HIDDEN, UNHIDDEN}, {'M', MIME, 0},
+    {'N', UNREAD, OLD},      {'n', UNREAD, OLD},      {'O', OLD, 0},
+    {'o', OLD, 0},           {'P', PRESERVED, 0},     {'R', OLD, UNREAD},
+    {'S', SAVED, 0},         {'s', SAVED, 0},         {'U', UNREAD | OLD, 0},
+    {'u', UNREAD | OLD, 0},  {'V', UNHIDDEN, HIDDEN}, {'v', UNHIDDEN, HIDDEN},
+    {'f', FORWARDED, 0},     {'p', PRINTED, 0},       {'r', REPLIED, 0},
 };
 
 // The status text: one row per bit, from 0x1 upward.
@@ -47,7 +51,7 @@ struct TextRow {
     const char* name;  // null: catalogue text 24219
 };
 constexpr TextRow text_rows[] = {
-    {ARRIVED, '!', nullptr},   {SAVED, 'S', "SAVED"},     {REPLIED, 'r', "REPLIED"},
+    {ARRIVED, '!', nullptr},       {SAVED, 'S', "SAVED"},     {REPLIED, 'r', "REPLIED"},
     {FORWARDED, 'f', "FORWARDED"}, {PRINTED, 'p', "PRINTED"}, {DELETED, 'D', "DELETED"},
     {PRESERVED, 'P', "PRESERVED"},
 };
@@ -58,8 +62,9 @@ struct HiddenWord {
     uint32_t bits;
 };
 constexpr HiddenWord hidden_words[] = {
-    {"deleted", DELETED}, {"forwarded", FORWARDED}, {"preserved", PRESERVED}, {"replied", REPLIED},
-    {"new", ARRIVED},     {"saved", SAVED},         {"old", OLD},             {"unread", UNREAD},
+    {"deleted", DELETED}, {"forwarded", FORWARDED}, {"preserved", PRESERVED},
+    {"replied", REPLIED}, {"new", ARRIVED},         {"saved", SAVED},
+    {"old", OLD},         {"unread", UNREAD},
 };
 
 enum class Mode { assign, add, remove };
@@ -75,14 +80,15 @@ struct FlagsRequest {
 };
 
 void describe(int i, const msg_rec& m) {
-    gui_print(CATMSG(24221), i + 1, static_cast<long long>(m.m_offset), static_cast<long long>(m.m_lines),
-              static_cast<long long>(m.m_size));
+    gui_print(CATMSG(24221), i + 1, static_cast<long long>(m.m_offset),
+              static_cast<long long>(m.m_lines), static_cast<long long>(m.m_size));
     (void)flags_to_text(m.m_flags, true);
     print_priorities(m);
     gui_print("\n");
-    const MsgFlagsHooks& h = msg_flags_hooks();
-    auto date = [&](const std::string& packed) {
-        return h.calendar_date ? h.calendar_date(packed) : packed;
+    auto date = [](const std::string& packed) {
+        std::string text = date_to_ctime(packed);
+        while (!text.empty() && text.back() == '\n') text.pop_back();
+        return text;
     };
     gui_print(CATMSG(24222), date(m.m_date_sent).c_str(), date(m.m_date_recv).c_str());
 }
@@ -93,19 +99,19 @@ void apply(const FlagsRequest& r, msg_folder& folder, msg_rec& m) {
         m.m_flags |= UPDATE;
     }
     switch (r.mode) {
-    case Mode::assign:
-        // Only the status the letters can name is replaced; what the message
-        // is and where it lies stays.
-        m.m_flags = ((m.m_flags & ~status_letter_bits()) | r.set) & ~r.clear;
-        break;
-    case Mode::add:
-        m.m_flags = (m.m_flags | r.set) & ~r.clear;
-        if (r.mark) m.m_pri |= 1;
-        break;
-    case Mode::remove:
-        m.m_flags = (m.m_flags & ~r.set) | r.clear;
-        if (r.mark) m.m_pri &= ~uint32_t{1};
-        break;
+        case Mode::assign:
+            // Only the status the letters can name is replaced; what the message
+            // is and where it lies stays.
+            m.m_flags = ((m.m_flags & ~status_letter_bits()) | r.set) & ~r.clear;
+            break;
+        case Mode::add:
+            m.m_flags = (m.m_flags | r.set) & ~r.clear;
+            if (r.mark) m.m_pri |= 1;
+            break;
+        case Mode::remove:
+            m.m_flags = (m.m_flags & ~r.set) | r.clear;
+            if (r.mark) m.m_pri &= ~uint32_t{1};
+            break;
     }
 }
 
@@ -165,7 +171,7 @@ void print_priorities(const msg_rec& msg) {
     if (msg.m_pri & 1) gui_print("+ ");
     for (int i = 1; i <= 31; ++i) {
         if (!(msg.m_pri & (uint32_t{1} << i))) continue;
-        const std::string name = copy_priority_name(i);
+        const std::string name = priority_name(i).value_or("");
         if (!name.empty()) gui_print("%s ", name.c_str());
     }
 }
@@ -276,7 +282,8 @@ int update_hidden(msg_folder& folder, int& count) {
 int display_msg(int n, uint32_t copy_flags, uint32_t pager_flags) {
     msg_folder& folder = current_folder();
     if (n < 0 || n >= folder.mf_group.msg_cnt) return -1;
-    if (const MsgFlagsHooks& h = msg_flags_hooks(); h.msg_frame_available && !h.msg_frame_available())
+    if (const MsgFlagsHooks& h = msg_flags_hooks();
+        h.msg_frame_available && !h.msg_frame_available())
         return 0;
     msg_rec* m = &folder.mf_msgs[static_cast<size_t>(n)];
     if ((m->m_flags & DELETED) && !get_var("show_deleted")) {
@@ -300,16 +307,19 @@ int display_msg(int n, uint32_t copy_flags, uint32_t pager_flags) {
     uint32_t flags = copy_flags | COPY_DISPLAY | COPY_DROP_SEPARATORS;
     if (flags & COPY_TOP_LINES) flags |= COPY_BODY_ONLY;
     std::unique_ptr<Pager> pager = pager_start(PAGER_MESSAGE);
-    if ((copy_flags & DISPLAY_NO_PAGING) || m->m_lines <= var_words().crt_lines || (flags & COPY_TOP_LINES))
+    if ((copy_flags & DISPLAY_NO_PAGING) || m->m_lines <= var_words().crt_lines ||
+        (flags & COPY_TOP_LINES))
         pager->flags |= PAGER_NO_PAGING;
     if (pager_flags & DISPLAY_NEW_WINDOW) pager->flags |= PAGER_NEW_WINDOW;
     pager_open(*pager);
     if (ov_engine().gui_mode == 0) {
-        const bool parts = m->m_attach && strncasecmp(m->m_attach->type.c_str(), "text/plain", 10) != 0;
+        const bool parts =
+            m->m_attach && strncasecmp(m->m_attach->type.c_str(), "text/plain", 10) != 0;
         const char* with = parts ? CATMSG(24154) : "";
-        const std::string head = (flags & COPY_TOP_LINES)
-                                     ? str_format(CATMSG(24152), n + 1, static_cast<long long>(m->m_lines), with)
-                                     : str_format(CATMSG(24153), n + 1, static_cast<long long>(m->m_lines), with);
+        const std::string head =
+            (flags & COPY_TOP_LINES)
+                ? str_format(CATMSG(24152), n + 1, static_cast<long long>(m->m_lines), with)
+                : str_format(CATMSG(24153), n + 1, static_cast<long long>(m->m_lines), with);
         pager_write(*pager, head);
     }
     (void)copy_msg(n, nullptr, flags);

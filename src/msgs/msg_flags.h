@@ -63,15 +63,11 @@ int ov_flags(int argc, strvec& argv, msg_group* group);
 // under the windows (gui_mode above 0); otherwise both are 0.
 int update_hidden(msg_folder& folder, int& count);
 
-// What the display needs of the windows and the dates, which install these
-// hooks.
+// What the display needs of the windows, which install this hook.
 struct MsgFlagsHooks {
     // Whether another message window may open (at most 5).  Reports the
     // limit itself when not.  Empty: always (the terminal has no windows).
     std::function<bool()> msg_frame_available;
-    // A packed date in the fixed-width calendar form.  Empty: the packed
-    // text as it is.
-    std::function<std::string(std::string_view packed)> calendar_date;
 };
 
 [[nodiscard]] inline MsgFlagsHooks& msg_flags_hooks() {

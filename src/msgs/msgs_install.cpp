@@ -1,7 +1,8 @@
 #include "msgs/msgs_install.h"
 
 #include "msgs/aliases.h"
-#include "msgs/folder_open.h"
+#include "msgs/display_cmds.h"
+#include "msgs/folder_cmd.h"
 #include "msgs/folder_prompt.h"
 #include "msgs/folder_rec.h"
 #include "msgs/folder_state.h"
@@ -12,6 +13,7 @@
 #include "msgs/mime_types.h"
 #include "msgs/msg_group.h"
 #include "msgs/msg_list.h"
+#include "msgs/status_cmds.h"
 #include "shell/engine_main.h"
 #include "shell/var_hooks.h"
 
@@ -19,9 +21,11 @@ namespace {
 
 void register_msgs_commands() {
     register_msg_list_commands();
-    register_folder_open_commands();
-    register_headers_commands();
+    register_folder_cmd_commands();
+    register_display_commands();
+    register_status_commands();
     register_msg_flags_commands();
+    register_headers_commands();
 }
 
 // The computed variables the folders keep; the others stay with the hook
@@ -63,15 +67,16 @@ void msgs_install() {
     };
     hooks.computed_var = [before = hooks.computed_var](std::string_view name) { return folder_var(before, name); };
     hooks.clear_hidden_marks = clear_hidden_marks;
-    install_alias_hooks();
     install_line_set_hooks();
     mime_hooks().decode_header_value = [](std::string_view value) {
         std::string out;
         decode_header_text(value, false, out);
         return out;
     };
-    install_folder_open_seams();
+    install_alias_hooks();
+    install_folder_cmd_seams();
     install_folder_prompt_hooks();
+    install_display_seams();
     FolderState& fs = folder_state();
     if (!fs.display_msg) fs.display_msg = [](int number) { return display_msg(number - 1, 0, 0); };
 }

@@ -98,7 +98,7 @@ protected:
             m.m_flags = (m.m_flags & ~UNREAD) | UPDATE;
         }
         f->mf_msgs[3].m_flags |= DELETED | UPDATE;
-        f->mf_flags |= MF_NEEDS_UPDATE | MF_WRITE_INDEX;
+        f->mf_flags |= MF_NEEDS_UPDATE | MF_INDEX;
         EXPECT_TRUE(wants_embedded_index(*f, false)) << std::hex << f->mf_flags << " " << f->mf_type;
         EXPECT_EQ(update_folder(nullptr, false), UPDATE_WRITTEN);
         return box;

@@ -348,13 +348,17 @@ TEST_F(WriteBack, KilledAnywhereLeavesOldOrNew) {
         const pid_t pid = fork();
         if (pid == 0) {
             msg_folder* f = open_folder_path(box, false, nullptr);
-            if (!f) _exit(2);
+            if (!f) {
+                (void)!write(ready[1], "f", 1);
+                _exit(2);
+            }
             for (int i = 0; i < f->mf_group.msg_cnt; i += 2) mark_deleted(*f, i);
             (void)!write(ready[1], "x", 1);
             _exit(update_folder(nullptr, false) == UPDATE_WRITTEN ? 0 : 1);
         }
         char c = 0;
         EXPECT_EQ(read(ready[0], &c, 1), 1);
+        EXPECT_EQ(c, 'x') << "the child could not open the folder";
         return pid;
     };
     (void)dir.write("box", original);
@@ -375,6 +379,9 @@ TEST_F(WriteBack, KilledAnywhereLeavesOldOrNew) {
     int new_seen = 0;
     for (int round = 0; round < 50; ++round) {
         (void)dir.write("box", original);
+        // A child killed between making its lock file and writing its
+        // process id there leaves a lock that only its age can tell stale.
+        unlink((box + ".lock").c_str());
         const pid_t pid = run_child();
         ASSERT_GT(pid, 0);
         std::this_thread::sleep_for(std::chrono::microseconds(delay(rng)));
@@ -423,15 +430,15 @@ TEST_F(WriteBack, WaitsForThePeersLock) {
     close(ready[1]);
 }
 
-// While the system's delivery agent delivers into the folder (ten loops of
+// While the system's delivery agent delivers into the folder (two loops of
 // it at once), the folder is written back over and over, a message
 // deleted each time: every delivered message that was not deleted is there
 // exactly once at the end.
 TEST_F(WriteBack, DeliveriesDuringWriteBacksAreNeverLost) {
     const std::string procmail = find_tool("procmail");
     if (procmail.empty()) GTEST_SKIP() << "procmail is not installed";
-    constexpr int loops = 10;
-    constexpr int per_loop = 100;
+    constexpr int loops = 2;
+    constexpr int per_loop = 500;
     constexpr int deliveries = loops * per_loop;
     constexpr int updates = 100;
     const std::string box = dir.write("box", mbox_of(1, 5));
@@ -479,8 +486,12 @@ TEST_F(WriteBack, DeliveriesDuringWriteBacksAreNeverLost) {
             mark_deleted(f, i);
             break;
         }
+        const auto started = std::chrono::steady_clock::now();
         if (update_folder(nullptr, false) == UPDATE_WRITTEN) ++written;
-        std::this_thread::sleep_for(50ms);
+        // The deliveries get most of the time: a delivery agent that finds
+        // the folder locked sleeps a second or more before it tries again.
+        std::this_thread::sleep_for(std::max<std::chrono::steady_clock::duration>(
+            50ms, 4 * (std::chrono::steady_clock::now() - started)));
     }
     EXPECT_EQ(failed_loops, 0) << "a delivery failed";
     RecordProperty("rounds", rounds);

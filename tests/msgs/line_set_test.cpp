@@ -147,6 +147,7 @@ TEST_F(LineSet, ACallersSetIsEmptiedAndReceivesTheResult) {
 TEST_F(LineSet, AMessageListTypedAsACommand) {
     std::vector<int> shown;
     // Without a way to show messages the words are no command.
+    folder_state().display_msg = nullptr;
     EXPECT_EQ(cmd_line("3", nullptr), -1);
     EXPECT_EQ(first_report(gui), catalogue_text(26596, "3"));
     folder_state().display_msg = [&](int n) {

@@ -1,3 +1,7 @@
+# The questions are asked in an empty folder, where a message answer is
+# refused.
+< empty.mbox
+& -f empty.mbox
 # A yes/no question: the status is 0 for yes, 1 for no; a default
 # beginning with "n" makes an empty reply no.
 $ ask "Go on?"

@@ -1,15 +1,20 @@
 # "?" refuses to stand in a pipe: the listing, then the broken pipe, and the
 # line's status is the failing one.
 $ ? | ?
-> :a        :s          calc      functions  quit      unalias      while
-> :d        :u          cmd       headers    readonly  uncmd        z
-> :f        :v          disable   help       retain    unfunction   z+
-> :h        ?           enable    hide       saveopts  unhide       z-
-> :m        about       exit      history    set       unignore
-> :n        alias       expand    ignore     shift     uninterpose
-> :o        alternates  flags     interpose  sound     unretain
-> :p        arith       folder    match      source    unset
-> :r        ask         function  my_hdr     un_hdr    version
+> +         ?           calc      functions  p         source       unpreserve
+> -         Display     close     headers    pinup     stop         unretain
+> :a        P           cmd       help       preserve  t            unset
+> :d        Pinup       debug     hide       previous  top          update
+> :f        Print       delete    history    print     type         version
+> :h        Read        disable   iconify    priority  un_hdr       while
+> :m        T           display   ignore     quit      unalias      z
+> :n        Type        enable    interpose  read      uncmd        z+
+> :o        about       exit      mark       readonly  undelete     z-
+> :p        alias       expand    match      retain    unfunction
+> :r        alternates  flags     msg_list   saveopts  unhide
+> :s        arith       folder    my_hdr     set       unignore
+> :u        ask         from      next       shift     uninterpose
+> :v        await       function  open       sound     unmark
 > Type "? command" for the help of one command.
 > broken pipe: the command before "|" failed
 ? 1

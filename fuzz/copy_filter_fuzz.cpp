@@ -1,0 +1,72 @@
+// Runs arbitrary bytes as one message through the copy filter.  The first
+// four bytes are the copy flags, the fifth chooses a line range; the rest is
+// the message.  Every byte of the message is consumed or the copy stopped,
+// the line count never goes below zero, and with COPY_TO_MAILBOX no line
+// after the end of the headers begins "From ".
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "fuzz_engine.h"
+#include "msgs/copy_msg.h"
+#include "msgs/folder_rec.h"
+
+namespace {
+
+constexpr uint32_t known_flags =
+    COPY_BODY_ONLY | COPY_ALL_HEADERS | COPY_INDENT | COPY_TOP_LINES | COPY_STRIP_LOCAL |
+    COPY_KEEP_NEW | COPY_UPDATE_STATUS | COPY_DISPLAY | COPY_DROP_SEPARATORS | COPY_HEADERS_ONLY |
+    COPY_ADD_STATUS | COPY_RETAIN_ONLY | COPY_NO_RETAIN | COPY_PRIORITY_ONLY | COPY_TO_MAILBOX;
+
+const char* const ranges[] = {"", "/a/,/b/", "//,/F/", "/From/,", "x", "/", "/a/,/"};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz_engine::start();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 5) return 0;
+    uint32_t flags = (uint32_t{data[0]} | uint32_t{data[1]} << 8 | uint32_t{data[2]} << 16 |
+                      uint32_t{data[3]} << 24) &
+                     known_flags;
+    const char* range = ranges[data[4] % std::size(ranges)];
+    const std::string_view text(reinterpret_cast<const char*>(data) + 5, size - 5);
+    const bool indent = flags & COPY_INDENT;
+
+    msg_rec msg;
+    msg.m_flags = data[0] & 1 ? (OLD | HAD_STATUS | REPLIED) : UNREAD;
+    msg.m_pri = data[1];
+    msg.m_size = static_cast<int64_t>(text.size());
+    copy_opts opts;
+    make_copy_opts(opts, {{CT_MSG, &msg},
+                          {CT_FLAGS, flags},
+                          {CT_RANGE, std::string_view(range)},
+                          {CT_KINDS, uint32_t{data[4] & 0x80 ? FK_DELIMITED : FK_STANDARD}},
+                          {CT_PREFIX, std::string_view(indent ? "> " : "")}});
+    std::string out;
+    size_t pos = 0;
+    bool stopped = false;
+    while (pos < text.size()) {
+        size_t nl = text.find('\n', pos);
+        size_t next = nl == std::string_view::npos ? text.size() : nl + 1;
+        CopyLine r = copy_filter(text.substr(pos, next - pos), opts);
+        out.append(r.text);
+        pos = next;
+        if (r.stop) {
+            stopped = true;
+            break;
+        }
+    }
+    if (opts.lines < 0) __builtin_trap();
+    if (!stopped && opts.position != static_cast<int64_t>(text.size())) __builtin_trap();
+    if ((flags & COPY_TO_MAILBOX) && !indent) {
+        const size_t body = out.starts_with("\n") ? 0 : out.find("\n\n");
+        if (body != std::string::npos && out.find("\nFrom ", body) != std::string::npos)
+            __builtin_trap();
+    }
+    return 0;
+}
