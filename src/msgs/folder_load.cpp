@@ -20,12 +20,14 @@
 #include "msgs/dates.h"
 #include "msgs/folder_format.h"
 #include "msgs/folder_headers.h"
+#include "msgs/folder_index.h"
 #include "msgs/folder_source.h"
 #include "msgs/mbox_lock.h"
 #include "msgs/msg_group.h"
 #include "shell/engine_state.h"
 #include "shell/init.h"
 #include "shell/msgout.h"
+#include "shell/option_list.h"
 #include "shell/task.h"
 
 namespace {
@@ -152,6 +154,13 @@ private:
     void leading_text(const Line& line);
     bool meter(bool force);
     void write_failed();
+    // Index-guided loading.
+    bool take_index();
+    bool fast_load(const FolderIndex& ix);
+    void use_index(FolderIndex ix, int64_t base);
+    void match_index();
+    void give_up_index();
+    [[nodiscard]] bool lands_on_separator(int64_t src) const;
     msg_rec& current() { return f_.mf_msgs[static_cast<size_t>(cur_)]; }
 
     msg_folder& f_;
@@ -185,6 +194,14 @@ private:
     PartSharing sharing_;
     int unwinding_ = std::uncaught_exceptions();
     int64_t read_before_ = 0;  // the spare record's mark when the load began
+    // The index in use: entries to match, offsets counted from ix_base_ in
+    // the folder file; sep_src_ is where the message being read begins in
+    // the folder file (-1: text the loader made up).
+    std::optional<FolderIndex> ix_;
+    int64_t ix_base_ = 0;
+    std::unordered_map<std::string, std::vector<size_t>> ix_by_id_;
+    std::vector<bool> ix_used_;
+    int64_t sep_src_ = -1;
 };
 
 void Loader::write_failed() {
@@ -253,6 +270,8 @@ void Loader::begin_message(int64_t offset, std::string date, int64_t lines, bool
     measured_until_ = -1;
     if (headers) {
         read_headers();
+        if ((current().m_flags & FOLDER_INDEX) && take_index()) return;
+        if (ix_) match_index();
     } else {
         m.m_date_sent = m.m_date_recv;
     }
@@ -409,6 +428,156 @@ void Loader::scan_parts() {
     }
 }
 
+bool Loader::lands_on_separator(int64_t src) const {
+    if (src == end_) return true;
+    if (src <= 0 || src > end_ || data_[static_cast<size_t>(src - 1)] != '\n') return false;
+    const std::string_view line = line_at(src).text;
+    return may_be_from_line(line, kind_) && is_from_line(line, kind_).has_value();
+}
+
+// The first message of a full load carries the folder's embedded index: it
+// is used when it reads whole and ends where a message begins; the index
+// message itself is then no message of the folder (the write-back writes a
+// new one).  False: the message stays an ordinary message.
+bool Loader::take_index() {
+    msg_rec& m = current();
+    if ((f_.mf_flags & MF_NO_INDEX) || kind_ == FK_DELIMITED || sep_src_ != start_) {
+        m.m_flags &= ~FOLDER_INDEX;
+        return false;
+    }
+    std::optional<FolderIndex> ix = read_index(data_.substr(static_cast<size_t>(pos_)), kind_);
+    const int64_t index_end = ix ? pos_ + static_cast<int64_t>(ix->length) : -1;
+    if (!ix || !lands_on_separator(index_end)) {
+        m.m_flags &= ~FOLDER_INDEX;
+        return false;
+    }
+    m = msg_rec{};
+    in_msg_ = false;
+    --started_;
+    if (copy_) copy_->skip_to(index_end);
+    pos_ = index_end;
+    if (ix->full) {
+        f_.mf_flags |= MF_INDEX_FULL;
+        const bool done = fast_load(*ix);
+        f_.mf_flags &= ~MF_INDEX_FULL;
+        if (done) {
+            ix_.reset();
+            return true;
+        }
+    }
+    use_index(std::move(*ix), index_end);
+    return true;
+}
+
+// Builds the records of every entry without reading the messages, when
+// the entries tile the file from the end of the index exactly: each begins
+// with a separator where the one before ends, and the last ends at the end
+// of the file or where a separator begins (mail appended since).
+bool Loader::fast_load(const FolderIndex& ix) {
+    const int64_t base = pos_;
+    int64_t at = 0;
+    for (const index_entry& e : ix.entries) {
+        if (e.record.m_offset != at || e.record.m_size <= 0) return false;
+        const int64_t src = base + at;
+        if (src >= end_ || !lands_on_separator(src)) return false;
+        at += e.record.m_size;
+    }
+    if (ix.folder_size != at || !lands_on_separator(base + at)) return false;
+    const size_t need = static_cast<size_t>(f_.mf_group.msg_cnt) + ix.entries.size() + 1;
+    f_.mf_msgs.reserve(need);
+    for (const index_entry& e : ix.entries) {
+        cur_ = f_.mf_group.msg_cnt;
+        if (f_.mf_msgs.size() < static_cast<size_t>(cur_) + 2) f_.mf_msgs.resize(static_cast<size_t>(cur_) + 2);
+        msg_rec& r = current();
+        r = msg_rec{};
+        r.m_flags = e.record.m_flags | INDEXED;
+        r.m_pri = e.record.m_pri;
+        r.m_offset = out_of(base + e.record.m_offset);
+        r.m_size = e.record.m_size;
+        r.m_lines = e.record.m_lines;
+        r.m_date_recv = e.record.m_date_recv;
+        r.m_date_sent = e.record.m_date_sent;
+        r.m_msgid = e.id;
+        if (group_) (void)msg_group_add(*group_, cur_);
+        ++f_.mf_group.msg_cnt;
+        ++started_;
+    }
+    index_counts().fast_records += static_cast<int64_t>(ix.entries.size());
+    pos_ = base + at;
+    return true;
+}
+
+void Loader::use_index(FolderIndex ix, int64_t base) {
+    ix_by_id_.clear();
+    for (size_t i = 0; i < ix.entries.size(); ++i)
+        if (!ix.entries[i].id.empty()) ix_by_id_[ix.entries[i].id].push_back(i);
+    for (auto& [id, list] : ix_by_id_) std::reverse(list.begin(), list.end());
+    ix_used_.assign(ix.entries.size(), false);
+    ix_base_ = base;
+    ix_ = std::move(ix);
+}
+
+void Loader::give_up_index() {
+    const char* quiet = get_var("quiet");
+    if (!quiet || !std::strstr(quiet, "index")) print(CATMSG(23740), path_.c_str());
+    ++index_counts().given_up;
+    ix_.reset();
+}
+
+// The message whose headers were just read takes its entry's status, and
+// a plain message's body is passed over when the entry's size ends it
+// where the next message begins (or the file ends); an entry that sends
+// the load anywhere else ends the use of the index.
+void Loader::match_index() {
+    msg_rec& m = current();
+    std::vector<index_entry>& entries = ix_->entries;
+    index_entry* e = nullptr;
+    if (!m.m_msgid.empty()) {
+        auto it = ix_by_id_.find(m.m_msgid);
+        if (it != ix_by_id_.end() && !it->second.empty()) {
+            const size_t i = it->second.back();
+            it->second.pop_back();
+            ix_used_[i] = true;
+            e = &entries[i];
+        }
+    }
+    const int64_t rel = sep_src_ - ix_base_;
+    if (!e && sep_src_ >= 0 && rel > 0) {
+        auto it = std::lower_bound(entries.begin(), entries.end(), rel, [](const index_entry& x, int64_t v) {
+            return x.record.m_offset < v;
+        });
+        for (; it != entries.end() && it->record.m_offset == rel; ++it) {
+            const size_t i = static_cast<size_t>(it - entries.begin());
+            if (!ix_used_[i] && (it->id.empty() || m.m_msgid.empty())) {
+                ix_used_[i] = true;
+                e = &*it;
+                break;
+            }
+        }
+    }
+    if (!e) return;
+    constexpr uint32_t status_bits = SAVED | REPLIED | FORWARDED | PRINTED | DELETED | UNREAD | OLD;
+    const uint32_t flags = (m.m_flags & ~status_bits) | (e->record.m_flags & status_bits);
+    if ((flags != m.m_flags || e->record.m_pri != m.m_pri) && !readonly()) {
+        m.m_flags = flags | UPDATE;
+        f_.mf_flags |= MF_NEEDS_UPDATE;
+    } else {
+        m.m_flags = flags;
+    }
+    m.m_pri = e->record.m_pri;
+    if ((m.m_flags & ATTACHMENT) || (e->record.m_flags & ATTACHMENT) || kind_ == FK_DELIMITED ||
+        sep_src_ < 0 || e->record.m_lines <= 0)
+        return;
+    const int64_t body_end = sep_src_ + e->record.m_size;
+    if (body_end < pos_ || !lands_on_separator(body_end)) {
+        give_up_index();
+        return;
+    }
+    pos_ = body_end;
+    lines_ = e->record.m_lines;
+    ++index_counts().skipped_bodies;
+}
+
 // Body lines up to the next line that may separate messages.
 void Loader::body_lines() {
     const char* d = data_.data();
@@ -442,6 +611,7 @@ void Loader::body_lines() {
 }
 
 void Loader::leading_text(const Line& line) {
+    sep_src_ = -1;
     if (readonly()) {
         // The file's own bytes: the text begins a message where it stands.
         begin_message(line.start, date_now(), 0, false);
@@ -605,6 +775,9 @@ int Loader::run(const std::string& path) {
     EngineState& engine = ov_engine();
     const uint32_t warning = engine.engine_flags & EF_WARNING;
 
+    if (mode_ == LOAD_FOLDER && start_ == 0 && f_.mf_group.msg_cnt == 0) {
+        if (std::optional<FolderIndex> ix = read_index_file(f_)) use_index(std::move(*ix), 0);
+    }
     // How the load begins.
     if ((mode_ == LOAD_REPLACE || mode_ == LOAD_DIR_FILE) && kind_ == FK_DELIMITED) {
         delim_open_ = true;
@@ -616,6 +789,7 @@ int Loader::run(const std::string& path) {
         else
             begin_message(copy_->out_pos() - static_cast<int64_t>(sep.size()), std::string(), 1);
     } else if (kind_ == FK_HEADERS_FIRST && f_.mf_group.msg_cnt == 0 && start_ == 0) {
+        sep_src_ = pos_;
         begin_message(out_of(pos_), std::string(), 0);
     }
 
@@ -649,6 +823,7 @@ int Loader::run(const std::string& path) {
                 map_.release_before(line.start);
                 released = line.start;
             }
+            sep_src_ = line.start;
             if (separator(line, std::move(from))) continue;
             if (mode_ == LOAD_REPLACE && copy_) {
                 // A separator inside the replacing text is escaped.

@@ -104,40 +104,6 @@ msg_folder* open_folder_path(const std::string& path, bool readonly, msg_group* 
     return f;
 }
 
-int ov_folder(int argc, strvec& argv, msg_group* group) {
-    bool readonly = false;
-    const std::string* path = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        const std::string& word = argv[static_cast<size_t>(i)];
-        if (word == "!") continue;
-        if (word.size() > 1 && word[0] == '-') {
-            for (size_t k = 1; k < word.size(); ++k) {
-                const char c = word[k];
-                if (c == 'r')
-                    readonly = true;
-                else if (!strchr("NfFxXnwWaT", c))
-                    return -1;
-            }
-            continue;
-        }
-        if (!path) path = &word;
-    }
-    if (!path) {
-        error_message(MSG_WARNING, "%s", CATMSG(23881));
-        return -1;
-    }
-    // Made absolute by the working directory, not by resolving it: a
-    // mailbox that is not there yet is no error of the name.
-    std::optional<std::string> expanded = expand_folder_name(*path, false);
-    if (!expanded) return -1;
-    if (expanded->empty() || (*expanded)[0] != '/') {
-        char* cwd = getcwd(nullptr, 0);
-        if (cwd) expanded = std::string(cwd) + "/" + *expanded;
-        free(cwd);
-    }
-    return open_folder_path(*expanded, readonly, group) ? 0 : -1;
-}
-
 int ov_folder_records(int, strvec&, msg_group*) {
     const msg_folder& f = current_folder();
     if (!(f.mf_flags & MF_IN_USE)) {
@@ -155,15 +121,12 @@ int ov_folder_records(int, strvec&, msg_group*) {
 namespace {
 
 constexpr CommandEntry folder_open_rows[] = {
-    {"folder", ov_folder, 0},
     {"folder_records", ov_folder_records, CMD_HIDDEN},
 };
 
 }  // namespace
 
-void register_folder_open_commands() {
-    register_commands(folder_open_rows);
-}
+void register_folder_open_commands() { register_commands(folder_open_rows); }
 
 void install_folder_open_seams() {
     startup_seams().folder_has_changed = [](const std::string& folder) {

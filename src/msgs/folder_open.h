@@ -1,16 +1,13 @@
 #pragma once
-// Opening a folder at start-up: the folder command in the form the start
-// needs (a folder given with -f, or the system mailbox), and a listing of
-// the message records the load made.
+// Opening a folder directly, in the form the tests of the loader need, and
+// a listing of the message records the load made.
 //
-// "folder [-r] [letters] path" loads the folder at `path` into a new slot
+// open_folder_path loads the folder at `path` into a new slot
 // of the open-folder table (slot 0 for the system mailbox) and makes it
 // current; an already open folder of that path is made current again.  A
 // writable folder, and every directory folder, is read through a temporary
-// copy made in the private temporary directory; "-r" (or a file the user
-// may not write) opens it read-only, read from the file itself.  The
-// letters N, f, F, x, X, n, w, W, a and T of the full command are accepted
-// and have no further effect here.
+// copy made in the private temporary directory; `readonly` (or a file the
+// user may not write) opens it read-only, read from the file itself.
 
 #include <string>
 
@@ -24,16 +21,12 @@ struct msg_folder;
 // copy, a load that failed).
 msg_folder* open_folder_path(const std::string& path, bool readonly, msg_group* group);
 
-// The command folder.  0 when the folder is open and current (loaded
-// with or without errors), -1 after a report.
-int ov_folder(int argc, strvec& argv, msg_group* group);
-
 // The command folder_records (hidden): one line for each message of the
 // current folder: its number, offset, line count, size and status bits
 // (hexadecimal), separated by blanks.  0, or -1 when no folder is open.
 int ov_folder_records(int argc, strvec& argv, msg_group* group);
 
-// Registers the two commands.
+// Registers folder_records (the folder command is msgs/folder_cmd.h).
 void register_folder_open_commands();
 
 // Fills the start's seams the open folder answers: whether the mailbox

@@ -16,6 +16,7 @@
 #include "general/report.h"
 #include "msgs/copy_msg.h"
 #include "msgs/copy_opts.h"
+#include "msgs/folder_index.h"
 #include "msgs/folder_source.h"
 #include "msgs/folder_state.h"
 #include "msgs/mail_check.h"
@@ -375,6 +376,12 @@ int update_folder(const char* text, bool leaving) {
     for (int round = 0; round < max_rounds; ++round) {
         if (std::optional<int> r = settle_new_mail(f, text, leaving)) return *r;
         if (f.mf_flags & MF_LOAD_ERRORS) return UPDATE_WRITTEN;
+        // A read-only folder keeps its statuses in its separate index.
+        if ((f.mf_flags & MF_READONLY) && (f.mf_flags & MF_WRITE_INDEX) &&
+            !(f.mf_flags & (MF_NO_INDEX | MF_PRESERVED_COPY)) && !is_dir_kind(f.mf_type)) {
+            f.mf_flags &= ~(MF_WRITE_INDEX | MF_NEEDS_UPDATE);
+            return write_index(f) == 0 ? UPDATE_INDEX_ONLY : UPDATE_FAILED;
+        }
         if (!(f.mf_flags & MF_NEEDS_UPDATE)) {
             struct stat st {};
             if ((f.mf_flags & (MF_READONLY | MF_NEVER_UPDATE)) || stat(f.mf_name.c_str(), &st) == 0)
@@ -490,7 +497,17 @@ int rewrite_folder(msg_folder& f, const char* text, bool leaving) {
 
     const uint32_t flags = COPY_UPDATE_STATUS | COPY_FAST | (leaving ? 0u : uint32_t{COPY_KEEP_NEW});
     WritePass pass;
+    // A folder that keeps an index begins with it; the index promises the
+    // sizes the messages take after it, and a write that comes out other
+    // than promised is made again without the index.
+    const int64_t promised = wants_embedded_index(f, is_spool) ? write_embedded_index(out, flags) : -1;
+    const int64_t index_end = promised >= 0 ? static_cast<int64_t>(ftello(out)) : 0;
     bool ok = write_messages(out, mbox_fp, flags, is_spool, pass) == 0;
+    if (ok && promised >= 0 && static_cast<int64_t>(ftello(out)) - index_end != promised) {
+        ok = std::fflush(out) == 0 && ftruncate(target.fd, 0) == 0 && fseeko(out, 0, SEEK_SET) == 0;
+        pass = WritePass{};
+        ok = ok && write_messages(out, mbox_fp, flags, is_spool, pass) == 0;
+    }
     const int64_t msgs_end = ok ? static_cast<int64_t>(ftello(out)) : 0;
     // What the folder holds beyond the messages it knows goes along as it is.
     if (ok && known_end < file_end && !copy_range(lock.fd(), known_end, file_end, out)) {

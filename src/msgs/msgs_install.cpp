@@ -2,8 +2,8 @@
 
 #include "msgs/aliases.h"
 #include "msgs/display_cmds.h"
+#include "msgs/folder_cmd.h"
 #include "msgs/folder_cmds.h"
-#include "msgs/folder_open.h"
 #include "msgs/folder_prompt.h"
 #include "msgs/folder_rec.h"
 #include "msgs/folder_state.h"
@@ -26,7 +26,7 @@ namespace {
 
 void register_msgs_commands() {
     register_msg_list_commands();
-    register_folder_open_commands();
+    register_folder_cmd_commands();
     register_headers_commands();
     register_display_commands();
     register_status_commands();
@@ -89,7 +89,7 @@ void msgs_install() {
         return out;
     };
     install_alias_hooks();
-    install_folder_open_seams();
+    install_folder_cmd_seams();
     install_folder_prompt_hooks();
     install_display_seams();
     FolderState& fs = folder_state();

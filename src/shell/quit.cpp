@@ -1,25 +1,40 @@
 #include "shell/quit.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "general/catalog.h"
+#include "general/engine_record.h"
 #include "general/report.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
 #include "shell/exit.h"
+#include "shell/gui_api.h"
 #include "shell/help.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
+#include "shell/task.h"
 
 namespace {
 
 constexpr CommandEntry quit_rows[] = {
-    {"quit", ov_quit, 0},
-    {"exit", ov_quit, 0},
+    {"quit", ov_quit, 0},   {"exit", ov_quit, 0},       {"await", ov_await, 0},
+    {"debug", ov_debug, 0}, {"iconify", ov_iconify, 0}, {"stop", ov_iconify, 0},
 };
 
+bool wants_help(int argc, const strvec& argv) {
+    return argc > 1 && argv.size() > 1 && argv[1] == "-?";
+}
+
 }  // namespace
+
+QuitHooks& quit_hooks() {
+    return ov_state<QuitHooks>();
+}
 
 int ov_quit(int argc, strvec& argv, msg_group*) {
     const EngineState& st = ov_engine();
@@ -45,11 +60,87 @@ int ov_quit(int argc, strvec& argv, msg_group*) {
         ask_confirm(8, "Really Quit?") != 1)
         return -1;
 
-    // The compositions are ended here, and for quit the folders updated,
-    // once they exist.
+    // The compositions are ended here once they exist.
+    const QuitHooks& hooks = quit_hooks();
+    if (quitting && hooks.update_all_folders) {
+        const char* verify = get_var("verify");
+        const bool ask = !forced && verify &&
+                         (!*verify || var_has_word("verify", "close") ||
+                          var_has_word("verify", "quit") || var_has_word("verify", "update"));
+        if (hooks.update_all_folders(forced ? nullptr : CATMSG(26684), ask) == 0) return -1;
+    }
     throw ov_exit_request{0};
 }
 
 void register_quit_commands() {
     register_commands(quit_rows);
+}
+
+int ov_await(int argc, strvec& argv, msg_group* group) {
+    EngineState& st = ov_engine();
+    if (!get_var("connected")) {
+        error_message(MSG_ERROR, "%s", CATMSG(27405));
+        return 0;
+    }
+    if (st.engine_flags & EF_NO_REFRESH) return -1;
+    long interval = st.gui_mode > 1 ? 0 : 30;
+    const size_t count = std::min(argv.size(), static_cast<size_t>(std::max(argc, 0)));
+    for (size_t i = 1; i < count; ++i) {
+        if (argv[i] == "-?") return print_help(0, "await", command_help_file());
+        if (argv[i] == "-T") {
+            const std::string value = i + 1 < count ? argv[i + 1] : "";
+            if (value.empty() || value[0] <= '0' || value[0] > '9') {
+                error_message(MSG_WARNING, "%s", CATMSG(26718));
+                return -1;
+            }
+            interval = std::strtol(value.c_str(), nullptr, 10);
+            ++i;
+        }
+    }
+    const QuitHooks& hooks = quit_hooks();
+    const int before = hooks.run_mail_check ? hooks.run_mail_check(false) : 0;
+    if (st.debug_level) (void)debug_print("snoozing %ld\n", interval);
+    int after = before;
+    if (hooks.run_mail_check) {
+        if (st.gui_mode > 1) {
+            gui_wait_cursor(true);
+            after = hooks.run_mail_check(true);
+            if (after <= before && interval > 0) {
+                std::this_thread::sleep_for(std::chrono::seconds(interval));
+                after = hooks.run_mail_check(false);
+            }
+            gui_wait_cursor(false);
+        } else {
+            TaskScope task(TASK_START | TASK_QUIET, nullptr, 0);
+            while ((after = hooks.run_mail_check(true)) <= before && !(st.engine_flags & EF_STOP)) {
+                // Slept in short steps, so that an interrupt ends the wait soon.
+                for (long t = 0; t < interval * 10 && !(st.engine_flags & EF_STOP); ++t) {
+                    if (task.update(0, nullptr, 0)) break;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                }
+                if (interval == 0 || task.update(0, nullptr, 0)) break;
+            }
+        }
+    }
+    if (group && after > before && hooks.add_to_group) hooks.add_to_group(*group, before, after);
+    return 0;
+}
+
+int ov_debug(int argc, strvec& argv, msg_group*) {
+    EngineState& st = ov_engine();
+    if (argc > 1 && argv.size() > 1) {
+        if (argv[1] == "-?") return print_help(0, "debug", command_help_file());
+        st.debug_level = static_cast<int8_t>(std::strtol(argv[1].c_str(), nullptr, 10));
+    } else {
+        st.debug_level = st.debug_level != 0 ? 0 : 1;
+    }
+    print(CATMSG(26604), st.debug_level);
+    return 0;
+}
+
+int ov_iconify(int argc, strvec& argv, msg_group*) {
+    if (wants_help(argc, argv)) return print_help(0, argv[0], command_help_file());
+    // No window can be iconified here: the windows bring their own command.
+    error_message(MSG_WARNING, "%s", CATMSG(26693));
+    return 0;
 }

@@ -290,12 +290,14 @@ TEST(FolderLoad, FolderIndexMessageOnlyFirstInAFullLoad) {
         std::string text;
         int slot;
         bool readonly;
-        uint32_t flags_of_first;  // FOLDER_INDEX of message 1
+        // FOLDER_INDEX of message 1: an index message whose index cannot
+        // be used stays as an ordinary message, without the mark.
+        uint32_t flags_of_first;
         uint32_t folder_flags;    // MF_INDEX | MF_NO_INDEX of the folder
     } cases[] = {
-        {"first, full load", index + plain, 1, false, FOLDER_INDEX, MF_INDEX},
-        {"first, read-only", index + plain, 1, true, FOLDER_INDEX, 0},
-        {"another version", other + plain, 1, false, FOLDER_INDEX, MF_INDEX | MF_NO_INDEX},
+        {"first, full load", index + plain, 1, false, 0, MF_INDEX},
+        {"first, read-only", index + plain, 1, true, 0, 0},
+        {"another version", other + plain, 1, false, 0, MF_INDEX | MF_NO_INDEX},
         {"not first", plain + index, 1, false, 0, 0},
         {"in the system mailbox", index + plain, 0, false, 0, 0},
     };

@@ -10,8 +10,11 @@ $ unalias -?
 $ ? xit
 > Usage: exit [-f]
 >
-> Ends the program without updating the folders: changes made to them are
-> left unsaved.  The exit hooks run.
+> Ends the program without updating the folders: changes of status made to
+> them are left unsaved, and the folder files stay as they were.  Messages
+> that only a folder's temporary copy holds (merged, undigested or edited
+> ones) are kept in a new file "<name>.kept" of the folder directory, and you
+> are told its name.  The exit hooks run.
 >
 > Inside a script, "exit [status]" ends the script, not the program.
 >

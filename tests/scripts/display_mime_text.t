@@ -22,3 +22,4 @@ $ 1
 >
 > First line of the body.
 > Second line.
+> Updating box.mbox: 1 message kept

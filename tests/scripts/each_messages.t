@@ -47,3 +47,4 @@ $ 2 | each 1 echo
 > messages cannot be piped into a loop
 $ calc $status
 > -1
+> Updating box: 3 messages kept

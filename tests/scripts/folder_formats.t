@@ -1,6 +1,7 @@
-# $(format) describes the current folder: the current message and the
-# counts of messages, unread, deleted and new ones; a name that is no
-# command word shows what %f makes of the folder's name.
+# $(format) describes the current folder: the current message (the first
+# new one after the folder is opened) and the counts of messages, unread,
+# deleted and new ones; a name that is no command word shows what %f makes
+# of the folder's name.
 < Mail/box
 | From ann@example.com Mon Jan  1 09:00:00 2024
 | Subject: one
@@ -14,7 +15,7 @@
 | second
 |
 & -n -f {home}/Mail/box -e 'calc $(%m)*1000+$(%t)*100+$(%u)*10+$(%d); calc $(%n)+0; $(%f)'
-> 1210
+> 2210
 > 1
 > box: unknown command
 ? 1

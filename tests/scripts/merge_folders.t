@@ -35,3 +35,4 @@ $ folders
 > {home}/Mail/lists:
 > a  b
 >
+> Updating box: 2 messages kept

@@ -271,3 +271,5 @@ $ -
 > there is no previous message
 $ calc $status
 > -1
+# The end of the input quits: the statuses are written back.
+> Updating box.mbox: 5 messages kept

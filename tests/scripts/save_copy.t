@@ -80,6 +80,7 @@ $ env python3 same.py
 |
 $ folder note
 $ copy 1 +kept
+> Updating box: 4 messages kept
 > Copying message 1 ... 6 lines
 > Appended 1 message to +kept
 $ env python3 last.py

@@ -124,6 +124,7 @@ $ mark -nosuch 4
 # An empty folder has nothing to show.
 < empty.mbox
 $ folder empty.mbox
+> Updating box.mbox: 4 messages kept
 $ display
 > display: there are no messages
 $ calc $status

@@ -1,0 +1,152 @@
+// Opening a folder the first time beside opening it again with the index
+// its write-back put at its start: the re-open builds the records from the
+// index and reads no message, and should take at most a fifth of the first
+// open.  Writable opens (with their temporary copy) and read-only ones;
+// folders of 10,000 and 100,000 messages of about 600 bytes.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "general/catalog.h"
+#include "general/engine_record.h"
+#include "msgs/folder_open.h"
+#include "msgs/folder_rec.h"
+#include "msgs/folder_state.h"
+#include "msgs/folder_format.h"
+#include "msgs/folder_index.h"
+#include "msgs/folder_load.h"
+#include "msgs/folder_write.h"
+#include "shell/gui_api.h"
+#include "shell/msgout.h"
+#include "shell/tempfile.h"
+
+namespace {
+
+void quiet_print(const char*) {}
+int quiet_box(int, const char*, void*) { return 1; }
+int quiet_confirm(int, const char*) { return 1; }
+int quiet_help(const char*, uint32_t) { return -1; }
+void quiet_bell() {}
+void quiet_wait(bool) {}
+void quiet_exit(int) { std::abort(); }
+constexpr GuiApi quiet_screen = {quiet_print, quiet_print, quiet_box,  quiet_confirm,
+                                 quiet_help,  quiet_bell,  quiet_wait, quiet_exit};
+
+std::string work_dir() {
+    static const std::string dir = [] {
+        std::string d = std::string(getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp") + "/ov-ibench-XXXXXX";
+        if (!mkdtemp(d.data())) std::abort();
+        return d;
+    }();
+    return dir;
+}
+
+// The folder of n messages, made once.
+const std::string& source_folder(int64_t n) {
+    static std::string made[2];
+    std::string& path = made[n >= 100000 ? 1 : 0];
+    if (!path.empty()) return path;
+    path = work_dir() + "/source-" + std::to_string(n);
+    FILE* f = fopen(path.c_str(), "w");
+    if (!f) std::abort();
+    std::string body(400, 'x');
+    for (size_t i = 60; i < body.size(); i += 61) body[i] = '\n';
+    for (int64_t i = 0; i < n; ++i) {
+        fprintf(f,
+                "From sender%lld@example.com Mon Jan  1 09:00:00 2024\nFrom: person@example.com\n"
+                "To: me@example.com\nSubject: message %lld\nDate: Mon, 01 Jan 2024 10:00:00 +0000\n"
+                "Message-Id: <%lld@bench>\nStatus: RO\n\n%s\n\n",
+                static_cast<long long>(i), static_cast<long long>(i), static_cast<long long>(i), body.c_str());
+    }
+    if (fclose(f) != 0) std::abort();
+    return path;
+}
+
+// The catalogue the build placed beside the programs.
+void load_catalogue() {
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) std::abort();
+    std::string dir(self, static_cast<size_t>(n));
+    dir = dir.substr(0, dir.rfind('/'));
+    std::string error;
+    if (!catalog_load(dir + "/../bin/lib/" + catalog_file_name, error)) std::abort();
+    msgout_init();
+}
+
+
+void reset_engine() {
+    ov_state_reset();
+    load_catalogue();
+    (void)gui_api_install(&quiet_screen);
+}
+
+// The same folder written back with its index at its start, made once.
+const std::string& indexed_folder(int64_t n) {
+    static std::string made[2];
+    std::string& path = made[n >= 100000 ? 1 : 0];
+    if (!path.empty()) return path;
+    const std::string& source = source_folder(n);
+    path = work_dir() + "/indexed-" + std::to_string(n);
+    reset_engine();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execl("/bin/cp", "/bin/cp", source.c_str(), path.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || status != 0) std::abort();
+    msg_folder* f = open_folder_path(path, false, nullptr);
+    if (!f || f->mf_group.msg_cnt != n) std::abort();
+    f->mf_flags |= MF_INDEX | MF_NEEDS_UPDATE;
+    f->mf_msgs[0].m_flags |= UPDATE;
+    if (update_folder(nullptr, false) != UPDATE_WRITTEN) std::abort();
+    if (!f->mf_tmpname.empty()) (void)remove_tmp_file(f->mf_tmpname);
+    return path;
+}
+
+// One load of `path`: writable through a temporary copy, or read-only.
+void open_once(benchmark::State& state, const std::string& path, bool readonly, bool from_index) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        reset_engine();
+        state.ResumeTiming();
+        msg_folder* f = nullptr;
+        if (readonly) {
+            f = new_folder_slot(1, test_folder(path));
+            f->mf_name = path;
+            f->mf_flags |= MF_READONLY;
+            if (load_folder(*f, path, LOAD_FOLDER, 0, nullptr) != 1) std::abort();
+        } else {
+            f = open_folder_path(path, false, nullptr);
+        }
+        state.PauseTiming();
+        if (!f || f->mf_group.msg_cnt != state.range(0)) std::abort();
+        if ((index_counts().fast_records == state.range(0)) != from_index) std::abort();
+        if (!f->mf_tmpname.empty()) (void)remove_tmp_file(f->mf_tmpname);
+        state.ResumeTiming();
+    }
+}
+
+void BM_FirstOpen(benchmark::State& state) { open_once(state, source_folder(state.range(0)), false, false); }
+void BM_ReopenWithIndex(benchmark::State& state) { open_once(state, indexed_folder(state.range(0)), false, true); }
+void BM_FirstOpenReadOnly(benchmark::State& state) { open_once(state, source_folder(state.range(0)), true, false); }
+void BM_ReopenWithIndexReadOnly(benchmark::State& state) {
+    open_once(state, indexed_folder(state.range(0)), true, true);
+}
+
+BENCHMARK(BM_FirstOpen)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReopenWithIndex)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FirstOpenReadOnly)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReopenWithIndexReadOnly)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
