@@ -638,9 +638,11 @@ TEST(FolderLoad, WaitsForTheMailboxLock) {
     ov_mbox_lock_settings().timeout = 10s;
     std::string out;
     std::thread writer([&] { out = run_tool({python, "-c", deliver, box, second}, "").output; });
-    // Wait for the writer to hold its lock.
-    for (int i = 0; i < 200 && ScratchDir::read(box).size() == first.size(); ++i)
+    // Wait for the writer to hold its lock and to have written half (the
+    // interpreter can take a while to start on a loaded machine).
+    for (int i = 0; i < 6000 && ScratchDir::read(box).size() == first.size(); ++i)
         std::this_thread::sleep_for(5ms);
+    EXPECT_GT(ScratchDir::read(box).size(), first.size());
     TestFolder t(FK_STANDARD, true);
     EXPECT_EQ(t.load(box), 1);
     writer.join();
