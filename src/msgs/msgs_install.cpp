@@ -3,6 +3,7 @@
 #include "msgs/aliases.h"
 #include "msgs/display_cmds.h"
 #include "msgs/folder_cmds.h"
+#include "msgs/folder_rename.h"
 #include "msgs/folder_open.h"
 #include "msgs/folder_rec.h"
 #include "msgs/folder_state.h"
@@ -34,6 +35,7 @@ void register_msgs_commands() {
     register_sort_commands();
     register_pick_commands();
     register_folder_cmds();
+    register_folder_rename_commands();
 }
 
 // The computed variables the folders keep; the others stay with the hook

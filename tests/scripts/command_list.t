@@ -1,19 +1,20 @@
 # "?" lists the commands in byte order, in columns, then a hint.
 $ ?
-> +         Display     copy      foreach    next      set         unhide
-> -         P           delete    from       p         shift       unignore
-> :a        Pinup       disable   function   pinup     sort        uninterpose
-> :d        Print       display   functions  preserve  sound       unmark
-> :f        Read        each      headers    previous  source      unpreserve
-> :h        T           echo      help       print     t           unretain
-> :m        Type        enable    hide       priority  top         unset
-> :n        about       error     history    quit      type        uudecode
-> :o        alias       eval      ignore     read      un_hdr      version
-> :p        alternates  exit      interpose  readonly  unalias     w
-> :r        arith       expand    mark       retain    uncmd       while
-> :s        ask         filter    match      s         undelete    write
-> :u        calc        flags     merge      save      undigest    z
-> :v        cmd         folder    msg_list   saveopts  unfilter    z+
-> ?         co          folders   my_hdr     search    unfunction  z-
+> +         P           disable   functions  previous  source       unretain
+> -         Pinup       display   headers    print     t            unset
+> :a        Print       each      help       priority  top          uudecode
+> :d        Read        echo      hide       quit      type         version
+> :f        T           enable    history    read      un_hdr       w
+> :h        Type        error     ignore     readonly  unalias      while
+> :m        about       eval      interpose  rename    uncmd        write
+> :n        alias       exit      mark       retain    undelete     z
+> :o        alternates  expand    match      s         undigest     z+
+> :p        arith       filter    merge      save      unfilter     z-
+> :r        ask         flags     msg_list   saveopts  unfunction
+> :s        calc        folder    my_hdr     search    unhide
+> :u        cmd         folders   next       set       unignore
+> :v        co          foreach   p          shift     uninterpose
+> ?         copy        from      pinup      sort      unmark
+> Display   delete      function  preserve   sound     unpreserve
 > Type "? command" for the help of one command.
 ? 0
