@@ -14,6 +14,8 @@
 #include "msgs/mbox_lock.h"
 #include "shell/cmdline.h"
 #include "shell/engine_state.h"
+#include "shell/init.h"
+#include "shell/var_assign.h"
 #include "shell/paths.h"
 #include "support/gui_fake.h"
 #include "support/outside_tool.h"
@@ -200,12 +202,51 @@ TEST(FolderRename, RemoveFolder) {
     EXPECT_TRUE(exists(text));
 }
 
-// sort_new_mail clears the queued flag and sorts only when asked to.
+// sort_new_mail clears the queued flag and sorts the system mailbox only
+// when always_sort and sort are both set; the current folder stays
+// current, and the note is left out when quiet lists "newmail".
 TEST(FolderRename, SortNewMailOnlyWhenAsked) {
+    ScratchDir dir;
     GuiFake gui;
-    msg_folder& spool = folder_state().spool_folder;
-    spool.mf_flags |= MF_SORT_QUEUED;
+    const std::string box = dir.write(
+        "box", "From bob@example.com Tue Jan  2 09:00:00 2024\nSubject: zebra\n\nbody\n\n"
+               "From ann@example.com Mon Jan  1 09:00:00 2024\nSubject: apple\n\nbody\n\n");
+    init_state().mailbox_path = box;
+    msg_folder* spool = open_folder_path(box, false, nullptr);
+    ASSERT_EQ(spool, &folder_state().spool_folder);
+    const std::string other = dir.write("other", mail_text);
+    msg_folder* f = open_folder_path(other, false, nullptr);
+    ASSERT_NE(f, nullptr);
+    const int64_t first = spool->mf_msgs[0].m_offset;
+    struct Step {
+        const char* what;
+        std::vector<std::pair<const char*, const char*>> vars;
+        bool sorted;
+        bool noted;
+    };
+    const Step steps[] = {
+        {"nothing set", {}, false, false},
+        {"only sort", {{"sort", "s"}}, false, false},
+        {"quiet newmail", {{"always_sort", ""}, {"quiet", "newmail"}}, true, false},
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.what);
+        for (const auto& [name, value] : st.vars) ASSERT_EQ(set_var(name, "=", value), 0) << name;
+        gui.rec().printed.clear();
+        spool->mf_flags |= MF_SORT_QUEUED;
+        sort_new_mail();
+        EXPECT_FALSE(spool->mf_flags & MF_SORT_QUEUED);
+        EXPECT_FALSE(spool->mf_flags & MF_SORTING);
+        EXPECT_EQ(&current_folder(), f);
+        EXPECT_EQ(spool->mf_msgs[0].m_offset != first, st.sorted);
+        EXPECT_EQ(gui.rec().printed.find(catalogue_text(24353)) != std::string::npos, st.noted)
+            << gui.rec().printed;
+    }
+    // Without "newmail" in quiet the sort is announced.
+    ASSERT_EQ(set_var("quiet", "=", "bell"), 0);
+    ASSERT_EQ(set_var("sort", "=", "r s"), 0);
+    gui.rec().printed.clear();
     sort_new_mail();
-    EXPECT_FALSE(spool.mf_flags & MF_SORT_QUEUED);
-    EXPECT_EQ(reported(gui), "");
+    EXPECT_EQ(spool->mf_msgs[0].m_offset, first);
+    EXPECT_NE(gui.rec().printed.find(catalogue_text(24353)), std::string::npos);
 }
