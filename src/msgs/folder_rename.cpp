@@ -183,8 +183,7 @@ int remove_folder(const std::string& name, uint16_t flags) {
     uint32_t kind = FK_STANDARD;
     if (!(flags & RF_INDEX_ONLY)) {
         kind = test_folder(path);
-        if (kind == FK_MISSING) {
-            if (flags & RF_KEEP_OPEN) return 0;
+        if (kind == FK_MISSING && !(flags & RF_KEEP_OPEN)) {
             error_message(MSG_SYS_ERROR, CATMSG(23925), path.c_str());
             return 1;
         }
@@ -206,11 +205,19 @@ int remove_folder(const std::string& name, uint16_t flags) {
             msg_folder* open = open_folder_of(path);
             if (open && !(kind == FK_EMPTY && (open->mf_flags & MF_LOCKED))) {
                 const auto& close = folder_rename_seams().close_folder;
+                if (!close) {
+                    // Nothing here can write it back first: its messages
+                    // would be lost with the file.
+                    error_message(MSG_WARNING, CATMSG(23964), abbrev_path(path).c_str());
+                    return 1;
+                }
                 print(CATMSG(23930), abbrev_path(path).c_str());
-                if (!close || close(*open) != 0) return -1;
+                if (close(*open) != 0) return -1;
             }
         }
-        const int rc = kind == FK_EMPTY_DIRECTORY ? ::rmdir(path.c_str()) : ::unlink(path.c_str());
+        const int rc = kind == FK_MISSING           ? 0
+                       : kind == FK_EMPTY_DIRECTORY ? ::rmdir(path.c_str())
+                                                    : ::unlink(path.c_str());
         if (rc != 0) {
             error_message(MSG_SYS_ERROR, CATMSG(23931), path.c_str());
             return -1;

@@ -189,8 +189,22 @@ TEST(FolderRename, RemoveFolder) {
     EXPECT_EQ(remove_folder(full_dir, 0), 1);
     EXPECT_TRUE(exists(full_dir + "/1"));
     EXPECT_EQ(remove_folder(dir.path() + "/none", 0), 1);
+    // RF_KEEP_OPEN goes on past a missing file to its index.
     EXPECT_EQ(remove_folder(dir.path() + "/none", RF_KEEP_OPEN), 0);
-    EXPECT_EQ(indexes, (std::vector<std::string>{box, empty_dir}));
+    EXPECT_EQ(indexes, (std::vector<std::string>{box, empty_dir, dir.path() + "/none"}));
+    // An open folder that nothing can write back first is not removed.
+    const std::string open_box = dir.write("open", mail_text);
+    ASSERT_NE(open_folder_path(open_box, false, nullptr), nullptr);
+    EXPECT_EQ(remove_folder(open_box, 0), 1);
+    EXPECT_EQ(ScratchDir::read(open_box), mail_text);
+    std::vector<std::string> closed;
+    folder_rename_seams().close_folder = [&](msg_folder& f) {
+        closed.push_back(f.mf_name);
+        return 0;
+    };
+    EXPECT_EQ(remove_folder(open_box, 0), 0);
+    EXPECT_EQ(closed, (std::vector<std::string>{open_box}));
+    EXPECT_FALSE(exists(open_box));
     // Interactive: a mail file goes only when the user says yes.
     const std::string kept = dir.write("kept", mail_text);
     gui.rec().confirm_answer = 0;
