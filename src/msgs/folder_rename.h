@@ -69,7 +69,9 @@ int remove_folder(const std::string& name, uint16_t flags);
 // mailbox: clears MF_SORT_QUEUED, and when the system mailbox is in use
 // with at least two messages and both always_sort and sort are set, runs
 // "sort <value of sort>" on it (made current for the time, MF_SORTING set
-// meanwhile), saying so unless quiet holds "newmail".
+// meanwhile), saying so unless quiet holds "newmail".  The new-mail check
+// is what sets MF_SORT_QUEUED and queues this call once the engine is
+// idle; until it does, nothing here calls it.
 void sort_new_mail();
 
 // Enters rename into the command table.
