@@ -3,8 +3,10 @@
 #include "msgs/aliases.h"
 #include "msgs/display_cmds.h"
 #include "msgs/folder_cmd.h"
+#include "msgs/folder_index.h"
 #include "msgs/folder_cmds.h"
 #include "msgs/folder_prompt.h"
+#include "msgs/folder_rename.h"
 #include "msgs/folder_rec.h"
 #include "msgs/folder_state.h"
 #include "msgs/header_words.h"
@@ -35,6 +37,7 @@ void register_msgs_commands() {
     register_sort_commands();
     register_pick_commands();
     register_folder_cmds();
+    register_folder_rename_commands();
 }
 
 // The computed variables the folders keep; the others stay with the hook
@@ -90,6 +93,9 @@ void msgs_install() {
     };
     install_alias_hooks();
     install_folder_cmd_seams();
+    FolderRenameSeams& rename_seams = folder_rename_seams();
+    rename_seams.rename_index = rename_index;
+    rename_seams.close_folder = [](msg_folder& folder) { return shut_folder(folder, 0, nullptr); };
     install_folder_prompt_hooks();
     install_display_seams();
     FolderState& fs = folder_state();

@@ -1,20 +1,21 @@
 # "?" lists the commands in byte order, in columns, then a hint.
 $ ?
-> +         P           copy      foreach    next      set         unhide
-> -         Pinup       debug     from       open      shift       unignore
-> :a        Print       delete    function   p         sort        uninterpose
-> :d        Read        disable   functions  pinup     sound       unmark
-> :f        T           display   headers    preserve  source      unpreserve
-> :h        Type        each      help       previous  stop        unretain
-> :m        about       echo      hide       print     t           unset
-> :n        alias       enable    history    priority  top         update
-> :o        alternates  error     iconify    quit      type        uudecode
-> :p        arith       eval      ignore     read      un_hdr      version
-> :r        ask         exit      interpose  readonly  unalias     w
-> :s        await       expand    mark       retain    uncmd       while
-> :u        calc        filter    match      s         undelete    write
-> :v        close       flags     merge      save      undigest    z
-> ?         cmd         folder    msg_list   saveopts  unfilter    z+
-> Display   co          folders   my_hdr     search    unfunction  z-
+> +         Pinup       delete    functions  preserve  source       unretain
+> -         Print       disable   headers    previous  stop         unset
+> :a        Read        display   help       print     t            update
+> :d        T           each      hide       priority  top          uudecode
+> :f        Type        echo      history    quit      type         version
+> :h        about       enable    iconify    read      un_hdr       w
+> :m        alias       error     ignore     readonly  unalias      while
+> :n        alternates  eval      interpose  rename    uncmd        write
+> :o        arith       exit      mark       retain    undelete     z
+> :p        ask         expand    match      s         undigest     z+
+> :r        await       filter    merge      save      unfilter     z-
+> :s        calc        flags     msg_list   saveopts  unfunction
+> :u        close       folder    my_hdr     search    unhide
+> :v        cmd         folders   next       set       unignore
+> ?         co          foreach   open       shift     uninterpose
+> Display   copy        from      p          sort      unmark
+> P         debug       function  pinup      sound     unpreserve
 > Type "? command" for the help of one command.
 ? 0
