@@ -8,6 +8,17 @@ bool is_absolute_path(std::string_view path) {
     return !path.empty() && path.front() == '/';
 }
 
+std::string path_dirname(std::string_view path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos) return ".";
+    return slash == 0 ? "/" : std::string(path.substr(0, slash));
+}
+
+std::string path_basename(std::string_view path) {
+    const size_t slash = path.rfind('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
 std::string normalize_path(std::string_view path) {
     std::string out;
     out.reserve(path.size());

@@ -14,6 +14,13 @@
 // (no case is folded, "." and ".." stay).
 [[nodiscard]] std::string normalize_path(std::string_view path);
 
+// The directory part of `path`: what stands before its last "/" ("/" for a
+// name directly under the root, "." for a path without "/").
+[[nodiscard]] std::string path_dirname(std::string_view path);
+
+// The part of `path` behind its last "/" (the whole path without one).
+[[nodiscard]] std::string path_basename(std::string_view path);
+
 // Orders two paths byte by byte, as unsigned bytes: -1, 0 or 1.  path_ncmp
 // compares at most the first n bytes of each (0 for n = 0).
 [[nodiscard]] int path_cmp(std::string_view a, std::string_view b);

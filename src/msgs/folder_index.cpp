@@ -11,6 +11,7 @@
 #include <ctime>
 #include <memory>
 
+#include "compat/pathname.h"
 #include "general/engine_record.h"
 #include "general/report.h"
 #include "msgs/copy_msg.h"
@@ -30,17 +31,6 @@ namespace {
 // of the program knows.
 constexpr uint32_t data_flags_kept =
     ~uint32_t{ARRIVED | PRESERVED | UPDATE | INDEXED | HIDDEN | FOLDER_INDEX | ENTRY_HAS_DATA};
-
-std::string dir_of(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string base_of(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 bool starts_nocase(std::string_view s, std::string_view prefix) {
     if (s.size() < prefix.size()) return false;
@@ -263,7 +253,7 @@ IndexCounts& index_counts() { return ov_state<IndexCounts>(); }
 std::string index_file_name(const std::string& folder_path) {
     const char* dir_var = get_var("index_dir");
     const std::string dir = dir_var && *dir_var ? dir_var : "index.dir";
-    const std::string base = base_of(folder_path);
+    const std::string base = path_basename(folder_path);
     auto expand = [](const std::string& name) -> std::string {
         if (!name.empty() && name[0] == '/') return name;
         std::string error;
@@ -453,7 +443,7 @@ int write_index(msg_folder& f) {
         if (unlink(name.c_str()) != 0 && errno != ENOENT) return -1;
         return 0;
     }
-    const std::string dir = dir_of(name);
+    const std::string dir = path_dirname(name);
     if (make_dirs(dir, 0700, true) != 0) {
         error_message(MSG_SYS_ERROR, CATMSG(23729), dir.c_str());
         return -1;
@@ -475,7 +465,7 @@ int write_index(msg_folder& f) {
     plain.mf_type = FK_STANDARD;
     text += index_end_text(plain, total, st.st_mtim.tv_sec);
 
-    std::string tmp = dir + "/.ov-" + base_of(name).substr(0, 100) + ".XXXXXX";
+    std::string tmp = dir + "/.ov-" + path_basename(name).substr(0, 100) + ".XXXXXX";
     const int fd = mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0) {
         error_message(MSG_SYS_ERROR, CATMSG(23729), name.c_str());
@@ -512,9 +502,9 @@ int rename_index(const std::string& old_path, const std::string& new_path) {
     const std::string old_line = "\nFolder-Name: " + old_path + "\n";
     const size_t at = text.find(old_line);
     if (at != std::string::npos) text.replace(at, old_line.size(), "\nFolder-Name: " + new_path + "\n");
-    const std::string dir = dir_of(to);
+    const std::string dir = path_dirname(to);
     if (make_dirs(dir, 0700, true) != 0) return -1;
-    std::string tmp = dir + "/.ov-" + base_of(to).substr(0, 100) + ".XXXXXX";
+    std::string tmp = dir + "/.ov-" + path_basename(to).substr(0, 100) + ".XXXXXX";
     const int fd = mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0) return -1;
     const bool ok = write_all(fd, text) && fsync(fd) == 0;

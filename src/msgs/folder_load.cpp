@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "compat/pathname.h"
 #include "general/report.h"
 #include "msgs/attach_rec.h"
 #include "msgs/body_scan.h"
@@ -50,12 +51,6 @@ bool copy_vanished(const msg_folder& f) {
 constexpr int64_t release_step = 1 << 20;
 // The task meter is told of progress at most this often.
 constexpr auto meter_interval = std::chrono::milliseconds(250);
-
-std::string dir_of(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 // The packed date of now.
 std::string date_now() {
@@ -241,7 +236,7 @@ bool Loader::open_copy() {
         error_message(MSG_SYS_ERROR, CATMSG(24011), f_.mf_tmpname.c_str());
         return false;
     }
-    if (!has_room(dir_of(f_.mf_tmpname), end_ - start_)) {
+    if (!has_room(path_dirname(f_.mf_tmpname), end_ - start_)) {
         error_message(MSG_ERROR, CATMSG(24034), f_.mf_tmpname.c_str(),
                       static_cast<long long>(end_ - start_));
         return false;

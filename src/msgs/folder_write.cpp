@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+#include "compat/pathname.h"
 #include "general/report.h"
 #include "msgs/copy_msg.h"
 #include "msgs/copy_opts.h"
@@ -38,17 +39,6 @@ constexpr int retry_update = 100;
 bool var_set(const char* name) { return get_var(name) != nullptr; }
 
 bool stdin_is_terminal() { return !(ov_engine().engine_flags & EF_NOT_TTY); }
-
-std::string dir_of(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string base_of(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 int64_t read_to(const msg_folder& f) {
     return f.mf_msgs[static_cast<size_t>(f.mf_group.msg_cnt)].m_offset;
@@ -157,7 +147,7 @@ struct MboxUndo {
 };
 
 bool open_target(Target& t, const std::string& real, const struct stat& old) {
-    std::string name = dir_of(real) + "/.ov-" + base_of(real).substr(0, 100) + ".XXXXXX";
+    std::string name = path_dirname(real) + "/.ov-" + path_basename(real).substr(0, 100) + ".XXXXXX";
     int fd = mkostemp(name.data(), O_CLOEXEC);
     if (fd >= 0) {
         bool same_owner = old.st_uid == geteuid() && old.st_gid == getegid();
@@ -346,8 +336,8 @@ int check_update_space(const std::string& path, const std::string* mbox_path, bo
         if (moves) mbox_bytes += m.m_size;
         else folder_bytes += m.m_size + (index ? 192 : 0);
     }
-    if (!has_room(dir_of(path), folder_bytes)) return -1;
-    if (mbox_path && mbox_bytes > 0 && !has_room(dir_of(*mbox_path), mbox_bytes)) return -1;
+    if (!has_room(path_dirname(path), folder_bytes)) return -1;
+    if (mbox_path && mbox_bytes > 0 && !has_room(path_dirname(*mbox_path), mbox_bytes)) return -1;
     return 0;
 }
 
@@ -540,7 +530,7 @@ int rewrite_folder(msg_folder& f, const char* text, bool leaving) {
                 ok = false;
             } else {
                 target.path.clear();
-                (void)fsync_dir(dir_of(real));
+                (void)fsync_dir(path_dirname(real));
             }
         } else if (fsync(target.fd) != 0) {
             error_message(MSG_SYS_ERROR, CATMSG(24201), abbrev_path(name).c_str(),

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "compat/pathname.h"
 #include "general/catalog.h"
 #include "general/report.h"
 
@@ -31,12 +32,6 @@ FILE* stream_on(int fd) {
     FILE* fp = ::fdopen(copy, "a");
     if (!fp) ::close(copy);
     return fp;
-}
-
-std::string dir_of(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // Whether the file of `fd`, of `size` bytes, ends with an empty line.
@@ -109,7 +104,7 @@ std::unique_ptr<AppendFile> append_open(const std::string& path, AppendMode mode
         return f;
     }
     // Replace: a new file in the same directory, with the old one's mode.
-    std::string tmpl = dir_of(path) + "/.ovsaveXXXXXX";
+    std::string tmpl = path_dirname(path) + "/.ovsaveXXXXXX";
     int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
     if (fd < 0) {
         report_open(path, errno);
