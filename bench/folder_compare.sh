@@ -30,7 +30,8 @@ measure() {
     for ((i = 0; i < runs; i++)); do
         # Not /dev/null: grep stops at its first match when it writes there.
         /usr/bin/time -f '%e %M' -o "$home/time" "$@" >"$home/out" 2>&1 || true
-        read -r s m <"$home/time"
+        # The last line: a failing command has a line of its own before it.
+        read -r s m < <(tail -n 1 "$home/time")
         if [ -z "$best" ] || awk -v a="$s" -v b="$best" 'BEGIN { exit !(a < b) }'; then
             best=$s
             kb=$m
@@ -59,7 +60,7 @@ for n in 10000 100000; do
     read -r ws wk <<<"$(measure "$runs" "${open_folder[@]}" -f "$box" -e 'calc 0')"
     ro_time[$n]=$rs
     printf '%-9s %8.0f %9s %8.2f | %8.2f %8.1f %6.2f | %8.2f %8.1f %6.2f\n' "$n" \
-        "$(awk -v b="$(stat -c %s "$box")" 'BEGIN { print b / 1e6 }')" "$count" "$gs" \
+        "$(awk -v b="$(stat -L -c %s "$box")" 'BEGIN { print b / 1e6 }')" "$count" "$gs" \
         "$rs" "$(awk -v k="$rk" 'BEGIN { print k / 1024 }')" \
         "$(awk -v a="$rs" -v b="$gs" 'BEGIN { print a / b }')" \
         "$ws" "$(awk -v k="$wk" 'BEGIN { print k / 1024 }')" \
@@ -69,3 +70,40 @@ echo "read-only open, 100,000 against 10,000 messages: $(awk -v a="${ro_time[100
     -v b="${ro_time[10000]}" 'BEGIN { printf "%.1fx", a / b }')"
 echo "(ratio: the open's seconds over grep's; the writable open copies the file into its"
 echo " temporary copy in \$TMPDIR/orvex-<uid>, in the kernel where the file system allows)"
+
+# Searching and sorting the same mailboxes, read-only: the seconds of the
+# open followed by the command, less the open's.  pick -i over every line
+# (a word no message holds, so that every byte is read, and one that most
+# hold) beside grep -ci on the file; pick -s and the sorts as a share of the
+# open.
+echo
+printf '%-9s %-22s %8s %8s %7s\n' messages command seconds against ratio
+declare -A sort_time
+for n in 10000 100000; do
+    box="$build/bench/m$((n / 1000))k.mbox"
+    runs=3
+    [ "$n" -ge 100000 ] && runs=2
+    read -r open_s _ <<<"$(measure "$runs" "${open_folder[@]}" -r -f "$box" -e 'calc 0')"
+    for word in zyxwvut friday; do
+        read -r gs _ <<<"$(measure "$runs" env LC_ALL=C grep -ci "$word" "$box")"
+        read -r ps _ <<<"$(measure "$runs" "${open_folder[@]}" -r -f "$box" -e "set quiet=pick; pick -i $word | calc 0")"
+        t=$(awk -v a="$ps" -v b="$open_s" 'BEGIN { d = a - b; print d < 0 ? 0 : d }')
+        printf '%-9s %-22s %8.2f %8s %7.2f\n' "$n" "pick -i $word" "$t" "grep-ci" \
+            "$(awk -v a="$t" -v b="$gs" 'BEGIN { print (b > 0 ? a / b : 0) }')"
+    done
+    for cmd in "pick -s budget" "sort -d" "sort s" "sort -td"; do
+        line="$cmd"
+        [ "${cmd%% *}" = pick ] && line="set quiet=pick; $cmd | calc 0"
+        read -r cs _ <<<"$(measure "$runs" "${open_folder[@]}" -r -f "$box" -e "$line")"
+        t=$(awk -v a="$cs" -v b="$open_s" 'BEGIN { d = a - b; print d < 0 ? 0 : d }')
+        sort_time["$n $cmd"]=$t
+        printf '%-9s %-22s %8.2f %8s %7.2f\n' "$n" "$cmd" "$t" "open" \
+            "$(awk -v a="$t" -v b="$open_s" 'BEGIN { print a / b }')"
+    done
+done
+for cmd in "sort -d" "sort s" "sort -td"; do
+    echo "$cmd, 100,000 against 10,000 messages: $(awk -v a="${sort_time["100000 $cmd"]}" \
+        -v b="${sort_time["10000 $cmd"]}" 'BEGIN { if (b > 0) printf "%.1fx", a / b; else printf "(the 10,000 took less than the timer shows)" }')"
+done
+echo "(pick and sort: seconds of the open with the command less those of the open alone;"
+echo " ratio: over grep -ci's seconds, or over the open's)"

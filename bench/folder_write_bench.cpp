@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "general/catalog.h"
@@ -37,13 +38,19 @@ void quiet_exit(int) { std::abort(); }
 constexpr GuiApi quiet_screen = {quiet_print, quiet_print, quiet_box,  quiet_confirm,
                                  quiet_help,  quiet_bell,  quiet_wait, quiet_exit};
 
+// The directory of the folders, removed with them at the end.
+struct WorkDir {
+    std::string path;
+    WorkDir() {
+        path = std::string(getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp") + "/ov-wbench-XXXXXX";
+        if (!mkdtemp(path.data())) std::abort();
+    }
+    ~WorkDir() { std::filesystem::remove_all(path); }
+};
+
 std::string work_dir() {
-    static const std::string dir = [] {
-        std::string d = std::string(getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp") + "/ov-wbench-XXXXXX";
-        if (!mkdtemp(d.data())) std::abort();
-        return d;
-    }();
-    return dir;
+    static const WorkDir dir;
+    return dir.path;
 }
 
 // The folder of n messages, made once.

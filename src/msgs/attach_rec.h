@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "general/named_link.h"
+#include "msgs/attach_text.h"
 #include "msgs/mime_params.h"
 
 // Bits of attach_rec::flags kept here; AF_REMOVED and AF_OVERSIZED are in
@@ -27,8 +28,10 @@ enum : uint32_t {
     AF_NAME_MADE_UP = 0x2,  // the sender gave the part no name
 };
 
-// A record is made zero-filled (every string empty, every number 0) and is
-// never copied or moved: the node name points into `path`.
+// A record is made zero-filled (every text empty, every number 0) and is
+// never copied or moved: the node name points into `path`.  The text fields
+// are attach_text (msgs/attach_text.h): 8 bytes when empty, and a value
+// copied from another record's field is shared with it.
 struct attach_rec : named_link {
     attach_rec() = default;
     attach_rec(const attach_rec&) = delete;
@@ -37,27 +40,27 @@ struct attach_rec : named_link {
     // The node name: the full path of the file that holds the part's data
     // (an attached file, a temporary copy, or the file a message part is
     // written to).  Set it with attach_set_name.
-    std::string path;
+    attach_text path;
     uint32_t flags = 0;
+    int type_code = 0;  // msgs/mime_types.h codes
+    int encoding_code = 0;
+    int charset_code = 0;      // 0 when not text/plain
     int64_t offset = 0;        // where the part's content begins in the folder file
     int64_t length = 0;        // content length in bytes
     int64_t lines = 0;         // content length in lines
-    std::string type;          // type name: type/subtype, or the Sun or RFC 1154 word
-    std::string content_name;  // the name proposed for the part, without directory
-    std::string description;
-    std::string encoding;  // the coder that undoes the part's encoding; empty or "none": none
-    std::string transfer_encoding;  // the raw Content-Transfer-Encoding value
-    std::string content_id;
-    std::string mime_version;
-    int type_code = 0;  // msgs/mime_types.h codes
-    int encoding_code = 0;
-    int charset_code = 0;           // 0 when not text/plain
-    std::string content_type;       // the Content-Type value; after parsing the bare type
-    std::string content_type_full;  // the whole value with parameters, before parsing
-    std::string name_as_sent;       // the name as sent when content_name had to be changed
+    attach_text type;          // type name: type/subtype, or the Sun or RFC 1154 word
+    attach_text content_name;  // the name proposed for the part, without directory
+    attach_text description;
+    attach_text encoding;  // the coder that undoes the part's encoding; empty or "none": none
+    attach_text transfer_encoding;  // the raw Content-Transfer-Encoding value
+    attach_text content_id;
+    attach_text mime_version;
+    attach_text content_type;       // the Content-Type value; after parsing the bare type
+    attach_text content_type_full;  // the whole value with parameters, before parsing
+    attach_text name_as_sent;       // the name as sent when content_name had to be changed
+    attach_text decoding_hint;
+    attach_text data_type;  // the type name attachment-types lookups find the part by
     mime_params params;
-    std::string decoding_hint;
-    std::string data_type;  // the type name attachment-types lookups find the part by
 };
 
 // Sets the record's path and makes the node name point at it (null for an
@@ -91,7 +94,7 @@ enum class AttachAction : int {
 struct attach_header_row {
     AttachAction action;
     std::string_view header;  // with its ":"
-    std::string attach_rec::*text_field;
+    attach_text attach_rec::*text_field;
     int64_t attach_rec::*number_field;
 };
 

@@ -1,5 +1,6 @@
 #include "msgs/dates.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <ctime>
@@ -82,10 +83,17 @@ const char* const weekday_names[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", 
 const char* const month_names[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
+// Made at its exact size (a reserve would round the room up): every
+// message record keeps two.
 std::string pack_date(const PackedDate& date) {
-    std::string out = std::to_string(date.seconds);
-    out.append(std::string_view(date.weekday).substr(0, 3));
-    out.append(date.zone);
+    char digits[24];
+    char* end = std::to_chars(digits, digits + sizeof digits, date.seconds).ptr;
+    const std::string_view weekday = std::string_view(date.weekday).substr(0, 3);
+    const auto n = static_cast<size_t>(end - digits);
+    std::string out(n + weekday.size() + date.zone.size(), '\0');
+    char* at = std::copy(digits, end, out.data());
+    at = std::copy(weekday.begin(), weekday.end(), at);
+    std::copy(date.zone.begin(), date.zone.end(), at);
     return out;
 }
 

@@ -169,9 +169,9 @@ void reduce_part_names(msg_rec& msg) {
     if (!head) return;
     attach_rec* rec = head;
     do {
-        std::string& name = rec->content_name;
+        attach_text& name = rec->content_name;
         const size_t slash = name.rfind('/');
-        if (slash != std::string::npos) name.erase(0, slash + 1);
+        if (slash != std::string::npos) name = name.substr(slash + 1);
         if (name == "." || name == "..") name.clear();
         rec = attach_next(rec);
     } while (rec && rec != head);

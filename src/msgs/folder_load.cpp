@@ -11,6 +11,8 @@
 #include <exception>
 #include <new>
 #include <optional>
+#include <unordered_map>
+#include <vector>
 
 #include "general/report.h"
 #include "msgs/attach_rec.h"
@@ -43,7 +45,7 @@ bool copy_vanished(const msg_folder& f) {
 
 // Pages of the folder file behind the message being read are given back in
 // steps of this size.
-constexpr int64_t release_step = 4 << 20;
+constexpr int64_t release_step = 1 << 20;
 // The task meter is told of progress at most this often.
 constexpr auto meter_interval = std::chrono::milliseconds(250);
 
@@ -57,6 +59,60 @@ std::string dir_of(const std::string& path) {
 std::string date_now() {
     if (std::optional<std::string> d = parse_date(rfc822_date())) return *d;
     return std::string(no_date);
+}
+
+// Equal texts and parameter lists of the part records of one load are
+// stored once: most parts of a folder say the same few things ("text/plain",
+// "7bit", "charset=utf-8"), and each record's fields are made to share the
+// buffers of equal values met before.  The table stops growing at a bound,
+// so a folder of ever new values costs no more than before.
+class PartSharing {
+public:
+    void share(attach_rec& rec);
+
+private:
+    static constexpr size_t max_texts = 4096;
+    static constexpr size_t max_text_size = 512;
+    static constexpr size_t max_lists = 8;
+
+    std::unordered_map<std::string_view, attach_text> texts_;
+    std::vector<mime_pair_list> lists_;
+    size_t next_list_ = 0;
+};
+
+constexpr attach_text attach_rec::*shared_fields[] = {
+    &attach_rec::type,          &attach_rec::content_name,      &attach_rec::description,
+    &attach_rec::encoding,      &attach_rec::transfer_encoding, &attach_rec::content_id,
+    &attach_rec::mime_version,  &attach_rec::content_type,      &attach_rec::content_type_full,
+    &attach_rec::name_as_sent,  &attach_rec::decoding_hint,     &attach_rec::data_type,
+};
+
+void PartSharing::share(attach_rec& rec) {
+    for (attach_text attach_rec::*field : shared_fields) {
+        attach_text& text = rec.*field;
+        if (text.empty() || text.size() > max_text_size) continue;
+        if (auto it = texts_.find(text.view()); it != texts_.end()) {
+            if (!text.shares(it->second)) text = it->second;
+        } else if (texts_.size() < max_texts) {
+            attach_text kept = text;
+            const std::string_view key = kept.view();
+            texts_.emplace(key, std::move(kept));
+        }
+    }
+    mime_pair_list& pairs = rec.params.pairs;
+    if (pairs.empty()) return;
+    for (const mime_pair_list& list : lists_) {
+        if (list == pairs) {
+            if (!pairs.shares(list)) pairs = list;
+            return;
+        }
+    }
+    if (lists_.size() < max_lists) {
+        lists_.push_back(pairs);
+    } else {
+        lists_[next_list_] = pairs;
+        next_list_ = (next_list_ + 1) % max_lists;
+    }
 }
 
 class Loader {
@@ -126,6 +182,7 @@ private:
     std::chrono::steady_clock::time_point last_meter_;
     std::string meter_text_;
     BodySource body_source_;
+    PartSharing sharing_;
     int unwinding_ = std::uncaught_exceptions();
     int64_t read_before_ = 0;  // the spare record's mark when the load began
 };
@@ -251,6 +308,13 @@ void Loader::finish_message(int64_t end_out) {
                 rec = attach_next(rec);
             } while (rec && rec != head);
         }
+    }
+    if (attach_rec* head = m.m_attach.get()) {
+        attach_rec* rec = head;
+        do {
+            sharing_.share(*rec);
+            rec = attach_next(rec);
+        } while (rec && rec != head);
     }
     in_msg_ = false;
 }

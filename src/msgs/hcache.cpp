@@ -1,5 +1,7 @@
 #include "msgs/hcache.h"
 
+#include "msgs/msg_flags.h"
+
 #include <unistd.h>
 
 #include <cerrno>
@@ -115,28 +117,11 @@ void mcache_free(msg_hcache* cache) {
     HcacheFree{}(cache);
 }
 
-std::string status_letters(uint32_t flags) {
-    std::string out;
-    if (flags & ARRIVED) out += '!';
-    if (flags & SAVED) out += 'S';
-    if (flags & REPLIED) out += 'r';
-    if (flags & FORWARDED) out += 'f';
-    if (flags & PRINTED) out += 'p';
-    if (flags & DELETED) out += 'D';
-    if (flags & PRESERVED) out += 'P';
-    if (flags & UNREAD) out += (flags & OLD) ? 'U' : 'N';
-    if (flags & OLD) out += (flags & UNREAD) ? 'O' : 'R';
-    if (flags & ATTACHMENT) out += 'A';
-    if (flags & MIME) out += 'M';
-    if (flags & HIDDEN) out += 'H';
-    return out;
-}
-
 const HcacheEntry* mcache_pseudo(const msg_rec& msg, std::string_view name) {
     const std::string lname = lower_copy(name);
     std::string text;
     if (lname == "status") {
-        text = status_letters(msg.m_flags);
+        text = flags_to_text(msg.m_flags, false);
     } else if (lname == "priority" || lname == "x-ov-priority") {
         int bit = 0;
         for (int b = 31; b >= 1; --b) {
@@ -261,6 +246,4 @@ std::optional<std::string> mcache_fetch_header(const msg_rec& msg, std::string_v
     return fetch(msg, name, failed);
 }
 
-void mcache_reset() {
-    hstate().block_valid = false;
-}
+void mcache_reset() { hstate().block_valid = false; }

@@ -88,8 +88,3 @@ void mcache_put(msg_rec& msg, std::string_view name, std::string_view value);
 // are rebuilt and whenever the folder file may have changed.
 void mcache_reset();
 
-// The status letters of a status word in brief form: one letter per bit
-// set, from the lowest bit up ("!" arrived, "S", "r", "f", "p", "D", "P",
-// "U" unread and old, "N" unread, "O" old and unread, "R" read, "A", "M",
-// "H").
-[[nodiscard]] std::string status_letters(uint32_t flags);

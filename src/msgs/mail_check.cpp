@@ -69,6 +69,19 @@ std::string line_at(int fd, int64_t offset) {
     return line;
 }
 
+std::string read_bytes(int fd, int64_t from, int64_t count) {
+    std::string out(static_cast<size_t>(count), '\0');
+    size_t got = 0;
+    while (got < out.size()) {
+        const ssize_t n = pread(fd, out.data() + got, out.size() - got, from + static_cast<int64_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    out.resize(got);
+    return out;
+}
+
 // Whether the bytes of `path` from `offset` on are a continuation of what
 // was loaded: the offset begins a line, and that line separates messages.
 bool separator_at(const std::string& path, int64_t offset, uint32_t kind) {
@@ -93,18 +106,6 @@ int64_t read_to(const msg_folder& f) {
 // How many bytes before the end of what was read are compared.
 constexpr int64_t tail_bytes = 1024;
 
-std::string read_bytes(int fd, int64_t from, int64_t count) {
-    std::string out(static_cast<size_t>(count), '\0');
-    size_t got = 0;
-    while (got < out.size()) {
-        const ssize_t n = pread(fd, out.data() + got, out.size() - got, from + static_cast<int64_t>(got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += static_cast<size_t>(n);
-    }
-    out.resize(got);
-    return out;
-}
 
 // The bytes the file should hold before `end`: those noted after the last
 // load or write, else (right after the folder was opened) the end of the
@@ -142,6 +143,15 @@ FileChange judge_file(const msg_folder& f, struct stat& st) {
     const int64_t done = read_to(f);
     if (st.st_size <= done) return FileChange::rewritten;
     if (f.mf_group.msg_cnt == 0 && done == 0) return FileChange::appended;
+    if (f.mf_type == FK_DELIMITED && f.mf_group.msg_cnt > 0 && f.mf_fd >= 0) {
+        // The last message must have been closed: a delimiter line after
+        // it would otherwise be its end, not the start of new mail.
+        const msg_rec& last = f.mf_msgs[static_cast<size_t>(f.mf_group.msg_cnt - 1)];
+        const std::string closing = "\n" + std::string(msg_separator);
+        const int64_t n = static_cast<int64_t>(closing.size());
+        if (last.m_size < n + 4 || read_bytes(f.mf_fd, last.m_offset + last.m_size - n, n) != closing)
+            return FileChange::rewritten;
+    }
     return separator_at(f.mf_name, done, f.mf_type) && tail_matches(f, st, done) ? FileChange::appended
                                                                                  : FileChange::rewritten;
 }

@@ -110,7 +110,7 @@ void mime_params_parse_list(std::string_view text, mime_params& params) {
 }
 
 void mime_param_add(mime_params& params, std::string_view name, std::string_view value) {
-    params.pairs.push_back({std::string(name), std::string(value)});
+    params.pairs.edit().push_back({std::string(name), std::string(value)});
     if (ov_engine().debug_level)
         debug_print(CATMSG(24144), params.pairs.back().name.c_str(),
                     params.pairs.back().value.c_str());
@@ -123,7 +123,7 @@ const std::string* mime_param_get(std::string_view name, const mime_params& para
 }
 
 void mime_params_copy(mime_params& destination, const mime_params& source) {
-    if (&destination != &source) destination.pairs = source.pairs;
+    destination.pairs = source.pairs;
 }
 
 void mime_params_format(std::string& out, const mime_params& params) {
@@ -137,7 +137,7 @@ void mime_params_format(std::string& out, const mime_params& params) {
 }
 
 void mime_params_free(mime_params& params) {
-    std::vector<mime_param>().swap(params.pairs);
+    params.pairs.clear();
 }
 
 bool shell_safe(std::string& out, std::string_view text, bool also_glob) {
@@ -343,4 +343,39 @@ bool part_removed_by_recipient(const attach_rec& part) {
     if (part.type_code != MT_MESSAGE_EXTERNAL_BODY) return false;
     const std::string* access = mime_param_get("access-type", part.params);
     return access && same_name(*access, "x-removed-by-recipient");
+}
+
+namespace {
+
+constexpr uint32_t shared_for_good = std::numeric_limits<uint32_t>::max();
+
+}  // namespace
+
+mime_pair_list::Block* mime_pair_list::share(Block* b) noexcept {
+    if (b && b->refs != shared_for_good) ++b->refs;
+    return b;
+}
+
+void mime_pair_list::release(Block* b) noexcept {
+    if (!b || b->refs == shared_for_good) return;
+    if (--b->refs == 0) delete b;
+}
+
+std::vector<mime_param>& mime_pair_list::edit() {
+    if (!block_) {
+        block_ = new Block{1, {}};
+    } else if (block_->refs != 1) {
+        Block* own = new Block{1, block_->pairs};
+        release(block_);
+        block_ = own;
+    }
+    return block_->pairs;
+}
+
+bool operator==(const mime_pair_list& a, const mime_pair_list& b) noexcept {
+    if (a.block_ == b.block_) return true;
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].name != b[i].name || a[i].value != b[i].value) return false;
+    return true;
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct attach_rec;
@@ -19,10 +20,68 @@ struct mime_param {
     std::string value;  // unquoted
 };
 
+// The pairs of a part's parameters: reads like a const
+// std::vector<mime_param>; copies share one list (a part record holds 8
+// bytes for it, and parts with equal parameters can hold one list), and a
+// change through edit() first gives this holder a list of its own.  A list
+// shared more than 4 billion times is never released.
+class mime_pair_list {
+public:
+    mime_pair_list() noexcept = default;
+    mime_pair_list(const mime_pair_list& other) noexcept : block_(share(other.block_)) {}
+    mime_pair_list(mime_pair_list&& other) noexcept
+        : block_(std::exchange(other.block_, nullptr)) {}
+    ~mime_pair_list() { release(block_); }
+    mime_pair_list& operator=(const mime_pair_list& other) noexcept {
+        Block* b = share(other.block_);
+        release(block_);
+        block_ = b;
+        return *this;
+    }
+    mime_pair_list& operator=(mime_pair_list&& other) noexcept {
+        if (this != &other) {
+            release(block_);
+            block_ = std::exchange(other.block_, nullptr);
+        }
+        return *this;
+    }
+
+    [[nodiscard]] bool empty() const noexcept { return size() == 0; }
+    [[nodiscard]] std::size_t size() const noexcept { return block_ ? block_->pairs.size() : 0; }
+    [[nodiscard]] const mime_param* begin() const noexcept {
+        return block_ ? block_->pairs.data() : nullptr;
+    }
+    [[nodiscard]] const mime_param* end() const noexcept { return begin() + size(); }
+    [[nodiscard]] const mime_param& operator[](std::size_t i) const noexcept { return begin()[i]; }
+    [[nodiscard]] const mime_param& front() const noexcept { return begin()[0]; }
+    [[nodiscard]] const mime_param& back() const noexcept { return begin()[size() - 1]; }
+    void clear() noexcept {
+        release(block_);
+        block_ = nullptr;
+    }
+    // The list to change, this holder's own.
+    [[nodiscard]] std::vector<mime_param>& edit();
+
+    [[nodiscard]] bool shares(const mime_pair_list& other) const noexcept {
+        return block_ == other.block_;
+    }
+    friend bool operator==(const mime_pair_list& a, const mime_pair_list& b) noexcept;
+
+private:
+    struct Block {
+        uint32_t refs;
+        std::vector<mime_param> pairs;
+    };
+    static Block* share(Block* b) noexcept;
+    static void release(Block* b) noexcept;
+
+    Block* block_ = nullptr;
+};
+
 // The pairs in the order they were added; duplicates are kept, and lookup
 // finds the first.
 struct mime_params {
-    std::vector<mime_param> pairs;
+    mime_pair_list pairs;
 };
 
 // Empties the list and fills it from the parameters of a Content-Type

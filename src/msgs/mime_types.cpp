@@ -147,7 +147,10 @@ int mime_type_for_attach_type(std::string_view name) {
 
 void parse_content_type(attach_rec& part) {
     part.content_type_full = part.content_type;
-    mime_params_parse(part.content_type, part.params);
+    std::string bare = part.content_type;
+    mime_params_parse(bare, part.params);
+    // An unchanged value keeps the buffer it shares with content_type_full.
+    if (bare.size() != part.content_type.size()) part.content_type = bare;
 
     part.type_code = mime_type_code(part.content_type);
     if (part.type_code > MIME_EXTENDED) {

@@ -9,11 +9,15 @@
 #include "msgs/header_words.h"
 #include "msgs/headers_cmd.h"
 #include "msgs/line_set.h"
+#include "msgs/loops.h"
 #include "msgs/msg_flags.h"
 #include "msgs/mime_types.h"
 #include "msgs/msg_group.h"
 #include "msgs/msg_list.h"
+#include "msgs/pick.h"
+#include "msgs/sort.h"
 #include "msgs/status_cmds.h"
+#include "msgs/summary.h"
 #include "shell/engine_main.h"
 #include "shell/var_hooks.h"
 
@@ -22,10 +26,13 @@ namespace {
 void register_msgs_commands() {
     register_msg_list_commands();
     register_folder_cmd_commands();
+    register_headers_commands();
     register_display_commands();
     register_status_commands();
     register_msg_flags_commands();
-    register_headers_commands();
+    register_loop_commands();
+    register_sort_commands();
+    register_pick_commands();
 }
 
 // The computed variables the folders keep; the others stay with the hook
@@ -67,6 +74,12 @@ void msgs_install() {
     };
     hooks.computed_var = [before = hooks.computed_var](std::string_view name) { return folder_var(before, name); };
     hooks.clear_hidden_marks = clear_hidden_marks;
+    hooks.message_format = [](std::string_view format) -> std::optional<std::string> {
+        const msg_group& own = current_folder().mf_group;
+        if (own.msg_cnt <= 0 || own.mg_current < 0 || own.mg_current >= own.msg_cnt)
+            return std::nullopt;
+        return format_hdr_fmt(own.mg_current, format, false);
+    };
     install_line_set_hooks();
     mime_hooks().decode_header_value = [](std::string_view value) {
         std::string out;

@@ -11,23 +11,22 @@ bool is_blank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0;
 
 WordKind separator_kind(char c) { return c == ';' ? WordKind::list_sep : WordKind::pipe_sep; }
 
-}  // namespace
+using Ranges = std::vector<std::pair<size_t, size_t>>;
 
-std::optional<SplitResult> mk_argv(std::string_view text, bool expand) {
-    return mk_argv(text, 0, expand);
-}
-
-std::optional<SplitResult> mk_argv(std::string_view text, size_t from, bool expand) {
+std::optional<SplitResult> split(std::string_view text, size_t from, bool expand,
+                                 const Ranges* ranges) {
     const int debug = ov_engine().debug_level;
     SplitResult result;
     bool open_quote = false;
     const size_t len = text.size();
     if (from > len) from = len;
     size_t pos = from;
+    size_t next_range = 0;
 
     while (pos < len) {
         while (pos < len && is_blank(text[pos])) ++pos;
         if (pos >= len) break;
+        const size_t word_begin = pos;
         std::string word;
         WordKind kind = WordKind::word;
         bool quoted = false;  // a quoted empty text is still a word
@@ -79,6 +78,14 @@ std::optional<SplitResult> mk_argv(std::string_view text, size_t from, bool expa
         if (word.empty() && !quoted) continue;
         result.words.push_back(std::move(word));
         result.kinds.push_back(kind);
+        if (ranges) {
+            // Words and ranges both ascend, so one walk serves the line.
+            while (next_range < ranges->size() &&
+                   ((*ranges)[next_range].second <= word_begin ||
+                    (*ranges)[next_range].first == (*ranges)[next_range].second))
+                ++next_range;
+            result.data.push_back(next_range < ranges->size() && (*ranges)[next_range].first < pos);
+        }
         if (kind == WordKind::list_sep) {
             while (pos < len && is_blank(text[pos])) ++pos;
             if (pos < len) result.rest = pos;
@@ -99,4 +106,18 @@ std::optional<SplitResult> mk_argv(std::string_view text, size_t from, bool expa
         debug_print("%s\n", traced.c_str());
     }
     return result;
+}
+
+}  // namespace
+
+std::optional<SplitResult> mk_argv(std::string_view text, bool expand) {
+    return split(text, 0, expand, nullptr);
+}
+
+std::optional<SplitResult> mk_argv(std::string_view text, size_t from, bool expand) {
+    return split(text, from, expand, nullptr);
+}
+
+std::optional<SplitResult> mk_argv_marked(std::string_view text, const Ranges& data_ranges) {
+    return split(text, 0, true, &data_ranges);
 }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "shell/strvec.h"
@@ -24,6 +25,11 @@ struct SplitResult {
     // The number of words, or -1 when a quote was left open (the words are
     // still given).
     int count = 0;
+    // One per word when the split was given data ranges, else empty: true
+    // for a word that holds text made from a message or a folder.  Such a
+    // word is data; commands that read their words again as a line keep it
+    // one word (shell/cmdline.h).
+    std::vector<bool> data;
     // After a ";" separator (expanding mode only): the position in the text
     // where the rest of the line begins, left unsplit; npos when nothing but
     // blanks follows the ";" or there was no ";".
@@ -46,3 +52,9 @@ std::optional<SplitResult> mk_argv(std::string_view text, bool expand);
 // part up to the next ";" separator is read, so splitting a line of n
 // commands this way, one part after another, costs time linear in the line.
 std::optional<SplitResult> mk_argv(std::string_view text, size_t from, bool expand);
+
+// mk_argv in expanding mode over an expanded part (shell/expand.h), each word
+// marked in `data` when any of its characters lies in one of `data_ranges`
+// (positions in `text`, ascending).
+std::optional<SplitResult> mk_argv_marked(
+    std::string_view text, const std::vector<std::pair<size_t, size_t>>& data_ranges);

@@ -25,6 +25,11 @@
 
 namespace {
 
+// The data words of the command now running (is_data_word).
+struct CommandDataWords {
+    strvec words;
+};
+
 
 // After a command that succeeded, its set joins the current folder's and
 // its text is the variable output; a failure empties that.
@@ -55,10 +60,22 @@ int rejected() {
     return -1;
 }
 
-// Runs words [start, end) of `words` as one command.
-int run_command(strvec& words, size_t start, size_t end, msg_group* group) {
+// Runs words [start, end) of the part as one command.
+int run_command(SplitResult& part, size_t start, size_t end, msg_group* group) {
+    strvec& words = part.words;
+    strvec data;
+    for (size_t i = start; i < end && i < part.data.size(); ++i)
+        if (part.data[i]) data.push_back(words[i]);
     strvec command(std::make_move_iterator(words.begin() + static_cast<std::ptrdiff_t>(start)),
                    std::make_move_iterator(words.begin() + static_cast<std::ptrdiff_t>(end)));
+    // The command's data words, the outer command's back once it returns.
+    struct DataScope {
+        strvec saved;
+        explicit DataScope(strvec words) : saved(std::move(words)) {
+            std::swap(saved, ov_state<CommandDataWords>().words);
+        }
+        ~DataScope() { std::swap(saved, ov_state<CommandDataWords>().words); }
+    } data_scope{std::move(data)};
     int status = exec_argv(static_cast<int>(command.size()), command, group);
     set_output_text(status >= 0, group);
     // A failed command drops the keys a macro still had queued.
@@ -82,7 +99,8 @@ std::optional<SplitResult> split_expanded(const std::string& text, size_t from) 
     }
     const bool more = part->stop != std::string::npos;
     if (more) part->text += ';';
-    auto split = mk_argv(part->text, true);
+    auto split = part->data_ranges.empty() ? mk_argv(part->text, true)
+                                           : mk_argv_marked(part->text, part->data_ranges);
     if (!split) return std::nullopt;
     // The rest is a position in the line, behind the ";" that ended the part.
     split->rest = std::string::npos;
@@ -110,7 +128,7 @@ std::optional<CommandList> build_command(std::string_view line, strvec* history_
     count = 0;
     std::optional<std::string> text = expand_history_and_aliases(line, history_slot);
     if (!text) return std::nullopt;
-    CommandList list{std::move(*text), {}};
+    CommandList list{std::move(*text), {}, {}};
     auto first = split_expanded(list.text, 0);
     if (!first) return std::nullopt;
     count = first->count;
@@ -159,6 +177,7 @@ int exec_argv_list(CommandList list, msg_group* group) {
     int pipe_state = (st.engine_flags & EF_OUTPUT_PIPED) ? 1 : 0;
     int status = 0;
     SplitResult part = std::move(list.first);
+    if (list.each_part) list.each_part(part);
     // A list given no set has one of its own, which its commands fill and
     // hand along its pipes.
     std::shared_ptr<msg_group> own_set;
@@ -182,7 +201,7 @@ int exec_argv_list(CommandList list, msg_group* group) {
             } else {
                 pipe_state = 0;
             }
-            status = run_command(words, start, i, group);
+            status = run_command(part, start, i, group);
             if (status != 0 && pipe) {
                 print(CATMSG(26920));
                 pipe_state = -1;
@@ -200,7 +219,7 @@ int exec_argv_list(CommandList list, msg_group* group) {
             st.engine_flags &= ~EF_IN_LIST;
         }
         if (pipe_state >= 0 && start < words.size()) {
-            status = run_command(words, start, words.size(), group);
+            status = run_command(part, start, words.size(), group);
             st.last_status = status;
         }
         st.engine_flags &= ~pipe_bits;
@@ -217,9 +236,47 @@ int exec_argv_list(CommandList list, msg_group* group) {
             break;
         }
         part = std::move(*next);
+        if (list.each_part) list.each_part(part);
         pipe_state = 0;
     }
     return status;
+}
+
+bool is_data_word(std::string_view word) {
+    for (const std::string& w : ov_state<CommandDataWords>().words)
+        if (w == word) return true;
+    return false;
+}
+
+std::string quote_data_word(std::string_view word) {
+    std::string out;
+    out.reserve(word.size() + 2);
+    bool open = false;
+    for (char c : word) {
+        if (c == '\'' || c == '!') {
+            if (open) out += '\'';
+            open = false;
+            out += '"';
+            out += c;
+            out += '"';
+            continue;
+        }
+        if (!open) out += '\'';
+        open = true;
+        out += c;
+    }
+    if (open) out += '\'';
+    if (out.empty()) out = "''";
+    return out;
+}
+
+std::string join_command_words(const strvec& words, size_t from) {
+    std::string out;
+    for (size_t i = from; i < words.size(); ++i) {
+        if (i > from) out += ' ';
+        out += is_data_word(words[i]) ? quote_data_word(words[i]) : words[i];
+    }
+    return out;
 }
 
 int command_loop() {

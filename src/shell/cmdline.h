@@ -3,6 +3,7 @@
 // command loop.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,9 @@ struct msg_group;
 struct CommandList {
     std::string text;
     SplitResult first;
+    // When set, applied to every part once it is split, before its commands
+    // run (the first part included): eval's format expansion of words.
+    std::function<void(SplitResult& part)> each_part;
 };
 
 // The pipe bits of engine_flags (output and input piped).
@@ -77,3 +81,19 @@ int exec_argv_list(CommandList list, msg_group* group);
 // short drops the line being read.  A request to end the program
 // (ov_exit_request) ends it here through cleanup_and_exit.
 int command_loop();
+
+// Whether `word` is, byte for byte, one of the words of the command now
+// running that hold text made from a message or a folder (the $%, $[ ] and
+// $( ) references, SplitResult::data).  Such a word is data: a command that
+// reads its words again as a line keeps it one word.
+[[nodiscard]] bool is_data_word(std::string_view word);
+
+// `word` quoted so that build_command reads it back as exactly its bytes,
+// one word: no history reference, variable reference, separator or "~" in
+// it is read (single quotes around it, each "'" and "!" in double quotes).
+[[nodiscard]] std::string quote_data_word(std::string_view word);
+
+// The words from `from` on joined by blanks, to be read again as a command
+// line: each data word (is_data_word) is quoted by quote_data_word; the
+// other words stand as they are, so that a second expansion sees them.
+[[nodiscard]] std::string join_command_words(const strvec& words, size_t from);

@@ -18,8 +18,10 @@
 #include "shell/ask.h"
 #include "shell/cmdline.h"
 #include "shell/cmdtab.h"
+#include "shell/echo_cmds.h"
 #include "shell/engine_state.h"
 #include "shell/exit.h"
+#include "shell/filters.h"
 #include "shell/functions.h"
 #include "shell/interpose.h"
 #include "shell/gui_api.h"
@@ -321,6 +323,8 @@ void register_engine_commands() {
     register_interpose_commands();
     register_ask_commands();
     register_definition_writers();
+    register_echo_commands();
+    register_filter_commands();
     register_commands(engine_rows);
 }
 

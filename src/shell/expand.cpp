@@ -167,9 +167,22 @@ void append_value(std::string& out, const VarRef& ref, bool in_double) {
 }
 
 // Replaces each "~" word of the expanded text through the expand_path hook.
-std::optional<std::string> expand_tildes(std::string text) {
+// The data ranges of the text move with the replacements made before them.
+std::optional<std::string> expand_tildes(std::string text,
+                                         std::vector<std::pair<size_t, size_t>>& ranges) {
     const VarHooks& h = var_hooks();
     if (!h.expand_path || text.find('~') == std::string::npos) return text;
+    size_t next_range = 0;
+    auto move_ranges = [&](size_t upto, size_t out_size, size_t in_pos) {
+        // Ranges lie in quoted text, never inside a "~" word: every range
+        // that begins before `upto` sits where the output stands now.
+        for (; next_range < ranges.size() && ranges[next_range].first < upto; ++next_range) {
+            const size_t shift_base = ranges[next_range].first;
+            const size_t length = ranges[next_range].second - shift_base;
+            ranges[next_range].first = out_size - (in_pos - shift_base);
+            ranges[next_range].second = ranges[next_range].first + length;
+        }
+    };
     std::string out;
     out.reserve(text.size());
     char quote = 0;
@@ -201,6 +214,7 @@ std::optional<std::string> expand_tildes(std::string text) {
         while (end < text.size() && !is_space(text[end]) &&
                std::string_view("/\\;|'\"").find(text[end]) == std::string_view::npos)
             ++end;
+        move_ranges(i, out.size(), i);
         const std::string word = text.substr(i, end - i);
         std::string error;
         std::optional<std::string> path = h.expand_path(word, error);
@@ -211,6 +225,7 @@ std::optional<std::string> expand_tildes(std::string text) {
         append_one_word(out, *path, false);
         i = end;
     }
+    move_ranges(std::string::npos, out.size(), text.size());
     return out;
 }
 
@@ -378,7 +393,9 @@ std::optional<ExpandedPart> expand_part(std::string_view text, size_t from) {
         } else if (c == '$' && i + 1 < len) {
             std::optional<VarRef> ref = expand_variable(text, i);
             if (!ref) return std::nullopt;
+            const size_t at = out.size();
             append_value(out, *ref, in_double);
+            if (ref->from_message) part.data_ranges.emplace_back(at, out.size());
             i = ref->end;
         } else if (!in_double && c == ';') {
             part.stop = i;
@@ -388,7 +405,7 @@ std::optional<ExpandedPart> expand_part(std::string_view text, size_t from) {
             ++i;
         }
     }
-    std::optional<std::string> tilded = expand_tildes(std::move(out));
+    std::optional<std::string> tilded = expand_tildes(std::move(out), part.data_ranges);
     if (!tilded) return std::nullopt;
     part.text = std::move(*tilded);
     if (ov_engine().debug_level > 3) debug_print("expanded to: %s\n", part.text.c_str());

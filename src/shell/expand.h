@@ -36,6 +36,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 // One reference, expanded.
 struct VarRef {
@@ -56,6 +58,10 @@ struct ExpandedPart {
     // The position in the source text of the unquoted ";" that ended the
     // part (not copied into `text`), or npos when the part ran to the end.
     size_t stop = std::string::npos;
+    // Where values made from a message or a folder stand in `text`: [first,
+    // second) ranges in ascending order, so the split can tell which words
+    // hold such data (shell/argv.h).
+    std::vector<std::pair<size_t, size_t>> data_ranges;
 };
 
 // Expands the command text from position `from` up to the first ";" that

@@ -20,24 +20,31 @@ TaskStack::~TaskStack() {
 namespace {
 
 void push_entry(TaskStack& t, const char* message) {
-    signals_prepare();
-    struct sigaction act {};
-    act.sa_handler = interrupt;
-    // Reads and writes in progress go on; the operation stops at its poll.
-    act.sa_flags = SA_RESTART;
-    sigemptyset(&act.sa_mask);
-    TaskStack::Saved& saved = t.saved[static_cast<size_t>(t.depth)];
-    sigaction(SIGINT, &act, &saved.interrupt_action);
-    sigaction(SIGQUIT, &act, &saved.quit_action);
+    // The outermost operation catches the signals for every one inside it,
+    // so that short inner operations (one per message read) cost no system
+    // calls.
+    if (t.depth == 0) {
+        signals_prepare();
+        struct sigaction act {};
+        act.sa_handler = interrupt;
+        // Reads and writes in progress go on; the operation stops at its poll.
+        act.sa_flags = SA_RESTART;
+        sigemptyset(&act.sa_mask);
+        TaskStack::Saved& saved = t.saved[0];
+        sigaction(SIGINT, &act, &saved.interrupt_action);
+        sigaction(SIGQUIT, &act, &saved.quit_action);
+    }
     t.messages[static_cast<size_t>(t.depth)] = message ? message : CATMSG(27211);
     ++t.depth;
 }
 
 void pop_entry(TaskStack& t) {
     --t.depth;
-    const TaskStack::Saved& saved = t.saved[static_cast<size_t>(t.depth)];
-    sigaction(SIGQUIT, &saved.quit_action, nullptr);
-    sigaction(SIGINT, &saved.interrupt_action, nullptr);
+    if (t.depth == 0) {
+        const TaskStack::Saved& saved = t.saved[0];
+        sigaction(SIGQUIT, &saved.quit_action, nullptr);
+        sigaction(SIGINT, &saved.interrupt_action, nullptr);
+    }
     t.messages[static_cast<size_t>(t.depth)].clear();
 }
 

@@ -42,7 +42,8 @@ struct TaskStack {
     // hooks (the program is ending after a crash).
     int last_depth = 0;
     std::array<std::string, task_max_depth> messages;  // entry i's text
-    // The handlers of SIGINT and SIGQUIT that entry i replaced.
+    // The handlers of SIGINT and SIGQUIT that the outermost entry (0)
+    // replaced; the entries inside it leave the signals alone.
     struct Saved {
         struct sigaction interrupt_action;
         struct sigaction quit_action;

@@ -22,7 +22,7 @@ std::unique_ptr<attach_rec> read_headers(const std::vector<std::string>& lines) 
 TEST(AttachRec, EveryStoringRowFillsItsField) {
     const struct {
         const char* line;
-        std::string attach_rec::*text;
+        attach_text attach_rec::*text;
         int64_t attach_rec::*number;
         const char* text_value;
         int64_t number_value;

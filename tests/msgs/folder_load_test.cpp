@@ -355,6 +355,41 @@ TEST(FolderLoad, PartFileNamesAreBaseNames) {
     EXPECT_GE(parts, 3);
 }
 
+// Parts that say the same things share their texts and parameter lists,
+// and a change to one part leaves the others as they were.
+TEST(FolderLoad, EqualPartTextsAreStoredOnce) {
+    std::string text;
+    for (int i = 0; i < 3; ++i)
+        text += sep(i + 1) +
+                "MIME-Version: 1.0\n"
+                "Content-Type: multipart/mixed; boundary=\"b\"\n\n"
+                "--b\nContent-Type: text/plain; charset=utf-8\n\nhi\n"
+                "--b\nContent-Type: application/octet-stream; name=\"f" + std::to_string(i) +
+                ".bin\"\nContent-Transfer-Encoding: base64\n\neHg=\n"
+                "--b--\n\n";
+    ScratchDir dir;
+    GuiFake gui;
+    TestFolder t(FK_STANDARD, true);
+    EXPECT_EQ(t.load(dir.write("box", text)), 1);
+    ASSERT_EQ(t.f.mf_group.msg_cnt, 3);
+    auto part = [&](int msg, int n) { return attach_nth(t.msg(msg).m_attach.get(), n); };
+    for (int n = 1; n <= 3; ++n) {
+        ASSERT_NE(part(0, n), nullptr);
+        ASSERT_NE(part(2, n), nullptr);
+    }
+    EXPECT_TRUE(part(2, 2)->content_type_full.shares(part(0, 2)->content_type_full));
+    EXPECT_TRUE(part(2, 2)->params.pairs.shares(part(0, 2)->params.pairs));
+    EXPECT_TRUE(part(2, 3)->encoding.shares(part(0, 3)->encoding));
+    EXPECT_EQ(part(0, 3)->content_name, "f0.bin");
+    EXPECT_EQ(part(2, 3)->content_name, "f2.bin");
+    EXPECT_FALSE(part(2, 3)->params.pairs.shares(part(0, 3)->params.pairs));
+    part(2, 2)->content_type_full = "text/html";
+    mime_param_add(part(2, 2)->params, "format", "flowed");
+    EXPECT_EQ(part(0, 2)->content_type_full, "text/plain; charset=utf-8");
+    EXPECT_EQ(part(1, 2)->params.pairs.size(), 1u);
+    EXPECT_EQ(part(2, 2)->params.pairs.size(), 2u);
+}
+
 TEST(FolderLoad, TemporaryCopyIsPrivate) {
     ScratchDir dir;
     GuiFake gui;

@@ -162,6 +162,26 @@ TEST_F(MailCheck, AFileThatNoLongerHoldsWhatWasLoadedIsReadAgain) {
     }
 }
 
+// In a delimited folder a delimiter line after a message left open closes
+// it: that is no new message, and the folder is read again.
+TEST_F(MailCheck, DelimiterAfterAnOpenMessageClosesIt) {
+    const std::string sep = "\1\1\1\1\n";
+    const std::string box = dir.write("box", sep + "Subject: one\n\nfirst\n" + sep + sep + "Subject: two\n\nsecond\n");
+    msg_folder& f = open(box);
+    ASSERT_EQ(f.mf_type, FK_DELIMITED);
+    ASSERT_EQ(f.mf_group.msg_cnt, 2);
+    append(box, sep + sep + "Subject: three\n\nthird\n" + sep);
+    EXPECT_EQ(load_new_mail(false), 1);
+    ASSERT_EQ(f.mf_group.msg_cnt, 3);
+    EXPECT_NE(reported(gui).find(catalogue_text(24360, abbrev_path(box).c_str())), std::string::npos);
+    // Closed now, so a delimiter after the last message begins new mail.
+    append(box, sep + "Subject: four\n\nfourth\n" + sep);
+    gui.rec().printed.clear();
+    EXPECT_EQ(load_new_mail(false), 1);
+    EXPECT_EQ(f.mf_group.msg_cnt, 4);
+    EXPECT_EQ(reported(gui).find(catalogue_text(24360, abbrev_path(box).c_str())), std::string::npos);
+}
+
 // Mail for the system mailbox while another folder is current: that is
 // noted for the mailbox, and the check says so.
 TEST_F(MailCheck, SpoolMailWhileAnotherFolderIsCurrent) {

@@ -1,20 +1,21 @@
 # "?" refuses to stand in a pipe: the listing, then the broken pipe, and the
 # line's status is the failing one.
 $ ? | ?
-> +         ?           calc      functions  p         source       unpreserve
-> -         Display     close     headers    pinup     stop         unretain
-> :a        P           cmd       help       preserve  t            unset
-> :d        Pinup       debug     hide       previous  top          update
-> :f        Print       delete    history    print     type         version
-> :h        Read        disable   iconify    priority  un_hdr       while
-> :m        T           display   ignore     quit      unalias      z
-> :n        Type        enable    interpose  read      uncmd        z+
-> :o        about       exit      mark       readonly  undelete     z-
-> :p        alias       expand    match      retain    unfunction
-> :r        alternates  flags     msg_list   saveopts  unhide
-> :s        arith       folder    my_hdr     set       unignore
-> :u        ask         from      next       shift     uninterpose
-> :v        await       function  open       sound     unmark
+> +         Display     cmd       foreach    next      shift       unignore
+> -         P           debug     from       open      sort        uninterpose
+> :a        Pinup       delete    function   p         sound       unmark
+> :d        Print       disable   functions  pinup     source      unpreserve
+> :f        Read        display   headers    preserve  stop        unretain
+> :h        T           each      help       previous  t           unset
+> :m        Type        echo      hide       print     top         update
+> :n        about       enable    history    priority  type        version
+> :o        alias       error     iconify    quit      un_hdr      while
+> :p        alternates  eval      ignore     read      unalias     z
+> :r        arith       exit      interpose  readonly  uncmd       z+
+> :s        ask         expand    mark       retain    undelete    z-
+> :u        await       filter    match      saveopts  unfilter
+> :v        calc        flags     msg_list   search    unfunction
+> ?         close       folder    my_hdr     set       unhide
 > Type "? command" for the help of one command.
 > broken pipe: the command before "|" failed
 ? 1

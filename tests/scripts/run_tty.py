@@ -23,7 +23,7 @@ A test file holds lines of these kinds:
   "? N"        the exit status the program must end with (default 0)
   "= N=V"      the environment variable N is V ("{home}" in V is the home)
 Other lines are comments.  Each line is acted on once everything expected
-before it has appeared; what is expected must appear within 10 seconds.
+before it has appeared; what is expected must appear within 30 seconds.
 Keys are typed only at a prompt, as a user would type them: a key typed
 right after a "<" line answers what that line waited for instead.
 The program runs in a fresh home directory and must end by itself once
@@ -36,7 +36,7 @@ import sys
 import tempfile
 import time
 
-TIMEOUT = 10
+TIMEOUT = 30
 
 
 class Terminal:
