@@ -13,6 +13,7 @@
 #include "general/catalog.h"
 #include "general/engine_record.h"
 #include "general/report.h"
+#include "msgs/filter_run.h"
 #include "msgs/folder_format.h"
 #include "msgs/folder_keep.h"
 #include "msgs/folder_load.h"
@@ -262,7 +263,6 @@ int open_folder(const std::string* path, msg_folder& fld, msg_group* group, uint
                 int64_t size, bool is_update) {
     FolderState& fs = folder_state();
     EngineState& st = ov_engine();
-    const FolderCmdSeams& seams = cmd_state().seams;
     const bool closing = (flags & OF_CLOSE) != 0;
     const char* progress = is_update ? CATMSG(23886) : CATMSG(23887);
     msg_folder* was_current = fs.current_folder;
@@ -453,8 +453,8 @@ int open_folder(const std::string* path, msg_folder& fld, msg_group* group, uint
          access(path->c_str(), W_OK) != 0))
         fld.mf_flags |= MF_INDEX;
 
-    if (!is_update && (flags & OF_FILTER) && !(flags & OF_NO_FILTER) && seams.run_filters)
-        seams.run_filters("*");
+    if (!is_update && (flags & OF_FILTER) && !(flags & OF_NO_FILTER))
+        run_filters("*", nullptr, FilterListId::filters);
     if (!is_update && is_spool(fld) && count > 1) {
         if (const char* sort = get_var("sort"); sort && find_command("sort")) {
             const uint32_t saved = fld.mf_flags;

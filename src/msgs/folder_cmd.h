@@ -56,9 +56,6 @@ struct FolderCmdSeams {
     // Writes the current folder's index so that its status survives a
     // reload; 0, or -1 on failure.  Empty: no index (-1).
     std::function<int()> write_index;
-    // Runs the filters over the messages of the text (a message list) of
-    // the current folder.  Empty: no filters.
-    std::function<void(const char* list)> run_filters;
     // Shows the summaries after a folder became current on a terminal
     // (the folder status line, then the headers around message `current`,
     // 1-based).  Empty: nothing is shown.

@@ -47,4 +47,5 @@ $ 2 | each 1 echo
 > messages cannot be piped into a loop
 $ calc $status
 > -1
+# The end of the input quits: the changed folder is written back.
 > Updating box: 3 messages kept

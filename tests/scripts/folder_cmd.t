@@ -150,3 +150,13 @@ $ calc $status
 $ close
 $ calc $status
 > -1
+# -f runs the filters over the folder it opens; -F does not.  The end of
+# the input writes back what they changed.
+$ filter del "flags +D"
+$ folder -F b
+$ folder_records
+> 1 0 4 63 0x2080
+$ folder -f a
+$ folder_records
+> 1 0 4 63 0x24a0
+> Updating a: the folder is empty and was removed

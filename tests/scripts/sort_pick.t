@@ -103,5 +103,6 @@ $ pick -x +3 report
 > pick: -x cannot be given with a count of messages
 $ sort d 1,3
 > sort: message 3 does not follow the one before it; only a run of messages can be sorted
+# The end of the input quits: the changed folder is written back.
 > Updating box: 3 messages kept
 ? 1
