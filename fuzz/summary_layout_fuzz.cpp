@@ -1,5 +1,5 @@
-// Feeds arbitrary bytes as a summary column spec (the variable
-// ext_summary_fmt).  A spec is valid or leaves an empty list; a valid one has
+// Feeds arbitrary bytes as a summary column layout (the variable
+// ext_summary_fmt).  A layout is valid or leaves an empty list; a valid one has
 // only columns with a kind and a width, a total that is their sum, a summary
 // format for any width, and a written-back form that reads back as the same
 // columns.  Splitting and removing a column keep the list's shape.
@@ -28,10 +28,10 @@ int64_t sum(const ExtsummList& list) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const unsigned width = data[0];
-    const std::string_view spec(reinterpret_cast<const char*>(data) + 1, size - 1);
+    const std::string_view layout(reinterpret_cast<const char*>(data) + 1, size - 1);
 
     ExtsummList list;
-    if (extsumm_parse(list, spec) == 0) {
+    if (extsumm_parse(list, layout) == 0) {
         check(list.columns.empty() && list.total == 0);
         return 0;
     }
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     (void)extsumm_format_text(list, width);
 
-    const std::string written = extsumm_spec_text(list);
+    const std::string written = extsumm_layout_text(list);
     ExtsummList again;
     check(extsumm_parse(again, written) == 1);
     check(again.columns.size() == list.columns.size() && again.total == list.total);

@@ -11,9 +11,9 @@ namespace {
 
 constexpr int64_t width_limit = INT32_MAX;
 
-class SpecReader {
+class LayoutReader {
 public:
-    explicit SpecReader(std::string_view spec) : s_(spec) {}
+    explicit LayoutReader(std::string_view layout) : s_(layout) {}
 
     bool at_end() const { return pos_ >= s_.size(); }
 
@@ -106,8 +106,8 @@ private:
     size_t pos_ = 0;
 };
 
-bool parse_into(ExtsummList& list, std::string_view spec) {
-    SpecReader reader(spec);
+bool parse_into(ExtsummList& list, std::string_view layout) {
+    LayoutReader reader(layout);
     int64_t total = 0;
     while (!reader.at_end()) {
         std::optional<ExtsummColumn> col = reader.column();
@@ -133,10 +133,10 @@ void extsumm_free(ExtsummList& list) {
     list.total = 0;
 }
 
-int extsumm_parse(ExtsummList& list, std::string_view spec) {
+int extsumm_parse(ExtsummList& list, std::string_view layout) {
     extsumm_free(list);
     try {
-        if (parse_into(list, spec)) return 1;
+        if (parse_into(list, layout)) return 1;
     } catch (const std::bad_alloc&) {
     }
     extsumm_free(list);
@@ -168,7 +168,7 @@ int extsumm_summary_fmt(ExtsummList& list, long width) {
     return set_var("summary_fmt", "=", extsumm_format_text(list, width));
 }
 
-std::string extsumm_spec_text(const ExtsummList& list) {
+std::string extsumm_layout_text(const ExtsummList& list) {
     std::string out;
     for (size_t i = 0; i < list.columns.size(); ++i) {
         const ExtsummColumn& col = list.columns[i];
@@ -193,7 +193,7 @@ std::string extsumm_spec_text(const ExtsummList& list) {
 }
 
 int extsumm_write_spec(const ExtsummList& list) {
-    return set_var("ext_summary_fmt", "=", extsumm_spec_text(list));
+    return set_var("ext_summary_fmt", "=", extsumm_layout_text(list));
 }
 
 void extsumm_scale(ExtsummList& list, int32_t new_total) {

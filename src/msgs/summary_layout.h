@@ -5,7 +5,7 @@
 // summary format summary_fmt is derived for a width in characters; the
 // header bar scales, splits and removes columns and writes the list back.
 //
-// The spec text is a list of columns separated by ";", each a list of
+// The layout text is a list of columns separated by ";", each a list of
 // attributes separated by ",":
 //   c        centred
 //   l        left-aligned (the default)
@@ -15,10 +15,10 @@
 //   fTEXT    a column of kind f with TEXT
 //   s        a column of kind s (no text)
 // A TEXT runs to the two characters "%." (which end it and are not part of
-// it) or to the end of the spec; a backslash and the character after it,
+// it) or to the end of the layout; a backslash and the character after it,
 // and a percent sign and the character after it (other than "."), stay
 // together, so "%%." does not end a text.  A column needs a kind and a
-// width other than 0; the spec needs a total width other than 0.
+// width other than 0; the layout needs a total width other than 0.
 //
 // Example: "w10,m%n%.;w20,r,m%s%." laid out for 69 characters gives the
 // summary format "%19{%n%} %-40{%s%}".
@@ -59,11 +59,11 @@ struct ExtsummList {
 // Makes the list empty.
 void extsumm_init(ExtsummList& list);
 
-// Replaces the list by the columns of `spec`.  Returns 1 when the spec is
-// valid, else 0 with the list empty; an invalid spec is never reported.  A
+// Replaces the list by the columns of `layout`.  Returns 1 when the layout is
+// valid, else 0 with the list empty; an invalid layout is never reported.  A
 // total that would pass 2^31 - 1 is invalid; running out of memory makes the
 // result 0 as well.
-int extsumm_parse(ExtsummList& list, std::string_view spec);
+int extsumm_parse(ExtsummList& list, std::string_view layout);
 
 // Frees the columns.
 void extsumm_free(ExtsummList& list);
@@ -80,12 +80,12 @@ void extsumm_free(ExtsummList& list);
 // assignment returns (0, or -1 when refused).
 int extsumm_summary_fmt(ExtsummList& list, long width);
 
-// The list written back as spec text: "w%ld," for a width other than 0,
+// The list written back as layout text: "w%ld," for a width other than 0,
 // "r," when right-aligned, the kind letter, and for kinds m and f the text
 // followed by "%."; columns separated by ";".  Centring is not written.
-[[nodiscard]] std::string extsumm_spec_text(const ExtsummList& list);
+[[nodiscard]] std::string extsumm_layout_text(const ExtsummList& list);
 
-// Assigns extsumm_spec_text to the variable ext_summary_fmt; returns what
+// Assigns extsumm_layout_text to the variable ext_summary_fmt; returns what
 // the assignment returns.
 int extsumm_write_spec(const ExtsummList& list);
 

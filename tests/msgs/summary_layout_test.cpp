@@ -1,4 +1,4 @@
-// The summary column layout: parsing column specs, the summary format laid
+// The summary column layout: parsing column layouts, the summary format laid
 // out for a width, writing the list back, and scaling, splitting and
 // removing columns.
 #include "msgs/summary_layout.h"
@@ -25,7 +25,7 @@ std::vector<Col> cols(const ExtsummList& list) {
 
 struct ParseCase {
     const char* name;
-    std::string spec;
+    std::string layout;
     bool valid;
     std::vector<Col> columns;
     int32_t total;
@@ -42,7 +42,7 @@ TEST_P(ExtsummParse, ReadsTheColumnsOrNothing) {
     ExtsummList list;
     // A list holding columns already: they are replaced either way.
     ASSERT_EQ(extsumm_parse(list, "w3,s"), 1);
-    EXPECT_EQ(extsumm_parse(list, c.spec), c.valid ? 1 : 0);
+    EXPECT_EQ(extsumm_parse(list, c.layout), c.valid ? 1 : 0);
     EXPECT_EQ(cols(list), c.columns);
     EXPECT_EQ(list.total, c.total);
 }
@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"WidthWithoutDigits", "w ,s", false, {}, 0},
         ParseCase{"NoSeparatorAfterAColumn", "w5,s w6,s", false, {}, 0},
         ParseCase{"AnEmptyColumn", "w5,s;;w6,s", false, {}, 0},
-        ParseCase{"EmptySpec", "", false, {}, 0},
+        ParseCase{"EmptyLayout", "", false, {}, 0},
         ParseCase{"ATotalBeyond32Bits", "w2147483647,s;w1,s", false, {}, 0},
         ParseCase{"AWidthBeyond32Bits", "w99999999999,s", false, {}, 0}));
 
@@ -91,7 +91,7 @@ TEST(Extsumm, TheExampleLaidOutFor69CharactersSetsSummaryFmt) {
 
 TEST(Extsumm, FormatTextOfOtherLayouts) {
     struct Case {
-        std::string spec;
+        std::string layout;
         long width;
         std::string format;
     };
@@ -105,8 +105,8 @@ TEST(Extsumm, FormatTextOfOtherLayouts) {
     };
     for (const Case& c : cases) {
         ExtsummList list;
-        ASSERT_EQ(extsumm_parse(list, c.spec), 1) << c.spec;
-        EXPECT_EQ(extsumm_format_text(list, c.width), c.format) << c.spec;
+        ASSERT_EQ(extsumm_parse(list, c.layout), 1) << c.layout;
+        EXPECT_EQ(extsumm_format_text(list, c.width), c.format) << c.layout;
     }
 }
 
@@ -117,14 +117,14 @@ TEST(Extsumm, WritesTheListBack) {
         {"s,w2;w3,fhdr", "w2,s;w3,fhdr%."},
         {"w1,m%%.x%.", "w1,m%%.x%."},
     };
-    for (const auto& [spec, written] : cases) {
+    for (const auto& [layout, written] : cases) {
         ExtsummList list;
-        ASSERT_EQ(extsumm_parse(list, spec), 1) << spec;
-        EXPECT_EQ(extsumm_spec_text(list), written);
+        ASSERT_EQ(extsumm_parse(list, layout), 1) << layout;
+        EXPECT_EQ(extsumm_layout_text(list), written);
         // What is written back reads back as the same list.
         ExtsummList again;
         ASSERT_EQ(extsumm_parse(again, written), 1) << written;
-        EXPECT_EQ(extsumm_spec_text(again), written);
+        EXPECT_EQ(extsumm_layout_text(again), written);
     }
     ExtsummList list;
     ASSERT_EQ(extsumm_parse(list, "c,w10,m%n%."), 1);
