@@ -7,6 +7,7 @@
 #include "shell/argv.h"
 #include "shell/engine_state.h"
 #include "shell/msgout.h"
+#include "shell/ov_strings.h"
 #include "shell/var_effects.h"
 #include "shell/var_hooks.h"
 
@@ -36,19 +37,6 @@ std::string_view trim_right(std::string_view s) {
 
 void cut_trailing_white(std::string& s) {
     s.resize(trim_right(s).size());
-}
-
-bool iequal(char a, char b) {
-    auto low = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return low(a) == low(b);
-}
-
-bool iequals(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), iequal);
-}
-
-bool istarts_with(std::string_view s, std::string_view prefix) {
-    return s.size() >= prefix.size() && iequals(s.substr(0, prefix.size()), prefix);
 }
 
 // The first of a set of characters at or after a position, remembered: no
@@ -370,7 +358,7 @@ bool host_hop_matches(std::string_view host, std::string_view domain) {
     // ends there at a ".", a "!" or the end.
     for (size_t start = 0; start <= host.size();) {
         std::string_view part = host.substr(start);
-        if (istarts_with(part, domain) &&
+        if (ci_starts_with(part, domain) &&
             (part.size() == domain.size() || part[domain.size()] == '.' ||
              part[domain.size()] == '!'))
             return true;
@@ -384,7 +372,7 @@ bool host_hop_matches(std::string_view host, std::string_view domain) {
 bool path_hop_matches(std::string_view path, std::string_view hop) {
     for (size_t start = 0; start <= path.size();) {
         std::string_view part = path.substr(start);
-        if (istarts_with(part, hop) && (part.size() == hop.size() || part[hop.size()] == '!'))
+        if (ci_starts_with(part, hop) && (part.size() == hop.size() || part[hop.size()] == '!'))
             return true;
         size_t bang = path.find('!', start);
         if (bang == std::string_view::npos) break;
@@ -407,18 +395,18 @@ bool address_matches(std::string_view addr, std::string_view pattern, const std:
             return host_hop_matches(host, domain);
         }
         if (pattern.starts_with('!')) return path_hop_matches(addr, pattern.substr(1));
-        if (pattern == "*") return iequals(user, login);
-        if (pattern.starts_with('*')) return iequals(user, pattern.substr(1));
-        return iequals(addr, pattern);
+        if (pattern == "*") return ci_equal(user, login);
+        if (pattern.starts_with('*')) return ci_equal(user, pattern.substr(1));
+        return ci_equal(addr, pattern);
     }
-    if (pattern == "*") return iequals(addr, login);
-    if (pattern.starts_with('*')) return iequals(addr, pattern.substr(1));
+    if (pattern == "*") return ci_equal(addr, login);
+    if (pattern.starts_with('*')) return ci_equal(addr, pattern.substr(1));
     if (pattern.starts_with('!')) {
         for (const std::string& h : var_words().host_names)
-            if (iequals(h, pattern.substr(1))) return true;
+            if (ci_equal(h, pattern.substr(1))) return true;
         return false;
     }
-    return iequals(addr, pattern) || pattern.size() == 1;
+    return ci_equal(addr, pattern) || pattern.size() == 1;
 }
 
 strvec pattern_words(std::string_view text) {

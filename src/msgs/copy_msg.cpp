@@ -1,6 +1,5 @@
 #include "msgs/copy_msg.h"
 
-#include <strings.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,15 +18,11 @@
 #include "shell/engine_state.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
+#include "shell/ov_strings.h"
 #include "shell/pager.h"
 #include "shell/signals.h"
 
 namespace {
-
-bool istarts(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() &&
-           strncasecmp(text.data(), prefix.data(), prefix.size()) == 0;
-}
 
 constexpr std::string_view removed_stub =
     "Content-Type: message/external-body; access-type=x-removed-by-recipient\n\nContent-ID: "
@@ -38,11 +33,11 @@ bool part_marked(const attach_rec* part) {
 }
 
 bool plain_text(const attach_rec& part) {
-    return istarts(part.type, "text/plain");
+    return ci_starts_with(part.type, "text/plain");
 }
 
 bool part_is_text(const attach_rec& part) {
-    if (istarts(part.type, "text") && (part.encoding.empty() || part.encoding == "none"))
+    if (ci_starts_with(part.type, "text") && (part.encoding.empty() || part.encoding == "none"))
         return true;
     const int e = part.encoding_code;
     return part.type_code == MT_TEXT_PLAIN &&
@@ -81,7 +76,7 @@ int part_summary(const attach_rec& part, const std::string& prefix, std::string&
             out += " \"" + part.content_name + "\"";
         out += str_format(CATMSG(23715), static_cast<long long>(part.length));
         lines = 1;
-        if (istarts(part.type, "text")) {
+        if (ci_starts_with(part.type, "text")) {
             if (const std::string* cs = mime_param_get("charset", part.params)) {
                 out += "\n" + prefix + "  " + CATMSG(24347) + ": " + *cs;
                 ++lines;
@@ -161,13 +156,13 @@ bool filter_header(std::string_view& line, std::string& decoded, copy_opts& o) {
     copy_state& s = o.state;
     if (!s.in_headers) return false;
     if ((o.flags & COPY_UPDATE_STATUS) &&
-        (istarts(line, "status:") || istarts(line, "x-ov-priority:") ||
-         istarts(line, "priority:"))) {
+        (ci_starts_with(line, "status:") || ci_starts_with(line, "x-ov-priority:") ||
+         ci_starts_with(line, "priority:"))) {
         o.skip_header = true;
         return true;
     }
     if ((o.flags & COPY_REMOVE_PARTS) &&
-        (istarts(line, "encoding:") || istarts(line, "content-lines:"))) {
+        (ci_starts_with(line, "encoding:") || ci_starts_with(line, "content-lines:"))) {
         o.skip_header = true;
         return true;
     }
@@ -329,7 +324,7 @@ CopyLine copy_filter(std::string_view line, copy_opts& o) {
             }
         }
     } else if (before.in_body && s.in_body && !o.part && o.msg && o.msg->m_attach &&
-               !istarts(o.msg->m_attach->type, "text") && (flags & COPY_DISPLAY)) {
+               !ci_starts_with(o.msg->m_attach->type, "text") && (flags & COPY_DISPLAY)) {
         // Past the last part of a body with parts; a text body has no walk
         // over parts and is shown whole.
         return {};

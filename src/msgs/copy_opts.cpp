@@ -1,7 +1,5 @@
 #include "msgs/copy_opts.h"
 
-#include <strings.h>
-
 #include <array>
 #include <cstdlib>
 
@@ -17,18 +15,10 @@
 #include "shell/glob.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
+#include "shell/ov_strings.h"
 #include "shell/var_effects.h"
 
 namespace {
-
-bool ieq(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
-
-bool istarts(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() &&
-           strncasecmp(text.data(), prefix.data(), prefix.size()) == 0;
-}
 
 bool var_set(std::string_view name) {
     return get_var(name) != nullptr;
@@ -42,7 +32,7 @@ bool in_word_list(std::string_view list, std::string_view name, std::string_view
     while (i < list.size()) {
         size_t j = list.find_first_of(seps, i);
         if (j == std::string_view::npos) j = list.size();
-        if (j > i && ieq(list.substr(i, j - i), name)) return true;
+        if (j > i && ci_equal(list.substr(i, j - i), name)) return true;
         i = j + 1;
     }
     return false;
@@ -53,7 +43,7 @@ bool in_word_list(std::string_view list, std::string_view name, std::string_view
 bool list_names(OptionListId list, std::string_view name) {
     const std::string text(name);
     for (const Option* o : option_list_entries(list)) {
-        if (ieq(o->name, name) || glob_match(text.c_str(), o->name.c_str())) return true;
+        if (ci_equal(o->name, name) || glob_match(text.c_str(), o->name.c_str())) return true;
     }
     return false;
 }
@@ -64,13 +54,13 @@ bool part_header(std::string_view name) {
     for (std::size_t i = 0; i < attach_header_count; ++i) {
         std::string_view h = attach_header_table[i].header;
         if (!h.empty() && h.back() == ':') h.remove_suffix(1);
-        if (ieq(h, name)) return true;
+        if (ci_equal(h, name)) return true;
     }
-    return ieq(name, "mime-version");
+    return ci_equal(name, "mime-version");
 }
 
 bool type_is_text(const attach_rec& part) {
-    return istarts(part.type, "text");
+    return ci_starts_with(part.type, "text");
 }
 
 // The kind of value a tag takes.
@@ -186,7 +176,8 @@ copy_opts& make_copy_opts(copy_opts& opts, std::initializer_list<CopyTag> tags) 
         if (!(first->flags & AF_PRIMARY)) {
             first->flags |= AF_PRIMARY;
             attach_rec* next = attach_next(first);
-            if (part_is_multipart(*first) && next != first && istarts(next->type, "text/plain"))
+            if (part_is_multipart(*first) && next != first &&
+                ci_starts_with(next->type, "text/plain"))
                 next->flags |= AF_PRIMARY;
         }
     }

@@ -1,7 +1,5 @@
 #include "msgs/hcache.h"
 
-#include "msgs/msg_flags.h"
-
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +9,8 @@
 #include "msgs/folder_state.h"
 #include "msgs/header_access.h"
 #include "msgs/header_words.h"
+#include "msgs/msg_flags.h"
+#include "shell/ov_strings.h"
 #include "shell/task.h"
 
 namespace {
@@ -34,23 +34,9 @@ char lower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-std::string lower_copy(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = lower(c);
-    return out;
-}
-
-// Whether `a` and `b` are the same name in any case.
-bool same_name(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i])) return false;
-    return true;
-}
-
 HcacheEntry* find_entry(msg_hcache& cache, std::string_view name) {
     for (HcacheEntry& e : cache.table)
-        if (same_name(e.name, name)) return &e;
+        if (ci_equal(e.name, name)) return &e;
     return nullptr;
 }
 
@@ -133,9 +119,9 @@ void mcache_free(msg_hcache* cache) {
 
 const HcacheEntry* mcache_pseudo(const msg_rec& msg, std::string_view name) {
     std::string text;
-    if (same_name(name, "status")) {
+    if (ci_equal(name, "status")) {
         text = flags_to_text(msg.m_flags, false);
-    } else if (same_name(name, "priority") || same_name(name, "x-ov-priority")) {
+    } else if (ci_equal(name, "priority") || ci_equal(name, "x-ov-priority")) {
         int bit = 0;
         for (int b = 31; b >= 1; --b) {
             if (msg.m_pri & (uint32_t{1} << b)) {
@@ -163,7 +149,7 @@ const HcacheEntry* mcache_get(msg_rec& msg, std::string_view name) {
     if (!msg.m_hcache) msg.m_hcache = mcache_new();
     const HcacheEntry* e = find_entry(*msg.m_hcache, name);
     if (!e) {
-        std::string lname = lower_copy(name);
+        std::string lname = lower_strcpy(name);
         // A file that cannot be read now says nothing of the header: it is
         // not remembered as absent.
         bool failed = false;
@@ -177,7 +163,7 @@ const HcacheEntry* mcache_get(msg_rec& msg, std::string_view name) {
 
 void mcache_put(msg_rec& msg, std::string_view name, std::string_view value) {
     if (!msg.m_hcache) msg.m_hcache = mcache_new();
-    HcacheEntry e = make_entry(lower_copy(name), value);
+    HcacheEntry e = make_entry(lower_strcpy(name), value);
     if (HcacheEntry* old = find_entry(*msg.m_hcache, name))
         *old = std::move(e);
     else
@@ -258,4 +244,6 @@ std::optional<std::string> mcache_fetch_header(const msg_rec& msg, std::string_v
     return fetch(msg, name, failed);
 }
 
-void mcache_reset() { hstate().block_valid = false; }
+void mcache_reset() {
+    hstate().block_valid = false;
+}

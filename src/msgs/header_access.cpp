@@ -19,6 +19,7 @@
 #include "shell/gui_api.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
+#include "shell/ov_strings.h"
 #include "shell/var_hooks.h"
 
 namespace {
@@ -40,12 +41,6 @@ msg_rec& record(int n) {
 
 char lower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string lower_copy(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = lower(c);
-    return out;
 }
 
 bool starts_nocase(std::string_view s, std::string_view prefix) {
@@ -231,7 +226,7 @@ std::string reply_to(int n, bool all) {
         bool found = false;
         if (rth) {
             for (std::string_view word : split_words(rth, " \t,:")) {
-                const std::string name = lower_copy(word);
+                const std::string name = lower_strcpy(word);
                 if (name == "from_") {
                     from_separator = found = true;
                     break;

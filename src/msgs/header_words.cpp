@@ -1,7 +1,5 @@
 #include "msgs/header_words.h"
 
-#include "msgs/mime_types.h"
-
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
@@ -15,7 +13,9 @@
 #include "general/engine_record.h"
 #include "general/strfmt.h"
 #include "msgs/encode/mimehead.h"
+#include "msgs/mime_types.h"
 #include "shell/option_list.h"
+#include "shell/ov_strings.h"
 #include "shell/vartab.h"
 
 namespace {
@@ -26,15 +26,6 @@ struct HeaderWordsState {
 
 HeaderWordsState& header_words_state() {
     return ov_state<HeaderWordsState>();
-}
-
-char lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool iequals(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) { return lower(x) == lower(y); });
 }
 
 std::string terminal_charset() {
@@ -125,7 +116,7 @@ std::optional<std::string> to_display(std::string_view bytes, std::string_view c
     if (!to_utf8.ok()) return std::nullopt;
     std::string utf8;
     run_iconv(to_utf8.get(), bytes, utf8, "\xef\xbf\xbd", false);
-    if (iequals(display, "UTF-8") || iequals(display, "UTF8")) return utf8;
+    if (ci_equal(display, "UTF-8") || ci_equal(display, "UTF8")) return utf8;
     iconv_handle to_shown(display + "//TRANSLIT", "UTF-8");
     if (!to_shown.ok()) return std::nullopt;
     std::string shown;
@@ -160,7 +151,8 @@ void decode_header_text(std::string_view text, bool check_charsets, std::string&
                 break;
             case header_run::kind_t::word: {
                 // Plain US-ASCII in an ASCII-based charset needs no conversion.
-                const bool plain = count_8bit(run.bytes) == 0 && charset_is_ascii_based(run.charset);
+                const bool plain =
+                    count_8bit(run.bytes) == 0 && charset_is_ascii_based(run.charset);
                 const std::optional<std::string> shown =
                     plain ? std::nullopt : to_display(run.bytes, run.charset);
                 if (shown) {

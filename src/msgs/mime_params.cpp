@@ -11,6 +11,7 @@
 #include "shell/callback.h"
 #include "shell/engine_state.h"
 #include "shell/msgout.h"
+#include "shell/ov_strings.h"
 #include "shell/quote.h"
 
 namespace {
@@ -19,13 +20,6 @@ constexpr std::string_view white = " \t\r\n\f\v";
 
 char lower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool same_name(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i])) return false;
-    return true;
 }
 
 std::string_view trim(std::string_view text) {
@@ -260,7 +254,7 @@ uint64_t composition_size_kb(const char* edit_file, const attach_rec* attachment
     while (a) {
         uint64_t kb = ceil_div(path_file_size(a->path.c_str()), 1024);
         // Base64 writes four bytes for every three.
-        if (same_name(a->encoding, "base64")) kb = ceil_div(kb * 4, 3);
+        if (ci_equal(a->encoding, "base64")) kb = ceil_div(kb * 4, 3);
         total += kb;
         a = attach_next(a);
         if (a == attachments) break;
@@ -342,7 +336,7 @@ int restore_part(uint32_t* folder_flags, uint32_t* msg_flags, attach_rec* part) 
 bool part_removed_by_recipient(const attach_rec& part) {
     if (part.type_code != MT_MESSAGE_EXTERNAL_BODY) return false;
     const std::string* access = mime_param_get("access-type", part.params);
-    return access && same_name(*access, "x-removed-by-recipient");
+    return access && ci_equal(*access, "x-removed-by-recipient");
 }
 
 namespace {

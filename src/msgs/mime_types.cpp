@@ -5,22 +5,12 @@
 #include "general/engine_record.h"
 #include "msgs/attach_rec.h"
 #include "msgs/mime_params.h"
+#include "shell/ov_strings.h"
 
 namespace {
 
-char lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool same_name(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i])) return false;
-    return true;
-}
-
 bool begins_with(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && same_name(text.substr(0, prefix.size()), prefix);
+    return text.size() >= prefix.size() && ci_equal(text.substr(0, prefix.size()), prefix);
 }
 
 bool is_extended(std::string_view name) {
@@ -31,7 +21,7 @@ bool is_extended(std::string_view name) {
 template <std::size_t N>
 int find_row(const char* const (&table)[N], std::string_view name) {
     for (std::size_t i = 3; i < N; ++i)
-        if (same_name(table[i], name)) return static_cast<int>(i);
+        if (ci_equal(table[i], name)) return static_cast<int>(i);
     return 0;
 }
 
@@ -106,7 +96,7 @@ int mime_type_primary(int type_code) {
 }
 
 bool charset_is_ascii_based(std::string_view name) {
-    if (same_name(name, "us-ascii") || same_name(name, "utf-8")) return true;
+    if (ci_equal(name, "us-ascii") || ci_equal(name, "utf-8")) return true;
     if (begins_with(name, "iso-8859-")) return true;
     if (is_extended(name)) name.remove_prefix(2);
     return begins_with(name, "macintosh");
@@ -137,8 +127,8 @@ int mime_type_for_attach_type(std::string_view name) {
             return mime_type_class(name) > MIME_EXTENDED ? MT_APPLICATION_OCTET_STREAM : code;
         case MIME_UNKNOWN:
         case MIME_ILLEGAL:
-            if (same_name(name, "text")) return MT_TEXT_PLAIN;
-            if (same_name(name, "multipart")) return MT_MULTIPART_MIXED;
+            if (ci_equal(name, "text")) return MT_TEXT_PLAIN;
+            if (ci_equal(name, "multipart")) return MT_MULTIPART_MIXED;
             return code;
         default:
             return code;
@@ -209,7 +199,7 @@ void settle_part_type(attach_rec& part) {
     }
 
     if (part.type_code == MIME_EXTENDED &&
-        same_name(resolve_type_alias(part.data_type), "application/mac-binhex40")) {
+        ci_equal(resolve_type_alias(part.data_type), "application/mac-binhex40")) {
         part.encoding = "x-binhex";
         part.encoding_code = mime_encoding_code(part.encoding);
     } else if (part.encoding_code == MIME_UNKNOWN) {
@@ -280,7 +270,7 @@ bool part_is_multipart(const attach_rec& part) {
     const MimeHooks& h = mime_hooks();
     if (h.is_multipart) return h.is_multipart(part);
     if (part.type_code != MIME_UNKNOWN) return mime_type_primary(part.type_code) == MP_MULTIPART;
-    return same_name(part.type, "multipart") || same_name(part.type, "x-ov-multipart") ||
+    return ci_equal(part.type, "multipart") || ci_equal(part.type, "x-ov-multipart") ||
            mime_type_class(part.type) == MP_MULTIPART;
 }
 

@@ -1,7 +1,5 @@
 #include "msgs/reply_addrs.h"
 
-#include "msgs/msgid.h"
-
 #include <algorithm>
 #include <optional>
 #include <unordered_set>
@@ -10,6 +8,7 @@
 #include "general/catalog.h"
 #include "general/report.h"
 #include "msgs/addrs.h"
+#include "msgs/msgid.h"
 #include "shell/engine_state.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
@@ -29,22 +28,16 @@ std::string lower(std::string_view s) {
     return out;
 }
 
-bool iequals(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return lower_char(x) == lower_char(y);
-           });
-}
-
 // The reversed bang form begins with the pattern, which ends there at a
 // "!" or the end.
 bool reversed_match(std::string_view reversed, std::string_view pattern) {
     if (pattern.empty() || reversed.size() < pattern.size()) return false;
-    return iequals(reversed.substr(0, pattern.size()), pattern) &&
+    return ci_equal(reversed.substr(0, pattern.size()), pattern) &&
            (reversed.size() == pattern.size() || reversed[pattern.size()] == '!');
 }
 
 bool is_mine(std::string_view address, const std::string& login) {
-    if (iequals(address, login)) return true;
+    if (ci_equal(address, login)) return true;
     const std::string reversed = reverse_string(bang_address(address));
     for (const std::string& alt : var_words().alternates_list) {
         std::string pattern;
@@ -72,14 +65,14 @@ bool is_mine(std::string_view address, const std::string& login) {
 
 bool listed(const strvec& names, std::string_view name) {
     return std::any_of(names.begin(), names.end(),
-                       [&](const std::string& n) { return iequals(n, name); });
+                       [&](const std::string& n) { return ci_equal(n, name); });
 }
 
 // A hop that names an Internet domain: a "." in it that does not begin
 // ".uucp".
 bool internet_hop(std::string_view hop) {
     for (size_t dot = hop.find('.'); dot != std::string_view::npos; dot = hop.find('.', dot + 1))
-        if (!iequals(hop.substr(dot, 5), ".uucp")) return true;
+        if (!ci_equal(hop.substr(dot, 5), ".uucp")) return true;
     return false;
 }
 
@@ -110,7 +103,7 @@ std::optional<std::string> shortened(const std::string& own, std::string_view ro
         const std::string_view hop = hops[i];
         if (listed(w.host_names, hop)) break;
         auto seen = std::find_if(kept.begin(), kept.end(),
-                                 [&](std::string_view k) { return iequals(k, hop); });
+                                 [&](std::string_view k) { return ci_equal(k, hop); });
         if (seen != kept.end()) kept.erase(seen, kept.end());
         kept.push_back(hop);
         if (domain_route && internet_hop(hop)) {

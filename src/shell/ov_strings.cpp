@@ -417,6 +417,19 @@ int ci_strncmp_ctype(std::string_view a, std::string_view b, size_t n) {
     return fold_compare(a, b, n, ctype_upper);
 }
 
+bool ci_equal(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (ascii_lower(static_cast<unsigned char>(a[i])) !=
+            ascii_lower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+bool ci_starts_with(std::string_view s, std::string_view prefix) {
+    return s.size() >= prefix.size() && ci_equal(s.substr(0, prefix.size()), prefix);
+}
+
 std::string lower_strcpy(std::string_view s) {
     std::string out(s);
     for (char& c : out) c = static_cast<char>(ascii_lower(static_cast<unsigned char>(c)));

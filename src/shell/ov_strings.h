@@ -113,6 +113,11 @@ struct ScannedInt {
 [[nodiscard]] int ci_strcmp_ctype(std::string_view a, std::string_view b);
 [[nodiscard]] int ci_strncmp_ctype(std::string_view a, std::string_view b, size_t n);
 
+// Whether `a` and `b` are the same text, and whether `s` begins with
+// `prefix`, folding ASCII capital letters (every byte counts, NUL too).
+[[nodiscard]] bool ci_equal(std::string_view a, std::string_view b);
+[[nodiscard]] bool ci_starts_with(std::string_view s, std::string_view prefix);
+
 // `s` with ASCII capital letters in lower case (the _ctype form: by the C run
 // time's character table).
 [[nodiscard]] std::string lower_strcpy(std::string_view s);
