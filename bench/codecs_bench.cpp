@@ -21,7 +21,7 @@
 #include "general/dpipe.h"
 #include "general/dpipeline.h"
 #include "general/md5.h"
-#include "msgs/dpfilter.h"
+#include "msgs/mime/dpfilter.h"
 #include "msgs/encode/base64.h"
 #include "msgs/encode/quoted_printable.h"
 #include "msgs/encode/uucode.h"

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "fuzz_engine.h"
-#include "msgs/addrs.h"
-#include "msgs/aliases.h"
-#include "msgs/reply_addrs.h"
+#include "msgs/addr/addrs.h"
+#include "msgs/addr/aliases.h"
+#include "msgs/addr/reply_addrs.h"
 #include "shell/option_list.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "fuzz_engine.h"
-#include "msgs/attach_rec.h"
-#include "msgs/body_scan.h"
-#include "msgs/folder_rec.h"
+#include "msgs/mime/attach_rec.h"
+#include "msgs/folder/body_scan.h"
+#include "msgs/folder/folder_rec.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <string>
 
 #include "fuzz_engine.h"
-#include "msgs/attach_rec.h"
-#include "msgs/mime_params.h"
-#include "msgs/mime_types.h"
+#include "msgs/mime/attach_rec.h"
+#include "msgs/mime/mime_params.h"
+#include "msgs/mime/mime_types.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool started = (fuzz_engine::start(), true);

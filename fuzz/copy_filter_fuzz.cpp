@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "fuzz_engine.h"
-#include "msgs/copy_msg.h"
-#include "msgs/folder_rec.h"
+#include "msgs/folder/copy_msg.h"
+#include "msgs/folder/folder_rec.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "fuzz_engine.h"
-#include "msgs/undigest.h"
+#include "msgs/cmds/undigest.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz_engine::start();

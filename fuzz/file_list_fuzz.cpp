@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "fuzz_engine.h"
-#include "msgs/loops.h"
+#include "msgs/cmds/loops.h"
 #include "shell/strvec.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -10,10 +10,10 @@
 #include <string_view>
 
 #include "fuzz_engine.h"
-#include "msgs/folder_rec.h"
-#include "msgs/folder_state.h"
-#include "msgs/msg_flags.h"
-#include "msgs/msg_group.h"
+#include "msgs/folder/folder_rec.h"
+#include "msgs/folder/folder_state.h"
+#include "msgs/folder/msg_flags.h"
+#include "msgs/folder/msg_group.h"
 #include "shell/strvec.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "fuzz_engine.h"
-#include "msgs/folder_index.h"
-#include "msgs/folder_rec.h"
+#include "msgs/folder/folder_index.h"
+#include "msgs/folder/folder_rec.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz_engine::start();

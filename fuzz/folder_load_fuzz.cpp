@@ -13,8 +13,8 @@
 #include <string_view>
 
 #include "fuzz_engine.h"
-#include "msgs/folder_load.h"
-#include "msgs/folder_rec.h"
+#include "msgs/folder/folder_load.h"
+#include "msgs/folder/folder_rec.h"
 #include "shell/tempfile.h"
 
 namespace {

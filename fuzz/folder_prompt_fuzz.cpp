@@ -9,9 +9,9 @@
 #include <string_view>
 
 #include "fuzz_engine.h"
-#include "msgs/folder_prompt.h"
-#include "msgs/folder_rec.h"
-#include "msgs/folder_state.h"
+#include "msgs/folder/folder_prompt.h"
+#include "msgs/folder/folder_rec.h"
+#include "msgs/folder/folder_state.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz_engine::start();

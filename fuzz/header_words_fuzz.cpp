@@ -10,7 +10,7 @@
 
 #include "fuzz_engine.h"
 #include "msgs/encode/mimehead.h"
-#include "msgs/header_words.h"
+#include "msgs/mime/header_words.h"
 
 namespace {
 

@@ -18,10 +18,10 @@
 #include <string_view>
 
 #include "fuzz_engine.h"
-#include "msgs/folder_load.h"
-#include "msgs/folder_rec.h"
-#include "msgs/folder_state.h"
-#include "msgs/mail_check.h"
+#include "msgs/folder/folder_load.h"
+#include "msgs/folder/folder_rec.h"
+#include "msgs/folder/folder_state.h"
+#include "msgs/folder/mail_check.h"
 #include "shell/tempfile.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include <string>
 
 #include "fuzz_engine.h"
-#include "msgs/mbox_lock.h"
+#include "msgs/folder/mbox_lock.h"
 
 namespace {
 

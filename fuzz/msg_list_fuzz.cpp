@@ -10,10 +10,10 @@
 #include <string_view>
 
 #include "fuzz_engine.h"
-#include "msgs/folder_rec.h"
-#include "msgs/folder_state.h"
-#include "msgs/msg_group.h"
-#include "msgs/msg_list.h"
+#include "msgs/folder/folder_rec.h"
+#include "msgs/folder/folder_state.h"
+#include "msgs/folder/msg_group.h"
+#include "msgs/folder/msg_list.h"
 #include "shell/cmdtab.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "fuzz_engine.h"
-#include "msgs/msgid.h"
+#include "msgs/addr/msgid.h"
 #include "shell/var_assign.h"
 #include "shell/var_effects.h"
 

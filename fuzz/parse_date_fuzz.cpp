@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "fuzz_engine.h"
-#include "msgs/dates.h"
+#include "msgs/folder/dates.h"
 #include "shell/engine_state.h"
 
 namespace {

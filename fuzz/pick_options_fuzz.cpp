@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "fuzz_engine.h"
-#include "msgs/folder_rec.h"
-#include "msgs/folder_state.h"
-#include "msgs/msg_group.h"
-#include "msgs/pick.h"
+#include "msgs/folder/folder_rec.h"
+#include "msgs/folder/folder_state.h"
+#include "msgs/folder/msg_group.h"
+#include "msgs/cmds/pick.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz_engine::start();

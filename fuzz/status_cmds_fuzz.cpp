@@ -12,11 +12,11 @@
 #include <string_view>
 
 #include "fuzz_engine.h"
-#include "msgs/folder_format.h"
-#include "msgs/folder_rec.h"
-#include "msgs/folder_state.h"
-#include "msgs/msg_group.h"
-#include "msgs/status_cmds.h"
+#include "msgs/folder/folder_format.h"
+#include "msgs/folder/folder_rec.h"
+#include "msgs/folder/folder_state.h"
+#include "msgs/folder/msg_group.h"
+#include "msgs/cmds/status_cmds.h"
 #include "shell/strvec.h"
 
 namespace {

@@ -12,11 +12,11 @@
 #include <string_view>
 
 #include "fuzz_engine.h"
-#include "msgs/folder_rec.h"
-#include "msgs/folder_state.h"
-#include "msgs/hcache.h"
-#include "msgs/header_access.h"
-#include "msgs/summary.h"
+#include "msgs/folder/folder_rec.h"
+#include "msgs/folder/folder_state.h"
+#include "msgs/folder/hcache.h"
+#include "msgs/folder/header_access.h"
+#include "msgs/folder/summary.h"
 
 namespace {
 

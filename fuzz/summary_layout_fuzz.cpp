@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "msgs/summary_layout.h"
+#include "msgs/folder/summary_layout.h"
 
 namespace {
 

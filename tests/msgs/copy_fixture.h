@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "msgs/folder_rec.h"
-#include "msgs/folder_state.h"
+#include "msgs/folder/folder_rec.h"
+#include "msgs/folder/folder_state.h"
 #include "support/outside_tool.h"
 
 // One message of a fabricated folder: its bytes and its status.

@@ -6,9 +6,9 @@
 
 #include "general/catalog.h"
 #include "general/strfmt.h"
-#include "msgs/folder_rec.h"
-#include "msgs/folder_state.h"
-#include "msgs/msg_group.h"
+#include "msgs/folder/folder_rec.h"
+#include "msgs/folder/folder_state.h"
+#include "msgs/folder/msg_group.h"
 #include "support/gui_fake.h"
 
 // Opens a slot holding `count` messages (numbered 1 to count), with

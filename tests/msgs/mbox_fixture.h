@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "msgs/folder_open.h"
-#include "msgs/folder_state.h"
+#include "msgs/cmds/folder_open.h"
+#include "msgs/folder/folder_state.h"
 #include "support/gui_fake.h"
 #include "support/outside_tool.h"
 

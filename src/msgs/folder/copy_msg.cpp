@@ -1,0 +1,535 @@
+#include "msgs/folder/copy_msg.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "general/catalog.h"
+#include "general/report.h"
+#include "general/strfmt.h"
+#include "msgs/mime/attach_rec.h"
+#include "msgs/encode/quoted_printable.h"
+#include "msgs/folder/folder_rec.h"
+#include "msgs/folder/folder_state.h"
+#include "msgs/mime/mime_params.h"
+#include "msgs/mime/mime_types.h"
+#include "msgs/folder/summary.h"
+#include "shell/engine_state.h"
+#include "shell/msgout.h"
+#include "shell/option_list.h"
+#include "shell/ov_strings.h"
+#include "shell/pager.h"
+#include "shell/signals.h"
+
+namespace {
+
+constexpr std::string_view removed_stub =
+    "Content-Type: message/external-body; access-type=x-removed-by-recipient\n\nContent-ID: "
+    "<-@->\n";
+
+bool part_marked(const attach_rec* part) {
+    return part && (part->flags & (AF_REMOVED | AF_OVERSIZED));
+}
+
+bool plain_text(const attach_rec& part) {
+    return ci_starts_with(part.type, "text/plain");
+}
+
+bool part_is_text(const attach_rec& part) {
+    if (ci_starts_with(part.type, "text") && (part.encoding.empty() || part.encoding == "none"))
+        return true;
+    const int e = part.encoding_code;
+    return part.type_code == MT_TEXT_PLAIN &&
+           (e < ME_7BIT || e == ME_7BIT || e == ME_8BIT || e == ME_QUOTED_PRINTABLE);
+}
+
+bool part_inline(const attach_rec* part) {
+    if (!part) return true;
+    if (part->length > 10240) return false;
+    if (!part_is_text(*part) && part->type_code != MT_MESSAGE_RFC822) return false;
+    if (part->flags & AF_NOT_INLINE) return false;
+    if (part->flags & (AF_PRIMARY | AF_INLINE)) return true;
+    return get_var("first_part_primary") == nullptr;
+}
+
+bool part_is_qp(const attach_rec& part) {
+    return part.encoding_code == ME_QUOTED_PRINTABLE;
+}
+
+// The bracketed summary shown in place of a part.  Returns the lines it
+// counts.
+int part_summary(const attach_rec& part, const std::string& prefix, std::string& out) {
+    const bool inl = part_inline(&part);
+    int lines = 0;
+    const std::string data_type = part.data_type.empty() ? part.type : part.data_type;
+    if (inl) {
+        std::string what = part.description;
+        if (what.empty()) what = resolve_type_alias(data_type);
+        if (what.empty()) what = CATMSG(24326);
+        out += "\n" + prefix + "[ " + what;
+        lines = 1;
+    } else {
+        out += str_format(CATMSG(23713), prefix.c_str(),
+                          data_type.empty() ? CATMSG(24326) : data_type.c_str());
+        if (!part.content_name.empty() && !(part.flags & AF_NAME_MADE_UP))
+            out += " \"" + part.content_name + "\"";
+        out += str_format(CATMSG(23715), static_cast<long long>(part.length));
+        lines = 1;
+        if (ci_starts_with(part.type, "text")) {
+            if (const std::string* cs = mime_param_get("charset", part.params)) {
+                out += "\n" + prefix + "  " + CATMSG(24347) + ": " + *cs;
+                ++lines;
+            }
+        }
+        if (!part.description.empty() && part.description != data_type) {
+            out += "\n" + prefix + "  " + part.description;
+            ++lines;
+        }
+    }
+    if (!part.encoding.empty() && part.encoding_code != ME_7BIT) {
+        out += str_format(CATMSG(23716), prefix.c_str(), part.encoding.c_str());
+        lines += 2;
+    } else {
+        lines += 1;
+    }
+    out += inl ? " ] :\n" : " ]\n";
+    return lines;
+}
+
+// Moves the line state on by one line; false at the end of the message.
+bool track_part(std::string_view line, copy_opts& o) {
+    copy_state& s = o.state;
+    if (o.msg && o.position >= o.msg->m_size) return false;
+    s.partial_line = line.empty() || line.back() != '\n';
+    const int64_t base = o.msg ? o.msg->m_offset : 0;
+    const int64_t start = base + o.position;
+    const int64_t end = start + static_cast<int64_t>(line.size());
+    o.position += static_cast<int64_t>(line.size());
+    const bool blank = line == "\n";
+    if (blank && s.in_headers) {
+        s.in_headers = false;
+        s.in_body = true;
+    } else if (s.in_body && o.part) {
+        attach_rec* first = o.msg ? o.msg->m_attach.get() : nullptr;
+        const bool single = first && attach_next(first) == first;
+        const int64_t p_start = o.part->offset;
+        const int64_t p_end = p_start + o.part->length;
+        bool entered = false;
+        bool done = false;
+        if (start >= p_end ||
+            (start >= p_start && end <= p_end && (part_is_multipart(*o.part) || single))) {
+            attach_rec* next = attach_next(o.part);
+            if (next == first && !single) {
+                o.part = nullptr;
+                s.before_part = s.in_part = false;
+                done = true;
+            } else {
+                o.part = next;
+                entered = true;
+            }
+        }
+        if (!done) {
+            const int64_t ps = o.part->offset;
+            const int64_t pe = ps + o.part->length;
+            s.before_part = end <= ps || (entered && start == ps);
+            s.in_part = end > ps && end <= pe;
+        }
+    }
+    if (blank && o.msg && o.position >= o.msg->m_size) s.in_body = false;
+    if (s.before_part && !o.boundary.empty()) {
+        const bool was = s.boundary_line;
+        s.boundary_line = !was && line.starts_with("--") && line.substr(2).starts_with(o.boundary);
+    } else {
+        s.boundary_line = false;
+    }
+    return true;
+}
+
+bool header_filtering(const copy_opts& o) {
+    return !(o.flags & COPY_ALL_HEADERS) || (o.flags & (COPY_STRIP_LOCAL | COPY_REMOVE_PARTS));
+}
+
+// Whether a header line is dropped.  `line` may be replaced by its decoded
+// form (display), held in `decoded`.
+bool filter_header(std::string_view& line, std::string& decoded, copy_opts& o) {
+    copy_state& s = o.state;
+    if (!s.in_headers) return false;
+    if ((o.flags & COPY_UPDATE_STATUS) &&
+        (ci_starts_with(line, "status:") || ci_starts_with(line, "x-ov-priority:") ||
+         ci_starts_with(line, "priority:"))) {
+        o.skip_header = true;
+        return true;
+    }
+    if ((o.flags & COPY_REMOVE_PARTS) &&
+        (ci_starts_with(line, "encoding:") || ci_starts_with(line, "content-lines:"))) {
+        o.skip_header = true;
+        return true;
+    }
+    // A separator line of a delimited folder is no header and ends nothing.
+    if (line == msg_separator) return false;
+    const size_t mark = line.find_first_of(" \t:");
+    if (mark == std::string_view::npos) {
+        // Not a header: the headers have ended, filtered or not.
+        s.in_headers = false;
+        s.in_body = true;
+        return false;
+    }
+    if (!header_filtering(o)) {
+        o.skip_header = false;
+        return false;
+    }
+    const bool colon = line[mark] == ':';
+    if (o.skip_header && !colon) return true;
+    o.skip_header = false;
+    const bool envelope = line.starts_with("From ");
+    if (!colon && !envelope) return false;
+    std::string_view name = colon ? line.substr(0, mark) : line;
+    if (!colon && name.ends_with('\n')) name.remove_suffix(1);
+    if (header_ignored(name, o.flags, o.part != nullptr)) {
+        if (ov_engine().debug_level) debug_print(CATMSG(23719), std::string(name).c_str());
+        o.skip_header = true;
+        return true;
+    }
+    if ((o.flags & COPY_DISPLAY) && colon) {
+        size_t v = mark + 1;
+        if (v < line.size() && (line[v] == ' ' || line[v] == '\t')) ++v;
+        std::string_view value = line.substr(v);
+        const bool nl = value.ends_with('\n');
+        if (nl) value.remove_suffix(1);
+        std::string d = decode_part_header(value);
+        if (!d.empty() && d != value) {
+            decoded.assign(line.substr(0, v));
+            decoded += d;
+            if (nl) decoded += '\n';
+            line = decoded;
+        }
+    }
+    return false;
+}
+
+// Removes the buffer's last lines while more lines are counted than the
+// limit allows.
+void trim_to_limit(copy_opts& o) {
+    std::string& b = o.buffer;
+    while (o.lines > o.line_limit && !b.empty()) {
+        const size_t last = b.rfind('\n');
+        if (last == 0) break;
+        const size_t before =
+            last == std::string::npos ? std::string::npos : b.rfind('\n', last - 1);
+        if (before == std::string::npos)
+            b.clear();
+        else
+            b.resize(before + 1);
+        --o.lines;
+    }
+}
+
+// ">" before every line of `text` that begins "From " (at_start: the text
+// begins a line).
+void escape_from_lines(std::string& text, bool at_start) {
+    std::string out;
+    size_t i = 0;
+    bool line_start = at_start;
+    bool changed = false;
+    while (i < text.size()) {
+        if (line_start && std::string_view(text).substr(i).starts_with("From ")) {
+            if (!changed) out.assign(text, 0, i);
+            changed = true;
+            out += '>';
+        }
+        size_t nl = text.find('\n', i);
+        size_t next = nl == std::string::npos ? text.size() : nl + 1;
+        if (changed) out.append(text, i, next - i);
+        line_start = nl != std::string::npos;
+        i = next;
+    }
+    if (changed) text.swap(out);
+}
+
+}  // namespace
+
+CopyLine copy_filter(std::string_view line, copy_opts& o) {
+    if (o.range.ended) return {true, {}};
+    const copy_state before = o.state;
+    if (!track_part(line, o)) return {true, {}};
+    copy_state& s = o.state;
+    const uint32_t flags = o.flags;
+
+    if ((flags & COPY_BODY_ONLY) && !(before.in_body && s.in_body)) return {};
+    if (o.src_kind == FK_DELIMITED &&
+        (o.dst_kind != FK_DELIMITED || (flags & COPY_DROP_SEPARATORS)) &&
+        (s.in_headers || (!s.before_part && !s.in_part)) && line.starts_with(msg_separator))
+        return {};
+    if (!range_test(o.range, line)) return {};
+    if (line == "\n" && o.squeeze && ((flags & COPY_DISPLAY) || !s.in_part)) {
+        if (o.squeeze++ > 1) return {};
+    } else if (o.squeeze > 1) {
+        o.squeeze = 1;
+    }
+
+    o.buffer.clear();
+    if (!o.prefix.empty() && !before.partial_line) o.buffer += o.prefix;
+    std::string decoded;
+    if (filter_header(line, decoded, o)) return {};
+
+    bool write_line = true;
+    const bool ends_headers = before.in_headers && !s.in_headers;
+    if (ends_headers && (flags & COPY_UPDATE_STATUS) &&
+        (!(flags & COPY_HEADERS_ONLY) || (flags & COPY_ADD_STATUS) ||
+         (o.msg && (o.msg->m_flags & HAD_STATUS)))) {
+        if (o.msg) o.lines += status_header(*o.msg, flags & ~COPY_HEADERS_ONLY, o.buffer);
+        // The status lines end with the blank line; a body line that ended
+        // the headers without one is still written after them.
+        write_line = line != "\n" || (flags & COPY_PRIORITY_ONLY);
+    } else if (before.in_body && s.in_body && o.part && o.msg) {
+        attach_rec* first = o.msg->m_attach.get();
+        attach_rec* part = o.part;
+        if (flags & COPY_DISPLAY) {
+            const bool simple =
+                first && (plain_text(*first) || (part_is_multipart(*first) &&
+                                                 part == attach_next(first) && plain_text(*part)));
+            if (simple) {
+                if (s.before_part && !s.in_part) return {};
+            } else if (s.before_part && !before.before_part) {
+                if ((first && part_is_multipart(*first)) || !part_inline(part))
+                    o.lines += part_summary(*part, o.prefix, o.buffer);
+                if (s.in_part && part_inline(part)) {
+                    if (part_is_qp(*part)) {
+                        std::string text;
+                        (void)qp_decode_string(line, text);
+                        o.buffer += text;
+                    } else {
+                        o.buffer.append(line);
+                    }
+                    ++o.lines;
+                }
+                write_line = false;
+            } else if (!part_inline(part) || (s.before_part && !s.in_part)) {
+                return {};
+            }
+            if (write_line && part_is_qp(*part)) {
+                (void)qp_decode_string(line, decoded);
+                line = decoded;
+                if (line.empty() || line.back() != '\n') s.partial_line = true;
+            }
+        } else if ((o.msg->m_flags & MIME) && part_marked(part)) {
+            if (s.boundary_line) {
+                o.buffer.append(line);
+                o.buffer += removed_stub;
+                o.lines += 4;
+                write_line = false;
+            } else if (s.in_part) {
+                return {};
+            }
+        }
+    } else if (before.in_body && s.in_body && !o.part && o.msg && o.msg->m_attach &&
+               !ci_starts_with(o.msg->m_attach->type, "text") && (flags & COPY_DISPLAY)) {
+        // Past the last part of a body with parts; a text body has no walk
+        // over parts and is shown whole.
+        return {};
+    }
+
+    if (write_line) ++o.lines;
+    if (flags & COPY_TOP_LINES) trim_to_limit(o);
+    if (write_line) o.buffer.append(line);
+    if ((flags & COPY_TO_MAILBOX) && before.in_body && !o.buffer.empty())
+        escape_from_lines(o.buffer, !before.partial_line);
+
+    if (o.dest) {
+        o.dest->m_size += static_cast<int64_t>(o.buffer.size());
+        if (s.in_body && o.position > 0 && !part_marked(o.part))
+            o.dest->m_size += (o.msg ? o.msg->m_size : 0) - o.position;
+    }
+    if (flags & COPY_HEADERS_ONLY) {
+        if (s.in_body && o.position > 0 && !part_marked(o.part)) return {true, {}};
+        return {};
+    }
+    const bool at_limit = (flags & COPY_TOP_LINES) && o.lines >= o.line_limit;
+    if (o.to_pager) {
+        Pager* pager = current_pager();
+        if (pager && !o.buffer.empty()) pager_write(*pager, o.buffer);
+        if (!pager || pager_stopped(*pager)) return {true, {}};
+        return {at_limit, {}};
+    }
+    return {at_limit, o.buffer};
+}
+
+namespace {
+
+// Reads `size` bytes of the file from `offset` and hands them on line by
+// line (the last line may lack its line end).  `each` returns false to stop.
+// Returns false when a read failed or the file ended early.
+template <typename Each>
+bool read_lines(int fd, int64_t offset, int64_t size, Each&& each) {
+    constexpr size_t chunk = 64 * 1024;
+    std::vector<char> buf(chunk);
+    std::string carry;
+    int64_t done = 0;
+    while (done < size) {
+        if (signals_pending()) {
+            poll_signals();
+            if (ov_engine().engine_flags & EF_STOP) return false;
+        }
+        const size_t want =
+            static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(chunk), size - done));
+        const ssize_t got = pread(fd, buf.data(), want, offset + done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        done += got;
+        std::string_view data(buf.data(), static_cast<size_t>(got));
+        while (!data.empty()) {
+            const size_t nl = data.find('\n');
+            if (nl == std::string_view::npos) {
+                carry.append(data);
+                break;
+            }
+            std::string_view line = data.substr(0, nl + 1);
+            data.remove_prefix(nl + 1);
+            if (!carry.empty()) {
+                carry.append(line);
+                const bool go = each(std::string_view(carry));
+                carry.clear();
+                if (!go) return true;
+            } else if (!each(line)) {
+                return true;
+            }
+        }
+    }
+    if (!carry.empty()) (void)each(std::string_view(carry));
+    return true;
+}
+
+// Where the copy's bytes go: a stream, or the pager.
+struct Sink {
+    FILE* fp = nullptr;
+    bool failed = false;
+
+    void put(std::string_view text) {
+        if (text.empty() || failed) return;
+        if (fp) {
+            if (std::fwrite(text.data(), 1, text.size(), fp) != text.size()) failed = true;
+        } else if (Pager* p = current_pager()) {
+            pager_write(*p, text);
+        }
+    }
+    // The reader of the pager quit (or there is none to write to).
+    [[nodiscard]] bool stopped() const {
+        if (fp) return failed;
+        const Pager* p = current_pager();
+        return !p || pager_stopped(*p);
+    }
+};
+
+std::string expand_for(int n, std::string_view format) {
+    return format_hdr_fmt(n, format, false);
+}
+
+}  // namespace
+
+int64_t copy_msg(int n, FILE* fp, uint32_t flags, std::string_view range, int64_t part_limit) {
+    msg_folder& folder = current_folder();
+    if (n < 0 || n >= folder.mf_group.msg_cnt || static_cast<size_t>(n) >= folder.mf_msgs.size())
+        return -1;
+    msg_rec& msg = folder.mf_msgs[static_cast<size_t>(n)];
+
+    // Output without a stream goes to the current pager; a copy made with
+    // none open has one of its own.
+    std::unique_ptr<Pager> own_pager;
+    if (!fp && !current_pager()) own_pager = pager_start(PAGER_MESSAGE);
+    Sink sink{fp};
+
+    std::string prefix;
+    if (flags & COPY_INDENT) {
+        const char* pre = get_var("pre_indent_str");
+        if (pre && *pre) sink.put(expand_for(n, pre) + "\n");
+        const char* indent = get_var("indent_str");
+        prefix = expand_for(n, indent ? indent : "> ");
+    }
+
+    if (msg.m_attach &&
+        mark_oversized_parts(msg.m_attach.get(),
+                             static_cast<uint64_t>(std::max<int64_t>(part_limit, 0))))
+        flags |= COPY_REMOVE_PARTS;
+
+    bool read_ok = true;
+    int64_t result = 0;
+    const bool raw = (flags & COPY_FAST) && !(flags & (COPY_HEADERS_ONLY | COPY_REMOVE_PARTS)) &&
+                     !(msg.m_flags & (ARRIVED | UPDATE)) && (msg.m_flags & HAD_STATUS) &&
+                     (msg.m_flags & OLD) && !(flags & COPY_INDENT) && range.empty();
+    if (raw) {
+        // The bytes as they stand; only "From " lines of the body are
+        // escaped for a mailbox.
+        bool in_body = false;
+        bool line_start = true;
+        std::string escaped;
+        read_ok = read_lines(folder.mf_fd, msg.m_offset, msg.m_size, [&](std::string_view line) {
+            if ((flags & COPY_TO_MAILBOX) && in_body && line_start && line.starts_with("From ")) {
+                escaped.assign(">");
+                escaped.append(line);
+                sink.put(escaped);
+            } else {
+                sink.put(line);
+            }
+            if (line == "\n") in_body = true;
+            line_start = line.ends_with('\n');
+            return !sink.stopped();
+        });
+        result = msg.m_lines;
+    } else {
+        copy_opts opts;
+        make_copy_opts(opts, {{CT_MSG, &msg},
+                              {CT_TO_PAGER, uint32_t{fp == nullptr}},
+                              {CT_FLAGS, flags},
+                              {CT_RANGE, range},
+                              {CT_KINDS, folder.mf_type},
+                              {CT_PREFIX, std::string_view(prefix)}});
+        read_ok = read_lines(folder.mf_fd, msg.m_offset, msg.m_size, [&](std::string_view line) {
+            CopyLine out = copy_filter(line, opts);
+            sink.put(out.text);
+            return !out.stop && !sink.failed;
+        });
+        // A message whose headers run to its end still gets its status.
+        if (read_ok && !sink.failed && opts.position >= msg.m_size && opts.state.in_headers &&
+            (opts.flags & COPY_UPDATE_STATUS) && !(opts.flags & COPY_HEADERS_ONLY)) {
+            std::string tail = opts.state.partial_line ? "\n" : "";
+            opts.lines += status_header(msg, opts.flags, tail);
+            sink.put(tail);
+        }
+        result = opts.lines;
+    }
+    if (flags & COPY_REMOVE_PARTS) clear_oversized_marks(msg.m_attach.get());
+
+    if (!read_ok || sink.failed) result = -1;
+    if (result >= 0 && (flags & COPY_INDENT)) {
+        const char* post = get_var("post_indent_str");
+        if (post && *post) sink.put(expand_for(n, post) + "\n");
+    }
+    if (fp) {
+        if (!(flags & COPY_FAST) && std::fflush(fp) != 0) result = -1;
+        if (std::ferror(fp) || sink.failed) result = -1;
+    }
+    if (own_pager && pager_end(std::move(own_pager)) < 0 && result >= 0) result = -1;
+    return result;
+}
+
+bool measure_copy(int n, uint32_t flags, int64_t new_offset, msg_rec& entry) {
+    msg_folder& folder = current_folder();
+    if (n < 0 || n >= folder.mf_group.msg_cnt || static_cast<size_t>(n) >= folder.mf_msgs.size())
+        return false;
+    msg_rec& msg = folder.mf_msgs[static_cast<size_t>(n)];
+    entry.m_flags = msg.m_flags;
+    entry.m_pri = msg.m_pri;
+    entry.m_lines = msg.m_lines;
+    entry.m_offset = new_offset;
+    entry.m_size = 0;
+    copy_opts opts;
+    make_copy_opts(opts, {{CT_MSG, &msg},
+                          {CT_FLAGS, flags | COPY_HEADERS_ONLY},
+                          {CT_KINDS, folder.mf_type},
+                          {CT_DEST, &entry}});
+    const bool ok = read_lines(folder.mf_fd, msg.m_offset, msg.m_size, [&](std::string_view line) {
+        return !copy_filter(line, opts).stop;
+    });
+    return ok && opts.position > 0;
+}

@@ -1,0 +1,59 @@
+#pragma once
+// Writing messages out: the one road by which a message leaves its folder,
+// to a file, another folder, a program's pipe or the pager.
+//
+// copy_msg reads the message's bytes from the folder's file (mf_fd) line by
+// line and runs each line through copy_filter, which hides headers by the
+// ignore and retain lists, rebuilds the "Status:" and "X-Ov-Priority:"
+// lines from the record, shows or stubs out MIME parts, puts the
+// indentation prefix before lines, squeezes blank lines, keeps to a line
+// range and stops after a number of lines.  A message that needs none of
+// this may go out as raw bytes.  The copy flags and the options record are
+// in msgs/copy_opts.h.
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "msgs/folder/copy_opts.h"
+
+// What the filter makes of one line.
+struct CopyLine {
+    bool stop = false;      // the copy ends; nothing more is written
+    std::string_view text;  // the bytes to write (valid until the next line)
+};
+
+// The line filter: decides what of `line` (one line of the message, with
+// its line end when it has one) is written, updating `opts`.  Output that
+// goes to the pager (opts.to_pager) is written here and `text` is empty.
+[[nodiscard]] CopyLine copy_filter(std::string_view line, copy_opts& opts);
+
+// Copies message n (0-based) of the current folder to `fp`, or to the
+// current pager when fp is null (a pager of its own when none is open),
+// with the copy flags `flags`.  `range` is a line range text
+// ("/first/,/last/", see parse_range) or empty for the whole message;
+// `part_limit` a size above which parts are replaced by a stub (0: none;
+// parts marked removed are stubs always).  With COPY_INDENT the variables
+// pre_indent_str and post_indent_str, when set, make a line before and
+// after the message, and indent_str (default "> ") the prefix of every
+// line, each expanded for the message as summary formats are.  With
+// COPY_FAST a message that is old, has its status stored and has not
+// changed (and needs no indentation, range or stubs) goes as raw bytes.
+// An interrupt ends the copy as a failure.
+//
+// Returns the number of lines written (0 or more), or -1 when the copy
+// failed: no such message, the folder file could not be read, a write came
+// out short, the stream shows an error, or (without COPY_FAST) the final
+// flush failed.  The copy is success only when every byte reached the
+// stream.  A stopped pager (the reader quit) ends the copy early; that is
+// not a failure.
+[[nodiscard]] int64_t copy_msg(int n, FILE* fp, uint32_t flags, std::string_view range = {},
+                               int64_t part_limit = 0);
+
+// Runs message n through the filter without output to learn the size it
+// will have once its status lines are rebuilt (flags plus
+// COPY_HEADERS_ONLY): `entry` becomes a copy of the message's position
+// fields placed at new_offset, and its m_size the bytes the rewritten
+// message takes.  Returns false when nothing could be read.
+[[nodiscard]] bool measure_copy(int n, uint32_t flags, int64_t new_offset, msg_rec& entry);

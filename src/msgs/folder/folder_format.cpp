@@ -1,0 +1,261 @@
+#include "msgs/folder/folder_format.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include "general/engine_record.h"
+#include "msgs/addr/addrs.h"
+#include "msgs/folder/dates.h"
+#include "shell/engine_state.h"
+
+namespace {
+
+bool is_blank_or_tab(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string_view skip_blanks(std::string_view s) {
+    size_t i = 0;
+    while (i < s.size() && is_blank_or_tab(s[i])) ++i;
+    return s.substr(i);
+}
+
+char lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool equal_nocase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i])) return false;
+    return true;
+}
+
+// Clears the warning bit while a line is judged, so that a refused date is
+// not reported.
+class QuietDates {
+public:
+    QuietDates() : saved_(ov_engine().engine_flags & EF_WARNING) {
+        ov_engine().engine_flags &= ~EF_WARNING;
+    }
+    ~QuietDates() { ov_engine().engine_flags |= saved_; }
+    QuietDates(const QuietDates&) = delete;
+    QuietDates& operator=(const QuietDates&) = delete;
+
+private:
+    uint32_t saved_;
+};
+
+// The date of a separator's text after "From ": the sender is a word, or
+// when that gives no date, a mail address.
+std::optional<FromLine> separator_date(std::string_view line) {
+    const std::string_view body = line_body(line);
+    size_t start = 5;
+    while (start < body.size() && is_blank_or_tab(body[start])) ++start;
+    size_t end = start;
+    while (end < body.size() && !is_blank_or_tab(body[end])) ++end;
+    if (end == start || end == body.size()) return std::nullopt;
+    // A date holds digits; a line of ordinary words is answered at once.
+    if (body.find_first_of("0123456789", end) == std::string_view::npos) return std::nullopt;
+    QuietDates quiet;
+    if (std::optional<std::string> date = parse_date(body.substr(end)))
+        return FromLine{std::move(*date), end};
+    std::optional<EnvelopeAddress> sender = envelope_address(body.substr(start));
+    if (!sender || sender->end == 0 || start + sender->end > body.size()) return std::nullopt;
+    const size_t after = start + sender->end;
+    if (std::optional<std::string> date = parse_date(body.substr(after)))
+        return FromLine{std::move(*date), after};
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string_view line_body(std::string_view line) {
+    if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return line;
+}
+
+bool is_blank_line(std::string_view line) {
+    return line == "\n" || line == "\r\n";
+}
+
+std::optional<std::string> is_from_line(std::string_view line, uint32_t kind) {
+    if (kind == 24) {
+        if (line.starts_with(msg_separator)) return std::string(msg_separator);
+        return std::nullopt;
+    }
+    std::optional<FromLine> from = parse_from_line(line);
+    if (!from) return std::nullopt;
+    return std::move(from->date);
+}
+
+std::optional<FromLine> parse_from_line(std::string_view line) {
+    if (!line.starts_with("From ")) return std::nullopt;
+    return separator_date(line);
+}
+
+bool is_header_line(std::string_view line, bool continuation) {
+    if (line.empty()) return false;
+    if (continuation && is_blank_or_tab(line[0])) return true;
+    const size_t stop = line.find_first_of(" \t:");
+    return stop != std::string_view::npos && stop > 0 && line[stop] == ':';
+}
+
+uint32_t test_folder(const std::string& path, struct stat* out) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) {
+        st = {};
+        st.st_mode = 0100;
+        st.st_mtime = time(nullptr) - 2;
+        if (out) *out = st;
+        return 1;
+    }
+    if (out) *out = st;
+    if (S_ISDIR(st.st_mode)) {
+        if (st.st_nlink > 2) return 34;
+        DIR* dir = opendir(path.c_str());
+        if (!dir) return 1;
+        uint32_t kind = 38;
+        while (dirent* e = readdir(dir)) {
+            if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) {
+                kind = 34;
+                break;
+            }
+        }
+        closedir(dir);
+        return kind;
+    }
+    if (!S_ISREG(st.st_mode)) return 2;
+    if (st.st_size == 0) return 4;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 1;
+    // The first line that decides, however long it is.
+    std::string pending;
+    char block[8192];
+    bool read_any = false;
+    uint32_t kind = 2;
+    for (;;) {
+        const ssize_t n = read(fd, block, sizeof block);
+        if (n < 0 && errno == EINTR) continue;
+        const bool at_end = n <= 0;
+        if (!at_end) {
+            read_any = true;
+            pending.append(block, static_cast<size_t>(n));
+        }
+        bool decided = false;
+        size_t start = 0;
+        for (;;) {
+            size_t nl = pending.find('\n', start);
+            if (nl == std::string::npos && !at_end) break;
+            if (nl == std::string::npos && start >= pending.size()) break;
+            const size_t end = nl == std::string::npos ? pending.size() : nl + 1;
+            std::string_view line(pending.data() + start, end - start);
+            start = end;
+            if (line.starts_with(msg_separator)) {
+                kind = 24;
+            } else if (is_from_line(line, 8)) {
+                kind = line.ends_with("\r\n") ? 2 : 8;
+            } else if (is_blank_line(line)) {
+                continue;
+            } else if (is_header_line(line, false) ||
+                       (line.starts_with('>') && is_from_line(line.substr(1), 8))) {
+                kind = 72;
+            } else {
+                kind = 2;
+            }
+            decided = true;
+            break;
+        }
+        if (decided) break;
+        pending.erase(0, start);
+        if (at_end) {
+            if (!read_any) kind = 4;
+            break;
+        }
+    }
+    close(fd);
+    return kind;
+}
+
+UucpRoute uucp_route(std::string_view text) {
+    UucpRoute result;
+    std::string hosts;
+    std::string sender;
+    size_t pos = 0;
+    while (text.substr(pos).starts_with(">From ")) {
+        size_t end = text.find('\n', pos);
+        end = end == std::string_view::npos ? text.size() : end + 1;
+        const std::string_view line = line_body(text.substr(pos, end - pos));
+        pos = end;
+        std::string_view rest = skip_blanks(line.substr(6));
+        size_t word = 0;
+        while (word < rest.size() && !is_blank_or_tab(rest[word])) ++word;
+        const size_t remote = line.find("remote from ");
+        if (remote == std::string_view::npos) continue;
+        std::string_view host = line.substr(remote + 12);
+        size_t host_end = 0;
+        while (host_end < host.size() && !is_blank_or_tab(host[host_end])) ++host_end;
+        if (host_end == 0) continue;
+        hosts.append(host.substr(0, host_end)).push_back('!');
+        sender.assign(rest.substr(0, word));
+        result.consumed = pos;
+    }
+    if (!hosts.empty())
+        result.route = hosts + bang_address(sender);
+    else
+        result.consumed = 0;
+    return result;
+}
+
+PriorityNames& priority_names() {
+    return ov_state<PriorityNames>();
+}
+
+uint32_t parse_priorities(std::string_view text) {
+    uint32_t mask = 0;
+    const PriorityNames& table = priority_names();
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const size_t start = text.find_first_not_of(" ,\t\n\r", pos);
+        if (start == std::string_view::npos) break;
+        size_t end = text.find_first_of(" ,\t\n\r", start);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view word = text.substr(start, end - start);
+        pos = end;
+        if (word.size() == 1) {
+            const char c = lower(word[0]);
+            if (word[0] == '+')
+                mask |= 1u;
+            else if (c >= 'a' && c <= 'z')
+                mask |= 1u << (c - 'a' + 1);
+            continue;
+        }
+        uint32_t bit = 31;
+        for (uint32_t i = 1; i < 32; ++i) {
+            if (!table.names[i].empty() && equal_nocase(table.names[i], word)) {
+                bit = i;
+                break;
+            }
+        }
+        mask |= 1u << bit;
+    }
+    return mask;
+}
+
+size_t escape_from_line(std::string_view line, std::string& out, EscapeState& state) {
+    const bool first = state.first;
+    state.first = false;
+    if (!first && state.kind == 8 && may_be_from_line(line, 8) && is_from_line(line, 8)) {
+        out.push_back('>');
+        out.append(line);
+        return line.size() + 1;
+    }
+    out.append(line);
+    return line.size();
+}

@@ -1,0 +1,518 @@
+#include "msgs/folder/folder_index.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <ctime>
+#include <memory>
+
+#include "compat/pathname.h"
+#include "general/engine_record.h"
+#include "general/report.h"
+#include "msgs/folder/copy_msg.h"
+#include "msgs/folder/copy_opts.h"
+#include "msgs/folder/dates.h"
+#include "msgs/folder/folder_format.h"
+#include "msgs/folder/folder_headers.h"
+#include "msgs/folder/folder_state.h"
+#include "shell/init.h"
+#include "shell/msgout.h"
+#include "shell/option_list.h"
+#include "shell/paths.h"
+
+namespace {
+
+// The flags an "Ov-Data:" line carries: everything but what only this run
+// of the program knows.
+constexpr uint32_t data_flags_kept =
+    ~uint32_t{ARRIVED | PRESERVED | UPDATE | INDEXED | HIDDEN | FOLDER_INDEX | ENTRY_HAS_DATA};
+
+bool starts_nocase(std::string_view s, std::string_view prefix) {
+    if (s.size() < prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(s[i])) !=
+            std::tolower(static_cast<unsigned char>(prefix[i])))
+            return false;
+    return true;
+}
+
+// A pull reader of the lines of a text.
+struct Lines {
+    std::string_view text;
+    size_t pos = 0;
+    [[nodiscard]] bool done() const { return pos >= text.size(); }
+    // The next line without its line end; nothing at the end.
+    std::optional<std::string_view> next() {
+        if (done()) return std::nullopt;
+        const size_t nl = text.find('\n', pos);
+        const size_t end = nl == std::string_view::npos ? text.size() : nl + 1;
+        const std::string_view line = text.substr(pos, end - pos);
+        pos = end;
+        return line_body(line);
+    }
+    [[nodiscard]] std::string_view peek_raw() const {
+        const size_t nl = text.find('\n', pos);
+        return text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl + 1 - pos);
+    }
+};
+
+template <typename T>
+bool take_number(std::string_view& s, T& out) {
+    while (!s.empty() && (s[0] == ' ' || s[0] == '\t')) s.remove_prefix(1);
+    const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    if (ec != std::errc() || p == s.data()) return false;
+    s.remove_prefix(static_cast<size_t>(p - s.data()));
+    return true;
+}
+
+bool take_literal(std::string_view& s, std::string_view lit) {
+    while (!lit.empty() && lit[0] == ' ' && !s.empty() && (s[0] == ' ' || s[0] == '\t')) {
+        while (!s.empty() && (s[0] == ' ' || s[0] == '\t')) s.remove_prefix(1);
+        lit.remove_prefix(1);
+    }
+    if (!s.starts_with(lit)) return false;
+    s.remove_prefix(lit.size());
+    return true;
+}
+
+// A quoted text of at most 22 characters (a packed date).
+bool take_quoted(std::string_view& s, std::string& out) {
+    while (!s.empty() && (s[0] == ' ' || s[0] == '\t')) s.remove_prefix(1);
+    if (s.empty() || s[0] != '"') return false;
+    const size_t close = s.find('"', 1);
+    if (close == std::string_view::npos || close - 1 > 22 || close == 1) return false;
+    out.assign(s.substr(1, close - 1));
+    s.remove_prefix(close + 1);
+    return true;
+}
+
+// "Message-id: <id> (n, offset o, size s:l)"
+bool read_id_line(std::string_view line, index_entry& e) {
+    std::string_view rest = line.substr(11);
+    const size_t paren = rest.rfind('(');
+    if (paren == std::string_view::npos) return false;
+    std::string_view nums = rest.substr(paren + 1);
+    if (!take_number(nums, e.number) || !take_literal(nums, ", offset ") ||
+        !take_number(nums, e.record.m_offset) || !take_literal(nums, ", size ") ||
+        !take_number(nums, e.record.m_size) || !take_literal(nums, ":") ||
+        !take_number(nums, e.record.m_lines) || !take_literal(nums, ")"))
+        return false;
+    if (e.number <= 0 || e.record.m_offset < 0 || e.record.m_size <= 0 || e.record.m_lines < 0)
+        return false;
+    std::string_view id = rest.substr(0, paren);
+    while (!id.empty() && (id[0] == ' ' || id[0] == '\t')) id.remove_prefix(1);
+    const size_t gt = id.find('>');
+    if (gt != std::string_view::npos) {
+        id = id.substr(0, gt + 1);
+    } else {
+        while (!id.empty() && (id.back() == ' ' || id.back() == '\t')) id.remove_suffix(1);
+    }
+    e.id.assign(id);
+    return true;
+}
+
+// "Ov-Data: flags offset size lines "received" "sent"", then the part
+// blocks up to an empty line.  An entry whose message has parts keeps its
+// status but not its data: the parts are read again from the message.
+bool read_entry_data(std::string_view text, Lines& lines, index_entry& e) {
+    uint32_t flags = 0;
+    int64_t offset = 0, size = 0, count = 0;
+    std::string recv, sent;
+    if (!take_number(text, flags) || !take_number(text, offset) || !take_number(text, size) ||
+        !take_number(text, count) || !take_quoted(text, recv) || !take_quoted(text, sent))
+        return false;
+    if (!read_packed_date(recv) || !read_packed_date(sent) || recv.find('\0') != std::string::npos ||
+        sent.find('\0') != std::string::npos)
+        return false;
+    bool parts = false;
+    while (std::optional<std::string_view> l = lines.next()) {
+        if (l->empty()) break;
+        if ((*l)[0] != '\t' || l->find('#') == std::string_view::npos) {
+            if (!l->starts_with("\t\"")) return false;
+        }
+        parts = true;
+    }
+    if (offset != e.record.m_offset || size != e.record.m_size || count != e.record.m_lines)
+        return false;
+    e.record.m_flags = (flags & data_flags_kept) | (e.record.m_flags & ENTRY_HAS_DATA);
+    e.record.m_date_recv = std::move(recv);
+    e.record.m_date_sent = std::move(sent);
+    e.has_data = !parts && !(flags & ATTACHMENT);
+    return true;
+}
+
+// One entry; 0 at the "--" that ends the entries, -1 for a bad one.
+int read_entry(Lines& lines, index_entry& e) {
+    e.record.m_flags = UNREAD;
+    bool have_id = false;
+    HeaderScan scan;
+    scan.msg = &e.record;
+    scan.status = true;
+    while (std::optional<std::string_view> l = lines.next()) {
+        if (l->empty()) return have_id ? 1 : -1;
+        if (l->starts_with("--")) return have_id ? -1 : 0;
+        if (starts_nocase(*l, "Message-id:")) {
+            if (have_id || !read_id_line(*l, e)) return -1;
+            have_id = true;
+        } else if (starts_nocase(*l, "Ov-Data:")) {
+            if (!have_id || !read_entry_data(l->substr(8), lines, e)) return -1;
+            return 1;
+        } else {
+            (void)scan_header(*l, scan);
+        }
+    }
+    return -1;
+}
+
+bool is_separator(std::string_view line, uint32_t kind) {
+    return may_be_from_line(line, kind) && is_from_line(line, kind).has_value();
+}
+
+// The header block of an index message: "X-Ov-Folder-Index:" of this
+// version.  The position after its empty line, or nothing.
+std::optional<size_t> index_head(std::string_view text, uint32_t kind, bool& other_version) {
+    Lines lines{text};
+    std::optional<std::string_view> first = lines.next();
+    if (!first) return std::nullopt;
+    std::string with_end(*first);
+    with_end.push_back('\n');
+    if (!is_separator(with_end, kind)) return std::nullopt;
+    bool marked = false;
+    while (std::optional<std::string_view> l = lines.next()) {
+        if (l->empty()) {
+            if (!marked) return std::nullopt;
+            return lines.pos;
+        }
+        if (starts_nocase(*l, "X-Ov-Folder-Index:")) {
+            std::string_view v = l->substr(18);
+            while (!v.empty() && (v[0] == ' ' || v[0] == '\t')) v.remove_prefix(1);
+            while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.remove_suffix(1);
+            marked = true;
+            other_version = v != version_text(false);
+        }
+    }
+    return std::nullopt;
+}
+
+std::string time_text(time_t now) {
+    char buf[64];
+    struct tm tm {};
+    localtime_r(&now, &tm);
+    strftime(buf, sizeof buf, "%a %b %e %H:%M:%S %Y\n", &tm);
+    return buf;
+}
+
+bool write_all(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t n = write(fd, text.data(), text.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = ENOSPC;
+            return false;
+        }
+        text.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+bool fsync_dir(const std::string& dir) {
+    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = fsync(fd) == 0 || errno == EINVAL;
+    close(fd);
+    return ok;
+}
+
+// Whether the write-back keeps message `m` in a folder that is not the
+// system mailbox (the rule of write_messages).
+bool kept_by_write_back(const msg_rec& m) {
+    const bool keep_saved = get_var("keepsave") != nullptr || get_var("deletesave") == nullptr;
+    if (m.m_flags & DELETED) return false;
+    return !((m.m_flags & UPDATE) && (m.m_flags & SAVED) && !keep_saved && !(m.m_flags & PRESERVED));
+}
+
+// The status a message written with the copy flags `copy` has when it is
+// read again: its rebuilt "Status:" line says old ("O") or new ("N").
+uint32_t read_back_flags(uint32_t f, uint32_t copy) {
+    const bool keep_new = copy & COPY_KEEP_NEW;
+    if (keep_new && !(f & (SAVED | REPLIED | FORWARDED | PRINTED | OLD)) && (f & UNREAD)) return f;
+    f |= HAD_STATUS;
+    if (!keep_new || (f & OLD) || !(f & UNREAD)) return f | OLD;
+    return (f & ~OLD) | UNREAD;
+}
+
+}  // namespace
+
+IndexCounts& index_counts() { return ov_state<IndexCounts>(); }
+
+std::string index_file_name(const std::string& folder_path) {
+    const char* dir_var = get_var("index_dir");
+    const std::string dir = dir_var && *dir_var ? dir_var : "index.dir";
+    const std::string base = path_basename(folder_path);
+    auto expand = [](const std::string& name) -> std::string {
+        if (!name.empty() && name[0] == '/') return name;
+        std::string error;
+        std::optional<std::string> p = expand_prefix("+" + name, error);
+        return p ? *p : std::string();
+    };
+    std::string name = expand(dir + "/" + base);
+    if (name == folder_path) name = expand(dir + "/" + base.substr(0, 8) + ".ix");
+    return name;
+}
+
+std::optional<FolderIndex> read_index(std::string_view body, uint32_t kind) {
+    FolderIndex ix;
+    Lines lines{body};
+    std::optional<std::string_view> l = lines.next();
+    if (!l || !l->starts_with("Folder-Name: ")) return std::nullopt;
+    ix.folder_name.assign(l->substr(13));
+    if (ix.folder_name.empty()) return std::nullopt;
+    if (!(l = lines.next()) || !l->empty()) return std::nullopt;
+    ix.full = true;
+    for (;;) {
+        if (is_separator(lines.peek_raw(), kind)) return std::nullopt;
+        index_entry e;
+        const int r = read_entry(lines, e);
+        if (r < 0) return std::nullopt;
+        if (r == 0) break;
+        if (!e.has_data) ix.full = false;
+        e.record.m_flags &= ~ENTRY_HAS_DATA;
+        ix.entries.push_back(std::move(e));
+    }
+    bool ended = false;
+    while (!lines.done()) {
+        if (is_separator(lines.peek_raw(), kind)) return std::nullopt;  // cut short
+        l = lines.next();
+        if (l->starts_with("End-Index")) {
+            ended = true;
+            break;
+        }
+        std::string_view v = *l;
+        if (v.starts_with("Folder-Size:")) {
+            v.remove_prefix(12);
+            if (!take_number(v, ix.folder_size) || ix.folder_size < 0) return std::nullopt;
+        } else if (v.starts_with("Folder-Time:")) {
+            v.remove_prefix(12);
+            if (!take_number(v, ix.folder_time)) return std::nullopt;
+        }
+    }
+    if (!ended) return std::nullopt;
+    if (!lines.done() && !(l = lines.next())->empty()) return std::nullopt;
+    ix.length = lines.pos;
+    if (ix.entries.empty()) ix.full = false;
+    auto by_offset = [](const index_entry& a, const index_entry& b) {
+        return a.record.m_offset < b.record.m_offset;
+    };
+    if (!std::is_sorted(ix.entries.begin(), ix.entries.end(), by_offset))
+        std::stable_sort(ix.entries.begin(), ix.entries.end(), by_offset);
+    return ix;
+}
+
+std::optional<FolderIndex> read_index_file(msg_folder& folder) {
+    if (folder.mf_flags & MF_NO_INDEX) return std::nullopt;
+    const std::string name = index_file_name(folder.mf_name);
+    if (name.empty()) return std::nullopt;
+    const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::string text;
+    char buf[65536];
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
+    close(fd);
+    if (n < 0) return std::nullopt;
+    bool other_version = false;
+    const std::optional<size_t> body = index_head(text, FK_STANDARD, other_version);
+    if (!body) return std::nullopt;
+    if (other_version) {
+        folder.mf_flags |= MF_NO_INDEX;
+        return std::nullopt;
+    }
+    std::optional<FolderIndex> ix = read_index(std::string_view(text).substr(*body), FK_STANDARD);
+    if (!ix || ix->folder_name != folder.mf_name) return std::nullopt;
+    // The statuses are those of one state of the folder file.
+    struct stat st {};
+    if (stat(folder.mf_name.c_str(), &st) != 0 || ix->folder_time != st.st_mtim.tv_sec ||
+        ix->folder_size < 0 || ix->folder_size > st.st_size)
+        return std::nullopt;
+    return ix;
+}
+
+std::string index_message_head(const msg_folder& folder) {
+    const std::string when = time_text(time(nullptr));
+    const char* version = get_var("version");
+    const std::string v = version ? version : product_version_text();
+    std::string out;
+    if (folder.mf_type == FK_DELIMITED) out.append(msg_separator);
+    out += "From Orvex " + when;
+    out += "From: " + v + "\n";
+    out += "Date: " + when;
+    out += std::string("X-Ov-Folder-Index: ") + version_text(false) + "\n";
+    out += "X-Remarks: If you are reading this message,\n\tyou are not using " + v +
+           ".\n\tIf you update this folder, " + product_version_text() +
+           "\n\tmay warn you about an invalid index.\n";
+    out += "To: " + init_state().login_name + "\n";
+    out += "Subject: Index\nStatus: RO\n\n";
+    out += "Folder-Name: " + folder.mf_name + "\n\n";
+    return out;
+}
+
+std::string index_entry_text(int n, const msg_rec& entry, bool embedded) {
+    std::string id = entry.m_msgid;
+    std::replace(id.begin(), id.end(), '\n', ' ');
+    // The id goes in as its bytes, whatever they are.
+    std::string out = "Message-id: " + id;
+    out += static_format(" (%d, offset %lld, size %lld:%lld)\n", n + 1, static_cast<long long>(entry.m_offset),
+                         static_cast<long long>(entry.m_size), static_cast<long long>(entry.m_lines));
+    (void)status_header(entry, embedded ? uint32_t{COPY_PRIORITY_ONLY} : uint32_t{COPY_HEADERS_ONLY | COPY_KEEP_NEW},
+                        out);
+    if (embedded) {
+        out += static_format("Ov-Data: %lu %lld %lld %lld \"%.22s\" \"%.22s\"\n\n",
+                             static_cast<unsigned long>(entry.m_flags & 0xffff5bbeu),
+                             static_cast<long long>(entry.m_offset), static_cast<long long>(entry.m_size),
+                             static_cast<long long>(entry.m_lines), entry.m_date_recv.c_str(),
+                             entry.m_date_sent.c_str());
+    }
+    return out;
+}
+
+std::string index_end_text(const msg_folder& folder, int64_t total, int64_t time) {
+    std::string out = "--\n";
+    if (time >= 0) out += static_format("Folder-Time: %lld\n", static_cast<long long>(time));
+    out += static_format("Folder-Size: %lld\nEnd-Index\n\n", static_cast<long long>(total));
+    if (folder.mf_type == FK_DELIMITED) out.append(msg_separator);
+    return out;
+}
+
+bool wants_embedded_index(const msg_folder& folder, bool is_spool) {
+    // MF_WRITE_INDEX alone (set for every update by the folder command)
+    // puts no message into a folder that has none.
+    if (is_spool || (folder.mf_flags & MF_NO_INDEX) || !(folder.mf_flags & MF_INDEX))
+        return false;
+    if (folder.mf_type != FK_STANDARD && folder.mf_type != FK_HEADERS_FIRST) return false;
+    for (int i = 0; i < folder.mf_group.msg_cnt; ++i)
+        if (kept_by_write_back(folder.mf_msgs[static_cast<size_t>(i)])) return true;
+    return false;
+}
+
+int64_t write_embedded_index(FILE* out, uint32_t flags) {
+    msg_folder& f = current_folder();
+    // Each message is measured by copying it as the write-back will, into
+    // a stream that only counts: the index then promises exactly what is
+    // written after it.
+    int64_t counted = 0;
+    cookie_io_functions_t io{};
+    io.write = [](void* cookie, const char*, size_t n) -> ssize_t {
+        *static_cast<int64_t*>(cookie) += static_cast<int64_t>(n);
+        return static_cast<ssize_t>(n);
+    };
+    std::unique_ptr<FILE, int (*)(FILE*)> counter(fopencookie(&counted, "w", io), std::fclose);
+    if (!counter) return -1;
+    std::string text = index_message_head(f);
+    int64_t offset = 0;
+    for (int i = 0, n = 0; i < f.mf_group.msg_cnt; ++i) {
+        const msg_rec& m = f.mf_msgs[static_cast<size_t>(i)];
+        if (!kept_by_write_back(m)) continue;
+        const int64_t lines = copy_msg(i, counter.get(), flags);
+        if (lines <= 0 || std::fflush(counter.get()) != 0 || counted <= offset) return -1;
+        msg_rec entry;
+        entry.m_flags = read_back_flags(m.m_flags, flags);
+        entry.m_pri = m.m_pri;
+        entry.m_offset = offset;
+        entry.m_size = counted - offset;
+        entry.m_lines = lines;
+        entry.m_msgid = m.m_msgid;
+        entry.m_date_recv = m.m_date_recv;
+        entry.m_date_sent = m.m_date_sent;
+        text += index_entry_text(n++, entry, true);
+        offset = counted;
+    }
+    text += index_end_text(f, offset, -1);
+    if (std::fwrite(text.data(), 1, text.size(), out) != text.size() || std::ferror(out)) return -1;
+    return offset;
+}
+
+int write_index(msg_folder& f) {
+    const std::string name = index_file_name(f.mf_name);
+    if (name.empty()) return -1;
+    if (f.mf_group.msg_cnt == 0) {
+        if (unlink(name.c_str()) != 0 && errno != ENOENT) return -1;
+        return 0;
+    }
+    const std::string dir = path_dirname(name);
+    if (make_dirs(dir, 0700, true) != 0) {
+        error_message(MSG_SYS_ERROR, CATMSG(23729), dir.c_str());
+        return -1;
+    }
+    struct stat st {};
+    if (stat(f.mf_name.c_str(), &st) != 0) {
+        error_message(MSG_SYS_ERROR, CATMSG(23729), f.mf_name.c_str());
+        return -1;
+    }
+    std::string text = index_message_head(f);
+    if (f.mf_type == FK_DELIMITED) text.erase(0, msg_separator.size());
+    int64_t total = 0;
+    for (int i = 0; i < f.mf_group.msg_cnt; ++i) {
+        const msg_rec& m = f.mf_msgs[static_cast<size_t>(i)];
+        text += index_entry_text(i, m, false);
+        total += m.m_size;
+    }
+    msg_folder plain;
+    plain.mf_type = FK_STANDARD;
+    text += index_end_text(plain, total, st.st_mtim.tv_sec);
+
+    std::string tmp = dir + "/.ov-" + path_basename(name).substr(0, 100) + ".XXXXXX";
+    const int fd = mkostemp(tmp.data(), O_CLOEXEC);
+    if (fd < 0) {
+        error_message(MSG_SYS_ERROR, CATMSG(23729), name.c_str());
+        return -1;
+    }
+    const bool ok = write_all(fd, text) && fsync(fd) == 0;
+    const int saved = errno;
+    if (close(fd) != 0 || !ok || rename(tmp.c_str(), name.c_str()) != 0) {
+        errno = ok ? errno : saved;
+        error_message(MSG_SYS_ERROR, CATMSG(23729), name.c_str());
+        (void)unlink(tmp.c_str());
+        return -1;
+    }
+    (void)fsync_dir(dir);
+    return 0;
+}
+
+int rename_index(const std::string& old_path, const std::string& new_path) {
+    const std::string from = index_file_name(old_path);
+    const std::string to = index_file_name(new_path);
+    if (from.empty() || to.empty() || from == to) return 0;
+    if (access(from.c_str(), F_OK) != 0) return 0;
+    // The index names its folder: the moved file must say the new name.
+    std::string text;
+    {
+        const int fd = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return -1;
+        char buf[65536];
+        ssize_t n;
+        while ((n = read(fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
+        close(fd);
+        if (n < 0) return -1;
+    }
+    const std::string old_line = "\nFolder-Name: " + old_path + "\n";
+    const size_t at = text.find(old_line);
+    if (at != std::string::npos) text.replace(at, old_line.size(), "\nFolder-Name: " + new_path + "\n");
+    const std::string dir = path_dirname(to);
+    if (make_dirs(dir, 0700, true) != 0) return -1;
+    std::string tmp = dir + "/.ov-" + path_basename(to).substr(0, 100) + ".XXXXXX";
+    const int fd = mkostemp(tmp.data(), O_CLOEXEC);
+    if (fd < 0) return -1;
+    const bool ok = write_all(fd, text) && fsync(fd) == 0;
+    if (close(fd) != 0 || !ok || rename(tmp.c_str(), to.c_str()) != 0) {
+        (void)unlink(tmp.c_str());
+        return -1;
+    }
+    (void)fsync_dir(dir);
+    (void)unlink(from.c_str());
+    return 0;
+}

@@ -1,0 +1,120 @@
+#pragma once
+// Folder indexes: what a folder knows of its messages (status, priority,
+// dates, position, size, lines), kept from one run to the next.
+//
+// An index is itself a mail message, so that other mail readers show it as
+// an ordinary one.  It comes in two forms:
+//  - an embedded index, the first message of a folder file, written by the
+//    write-back of a folder that keeps an index (MF_INDEX, MF_WRITE_INDEX).
+//    Its entries carry the whole record ("Ov-Data:" lines), so that a later
+//    load builds the records without reading the messages.  Entry offsets
+//    count from the end of the index message.  It is honoured only as the
+//    first message of a full load of a folder that is not the system
+//    mailbox; anywhere else a message carrying "X-Ov-Folder-Index:" is an
+//    ordinary message.
+//  - a separate index file in the index directory (index_file_name), whose
+//    entries carry "Status:" lines: the statuses of a folder that cannot be
+//    written back.  It is written atomically (a new file, fsync, rename) and
+//    used only while the folder file is the one it was written for.
+//
+// Nothing an index says is trusted blindly: every place the load is sent
+// to by an index (the start of the next message after a skipped body) must
+// be a separator line or the end of the file, else the index is given up
+// and the rest of the folder loads as if it had none.
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "msgs/folder/folder_rec.h"
+
+// One entry of an index.
+struct index_entry {
+    std::string id;    // the Message-Id text (empty: none)
+    int number = 0;    // the 1-based number the index gave the message
+    msg_rec record;    // m_flags, m_pri, m_offset, m_size, m_lines, the dates
+    bool has_data = false;  // an "Ov-Data:" line gave the whole record
+};
+
+// An index as read.
+struct FolderIndex {
+    std::string folder_name;          // its "Folder-Name:"
+    std::vector<index_entry> entries; // in offset order
+    int64_t folder_size = -1;         // "Folder-Size:"; -1 when none
+    int64_t folder_time = -1;         // "Folder-Time:"; -1 when none
+    bool full = false;                // every entry has data: a fast load is possible
+    size_t length = 0;                // bytes read: through the empty line after "End-Index"
+};
+
+// The name of the separate index file of the folder at `folder_path`: the
+// file named as the folder in the directory index_dir (default
+// "index.dir"), taken relative to the folder directory "+" unless
+// absolute; when that is the folder itself, the first 8 characters of the
+// folder's name and ".ix" in the same directory.  Empty when no name can
+// be made (no folder directory).
+[[nodiscard]] std::string index_file_name(const std::string& folder_path);
+
+// Reads the body of an index message (what follows its header block): the
+// "Folder-Name:" line, an empty line, the entries up to "--", the trailer
+// up to "End-Index" and the empty line (or end) after it.  A separator
+// line of kind `kind` anywhere means the index was cut short.  Nothing on
+// any deviation from the format.
+[[nodiscard]] std::optional<FolderIndex> read_index(std::string_view body, uint32_t kind);
+
+// Reads the separate index file of `folder`: its header block must carry
+// "X-Ov-Folder-Index:" of this version and its Folder-Name must be the
+// folder's path; it is used only while the folder file is what it was
+// written for (its "Folder-Time:" is the file's modification time, and its
+// "Folder-Size:" ends at most at the file's end, on a separator or the end).
+// Nothing when there is none or it cannot be used (MF_NO_INDEX is set
+// when it was written by another version).
+[[nodiscard]] std::optional<FolderIndex> read_index_file(msg_folder& folder);
+
+// The texts the writers put together, for the folder `folder`.
+// The index message's header block and its "Folder-Name:" line; for a
+// delimited folder enclosed in the delimiter from the first line.
+[[nodiscard]] std::string index_message_head(const msg_folder& folder);
+// The entry of message n (0-based) whose record (placed and measured as
+// written) is `entry`; `embedded` adds the "Ov-Data:" record line.
+[[nodiscard]] std::string index_entry_text(int n, const msg_rec& entry, bool embedded);
+// The trailer: "--", "Folder-Time:" when `time` is not negative,
+// "Folder-Size:" with `total`, "End-Index" and the empty line (and the
+// closing delimiter of a delimited folder).
+[[nodiscard]] std::string index_end_text(const msg_folder& folder, int64_t total, int64_t time);
+
+// Whether the write-back of the current folder puts an embedded index at
+// the start of the file: a standard folder that keeps an index (MF_INDEX;
+// MF_WRITE_INDEX alone is not enough), is not the system mailbox, has no
+// MF_NO_INDEX and has messages left.
+[[nodiscard]] bool wants_embedded_index(const msg_folder& folder, bool is_spool);
+
+// Writes the embedded index of the current folder to `out`: an entry for
+// every message the write-back keeps (not DELETED, and not a saved message
+// the write-back drops), measured with the write-back's copy flags
+// `flags`.  Returns the total size the index promises the messages after
+// it take (the caller checks that what it wrote is exactly that), or -1
+// when measuring or writing failed (nothing was promised then).
+[[nodiscard]] int64_t write_embedded_index(FILE* out, uint32_t flags);
+
+// Writes the separate index file of `folder`: every message, deleted ones
+// included, with its status.  A new file is written, fsynced and renamed
+// over the old index, so a crash leaves the old index or the new one; the
+// index directory is made when missing.  A folder with no messages leaves
+// no index file.  0 on success, -1 after a failure (reported).
+int write_index(msg_folder& folder);
+
+// Moves the separate index of the folder `old_path` to where the index of
+// `new_path` belongs (a folder renamed).  0 when moved or there was none.
+int rename_index(const std::string& old_path, const std::string& new_path);
+
+// Counts of what index-guided loads did, for the tests and the debug trace:
+// records built from an index, bodies skipped, indexes given up.
+struct IndexCounts {
+    int64_t fast_records = 0;
+    int64_t skipped_bodies = 0;
+    int64_t given_up = 0;
+};
+[[nodiscard]] IndexCounts& index_counts();

@@ -1,0 +1,1023 @@
+#include "msgs/folder/folder_load.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <exception>
+#include <new>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "compat/pathname.h"
+#include "general/report.h"
+#include "msgs/mime/attach_rec.h"
+#include "msgs/folder/body_scan.h"
+#include "msgs/folder/dates.h"
+#include "msgs/folder/folder_format.h"
+#include "msgs/folder/folder_headers.h"
+#include "msgs/folder/folder_index.h"
+#include "msgs/folder/folder_source.h"
+#include "msgs/folder/mbox_lock.h"
+#include "msgs/folder/msg_group.h"
+#include "shell/engine_state.h"
+#include "shell/init.h"
+#include "shell/msgout.h"
+#include "shell/option_list.h"
+#include "shell/task.h"
+
+namespace {
+
+// Whether the file `fd` is no longer the file at `name`.
+bool copy_vanished_at(int fd, const std::string& name) {
+    struct stat open_st {
+    }, named_st{};
+    if (fstat(fd, &open_st) != 0) return false;
+    if (lstat(name.c_str(), &named_st) != 0) return errno == ENOENT;
+    return open_st.st_dev != named_st.st_dev || open_st.st_ino != named_st.st_ino;
+}
+
+bool copy_vanished(const msg_folder& f) {
+    return f.mf_fd >= 0 && !f.mf_tmpname.empty() && copy_vanished_at(f.mf_fd, f.mf_tmpname);
+}
+
+// Pages of the folder file behind the message being read are given back in
+// steps of this size.
+constexpr int64_t release_step = 1 << 20;
+// The task meter is told of progress at most this often.
+constexpr auto meter_interval = std::chrono::milliseconds(250);
+
+// The packed date of now.
+std::string date_now() {
+    if (std::optional<std::string> d = parse_date(rfc822_date())) return *d;
+    return std::string(no_date);
+}
+
+// Equal texts and parameter lists of the part records of one load are
+// stored once: most parts of a folder say the same few things ("text/plain",
+// "7bit", "charset=utf-8"), and each record's fields are made to share the
+// buffers of equal values met before.  The table stops growing at a bound,
+// so a folder of ever new values costs no more than before.
+class PartSharing {
+public:
+    void share(attach_rec& rec);
+
+private:
+    static constexpr size_t max_texts = 4096;
+    static constexpr size_t max_text_size = 512;
+    static constexpr size_t max_lists = 8;
+
+    std::unordered_map<std::string_view, attach_text> texts_;
+    std::vector<mime_pair_list> lists_;
+    size_t next_list_ = 0;
+};
+
+constexpr attach_text attach_rec::*shared_fields[] = {
+    &attach_rec::type,          &attach_rec::content_name,      &attach_rec::description,
+    &attach_rec::encoding,      &attach_rec::transfer_encoding, &attach_rec::content_id,
+    &attach_rec::mime_version,  &attach_rec::content_type,      &attach_rec::content_type_full,
+    &attach_rec::name_as_sent,  &attach_rec::decoding_hint,     &attach_rec::data_type,
+};
+
+void PartSharing::share(attach_rec& rec) {
+    for (attach_text attach_rec::*field : shared_fields) {
+        attach_text& text = rec.*field;
+        if (text.empty() || text.size() > max_text_size) continue;
+        if (auto it = texts_.find(text.view()); it != texts_.end()) {
+            if (!text.shares(it->second)) text = it->second;
+        } else if (texts_.size() < max_texts) {
+            attach_text kept = text;
+            const std::string_view key = kept.view();
+            texts_.emplace(key, std::move(kept));
+        }
+    }
+    mime_pair_list& pairs = rec.params.pairs;
+    if (pairs.empty()) return;
+    for (const mime_pair_list& list : lists_) {
+        if (list == pairs) {
+            if (!pairs.shares(list)) pairs = list;
+            return;
+        }
+    }
+    if (lists_.size() < max_lists) {
+        lists_.push_back(pairs);
+    } else {
+        lists_[next_list_] = pairs;
+        next_list_ = (next_list_ + 1) % max_lists;
+    }
+}
+
+class Loader {
+public:
+    Loader(msg_folder& folder, int mode, int index, msg_group* group)
+        : f_(folder), mode_(mode), index_(index), group_(group) {}
+    ~Loader();
+    Loader(const Loader&) = delete;
+    Loader& operator=(const Loader&) = delete;
+
+    int run(const std::string& path);
+
+private:
+    struct Line {
+        int64_t start;
+        int64_t end;  // after its newline (or the end of the data)
+        std::string_view text;
+    };
+
+    [[nodiscard]] Line line_at(int64_t pos) const {
+        const char* d = data_.data();
+        const void* nl = memchr(d + pos, '\n', static_cast<size_t>(end_ - pos));
+        const int64_t e = nl ? static_cast<const char*>(nl) - d + 1 : end_;
+        return {pos, e, data_.substr(static_cast<size_t>(pos), static_cast<size_t>(e - pos))};
+    }
+    [[nodiscard]] int64_t out_of(int64_t src) const { return copy_ ? copy_->map(src) : src; }
+    [[nodiscard]] bool readonly() const { return (f_.mf_flags & MF_READONLY) != 0; }
+
+    bool open_copy();
+    void begin_message(int64_t offset, std::string date, int64_t lines, bool headers = true);
+    void finish_message(int64_t end_out);
+    void reserve_records(size_t need);
+    void read_headers();
+    void scan_parts();
+    void body_lines();
+    bool separator(const Line& line, std::optional<FromLine> from);
+    void leading_text(const Line& line);
+    bool meter(bool force);
+    void write_failed();
+    // Index-guided loading.
+    bool take_index();
+    bool fast_load(const FolderIndex& ix);
+    void use_index(FolderIndex ix, int64_t base);
+    void match_index();
+    void give_up_index();
+    [[nodiscard]] bool lands_on_separator(int64_t src) const;
+    msg_rec& current() { return f_.mf_msgs[static_cast<size_t>(cur_)]; }
+
+    msg_folder& f_;
+    int mode_;
+    int index_;
+    msg_group* group_;
+    std::string path_;
+    uint32_t kind_ = FK_STANDARD;
+
+    MappedFile map_;
+    std::string_view data_;
+    int64_t start_ = 0;
+    int64_t end_ = 0;
+    int64_t pos_ = 0;
+    int copy_fd_ = -1;
+    std::optional<CopyWriter> copy_;
+
+    int errors_ = 0;
+    int started_ = 0;
+    bool in_msg_ = false;
+    bool delim_open_ = false;
+    bool stop_ = false;
+    int cur_ = -1;
+    int64_t lines_ = 0;
+    int64_t measured_until_ = -1;   // an honoured length: lines before it are body text
+    std::optional<msg_rec> aside_;  // mode 0: the record being replaced
+    std::unique_ptr<TaskScope> task_;
+    std::chrono::steady_clock::time_point last_meter_;
+    std::string meter_text_;
+    BodySource body_source_;
+    PartSharing sharing_;
+    int unwinding_ = std::uncaught_exceptions();
+    int64_t read_before_ = 0;  // the spare record's mark when the load began
+    // The index in use: entries to match, offsets counted from ix_base_ in
+    // the folder file; sep_src_ is where the message being read begins in
+    // the folder file (-1: text the loader made up).
+    std::optional<FolderIndex> ix_;
+    int64_t ix_base_ = 0;
+    std::unordered_map<std::string, std::vector<size_t>> ix_by_id_;
+    std::vector<bool> ix_used_;
+    int64_t sep_src_ = -1;
+};
+
+void Loader::write_failed() {
+    errno = copy_ ? copy_->error() : errno;
+    error_message(MSG_SYS_ERROR, CATMSG(26826), f_.mf_tmpname.c_str());
+    ++errors_;
+    stop_ = true;
+}
+
+bool Loader::meter(bool force) {
+    EngineState& st = ov_engine();
+    const auto now = std::chrono::steady_clock::now();
+    if (force || now - last_meter_ >= meter_interval) {
+        last_meter_ = now;
+        const int64_t span = end_ - start_;
+        const int percent = span > 0 ? static_cast<int>((pos_ - start_) * 100 / span) : -1;
+        meter_text_ = static_format(CATMSG(24014), f_.mf_group.msg_cnt + 1, percent);
+        if (task_ && task_->update(TASK_UPDATE | TASK_TEXT, meter_text_.c_str(), percent))
+            return true;
+    }
+    return (st.engine_flags & EF_STOP) != 0;
+}
+
+bool Loader::open_copy() {
+    if (f_.mf_tmpname.empty()) {
+        errno = ENOENT;
+        error_message(MSG_SYS_ERROR, CATMSG(24011), "(none)");
+        return false;
+    }
+    if (copy_vanished(f_)) {
+        error_message(MSG_ERROR, CATMSG(24010), f_.mf_tmpname.c_str());
+        if (recover_tmpfile(f_) != 0) return false;
+    }
+    copy_fd_ = open(f_.mf_tmpname.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st {};
+    if (copy_fd_ < 0 || fstat(copy_fd_, &st) != 0) {
+        error_message(MSG_SYS_ERROR, CATMSG(24011), f_.mf_tmpname.c_str());
+        return false;
+    }
+    if (!has_room(path_dirname(f_.mf_tmpname), end_ - start_)) {
+        error_message(MSG_ERROR, CATMSG(24034), f_.mf_tmpname.c_str(),
+                      static_cast<long long>(end_ - start_));
+        return false;
+    }
+    return true;
+}
+
+void Loader::begin_message(int64_t offset, std::string date, int64_t lines, bool headers) {
+    ++started_;
+    if (mode_ == LOAD_REPLACE) {
+        cur_ = index_;
+    } else {
+        cur_ = f_.mf_group.msg_cnt;
+        // The spare record becomes the message; a new spare follows it.
+        const size_t need = static_cast<size_t>(cur_) + 2;
+        if (f_.mf_msgs.capacity() < need) reserve_records(need);
+        if (f_.mf_msgs.size() < need) f_.mf_msgs.resize(need);
+    }
+    msg_rec& m = current();
+    m = msg_rec{};
+    m.m_offset = offset;
+    m.m_date_recv = std::move(date);
+    m.m_flags = UNREAD;
+    lines_ = lines;
+    in_msg_ = true;
+    measured_until_ = -1;
+    if (headers) {
+        read_headers();
+        if ((current().m_flags & FOLDER_INDEX) && take_index()) return;
+        if (ix_) match_index();
+    } else {
+        m.m_date_sent = m.m_date_recv;
+    }
+    if (mode_ != LOAD_REPLACE) {
+        if (group_) (void)msg_group_add(*group_, cur_);
+        ++f_.mf_group.msg_cnt;
+    } else {
+        current().m_flags &= ~FOLDER_INDEX;
+    }
+    if (current().m_attach && !stop_) scan_parts();
+}
+
+// Room for the messages still to come, judged by the size of those read so
+// far, so that the array neither grows far past its need nor is copied
+// over and over.
+void Loader::reserve_records(size_t need) {
+    size_t want = need * 2;
+    const int read = started_ - 1;
+    const int64_t done = pos_ - start_;
+    if (read >= 64 && done > 0) {
+        const double per_message = static_cast<double>(done) / read;
+        const double rest = static_cast<double>(end_ - pos_) / per_message * 1.05;
+        want = std::max(need + static_cast<size_t>(rest) + 16, need + need / 4);
+    }
+    f_.mf_msgs.reserve(want);
+}
+
+void Loader::finish_message(int64_t end_out) {
+    if (!in_msg_) return;
+    msg_rec& m = current();
+    m.m_flags |= INDEXED;
+    m.m_size = end_out - m.m_offset;
+    m.m_lines = lines_;
+    // A part the scan left without a length reaches to the message's end.
+    if (attach_rec* head = m.m_attach.get()) {
+        if ((m.m_flags & MIME) || (head->flags & AF_BY_LENGTH)) {
+            attach_rec* rec = head;
+            do {
+                if (rec->offset == 0) rec->offset = m.m_offset;
+                if ((rec->length == 0 || (rec->flags & AF_BY_LENGTH)) && rec->type == "text") {
+                    if (rec == head && attach_next(head) == head) {
+                        // A plain text message after all.
+                        m.m_attach.reset();
+                        m.m_flags &= ~ATTACHMENT;
+                        break;
+                    }
+                } else if (rec->length == 0 || (rec->flags & AF_BY_LENGTH)) {
+                    rec->length =
+                        m.m_offset + m.m_size - rec->offset -
+                        (kind_ == FK_DELIMITED ? static_cast<int64_t>(msg_separator.size()) : 0);
+                    rec->flags &= ~AF_BY_LENGTH;
+                }
+                rec = attach_next(rec);
+            } while (rec && rec != head);
+        }
+    }
+    if (attach_rec* head = m.m_attach.get()) {
+        attach_rec* rec = head;
+        do {
+            sharing_.share(*rec);
+            rec = attach_next(rec);
+        } while (rec && rec != head);
+    }
+    in_msg_ = false;
+}
+
+void Loader::read_headers() {
+    msg_rec& m = current();
+    std::unique_ptr<attach_rec> parts;
+    HeaderScan scan;
+    scan.msg = &m;
+    scan.parts = &parts;
+    scan.status = true;
+    scan.allow_index = mode_ == LOAD_FOLDER && start_ == 0 && started_ == 1 && cur_ == 0 &&
+                       &f_ != &folder_state().spool_folder;
+    std::string joined;
+    std::string_view header;  // the header being joined (in the map, or `joined`)
+    uint32_t told = 0;
+    auto flush = [&] {
+        if (!header.empty()) told |= scan_header(header, scan);
+        header = {};
+    };
+    while (pos_ < end_) {
+        const Line line = line_at(pos_);
+        if (may_be_from_line(line.text, kind_) && is_from_line(line.text, kind_)) break;
+        ++lines_;
+        pos_ = line.end;
+        if (is_blank_line(line.text)) break;
+        const std::string_view text = line_body(line.text);
+        if (!header.empty() && !text.empty() && (text[0] == ' ' || text[0] == '\t')) {
+            if (header.data() != joined.data()) joined.assign(header);
+            while (!joined.empty() && (joined.back() == ' ' || joined.back() == '\t'))
+                joined.pop_back();
+            joined.push_back(' ');
+            joined.append(text.substr(1));
+            header = joined;
+            continue;
+        }
+        flush();
+        header = text;
+    }
+    flush();
+    if (told & HDR_FOLDER_INDEX) {
+        if (!readonly() && !(f_.mf_flags & MF_NO_INDEX)) f_.mf_flags |= MF_INDEX;
+        if (told & HDR_INDEX_VERSION) f_.mf_flags |= MF_NO_INDEX;
+    }
+    settle_dates(m, cur_);
+    if (parts) {
+        attach_rec* head = m.m_attach.release();
+        attach_append(head, parts.release());
+        m.m_attach.reset(head);
+    }
+    reduce_part_names(m);
+}
+
+void Loader::scan_parts() {
+    msg_rec& m = current();
+    const int64_t body = pos_;
+    body_source_.file_rest = end_ - body;
+    const BodyScanResult r = scan_body(f_, cur_, data_.substr(static_cast<size_t>(body)),
+                                       out_of(body), true, body_source_);
+    reduce_part_names(current());
+    switch (r.result) {
+        case BodyScan::GIVE_UP:
+            m.m_attach.reset();
+            m.m_flags &= ~ATTACHMENT;
+            break;
+        case BodyScan::STOP:
+            ++errors_;
+            stop_ = true;
+            break;
+        case BodyScan::CONSUMED:
+            pos_ =
+                body + static_cast<int64_t>(std::min(r.consumed, static_cast<size_t>(end_ - body)));
+            lines_ += r.lines;
+            if (r.add_newline && copy_) {
+                if (!copy_->copy_to(pos_) || !copy_->insert("\n")) write_failed();
+                copy_->skip_to(pos_);
+                ++lines_;
+            }
+            break;
+        case BodyScan::BY_LINES: {
+            const attach_rec* head = m.m_attach.get();
+            if (head && (head->flags & AF_BY_LENGTH) && head->length > 0) {
+                // A declared length counts only when it ends exactly where the
+                // file ends or a separator line begins.
+                const int64_t stop = body + head->length;
+                if (stop == end_ || (stop < end_ && data_[static_cast<size_t>(stop - 1)] == '\n' &&
+                                     is_from_line(line_at(stop).text, kind_)))
+                    measured_until_ = stop;
+            }
+            break;
+        }
+    }
+}
+
+bool Loader::lands_on_separator(int64_t src) const {
+    if (src == end_) return true;
+    if (src <= 0 || src > end_ || data_[static_cast<size_t>(src - 1)] != '\n') return false;
+    const std::string_view line = line_at(src).text;
+    return may_be_from_line(line, kind_) && is_from_line(line, kind_).has_value();
+}
+
+// The first message of a full load carries the folder's embedded index: it
+// is used when it reads whole and ends where a message begins; the index
+// message itself is then no message of the folder (the write-back writes a
+// new one).  False: the message stays an ordinary message.
+bool Loader::take_index() {
+    msg_rec& m = current();
+    if ((f_.mf_flags & MF_NO_INDEX) || kind_ == FK_DELIMITED || sep_src_ != start_) {
+        m.m_flags &= ~FOLDER_INDEX;
+        return false;
+    }
+    std::optional<FolderIndex> ix = read_index(data_.substr(static_cast<size_t>(pos_)), kind_);
+    const int64_t index_end = ix ? pos_ + static_cast<int64_t>(ix->length) : -1;
+    if (!ix || !lands_on_separator(index_end)) {
+        m.m_flags &= ~FOLDER_INDEX;
+        return false;
+    }
+    m = msg_rec{};
+    in_msg_ = false;
+    --started_;
+    if (copy_) copy_->skip_to(index_end);
+    pos_ = index_end;
+    if (ix->full) {
+        f_.mf_flags |= MF_INDEX_FULL;
+        const bool done = fast_load(*ix);
+        f_.mf_flags &= ~MF_INDEX_FULL;
+        if (done) {
+            ix_.reset();
+            return true;
+        }
+    }
+    use_index(std::move(*ix), index_end);
+    return true;
+}
+
+// Builds the records of every entry without reading the messages, when
+// the entries tile the file from the end of the index exactly: each begins
+// with a separator where the one before ends, and the last ends at the end
+// of the file or where a separator begins (mail appended since).
+bool Loader::fast_load(const FolderIndex& ix) {
+    const int64_t base = pos_;
+    int64_t at = 0;
+    for (const index_entry& e : ix.entries) {
+        if (e.record.m_offset != at || e.record.m_size <= 0) return false;
+        const int64_t src = base + at;
+        if (src >= end_ || !lands_on_separator(src)) return false;
+        at += e.record.m_size;
+    }
+    if (ix.folder_size != at || !lands_on_separator(base + at)) return false;
+    const size_t need = static_cast<size_t>(f_.mf_group.msg_cnt) + ix.entries.size() + 1;
+    f_.mf_msgs.reserve(need);
+    for (const index_entry& e : ix.entries) {
+        cur_ = f_.mf_group.msg_cnt;
+        if (f_.mf_msgs.size() < static_cast<size_t>(cur_) + 2) f_.mf_msgs.resize(static_cast<size_t>(cur_) + 2);
+        msg_rec& r = current();
+        r = msg_rec{};
+        r.m_flags = e.record.m_flags | INDEXED;
+        r.m_pri = e.record.m_pri;
+        r.m_offset = out_of(base + e.record.m_offset);
+        r.m_size = e.record.m_size;
+        r.m_lines = e.record.m_lines;
+        r.m_date_recv = e.record.m_date_recv;
+        r.m_date_sent = e.record.m_date_sent;
+        r.m_msgid = e.id;
+        if (group_) (void)msg_group_add(*group_, cur_);
+        ++f_.mf_group.msg_cnt;
+        ++started_;
+    }
+    index_counts().fast_records += static_cast<int64_t>(ix.entries.size());
+    pos_ = base + at;
+    return true;
+}
+
+void Loader::use_index(FolderIndex ix, int64_t base) {
+    ix_by_id_.clear();
+    for (size_t i = 0; i < ix.entries.size(); ++i)
+        if (!ix.entries[i].id.empty()) ix_by_id_[ix.entries[i].id].push_back(i);
+    for (auto& [id, list] : ix_by_id_) std::reverse(list.begin(), list.end());
+    ix_used_.assign(ix.entries.size(), false);
+    ix_base_ = base;
+    ix_ = std::move(ix);
+}
+
+void Loader::give_up_index() {
+    const char* quiet = get_var("quiet");
+    if (!quiet || !std::strstr(quiet, "index")) print(CATMSG(23740), path_.c_str());
+    ++index_counts().given_up;
+    ix_.reset();
+}
+
+// The message whose headers were just read takes its entry's status, and
+// a plain message's body is passed over when the entry's size ends it
+// where the next message begins (or the file ends); an entry that sends
+// the load anywhere else ends the use of the index.
+void Loader::match_index() {
+    msg_rec& m = current();
+    std::vector<index_entry>& entries = ix_->entries;
+    index_entry* e = nullptr;
+    if (!m.m_msgid.empty()) {
+        auto it = ix_by_id_.find(m.m_msgid);
+        if (it != ix_by_id_.end() && !it->second.empty()) {
+            const size_t i = it->second.back();
+            it->second.pop_back();
+            ix_used_[i] = true;
+            e = &entries[i];
+        }
+    }
+    const int64_t rel = sep_src_ - ix_base_;
+    if (!e && sep_src_ >= 0 && rel > 0) {
+        auto it = std::lower_bound(entries.begin(), entries.end(), rel, [](const index_entry& x, int64_t v) {
+            return x.record.m_offset < v;
+        });
+        for (; it != entries.end() && it->record.m_offset == rel; ++it) {
+            const size_t i = static_cast<size_t>(it - entries.begin());
+            if (!ix_used_[i] && (it->id.empty() || m.m_msgid.empty())) {
+                ix_used_[i] = true;
+                e = &*it;
+                break;
+            }
+        }
+    }
+    if (!e) return;
+    constexpr uint32_t status_bits = SAVED | REPLIED | FORWARDED | PRINTED | DELETED | UNREAD | OLD;
+    const uint32_t flags = (m.m_flags & ~status_bits) | (e->record.m_flags & status_bits);
+    if ((flags != m.m_flags || e->record.m_pri != m.m_pri) && !readonly()) {
+        m.m_flags = flags | UPDATE;
+        f_.mf_flags |= MF_NEEDS_UPDATE;
+    } else {
+        m.m_flags = flags;
+    }
+    m.m_pri = e->record.m_pri;
+    if ((m.m_flags & ATTACHMENT) || (e->record.m_flags & ATTACHMENT) || kind_ == FK_DELIMITED ||
+        sep_src_ < 0 || e->record.m_lines <= 0)
+        return;
+    const int64_t body_end = sep_src_ + e->record.m_size;
+    if (body_end < pos_ || !lands_on_separator(body_end)) {
+        give_up_index();
+        return;
+    }
+    pos_ = body_end;
+    lines_ = e->record.m_lines;
+    ++index_counts().skipped_bodies;
+}
+
+// Body lines up to the next line that may separate messages.
+void Loader::body_lines() {
+    const char* d = data_.data();
+    if (measured_until_ > pos_) {
+        const int64_t stop = measured_until_;
+        lines_ += std::count(d + pos_, d + stop, '\n');
+        if (stop == end_ && d[end_ - 1] != '\n') ++lines_;
+        pos_ = stop;
+        measured_until_ = -1;
+        return;
+    }
+    const char lead = kind_ == FK_DELIMITED ? '\1' : 'F';
+    while (pos_ < end_) {
+        if (d[pos_] == lead && may_be_from_line(data_.substr(static_cast<size_t>(pos_), 5), kind_))
+            return;
+        const void* nl = memchr(d + pos_, '\n', static_cast<size_t>(end_ - pos_));
+        ++lines_;
+        if (!nl) {
+            pos_ = end_;
+            return;
+        }
+        pos_ = static_cast<const char*>(nl) - d + 1;
+        // A message of a million lines still lets the meter move and a
+        // stop request end the load.
+        if ((lines_ & 0xffff) == 0 && meter(false)) {
+            ++errors_;
+            stop_ = true;
+            return;
+        }
+    }
+}
+
+void Loader::leading_text(const Line& line) {
+    sep_src_ = -1;
+    if (readonly()) {
+        // The file's own bytes: the text begins a message where it stands.
+        begin_message(line.start, date_now(), 0, false);
+        return;
+    }
+    const std::string block = synth_header(kind_, f_.mf_group.msg_cnt);
+    if (!copy_->copy_to(line.start)) return write_failed();
+    const int64_t offset = copy_->out_pos();
+    if (!copy_->insert(block)) return write_failed();
+    const int64_t synth_lines = std::count(block.begin(), block.end(), '\n');
+    begin_message(offset, date_now(), kind_ == FK_DELIMITED ? synth_lines - 1 : synth_lines, false);
+    delim_open_ = false;
+}
+
+// A line that passed the separator test at `line`; false when it is body
+// text after all.
+bool Loader::separator(const Line& line, std::optional<FromLine> from) {
+    if (kind_ == FK_DELIMITED) {
+        if (mode_ == LOAD_REPLACE) return false;
+        if (in_msg_ && delim_open_) {
+            delim_open_ = false;
+            return false;  // closes the message: its last line
+        }
+        finish_message(out_of(line.start));
+        delim_open_ = true;
+        pos_ = line.end;
+        begin_message(out_of(line.start), std::string(), 0);
+        return true;
+    }
+    if (started_ > 0 && (mode_ == LOAD_REPLACE || mode_ == LOAD_DIR_FILE)) return false;
+    finish_message(out_of(line.start));
+    pos_ = line.end;
+    if (copy_ && mode_ != LOAD_DIR_FILE) {
+        const UucpRoute route = uucp_route(data_.substr(static_cast<size_t>(line.end)));
+        if (!route.route.empty()) {
+            const std::string_view date_text = line_body(line.text).substr(from->date_pos);
+            std::string sep = "From " + route.route;
+            if (!date_text.empty() && date_text[0] != ' ' && date_text[0] != '\t') sep += ' ';
+            sep.append(date_text).push_back('\n');
+            if (!copy_->copy_to(line.start)) {
+                write_failed();
+                return true;
+            }
+            const int64_t offset = copy_->out_pos();
+            if (!copy_->insert(sep)) {
+                write_failed();
+                return true;
+            }
+            pos_ = line.end + static_cast<int64_t>(route.consumed);
+            copy_->skip_to(pos_);
+            begin_message(offset, std::move(from->date), 1);
+            return true;
+        }
+    }
+    begin_message(out_of(line.start), std::move(from->date), 1);
+    return true;
+}
+
+int Loader::run(const std::string& path) {
+    path_ = path;
+    if (mode_ == LOAD_APPEND && readonly()) return -1;
+    kind_ = f_.mf_type;
+
+    std::optional<MailboxLock> lock;
+    int fd = -1;
+    if (mode_ == LOAD_FOLDER || mode_ == LOAD_APPEND) {
+        MboxLockResult got = mbox_lock_acquire(path, MboxLockKind::Read);
+        if (got.status == MboxLockStatus::Missing) {
+            errno = got.error;
+            error_message(MSG_ERROR, CATMSG(24004), path.c_str(), strerror(errno));
+            return -1;
+        }
+        if (got.status != MboxLockStatus::Locked) return -1;
+        lock = std::move(got.lock);
+        fd = lock->fd();
+    } else {
+        fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            error_message(MSG_ERROR, CATMSG(24004), path.c_str(), strerror(errno));
+            return -1;
+        }
+    }
+    struct FdCloser {
+        int fd;
+        bool owned;
+        ~FdCloser() {
+            if (owned && fd >= 0) close(fd);
+        }
+    } closer{fd, !lock};
+
+    struct stat st {};
+    if (fstat(fd, &st) != 0) {
+        error_message(MSG_ERROR, CATMSG(24004), path.c_str(), strerror(errno));
+        return -1;
+    }
+    end_ = st.st_size;
+    read_before_ = f_.mf_msgs[static_cast<size_t>(f_.mf_group.msg_cnt)].m_offset;
+    start_ = mode_ == LOAD_FOLDER && !f_.mf_msgs.empty()
+                 ? f_.mf_msgs[static_cast<size_t>(f_.mf_group.msg_cnt)].m_offset
+                 : 0;
+
+    // A file judged afresh must be of the folder's kind.
+    const bool judge = mode_ == LOAD_REPLACE || mode_ == LOAD_APPEND ||
+                       (mode_ == LOAD_FOLDER && (f_.mf_type == FK_EMPTY || f_.mf_type == 0));
+    if (judge) {
+        const uint32_t kind = end_ == 0 ? FK_EMPTY : test_folder(path);
+        if (kind != f_.mf_type) {
+            if (kind == FK_EMPTY) return 0;
+            const bool mail =
+                kind == FK_STANDARD || kind == FK_DELIMITED || kind == FK_HEADERS_FIRST;
+            if ((f_.mf_type == FK_EMPTY || f_.mf_type == 0) && mail) {
+                f_.mf_type = kind;
+            } else {
+                if (mode_ == LOAD_REPLACE)
+                    error_message(MSG_WARNING, CATMSG(24007));
+                else if (mode_ == LOAD_FOLDER) {
+                    f_.mf_flags |= MF_LOAD_ERRORS;
+                    error_message(MSG_ERROR, CATMSG(24008), path.c_str());
+                } else
+                    error_message(MSG_WARNING, CATMSG(24009), path.c_str());
+                return -1;
+            }
+        }
+        kind_ = f_.mf_type;
+    }
+    if (kind_ != FK_STANDARD && kind_ != FK_DELIMITED && kind_ != FK_HEADERS_FIRST)
+        kind_ = FK_STANDARD;
+    if (start_ > end_) {
+        f_.mf_flags |= MF_LOAD_ERRORS;
+        error_message(MSG_ERROR, CATMSG(24035), path.c_str());
+        return -1;
+    }
+    if (mode_ == LOAD_REPLACE) {
+        if (index_ < 0 || index_ >= f_.mf_group.msg_cnt) return -1;
+        aside_ = std::move(f_.mf_msgs[static_cast<size_t>(index_)]);
+    }
+    if (!map_.map(fd, end_)) {
+        error_message(MSG_ERROR, CATMSG(24004), path.c_str(), strerror(errno));
+        return -1;
+    }
+    data_ = map_.bytes();
+    pos_ = start_;
+    if (!readonly()) {
+        if (!open_copy()) {
+            if (copy_fd_ >= 0) close(copy_fd_);
+            if (aside_) f_.mf_msgs[static_cast<size_t>(index_)] = std::move(*aside_);
+            return -1;
+        }
+        struct stat cst {};
+        (void)fstat(copy_fd_, &cst);
+        copy_.emplace(copy_fd_, cst.st_size, fd, data_, start_);
+    }
+
+    uint32_t start_flags = TASK_START | TASK_TEXT;
+    if (mode_ != LOAD_FOLDER || start_ != 0) start_flags |= TASK_QUIET;
+    if (end_ > 0) start_flags |= TASK_SHOW_A;
+    meter_text_ = static_format(CATMSG(24012), path.c_str());
+    const int64_t job = std::min<int64_t>((end_ - start_) / 30000, 1 << 30);
+    task_ = std::make_unique<TaskScope>(start_flags, meter_text_.c_str(), static_cast<int>(job));
+    last_meter_ = std::chrono::steady_clock::now();
+    EngineState& engine = ov_engine();
+    const uint32_t warning = engine.engine_flags & EF_WARNING;
+
+    if (mode_ == LOAD_FOLDER && start_ == 0 && f_.mf_group.msg_cnt == 0) {
+        if (std::optional<FolderIndex> ix = read_index_file(f_)) use_index(std::move(*ix), 0);
+    }
+    // How the load begins.
+    if ((mode_ == LOAD_REPLACE || mode_ == LOAD_DIR_FILE) && kind_ == FK_DELIMITED) {
+        delim_open_ = true;
+        begin_message(out_of(pos_), std::string(), 0);
+    } else if (mode_ == LOAD_DIR_FILE) {
+        const std::string sep = "From " + init_state().login_name + " " + rfc822_date() + "\n";
+        if (!copy_ || !copy_->insert(sep))
+            write_failed();
+        else
+            begin_message(copy_->out_pos() - static_cast<int64_t>(sep.size()), std::string(), 1);
+    } else if (kind_ == FK_HEADERS_FIRST && f_.mf_group.msg_cnt == 0 && start_ == 0) {
+        sep_src_ = pos_;
+        begin_message(out_of(pos_), std::string(), 0);
+    }
+
+    int64_t released = start_;
+    int count_since_meter = 0;
+    while (pos_ < end_ && !stop_) {
+        if (in_msg_) {
+            body_lines();
+            if (pos_ >= end_ || stop_) break;
+        }
+        const Line line = line_at(pos_);
+        std::optional<FromLine> from;
+        bool is_separator = false;
+        if (may_be_from_line(line.text, kind_)) {
+            if (kind_ == FK_DELIMITED) {
+                is_separator = line.text.starts_with(msg_separator);
+            } else {
+                from = parse_from_line(line.text);
+                is_separator = from.has_value();
+            }
+        }
+        if (is_separator) {
+            if (++count_since_meter >= 64) {
+                count_since_meter = 0;
+                if (meter(false)) {
+                    ++errors_;
+                    break;
+                }
+            }
+            if (line.start - released >= release_step) {
+                map_.release_before(line.start);
+                released = line.start;
+            }
+            sep_src_ = line.start;
+            if (separator(line, std::move(from))) continue;
+            if (mode_ == LOAD_REPLACE && copy_) {
+                // A separator inside the replacing text is escaped.
+                if (!copy_->copy_to(line.start) || !copy_->insert(">")) {
+                    write_failed();
+                    break;
+                }
+            }
+            ++lines_;
+            pos_ = line.end;
+            continue;
+        }
+        if (in_msg_) {
+            ++lines_;
+            pos_ = line.end;
+            continue;
+        }
+        if (is_blank_line(line.text)) {
+            pos_ = line.end;
+            continue;
+        }
+        leading_text(line);
+    }
+
+    const int64_t read_to = pos_ < end_ ? pos_ : end_;
+    if (copy_ && !copy_->error() && !copy_->copy_to(read_to)) write_failed();
+    engine.engine_flags = (engine.engine_flags & ~EF_WARNING) | warning;
+    if (mode_ == LOAD_REPLACE && kind_ == FK_DELIMITED && errors_ == 0 && copy_) {
+        if (!copy_->insert(msg_separator))
+            write_failed();
+        else
+            ++lines_;
+    }
+    if (in_msg_) finish_message(copy_ ? copy_->out_pos() : read_to);
+    const int loaded = f_.mf_group.msg_cnt;
+    if (task_) {
+        const std::string done =
+            loaded == 1 ? static_format("%s", CATMSG(24022)) : static_format(CATMSG(24023), loaded);
+        (void)task_->update(TASK_UPDATE | TASK_TEXT, done.c_str(), warning ? -1 : 100);
+    }
+    if (warning) {
+        print("%s", CATMSG(24025));
+        f_.mf_flags |= MF_READONLY | MF_LOAD_ERRORS;
+        errors_ = 0;
+    } else if (started_ > 0 && mode_ != LOAD_FOLDER) {
+        f_.mf_flags |= MF_NEEDS_UPDATE;
+    }
+    if (mode_ == LOAD_REPLACE && aside_ && (errors_ > 0 || started_ == 0)) {
+        // The message keeps what it was.
+        f_.mf_msgs[static_cast<size_t>(index_)] = std::move(*aside_);
+        if (started_ == 0) error_message(MSG_WARNING, CATMSG(24007));
+        errors_ = std::max(errors_, 1);
+    }
+    if (mode_ != LOAD_REPLACE) {
+        msg_rec& spare = f_.mf_msgs[static_cast<size_t>(f_.mf_group.msg_cnt)];
+        spare = msg_rec{};
+        // Only a load of the folder's own file moves the mark of how far
+        // that file was read.
+        spare.m_offset = read_before_;
+        if (mode_ == LOAD_FOLDER) {
+            spare.m_offset = read_to;
+            f_.mf_csize = read_to;
+            f_.mf_stamp.size = st.st_size;
+            f_.mf_stamp.mtime = st.st_mtim;
+            f_.mf_stamp.dev = st.st_dev;
+            f_.mf_stamp.ino = st.st_ino;
+        }
+    }
+    int result = errors_ > 0 ? 0 : 1;
+    if (copy_fd_ >= 0 && copy_vanished_at(copy_fd_, f_.mf_tmpname)) {
+        // Removed while it was written: put back what was written.
+        error_message(MSG_ERROR, CATMSG(24030), f_.mf_tmpname.c_str());
+        if (f_.mf_fd >= 0) close(f_.mf_fd);
+        f_.mf_fd = copy_fd_;
+        copy_fd_ = -1;
+        if (recover_tmpfile(f_) != 0) result = -1;
+    }
+    if (copy_fd_ >= 0) {
+        if (close(copy_fd_) != 0) {
+            error_message(MSG_SYS_ERROR, CATMSG(24031), f_.mf_tmpname.c_str());
+            result = -1;
+        }
+        copy_fd_ = -1;
+        if (f_.mf_fd >= 0) close(f_.mf_fd);
+        f_.mf_fd = open(f_.mf_tmpname.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (f_.mf_fd < 0) {
+            error_message(MSG_SYS_ERROR, CATMSG(24032), f_.mf_tmpname.c_str());
+            result = -1;
+        }
+    } else if (readonly() && mode_ == LOAD_FOLDER) {
+        if (f_.mf_fd < 0) f_.mf_fd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    }
+    task_.reset();
+    return result;
+}
+
+// A load cut short by an exception (no memory left) leaves the folder as
+// it stood after the last whole message, read-only so that a copy without
+// the rest of the file is never written back.
+Loader::~Loader() {
+    if (std::uncaught_exceptions() <= unwinding_) {
+        if (copy_fd_ >= 0) close(copy_fd_);
+        return;
+    }
+    if (aside_) f_.mf_msgs[static_cast<size_t>(index_)] = std::move(*aside_);
+    const size_t count = static_cast<size_t>(f_.mf_group.msg_cnt);
+    if (f_.mf_msgs.size() > count + 1) f_.mf_msgs.resize(count + 1);
+    if (f_.mf_msgs.size() == count + 1) {
+        f_.mf_msgs[count] = msg_rec{};
+        f_.mf_msgs[count].m_offset = mode_ == LOAD_FOLDER ? end_ : read_before_;
+    }
+    if (mode_ == LOAD_FOLDER) f_.mf_csize = end_;
+    f_.mf_flags |= MF_READONLY | MF_LOAD_ERRORS;
+    if (copy_fd_ >= 0) {
+        if (copy_) (void)copy_->copy_to(end_);
+        close(copy_fd_);
+        if (f_.mf_fd < 0) f_.mf_fd = open(f_.mf_tmpname.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    } else if (f_.mf_fd < 0 && !path_.empty()) {
+        f_.mf_fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    }
+}
+
+}  // namespace
+
+int recover_tmpfile(msg_folder& folder) {
+    struct stat st {};
+    if (folder.mf_fd < 0 || fstat(folder.mf_fd, &st) != 0) return -1;
+    const int64_t length = st.st_size;
+    print("%s", CATMSG(24002));
+    // The name is ours (the private directory); a file put there in the
+    // meantime is not written into.
+    (void)unlink(folder.mf_tmpname.c_str());
+    const int out =
+        open(folder.mf_tmpname.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    bool ok = out >= 0;
+    int64_t done = 0;
+    while (ok && done < length) {
+        off_t in = done;
+        const ssize_t n =
+            copy_file_range(folder.mf_fd, &in, out, nullptr, static_cast<size_t>(length - done), 0);
+        if (n > 0) {
+            done += n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        // Other file systems: through a buffer.
+        char block[65536];
+        const ssize_t r = pread(folder.mf_fd, block, sizeof block, done);
+        if (r <= 0 || write(out, block, static_cast<size_t>(r)) != r)
+            ok = false;
+        else
+            done += r;
+    }
+    if (out >= 0 && close(out) != 0) ok = false;
+    struct stat made {};
+    if (!ok || stat(folder.mf_tmpname.c_str(), &made) != 0 || made.st_size < length) {
+        print("%s", CATMSG(24003));
+        (void)unlink(folder.mf_tmpname.c_str());
+        folder.mf_flags |= MF_READONLY | MF_LOAD_ERRORS;
+        return -1;
+    }
+    const int reopened = open(folder.mf_tmpname.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (reopened < 0) return -1;
+    close(folder.mf_fd);
+    folder.mf_fd = reopened;
+    return 0;
+}
+
+std::string synth_header(uint32_t kind, int index) {
+    const InitState& init = init_state();
+    const std::string date = rfc822_date();
+    std::string block;
+    if (kind == FK_DELIMITED)
+        block.append(msg_separator).append(msg_separator);
+    else
+        block += "From " + init.login_name + " " + date + "\n";
+    block += "From: " + init.login_name + " (Orvex Error Correction)\n";
+    block += "Date: " + date + "\n";
+    block += "To: " + init.login_name + "\n";
+    block += static_format(CATMSG(24033), index + 1);
+    if (block.back() != '\n') block.push_back('\n');
+    block.push_back('\n');
+    return block;
+}
+
+int load_folder(msg_folder& folder, const std::string& path, int mode, int index,
+                msg_group* group) {
+    if ((mode == LOAD_FOLDER || mode == LOAD_APPEND) && is_dir_kind(folder.mf_type))
+        return load_dir_folder(folder, path, mode, group);
+    if (folder.mf_msgs.empty()) folder.mf_msgs.resize(1);
+    try {
+        Loader loader(folder, mode, index, group);
+        return loader.run(path);
+    } catch (const std::bad_alloc&) {
+        error_message(MSG_ERROR, CATMSG(24042), path.c_str());
+        return 0;
+    }
+}
+
+int load_folder(const std::string& path, int mode, int index, msg_group* group) {
+    return load_folder(current_folder(), path, mode, index, group);
+}

@@ -1,0 +1,77 @@
+#pragma once
+// Appending to a mailbox file: what every command that adds messages to a
+// file (save, copy, write, undigest) writes through.
+//
+// An append holds the mailbox lock (msgs/mbox_lock.h, kind Append) from
+// the open to the close, so a delivery agent never writes between our
+// lines and a reader never sees half a message.  Every write is checked;
+// a failed append truncates the file back to the size it had when the lock
+// was taken, so the target is left as it was.  A replacing open (the force
+// of save) writes a new file beside the old one and renames it over the
+// old one only once it is complete, so a failure leaves the old contents.
+// A file that must be new (a name taken from a message) is created
+// exclusively and never follows a symbolic link; one that exists already
+// is refused.
+//
+// While an append is open the signal of the file-size limit is ignored, so
+// that a write over the limit fails with an error instead of ending the
+// program.
+
+#include <sys/types.h>
+
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "msgs/folder/mbox_lock.h"
+
+enum class AppendMode {
+    Append,   // add to the end; a missing file is created (mode 0600)
+    Replace,  // the file's contents become what is written
+    New,      // the file must not exist yet
+};
+
+struct AppendFile {
+    AppendFile() = default;
+    AppendFile(AppendFile&&) = delete;
+    ~AppendFile();
+
+    std::string path;
+    AppendMode mode = AppendMode::Append;
+    FILE* fp = nullptr;           // where the caller writes (owned)
+    int64_t old_size = 0;         // the size at the open or the last checkpoint
+    bool ends_blank = true;       // the file is empty or ends with an empty line
+    bool existed = false;         // the file existed before the open
+    std::optional<MailboxLock> lock;
+    std::string tmp_path;         // Replace: the new file being written
+    struct sigaction old_xfsz {};
+    bool xfsz_saved = false;
+};
+
+// Opens `path` for writing as `mode` says.  Null after a report (catalogue
+// message 26644 with the path at MSG_SYS_ERROR, or the lock's own report);
+// without `report` a failure to open is left to the caller to report (errno
+// tells why), but the lock's reports stay.
+[[nodiscard]] std::unique_ptr<AppendFile> append_open(const std::string& path, AppendMode mode,
+                                                      bool report = true);
+
+// Makes what was written so far stay even when a later part fails: the
+// stream is flushed and old_size and ends_blank are taken anew.  False
+// after a report when the flush failed (nothing is then kept of what came
+// after the last checkpoint).
+[[nodiscard]] bool append_checkpoint(AppendFile& file);
+
+// Before a message is appended to a mailbox: writes the line ends that make
+// the file end with an empty line (none when it is empty or already does),
+// so that the message's separator line starts a line of its own.
+void append_separate(AppendFile& file);
+
+// Ends the append.  With `ok` the stream is flushed and the file synced
+// (Replace: then renamed over the old file); true when all of it reached
+// the file.  Without `ok`, or when that fails, what was written is taken
+// back (the file truncated to old_size, the last checkpoint; a new file of New or Replace
+// removed) and the result is false.  The lock is released either way.
+[[nodiscard]] bool append_close(std::unique_ptr<AppendFile> file, bool ok);

@@ -1,0 +1,50 @@
+#!/usr/bin/env python3
+"""The include-order check passes on the tree and fails on each planted
+upward include (or an unplaced directory) in a copy of it."""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+CHECK, SRC = sys.argv[1], sys.argv[2]
+
+# (file to plant in, line planted, text the report must hold)
+PLANTS = [
+    ("msgs/folder/dates.cpp", '#include "msgs/cmds/pick.h"\n', "msgs/folder includes"),
+    ("general/glist.cpp", '#include "shell/cmdtab.h"\n', "general includes"),
+    ("msgs/mime/mime_types.h", '#include "msgs/addr/addrs.h"\n', "msgs/mime includes"),
+    ("shell/argv.cpp", '#include "msgs/folder/folder_rec.h"\n', "shell includes"),
+    ("msgs/newlib/thing.cpp", "int x;\n", "not in the order"),
+]
+
+
+def run(src):
+    return subprocess.run([sys.executable, CHECK, src], capture_output=True, text=True)
+
+
+def main():
+    failed = 0
+    r = run(SRC)
+    if r.returncode != 0:
+        print("the tree itself fails the check:\n" + r.stdout)
+        failed += 1
+    with tempfile.TemporaryDirectory() as tmp:
+        for path, line, expect in PLANTS:
+            copy = os.path.join(tmp, "src")
+            shutil.rmtree(copy, ignore_errors=True)
+            shutil.copytree(SRC, copy)
+            target = os.path.join(copy, path)
+            os.makedirs(os.path.dirname(target), exist_ok=True)
+            with open(target, "a") as f:
+                f.write(line)
+            r = run(copy)
+            if r.returncode != 1 or expect not in r.stdout or path not in r.stdout:
+                print(f"planted {line.strip()!r} in {path}: status {r.returncode}, "
+                      f"output {r.stdout!r}")
+                failed += 1
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,423 @@
+#include "msgs/cmds/folder_cmd.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "msgs/folder_fixture.h"
+#include "msgs/cmds/display_cmds.h"
+#include "msgs/folder/folder_keep.h"
+#include "msgs/folder/folder_load.h"
+#include "msgs/folder/folder_state.h"
+#include "msgs/folder/msg_flags.h"
+#include "msgs/cmds/msgs_install.h"
+#include "shell/cmdline.h"
+#include "shell/engine_state.h"
+#include "shell/exit.h"
+#include "shell/init.h"
+#include "shell/msgout.h"
+#include "shell/quit.h"
+#include "shell/var_assign.h"
+#include "support/gui_fake.h"
+#include "support/outside_tool.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string peer_script = std::string(OV_TEST_DATA_DIR) + "/writeback/mbox_peer.py";
+
+std::string message(const std::string& id, const std::string& status = "") {
+    std::string m = "From sender@example.com Mon Jan  1 09:00:00 2024\n";
+    m += "From: sender@example.com\nSubject: message " + id + "\n";
+    m += "Message-Id: <" + id + "@test>\n";
+    if (!status.empty()) m += "Status: " + status + "\n";
+    m += "\nBody of " + id + ".\n>From the escaped line\n\n";
+    return m;
+}
+
+std::string mbox_of(const std::vector<std::string>& ids) {
+    std::string out;
+    for (const std::string& id : ids) out += message(id, id == "a1" ? "RO" : "");
+    return out;
+}
+
+// The Message-Ids Python's mailbox module reads from `path`, in order.
+std::vector<std::string> python_ids(const std::string& path) {
+    const ToolRun run = run_tool({find_tool("python3"), peer_script, "count", path}, "");
+    EXPECT_EQ(run.status, 0);
+    std::vector<std::string> ids;
+    std::istringstream in(run.output);
+    for (std::string line; std::getline(in, line);) ids.push_back(line);
+    return ids;
+}
+
+// The files of `dir` whose names contain ".kept".
+std::vector<std::string> kept_files(const std::string& dir) {
+    std::vector<std::string> out;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d))
+            if (std::string(e->d_name).find(".kept") != std::string::npos)
+                out.push_back(dir + "/" + e->d_name);
+        closedir(d);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+class FolderCmd : public testing::Test {
+protected:
+    void SetUp() override {
+        if (find_tool("python3").empty()) GTEST_SKIP() << "python3 is not installed";
+        register_folder_cmd_commands();
+        register_quit_commands();
+        register_msg_flags_commands();
+        msgs_install();
+        ov_engine().engine_flags |= EF_INTERACTIVE;
+        mail_dir = dir.path() + "/Mail";
+        ASSERT_EQ(mkdir(mail_dir.c_str(), 0700), 0);
+        ASSERT_EQ(set_var("folder", "=", mail_dir), 0);
+        init_state().mailbox_path = dir.path() + "/inbox";
+    }
+
+    // Runs a command line that ends the program: it must ask for the end,
+    // which then runs as the program's end does.
+    void run_to_end(const std::string& line) {
+        bool ended = false;
+        try {
+            (void)cmd_line(line, nullptr);
+        } catch (const ov_exit_request& request) {
+            try {
+                cleanup_and_exit(request.code);
+            } catch (const FakeExit&) {
+                ended = true;
+            }
+        }
+        EXPECT_TRUE(ended) << line << " did not end the program";
+    }
+
+    GuiFake gui;
+    ScratchDir dir;
+    std::string mail_dir;
+};
+
+// A message only the temporary copy holds, made as merging does (a second
+// file appended to the folder) or by hand (its bytes appended to the copy
+// and a record for them).
+enum class Extra { none, merged, appended };
+
+void add_copy_only_message(msg_folder& f, Extra how, const std::string& other) {
+    if (how == Extra::merged) {
+        ASSERT_GE(load_folder(f, other, LOAD_APPEND, 0, nullptr), 1);
+    } else if (how == Extra::appended) {
+        const std::string bytes = message("x1");
+        const int fd = open(f.mf_tmpname.c_str(), O_WRONLY | O_APPEND);
+        ASSERT_GE(fd, 0);
+        struct stat st {};
+        ASSERT_EQ(fstat(fd, &st), 0);
+        ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        close(fd);
+        msg_rec rec;
+        rec.m_offset = st.st_size;
+        rec.m_size = static_cast<int64_t>(bytes.size());
+        rec.m_lines = 7;
+        rec.m_flags = UNREAD;
+        f.mf_msgs.insert(f.mf_msgs.begin() + f.mf_group.msg_cnt, std::move(rec));
+        ++f.mf_group.msg_cnt;
+        f.mf_flags |= MF_NEEDS_UPDATE;
+    }
+}
+
+struct EndCase {
+    const char* end;
+    Extra extra;
+    std::vector<std::string> in_folder;  // afterwards, by Python
+    std::vector<std::string> kept;       // in the kept file; empty: no file
+};
+
+class FolderEnd : public FolderCmd, public testing::WithParamInterface<EndCase> {};
+
+// exit leaves the folder file byte for byte as it was, status changes and
+// all; what only the temporary copy held is kept in a file of the folder
+// directory, and said so.  quit writes everything back, the copy's own
+// messages with it, and keeps nothing aside.
+TEST_P(FolderEnd, NoMessageOfTheCopyIsLost) {
+    const EndCase& c = GetParam();
+    const std::string original = mbox_of({"a1", "a2", "a3"});
+    const std::string box = dir.write("box", original);
+    const std::string other = dir.write("other", mbox_of({"m1", "m2"}));
+    ASSERT_EQ(cmd_line("folder " + box, nullptr), 0);
+    msg_folder& f = current_folder();
+    ASSERT_EQ(f.mf_name, box);
+    add_copy_only_message(f, c.extra, other);
+    ASSERT_EQ(cmd_line("flags +D 2", nullptr), 0);
+    ASSERT_EQ(cmd_line("flags +R 3", nullptr), 0);
+    gui.rec().boxes.clear();
+    run_to_end(c.end);
+
+    EXPECT_EQ(python_ids(box), c.in_folder);
+    if (std::string(c.end) == "exit") {
+        EXPECT_EQ(ScratchDir::read(box), original);
+    }
+    const std::vector<std::string> kept = kept_files(mail_dir);
+    if (c.kept.empty()) {
+        EXPECT_TRUE(kept.empty());
+        return;
+    }
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0], mail_dir + "/box.kept");
+    EXPECT_EQ(python_ids(kept[0]), c.kept);
+    std::string said;
+    for (const auto& b : gui.rec().boxes) said += b.text;
+    EXPECT_NE(said.find(kept[0]), std::string::npos) << said;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, FolderEnd,
+    testing::Values(
+        EndCase{"exit", Extra::none, {"<a1@test>", "<a2@test>", "<a3@test>"}, {}},
+        EndCase{"exit",
+                Extra::merged,
+                {"<a1@test>", "<a2@test>", "<a3@test>"},
+                {"<m1@test>", "<m2@test>"}},
+        EndCase{"exit", Extra::appended, {"<a1@test>", "<a2@test>", "<a3@test>"}, {"<x1@test>"}},
+        EndCase{"quit", Extra::merged, {"<a1@test>", "<a3@test>", "<m1@test>", "<m2@test>"}, {}},
+        EndCase{"quit", Extra::appended, {"<a1@test>", "<a3@test>", "<x1@test>"}, {}}));
+
+// Reading a message and quitting writes its status back; every other
+// message keeps its bytes.  Reading it and leaving by exit writes nothing.
+TEST_F(FolderCmd, QuitAfterReadingWritesTheStatusBack) {
+    register_display_commands();
+    for (const char* end : {"quit", "exit"}) {
+        SCOPED_TRACE(end);
+        const std::string box = dir.write(std::string("box-") + end, mbox_of({"a1", "a2", "a3"}));
+        const std::string before = ScratchDir::read(box);
+        const ToolRun listed = run_tool({find_tool("python3"), peer_script, "list", box}, "");
+        ASSERT_EQ(cmd_line("folder " + box, nullptr), 0);
+        ASSERT_EQ(cmd_line("print 2", nullptr), 0);
+        run_to_end(end);
+        const ToolRun after = run_tool({find_tool("python3"), peer_script, "list", box}, "");
+        std::vector<std::string> was, now;
+        for (std::istringstream in(listed.output); std::getline(in, was.emplace_back());) {
+        }
+        for (std::istringstream in(after.output); std::getline(in, now.emplace_back());) {
+        }
+        ASSERT_EQ(now.size(), was.size());
+        if (std::string(end) == "exit") {
+            EXPECT_EQ(ScratchDir::read(box), before);
+            continue;
+        }
+        // Message-Id and digest as before for every message; the one read
+        // now says so.
+        for (size_t k = 0; k + 1 < now.size(); ++k) {
+            std::istringstream w(was[k]), n(now[k]);
+            std::string wid, wst, wdig, nid, nst, ndig;
+            w >> wid >> wst >> wdig;
+            n >> nid >> nst >> ndig;
+            EXPECT_EQ(nid, wid);
+            EXPECT_EQ(ndig, wdig);
+            if (k == 1) {
+                EXPECT_EQ(wst, "-");
+                EXPECT_NE(nst.find('R'), std::string::npos) << nst;
+            }
+        }
+        // A new start for the second round.
+        ASSERT_EQ(cmd_line("folder -N " + box, nullptr), 0);
+        ASSERT_EQ(cmd_line("close", nullptr), 0);
+    }
+}
+
+// Leaving a folder without writing it back ("folder !") keeps what only its
+// copy holds; a second time the new file does not replace the first.  New
+// mail the check loaded into the copy is in the file and is no loss.
+TEST_F(FolderCmd, LeavingWithoutWritingKeepsTheCopysMessages) {
+    const std::string box = dir.write("box", mbox_of({"a1", "a2"}));
+    const std::string other = dir.write("other", mbox_of({"m1"}));
+    const std::string third = dir.write("third", mbox_of({"t1"}));
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(cmd_line("folder " + box, nullptr), 0);
+        add_copy_only_message(current_folder(), Extra::merged, other);
+        ASSERT_EQ(cmd_line("folder ! " + third, nullptr), 0);
+        EXPECT_EQ(current_folder().mf_name, third);
+    }
+    EXPECT_EQ(kept_files(mail_dir),
+              (std::vector<std::string>{mail_dir + "/box.kept", mail_dir + "/box.kept.1"}));
+    for (const std::string& k : kept_files(mail_dir))
+        EXPECT_EQ(python_ids(k), (std::vector<std::string>{"<m1@test>"}));
+
+    ASSERT_EQ(cmd_line("folder " + box, nullptr), 0);
+    const std::string more = message("n1");
+    const int fd = open(box.c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, more.data(), more.size()), static_cast<ssize_t>(more.size()));
+    close(fd);
+    ASSERT_EQ(cmd_line("folder " + box, nullptr), 0);  // made current: the check runs
+    ASSERT_EQ(current_folder().mf_group.msg_cnt, 3);
+    EXPECT_EQ(keep_copy_only_messages(current_folder()), std::nullopt);
+    EXPECT_EQ(kept_files(mail_dir).size(), 2u);
+}
+
+// The file of a folder changed under it: its loaded state becomes a
+// read-only preserved copy in a new slot, named by the first ten characters
+// of the file name and the slot in three digits; the folder itself is
+// empty, ready to be read again, and leaving it asks nothing without a text.
+TEST_F(FolderCmd, PreservedCopyOfTheLoadedState) {
+    const std::string box = dir.write("averylongfoldername", mbox_of({"a1", "a2"}));
+    for (const char* other : {"b", "c", "d", "e", "f"})
+        ASSERT_EQ(cmd_line("open " + dir.write(other, mbox_of({other})), nullptr), 0);
+    ASSERT_EQ(cmd_line("open " + box, nullptr), 0);
+    msg_folder& f = current_folder();
+    ASSERT_EQ(f.mf_slot, 6);
+    save_status_index();
+    ASSERT_NE(f.mf_copy, nullptr);
+    msg_folder& copy = *f.mf_copy;
+    EXPECT_EQ(copy.mf_slot, 7);
+    EXPECT_EQ(copy.mf_name, mail_dir + "/averylongf.007");
+    EXPECT_EQ(copy.mf_flags & (MF_READONLY | MF_PRESERVED_COPY | MF_IN_USE),
+              uint32_t{MF_READONLY | MF_PRESERVED_COPY | MF_IN_USE});
+    EXPECT_EQ(copy.mf_orig, &f);
+    EXPECT_EQ(copy.mf_group.msg_cnt, 2);
+    EXPECT_EQ(f.mf_group.msg_cnt, 0);
+    EXPECT_FALSE(f.mf_tmpname.empty());
+    EXPECT_NE(f.mf_tmpname, copy.mf_tmpname);
+    EXPECT_EQ(format_folder_title(7, nullptr).substr(0, 4), "[7] ");
+    // Closing the folder closes its copy first, without writing it.
+    ASSERT_EQ(leave_folder(false, nullptr), 0);
+    EXPECT_EQ(f.mf_copy, nullptr);
+    EXPECT_FALSE(copy.mf_flags & MF_IN_USE);
+}
+
+// Titles of what is in no slot, and of a slot with no folder.
+TEST_F(FolderCmd, TitlesOutsideTheTable) {
+    msg_folder stray;
+    EXPECT_EQ(format_folder_title(-1, &stray), "Internal error");
+    EXPECT_EQ(format_folder_title(-1, &folder_state().empty_folder), catalogue_text(23912));
+    EXPECT_EQ(format_folder_title(5, nullptr), "[5]  " + catalogue_text(23911));
+    EXPECT_EQ(format_folder_title(0, nullptr).substr(0, 4), "[0] ");
+}
+
+// Deliveries by procmail into the system mailbox, while the engine opens
+// it, deletes one message and updates it, again and again: in the end
+// every delivered message that was not deleted is there exactly once.
+TEST_F(FolderCmd, DeliveriesByProcmailWhileUpdating) {
+    const std::string procmail = find_tool("procmail");
+    if (procmail.empty()) GTEST_SKIP() << "procmail is not installed";
+    const std::string spool = dir.path() + "/inbox";
+    init_state().mailbox_path = spool;
+    ASSERT_EQ(set_var("hold"), 0);
+    const std::string seed = dir.write("inbox", message("0"));
+    const std::string rc = dir.write("rc", "LOGFILE=/dev/null\nLOCKSLEEP=1\n:0:\n" + spool + "\n");
+    chmod(rc.c_str(), 0600);
+    // New mail met by an update is a question on a terminal: go on.
+    struct Answer {
+        line_reader_fn before = msgout_set_line_reader([](const char*, std::string& line) {
+            line = "yes";
+            return true;
+        });
+        ~Answer() { msgout_set_line_reader(before); }
+    } yes;
+    constexpr int deliveries = 1000;
+    const std::string script =
+        "i=1; while [ $i -le " + std::to_string(deliveries) +
+        " ]; do "
+        "printf 'From sender@example.com Mon Jan  1 09:00:00 2024\\nFrom: s@example.com\\n"
+        "Message-Id: <%d@test>\\nSubject: %d\\n\\nBody %d\\nFrom a line\\n' $i $i $i | " +
+        procmail + " -m " + rc + " || exit 1; i=$((i+1)); done";
+    int delivered_status = -1;
+    std::atomic<bool> mta_done{false};
+    std::thread mta([&] {
+        delivered_status = run_tool({find_tool("sh"), "-c", script}, "").status;
+        mta_done = true;
+    });
+    struct Joiner {
+        std::thread& t;
+        ~Joiner() {
+            if (t.joinable()) t.join();
+        }
+    } joiner{mta};
+
+    // A write-back that met new mail round after round gives up, leaving
+    // the file as it was; it is tried again.
+    auto until_done = [&](const char* line) {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            if (cmd_line(line, nullptr) == 0) return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    };
+    std::set<std::string> deleted;
+    const std::regex id_line("(^|\n)Message-Id: (<[^>\n]*>)", std::regex::icase);
+    auto size_of = [&] {
+        struct stat st {};
+        return stat(spool.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1LL;
+    };
+    for (int round = 0; round < 100; ++round) {
+        // Most rounds meet new deliveries; a delivery agent that found the
+        // lock taken sleeps a second before it tries again.
+        const long long was = size_of();
+        for (int wait = 0; wait < 30 && !mta_done && size_of() == was; ++wait)
+            std::this_thread::sleep_for(5ms);
+        ASSERT_EQ(cmd_line("folder -N " + spool, nullptr), 0) << round;
+        msg_folder& f = current_folder();
+        ASSERT_EQ(f.mf_name, spool);
+        // The message to delete: the last one that is not deleted yet.
+        int victim = -1;
+        for (int i = f.mf_group.msg_cnt - 1; i >= 0 && victim < 0; --i)
+            if (!(f.mf_msgs[static_cast<size_t>(i)].m_flags & DELETED)) victim = i;
+        if (victim >= 0) {
+            const msg_rec& m = f.mf_msgs[static_cast<size_t>(victim)];
+            std::string bytes(static_cast<size_t>(m.m_size), '\0');
+            const int fd = open(f.mf_tmpname.c_str(), O_RDONLY);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(pread(fd, bytes.data(), bytes.size(), m.m_offset),
+                      static_cast<ssize_t>(bytes.size()));
+            close(fd);
+            std::smatch match;
+            ASSERT_TRUE(std::regex_search(bytes, match, id_line)) << bytes;
+            ASSERT_TRUE(deleted.insert(match[2]).second) << match[2];
+            ASSERT_EQ(cmd_line("flags +D " + std::to_string(victim + 1), nullptr), 0)
+                << round << " " << victim << " " << f.mf_group.msg_cnt << "\n"
+                << gui.rec().printed
+                << (gui.rec().boxes.empty() ? "" : gui.rec().boxes.back().text);
+        }
+        ASSERT_TRUE(until_done("update")) << round << "\n" << reported(gui);
+        // Now and then the folder is closed, so that the next round opens
+        // it afresh.
+        if (round % 10 == 9) {
+            ASSERT_TRUE(until_done("close")) << round << "\n" << reported(gui);
+        }
+    }
+    mta.join();
+    ASSERT_EQ(delivered_status, 0);
+    ASSERT_EQ(cmd_line("folder -N " + spool, nullptr), 0);
+    ASSERT_EQ(cmd_line("close", nullptr), 0);
+
+    std::map<std::string, int> seen;
+    for (const std::string& id : python_ids(spool)) ++seen[id];
+    std::vector<std::string> wrong;
+    for (int i = 0; i <= deliveries; ++i) {
+        const std::string id = "<" + std::to_string(i) + "@test>";
+        const int want = deleted.count(id) ? 0 : 1;
+        if (seen[id] != want) wrong.push_back(id + " " + std::to_string(seen[id]));
+        seen.erase(id);
+    }
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, first " << wrong.front();
+    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(deleted.size(), 100u);
+    EXPECT_TRUE(kept_files(mail_dir).empty());
+}
+
+}  // namespace

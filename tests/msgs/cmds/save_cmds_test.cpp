@@ -1,0 +1,201 @@
+// Saving messages and the folder commands that write files: the names made
+// of message text, the digest splitter, and the appends under the mailbox
+// lock (a held lock is waited for, a failed append is taken back).
+#include "msgs/cmds/save_cmds.h"
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "msgs/mbox_fixture.h"
+#include "msgs/cmds/folder_cmds.h"
+#include "msgs/folder/mbox_lock.h"
+#include "msgs/folder/msg_group.h"
+#include "msgs/cmds/msgs_install.h"
+#include "msgs/cmds/undigest.h"
+#include "msgs/cmds/uudecode_cmd.h"
+#include "shell/cmdline.h"
+#include "shell/var_cmds.h"
+
+namespace {
+
+TEST(SaveNames, NamesFromMessagesAreBaseNamesOnly) {
+    struct Case {
+        const char* text;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"meeting notes", "meeting_notes"},
+        {"../../etc/passwd", "_._.._etc_passwd"},
+        {"..", "_."},
+        {".", "_"},
+        {".profile", "_profile"},
+        {"", "tmp"},
+        {"a/b\\c", "a_b_c"},
+        {"x@y.org,#$%-+=", "x@y.org,#$%-+="},
+        {"tab\there", "tab_here"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(safe_file_name(c.text), c.name) << c.text;
+
+    const Case uu[] = {
+        {"../x", "x"},        {"/etc/passwd", "passwd"}, {"..", "data"}, {".", "data"},
+        {"", "data"},         {"dir/", "data"},          {".bashrc", "_bashrc"},
+        {"a\x01z", "a_z"},    {"plain.bin", "plain.bin"},
+    };
+    for (const Case& c : uu) EXPECT_EQ(uu_output_name(c.text), c.name) << c.text;
+}
+
+std::string split(std::string_view text, std::string_view sep = "--------") {
+    DigestInfo d{text, sep, 8, "list@example.org", "Mon, 01 Jan 2024 09:00:00 +0000",
+                 "Digest 1", {}};
+    std::string out;
+    (void)split_digest_text(d, out);
+    return out;
+}
+
+TEST(SplitDigest, MessagesSeparatorsAndText) {
+    const std::string head =
+        "From list@example.org Mon Jan  1 09:00:00 2024\nSubject: Digest 1\n\nPreamble\n\n";
+    struct Case {
+        std::string body;
+        int count;
+        int warnings;
+        std::vector<std::string> has;  // texts the output holds
+        std::vector<std::string> lacks;
+    };
+    const Case cases[] = {
+        // Three messages behind 30 hyphens and a trailer: five messages.
+        {"------------------------------\n\nFrom: a@x\n\none\n\n"
+         "------------------------------\n\nFrom: b@x\nDate: Tue, 02 Jan 2024 10:00:00 +0000\n\n"
+         "two\nFrom here\n------------------------------\n\nFrom: c@x\n\nthree\n\n"
+         "------------------------------\n\nEnd of Digest 1\n",
+         5, 0,
+         {"\nFrom a@x  Mon Jan  1 09:00:00 2024\nFrom: a@x\n",
+          "\nFrom b@x  Tue Jan  2 10:00:00 2024\n", "two\n>From here\n",
+          "From: list@example.org\nDate: Mon, 01 Jan 2024 09:00:00 +0000\nSubject: Digest 1\n"},
+         {"------"}},
+        // A separator followed straight by text is text.
+        {"--------\nno header here\n\nmore\n--------\n\nFrom: a@x\n\none\n", 2, 1,
+         {"Preamble\n\n--------\nno header here\n\nmore\n", "From a@x  "}, {}},
+        // No separator: the digest alone.
+        {"just text\n", 1, 0, {"just text\n"}, {"From: list"}},
+        // A separator at the very end, with nothing after it.
+        {"--------\n", 1, 0, {}, {"--------"}},
+    };
+    for (const Case& c : cases) {
+        const std::string text = head + c.body;
+        int warned = 0;
+        DigestInfo d{text, "--------", 8, "list@example.org", "Mon, 01 Jan 2024 09:00:00 +0000",
+                     "Digest 1", [&](int) { ++warned; }};
+        std::string out;
+        EXPECT_EQ(split_digest_text(d, out), c.count) << c.body;
+        EXPECT_EQ(warned, c.warnings) << c.body;
+        for (const std::string& h : c.has) EXPECT_NE(out.find(h), std::string::npos) << h << "\n" << out;
+        for (const std::string& l : c.lacks) EXPECT_EQ(out.find(l), std::string::npos) << l << "\n" << out;
+    }
+}
+
+TEST(SplitDigest, HostileDigestsTakeLinearTime) {
+    // Separators each followed by a long header without a blank line, and
+    // many separators in a row: every part is read a bounded number of times.
+    std::string text = "From list@example.org Mon Jan  1 09:00:00 2024\n\n";
+    for (int i = 0; i < 20000; ++i) text += "--------\nX-A: b\n";
+    for (int i = 0; i < 20000; ++i) text += "--------\n\n";
+    for (int i = 0; i < 200000; ++i) text += "Header: value\n";
+    std::string out = split(text);
+    EXPECT_GT(out.size(), text.size() / 2);
+}
+
+// A mailbox to save from, commands registered.
+class SaveFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        register_variable_commands();
+        msgs_install();
+        register_folder_cmds();
+        ASSERT_NE(box.open(mbox_of({"From: a@x\nSubject: one", "From: b@x\nSubject: two"})),
+                  nullptr);
+        target = dir.write("target", mbox_sep() + "Subject: old\n\nold body\n\n");
+        before = ScratchDir::read(target);
+    }
+    MboxTest box;
+    ScratchDir dir;
+    std::string target;
+    std::string before;
+};
+
+TEST_F(SaveFile, AHeldLockIsWaitedFor) {
+    const std::string tool = find_tool("dotlockfile");
+    if (tool.empty()) GTEST_SKIP() << "dotlockfile is not installed";
+    ASSERT_EQ(run_tool({tool, "-r", "0", "-l", target + ".lock"}, "").status, 0);
+    // While the lock is held and the wait is short, the copy is refused and
+    // the file stays as it was.
+    ov_mbox_lock_settings().timeout = std::chrono::milliseconds(300);
+    EXPECT_EQ(cmd_line("copy 1 " + target, nullptr), -1);
+    EXPECT_EQ(ScratchDir::read(target), before);
+
+    // With a long wait the copy goes in once the holder lets go.
+    ov_mbox_lock_settings().timeout = std::chrono::milliseconds(60000);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::usleep(500000);
+        const std::string lock = target + ".lock";
+        ::execl(tool.c_str(), tool.c_str(), "-u", lock.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    EXPECT_EQ(cmd_line("copy 1 " + target, nullptr), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string after = ScratchDir::read(target);
+    ASSERT_TRUE(after.starts_with(before));
+    EXPECT_NE(after.find("Subject: one\n", before.size()), std::string::npos);
+    struct stat st {};
+    EXPECT_NE(::stat((target + ".lock").c_str(), &st), 0);
+}
+
+TEST_F(SaveFile, AFailedAppendLeavesTheFileAsItWas) {
+    struct rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    struct rlimit low = old;
+    // Room for a few bytes more than the file holds: the copy of a message
+    // is cut short by the limit.
+    low.rlim_cur = before.size() + 20;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &low), 0);
+    const int copied = cmd_line("save 1-2 " + target, nullptr);
+    const int forced = cmd_line("save -f 1-2 " + target, nullptr);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &old), 0);
+    EXPECT_EQ(copied, -1);
+    EXPECT_EQ(forced, -1);
+    EXPECT_EQ(ScratchDir::read(target), before);
+    // Nothing was marked saved, and nothing is left beside the file.
+    for (int i = 0; i < 2; ++i) EXPECT_FALSE(current_folder().mf_msgs[static_cast<size_t>(i)].m_flags & SAVED);
+    size_t entries = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+        (void)e;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1u);
+}
+
+TEST_F(SaveFile, SubjectNamesDropReplyMarkers) {
+    ASSERT_NE(box.open(mbox_of({"Subject: Re: plans", "Subject: (Fwd) news", "From: c@x"}), "box2"),
+              nullptr);
+    EXPECT_EQ(cmd_line("save -q -s 1-3 " + dir.path(), nullptr), 0);
+    for (const char* name : {"plans", "news", "mbox"}) {
+        const std::string text = ScratchDir::read(dir.path() + "/" + name);
+        EXPECT_TRUE(text.starts_with("From ")) << name;
+    }
+}
+
+}  // namespace

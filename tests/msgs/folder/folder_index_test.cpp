@@ -1,0 +1,332 @@
+#include "msgs/folder/folder_index.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "msgs/folder/folder_format.h"
+#include "msgs/folder/folder_load.h"
+#include "msgs/cmds/folder_open.h"
+#include "msgs/folder/folder_state.h"
+#include "msgs/folder/folder_write.h"
+#include "shell/init.h"
+#include "shell/option_list.h"
+#include "shell/var_assign.h"
+#include "msgs/folder_fixture.h"
+#include "support/gui_fake.h"
+#include "support/outside_tool.h"
+
+namespace {
+
+const std::string peer_script = std::string(OV_TEST_DATA_DIR) + "/writeback/mbox_peer.py";
+
+std::string message(int i, const std::string& extra = "") {
+    std::string m = "From sender" + std::to_string(i) + "@example.com Mon Jan  1 09:00:00 2024\n";
+    m += "From: person" + std::to_string(i) + "@example.com\n";
+    m += "Subject: message " + std::to_string(i) + "\n";
+    m += "Date: Mon, 01 Jan 2024 10:00:00 +0000\n";
+    m += "Message-Id: <" + std::to_string(i) + "@test>\n";
+    if (i % 3 == 0) m += "Status: RO\n";
+    m += extra;
+    m += "\nBody of message " + std::to_string(i) + ".\n>From the escaped line\n\n";
+    return m;
+}
+
+std::string mbox_of(int first, int last) {
+    std::string out;
+    for (int i = first; i <= last; ++i) out += message(i);
+    return out;
+}
+
+constexpr uint32_t status_bits = SAVED | REPLIED | FORWARDED | PRINTED | DELETED | UNREAD | OLD;
+
+// The folder at `path` loaded read-only into a slot of its own; with
+// `no_index` the index is not used (its message is an ordinary one).
+msg_folder& load_ro(const std::string& path, bool no_index = false) {
+    msg_folder* f = new_folder_slot(1, test_folder(path));
+    f->mf_name = path;
+    f->mf_flags |= MF_READONLY | (no_index ? uint32_t{MF_NO_INDEX} : 0u);
+    EXPECT_EQ(load_folder(*f, path, LOAD_FOLDER, 0, nullptr), 1);
+    return *f;
+}
+
+std::string bytes_of(const msg_folder& f, int i) {
+    const msg_rec& m = f.mf_msgs[static_cast<size_t>(i)];
+    std::string out(static_cast<size_t>(m.m_size), '\0');
+    EXPECT_EQ(pread(f.mf_fd, out.data(), out.size(), m.m_offset), static_cast<ssize_t>(out.size()));
+    return out;
+}
+
+// Every message of `got` is message i + shift of the plain load `plain`:
+// the same bytes, lines, Message-Id, dates and status.
+void expect_same_messages(const msg_folder& got, const msg_folder& plain, int shift, bool status = true) {
+    ASSERT_EQ(got.mf_group.msg_cnt + shift, plain.mf_group.msg_cnt);
+    for (int i = 0; i < got.mf_group.msg_cnt; ++i) {
+        const msg_rec& a = got.mf_msgs[static_cast<size_t>(i)];
+        const msg_rec& b = plain.mf_msgs[static_cast<size_t>(i + shift)];
+        SCOPED_TRACE("message " + std::to_string(i + 1));
+        EXPECT_EQ(bytes_of(got, i), bytes_of(plain, i + shift));
+        EXPECT_EQ(a.m_lines, b.m_lines);
+        EXPECT_EQ(a.m_msgid, b.m_msgid);
+        EXPECT_EQ(a.m_date_sent, b.m_date_sent);
+        if (status) {
+            EXPECT_EQ(a.m_flags & status_bits, b.m_flags & status_bits);
+        }
+        EXPECT_TRUE(a.m_flags & INDEXED);
+    }
+}
+
+class FolderIndexTest : public testing::Test {
+protected:
+    // A folder of `count` messages, opened, messages 2 and 5 read and 4
+    // deleted, written back with an index: the file's path.
+    std::string indexed_folder(int count, const std::string& name = "box") {
+        const std::string box = dir.write(name, mbox_of(1, count));
+        msg_folder* f = open_folder_path(box, false, nullptr);
+        EXPECT_NE(f, nullptr);
+        if (!f) return box;
+        for (int i : {1, 4}) {
+            msg_rec& m = f->mf_msgs[static_cast<size_t>(i)];
+            m.m_flags = (m.m_flags & ~UNREAD) | UPDATE;
+        }
+        f->mf_msgs[3].m_flags |= DELETED | UPDATE;
+        f->mf_flags |= MF_NEEDS_UPDATE | MF_INDEX;
+        EXPECT_TRUE(wants_embedded_index(*f, false)) << std::hex << f->mf_flags << " " << f->mf_type;
+        EXPECT_EQ(update_folder(nullptr, false), UPDATE_WRITTEN);
+        return box;
+    }
+    GuiFake gui;
+    ScratchDir dir;
+};
+
+// Written back with an index, the folder begins with the index message
+// (an ordinary message to other readers); a re-open builds every record
+// from the index without reading a message, and the records are those a
+// full read of the file gives, statuses included.
+TEST_F(FolderIndexTest, ReopenBuildsTheRecordsFromTheIndex) {
+    const std::string box = indexed_folder(40);
+    const std::string text = ScratchDir::read(box);
+    ASSERT_TRUE(text.starts_with("From Orvex ")) << text.substr(0, 200);
+    EXPECT_NE(text.find("\nX-Ov-Folder-Index: 4.0\n"), std::string::npos);
+    if (!find_tool("python3").empty()) {
+        const ToolRun run = run_tool({find_tool("python3"), peer_script, "count", box}, "");
+        EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 40);  // 39 and the index
+    }
+
+    const msg_folder& plain = load_ro(box, true);
+    index_counts() = IndexCounts{};
+    const msg_folder& fast = load_ro(box);
+    EXPECT_EQ(index_counts().fast_records, 39);
+    EXPECT_EQ(index_counts().given_up, 0);
+    expect_same_messages(fast, plain, 1);
+    EXPECT_FALSE(fast.mf_msgs[1].m_flags & UNREAD);  // read before the write-back
+    EXPECT_TRUE(fast.mf_msgs[5].m_flags & UNREAD);  // message 7
+    EXPECT_EQ(fast.mf_msgs[3].m_msgid, "<5@test>");
+
+    // Writable: the temporary copy holds the messages without the index.
+    const std::string copy = dir.path() + "/copy";
+    std::filesystem::copy_file(box, copy);
+    // Mail delivered after the write-back follows the indexed messages.
+    (void)dir.write("copy", ScratchDir::read(copy) + message(100));
+    msg_folder* f = open_folder_path(copy, false, nullptr);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(index_counts().fast_records, 78);
+    EXPECT_TRUE(f->mf_flags & MF_INDEX);
+    ASSERT_EQ(f->mf_group.msg_cnt, 40);
+    EXPECT_EQ(bytes_of(*f, 39), message(100));
+    EXPECT_TRUE(f->mf_msgs[39].m_flags & UNREAD);
+    f->mf_group.msg_cnt = 39;
+    expect_same_messages(*f, plain, 1);
+    f->mf_group.msg_cnt = 40;
+}
+
+// Statuses changed after the re-open survive the next write-back and
+// re-open, which writes the index anew.
+TEST_F(FolderIndexTest, StatusesSurviveUpdateAndReopen) {
+    const std::string box = indexed_folder(12);
+    msg_folder& open = current_folder();
+    msg_rec& m = open.mf_msgs[7];
+    m.m_flags = (m.m_flags & ~UNREAD) | REPLIED | UPDATE;
+    open.mf_flags |= MF_NEEDS_UPDATE;
+    ASSERT_EQ(update_folder(nullptr, false), UPDATE_WRITTEN);
+    index_counts() = IndexCounts{};
+    const msg_folder& again = load_ro(box);
+    EXPECT_EQ(index_counts().fast_records, 11);
+    // Message 4 went at the first write-back: message 8 is the 7th.
+    EXPECT_EQ(again.mf_msgs[6].m_msgid, "<8@test>");
+    EXPECT_TRUE(again.mf_msgs[6].m_flags & REPLIED);
+    EXPECT_FALSE(again.mf_msgs[6].m_flags & UNREAD);
+    EXPECT_FALSE(again.mf_msgs[1].m_flags & UNREAD);
+    expect_same_messages(again, load_ro(box, true), 1);
+}
+
+// Another program changes the folder and keeps the index message: the
+// index no longer tiles the file, no record comes from it unchecked, and
+// every message left loads whole.  A body grown behind the index's back
+// sends an index-guided skip into the middle of a message: the skip is
+// refused, the index given up, and the rest read in full.
+TEST_F(FolderIndexTest, IndexThatNoLongerFitsIsGivenUp) {
+    if (find_tool("python3").empty()) GTEST_SKIP() << "python3 is not installed";
+    struct Case {
+        const char* name;
+        bool grow;  // grow a body (else Python removes message 10)
+        int64_t given_up;
+        int count;
+    };
+    for (const Case& c : {Case{"python removes message 10", false, 0, 28},
+                          Case{"a body grows", true, 1, 29}}) {
+        SCOPED_TRACE(c.name);
+        const std::string box = indexed_folder(30, c.grow ? "grown" : "removed");
+        if (c.grow) {
+            std::string text = ScratchDir::read(box);
+            const size_t at = text.find("Body of message 7.");
+            ASSERT_NE(at, std::string::npos);
+            text.insert(at, "A line the index knows nothing of.\nFrom here on, more.\n");
+            (void)dir.write("grown", text);
+        } else {
+            const ToolRun run = run_tool({find_tool("python3"), peer_script, "remove", box, "10"}, "");
+            ASSERT_EQ(run.status, 0) << run.output;
+        }
+        const std::string plain_text = ScratchDir::read(box);
+        index_counts() = IndexCounts{};
+        const msg_folder& got = load_ro(box);
+        EXPECT_EQ(index_counts().fast_records, 0);
+        EXPECT_EQ(index_counts().given_up, c.given_up);
+        const msg_folder& plain = load_ro(box, true);
+        EXPECT_EQ(got.mf_group.msg_cnt, c.count);
+        expect_same_messages(got, plain, 1);
+        EXPECT_EQ(ScratchDir::read(box), plain_text);
+        for (int i = 0; i < got.mf_group.msg_cnt; ++i)
+            EXPECT_NE(got.mf_msgs[static_cast<size_t>(i)].m_msgid, c.grow ? "" : "<11@test>");
+    }
+}
+
+// "X-Ov-Folder-Index:" makes an index only of the first message of a full
+// load of a folder that is not the system mailbox: a mail carrying it in
+// the spool, or anywhere but first, is an ordinary message, and what its
+// body claims is never used.
+TEST_F(FolderIndexTest, IndexHeaderElsewhereIsAnOrdinaryMessage) {
+    const std::string fake_index =
+        "From mallory@example.com Mon Jan  1 09:00:00 2024\nX-Ov-Folder-Index: 4.0\nSubject: Index\n\n"
+        "Folder-Name: /x\n\nMessage-id: <1@test> (1, offset 0, size 9:2)\nOv-Data: 128 0 9 2 "
+        "\"1704099600Mon+0000\" \"1704099600Mon+0000\"\n\n--\nFolder-Size: 9\nEnd-Index\n\n";
+    struct Case {
+        const char* name;
+        bool spool;
+        std::string text;
+        int index_at;  // the message that carries the header (0-based)
+    };
+    for (const Case& c : {Case{"appended to the spool", true, mbox_of(1, 3) + fake_index, 3},
+                          Case{"second in a folder", false, message(1) + fake_index + mbox_of(2, 3), 1}}) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.write(std::string(c.spool ? "spool" : "folder") + std::to_string(c.index_at), c.text);
+        if (c.spool) init_state().mailbox_path = path;
+        index_counts() = IndexCounts{};
+        msg_folder* f = open_folder_path(path, false, nullptr);
+        ASSERT_NE(f, nullptr);
+        if (c.spool) {
+            EXPECT_EQ(f, &folder_state().spool_folder);
+        }
+        EXPECT_EQ(f->mf_group.msg_cnt, 4);
+        EXPECT_EQ(index_counts().fast_records, 0);
+        EXPECT_EQ(index_counts().skipped_bodies, 0);
+        EXPECT_FALSE(f->mf_flags & MF_INDEX);
+        EXPECT_TRUE(bytes_of(*f, c.index_at).starts_with("From mallory@"));
+        EXPECT_FALSE(f->mf_msgs[static_cast<size_t>(c.index_at)].m_flags & FOLDER_INDEX);
+    }
+}
+
+// The separate index keeps the statuses of a folder that is not written
+// back: written by a new file renamed into place, used while the folder
+// file is the one it was written for, moved along when the folder is
+// renamed, and gone when the folder has no messages.
+TEST_F(FolderIndexTest, SeparateIndexFile) {
+    const std::string box = dir.write("inbox", mbox_of(1, 6));
+    ASSERT_EQ(set_var("folder", "=", dir.path()), 0);
+    EXPECT_EQ(index_file_name(box), dir.path() + "/index.dir/inbox");
+    ASSERT_EQ(set_var("index_dir", "=", dir.path()), 0);
+    EXPECT_EQ(index_file_name(box), dir.path() + "/inbox.ix");
+    (void)unset_var(OptionListId::set_options, "index_dir");
+
+    msg_folder& f = load_ro(box);
+    f.mf_msgs[1].m_flags = (f.mf_msgs[1].m_flags & ~UNREAD) | REPLIED;
+    f.mf_msgs[4].m_flags |= DELETED;
+    ASSERT_EQ(write_index(f), 0);
+    const std::string ix = index_file_name(box);
+    EXPECT_TRUE(ScratchDir::read(ix).find("\nStatus: ") != std::string::npos);
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path() + "/index.dir"))
+        EXPECT_EQ(entry.path().filename(), "inbox");  // no temporary file left
+
+    index_counts() = IndexCounts{};
+    const msg_folder& again = load_ro(box);
+    EXPECT_TRUE(again.mf_msgs[1].m_flags & REPLIED);
+    EXPECT_FALSE(again.mf_msgs[1].m_flags & UNREAD);
+    EXPECT_TRUE(again.mf_msgs[4].m_flags & DELETED);
+    EXPECT_TRUE(again.mf_msgs[3].m_flags & UNREAD);
+    EXPECT_EQ(index_counts().skipped_bodies, 6);
+    expect_same_messages(again, load_ro(box, true), 0, false);
+
+    // The write-back of a read-only folder that keeps an index writes the
+    // index only, and leaves the folder file as it is.
+    const std::string before = ScratchDir::read(box);
+    msg_folder& ro = load_ro(box);
+    ro.mf_msgs[2].m_flags |= FORWARDED;
+    ro.mf_flags |= MF_WRITE_INDEX | MF_NEEDS_UPDATE;
+    folder_state().current_folder = &ro;
+    EXPECT_EQ(update_folder(nullptr, false), UPDATE_INDEX_ONLY);
+    EXPECT_EQ(ScratchDir::read(box), before);
+    EXPECT_TRUE(load_ro(box).mf_msgs[2].m_flags & FORWARDED);
+
+    // Renamed along with the folder.
+    const std::string moved = dir.path() + "/renamed";
+    ASSERT_EQ(rename(box.c_str(), moved.c_str()), 0);
+    ASSERT_EQ(rename_index(box, moved), 0);
+    EXPECT_FALSE(std::filesystem::exists(ix));
+    EXPECT_TRUE(load_ro(moved).mf_msgs[1].m_flags & REPLIED);
+
+    // A folder file changed since is not judged by the index.
+    struct timespec times[2] = {{0, UTIME_OMIT}, {1000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, moved.c_str(), times, 0), 0);
+    EXPECT_FALSE(load_ro(moved).mf_msgs[1].m_flags & REPLIED);
+
+    msg_folder empty;
+    empty.mf_name = moved;
+    ASSERT_EQ(write_index(empty), 0);
+    EXPECT_FALSE(std::filesystem::exists(index_file_name(moved)));
+}
+
+// The reader refuses what deviates from the format: a cut-off index, an
+// entry without its numbers, a size of 0, a separator inside the index.
+TEST_F(FolderIndexTest, ReaderRefusesDamagedIndexes) {
+    const std::string good =
+        "Folder-Name: /f\n\nMessage-id: <a@b> (1, offset 0, size 120:5)\nStatus: RO\n\n"
+        "Message-id: (2, offset 120, size 80:4)\nX-Ov-Priority: A\n\n--\nFolder-Size: 200\nEnd-Index\n\n";
+    const std::optional<FolderIndex> ok = read_index(good, FK_STANDARD);
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(ok->entries.size(), 2u);
+    EXPECT_EQ(ok->entries[0].id, "<a@b>");
+    EXPECT_FALSE(ok->entries[0].record.m_flags & UNREAD);
+    EXPECT_EQ(ok->entries[1].record.m_size, 80);
+    EXPECT_EQ(ok->folder_size, 200);
+    EXPECT_FALSE(ok->full);
+    EXPECT_EQ(ok->length, good.size());
+    for (const std::string& bad :
+         {good.substr(0, good.size() - 12),
+          std::string("Folder-Name: /f\n\nMessage-id: <a@b> (1, offset 0)\n\n--\nEnd-Index\n"),
+          std::string("Folder-Name: /f\n\nMessage-id: <a@b> (1, offset 0, size 0:0)\n\n--\nEnd-Index\n"),
+          std::string("Folder-Name: /f\n\nMessage-id: <a@b> (1, offset 0, size 9:1)\n\n"
+                      "From x@y Mon Jan  1 09:00:00 2024\n--\nEnd-Index\n"),
+          std::string("Folder-Name: /f\nMessage-id: <a@b> (1, offset 0, size 9:1)\n\n--\nEnd-Index\n")}) {
+        EXPECT_FALSE(read_index(bad, FK_STANDARD)) << bad;
+    }
+}
+
+}  // namespace
