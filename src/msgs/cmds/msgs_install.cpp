@@ -9,6 +9,7 @@
 #include "msgs/cmds/folder_rename.h"
 #include "msgs/folder/folder_rec.h"
 #include "msgs/folder/folder_state.h"
+#include "msgs/mime/attach_types.h"
 #include "msgs/mime/header_words.h"
 #include "msgs/cmds/headers_cmd.h"
 #include "msgs/folder/line_set.h"
@@ -91,6 +92,7 @@ void msgs_install() {
         decode_header_text(value, false, out);
         return out;
     };
+    install_attach_types_hooks();
     install_alias_hooks();
     install_folder_cmd_seams();
     FolderRenameSeams& rename_seams = folder_rename_seams();
