@@ -92,6 +92,7 @@ void msgs_install() {
         decode_header_text(value, false, out);
         return out;
     };
+    mime_hooks().decode_param_value = decode_param_text;
     install_attach_types_hooks();
     install_alias_hooks();
     install_folder_cmd_seams();

@@ -82,6 +82,7 @@ constexpr attach_text attach_rec::*shared_fields[] = {
     &attach_rec::encoding,      &attach_rec::transfer_encoding, &attach_rec::content_id,
     &attach_rec::mime_version,  &attach_rec::content_type,      &attach_rec::content_type_full,
     &attach_rec::name_as_sent,  &attach_rec::decoding_hint,     &attach_rec::data_type,
+    &attach_rec::disposition,
 };
 
 void PartSharing::share(attach_rec& rec) {

@@ -43,6 +43,7 @@ const attach_header_row attach_header_table[] = {
     {A::text, "MIME-Version:", &R::mime_version, nullptr},
     {A::decoded, "Content-Description:", &R::description, nullptr},
     {A::text, "Content-Id:", &R::content_id, nullptr},
+    {A::text, "Content-Disposition:", &R::disposition, nullptr},
     {A::rfc1154, "Encoding:", nullptr, nullptr},
 };
 

@@ -57,6 +57,7 @@ struct attach_rec : named_link {
     attach_text mime_version;
     attach_text content_type;       // the Content-Type value; after parsing the bare type
     attach_text content_type_full;  // the whole value with parameters, before parsing
+    attach_text disposition;        // the Content-Disposition value, parameters and all
     attach_text name_as_sent;       // the name as sent when content_name had to be changed
     attach_text decoding_hint;
     attach_text data_type;  // the type name attachment-types lookups find the part by

@@ -13,6 +13,7 @@
 #include "general/engine_record.h"
 #include "general/strfmt.h"
 #include "msgs/encode/mimehead.h"
+#include "msgs/mime/mime_params.h"
 #include "msgs/mime/mime_types.h"
 #include "shell/option_list.h"
 #include "shell/ov_strings.h"
@@ -166,6 +167,25 @@ void decode_header_text(std::string_view text, bool check_charsets, std::string&
             }
         }
     }
+}
+
+std::string decode_param_text(const param_value& value) {
+    std::string out;
+    if (!value.extended) {
+        decode_header_text(value.bytes, false, out);
+        return out;
+    }
+    const bool plain = count_8bit(value.bytes) == 0;
+    std::optional<std::string> shown;
+    if (!plain) shown = to_display(value.bytes, value.charset.empty() ? "us-ascii" : value.charset);
+    if (!shown && !plain) {
+        // An unknown charset: its 8-bit bytes cannot be read.
+        std::string ascii;
+        for (char c : value.bytes) ascii += (static_cast<unsigned char>(c) & 0x80) ? '?' : c;
+        shown = ascii;
+    }
+    append_scrubbed(out, shown ? *shown : value.bytes);
+    return out;
 }
 
 std::string decode_header_value(std::string_view name, std::string_view value) {

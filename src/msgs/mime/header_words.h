@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+struct param_value;
+
 // The charset decoded text is converted to.  Unless set, it is the
 // character set of the terminal: the codeset of the locale that the
 // environment (LC_ALL, LC_CTYPE, LANG) names, found once per engine.
@@ -29,6 +31,13 @@ void set_header_display_charset(std::string name);
 // headers), a run that has text and is not plain US-ASCII in an ASCII-based
 // charset is shown as catalogue message 35501 naming the charset.
 void decode_header_text(std::string_view text, bool check_charsets, std::string& out);
+
+// A parameter value (msgs/mime_params.h) in the display charset: an RFC
+// 2231 value converted from the charset it names (a byte not valid in it,
+// or the whole value when the charset cannot be converted, giving
+// replacement characters), a plain value with its encoded words decoded
+// as decode_header_text decodes them.  CR, LF and NUL become spaces.
+[[nodiscard]] std::string decode_param_text(const param_value& value);
 
 // The decoded value of header `name`: decode_header_text with the charset
 // check for address headers only.

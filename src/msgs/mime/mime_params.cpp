@@ -116,6 +116,67 @@ const std::string* mime_param_get(std::string_view name, const mime_params& para
     return nullptr;
 }
 
+namespace {
+
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+void append_unescaped(std::string& out, std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        int hi = 0;
+        int lo = 0;
+        if (text[i] == '%' && i + 2 < text.size() && (hi = hex_digit(text[i + 1])) >= 0 &&
+            (lo = hex_digit(text[i + 2])) >= 0) {
+            out += static_cast<char>(hi * 16 + lo);
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+}
+
+// charset'language'text: the charset, and the text after the second quote.
+// A value without the two quotes is taken as text alone.
+std::string_view split_charset(std::string_view value, std::string& charset) {
+    const std::size_t q1 = value.find('\'');
+    const std::size_t q2 = q1 == std::string_view::npos ? q1 : value.find('\'', q1 + 1);
+    if (q2 == std::string_view::npos) return value;
+    charset = value.substr(0, q1);
+    return value.substr(q2 + 1);
+}
+
+}  // namespace
+
+std::optional<param_value> mime_param_value(const mime_params& params, std::string_view name) {
+    param_value out;
+    out.extended = true;
+    const std::string star = std::string(name) + "*";
+    if (const std::string* v = mime_param_get(star, params)) {
+        append_unescaped(out.bytes, split_charset(*v, out.charset));
+        return out;
+    }
+    bool found = false;
+    for (unsigned n = 0;; ++n) {
+        const std::string piece = star + std::to_string(n);
+        if (const std::string* v = mime_param_get(piece + "*", params)) {
+            append_unescaped(out.bytes, n == 0 ? split_charset(*v, out.charset)
+                                               : std::string_view(*v));
+        } else if (const std::string* plain = mime_param_get(piece, params)) {
+            out.bytes += *plain;
+        } else {
+            break;
+        }
+        found = true;
+    }
+    if (found) return out;
+    if (const std::string* v = mime_param_get(name, params)) return param_value{*v, {}, false};
+    return std::nullopt;
+}
+
 void mime_params_copy(mime_params& destination, const mime_params& source) {
     destination.pairs = source.pairs;
 }

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -104,6 +105,21 @@ void mime_param_add(mime_params& params, std::string_view name, std::string_view
 // The value of the first pair named `name` (compared as it stands: names
 // are stored lower case), or null.  The value is borrowed from the list.
 [[nodiscard]] const std::string* mime_param_get(std::string_view name, const mime_params& params);
+
+// A parameter's value with the forms of RFC 2231 read.  "name*" holds
+// charset'language'text, the text with %XX escapes; "name*0", "name*1", ...
+// are pieces of one value joined in number order up to the first number
+// missing, a piece written "name*N*" being escaped (only piece 0 names the
+// charset).  The extended forms go before a plain "name".  Nothing when the
+// parameter is absent.  The bytes are those of `charset` (empty when the
+// value names none: a plain value, as written).
+struct param_value {
+    std::string bytes;
+    std::string charset;
+    bool extended = false;  // read from an RFC 2231 form
+};
+[[nodiscard]] std::optional<param_value> mime_param_value(const mime_params& params,
+                                                          std::string_view name);
 
 // Makes `destination` a copy of `source`.
 void mime_params_copy(mime_params& destination, const mime_params& source);

@@ -179,9 +179,18 @@ void parse_content_type(attach_rec& part) {
             break;
     }
 
-    if (const std::string* name = mime_param_get("name", part.params)) {
-        std::size_t cut = name->find_last_of("\\/");
-        part.content_name = cut == std::string::npos ? *name : name->substr(cut + 1);
+    std::optional<param_value> name;
+    if (!part.disposition.empty()) {
+        std::string disposition = part.disposition;
+        mime_params dp;
+        mime_params_parse(disposition, dp);
+        name = mime_param_value(dp, "filename");
+    }
+    if (!name) name = mime_param_value(part.params, "name");
+    if (name) {
+        const std::string decoded = decode_part_param(*name);
+        std::size_t cut = decoded.find_last_of("\\/");
+        part.content_name = cut == std::string::npos ? decoded : decoded.substr(cut + 1);
         part.flags &= ~AF_NAME_MADE_UP;
     }
 }
@@ -277,4 +286,10 @@ bool part_is_multipart(const attach_rec& part) {
 std::string decode_part_header(std::string_view value) {
     const MimeHooks& h = mime_hooks();
     return h.decode_header_value ? h.decode_header_value(value) : std::string(value);
+}
+
+std::string decode_part_param(const param_value& value) {
+    const MimeHooks& h = mime_hooks();
+    if (h.decode_param_value) return h.decode_param_value(value);
+    return value.extended ? value.bytes : decode_part_header(value.bytes);
 }

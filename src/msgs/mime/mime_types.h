@@ -21,6 +21,7 @@
 #include <vector>
 
 struct attach_rec;
+struct param_value;
 
 // The pseudo codes of every table.
 inline constexpr int MIME_UNKNOWN = 0;
@@ -198,9 +199,11 @@ constexpr int mime_table_size(const char* const (&)[N]) {
 // the type (every multipart is stored as multipart/mixed); a text/plain part
 // gets charset_code from its charset parameter, and one without it gains
 // charset=us-ascii; encoding_code and encoding (the coder name, empty when
-// the part needs no decoding) follow from the transfer encoding; a name
-// parameter gives content_name (its last path component) and clears the
-// made-up-name flag.
+// the part needs no decoding) follow from the transfer encoding.  The
+// part's name is the "filename" parameter of its disposition, else the
+// type's "name" parameter, either in its RFC 2231 forms, decoded
+// (decode_part_param); when there is one, content_name becomes its last
+// path component and the made-up-name flag is cleared.
 void parse_content_type(attach_rec& part);
 
 // Completes the codes of an outgoing part from its data_type (after the
@@ -250,6 +253,11 @@ struct MimeHooks {
     // A header value with its RFC 1522 encoded words decoded.  Empty: the
     // value is kept as it stands.
     std::function<std::string(std::string_view value)> decode_header_value;
+    // A parameter value (a file name) in the display charset: an RFC 2231
+    // value converted from its charset, a plain one with its RFC 1522
+    // words decoded.  Empty: the bytes of an extended value as they are,
+    // a plain value through decode_header_value.
+    std::function<std::string(const param_value& value)> decode_param_value;
 };
 MimeHooks& mime_hooks();
 
@@ -257,3 +265,4 @@ MimeHooks& mime_hooks();
 [[nodiscard]] std::string resolve_type_alias(std::string_view name);
 [[nodiscard]] bool part_is_multipart(const attach_rec& part);
 [[nodiscard]] std::string decode_part_header(std::string_view value);
+[[nodiscard]] std::string decode_part_param(const param_value& value);

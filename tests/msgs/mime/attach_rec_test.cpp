@@ -53,6 +53,8 @@ TEST(AttachRec, EveryStoringRowFillsItsField) {
         {"MIME-Version: 1.0", &attach_rec::mime_version, nullptr, "1.0", 0},
         {"Content-Description: a picture", &attach_rec::description, nullptr, "a picture", 0},
         {"Content-ID: <id@host>", &attach_rec::content_id, nullptr, "<id@host>", 0},
+        {"Content-Disposition: attachment; filename=a.gz", &attach_rec::disposition, nullptr,
+         "attachment; filename=a.gz", 0},
         {"Content-Length: none", nullptr, &attach_rec::length, "", 0},
         {"Content-Length: 99999999999999999999999", nullptr, &attach_rec::length, "", INT64_MAX},
         {"Content-Length:", nullptr, &attach_rec::length, "", 0},
@@ -121,7 +123,7 @@ TEST(AttachRec, FindingHeaders) {
     EXPECT_EQ(find_attach_header("", true), nullptr);
     EXPECT_EQ(find_attach_header("", false), nullptr);
     EXPECT_EQ(find_attach_header("Subject:", true), nullptr);
-    EXPECT_EQ(attach_header_count, 27u);
+    EXPECT_EQ(attach_header_count, 28u);
     for (std::size_t i = 0; i < attach_header_count; ++i) {
         const attach_header_row& r = attach_header_table[i];
         EXPECT_EQ(r.header.back(), ':');

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "msgs/mime/attach_rec.h"
+#include "msgs/mime/header_words.h"
 #include "msgs/cmds/msgs_install.h"
 #include "shell/var_hooks.h"
+#include "support/gui_fake.h"
 
 namespace {
 
@@ -210,6 +212,51 @@ TEST(MimeTypes, ClassifyingReceivedParts) {
         EXPECT_EQ(part->encoding, e.encoding) << e.transfer;
         EXPECT_EQ(part->content_name, "pic.gif");
         EXPECT_FALSE(part->flags & AF_NAME_MADE_UP);
+    }
+}
+
+// The part's name: the disposition's filename before the type's name, in
+// the forms RFC 2231 gives them and as RFC 1522 words, each decoded into the
+// display charset (UTF-8 here) and reduced to its last path component.
+TEST(MimeTypes, PartNamesFromDispositionAndType) {
+    GuiFake gui;
+    mime_hooks().decode_header_value = [](std::string_view value) {
+        std::string out;
+        decode_header_text(value, false, out);
+        return out;
+    };
+    mime_hooks().decode_param_value = decode_param_text;
+    set_header_display_charset("UTF-8");
+    struct Case {
+        const char* content_type;
+        const char* disposition;
+        const char* name;  // null: none, the made-up flag stays
+    };
+    const Case cases[] = {
+        {"application/pdf; name=type.pdf", "attachment; filename=disp.pdf", "disp.pdf"},
+        {"application/pdf", "attachment; filename=\"a b.pdf\"", "a b.pdf"},
+        {"application/pdf; name=type.pdf", "inline", "type.pdf"},
+        {"application/pdf", "attachment", nullptr},
+        {"application/pdf", "attachment; filename*=UTF-8''r%C3%A9sum%C3%A9.pdf", "r\xc3\xa9sum\xc3\xa9.pdf"},
+        {"application/pdf", "attachment; filename*=iso-8859-1'fr'caf%E9.txt", "caf\xc3\xa9.txt"},
+        {"application/pdf",
+         "attachment; filename*0*=utf-8''%E2%82%AC; filename*1=\" 10.txt\"; filename*3=lost",
+         "\xe2\x82\xac 10.txt"},
+        {"application/pdf", "attachment; filename*0=long; filename*1=name.txt", "longname.txt"},
+        {"application/pdf; name*=us-ascii'en'x%2Fy", nullptr, "y"},
+        {"application/pdf; name=\"=?utf-8?q?na=C3=AFve.txt?=\"", nullptr, "na\xc3\xafve.txt"},
+        {"application/pdf", "attachment; filename=\"../../etc/passwd\"", "passwd"},
+        {"application/pdf", "attachment; filename*=x-unknown''%FFab", "?ab"},
+    };
+    for (const Case& c : cases) {
+        auto part = std::make_unique<attach_rec>();
+        part->content_type = c.content_type;
+        if (c.disposition) part->disposition = c.disposition;
+        part->flags = AF_NAME_MADE_UP;
+        parse_content_type(*part);
+        const std::string what = std::string(c.content_type) + " / " + (c.disposition ? c.disposition : "");
+        EXPECT_EQ(part->content_name, c.name ? c.name : "") << what;
+        EXPECT_EQ((part->flags & AF_NAME_MADE_UP) != 0, c.name == nullptr) << what;
     }
 }
 
