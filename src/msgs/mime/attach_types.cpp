@@ -136,7 +136,13 @@ void apply_line(AttachTypes& c, std::string_view line) {
         rest = trim_leading_space(rest.substr(std::min(rest.size(), rest.find_first_of(" \t"))));
         std::string dir(trim_trailing_space(rest));
         if (dir.size() >= 2 && dir.front() == '"' && dir.back() == '"') dir = dir.substr(1, dir.size() - 2);
-        c.search_path = join_search_paths(c.search_path, dir);
+        // A directory the path already holds (the default, when a saved
+        // file is read back) is not added twice.
+        for (const std::string& d : vec_split(dir, ";", true)) {
+            const strvec have = vec_split(c.search_path, ";", true);
+            if (std::find(have.begin(), have.end(), d) == have.end())
+                c.search_path = join_search_paths(c.search_path, d);
+        }
     } else if (ci_equal(key, "TYPE") && n >= 4) {
         define(c, false, w);
     } else if (ci_equal(key, "CODE") && n >= 4) {
@@ -493,7 +499,8 @@ int save_attach_types(std::string_view file) {
     if (!c.search_path.empty()) out += "PATH " + c.search_path + "\n\n";
     for (attach_type_entry& e : c.types) {
         if (refused(e, false)) continue;
-        if (e.write_program || e.read_program) {
+        // A type with no program but a description of its own keeps it.
+        if (e.write_program || e.read_program || !e.description.empty()) {
             out += "TYPE\t" + e.name + "\t" + program_text(e.write_program) + "\t" +
                    program_text(e.read_program);
             if (!e.description.empty()) out += "\t\"" + e.description + "\"";

@@ -17,6 +17,7 @@
 // the keyword (any case); unknown keywords and lines with too few words
 // are passed over, and so are words beyond those used:
 //   PATH dir                     dir is appended to the program search path
+//                                (unless the path holds it already)
 //   DEFAULT anything             passed over (the writer notes the default
 //                                encoding so)
 //   TYPE name viewer second [description]
@@ -154,7 +155,8 @@ void list_attach_pairs(bool wintypes, bool names_only);
 // Writes the configuration to `file` (expanded; a directory or a name that
 // does not expand is refused with a report).  An existing file is
 // overwritten only when the user agrees (23620).  An entry whose program
-// fails its check is left out and its reason printed.  Returns 1 when
+// fails its check is left out and its reason printed; a TYPE line is
+// written for every entry with a program or a description.  Returns 1 when
 // written, 0 when the file did not close cleanly, -1 when refused or not
 // opened.
 [[nodiscard]] int save_attach_types(std::string_view file);
