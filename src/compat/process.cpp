@@ -88,6 +88,16 @@ run_result system_runner(const std::vector<std::string>& words, const run_option
             std::signal(SIGINT, SIG_DFL);
             std::signal(SIGQUIT, SIG_DFL);
         }
+        const int redirect[] = {options.stdin_fd, options.stdout_fd, options.stderr_fd};
+        for (int to = 0; to < 3; ++to) {
+            if (redirect[to] < 0 || redirect[to] == to) continue;
+            if (dup2(redirect[to], to) < 0) {
+                const int err = errno;
+                const ssize_t ignored = write(report[1], &err, sizeof err);
+                (void)ignored;
+                _exit(127);
+            }
+        }
         execv(file->c_str(), argv.data());
         const int err = errno;
         const ssize_t ignored = write(report[1], &err, sizeof err);

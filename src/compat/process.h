@@ -28,6 +28,12 @@ struct run_options {
     // itself (an editor): the caller ignores SIGINT and SIGQUIT while it
     // waits, and the program gets them with their default action.
     bool program_takes_interrupts = false;
+    // Descriptors the program gets as its standard input, output and error
+    // in place of the caller's (-1: the caller's own).  They stay the
+    // caller's to close.
+    int stdin_fd = -1;
+    int stdout_fd = -1;
+    int stderr_fd = -1;
 };
 
 struct run_result {

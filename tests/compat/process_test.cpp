@@ -1,6 +1,7 @@
 // Finding and starting programs.
 #include "compat/process.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -118,6 +119,27 @@ TEST_F(Process, ArgumentsArriveAsTheyStand) {
     ASSERT_TRUE(run.started) << run.error;
     EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0);
     EXPECT_EQ(ScratchDir::read(out), "[two words]\n[x; rm -rf y]\n[$HOME]\n['q']\n[]\n[a\nb]\n");
+}
+
+TEST_F(Process, StandardStreamsCanBeFiles) {
+    const std::string in = dir_.write("in", "from the file\n");
+    const std::string script =
+        file("copy", "#!/bin/sh\ncat\necho 'to the error file' >&2\n", true);
+    const int fd_in = ::open(in.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd_out = ::open((dir_.path() + "/out").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    const int fd_err = ::open((dir_.path() + "/err").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd_in, 0);
+    run_options options;
+    options.stdin_fd = fd_in;
+    options.stdout_fd = fd_out;
+    options.stderr_fd = fd_err;
+    const run_result run = run_program({script}, options);
+    ::close(fd_in);
+    ::close(fd_out);
+    ::close(fd_err);
+    ASSERT_TRUE(run.started) << run.error;
+    EXPECT_EQ(ScratchDir::read(dir_.path() + "/out"), "from the file\n");
+    EXPECT_EQ(ScratchDir::read(dir_.path() + "/err"), "to the error file\n");
 }
 
 TEST_F(Process, TheCallerGetsTheWaitStatus) {

@@ -406,7 +406,7 @@ std::optional<std::string> check_program_spec(std::optional<program_spec>& spec,
         return std::nullopt;
     }
     p.check_state = -judged;
-    p.error = why;
+    p.error = str_format(why);
     return p.error;
 }
 

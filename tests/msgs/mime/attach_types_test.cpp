@@ -73,7 +73,8 @@ TEST_F(AttachTypesTest, LinesJoinQuotesGoAndShortLinesArePassedOver) {
     EXPECT_TRUE(b64->read_program->input_pipe && b64->read_program->output_pipe);
     EXPECT_EQ(b64->write_program->command, "mimencode -b -u");
     EXPECT_EQ(b64->description, "Base64");
-    EXPECT_EQ(type("text/plain")->default_encoding, "None") << "defaults after each file";
+    EXPECT_EQ(type("text/plain"), nullptr) << "the default type only when there is none";
+    EXPECT_EQ(type_alias_target("text"), "text/plain") << "the default alias when there is none";
 }
 
 TEST_F(AttachTypesTest, LookupFallbacks) {
