@@ -8,6 +8,7 @@
 #include "general/catalog.h"
 #include "general/report.h"
 #include "msgs/encode/uucode.h"
+#include "msgs/mime/mac_files.h"
 #include "msgs/cmds/folder_cmds.h"
 #include "msgs/folder/folder_rec.h"
 #include "msgs/folder/folder_state.h"
@@ -30,6 +31,13 @@ struct UuRun {
     bool failed = false;
 };
 
+// A decoded file that is a Macintosh wrapper gives way to its data fork.
+void settle_written(UuRun& r) {
+    if (r.written.empty()) return;
+    if (std::optional<std::string> unwrapped = unwrap_mac_file(r.written.back()))
+        r.written.back() = *unwrapped;
+}
+
 // Hands one line to the decoder; false when the copy must end.
 bool uu_line(UuRun& r, std::string_view line, const std::string& dir) {
     std::string bytes;
@@ -45,6 +53,7 @@ bool uu_line(UuRun& r, std::string_view line, const std::string& dir) {
                 r.failed = true;
                 return false;
             }
+            settle_written(r);
         }
         return true;
     }
@@ -129,7 +138,10 @@ int ov_uudecode(int argc, strvec& argv, msg_group* group) {
             (void)uudecode_line({}, rest, r.dec);
             if (!rest.empty() && std::fwrite(rest.data(), 1, rest.size(), r.out->fp) != rest.size())
                 r.failed = true;
-            if (!append_close(std::move(r.out), !r.failed)) r.failed = true;
+            if (!append_close(std::move(r.out), !r.failed))
+                r.failed = true;
+            else
+                settle_written(r);
             r.dec = uu_decode_state{};
         }
         if (r.wanted && r.met >= r.wanted) break;

@@ -9,8 +9,9 @@
 // part after the last "/"), a name that begins with a dot gets "_" in
 // place of the dot, an empty one, "." or ".." becomes "data", and a file
 // that exists already is never written over or added to (the command
-// stops with a report).  With "-f var" the variable gets the names
-// written, separated by blanks.
+// stops with a report).  A decoded AppleSingle or MacBinary file is
+// replaced by its data fork under its Macintosh name (msgs/mac_files.h).
+// With "-f var" the variable gets the names written, separated by blanks.
 
 #include <string>
 #include <string_view>
