@@ -1,6 +1,7 @@
 #include "msgs/cmds/msgs_install.h"
 
 #include "msgs/addr/aliases.h"
+#include "msgs/cmds/detach.h"
 #include "msgs/cmds/display_cmds.h"
 #include "msgs/cmds/folder_cmd.h"
 #include "msgs/folder/folder_index.h"
@@ -32,6 +33,7 @@ void register_msgs_commands() {
     register_folder_cmd_commands();
     register_headers_commands();
     register_display_commands();
+    register_detach_commands();
     register_status_commands();
     register_msg_flags_commands();
     register_loop_commands();
@@ -101,6 +103,7 @@ void msgs_install() {
     rename_seams.close_folder = [](msg_folder& folder) { return shut_folder(folder, 0, nullptr); };
     install_folder_prompt_hooks();
     install_display_seams();
+    install_detach_seams();
     FolderState& fs = folder_state();
     if (!fs.display_msg) fs.display_msg = [](int number) { return display_msg(number - 1, 0, 0); };
 }
