@@ -269,6 +269,22 @@ std::string item_size(attach_rec& part, const byte_reader& read) {
     return std::to_string(size < 0 ? part.length : size);
 }
 
+// The remove and restore marks belong to the parts of the message's own
+// record, which the copy of a message knows; a part inside another part
+// has none.
+attach_rec* top_level_record(msg_rec& m, const attach_rec* part) {
+    attach_rec* head = m.m_attach.get();
+    if (!head) return nullptr;
+    attach_rec* rec = head;
+    do {
+        if (rec == part || (rec->offset == part->offset && rec->length == part->length &&
+                            !part_is_multipart(*rec)))
+            return rec;
+        rec = attach_next(rec);
+    } while (rec && rec != head);
+    return nullptr;
+}
+
 // The parts of message `msg` of the current folder, or nothing after a
 // report.
 std::optional<msg_parts> parts_of(int msg) {
@@ -390,7 +406,7 @@ std::vector<std::string> list_parts(const std::vector<attach_rec*>& parts, int m
     return out;
 }
 
-int part_info(attach_rec& part, int, std::string_view var, std::string_view item) {
+int part_info(attach_rec& part, int msg, std::string_view var, std::string_view item) {
     std::string value;
     if (item == "encoding") {
         value = part.encoding;
@@ -403,7 +419,13 @@ int part_info(attach_rec& part, int, std::string_view var, std::string_view item
     } else if (item == "name") {
         value = part.content_name.empty() ? part.path.str() : part.content_name.str();
     } else if (item == "pruning") {
-        value = (part.flags & AF_REMOVED) ? "to-be-deleted"
+        // The mark is kept on the part of the message's own record.
+        msg_folder& folder = current_folder();
+        const attach_rec* marked = &part;
+        if (msg >= 0 && msg < folder.mf_group.msg_cnt)
+            if (const attach_rec* r = top_level_record(folder.mf_msgs[static_cast<size_t>(msg)], &part))
+                marked = r;
+        value = (marked->flags & AF_REMOVED) ? "to-be-deleted"
                 : part_removed_by_recipient(part) ? "gone"
                                                   : "none";
     } else {
@@ -445,22 +467,6 @@ char option_letter(std::string_view w) {
     if (w.size() == 2 && std::string_view("acDdeiIlnprTtUu").find(w[1]) != std::string_view::npos)
         return w[1];
     return 0;
-}
-
-// The remove and restore marks belong to the parts of the message's own
-// record, which the copy of a message knows; a part inside another part
-// has none.
-attach_rec* top_level_record(msg_rec& m, const attach_rec* part) {
-    attach_rec* head = m.m_attach.get();
-    if (!head) return nullptr;
-    attach_rec* rec = head;
-    do {
-        if (rec == part || (rec->offset == part->offset && rec->length == part->length &&
-                            !part_is_multipart(*rec)))
-            return rec;
-        rec = attach_next(rec);
-    } while (rec && rec != head);
-    return nullptr;
 }
 
 }  // namespace
