@@ -1,21 +1,21 @@
 # "?" lists the commands in byte order, in columns, then a hint.
 $ ?
-> +         Pinup       delete    functions  preserve  source       unretain
-> -         Print       disable   headers    previous  stop         unset
-> :a        Read        display   help       print     t            update
-> :d        T           each      hide       priority  top          uudecode
-> :f        Type        echo      history    quit      type         version
-> :h        about       enable    iconify    read      un_hdr       w
-> :m        alias       error     ignore     readonly  unalias      while
-> :n        alternates  eval      interpose  rename    uncmd        write
-> :o        arith       exit      mark       retain    undelete     z
-> :p        ask         expand    match      s         undigest     z+
-> :r        await       filter    merge      save      unfilter     z-
-> :s        calc        flags     msg_list   saveopts  unfunction
-> :u        close       folder    my_hdr     search    unhide
-> :v        cmd         folders   next       set       unignore
-> ?         co          foreach   open       shift     uninterpose
-> Display   copy        from      p          sort      unmark
-> P         debug       function  pinup      sound     unpreserve
+> +         Pinup       delete    function   pinup     sound        unpreserve
+> -         Print       detach    functions  preserve  source       unretain
+> :a        Read        disable   headers    previous  stop         unset
+> :d        T           display   help       print     t            update
+> :f        Type        each      hide       priority  top          uudecode
+> :h        about       echo      history    quit      type         version
+> :m        alias       enable    iconify    read      un_hdr       w
+> :n        alternates  error     ignore     readonly  unalias      while
+> :o        arith       eval      interpose  rename    uncmd        write
+> :p        ask         exit      mark       retain    undelete     z
+> :r        await       expand    match      s         undigest     z+
+> :s        calc        filter    merge      save      unfilter     z-
+> :u        close       flags     msg_list   saveopts  unfunction
+> :v        cmd         folder    my_hdr     search    unhide
+> ?         co          folders   next       set       unignore
+> Display   copy        foreach   open       shift     uninterpose
+> P         debug       from      p          sort      unmark
 > Type "? command" for the help of one command.
 ? 0
