@@ -240,6 +240,24 @@ bool programs_usable(attach_type_entry& e, bool is_code, std::string* why) {
     return true;
 }
 
+// Whether a text can be written in a file line so that it reads back as it
+// is: no quote, backslash or control character but a tab.
+bool writable_text(std::string_view text) {
+    for (char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\' || (u < 0x20 && c != '\t') || u == 0x7f) return false;
+    }
+    return true;
+}
+
+bool writable(const attach_type_entry& e) {
+    for (const std::optional<program_spec>* p : {&e.read_program, &e.write_program})
+        if (*p && !writable_text((*p)->command)) return false;
+    return writable_text(e.name) && writable_text(e.description) &&
+           writable_text(e.default_encoding) && writable_text(e.bitmap) &&
+           e.name.find_first_of(" \t") == std::string::npos;
+}
+
 void to_listing_pager(const std::string& text) {
     std::unique_ptr<Pager> pager = pager_start(PAGER_LISTING);
     pager_write(*pager, text);
@@ -491,12 +509,14 @@ int save_attach_types(std::string_view file) {
     std::string out;
     auto refused = [&](attach_type_entry& e, bool is_code) {
         std::string why;
-        if (programs_usable(e, is_code, &why)) return false;
+        if (programs_usable(e, is_code, &why) && writable(e)) return false;
+        if (why.empty()) why = CATMSG(23621);
         print("%s: %s\n", e.name.c_str(), why.c_str());
         ov_engine().engine_flags |= EF_PRINTED;
         return true;
     };
-    if (!c.search_path.empty()) out += "PATH " + c.search_path + "\n\n";
+    if (!c.search_path.empty() && writable_text(c.search_path))
+        out += "PATH " + c.search_path + "\n\n";
     for (attach_type_entry& e : c.types) {
         if (refused(e, false)) continue;
         // A type with no program but a description of its own keeps it.
@@ -510,9 +530,18 @@ int save_attach_types(std::string_view file) {
         if (!e.bitmap.empty()) out += "BITMAP\t" + e.name + "\t" + e.bitmap + "\n";
     }
     out += "\n";
-    for (const auto& a : c.aliases) out += "ALIAS " + a.first + " " + a.second + "\n";
+    auto pair_line = [&](const char* keyword, const std::pair<std::string, std::string>& p) {
+        if (writable_text(p.first) && writable_text(p.second) &&
+            (p.first + p.second).find_first_of(" \t") == std::string::npos) {
+            out += std::string(keyword) + " " + p.first + " " + p.second + "\n";
+        } else {
+            print("%s: %s\n", p.first.c_str(), CATMSG(23621));
+            ov_engine().engine_flags |= EF_PRINTED;
+        }
+    };
+    for (const auto& a : c.aliases) pair_line("ALIAS", a);
     out += "\n";
-    for (const auto& w : c.wintypes) out += "WINTYPE " + w.first + " " + w.second + "\n";
+    for (const auto& w : c.wintypes) pair_line("WINTYPE", w);
     out += "\n";
     for (attach_type_entry& e : c.codes) {
         if (refused(e, true)) continue;

@@ -155,8 +155,10 @@ void list_attach_pairs(bool wintypes, bool names_only);
 // Writes the configuration to `file` (expanded; a directory or a name that
 // does not expand is refused with a report).  An existing file is
 // overwritten only when the user agrees (23620).  An entry whose program
-// fails its check is left out and its reason printed; a TYPE line is
-// written for every entry with a program or a description.  Returns 1 when
+// fails its check, or whose texts could not be read back as they are (a
+// quote, a backslash or a control character in them), is left out and the
+// reason printed; a TYPE line is written for every entry with a program or
+// a description.  Returns 1 when
 // written, 0 when the file did not close cleanly, -1 when refused or not
 // opened.
 [[nodiscard]] int save_attach_types(std::string_view file);
