@@ -161,8 +161,10 @@ std::string DisplayRenderer::render(std::string_view text) {
         if (c == '\r') {
             out += '\n';
             ++pos;
-            if (pos == text.size()) after_cr_ = true;
-            else if (text[pos] == '\n') ++pos;
+            if (pos == text.size())
+                after_cr_ = true;
+            else if (text[pos] == '\n')
+                ++pos;
             continue;
         }
         if (c < 0x20 || c == 0x7f) {

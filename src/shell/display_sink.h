@@ -32,10 +32,10 @@
 
 // One character of UTF-8 text, as utf8_char_at reads it.
 struct Utf8Char {
-    char32_t code = 0;   // the code point; meaningful only when `valid`
-    size_t length = 1;   // the bytes it takes: the character's, or those of the
-                         // maximal ill-formed subsequence (at least one)
-    bool valid = false;  // a well-formed character
+    char32_t code = 0;       // the code point; meaningful only when `valid`
+    size_t length = 1;       // the bytes it takes: the character's, or those of the
+                             // maximal ill-formed subsequence (at least one)
+    bool valid = false;      // a well-formed character
     bool truncated = false;  // ill-formed only because the text ends inside it
 };
 

@@ -82,10 +82,10 @@ INSTANTIATE_TEST_SUITE_P(Table, Render, ::testing::ValuesIn(render_cases),
 // line end; each write is otherwise rendered on its own.
 TEST(DisplayRenderer, CarriesACarriageReturnOverToTheNextWrite) {
     const std::vector<std::vector<std::string>> runs = {
-        {"a\r", "\nb"},           // one line end
-        {"c\r", "d"},             // the CR alone was one
-        {"e\r", "", "\n"},        // an empty write between changes nothing
-        {"f\r\n", "\n"},          // the pair was complete: the LF is a line end of its own
+        {"a\r", "\nb"},            // one line end
+        {"c\r", "d"},              // the CR alone was one
+        {"e\r", "", "\n"},         // an empty write between changes nothing
+        {"f\r\n", "\n"},           // the pair was complete: the LF is a line end of its own
         {"\n", "\r", "\r", "\n"},  // two line ends after the first
     };
     const std::string shown[] = {"a\nb", "c\nd", "e\n", "f\n\n", "\n\n\n"};
@@ -104,10 +104,9 @@ struct WidthCase {
 
 TEST(DisplayWidth, FollowsTheTerminalsCells) {
     const WidthCase cases[] = {
-        {U'a', 1},      {U'~', 1},      {0xe9, 1},      {0xa0, 1},     {0xfffd, 1},
-        {0x4e2d, 2},    {0x3000, 2},    {0xff21, 2},    {0xac00, 2},   {0x1f600, 2},
-        {0x0301, 0},    {0x200b, 0},    {0x1b, 0},      {0x7f, 0},     {0x85, 0},
-        {0x9b, 0},
+        {U'a', 1},   {U'~', 1},   {0xe9, 1},   {0xa0, 1},    {0xfffd, 1}, {0x4e2d, 2},
+        {0x3000, 2}, {0xff21, 2}, {0xac00, 2}, {0x1f600, 2}, {0x0301, 0}, {0x200b, 0},
+        {0x1b, 0},   {0x7f, 0},   {0x85, 0},   {0x9b, 0},
     };
     for (const WidthCase& c : cases)
         EXPECT_EQ(display_char_width(c.code), c.width) << std::hex << static_cast<int>(c.code);
@@ -117,13 +116,9 @@ TEST(DisplayWidth, FollowsTheTerminalsCells) {
         size_t columns;
     };
     const TextCase texts[] = {
-        {"", 0},
-        {"abc", 3},
-        {"\xe4\xb8\xad\xe6\x96\x87", 4},
+        {"", 0},          {"abc", 3},  {"\xe4\xb8\xad\xe6\x96\x87", 4},
         {"e\xcc\x81", 1},  // a combining mark takes no column
-        {"a\tb", 3},
-        {"a\nb", 2},
-        {"^[[2J", 5},
+        {"a\tb", 3},      {"a\nb", 2}, {"^[[2J", 5},
         {"\\x9b", 4},
     };
     for (const TextCase& t : texts) EXPECT_EQ(display_width(t.text), t.columns) << t.text;
@@ -192,9 +187,9 @@ TEST(DisplayText, RendersForATerminalOnly) {
 
     int pipe_fds[2];
     ASSERT_EQ(pipe(pipe_fds), 0);
-    EXPECT_EQ(through_stdout(pipe_fds[1], pipe_fds[0],
-                             [&] { display_text(DisplayStream::out, text); }),
-              text);
+    EXPECT_EQ(
+        through_stdout(pipe_fds[1], pipe_fds[0], [&] { display_text(DisplayStream::out, text); }),
+        text);
     close(pipe_fds[0]);
     close(pipe_fds[1]);
 
