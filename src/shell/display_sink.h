@@ -24,7 +24,9 @@
 // Where the engine's output goes to a file or a pipe (the console redirected,
 // save, copy, write, pipe) it stays byte for byte: display_text renders only
 // for a stream that is a terminal.  A pager program gets rendered text
-// whatever its output: it exists to show the text on the terminal.
+// whatever its output: it exists to show the text on the terminal.  The
+// lines of message listings are made for the screen and are rendered before
+// their fields are cut (msgs/folder/summary.h), wherever they go.
 
 #include <cstddef>
 #include <string>
