@@ -12,6 +12,8 @@
 #include "msgs/encode/quoted_printable.h"
 #include "msgs/folder/folder_rec.h"
 #include "msgs/folder/folder_state.h"
+#include "msgs/folder/msg_parts.h"
+#include "msgs/folder/part_display.h"
 #include "msgs/mime/mime_params.h"
 #include "msgs/mime/mime_types.h"
 #include "msgs/folder/summary.h"
@@ -484,11 +486,44 @@ int64_t copy_msg(int n, FILE* fp, uint32_t flags, std::string_view range, int64_
                               {CT_RANGE, range},
                               {CT_KINDS, folder.mf_type},
                               {CT_PREFIX, std::string_view(prefix)}});
+        // The display of a MIME message takes its headers from the filter and
+        // its body from the walk over its parts.
+        const bool walk = (opts.flags & COPY_DISPLAY) && (msg.m_flags & MIME);
+        bool stopped = false;
+        bool body_reached = false;
         read_ok = read_lines(folder.mf_fd, msg.m_offset, msg.m_size, [&](std::string_view line) {
+            if (walk && opts.state.in_headers && line != msg_separator &&
+                line.find_first_of(" \t:") == std::string_view::npos)
+                line = "\n";  // the end of the headers, however the message writes it
             CopyLine out = copy_filter(line, opts);
             sink.put(out.text);
-            return !out.stop && !sink.failed;
+            stopped = out.stop || sink.failed;
+            if (walk && !stopped && opts.state.in_body) {
+                body_reached = true;
+                return false;
+            }
+            return !stopped;
         });
+        if (walk && body_reached && read_ok) {
+            const auto [start, end] = msg_content_range(folder, msg);
+            const byte_reader read = folder_reader(folder);
+            const mime_tree tree = mime_tree_parse(read, start, end);
+            opts.msg = nullptr;
+            opts.part = nullptr;
+            opts.src_kind = FK_STANDARD;
+            part_display_hooks hooks;
+            hooks.emit = [&](std::string_view line) {
+                CopyLine out = copy_filter(line, opts);
+                sink.put(out.text);
+                return !out.stop && !sink.failed;
+            };
+            const uint32_t header_flags = opts.flags;
+            hooks.header_shown = [header_flags](std::string_view name) {
+                return !header_ignored(name, header_flags, false);
+            };
+            (void)display_parts(tree, read, hooks);
+            if (tree.read_error) read_ok = false;
+        }
         // A message whose headers run to its end still gets its status.
         if (read_ok && !sink.failed && opts.position >= msg.m_size && opts.state.in_headers &&
             (opts.flags & COPY_UPDATE_STATUS) && !(opts.flags & COPY_HEADERS_ONLY)) {

@@ -7,7 +7,9 @@
 // ignore and retain lists, rebuilds the "Status:" and "X-Ov-Priority:"
 // lines from the record, shows or stubs out MIME parts, puts the
 // indentation prefix before lines, squeezes blank lines, keeps to a line
-// range and stops after a number of lines.  A message that needs none of
+// range and stops after a number of lines.  The display form of a MIME
+// message has its body made by the walk over its parts
+// (msgs/part_display.h), whose lines pass the same filter.  A message that needs none of
 // this may go out as raw bytes.  The copy flags and the options record are
 // in msgs/copy_opts.h.
 

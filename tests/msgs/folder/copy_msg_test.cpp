@@ -440,7 +440,7 @@ protected:
             "Content-Type: multipart/mixed; boundary=\"XX\"\nSubject: pic\n\n";
         const std::string body =
             "--XX\nContent-Type: text/plain\n\nHello there.\n"
-            "--XX\nContent-Type: image/gif\nContent-Transfer-Encoding: base64\n\n" +
+            "--XX\nContent-Type: image/gif; name=\"cat.gif\"\nContent-Transfer-Encoding: base64\n\n" +
             image + "--XX--\n";
         text_ = head + body;
         folder_ = &fabricate_folder(dir_, {{text_, OLD | HAD_STATUS | MIME | ATTACHMENT}});
@@ -476,9 +476,11 @@ protected:
 
 TEST_F(CopyParts, DisplayShowsTheTextAndASummaryOfTheImage) {
     const Copied c = copy_to_string(0, COPY_DISPLAY);
-    const std::string summary = catalogue_text(23713, "", "image/gif") + " \"cat.gif\"" +
-                                catalogue_text(23715, 20700LL) +
-                                catalogue_text(23716, "", "base64") + " ]\n";
+    // The image is listed with its number and its size once decoded (300
+    // lines of 68 characters carry 15,300 bytes).
+    const std::string summary = "\n" + catalogue_text(23720, 2, "image/gif") + " \"cat.gif\"" +
+                                catalogue_text(23715, 15300LL) + "\n" +
+                                catalogue_text(23722, "base64") + " ]\n";
     EXPECT_EQ(c.bytes,
               "From a@b Mon Jan  5 10:00:00 2026\nSubject: pic\n\nHello there.\n" + summary);
     EXPECT_EQ(c.result, std::count(c.bytes.begin(), c.bytes.end(), '\n'));
@@ -490,7 +492,8 @@ TEST_F(CopyParts, ARemovedPartBecomesAStub) {
     const std::string expected =
         text_.substr(0, text_.find("--XX\nContent-Type: image")) +
         "--XX\nContent-Type: message/external-body; access-type=x-removed-by-recipient\n\n"
-        "Content-ID: <-@->\nContent-Type: image/gif\nContent-Transfer-Encoding: base64\n\n"
+        "Content-ID: <-@->\nContent-Type: image/gif; name=\"cat.gif\"\n"
+        "Content-Transfer-Encoding: base64\n\n"
         "--XX--\n";
     std::string with_status = expected;
     with_status.insert(with_status.find("\n\n") + 1, "Status: OR\n");
@@ -574,9 +577,9 @@ TEST_F(CopyMsg, ALoadedFolderWrittenBackReadsTheSameInPython) {
     // The parts the loader found, in the display form.
     const Copied shown = copy_to_string(2, COPY_DISPLAY);
     EXPECT_EQ(shown.bytes,
-              "From carol@example.com Wed Jan  3 09:00:00 2024\nSubject: three\n\nhi\n" +
-                  catalogue_text(23713, "", "application/octet-stream") +
-                  catalogue_text(23715, 4LL) + " ]\n\n");
+              "From carol@example.com Wed Jan  3 09:00:00 2024\nSubject: three\n\nhi\n\n" +
+                  catalogue_text(23720, 2, "application/octet-stream") +
+                  catalogue_text(23715, 4LL) + " ]\n");
     close_fabricated(*f);
 }
 }  // namespace

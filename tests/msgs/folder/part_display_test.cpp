@@ -1,0 +1,225 @@
+// The display of MIME messages: the whole tree walked, text decoded and
+// converted, the other parts listed with their decoded sizes; held against
+// what Python's email package finds in real-looking mail.
+#include "msgs/folder/part_display.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "general/strfmt.h"
+#include "msgs/cmds/folder_open.h"
+#include "msgs/cmds/msgs_install.h"
+#include "msgs/copy_fixture.h"
+#include "msgs/folder/copy_msg.h"
+#include "msgs/folder/copy_opts.h"
+#include "msgs/folder/folder_rec.h"
+#include "msgs/folder_fixture.h"
+#include "msgs/mime/header_words.h"
+#include "msgs/mime/mime_types.h"
+#include "msgs/python_mail.h"
+#include "support/gui_fake.h"
+
+namespace {
+
+std::string display(int n) {
+    char* data = nullptr;
+    size_t size = 0;
+    FILE* fp = open_memstream(&data, &size);
+    (void)copy_msg(n, fp, COPY_DISPLAY | COPY_DROP_SEPARATORS);
+    std::fclose(fp);
+    std::string out(data, size);
+    std::free(data);
+    return out;
+}
+
+class PartDisplay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        msgs_install();
+        mime_hooks().decode_header_value = [](std::string_view value) {
+            std::string out;
+            decode_header_text(value, false, out);
+            return out;
+        };
+        mime_hooks().decode_param_value = decode_param_text;
+        set_header_display_charset("UTF-8");
+    }
+    // The body of the display of one MIME message (its header block and
+    // body given), after the headers the display keeps.
+    std::string body_of(const std::string& headers, const std::string& body) {
+        const std::string text = "From a@example.com Mon Jan  1 09:00:00 2024\nMIME-Version: 1.0\n" +
+                                 headers + "\n" + body;
+        msg_folder& f = fabricate_folder(dir_, {{text, OLD | HAD_STATUS | MIME}});
+        const std::string out = display(0);
+        close_fabricated(f);
+        f.mf_flags &= ~MF_IN_USE;  // the slot serves the next case
+        f.mf_name.clear();
+        const size_t blank = out.find("\n\n");
+        return blank == std::string::npos ? out : out.substr(blank + 2);
+    }
+
+    GuiFake gui_;
+    ScratchDir dir_;
+};
+
+std::string listed(int number, const char* type, const char* name, long long size,
+                   const char* encoding = nullptr) {
+    std::string s = "\n" + catalogue_text(23720, number, type);
+    if (name) s += std::string(" \"") + name + "\"";
+    s += catalogue_text(23715, size);
+    if (encoding) s += "\n" + catalogue_text(23722, encoding);
+    return s + " ]\n";
+}
+
+std::string heading(int number, const char* type) {
+    return "\n" + catalogue_text(23721, number, type);
+}
+
+TEST_F(PartDisplay, WhatIsShownAndWhatIsListed) {
+    struct Case {
+        const char* what;
+        std::string headers;
+        std::string body;
+        std::string shown;
+    };
+    const std::string mixed = "Content-Type: multipart/mixed; boundary=b\n";
+    const Case cases[] = {
+        {"single-part quoted-printable is decoded",
+         "Content-Type: text/plain; charset=iso-8859-1\nContent-Transfer-Encoding: quoted-printable\n",
+         "accentu=E9 with a soft=\n break\n", "accentu\xc3\xa9 with a soft break\n"},
+        {"single-part base64 text is shown", "Content-Type: text/plain; charset=utf-8\n"
+                                             "Content-Transfer-Encoding: base64\n",
+         "Y2Fmw6kgb2sK\n", "caf\xc3\xa9 ok\n"},
+        {"8-bit ISO-8859-1 is converted", "Content-Type: text/plain; charset=ISO-8859-1\n",
+         "\xe9t\xe9\n", "\xc3\xa9t\xc3\xa9\n"},
+        {"an unknown charset shows U+FFFD, with one notice",
+         "Content-Type: text/plain; charset=x-klingon\n", "a\xe9 b\xe9\n",
+         "a\xef\xbf\xbd b\xef\xbf\xbd\n" + catalogue_text(23725, 1, "x-klingon")},
+        {"bytes not valid in their charset, with one notice",
+         "Content-Type: text/plain; charset=utf-8\n", "bad \xff\xfe\n",
+         "bad \xef\xbf\xbd\xef\xbf\xbd\n" + catalogue_text(23724, 1, "utf-8")},
+        {"a single HTML part is its own text", "Content-Type: text/html\n", "<p>hi</p>\n",
+         "<p>hi</p>\n"},
+        {"a single binary part is listed", "Content-Type: application/pdf; name=a.pdf\n"
+                                           "Content-Transfer-Encoding: base64\n",
+         "JVBERg==\n", listed(1, "application/pdf", "a.pdf", 4, "base64")},
+        {"alternative: the plain choice, the HTML listed",
+         "Content-Type: multipart/alternative; boundary=a\n",
+         "--a\nContent-Type: text/html\n\n<p>x</p>\n--a\n\nplain\n--a--\n",
+         listed(1, "text/html", nullptr, 8) + "plain\n"},
+        {"alternative without plain text: the first text",
+         "Content-Type: multipart/alternative; boundary=a\n",
+         "--a\nContent-Type: image/png\n\nP\n--a\nContent-Type: text/html\n\n<p>x</p>\n--a--\n",
+         listed(1, "image/png", nullptr, 1) + "<p>x</p>\n"},
+        {"signed: the content, the signature listed",
+         "Content-Type: multipart/signed; boundary=s; protocol=\"application/pgp-signature\"\n",
+         "--s\nContent-Type: text/plain\nContent-Transfer-Encoding: quoted-printable\n\n"
+         "signed =3D text\n--s\nContent-Type: application/pgp-signature; name=sig.asc\n\nSIG\n"
+         "--s--\n",
+         "signed = text\n" + listed(2, "application/pgp-signature", "sig.asc", 3)},
+        {"alternative in mixed, and a second text with a heading", mixed,
+         "--b\nContent-Type: multipart/alternative; boundary=a\n\n--a\n\nfirst\n--a\n"
+         "Content-Type: text/html\n\nh\n--a--\n--b\n\nsecond\n--b--\n",
+         "first\n" + listed(2, "text/html", nullptr, 1) + heading(3, "text/plain") + "second\n"},
+        {"related: the root shown, the images listed",
+         "Content-Type: multipart/related; boundary=r; start=\"<root@x>\"\n",
+         "--r\nContent-Type: image/gif\nContent-ID: <img@x>\n\nG\n--r\n"
+         "Content-Type: text/html\nContent-ID: <root@x>\n\n<img>\n--r--\n",
+         listed(1, "image/gif", nullptr, 1) + "<img>\n"},
+        {"a report: the text, the status, the returned message",
+         "Content-Type: multipart/report; boundary=r\n",
+         "--r\n\nnot delivered\n--r\nContent-Type: message/delivery-status\n\nAction: failed\n"
+         "--r\nContent-Type: message/rfc822\n\nSubject: =?utf-8?q?r=C3=A9sum=C3=A9?=\n\n"
+         "returned text\n--r--\n",
+         "not delivered\n" + heading(2, "message/delivery-status") + "Action: failed\n\n" +
+             catalogue_text(23726, "message/rfc822") + "Subject: r\xc3\xa9sum\xc3\xa9\n\n" +
+             "returned text\n"},
+        {"base64 damage is told beside what is shown",
+         "Content-Type: text/plain\nContent-Transfer-Encoding: base64\n", "aGVs*bG8K\n",
+         "hello\n" + catalogue_text(23723, 1, 1LL, "base64")},
+    };
+    for (const Case& c : cases) EXPECT_EQ(body_of(c.headers, c.body), c.shown) << c.what;
+}
+
+TEST_F(PartDisplay, EveryLeafIsVisitedOnce) {
+    const std::string text =
+        "Content-Type: multipart/mixed; boundary=b\n\n--b\nContent-Type: multipart/alternative; "
+        "boundary=a\n\n--a\n\none\n--a\nContent-Type: text/html\n\ntwo\n--a--\n--b\n"
+        "Content-Type: message/rfc822\n\nContent-Type: multipart/signed; boundary=s\n\n--s\n\n"
+        "three\n--s\n\nfour\n--s--\n--b\nContent-Type: image/gif\n\nfive\n--b--\n";
+    const byte_reader read = [&text](int64_t offset, char* buf, size_t n) -> int64_t {
+        const size_t at = static_cast<size_t>(offset);
+        if (at >= text.size()) return 0;
+        const size_t got = std::min(n, text.size() - at);
+        std::memcpy(buf, text.data() + at, got);
+        return static_cast<int64_t>(got);
+    };
+    const mime_tree tree = mime_tree_parse(read, 0, static_cast<int64_t>(text.size()));
+    ASSERT_EQ(tree.leaves.size(), 5u);
+    std::string shown;
+    part_display_hooks hooks;
+    hooks.emit = [&](std::string_view line) {
+        shown.append(line);
+        return true;
+    };
+    const part_display_result r = display_parts(tree, read, hooks);
+    EXPECT_FALSE(r.stopped);
+    EXPECT_EQ(r.visited, (std::vector<int>{1, 2, 3, 4, 5}));
+
+    // Asked to stop, the walk stops.
+    int lines = 0;
+    hooks.emit = [&](std::string_view) { return ++lines < 2; };
+    const part_display_result cut = display_parts(tree, read, hooks);
+    EXPECT_TRUE(cut.stopped);
+    EXPECT_EQ(lines, 2);
+}
+
+// For every message of the fixture mailbox, the display shows the text of
+// every text/plain part Python finds, decoded and converted, and lists the
+// parts it does not show with their sizes once decoded.
+TEST_F(PartDisplay, ShowsEveryPlainTextPythonFinds) {
+    const std::string python = find_tool("python3");
+    if (python.empty()) GTEST_SKIP() << "python3 is not installed";
+    const std::string mbox = dir_.path() + "/fixture.mbox";
+    ASSERT_TRUE(make_python_mail(python, {mbox}));
+    const std::vector<PythonLeaf> leaves = python_leaves(python, mbox);
+    msg_folder* f = open_folder_path(mbox, true, nullptr);
+    ASSERT_NE(f, nullptr);
+    int texts = 0;
+    for (int m = 1; m <= f->mf_group.msg_cnt; ++m) {
+        const std::string shown = display(m - 1);
+        for (const PythonLeaf& l : leaves) {
+            if (l.msg != m) continue;
+            const std::string what = str_format("message %d part %d", m, l.part);
+            if (l.has_text) {
+                ++texts;
+                // Line by line: the display puts a line end after a last line
+                // that has none.
+                std::istringstream lines(l.text);
+                std::string line;
+                size_t at = 0;
+                while (std::getline(lines, line)) {
+                    const size_t found = shown.find(line + "\n", at);
+                    EXPECT_NE(found, std::string::npos) << what << ": " << line << "\n" << shown;
+                    if (found != std::string::npos) at = found + line.size();
+                }
+            } else if (l.size != "-" && l.type.rfind("text/", 0) != 0) {
+                const std::string line =
+                    catalogue_text(23720, l.part, l.type.c_str()) +
+                    (l.name == "-" ? "" : " \"" + l.name + "\"") +
+                    catalogue_text(23715, std::stoll(l.size));
+                EXPECT_NE(shown.find(line), std::string::npos) << what << "\n" << shown;
+            }
+        }
+        EXPECT_EQ(shown.find("=E9"), std::string::npos) << "message " << m << "\n" << shown;
+    }
+    EXPECT_EQ(texts, 14) << "every text/plain leaf of the fixture";
+}
+
+}  // namespace
