@@ -303,7 +303,8 @@ void TreeReader::end_headers(int64_t body_start, bool cut_off) {
 
 // Closes the open nodes from path_[path_index] on at `end`.
 void TreeReader::close_from(size_t path_index, int64_t end) {
-    if (in_headers_ && path_index < path_.size()) end_headers(end, true);
+    // A node cut off in its headers has no content, and none before them.
+    if (in_headers_ && path_index < path_.size()) end_headers(std::max(end, cur().header_start), true);
     while (path_.size() > path_index) {
         mime_node& n = tree_.nodes[static_cast<size_t>(path_.back())];
         n.body_end = std::max(n.body_start, end);

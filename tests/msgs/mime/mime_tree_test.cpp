@@ -28,6 +28,8 @@ std::vector<std::string> leaves(const std::string& text) {
     for (int i : t.leaves) {
         const mime_node& n = t.nodes[static_cast<size_t>(i)];
         EXPECT_EQ(n.number, ++number);
+        EXPECT_LE(n.header_start, n.body_start);
+        EXPECT_LE(n.body_start, n.body_end);
         EXPECT_EQ(n.part->offset, n.body_start);
         EXPECT_EQ(n.part->length, n.body_end - n.body_start);
         out.push_back(std::string(node_type(n)) + "=" +
@@ -88,6 +90,10 @@ TEST(MimeTree, Structures) {
          "Content-Type: multipart/mixed; boundary=b\n\n--b\nContent-Type: image/gif\n--b\n\nx\n"
          "--b--\n",
          {"image/gif=", "text/plain=x"}},
+        {"a part cut off by an enclosing delimiter at once",
+         "Content-Type: multipart/mixed; boundary=out\n\n--out\n"
+         "Content-Type: multipart/alternative; boundary=in\n\n--in\n\nx\n--in\n--out--\n",
+         {"text/plain=x", "text/plain="}},
         {"two delimiters make no empty part",
          "Content-Type: multipart/mixed; boundary=b\n\n--b\n--b\n\nx\n--b--\n", {"text/plain=x"}},
         {"an empty part", "Content-Type: multipart/mixed; boundary=b\n\n--b\n\n--b--\n",
