@@ -511,17 +511,28 @@ int64_t copy_msg(int n, FILE* fp, uint32_t flags, std::string_view range, int64_
             opts.msg = nullptr;
             opts.part = nullptr;
             opts.src_kind = FK_STANDARD;
+            // The lines go out in batches: a large body is many lines, and
+            // each write to the terminal or a pipe is a system call.
+            opts.to_pager = false;
+            std::string batch;
+            auto flush = [&] {
+                sink.put(batch);
+                batch.clear();
+                return !sink.stopped();
+            };
             part_display_hooks hooks;
             hooks.emit = [&](std::string_view line) {
                 CopyLine out = copy_filter(line, opts);
-                sink.put(out.text);
-                return !out.stop && !sink.failed;
+                batch.append(out.text);
+                if (out.stop) return false;
+                return batch.size() < 64 * 1024 || flush();
             };
             const uint32_t header_flags = opts.flags;
             hooks.header_shown = [header_flags](std::string_view name) {
                 return !header_ignored(name, header_flags, false);
             };
             (void)display_parts(tree, read, hooks);
+            (void)flush();
             if (tree.read_error) read_ok = false;
         }
         // A message whose headers run to its end still gets its status.
