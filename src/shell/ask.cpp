@@ -238,6 +238,12 @@ constexpr CommandEntry ask_rows[] = {
 
 }  // namespace
 
+int confirm_if_answerable(int unanswered, int type, std::string_view question) {
+    const EngineState& st = ov_engine();
+    if (st.gui_mode == 0 && (st.engine_flags & EF_NOT_TTY)) return unanswered;
+    return ask_confirm(type, "%s", std::string(question).c_str());
+}
+
 void register_ask_commands() {
     register_commands(ask_rows);
 }

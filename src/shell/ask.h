@@ -47,6 +47,13 @@ int choose_one_dyn(dynstr* answer, std::string_view prompt, const char* deflt,
 int choose_one(std::string& answer, std::string_view prompt, const char* deflt,
                const strvec& choices, size_t count, uint32_t flags);
 
+// A yes/no question (ask_confirm, msgout.h, of `type`) asked only where
+// someone can answer it: in the windows, or on the console while standard
+// input is a terminal.  Elsewhere (a script, a pipe) nothing is read, so
+// that the question takes no line of the commands that follow, and the
+// result is `unanswered` (1 yes, 2 no, 4 cancel).
+int confirm_if_answerable(int unanswered, int type, std::string_view question);
+
 // The ask command: "ask [options] [variable] prompt [choices ...]".
 // Options: -d default, -i name (the variable), -f name (a file answer; a
 // following word beginning "-o" is passed over), -l name (a message answer:

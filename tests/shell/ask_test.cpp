@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "key_script.h"
+#include "shell/engine_state.h"
 #include "shell/line_input.h"
 #include "shell/msgout.h"
 #include "support/gui_fake.h"
@@ -179,6 +180,38 @@ TEST_F(ChoosePrompt, ChooseOneCutsTheAnswerTo512Characters) {
     std::string answer;
     EXPECT_EQ(choose_one(answer, "Which?", nullptr, {}, 0, 0), 0);
     EXPECT_EQ(answer, std::string(512, 'a'));
+}
+
+}  // namespace
+
+namespace {
+
+// A question no one can answer takes no line of the input and gives the
+// answer it was told to give.
+TEST(ConfirmIfAnswerable, OnlyWhereSomeoneCanAnswer) {
+    GuiFake gui;
+    static int asked = 0;
+    asked = 0;
+    const line_reader_fn before = msgout_set_line_reader([](const char*, std::string& line) {
+        ++asked;
+        line = "yes";
+        return true;
+    });
+    EngineState& st = ov_engine();
+    st.engine_flags |= EF_NOT_TTY;
+    EXPECT_EQ(confirm_if_answerable(2, 1, "overwrite?"), 2);
+    EXPECT_EQ(confirm_if_answerable(4, 1, "overwrite?"), 4);
+    EXPECT_EQ(asked, 0);
+    st.engine_flags &= ~EF_NOT_TTY;
+    EXPECT_EQ(confirm_if_answerable(2, 1, "overwrite?"), 1);
+    EXPECT_EQ(asked, 1);
+    st.engine_flags |= EF_NOT_TTY;
+    st.gui_mode = 2;
+    gui.rec().confirm_answer = 1;
+    EXPECT_EQ(confirm_if_answerable(2, 1, "overwrite?"), 1) << "the windows always ask";
+    EXPECT_EQ(gui.rec().questions.size(), 1u);
+    st.gui_mode = 0;
+    msgout_set_line_reader(before);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "msgs/mime/mime_tree.h"
 #include "msgs/mime/mime_types.h"
 #include "msgs/mime/part_class.h"
+#include "shell/ask.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
 #include "shell/help.h"
@@ -146,7 +147,8 @@ Done extract(Job& job) {
             return Done::failed;
         }
         if (p.kind == PathKind::directory) {
-            if (ask_confirm(1, CATMSG(23657), abbrev_path(p.text).c_str(), safe.c_str()) != 1)
+            if (confirm_if_answerable(
+                    1, 1, str_format(CATMSG(23657), abbrev_path(p.text).c_str(), safe.c_str())) != 1)
                 return Done::failed;
             path = p.text + (p.text.ends_with('/') ? "" : "/") + safe;
         } else {
@@ -177,7 +179,8 @@ Done extract(Job& job) {
         } else {
             viewer = coder_prog(false, &part, type, path, 'x');
             if (viewer.check_state < 0) {
-                const int answer = ask_confirm(1, CATMSG(23658), viewer.error.c_str());
+                const int answer =
+                    confirm_if_answerable(1, 1, str_format(CATMSG(23658), viewer.error.c_str()));
                 if (answer == 2) return Done::skipped;
                 if (answer != 1) return Done::failed;
                 show = false;
@@ -197,8 +200,11 @@ Done extract(Job& job) {
         } else if (!keep && in_detach_dir) {
             if (part.path == path && !made_up) write = false;
         } else {
-            const int answer = ask_confirm(1, CATMSG(23660), abbrev_path(path).c_str());
+            // Unasked, a file there stays as it is.
+            const int answer =
+                confirm_if_answerable(2, 1, str_format(CATMSG(23660), abbrev_path(path).c_str()));
             if (answer == 2) {
+                print("%s", str_format(CATMSG(23681), abbrev_path(path).c_str()).c_str());
                 write = false;
             } else if (answer != 1) {
                 return (job.flags & DETACH_ALL) ? Done::skipped : Done::failed;
@@ -616,7 +622,9 @@ int ov_detach(int argc, strvec& argv, msg_group* group) {
     const int count = current_folder().mf_group.msg_cnt;
     const int msg = msg_group_next(-1, set);
     if (msg < 0 || msg >= count) return 0;
-    if (msg_group_count(set) > 1 && ask_confirm(8, CATMSG(23675), msg + 1) != 1) return -1;
+    if (msg_group_count(set) > 1 &&
+        confirm_if_answerable(1, 8, str_format(CATMSG(23675), msg + 1)) != 1)
+        return -1;
 
     std::optional<msg_parts> parts = parts_of(msg);
     if (!parts) return -1;

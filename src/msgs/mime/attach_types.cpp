@@ -17,6 +17,7 @@
 #include "msgs/mime/mime_types.h"
 #include "msgs/mime/part_class.h"
 #include "shell/argv.h"
+#include "shell/ask.h"
 #include "shell/callback.h"
 #include "shell/engine_state.h"
 #include "shell/glob_expand.h"
@@ -498,7 +499,8 @@ int save_attach_types(std::string_view file) {
         return -1;
     }
     struct stat st {};
-    if (::stat(p.text.c_str(), &st) == 0 && ask_confirm(6, CATMSG(23620), p.text.c_str()) != 1)
+    if (::stat(p.text.c_str(), &st) == 0 &&
+        confirm_if_answerable(2, 6, str_format(CATMSG(23620), p.text.c_str())) != 1)
         return -1;
     FILE* f = std::fopen(p.text.c_str(), "w");
     if (!f) {

@@ -9,6 +9,8 @@
 
 #include "general/catalog.h"
 #include "msgs/mime/part_class.h"
+#include "general/strfmt.h"
+#include "shell/ask.h"
 #include "shell/init.h"
 #include "shell/msgout.h"
 #include "shell/paths.h"
@@ -151,7 +153,7 @@ std::optional<std::string> unwrap_mac_file(const std::string& path) {
     const std::string target = (dir == "/" ? "" : dir) + "/" + name;
     struct stat st {};
     if (target != path && ::lstat(target.c_str(), &st) == 0 &&
-        ask_confirm(1, CATMSG(23660), abbrev_path(target).c_str()) != 1) {
+        confirm_if_answerable(2, 1, str_format(CATMSG(23660), abbrev_path(target).c_str())) != 1) {
         std::fclose(in);
         return std::nullopt;
     }
