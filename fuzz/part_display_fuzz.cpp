@@ -48,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             decoded += static_cast<int64_t>(b.size());
             return true;
         });
-        if (part_coding(p) == PartCoding::base64 && decoded > decoded_size(read, p)) __builtin_trap();
+        if (part_coding(p) == PartCoding::base64 && decoded > decoded_size(read, p))
+            __builtin_trap();
     }
     return 0;
 }

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "support/outside_tool.h"
 #include "support/in_directory.h"
+#include "support/outside_tool.h"
 
 namespace {
 
@@ -123,8 +123,7 @@ TEST_F(Process, ArgumentsArriveAsTheyStand) {
 
 TEST_F(Process, StandardStreamsCanBeFiles) {
     const std::string in = dir_.write("in", "from the file\n");
-    const std::string script =
-        file("copy", "#!/bin/sh\ncat\necho 'to the error file' >&2\n", true);
+    const std::string script = file("copy", "#!/bin/sh\ncat\necho 'to the error file' >&2\n", true);
     const int fd_in = ::open(in.c_str(), O_RDONLY | O_CLOEXEC);
     const int fd_out = ::open((dir_.path() + "/out").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
     const int fd_err = ::open((dir_.path() + "/err").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);

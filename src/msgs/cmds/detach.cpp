@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <span>
 
 #include "general/catalog.h"
@@ -55,7 +55,8 @@ DetachState& dstate() {
 bool private_dir(const std::string& path, std::string& why) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) {
-        if (errno != ENOENT || make_dirs(path, 0700, true) != 0 || ::lstat(path.c_str(), &st) != 0) {
+        if (errno != ENOENT || make_dirs(path, 0700, true) != 0 ||
+            ::lstat(path.c_str(), &st) != 0) {
             why = std::strerror(errno);
             return false;
         }
@@ -148,7 +149,8 @@ Done extract(Job& job) {
         }
         if (p.kind == PathKind::directory) {
             if (confirm_if_answerable(
-                    1, 1, str_format(CATMSG(23657), abbrev_path(p.text).c_str(), safe.c_str())) != 1)
+                    1, 1, str_format(CATMSG(23657), abbrev_path(p.text).c_str(), safe.c_str())) !=
+                1)
                 return Done::failed;
             path = p.text + (p.text.ends_with('/') ? "" : "/") + safe;
         } else {
@@ -239,7 +241,10 @@ Done extract(Job& job) {
             raw.check_state = 0;
             sink = open_coder_pipe(raw, path, job.error_file);
             if (!sink) return Done::failed;
-            if (decode) print("%s", str_format(CATMSG(23663), encoding.c_str(), abbrev_path(path).c_str()).c_str());
+            if (decode)
+                print(
+                    "%s",
+                    str_format(CATMSG(23663), encoding.c_str(), abbrev_path(path).c_str()).c_str());
         }
         const int64_t copied = copy_part(job, *sink);
         int64_t errors = 0;
@@ -266,7 +271,8 @@ Done extract(Job& job) {
                                static_cast<long long>(written.st_size))
                         .c_str());
     }
-    if (show && !(ov_engine().engine_flags & EF_STOP)) (void)run_viewer(viewer, path, job.error_file);
+    if (show && !(ov_engine().engine_flags & EF_STOP))
+        (void)run_viewer(viewer, path, job.error_file);
     return Done::written;
 }
 
@@ -336,7 +342,9 @@ void clear_detach_dir() {
 }
 
 attach_rec* find_part(const std::vector<attach_rec*>& parts, int number, std::string_view name) {
-    if (number > 0) return static_cast<size_t>(number) <= parts.size() ? parts[static_cast<size_t>(number - 1)] : nullptr;
+    if (number > 0)
+        return static_cast<size_t>(number) <= parts.size() ? parts[static_cast<size_t>(number - 1)]
+                                                           : nullptr;
     if (name.empty()) return nullptr;
     for (attach_rec* p : parts)
         if (!p->path.empty() && last_component(p->path) == name) return p;
@@ -379,7 +387,11 @@ int detach_part(int msg, int number, std::string_view name, std::string_view tar
             break;
         }
         job.part = part;
-        job.number = all ? n : static_cast<int>(std::find(parts->parts.begin(), parts->parts.end(), part) - parts->parts.begin()) + 1;
+        job.number =
+            all ? n
+                : static_cast<int>(std::find(parts->parts.begin(), parts->parts.end(), part) -
+                                   parts->parts.begin()) +
+                      1;
         const Done d = extract(job);
         if (d == Done::failed) {
             result = -1;
@@ -402,9 +414,12 @@ std::vector<std::string> list_parts(const std::vector<attach_rec*>& parts, int m
         bool made_up = false;
         std::string name = file_name_for(*p, msg, number, made_up);
         if (made_up) name = CATMSG(23583);
-        const std::string type = p->data_type.empty() ? std::string(CATMSG(23584)) : p->data_type.str();
-        const std::string enc = p->encoding.empty() ? std::string(CATMSG(27321)) : p->encoding.str();
-        const std::string description = p->description.empty() ? std::string(CATMSG(23586)) : p->description.str();
+        const std::string type =
+            p->data_type.empty() ? std::string(CATMSG(23584)) : p->data_type.str();
+        const std::string enc =
+            p->encoding.empty() ? std::string(CATMSG(27321)) : p->encoding.str();
+        const std::string description =
+            p->description.empty() ? std::string(CATMSG(23586)) : p->description.str();
         out.push_back(str_format(CATMSG(24324), std::to_string(number).c_str(), name.c_str(),
                                  type.c_str(), enc.c_str(), item_size(*p, read).c_str(),
                                  description.c_str()));
@@ -429,9 +444,10 @@ int part_info(attach_rec& part, int msg, std::string_view var, std::string_view 
         msg_folder& folder = current_folder();
         const attach_rec* marked = &part;
         if (msg >= 0 && msg < folder.mf_group.msg_cnt)
-            if (const attach_rec* r = top_level_record(folder.mf_msgs[static_cast<size_t>(msg)], &part))
+            if (const attach_rec* r =
+                    top_level_record(folder.mf_msgs[static_cast<size_t>(msg)], &part))
                 marked = r;
-        value = (marked->flags & AF_REMOVED) ? "to-be-deleted"
+        value = (marked->flags & AF_REMOVED)      ? "to-be-deleted"
                 : part_removed_by_recipient(part) ? "gone"
                                                   : "none";
     } else {
@@ -463,10 +479,10 @@ char option_letter(std::string_view w) {
         std::string_view word;
         char letter;
     } longs[] = {
-        {"-all", 'a'},       {"-code", 'c'},      {"-delete", 'D'},   {"-display", 'd'},
-        {"-encoding", 'e'},  {"-interactive", 'i'}, {"-info", 'I'},  {"-list", 'l'},
-        {"-name", 'n'},      {"-part", 'p'},      {"-rehash", 'r'},   {"-reset", 'r'},
-        {"-temporary", 'T'}, {"-type", 't'},      {"-undelete", 'U'}, {"-use", 'u'},
+        {"-all", 'a'},       {"-code", 'c'},        {"-delete", 'D'},   {"-display", 'd'},
+        {"-encoding", 'e'},  {"-interactive", 'i'}, {"-info", 'I'},     {"-list", 'l'},
+        {"-name", 'n'},      {"-part", 'p'},        {"-rehash", 'r'},   {"-reset", 'r'},
+        {"-temporary", 'T'}, {"-type", 't'},        {"-undelete", 'U'}, {"-use", 'u'},
     };
     for (const auto& l : longs)
         if (w == l.word) return l.letter;
@@ -583,7 +599,8 @@ int ov_detach(int argc, strvec& argv, msg_group* group) {
 
     msg_group local;
     msg_group& set = group ? *group : local;
-    std::span<const std::string> rest(argv.data() + at, static_cast<size_t>(std::max(0, argc - at)));
+    std::span<const std::string> rest(argv.data() + at,
+                                      static_cast<size_t>(std::max(0, argc - at)));
     const int used = get_msg_list(rest, set);
     if (used < 0) return -1;
     rest = rest.subspan(static_cast<size_t>(used));
@@ -664,7 +681,8 @@ int ov_detach(int argc, strvec& argv, msg_group* group) {
     if (o.info) return part_info(*part, msg, o.variable, o.item);
     if (o.list) {
         std::vector<std::string> lines = list_parts(parts->parts, msg);
-        const size_t index = static_cast<size_t>(std::find(parts->parts.begin(), parts->parts.end(), part) - parts->parts.begin());
+        const size_t index = static_cast<size_t>(
+            std::find(parts->parts.begin(), parts->parts.end(), part) - parts->parts.begin());
         print("%s%s", lines[0].c_str(), lines[index + 1].c_str());
         return 0;
     }

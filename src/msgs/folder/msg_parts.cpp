@@ -38,7 +38,8 @@ std::pair<int64_t, int64_t> msg_content_range(const msg_folder& folder, const ms
     // The tail: a delimited folder's closing line, or a standard folder's
     // empty line before the next separator.
     std::string tail(static_cast<size_t>(std::min<int64_t>(end - start, 64)), '\0');
-    const int64_t tgot = tail.empty() ? 0 : read(end - static_cast<int64_t>(tail.size()), tail.data(), tail.size());
+    const int64_t tgot =
+        tail.empty() ? 0 : read(end - static_cast<int64_t>(tail.size()), tail.data(), tail.size());
     if (tgot == static_cast<int64_t>(tail.size())) {
         const std::string_view t(tail);
         if (folder.mf_type == FK_DELIMITED && t.ends_with(msg_separator)) {
@@ -59,7 +60,8 @@ std::optional<msg_parts> message_parts(const msg_folder& folder, int n) {
         const auto [start, end] = msg_content_range(folder, msg);
         out.mime = true;
         out.tree = mime_tree_parse(folder_reader(folder), start, end);
-        for (int i : out.tree.leaves) out.parts.push_back(out.tree.nodes[static_cast<size_t>(i)].part.get());
+        for (int i : out.tree.leaves)
+            out.parts.push_back(out.tree.nodes[static_cast<size_t>(i)].part.get());
         return out;
     }
     attach_rec* head = msg.m_attach.get();

@@ -71,7 +71,7 @@ bool Walker::list_leaf(const mime_node& n) {
     if (!p.description.empty()) line += "\n  " + p.description.str();
     if (part_coding(p) != PartCoding::none)
         line += "\n" + str_format(CATMSG(23722), p.encoding.empty() ? p.transfer_encoding.c_str()
-                                                                      : p.encoding.c_str());
+                                                                    : p.encoding.c_str());
     line += " ]\n";
     // One line at a time, as the copy counts them.
     for (size_t at = 0; at < line.size();) {
@@ -133,10 +133,11 @@ bool Walker::show_leaf(const mime_node& n, bool as_text) {
         result_.stopped = true;
         return false;
     }
-    if (errors > 0 && !emit(str_format(CATMSG(23723), n.number, static_cast<long long>(errors),
-                                       part_coding(p) == PartCoding::base64          ? "base64"
-                                       : part_coding(p) == PartCoding::uuencode      ? "uuencode"
-                                                                                     : "quoted-printable")))
+    if (errors > 0 &&
+        !emit(str_format(CATMSG(23723), n.number, static_cast<long long>(errors),
+                         part_coding(p) == PartCoding::base64     ? "base64"
+                         : part_coding(p) == PartCoding::uuencode ? "uuencode"
+                                                                  : "quoted-printable")))
         return false;
     if (convert.unknown())
         return emit(str_format(CATMSG(23725), n.number, charset ? charset->c_str() : "us-ascii"));
@@ -159,7 +160,8 @@ int Walker::alternative_choice(const mime_node& n) const {
     for (int c : n.children)
         if (holds_plain(c)) return c;
     for (int c : n.children)
-        if (node(c).kind == mime_node::Kind::leaf && node_type(node(c)).starts_with("text/")) return c;
+        if (node(c).kind == mime_node::Kind::leaf && node_type(node(c)).starts_with("text/"))
+            return c;
     return -1;
 }
 
@@ -181,7 +183,8 @@ bool Walker::show_message(int i) {
     // its body.
     const int64_t size = inner.body_start - inner.header_start;
     std::string headers(static_cast<size_t>(std::clamp<int64_t>(size, 0, 1 << 20)), '\0');
-    const int64_t got = headers.empty() ? 0 : read_(inner.header_start, headers.data(), headers.size());
+    const int64_t got =
+        headers.empty() ? 0 : read_(inner.header_start, headers.data(), headers.size());
     headers.resize(static_cast<size_t>(std::max<int64_t>(got, 0)));
     bool shown = false;
     std::string joined;

@@ -136,7 +136,8 @@ void apply_line(AttachTypes& c, std::string_view line) {
         std::string_view rest = trim_leading_space(line);
         rest = trim_leading_space(rest.substr(std::min(rest.size(), rest.find_first_of(" \t"))));
         std::string dir(trim_trailing_space(rest));
-        if (dir.size() >= 2 && dir.front() == '"' && dir.back() == '"') dir = dir.substr(1, dir.size() - 2);
+        if (dir.size() >= 2 && dir.front() == '"' && dir.back() == '"')
+            dir = dir.substr(1, dir.size() - 2);
         // A directory the path already holds (the default, when a saved
         // file is read back) is not added twice.
         for (const std::string& d : vec_split(dir, ";", true)) {
@@ -322,8 +323,7 @@ void reload_attach_types() {
     bool ok = true;
     if (const char* more = get_var("attach_types"); more && *more) {
         strvec words = vec_split(more, " \t\n,", true);
-        const std::string pattern =
-            words.size() == 1 ? words[0] : "{" + vec_join(words, ",") + "}";
+        const std::string pattern = words.size() == 1 ? words[0] : "{" + vec_join(words, ",") + "}";
         if (std::optional<strvec> names = glob_expand(pattern)) {
             files.insert(files.end(), names->begin(), names->end());
         } else {
@@ -376,8 +376,7 @@ attach_type_entry* lookup_attach_type(int kind, const attach_rec* part, std::str
         return nullptr;
     if (wanted == "?") {
         const uint32_t f = ov_engine().engine_flags;
-        if (!(f & (EF_NOT_TTY | EF_NO_REFRESH | EF_STARTUP)))
-            list_attach_types(kind, true, true);
+        if (!(f & (EF_NOT_TTY | EF_NO_REFRESH | EF_STARTUP))) list_attach_types(kind, true, true);
         return nullptr;
     }
     std::vector<attach_type_entry>& list = kind == ATTACH_CODE ? c.codes : c.types;
@@ -385,7 +384,8 @@ attach_type_entry* lookup_attach_type(int kind, const attach_rec* part, std::str
     if (attach_type_entry* e = find_entry(list, wanted)) return e;
     for (std::string_view prefix : {"x-ov-", "x-"}) {
         if (begins_ci(wanted, prefix)) {
-            if (attach_type_entry* e = find_entry(list, std::string_view(wanted).substr(prefix.size())))
+            if (attach_type_entry* e =
+                    find_entry(list, std::string_view(wanted).substr(prefix.size())))
                 return e;
             break;
         }
@@ -459,8 +459,10 @@ std::string attach_types_listing(int kind, bool names_only, bool offered_only) {
         out += padded(t1, w1) + padded(t2, w2);
         out += str_format("\"%s\"\n", (e.description.empty() ? e.name : e.description).c_str());
         if (!e.default_encoding.empty())
-            out += str_format("%s %s %s\n", CATMSG(23616), e.name.c_str(), e.default_encoding.c_str());
-        if (!e.bitmap.empty()) out += str_format("BITMAP\t%s\t%s\n", e.name.c_str(), e.bitmap.c_str());
+            out +=
+                str_format("%s %s %s\n", CATMSG(23616), e.name.c_str(), e.default_encoding.c_str());
+        if (!e.bitmap.empty())
+            out += str_format("BITMAP\t%s\t%s\n", e.name.c_str(), e.bitmap.c_str());
     }
     return out;
 }
@@ -528,7 +530,8 @@ int save_attach_types(std::string_view file) {
             if (!e.description.empty()) out += "\t\"" + e.description + "\"";
             out += "\n";
         }
-        if (!e.default_encoding.empty()) out += "ENCODE\t" + e.name + "\t" + e.default_encoding + "\n";
+        if (!e.default_encoding.empty())
+            out += "ENCODE\t" + e.name + "\t" + e.default_encoding + "\n";
         if (!e.bitmap.empty()) out += "BITMAP\t" + e.name + "\t" + e.bitmap + "\n";
     }
     out += "\n";

@@ -44,7 +44,7 @@ inline constexpr const char attach_default_encoding[] = "base64";
 
 // One program of an entry.
 struct program_spec {
-    std::string command;  // without its markers
+    std::string command;       // without its markers
     bool input_pipe = false;   // written with a leading "|"
     bool output_pipe = false;  // written with a trailing "|"
     bool internal = false;     // written with a leading ":"
@@ -88,7 +88,7 @@ struct AttachTypes {
     std::vector<attach_type_entry> codes;
     std::vector<std::pair<std::string, std::string>> aliases;   // name -> type
     std::vector<std::pair<std::string, std::string>> wintypes;  // type -> extension
-    std::string search_path;  // directories separated by ";"
+    std::string search_path;                                    // directories separated by ";"
     bool loaded = false;
 };
 

@@ -72,8 +72,8 @@ struct body_charset_converter::Impl {
     iconv_t to_utf8 = reinterpret_cast<iconv_t>(-1);
     iconv_t to_display = reinterpret_cast<iconv_t>(-1);  // none: the display is UTF-8
     std::string pending;
-    std::string utf8;   // stage one's output while a second stage follows
-    std::string chunk;  // iconv's output buffer
+    std::string utf8;          // stage one's output while a second stage follows
+    std::string chunk;         // iconv's output buffer
     bool ascii_based = false;  // ASCII text reads the same in the charset
 
     ~Impl() {
@@ -137,7 +137,8 @@ struct body_charset_converter::Impl {
             if (err == EINVAL) {
                 skip = left;
             } else if (skip_utf8) {
-                while (skip < left && (static_cast<unsigned char>(src[skip]) & 0xc0) == 0x80) ++skip;
+                while (skip < left && (static_cast<unsigned char>(src[skip]) & 0xc0) == 0x80)
+                    ++skip;
             }
             src += skip;
             left -= skip;
@@ -172,7 +173,8 @@ body_charset_converter::~body_charset_converter() = default;
 namespace {
 
 bool all_ascii(std::string_view s) {
-    return std::all_of(s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0x80) == 0; });
+    return std::all_of(s.begin(), s.end(),
+                       [](char c) { return (static_cast<unsigned char>(c) & 0x80) == 0; });
 }
 
 }  // namespace

@@ -69,18 +69,19 @@ coder_run coder_prog(bool is_code, attach_rec* part, std::string_view name, std:
     std::string wanted(name);
     if (wanted.empty() && part)
         wanted = is_code ? part->encoding.str() : type_alias_target(part->data_type);
-    attach_type_entry* entry = lookup_attach_type(is_code ? ATTACH_CODE : ATTACH_TYPE, part, wanted);
+    attach_type_entry* entry =
+        lookup_attach_type(is_code ? ATTACH_CODE : ATTACH_TYPE, part, wanted);
     if (!entry) {
         if (mode == 'x')
-            return refused(run, MSG_WARNING,
-                           str_format(CATMSG(23634), is_code ? CATMSG(23635) : CATMSG(23636),
-                                      wanted.c_str()));
+            return refused(
+                run, MSG_WARNING,
+                str_format(CATMSG(23634), is_code ? CATMSG(23635) : CATMSG(23636), wanted.c_str()));
         run.check_state = 0;
         return run;
     }
     if (mode == 'r' && !is_code) {
-        std::string encoding = part && !part->encoding.empty() ? part->encoding.str()
-                                                               : entry->default_encoding;
+        std::string encoding =
+            part && !part->encoding.empty() ? part->encoding.str() : entry->default_encoding;
         attach_type_entry* code =
             encoding.empty() ? nullptr : lookup_attach_type(ATTACH_CODE, nullptr, encoding);
         if (!code) {
@@ -97,7 +98,8 @@ coder_run coder_prog(bool is_code, attach_rec* part, std::string_view name, std:
     std::optional<program_spec>& spec =
         (mode == 'r' || (is_code && mode == 'x')) ? entry->read_program : entry->write_program;
     if (!spec) {
-        if (mode == 'x') return refused(run, MSG_WARNING, str_format(CATMSG(23639), wanted.c_str()));
+        if (mode == 'x')
+            return refused(run, MSG_WARNING, str_format(CATMSG(23639), wanted.c_str()));
         run.check_state = 0;
         return run;
     }
@@ -114,7 +116,8 @@ coder_run coder_prog(bool is_code, attach_rec* part, std::string_view name, std:
         return refused(run, MSG_WARNING, str_format(CATMSG(23638), wanted.c_str()));
 
     std::string the_file(file);
-    if (the_file.empty() && part) the_file = part->path.empty() ? part->content_name.str() : part->path.str();
+    if (the_file.empty() && part)
+        the_file = part->path.empty() ? part->content_name.str() : part->path.str();
     if (spec->has_file && the_file.empty())
         return refused(run, MSG_ERROR, str_format(CATMSG(23640), wanted.c_str()));
 
@@ -206,7 +209,10 @@ private:
 class ProgramSink : public coder_sink {
 public:
     ProgramSink(coder_run& run, std::string path, std::string error_file, TmpFile data)
-        : run_(run), path_(std::move(path)), error_file_(std::move(error_file)), data_(std::move(data)) {}
+        : run_(run),
+          path_(std::move(path)),
+          error_file_(std::move(error_file)),
+          data_(std::move(data)) {}
     ~ProgramSink() override { (void)remove_tmp_file(data_.name); }
     bool write(std::string_view bytes) override {
         if (failed_) return false;
@@ -301,7 +307,8 @@ int run_viewer(coder_run& run, const std::string& file, const std::string& error
     run_options options;
     options.program_takes_interrupts = true;
     const int in = run.input_pipe ? ::open(file.c_str(), O_RDONLY | O_CLOEXEC) : -1;
-    const int err = error_file.empty() ? -1 : ::open(error_file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    const int err =
+        error_file.empty() ? -1 : ::open(error_file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     options.stdin_fd = in;
     options.stderr_fd = err;
     const run_result r = run_program(words, options);

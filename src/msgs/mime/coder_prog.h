@@ -34,9 +34,9 @@ struct coder_run {
     std::string command;  // the command as configured, markers taken off
     std::string error;
     int level = 0;
-    bool input_pipe = false;   // the data goes to the program's standard input
-    bool output_pipe = false;  // the program's standard output is the result
-    bool internal = false;     // an engine command line
+    bool input_pipe = false;                // the data goes to the program's standard input
+    bool output_pipe = false;               // the program's standard output is the result
+    bool internal = false;                  // an engine command line
     const filter_entry* builtin = nullptr;  // the coder inside the engine, when it is one
     // An outside program or an engine command line: its words, "%s" in a
     // word standing for the file until it runs.

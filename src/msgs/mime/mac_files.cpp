@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "general/catalog.h"
-#include "msgs/mime/part_class.h"
 #include "general/strfmt.h"
+#include "msgs/mime/part_class.h"
 #include "shell/ask.h"
 #include "shell/init.h"
 #include "shell/msgout.h"
@@ -133,7 +133,8 @@ std::string mac_file_name(const MacFileInfo& info) {
     name = part_file_name(name);
     if (name.empty()) return name;
     if (name.find('.') == std::string::npos)
-        if (std::optional<std::string> ext = mac_type_extension(info.type_creator); ext && !ext->empty())
+        if (std::optional<std::string> ext = mac_type_extension(info.type_creator);
+            ext && !ext->empty())
             name = part_file_name(name + "." + *ext);
     return name;
 }
@@ -149,7 +150,8 @@ std::optional<std::string> unwrap_mac_file(const std::string& path) {
         return std::nullopt;
     }
     const size_t slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+    const std::string dir =
+        slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
     const std::string target = (dir == "/" ? "" : dir) + "/" + name;
     struct stat st {};
     if (target != path && ::lstat(target.c_str(), &st) == 0 &&

@@ -164,8 +164,8 @@ std::optional<param_value> mime_param_value(const mime_params& params, std::stri
     for (unsigned n = 0;; ++n) {
         const std::string piece = star + std::to_string(n);
         if (const std::string* v = mime_param_get(piece + "*", params)) {
-            append_unescaped(out.bytes, n == 0 ? split_charset(*v, out.charset)
-                                               : std::string_view(*v));
+            append_unescaped(out.bytes,
+                             n == 0 ? split_charset(*v, out.charset) : std::string_view(*v));
         } else if (const std::string* plain = mime_param_get(piece, params)) {
             out.bytes += *plain;
         } else {

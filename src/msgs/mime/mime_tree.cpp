@@ -61,7 +61,8 @@ bool LineReader::fill() {
     }
     const size_t room = capacity - std::min(capacity, buf_.size());
     if (room == 0) return false;
-    const size_t want = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(room), end_ - loaded_));
+    const size_t want =
+        static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(room), end_ - loaded_));
     const size_t had = buf_.size();
     buf_.resize(had + want);
     const int64_t got = read_(loaded_, buf_.data() + had, want);
@@ -107,8 +108,9 @@ bool LineReader::next(Line& line) {
         for (;;) {
             if (!fill()) break;
             const void* nl = std::memchr(buf_.data(), '\n', buf_.size());
-            const size_t n = nl ? static_cast<size_t>(static_cast<const char*>(nl) - buf_.data()) + 1
-                                : buf_.size();
+            const size_t n =
+                nl ? static_cast<size_t>(static_cast<const char*>(nl) - buf_.data()) + 1
+                   : buf_.size();
             size += static_cast<int64_t>(n);
             at_ = n;
             if (nl) {
@@ -152,7 +154,8 @@ bool is_header_line(std::string_view line) {
     if (line.starts_with("From ")) return true;
     for (char c : line) {
         if (c == ':') return true;
-        if (static_cast<unsigned char>(c) < 0x21 || static_cast<unsigned char>(c) > 0x7e) return false;
+        if (static_cast<unsigned char>(c) < 0x21 || static_cast<unsigned char>(c) > 0x7e)
+            return false;
     }
     return false;
 }
@@ -167,8 +170,8 @@ std::string_view without_eol(std::string_view line) {
 struct NodeHeaders {
     enum Field { type, encoding, disposition, description, id, count };
     static constexpr std::array<std::string_view, count> names = {
-        "content-type", "content-transfer-encoding", "content-disposition",
-        "content-description", "content-id"};
+        "content-type", "content-transfer-encoding", "content-disposition", "content-description",
+        "content-id"};
     static constexpr size_t value_limit = 64 * 1024;
 
     std::array<std::optional<std::string>, count> values;
@@ -261,8 +264,8 @@ void TreeReader::end_headers(int64_t body_start, bool cut_off) {
     auto part = std::make_unique<attach_rec>();
     std::optional<std::string>* v = headers_.values.data();
     std::string type = v[NodeHeaders::type].value_or("");
-    const std::string_view bare = trim_trailing_space(
-        trim_leading_space(std::string_view(type).substr(0, std::min(type.find(';'), type.size()))));
+    const std::string_view bare = trim_trailing_space(trim_leading_space(
+        std::string_view(type).substr(0, std::min(type.find(';'), type.size()))));
     const bool in_digest =
         n->parent >= 0 &&
         node_type(tree_.nodes[static_cast<size_t>(n->parent)]) == "multipart/digest";
@@ -304,7 +307,8 @@ void TreeReader::end_headers(int64_t body_start, bool cut_off) {
 // Closes the open nodes from path_[path_index] on at `end`.
 void TreeReader::close_from(size_t path_index, int64_t end) {
     // A node cut off in its headers has no content, and none before them.
-    if (in_headers_ && path_index < path_.size()) end_headers(std::max(end, cur().header_start), true);
+    if (in_headers_ && path_index < path_.size())
+        end_headers(std::max(end, cur().header_start), true);
     while (path_.size() > path_index) {
         mime_node& n = tree_.nodes[static_cast<size_t>(path_.back())];
         n.body_end = std::max(n.body_start, end);
@@ -411,13 +415,17 @@ int64_t decode_range(const byte_reader& read, const attach_rec& part, Decoder&& 
 
 struct Base64Run {
     base64_decode_state state;
-    void operator()(std::string_view in, std::string& out) { (void)base64_decode_block(in, out, state); }
+    void operator()(std::string_view in, std::string& out) {
+        (void)base64_decode_block(in, out, state);
+    }
     int64_t errors() const { return state.total_errors; }
 };
 struct QpRun {
     qp_decode_state state;
     int64_t total = 0;
-    void operator()(std::string_view in, std::string& out) { total += qp_decode_block(in, out, state); }
+    void operator()(std::string_view in, std::string& out) {
+        total += qp_decode_block(in, out, state);
+    }
     int64_t errors() const { return total; }
 };
 struct UuRun {
@@ -427,8 +435,7 @@ struct UuRun {
         const int64_t r = uudecode_line(in, out, state);
         // The finishing call gives the stream's total (-1: never uuencoded,
         // one error).
-        if (in.empty())
-            total = r < 0 ? 1 : r;
+        if (in.empty()) total = r < 0 ? 1 : r;
     }
     int64_t errors() const { return total; }
 };
@@ -448,7 +455,8 @@ mime_tree mime_tree_parse(const byte_reader& read, int64_t start, int64_t end) {
 }
 
 PartCoding part_coding(const attach_rec& part) {
-    const std::string_view e = part.encoding.empty() ? part.transfer_encoding.view() : part.encoding.view();
+    const std::string_view e =
+        part.encoding.empty() ? part.transfer_encoding.view() : part.encoding.view();
     if (ci_equal(e, "base64")) return PartCoding::base64;
     if (ci_equal(e, "quoted-printable")) return PartCoding::quoted_printable;
     if (ci_equal(e, "x-uuencode") || ci_equal(e, "uuencode") || ci_equal(e, "x-uue"))
@@ -483,8 +491,8 @@ int64_t decoded_size(const byte_reader& read, const attach_rec& part) {
     }
     static const std::array<bool, 256> alphabet = [] {
         std::array<bool, 256> a{};
-        for (unsigned char c : std::string_view(
-                 "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"))
+        for (unsigned char c :
+             std::string_view("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"))
             a[c] = true;
         return a;
     }();

@@ -115,9 +115,7 @@ strvec all_encoding_names() {
 std::string attachment_label(const attach_rec& part, bool for_composition) {
     const char* value = get_var(for_composition ? "comp_attach_label" : "msg_attach_label");
     const bool set_empty = value && !*value;
-    auto has = [&](std::string_view word) {
-        return value && word_in_list(word, value, " \t,");
-    };
+    auto has = [&](std::string_view word) { return value && word_in_list(word, value, " \t,"); };
     const std::string type_label =
         type_alias_target(part.data_type.empty() ? part.type.view() : part.data_type.view());
     std::string label = type_label;
@@ -154,7 +152,8 @@ std::string part_file_name(std::string_view sent) {
     constexpr size_t limit = 255;
     if (safe.size() > limit) {
         const size_t dot = safe.rfind('.');
-        std::string ext = dot != std::string::npos && safe.size() - dot <= 16 ? safe.substr(dot) : "";
+        std::string ext =
+            dot != std::string::npos && safe.size() - dot <= 16 ? safe.substr(dot) : "";
         size_t keep = limit - ext.size();
         // Never cut inside a UTF-8 character.
         while (keep > 0 && (static_cast<unsigned char>(safe[keep]) & 0xc0) == 0x80) --keep;

@@ -20,8 +20,8 @@
 #include "msgs/cmds/uudecode_cmd.h"
 #include "msgs/folder/folder_state.h"
 #include "msgs/folder/msg_group.h"
-#include "msgs/folder_fixture.h"
 #include "msgs/folder/msg_parts.h"
+#include "msgs/folder_fixture.h"
 #include "msgs/mime/attach_types.h"
 #include "msgs/mime/header_words.h"
 #include "msgs/mime/mime_params.h"
@@ -105,12 +105,14 @@ TEST_F(Detach, PartsAndBytesAreThoseOfPython) {
         const std::vector<std::string> lines = list_parts(parts->parts, m - 1);
         for (const PythonLeaf* l : leaves) {
             const std::string what = str_format("message %d part %d", m, l->part);
-            const std::string size = l->size == "-" ? lines[static_cast<size_t>(l->part)].substr(0, 0) : l->size;
-            const std::string want = catalogue_text(24324, std::to_string(l->part).c_str(),
-                                                    l->name.c_str(), l->type.c_str(),
-                                                    l->encoding.c_str(), size.c_str(), "-");
+            const std::string size =
+                l->size == "-" ? lines[static_cast<size_t>(l->part)].substr(0, 0) : l->size;
+            const std::string want =
+                catalogue_text(24324, std::to_string(l->part).c_str(), l->name.c_str(),
+                               l->type.c_str(), l->encoding.c_str(), size.c_str(), "-");
             if (l->size == "-") {
-                EXPECT_TRUE(lines[static_cast<size_t>(l->part)].find(l->type) != std::string::npos) << what;
+                EXPECT_TRUE(lines[static_cast<size_t>(l->part)].find(l->type) != std::string::npos)
+                    << what;
                 continue;
             }
             EXPECT_EQ(lines[static_cast<size_t>(l->part)], want) << what;
@@ -130,7 +132,8 @@ TEST_F(Detach, BytesAreThoseOfMunpackAndReformime) {
     const std::string eml = dir_.path() + "/tools.eml";
     ASSERT_TRUE(make_python_mail(python_, {"--tools", eml}));
     const std::string message = ScratchDir::read(eml);
-    open(dir_.write("tools.mbox", "From ann@example.com Mon Jan  1 09:00:00 2024\n" + message + "\n"));
+    open(dir_.write("tools.mbox",
+                    "From ann@example.com Mon Jan  1 09:00:00 2024\n" + message + "\n"));
     const std::vector<std::string> names = {"", "pixel.png", "blob.bin", "doc.pdf"};
     ASSERT_EQ(run("detach -all 1"), 0);
     if (!reformime.empty()) {
@@ -184,24 +187,21 @@ TEST_F(Detach, HostileNamesStayInsideTheDetachDirectory) {
         std::string file;
     };
     const Case cases[] = {
-        {"../../x", "x"},
-        {"/etc/passwd-copy", "passwd-copy"},
-        {".profile", "_profile"},
-        {"a/../../b", "b"},
-        {"|cmd", "_cmd"},
-        {std::string(5000, 'n'), std::string(255, 'n')},
-        {"new\nline", "new line"},
-        {"$(touch pwned)", "__touch pwned_"},
+        {"../../x", "x"},          {"/etc/passwd-copy", "passwd-copy"},
+        {".profile", "_profile"},  {"a/../../b", "b"},
+        {"|cmd", "_cmd"},          {std::string(5000, 'n'), std::string(255, 'n')},
+        {"new\nline", "new line"}, {"$(touch pwned)", "__touch pwned_"},
     };
-    std::string body = "From ann@example.com Mon Jan  1 09:00:00 2024\nMIME-Version: 1.0\n"
-                       "Content-Type: multipart/mixed; boundary=b\n\n";
+    std::string body =
+        "From ann@example.com Mon Jan  1 09:00:00 2024\nMIME-Version: 1.0\n"
+        "Content-Type: multipart/mixed; boundary=b\n\n";
     for (const Case& c : cases) {
         std::string quoted;
         for (char ch : c.sent) quoted += ch == '\n' ? std::string("\\n") : std::string(1, ch);
         // A name with a line end comes in an RFC 2231 value.
-        const std::string param =
-            c.sent.find('\n') != std::string::npos ? "filename*=us-ascii''new%0Aline"
-                                                   : "filename=\"" + quoted + "\"";
+        const std::string param = c.sent.find('\n') != std::string::npos
+                                      ? "filename*=us-ascii''new%0Aline"
+                                      : "filename=\"" + quoted + "\"";
         body += "--b\nContent-Type: application/octet-stream\nContent-Disposition: attachment; " +
                 param + "\n\ndata\n";
     }
@@ -272,14 +272,27 @@ TEST_F(Detach, OptionsAndTheirErrors) {
         int status;
     };
     const Case cases[] = {
-        {"detach -part", -1},          {"detach -part 0 1", -1},    {"detach -part x 1", -1},
-        {"detach -part 1 -part 2 1", -1}, {"detach -name", -1},     {"detach -code", -1},
-        {"detach -type", -1},          {"detach -bogus 1", -1},      {"detach -all -name a 1", -1},
-        {"detach -all -type x 1", -1}, {"detach -interactive -part 1 1", -1},
-        {"detach -part 9 1", -1},      {"detach -name nothing.gif 1", -1},
-        {"detach -info", -1},          {"detach -info type", -1},    {"detach -part 1 1 a b", -1},
-        {"detach -part 2 -info type v 1 extra", -1}, {"detach -part 2 -info bogus v 1", -1},
-        {"detach -list 2", -1},        {"detach -rehash", 0},        {"detach -part 2 -list 1", 0},
+        {"detach -part", -1},
+        {"detach -part 0 1", -1},
+        {"detach -part x 1", -1},
+        {"detach -part 1 -part 2 1", -1},
+        {"detach -name", -1},
+        {"detach -code", -1},
+        {"detach -type", -1},
+        {"detach -bogus 1", -1},
+        {"detach -all -name a 1", -1},
+        {"detach -all -type x 1", -1},
+        {"detach -interactive -part 1 1", -1},
+        {"detach -part 9 1", -1},
+        {"detach -name nothing.gif 1", -1},
+        {"detach -info", -1},
+        {"detach -info type", -1},
+        {"detach -part 1 1 a b", -1},
+        {"detach -part 2 -info type v 1 extra", -1},
+        {"detach -part 2 -info bogus v 1", -1},
+        {"detach -list 2", -1},
+        {"detach -rehash", 0},
+        {"detach -part 2 -list 1", 0},
     };
     for (const Case& c : cases) EXPECT_EQ(run(c.line), c.status) << c.line;
 

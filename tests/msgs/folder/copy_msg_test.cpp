@@ -440,7 +440,8 @@ protected:
             "Content-Type: multipart/mixed; boundary=\"XX\"\nSubject: pic\n\n";
         const std::string body =
             "--XX\nContent-Type: text/plain\n\nHello there.\n"
-            "--XX\nContent-Type: image/gif; name=\"cat.gif\"\nContent-Transfer-Encoding: base64\n\n" +
+            "--XX\nContent-Type: image/gif; name=\"cat.gif\"\nContent-Transfer-Encoding: "
+            "base64\n\n" +
             image + "--XX--\n";
         text_ = head + body;
         folder_ = &fabricate_folder(dir_, {{text_, OLD | HAD_STATUS | MIME | ATTACHMENT}});

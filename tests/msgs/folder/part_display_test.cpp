@@ -53,8 +53,9 @@ protected:
     // The body of the display of one MIME message (its header block and
     // body given), after the headers the display keeps.
     std::string body_of(const std::string& headers, const std::string& body) {
-        const std::string text = "From a@example.com Mon Jan  1 09:00:00 2024\nMIME-Version: 1.0\n" +
-                                 headers + "\n" + body;
+        const std::string text =
+            "From a@example.com Mon Jan  1 09:00:00 2024\nMIME-Version: 1.0\n" + headers + "\n" +
+            body;
         msg_folder& f = fabricate_folder(dir_, {{text, OLD | HAD_STATUS | MIME}});
         const std::string out = display(0);
         close_fabricated(f);
@@ -91,10 +92,12 @@ TEST_F(PartDisplay, WhatIsShownAndWhatIsListed) {
     const std::string mixed = "Content-Type: multipart/mixed; boundary=b\n";
     const Case cases[] = {
         {"single-part quoted-printable is decoded",
-         "Content-Type: text/plain; charset=iso-8859-1\nContent-Transfer-Encoding: quoted-printable\n",
+         "Content-Type: text/plain; charset=iso-8859-1\nContent-Transfer-Encoding: "
+         "quoted-printable\n",
          "accentu=E9 with a soft=\n break\n", "accentu\xc3\xa9 with a soft break\n"},
-        {"single-part base64 text is shown", "Content-Type: text/plain; charset=utf-8\n"
-                                             "Content-Transfer-Encoding: base64\n",
+        {"single-part base64 text is shown",
+         "Content-Type: text/plain; charset=utf-8\n"
+         "Content-Transfer-Encoding: base64\n",
          "Y2Fmw6kgb2sK\n", "caf\xc3\xa9 ok\n"},
         {"8-bit ISO-8859-1 is converted", "Content-Type: text/plain; charset=ISO-8859-1\n",
          "\xe9t\xe9\n", "\xc3\xa9t\xc3\xa9\n"},
@@ -106,8 +109,9 @@ TEST_F(PartDisplay, WhatIsShownAndWhatIsListed) {
          "bad \xef\xbf\xbd\xef\xbf\xbd\n" + catalogue_text(23724, 1, "utf-8")},
         {"a single HTML part is its own text", "Content-Type: text/html\n", "<p>hi</p>\n",
          "<p>hi</p>\n"},
-        {"a single binary part is listed", "Content-Type: application/pdf; name=a.pdf\n"
-                                           "Content-Transfer-Encoding: base64\n",
+        {"a single binary part is listed",
+         "Content-Type: application/pdf; name=a.pdf\n"
+         "Content-Transfer-Encoding: base64\n",
          "JVBERg==\n", listed(1, "application/pdf", "a.pdf", 4, "base64")},
         {"alternative: the plain choice, the HTML listed",
          "Content-Type: multipart/alternative; boundary=a\n",
@@ -210,10 +214,9 @@ TEST_F(PartDisplay, ShowsEveryPlainTextPythonFinds) {
                     if (found != std::string::npos) at = found + line.size();
                 }
             } else if (l.size != "-" && l.type.rfind("text/", 0) != 0) {
-                const std::string line =
-                    catalogue_text(23720, l.part, l.type.c_str()) +
-                    (l.name == "-" ? "" : " \"" + l.name + "\"") +
-                    catalogue_text(23715, std::stoll(l.size));
+                const std::string line = catalogue_text(23720, l.part, l.type.c_str()) +
+                                         (l.name == "-" ? "" : " \"" + l.name + "\"") +
+                                         catalogue_text(23715, std::stoll(l.size));
                 EXPECT_NE(shown.find(line), std::string::npos) << what << "\n" << shown;
             }
         }

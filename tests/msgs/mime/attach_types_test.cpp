@@ -160,13 +160,13 @@ TEST(ProgramSpec, Checks) {
         bool usable;
     };
     const Case cases[] = {
-        {"|mimencode -b|", true, true},  {"|uudecode -o %s", true, true},
-        {"gzip -dc %s|", true, true},    {"tool %s", true, true},
-        {"|tool %s|", true, false},      {"|tool", true, false},
-        {"tool|", true, false},          {":cmd %s", true, false},
-        {"tool", true, false},           {":folder %s", false, true},
-        {"xv %s", false, true},          {"|xv", false, true},
-        {"|xv %s", false, false},        {"viewer %s|", false, false},
+        {"|mimencode -b|", true, true}, {"|uudecode -o %s", true, true},
+        {"gzip -dc %s|", true, true},   {"tool %s", true, true},
+        {"|tool %s|", true, false},     {"|tool", true, false},
+        {"tool|", true, false},         {":cmd %s", true, false},
+        {"tool", true, false},          {":folder %s", false, true},
+        {"xv %s", false, true},         {"|xv", false, true},
+        {"|xv %s", false, false},       {"viewer %s|", false, false},
         {"tool %%s", false, true},
     };
     for (const Case& c : cases) {
@@ -219,14 +219,17 @@ TEST_F(AttachTypesTest, SaveAndReadBackGiveTheSameLists) {
     const std::string lib = ScratchDir::read(std::string(OV_SOURCE_LIB_DIR) + "/attach.typ");
     ASSERT_FALSE(lib.empty());
     dir_.write("icon.bmp", "");
-    use(lib, "PATH /opt/tools\nTYPE image/x-mine \"|show\" None \"Mine\"\nENCODE image/x-mine x-uuencode\n"
-             "BITMAP image/x-mine icon.bmp\nENCODE application/x-none none\n"
-             "BITMAP application/x-none icon.bmp\nALIAS mine image/x-mine\n"
-             "WINTYPE image/x-mine mine\nCODE x-gzip \"gzip -c %s|\" \"|gzip -dc|\"\n");
+    use(lib,
+        "PATH /opt/tools\nTYPE image/x-mine \"|show\" None \"Mine\"\nENCODE image/x-mine "
+        "x-uuencode\n"
+        "BITMAP image/x-mine icon.bmp\nENCODE application/x-none none\n"
+        "BITMAP application/x-none icon.bmp\nALIAS mine image/x-mine\n"
+        "WINTYPE image/x-mine mine\nCODE x-gzip \"gzip -c %s|\" \"|gzip -dc|\"\n");
     auto listing = [] {
         return attach_types_listing(ATTACH_TYPE, false, false) +
-               attach_types_listing(ATTACH_CODE, false, false) + attach_pairs_listing(false, false) +
-               attach_pairs_listing(true, false) + attach_types().search_path + "\n";
+               attach_types_listing(ATTACH_CODE, false, false) +
+               attach_pairs_listing(false, false) + attach_pairs_listing(true, false) +
+               attach_types().search_path + "\n";
     };
     const std::string before = listing();
     ASSERT_NE(before.find("image/x-mine"), std::string::npos);
@@ -267,10 +270,13 @@ TEST_F(AttachTypesTest, SavingAskedAndRefused) {
 TEST_F(AttachTypesTest, EveryLoadIsAnnounced) {
     static int calls = 0;
     calls = 0;
-    callback_record* r = add_callback("", CB_ATTACH_TYPES, [](void*, callback_event*) {
-        ++calls;
-        return 0;
-    }, nullptr);
+    callback_record* r = add_callback(
+        "", CB_ATTACH_TYPES,
+        [](void*, callback_event*) {
+            ++calls;
+            return 0;
+        },
+        nullptr);
     use("TYPE a/b None None\n");
     (void)lookup_attach_type(-1, nullptr, {});
     EXPECT_EQ(calls, 2);

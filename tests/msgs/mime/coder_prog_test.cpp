@@ -18,9 +18,9 @@ protected:
     void SetUp() override {
         // A viewer script that writes each of its arguments on a line of its
         // own into the file "args".
-        const std::string show = dir_.write(
-            "show", "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done >> " +
-                        dir_.path() + "/args\n");
+        const std::string show =
+            dir_.write("show", "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done >> " +
+                                   dir_.path() + "/args\n");
         chmod(show.c_str(), 0755);
         const std::string fail =
             dir_.write("fail", "#!/bin/sh\ncat > /dev/null\necho 'it went wrong' >&2\nexit 3\n");
@@ -29,17 +29,23 @@ protected:
         const std::string named = dir_.write("named", "#!/bin/sh\nbase64 -d > \"$1\"\n");
         chmod(named.c_str(), 0755);
         init_state().library_dir = dir_.path();
-        init_state().attach_types_path = dir_.write(
-            "attach.typ",
-            "CODE base64 \"|mimencode -b|\" \"|mimencode -b -u|\"\n"
-            "CODE x-outside None \"|base64 -d|\"\n"
-            "CODE x-named None \"|" + named + " %s\"\n"
-            "CODE x-byname None \"tool %s\"\n"
-            "CODE x-failing None \"|" + fail + "|\"\n"
-            "TYPE image/gif \"" + show + " --file=%s %s\" None\n"
-            "TYPE text/x-engine \":folder -r %s\" None\n"
-            "TYPE application/x-nothing None None\n"
-            "ENCODE image/gif base64\nENCODE application/x-nothing none\n");
+        init_state().attach_types_path =
+            dir_.write("attach.typ",
+                       "CODE base64 \"|mimencode -b|\" \"|mimencode -b -u|\"\n"
+                       "CODE x-outside None \"|base64 -d|\"\n"
+                       "CODE x-named None \"|" +
+                           named +
+                           " %s\"\n"
+                           "CODE x-byname None \"tool %s\"\n"
+                           "CODE x-failing None \"|" +
+                           fail +
+                           "|\"\n"
+                           "TYPE image/gif \"" +
+                           show +
+                           " --file=%s %s\" None\n"
+                           "TYPE text/x-engine \":folder -r %s\" None\n"
+                           "TYPE application/x-nothing None None\n"
+                           "ENCODE image/gif base64\nENCODE application/x-nothing none\n");
         reload_attach_types();
         error_ = dir_.write("err", "");
     }

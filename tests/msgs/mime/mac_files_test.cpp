@@ -39,7 +39,9 @@ protected:
     std::string pack(const std::vector<std::string>& args, const std::string& as) {
         const std::string out = box_.path() + "/" + as;
         std::vector<std::string> argv{python_, std::string(OV_TEST_DATA_DIR) + "/mac/mac_pack.py",
-                                      args[0], args[1], data_, resource_, out};
+                                      args[0], args[1],
+                                      data_,   resource_,
+                                      out};
         argv.insert(argv.end(), args.begin() + 2, args.end());
         EXPECT_EQ(run_tool(argv, "").status, 0);
         return out;
@@ -81,7 +83,8 @@ TEST_F(MacFiles, WrappersUnwrapToTheirDataForkUnderTheRealName) {
             EXPECT_EQ(ScratchDir::read(*got), "ten bytes!") << what;
             EXPECT_EQ(entries(box_.path()), std::vector<std::string>{c.name}) << what;
         }
-        for (const std::string& e : entries(box_.path())) std::remove((box_.path() + "/" + e).c_str());
+        for (const std::string& e : entries(box_.path()))
+            std::remove((box_.path() + "/" + e).c_str());
     }
 }
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "msgs/cmds/msgs_install.h"
 #include "msgs/mime/attach_rec.h"
 #include "msgs/mime/header_words.h"
-#include "msgs/cmds/msgs_install.h"
 #include "shell/var_hooks.h"
 #include "support/gui_fake.h"
 
@@ -237,7 +237,8 @@ TEST(MimeTypes, PartNamesFromDispositionAndType) {
         {"application/pdf", "attachment; filename=\"a b.pdf\"", "a b.pdf"},
         {"application/pdf; name=type.pdf", "inline", "type.pdf"},
         {"application/pdf", "attachment", nullptr},
-        {"application/pdf", "attachment; filename*=UTF-8''r%C3%A9sum%C3%A9.pdf", "r\xc3\xa9sum\xc3\xa9.pdf"},
+        {"application/pdf", "attachment; filename*=UTF-8''r%C3%A9sum%C3%A9.pdf",
+         "r\xc3\xa9sum\xc3\xa9.pdf"},
         {"application/pdf", "attachment; filename*=iso-8859-1'fr'caf%E9.txt", "caf\xc3\xa9.txt"},
         {"application/pdf",
          "attachment; filename*0*=utf-8''%E2%82%AC; filename*1=\" 10.txt\"; filename*3=lost",
@@ -254,7 +255,8 @@ TEST(MimeTypes, PartNamesFromDispositionAndType) {
         if (c.disposition) part->disposition = c.disposition;
         part->flags = AF_NAME_MADE_UP;
         parse_content_type(*part);
-        const std::string what = std::string(c.content_type) + " / " + (c.disposition ? c.disposition : "");
+        const std::string what =
+            std::string(c.content_type) + " / " + (c.disposition ? c.disposition : "");
         EXPECT_EQ(part->content_name, c.name ? c.name : "") << what;
         EXPECT_EQ((part->flags & AF_NAME_MADE_UP) != 0, c.name == nullptr) << what;
     }

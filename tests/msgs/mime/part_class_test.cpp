@@ -48,21 +48,33 @@ TEST(PartClass, PlainAndText) {
         // A text type without a coder is plain whatever its charset; with
         // one named (an outgoing part's "8bit") the charset decides.
         {{"text/plain", "", MT_TEXT_PLAIN, ME_8BIT, MC_UTF_8, "utf-8"}, nullptr, true, true},
-        {{"text/plain", "8bit", MT_TEXT_PLAIN, ME_8BIT, MC_US_ASCII, "us-ascii"}, "iso-8859-1",
-         true, true},
+        {{"text/plain", "8bit", MT_TEXT_PLAIN, ME_8BIT, MC_US_ASCII, "us-ascii"},
+         "iso-8859-1",
+         true,
+         true},
         {{"text/plain", "8bit", MT_TEXT_PLAIN, ME_8BIT, MC_UTF_8, "utf-8"}, nullptr, false, true},
         {{"text/plain", "8bit", MT_TEXT_PLAIN, ME_8BIT, MC_UTF_8, "utf-8"}, "utf-8", true, true},
-        {{"text/plain", "7bit", MT_TEXT_PLAIN, ME_7BIT, MIME_EXTENDED, "x-mine"}, "x-mine", true,
+        {{"text/plain", "7bit", MT_TEXT_PLAIN, ME_7BIT, MIME_EXTENDED, "x-mine"},
+         "x-mine",
+         true,
          true},
-        {{"text/plain", "7bit", MT_TEXT_PLAIN, ME_7BIT, MIME_EXTENDED, nullptr}, "utf-8", true,
+        {{"text/plain", "7bit", MT_TEXT_PLAIN, ME_7BIT, MIME_EXTENDED, nullptr},
+         "utf-8",
+         true,
          true},
-        {{"text/plain", "7bit", MT_TEXT_PLAIN, ME_7BIT, MC_US_ASCII, "us-ascii"}, "iso-2022-jp",
-         false, true},
+        {{"text/plain", "7bit", MT_TEXT_PLAIN, ME_7BIT, MC_US_ASCII, "us-ascii"},
+         "iso-2022-jp",
+         false,
+         true},
         {{"text/plain", "quoted-printable", MT_TEXT_PLAIN, ME_QUOTED_PRINTABLE, MC_US_ASCII,
           "us-ascii"},
-         nullptr, false, true},
-        {{"text/plain", "base64", MT_TEXT_PLAIN, ME_BASE64, MC_US_ASCII, "us-ascii"}, nullptr,
-         false, false},
+         nullptr,
+         false,
+         true},
+        {{"text/plain", "base64", MT_TEXT_PLAIN, ME_BASE64, MC_US_ASCII, "us-ascii"},
+         nullptr,
+         false,
+         false},
         {{"image/gif", "base64", MT_IMAGE_GIF, ME_BASE64, 0, nullptr}, nullptr, false, false},
     };
     for (const Case& c : cases) {
@@ -122,14 +134,10 @@ TEST_F(Offered, Labels) {
         const char* label;
     };
     const Case cases[] = {
-        {nullptr, "audio/basic"},
-        {"description", "a bird"},
-        {"comment", "Sound"},
-        {"content", "bird.au"},
-        {"filename", "bird.au"},
-        {"type", "audio/basic"},
-        {"", "audio/basic"},
-        {"description, filename", "bird.au"},
+        {nullptr, "audio/basic"}, {"description", "a bird"},
+        {"comment", "Sound"},     {"content", "bird.au"},
+        {"filename", "bird.au"},  {"type", "audio/basic"},
+        {"", "audio/basic"},      {"description, filename", "bird.au"},
     };
     attach_rec part;
     part.type = "audio/basic";
@@ -140,8 +148,7 @@ TEST_F(Offered, Labels) {
         if (c.variable) {
             ASSERT_EQ(set_var("msg_attach_label", "=", c.variable), 0);
         }
-        EXPECT_EQ(attachment_label(part, false), c.label)
-            << (c.variable ? c.variable : "(unset)");
+        EXPECT_EQ(attachment_label(part, false), c.label) << (c.variable ? c.variable : "(unset)");
     }
     attach_rec nameless;
     EXPECT_EQ(attachment_label(nameless, true), "unknown type");
