@@ -528,8 +528,10 @@ int64_t copy_msg(int n, FILE* fp, uint32_t flags, std::string_view range, int64_
                 return batch.size() < 64 * 1024 || flush();
             };
             const uint32_t header_flags = opts.flags;
+            // An embedded message's headers are shown as a message's with
+            // parts: its structure headers stay hidden.
             hooks.header_shown = [header_flags](std::string_view name) {
-                return !header_ignored(name, header_flags, false);
+                return !header_ignored(name, header_flags, true);
             };
             (void)display_parts(tree, read, hooks);
             (void)flush();

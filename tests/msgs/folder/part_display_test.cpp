@@ -144,6 +144,12 @@ TEST_F(PartDisplay, WhatIsShownAndWhatIsListed) {
          "not delivered\n" + heading(2, "message/delivery-status") + "Action: failed\n\n" +
              catalogue_text(23726, "message/rfc822") + "Subject: r\xc3\xa9sum\xc3\xa9\n\n" +
              "returned text\n"},
+        {"a forwarded message: its headers but those of its structure, then its parts", mixed,
+         "--b\n\nsee below\n--b\nContent-Type: message/rfc822\n\nSubject: inner\n"
+         "MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=c\n\n--c\n\ninner text\n"
+         "--c\nContent-Type: application/zip; name=z.zip\n\nPK\n--c--\n--b--\n",
+         "see below\n\n" + catalogue_text(23726, "message/rfc822") + "Subject: inner\n\n" +
+             "inner text\n" + listed(3, "application/zip", "z.zip", 2)},
         {"base64 damage is told beside what is shown",
          "Content-Type: text/plain\nContent-Transfer-Encoding: base64\n", "aGVs*bG8K\n",
          "hello\n" + catalogue_text(23723, 1, 1LL, "base64")},
