@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "general/engine_record.h"
 #include "general/report.h"
@@ -11,17 +12,29 @@
 
 namespace {
 
+// The terminal's part of the engine record: whether the printed text left
+// its last line open ("Updating box" waits for the count that ends it).
+struct TermLine {
+    bool open = false;
+};
+
 void term_print(const char* text) {
     std::fputs(text, stdout);
     std::fflush(stdout);
+    if (*text) ov_state<TermLine>().open = text[std::strlen(text) - 1] != '\n';
 }
 
 void term_print_status(const char*) {}
 
 // Errors and warnings go to standard error, ordinary messages to standard
-// output, each as one line.
+// output, each as one line: a line the printed text left open is ended
+// first, so that neither runs into the other.
 int term_message_box(int level, const char* text, void*) {
     FILE* out = level <= MSG_WARNING ? stderr : stdout;
+    if (bool& open = ov_state<TermLine>().open; open) {
+        std::fputc('\n', stdout);
+        open = false;
+    }
     std::fflush(stdout);
     std::fputs(text, out);
     std::string_view t(text);
