@@ -54,6 +54,7 @@ int load_dir_folder(msg_folder& folder, const std::string& dir, int mode, msg_gr
     struct stat st {};
     if (stat(dir.c_str(), &st) == 0) {
         folder.mf_stamp.mtime = st.st_mtim;
+        folder.mf_stamp.ctime = st.st_ctim;
         folder.mf_stamp.dev = st.st_dev;
         folder.mf_stamp.ino = st.st_ino;
         folder.mf_stamp.size = st.st_size;
