@@ -2,8 +2,10 @@
 // The GUI API: the only way the engine reaches the user's screen.
 //
 // The functions below forward to the installed table.  The terminal table
-// (gui_mode 0) writes to standard output and standard error; the window
-// application installs its own table; tests install a recording one.
+// (gui_mode 0) writes to standard output and standard error, each message
+// box on a line of its own (a line the printed text left open is ended
+// first); the window application installs its own table; tests install a
+// recording one.
 
 #include <cstdint>
 #include <string>
