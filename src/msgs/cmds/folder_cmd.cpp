@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cassert>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +25,7 @@
 #include "msgs/folder/folder_write.h"
 #include "msgs/folder/mail_check.h"
 #include "msgs/folder/msg_group.h"
+#include "msgs/mime/mail_result.h"
 #include "shell/cmdline.h"
 #include "shell/cmdtab.h"
 #include "shell/cparse.h"
@@ -192,11 +194,11 @@ int confirm_update(msg_folder* fld, uint32_t& flags, bool is_update) {
     return answer == 1 ? 0 : -1;
 }
 
-int change_folder(msg_folder& fld, msg_group* group, uint32_t flags) {
+MailResult change_folder(msg_folder& fld, msg_group* group, uint32_t flags) {
     FolderState& fs = folder_state();
     EngineState& st = ov_engine();
     if (fs.current_folder != &fld) {
-        if (fld.mf_name.empty()) return -1;
+        assert(!fld.mf_name.empty());
         if (!fs.current_folder->mf_name.empty()) fs.prev_folder_name = fs.current_folder->mf_name;
         fs.current_folder = &fld;
     }
@@ -212,7 +214,7 @@ int change_folder(msg_folder& fld, msg_group* group, uint32_t flags) {
     if (st.gui_mode == 0 && fld.mf_group.msg_cnt > 0 && !(flags & OF_NO_HEADERS) &&
         !(st.engine_flags & EF_OUTPUT_PIPED) && seams.show_headers)
         seams.show_headers(fld.mf_group.mg_current + 1);
-    (void)check_new_mail();
+    MailValue<int> checked = check_new_mail();
     fld.mf_flags &= ~MF_BUSY;
     if (group) {
         msg_group_clear(*group);
@@ -220,12 +222,12 @@ int change_folder(msg_folder& fld, msg_group* group, uint32_t flags) {
         if (st.engine_flags & EF_OUTPUT_PIPED)
             for (int i = 0; i < fld.mf_group.msg_cnt; ++i) (void)msg_group_add(*group, i);
     }
-    return 0;
+    return checked.take_result();
 }
 
-int leave_folder(bool is_update, const char* text) {
+MailResult leave_folder(bool is_update, const char* text) {
     msg_folder& cur = current_folder();
-    if (cur.mf_orig) return 0;
+    if (cur.mf_orig) return {};
     TaskScope task(TASK_START | TASK_QUIET, nullptr, 0);
     while (msg_folder* copy = cur.mf_copy) {
         int answer = 1;
@@ -234,33 +236,34 @@ int leave_folder(bool is_update, const char* text) {
                 ask_confirm(2, CATMSG(23905), display_name(cur.mf_name).c_str(), copy->mf_slot);
         uint32_t flags = OF_NO_UPDATE;
         if (answer == 2) {
-            if (ask_confirm(7, CATMSG(23906), abbrev_path(copy->mf_name).c_str()) != 1) return -1;
+            if (ask_confirm(7, CATMSG(23906), abbrev_path(copy->mf_name).c_str()) != 1)
+                return MailResult(MailCode::cancelled);
             struct stat st {};
             if (lstat(copy->mf_name.c_str(), &st) == 0) {
                 if (ask_confirm(8, CATMSG(23907), abbrev_path(copy->mf_name).c_str()) != 1)
-                    return -1;
-                if (unlink(copy->mf_name.c_str()) != 0) {
-                    error_message(MSG_SYS_ERROR, CATMSG(23805), copy->mf_name.c_str());
-                    return -1;
-                }
+                    return MailResult(MailCode::cancelled);
+                if (unlink(copy->mf_name.c_str()) != 0)
+                    return mail_failure(MailCode::system, errno, MSG_SYS_ERROR, CATMSG(23805),
+                                        copy->mf_name.c_str());
             }
             copy->mf_flags &= ~(MF_READONLY | MF_PRESERVED_COPY);
             copy->mf_flags |= MF_NEEDS_UPDATE;
             flags = 0;
         } else if (answer != 1) {
-            return -1;
+            return MailResult(MailCode::cancelled);
         }
         (void)is_update;
         msg_folder& keep_current = cur;
-        if (shut_folder(*copy, flags, text ? CATMSG(23909) : nullptr) < 0) return -1;
+        if (MailResult shut = shut_folder(*copy, flags, text ? CATMSG(23909) : nullptr); !shut.ok())
+            return shut;
         folder_state().current_folder = &keep_current;
         if (cur.mf_copy == copy) unlink_copy(*copy);
     }
-    return 0;
+    return {};
 }
 
-int open_folder(const std::string* path, msg_folder& fld, msg_group* group, uint32_t flags,
-                int64_t size, bool is_update) {
+MailResult open_folder(const std::string* path, msg_folder& fld, msg_group* group, uint32_t flags,
+                       int64_t size, bool is_update) {
     FolderState& fs = folder_state();
     EngineState& st = ov_engine();
     const bool closing = (flags & OF_CLOSE) != 0;
@@ -269,19 +272,16 @@ int open_folder(const std::string* path, msg_folder& fld, msg_group* group, uint
 
     if (path && !(current_folder().mf_flags & MF_READONLY) && !(flags & OF_NO_UPDATE)) {
         for (int i = 0; i < fld.mf_group.msg_cnt; ++i) {
-            if (fld.mf_msgs[static_cast<size_t>(i)].m_flags & MSG_MUST_STAY) {
-                error_message(MSG_WARNING, "%s", CATMSG(23888));
-                return -1;
-            }
+            if (fld.mf_msgs[static_cast<size_t>(i)].m_flags & MSG_MUST_STAY)
+                return mail_failure(MailCode::refused, 0, MSG_WARNING, "%s", CATMSG(23888));
         }
     }
     if (is_update) {
-        if (fld.mf_flags & MF_LOCKED) return -1;
+        // Being written back already: a command run meanwhile leaves it.
+        if (fld.mf_flags & MF_LOCKED) return MailResult(MailCode::busy);
         fs.current_folder = &fld;
-        if ((fld.mf_flags & MF_PRESERVED_COPY) && (fld.mf_flags & MF_NEEDS_UPDATE) && !closing) {
-            error_message(MSG_WARNING, "%s", CATMSG(23889));
-            return -1;
-        }
+        if ((fld.mf_flags & MF_PRESERVED_COPY) && (fld.mf_flags & MF_NEEDS_UPDATE) && !closing)
+            return mail_failure(MailCode::refused, 0, MSG_WARNING, "%s", CATMSG(23889));
     }
     if (is_update || closing) {
         const char* text = ((flags & OF_NO_UPDATE) && !(st.engine_flags & EF_WARNING)) ? nullptr
@@ -289,10 +289,12 @@ int open_folder(const std::string* path, msg_folder& fld, msg_group* group, uint
                                              : progress;
         msg_folder* keep = fs.current_folder;
         fs.current_folder = &fld;
-        const int left = leave_folder(is_update, text);
+        MailResult left = leave_folder(is_update, text);
         fs.current_folder = keep;
-        if (left < 0) return -1;
+        if (!left.ok()) return left;
     }
+    // What the open went on past, for the caller to show with its outcome.
+    MailResult said;
 
     if (flags & OF_NO_INDEX) {
         fld.mf_flags |= MF_NO_INDEX;
@@ -305,7 +307,7 @@ int open_folder(const std::string* path, msg_folder& fld, msg_group* group, uint
 
     int64_t keep_current_msg = -1;
     if (!(flags & OF_FRESH)) {
-        if (fld.mf_name.empty() || (fld.mf_flags & MF_LOCKED)) return -1;
+        if (fld.mf_name.empty() || (fld.mf_flags & MF_LOCKED)) return MailResult(MailCode::busy);
         if (!is_update && (fld.mf_flags & MF_NEVER_UPDATE)) flags |= OF_NO_UPDATE;
         if (flags & OF_NO_UPDATE) fld.mf_flags &= ~(MF_NEEDS_UPDATE | MF_WRITE_INDEX);
         if (((flags & OF_INDEX) && !(flags & OF_NO_INDEX)) ||
@@ -331,21 +333,28 @@ int open_folder(const std::string* path, msg_folder& fld, msg_group* group, uint
         // while it is written.
         msg_folder* keep = fs.current_folder;
         fs.current_folder = &fld;
-        int written = UPDATE_WRITTEN;
+        FolderUpdate written = FolderUpdate::written;
         if (!(flags & OF_NO_UPDATE)) {
             const FileId before = file_id(fld.mf_name);
-            written = update_folder(closing && path ? path->c_str() : progress, !is_update);
+            MailValue<FolderUpdate> update =
+                update_folder(closing && path ? path->c_str() : progress, !is_update);
+            said.add(std::move(update.result()));
+            if (!update.ok()) {
+                fs.current_folder = keep;
+                return said;
+            }
+            written = update.value();
             // A folder left without its file being written (refused, or
             // nothing to write) may still hold what only its copy has.
-            if (written > 0 && !(fld.mf_flags & MF_READONLY) && file_id(fld.mf_name) == before)
+            if (written != FolderUpdate::removed && !(fld.mf_flags & MF_READONLY) &&
+                file_id(fld.mf_name) == before)
                 (void)keep_copy_only_messages(fld);
         } else if (!(fld.mf_flags & MF_READONLY)) {
             (void)keep_copy_only_messages(fld);
         }
         fs.current_folder = keep;
-        if (written == 0) return -1;
         fld.mf_flags &= ~MF_LOAD_ERRORS;
-        if (is_update && written == UPDATE_INDEX_ONLY) return 0;
+        if (is_update && written == FolderUpdate::index_only) return said;
         keep_current_msg = fld.mf_group.mg_current;
 
         release_messages(fld);
@@ -354,7 +363,7 @@ int open_folder(const std::string* path, msg_folder& fld, msg_group* group, uint
         fld.mf_flags &= ~MF_NEW_MAIL;
         fld.mf_flags |= MF_BUSY;
     }
-    if (!path || closing) return 0;
+    if (!path || closing) return said;
     // The kind of what is loaded now (the folder left had its own).
     if (!(fld.mf_flags & MF_PRESERVED_COPY)) {
         struct stat now {};
@@ -393,7 +402,9 @@ int open_folder(const std::string* path, msg_folder& fld, msg_group* group, uint
             const int fd =
                 open(fld.mf_tmpname.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
             if (fd < 0) {
-                error_message(MSG_SYS_ERROR, CATMSG(23891), fld.mf_tmpname.c_str());
+                said.add(std::move(mail_failure(MailCode::system, errno, MSG_SYS_ERROR,
+                                                CATMSG(23891), fld.mf_tmpname.c_str())
+                                       .as_warning()));
                 (void)remove_tmp_file(fld.mf_tmpname);
                 fld.mf_tmpname.clear();
             } else {
@@ -403,9 +414,9 @@ int open_folder(const std::string* path, msg_folder& fld, msg_group* group, uint
         if (fld.mf_tmpname.empty()) {
             std::optional<std::string> copy = tmp_file_name("fld");
             if (!copy) {
-                error_message(MSG_SYS_ERROR, CATMSG(23641));
+                said.add(mail_failure(MailCode::system, errno, MSG_SYS_ERROR, "%s", CATMSG(23641)));
                 undo_open(fld, was_current);
-                return -1;
+                return said;
             }
             fld.mf_tmpname = *copy;
         }
@@ -421,19 +432,24 @@ int open_folder(const std::string* path, msg_folder& fld, msg_group* group, uint
     // An empty file is loaded too: the load stamps it, so that mail that
     // arrives later is new mail, not a rewrite.
     if (fld.mf_type != FK_MISSING) {
-        const int loaded = load_folder(fld, *path, LOAD_FOLDER, 0, nullptr);
-        if (loaded < 0) {
+        MailResult loaded = load_folder(fld, *path, LOAD_FOLDER, 0, nullptr);
+        const bool partial = loaded.code() == MailCode::partial;
+        said.add(std::move(loaded));
+        if (!said.ok() && !partial) {
             undo_open(fld, was_current);
-            return -1;
+            return said;
         }
         // A load that made the folder read-only for its warnings has said
         // so itself.
-        if (loaded == 0) {
+        if (partial) {
             fld.mf_flags |= MF_LOAD_ERRORS;
             if (st.gui_mode > 1)
-                error_message(MSG_ERROR, CATMSG(23892), fld.mf_name.c_str());
+                said.add(mail_failure(MailCode::partial, 0, MSG_ERROR, CATMSG(23892),
+                                      fld.mf_name.c_str()));
             else
-                error_message(MSG_PLAIN, CATMSG(23893), fld.mf_name.c_str());
+                said.add(mail_failure(MailCode::partial, 0, MSG_PLAIN, CATMSG(23893),
+                                      fld.mf_name.c_str()));
+            said.as_warning();
         }
     }
     mark_folder_copy(fld);
@@ -487,20 +503,23 @@ int open_folder(const std::string* path, msg_folder& fld, msg_group* group, uint
     }
     if (count > 0 && (!is_update || fld.mf_group.mg_current < 0))
         fld.mf_group.mg_current = found >= 0 ? found : 0;
-    return change_folder(current_folder(), group, flags);
+    said.add(change_folder(current_folder(), group, flags));
+    return said;
 }
 
-int shut_folder(msg_folder& fld, uint32_t flags, const char* text) {
+MailResult shut_folder(msg_folder& fld, uint32_t flags, const char* text) {
     FolderState& fs = folder_state();
-    if (!(fld.mf_flags & MF_IN_USE)) return 0;
+    if (!(fld.mf_flags & MF_IN_USE)) return {};
     msg_folder* was_current = fs.current_folder;
     fs.current_folder = &fld;
     flags |= OF_CLOSE;
-    const int r = open_folder(nullptr, fld, nullptr, flags, fld.mf_csize, false);
-    if (r >= 0) {
+    MailResult r = open_folder(nullptr, fld, nullptr, flags, fld.mf_csize, false);
+    if (r.ok()) {
         if (!fld.mf_tmpname.empty()) {
             if (remove_tmp_file(fld.mf_tmpname) != 0 && !text)
-                error_message(MSG_SYS_ERROR, CATMSG(23921), fld.mf_tmpname.c_str());
+                r.add(std::move(mail_failure(MailCode::system, errno, MSG_SYS_ERROR,
+                                             CATMSG(23921), fld.mf_tmpname.c_str())
+                                    .as_warning()));
         }
         if (was_current == &fld && !(flags & OF_KEEP_PREV)) fs.prev_folder_name = fld.mf_name;
         release_messages(fld);
@@ -511,7 +530,7 @@ int shut_folder(msg_folder& fld, uint32_t flags, const char* text) {
         if (fld.mf_orig) unlink_copy(fld);
     }
     if (was_current != &fld) fs.current_folder = was_current;
-    return r < 0 ? -1 : 0;
+    return r;
 }
 
 int update_all_folders(uint32_t flags, const char* text, bool ask) {
@@ -535,7 +554,9 @@ int update_all_folders(uint32_t flags, const char* text, bool ask) {
                 f->mf_flags |= MF_READONLY | MF_INDEX;
             }
         }
-        if (shut_folder(*f, flags, text) < 0 && (ask || text)) {
+        // Each folder's outcome is shown as it is closed: quit goes on
+        // with the others, or stops here.
+        if (mail_report(shut_folder(*f, flags, text)) != 0 && (ask || text)) {
             stopped_at = i;
             break;
         }
@@ -552,7 +573,7 @@ int update_all_folders(uint32_t flags, const char* text, bool ask) {
             }
     }
     if (next) {
-        (void)change_folder(*next, nullptr, OF_NO_HEADERS);
+        (void)mail_report(change_folder(*next, nullptr, OF_NO_HEADERS));
         if (text) print(CATMSG(23923), abbrev_path(next->mf_name).c_str());
     }
     return 0;
@@ -908,7 +929,7 @@ int ov_folder(int argc, strvec& argv, msg_group* group) {
                 if (fld) print("%s\n", format_folder_title(fld->mf_slot, fld).c_str());
                 result = 0;
             } else if (fld && !update && !close_mode) {
-                result = change_folder(*fld, group, fl);
+                result = mail_report(change_folder(*fld, group, fl));
             } else {
                 if (!fld) {
                     if (add) {
@@ -946,20 +967,20 @@ int ov_folder(int argc, strvec& argv, msg_group* group) {
                         for (msg_folder* f : fs.open_folders)
                             if (in_use(f) && f != fld && f->mf_name == fs.prev_folder_name)
                                 prev = f;
-                    result = shut_folder(*fld, fl, CATMSG(23885));
+                    result = mail_report(shut_folder(*fld, fl, CATMSG(23885)));
                     fl &= ~uint32_t{OF_READONLY};
                     if (result >= 0 && was_current) {
                         msg_folder* next = prev;
                         for (msg_folder* f : fs.open_folders)
                             if (!next && in_use(f)) next = f;
                         if (next)
-                            result = change_folder(*next, group, fl | OF_NO_HEADERS);
+                            result = mail_report(change_folder(*next, group, fl | OF_NO_HEADERS));
                         else
                             result = 0;
                     }
                 } else {
-                    result = open_folder(&path, *fld, group, fl, static_cast<int64_t>(t.st.st_size),
-                                         update);
+                    result = mail_report(open_folder(&path, *fld, group, fl,
+                                                     static_cast<int64_t>(t.st.st_size), update));
                 }
             }
             if (result < 0) break;
@@ -993,7 +1014,8 @@ void install_folder_cmd_seams() {
         return update_all_folders(0, text, ask);
     };
     quit_hooks().run_mail_check = [](bool) {
-        (void)check_new_mail();
+        MailValue<int> checked = check_new_mail();
+        (void)mail_report(checked.take_result());
         return current_folder().mf_group.msg_cnt;
     };
     quit_hooks().add_to_group = [](msg_group& group, int from, int to) {

@@ -25,6 +25,7 @@
 #include <optional>
 #include <string>
 
+#include "msgs/mime/mail_result.h"
 #include "shell/strvec.h"
 
 struct msg_group;
@@ -73,33 +74,37 @@ int ov_folder(int argc, strvec& argv, msg_group* group);
 
 // Leaves (writing back unless `flags` say otherwise) or updates what `fld`
 // holds and loads `path` into it (null: only leave it).  `size`: the folder
-// file's size.  0 or more on success, -1 on failure (reported; the folder
-// that was current stays current).
-int open_folder(const std::string* path, msg_folder& fld, msg_group* group, uint32_t flags,
-                int64_t size, bool is_update);
+// file's size.  Nothing is shown of what went wrong: the result carries it
+// for the command to report (msgs/mime/mail_result.h).  A success may carry
+// warnings (a folder loaded with errors, 23893); after a failure the folder
+// that was current stays current.
+[[nodiscard]] MailResult open_folder(const std::string* path, msg_folder& fld, msg_group* group,
+                                     uint32_t flags, int64_t size, bool is_update);
 
-// Makes `fld` current; -1 when it has no name.
-int change_folder(msg_folder& fld, msg_group* group, uint32_t flags);
+// Makes `fld` (which has a name) current; the result carries what the
+// check for new mail that follows could not do.
+[[nodiscard]] MailResult change_folder(msg_folder& fld, msg_group* group, uint32_t flags);
 
 // The question whether to write a folder back, governed by the variable
 // verify.  0 to go on, -1 to stop; may set OF_NO_UPDATE in `flags`.
 int confirm_update(msg_folder* fld, uint32_t& flags, bool is_update);
 
 // Writes back (unless told not to) and closes one folder.  `text`: the
-// progress text; null closes quietly.  0, or -1 when it could not be
+// progress text; null closes quietly.  A failure when it could not be
 // written back (it then stays open).
-int shut_folder(msg_folder& fld, uint32_t flags, const char* text);
+[[nodiscard]] MailResult shut_folder(msg_folder& fld, uint32_t flags, const char* text);
 
 // Closes every open folder from the last slot to the first (on quit).  With
 // OF_NO_UPDATE nothing is written back.  `ask`: ask for each folder that
-// needs an update.  1 when every folder was closed, 0 when the user
-// cancelled or a close failed.
+// needs an update.  It stands for the quit command: each folder's failure
+// is reported as that folder is closed.  1 when every folder was closed, 0
+// when the user cancelled or a close failed.
 int update_all_folders(uint32_t flags, const char* text, bool ask);
 
 // Settles the preserved copies of the current folder before it is written
-// back or closed.  0, or -1 when the user stopped it or a copy could not be
-// closed.
-int leave_folder(bool is_update, const char* text);
+// back or closed.  A failure when the user stopped it (cancelled, nothing
+// to show) or a copy could not be closed.
+[[nodiscard]] MailResult leave_folder(bool is_update, const char* text);
 
 // The current folder's file changed under it: its loaded state is kept as
 // a read-only preserved copy in a new slot and the folder is emptied for
