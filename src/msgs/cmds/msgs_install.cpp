@@ -2,6 +2,7 @@
 
 #include "msgs/addr/aliases.h"
 #include "msgs/cmds/display_cmds.h"
+#include "msgs/cmds/folder_change.h"
 #include "msgs/cmds/folder_cmd.h"
 #include "msgs/folder/folder_index.h"
 #include "msgs/cmds/folder_cmds.h"

@@ -19,6 +19,8 @@
 
 #include "msgs/folder_fixture.h"
 #include "msgs/cmds/display_cmds.h"
+#include "msgs/cmds/folder_change.h"
+#include "msgs/cmds/folder_title.h"
 #include "msgs/folder/folder_keep.h"
 #include "msgs/folder/folder_load.h"
 #include "msgs/folder/folder_state.h"
