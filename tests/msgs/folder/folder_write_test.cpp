@@ -230,6 +230,32 @@ void update_spool(GuiFake& gui, const ScratchDir& dir, bool hold) {
 TEST_F(WriteBack, ReadMailLeavesTheSpool) { update_spool(gui, dir, false); }
 TEST_F(WriteBack, ReadMailStaysInTheSpoolWithHold) { update_spool(gui, dir, true); }
 
+// An mbox file another program holds locked takes no message: the write
+// goes on, the read mail stays in the system mailbox, and the lock's
+// reason is told once with what it means.
+TEST_F(WriteBack, ALockedMboxKeepsTheReadMailInTheSpool) {
+    const std::string spool = dir.write("spool", mbox_of(1, 3));
+    const std::string mbox = dir.write("mbox", "");
+    dir.write("mbox.lock", std::to_string(getpid()) + "\n");
+    ov_mbox_lock_settings().timeout = 200ms;
+    init_state().mailbox_path = spool;
+    ASSERT_EQ(set_var("mbox", "=", mbox), 0);
+    msg_folder* f = open_folder_path(spool, false, nullptr);
+    ASSERT_NE(f, nullptr);
+    mark_read(*f, 0);
+    gui.rec() = GuiRecord{};
+    MailValue<FolderUpdate> r = update_folder(nullptr, false);
+    ASSERT_TRUE(r.ok()) << r.result().text();
+    EXPECT_EQ(mail_report(r.take_result()), 0);
+    ASSERT_EQ(gui.rec().boxes.size(), 1u);
+    EXPECT_EQ(gui.rec().boxes[0].text, catalogue_text(27500, mbox.c_str(), 0.2));
+    const std::string note = catalogue_text(24181, mbox.c_str());
+    EXPECT_EQ(gui.rec().printed.find(note), gui.rec().printed.rfind(note));
+    EXPECT_NE(gui.rec().printed.find(note), std::string::npos) << gui.rec().printed;
+    EXPECT_EQ(peer({"count", spool}), (std::vector<std::string>{"<1@test>", "<2@test>", "<3@test>"}));
+    EXPECT_EQ(ScratchDir::read(mbox), "");
+}
+
 // Mail delivered during the session is loaded and written back with the
 // rest, never cut off.
 TEST_F(WriteBack, MailDeliveredMeanwhileSurvives) {
@@ -339,8 +365,13 @@ TEST_F(WriteBack, FileSizeLimitLeavesTheFolder) {
         const struct rlimit limit = {1000, 1000};
         setrlimit(RLIMIT_FSIZE, &limit);
         MailValue<FolderUpdate> r = update_folder(nullptr, false);
-        const bool told = r.result().text().find(strerror(EFBIG)) != std::string::npos;
-        _exit(!r.ok() && told ? 0 : 1);
+        const std::string text = r.result().text();
+        const bool told = text.find(strerror(EFBIG)) != std::string::npos;
+        // Where the messages are now is told once.
+        const std::string where = catalogue_text(24159, catalogue_text(24161).c_str());
+        const bool once = text.find(where) != std::string::npos &&
+                          text.find(where) == text.rfind(where);
+        _exit(!r.ok() && told && once ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);

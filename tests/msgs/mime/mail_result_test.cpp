@@ -321,6 +321,13 @@ TEST_F(Boundary, AFailureIsShownOnceAndTheStatusIsMinusOne) {
          },
          [](const Scene&) { return std::string("update"); },
          [](const Scene& s) { return catalogue_text(24035, s.box.c_str()); }},
+        {"an undigest into a file another program holds locked",
+         [](const Scene& s) {
+             run_or_fail("folder " + s.box);
+             hold_lock(s.path("digest"));
+         },
+         [](const Scene& s) { return "undigest 1 " + s.path("digest"); },
+         [](const Scene& s) { return catalogue_text(27500, s.path("digest").c_str(), 0.2); }},
         {"a merge of a folder of another kind",
          [](const Scene& s) {
              run_or_fail("folder " + s.box);
