@@ -328,6 +328,19 @@ TEST_F(Boundary, AFailureIsShownOnceAndTheStatusIsMinusOne) {
          },
          [](const Scene& s) { return "undigest 1 " + s.path("digest"); },
          [](const Scene& s) { return catalogue_text(27500, s.path("digest").c_str(), 0.2); }},
+        {"an undigest over the file-size limit",
+         [](const Scene& s) {
+             std::string digest =
+                 "From list@example.org Mon Jan  1 09:00:00 2024\nFrom: list@example.org\n"
+                 "Subject: Digest\n\nTopics\n\n------------------------------\n\n";
+             for (const char* who : {"ann", "bob", "carol"})
+                 digest += std::string("From: ") + who + "@example.com\nSubject: " + who +
+                           "\n\n" + std::string(200, 'x') + "\n\n------------------------------\n\n";
+             run_or_fail("folder " + s.dir.write("digests", digest + "End of Digest\n"));
+             limit_file_size(300);
+         },
+         [](const Scene& s) { return "undigest 1 " + s.path("split"); },
+         [](const Scene&) { return catalogue_text(23957); }},
         {"a merge of a folder of another kind",
          [](const Scene& s) {
              run_or_fail("folder " + s.box);
