@@ -451,8 +451,8 @@ MailResult shut_folder(msg_folder& fld, uint32_t flags, const char* text) {
     if (r.ok()) {
         if (!fld.mf_tmpname.empty()) {
             if (remove_tmp_file(fld.mf_tmpname) != 0 && !text)
-                r.add(std::move(mail_failure(MailCode::system, errno, MSG_SYS_ERROR,
-                                             CATMSG(23921), fld.mf_tmpname.c_str())
+                r.add(std::move(mail_failure(MailCode::system, errno, MSG_SYS_ERROR, CATMSG(23921),
+                                             fld.mf_tmpname.c_str())
                                     .as_warning()));
         }
         if (was_current == &fld && !(flags & OF_KEEP_PREV)) fs.prev_folder_name = fld.mf_name;

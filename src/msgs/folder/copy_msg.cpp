@@ -498,8 +498,9 @@ MailValue<int64_t> copy_msg(int n, FILE* fp, uint32_t flags, std::string_view ra
             return !out.stop && !sink.failed;
         });
         // A message whose headers run to its end still gets its status.
-        if (read_error == 0 && !sink.failed && opts.position >= msg.m_size && opts.state.in_headers &&
-            (opts.flags & COPY_UPDATE_STATUS) && !(opts.flags & COPY_HEADERS_ONLY)) {
+        if (read_error == 0 && !sink.failed && opts.position >= msg.m_size &&
+            opts.state.in_headers && (opts.flags & COPY_UPDATE_STATUS) &&
+            !(opts.flags & COPY_HEADERS_ONLY)) {
             std::string tail = opts.state.partial_line ? "\n" : "";
             opts.lines += status_header(msg, opts.flags, tail);
             sink.put(tail);
@@ -558,7 +559,7 @@ bool measure_copy(int n, uint32_t flags, int64_t new_offset, msg_rec& entry) {
                           {CT_KINDS, folder.mf_type},
                           {CT_DEST, &entry}});
     const bool ok = read_lines(folder.mf_fd, msg.m_offset, msg.m_size, [&](std::string_view line) {
-        return !copy_filter(line, opts).stop;
-    }) == 0;
+                        return !copy_filter(line, opts).stop;
+                    }) == 0;
     return ok && opts.position > 0;
 }

@@ -25,8 +25,7 @@ struct MessageFile {
 
 }  // namespace
 
-MailResult load_dir_folder(msg_folder& folder, const std::string& dir, int mode,
-                           msg_group* group) {
+MailResult load_dir_folder(msg_folder& folder, const std::string& dir, int mode, msg_group* group) {
     assert(mode == LOAD_FOLDER || mode == LOAD_APPEND);
     std::vector<MessageFile> files;
     if (DIR* d = opendir(dir.c_str())) {

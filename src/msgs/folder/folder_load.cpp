@@ -17,8 +17,6 @@
 
 #include "compat/pathname.h"
 #include "general/report.h"
-#include "msgs/mime/attach_rec.h"
-#include "msgs/mime/mail_result.h"
 #include "msgs/folder/body_scan.h"
 #include "msgs/folder/dates.h"
 #include "msgs/folder/folder_format.h"
@@ -27,6 +25,8 @@
 #include "msgs/folder/folder_source.h"
 #include "msgs/folder/mbox_lock.h"
 #include "msgs/folder/msg_group.h"
+#include "msgs/mime/attach_rec.h"
+#include "msgs/mime/mail_result.h"
 #include "shell/engine_state.h"
 #include "shell/init.h"
 #include "shell/msgout.h"
@@ -259,9 +259,9 @@ MailResult Loader::open_copy() {
     if (f_.mf_tmpname.empty())
         return mail_failure(MailCode::system, ENOENT, MSG_SYS_ERROR, CATMSG(24011), "(none)");
     if (copy_vanished(f_)) {
-        result_.add(mail_failure(MailCode::missing, 0, MSG_ERROR, CATMSG(24010),
-                                 f_.mf_tmpname.c_str())
-                        .as_warning());
+        result_.add(
+            mail_failure(MailCode::missing, 0, MSG_ERROR, CATMSG(24010), f_.mf_tmpname.c_str())
+                .as_warning());
         MailResult made = recover_tmpfile(f_);
         if (!made.ok()) return made;
         result_.add(std::move(made));
@@ -997,9 +997,9 @@ void Loader::hand_over_copy() {
     };
     if (copy_fd_ >= 0 && copy_vanished_at(copy_fd_, f_.mf_tmpname)) {
         // Removed while it was written: put back what was written.
-        result_.add(mail_failure(MailCode::missing, 0, MSG_ERROR, CATMSG(24030),
-                                 f_.mf_tmpname.c_str())
-                        .as_warning());
+        result_.add(
+            mail_failure(MailCode::missing, 0, MSG_ERROR, CATMSG(24030), f_.mf_tmpname.c_str())
+                .as_warning());
         if (f_.mf_fd >= 0) close(f_.mf_fd);
         f_.mf_fd = copy_fd_;
         copy_fd_ = -1;

@@ -4,10 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -15,7 +15,6 @@
 
 #include "compat/pathname.h"
 #include "general/report.h"
-#include "msgs/mime/mail_result.h"
 #include "msgs/folder/copy_msg.h"
 #include "msgs/folder/copy_opts.h"
 #include "msgs/folder/folder_index.h"
@@ -23,6 +22,7 @@
 #include "msgs/folder/folder_state.h"
 #include "msgs/folder/mail_check.h"
 #include "msgs/folder/mbox_lock.h"
+#include "msgs/mime/mail_result.h"
 #include "shell/engine_state.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
@@ -186,15 +186,15 @@ std::optional<std::string> mbox_path(MailResult& said) {
         }
     }
     if (p.kind == PathKind::directory) {
-        said.add(std::move(
-            mail_failure(MailCode::refused, 0, MSG_WARNING, CATMSG(26641), p.text.c_str())
-                .as_warning()));
+        said.add(
+            std::move(mail_failure(MailCode::refused, 0, MSG_WARNING, CATMSG(26641), p.text.c_str())
+                          .as_warning()));
         return std::nullopt;
     }
     if (p.kind == PathKind::error) {
-        said.add(std::move(
-            mail_failure(MailCode::missing, 0, MSG_WARNING, CATMSG(24179), p.text.c_str())
-                .as_warning()));
+        said.add(
+            std::move(mail_failure(MailCode::missing, 0, MSG_WARNING, CATMSG(24179), p.text.c_str())
+                          .as_warning()));
         return std::nullopt;
     }
     return p.text;
@@ -204,8 +204,8 @@ std::optional<std::string> mbox_path(MailResult& said) {
 // and the user may be asked whether to go on.  A result to return, or
 // nothing to go on writing; what the load met is added to `said` (and shown
 // before a question that follows it).
-std::optional<MailValue<FolderUpdate>> settle_new_mail(msg_folder& f, const char* text, bool leaving,
-                                                    MailResult& said) {
+std::optional<MailValue<FolderUpdate>> settle_new_mail(msg_folder& f, const char* text,
+                                                       bool leaving, MailResult& said) {
     const bool errors = (f.mf_flags & MF_LOAD_ERRORS) != 0;
     bool changed = false;
     if (errors) {
@@ -239,7 +239,8 @@ std::optional<MailValue<FolderUpdate>> settle_new_mail(msg_folder& f, const char
 }
 
 // Nothing when the file changed under the lock and the update starts over.
-std::optional<MailValue<FolderUpdate>> rewrite_folder(msg_folder& f, const char* text, bool leaving);
+std::optional<MailValue<FolderUpdate>> rewrite_folder(msg_folder& f, const char* text,
+                                                      bool leaving);
 
 // Whether copy_msg would write the message as the bytes it is: unchanged,
 // its status stored, no parts to stub out.
@@ -387,9 +388,10 @@ namespace {
 // The rounds of update_folder; what it meets on the way that does not end
 // it is added to `said`.
 MailValue<FolderUpdate> update_rounds(msg_folder& f, const char* text, bool leaving,
-                                   MailResult& said) {
+                                      MailResult& said) {
     for (int round = 0; round < max_rounds; ++round) {
-        if (std::optional<MailValue<FolderUpdate>> settled = settle_new_mail(f, text, leaving, said))
+        if (std::optional<MailValue<FolderUpdate>> settled =
+                settle_new_mail(f, text, leaving, said))
             return std::move(*settled);
         if (f.mf_flags & MF_LOAD_ERRORS) {
             // Not read to its end, and not confirmed: never written back.  A
@@ -660,8 +662,7 @@ MailResult Rewrite::write_content() {
     const int64_t index_end = promised >= 0 ? static_cast<int64_t>(ftello(out)) : 0;
     if (MailResult w = write_messages(out, mbox_fp_, flags, is_spool_, pass_); !w.ok()) return w;
     if (promised >= 0 && static_cast<int64_t>(ftello(out)) - index_end != promised) {
-        if (std::fflush(out) != 0 || ftruncate(target_.fd, 0) != 0 ||
-            fseeko(out, 0, SEEK_SET) != 0)
+        if (std::fflush(out) != 0 || ftruncate(target_.fd, 0) != 0 || fseeko(out, 0, SEEK_SET) != 0)
             return not_written(errno);
         pass_ = WritePass{};
         if (MailResult w = write_messages(out, mbox_fp_, flags, is_spool_, pass_); !w.ok())
@@ -768,11 +769,13 @@ MailValue<FolderUpdate> Rewrite::take_effect() {
         f_.mf_stamp = FileStamp{};
     note_loaded_end(f_);
     if (is_spool_)
-        mail_check_state().last_spool_size = result == FolderUpdate::removed ? int64_t{0} : new_size_;
+        mail_check_state().last_spool_size =
+            result == FolderUpdate::removed ? int64_t{0} : new_size_;
     return {result, std::move(said_)};
 }
 
-std::optional<MailValue<FolderUpdate>> rewrite_folder(msg_folder& f, const char* text, bool leaving) {
+std::optional<MailValue<FolderUpdate>> rewrite_folder(msg_folder& f, const char* text,
+                                                      bool leaving) {
     Rewrite rewrite(f, text, leaving);
     return rewrite.run();
 }

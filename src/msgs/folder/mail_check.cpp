@@ -4,20 +4,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
-#include <optional>
 #include <deque>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 
 #include "general/report.h"
-#include "msgs/mime/mail_result.h"
 #include "msgs/folder/folder_format.h"
 #include "msgs/folder/folder_load.h"
 #include "msgs/folder/folder_prompt.h"
 #include "msgs/folder/folder_state.h"
+#include "msgs/mime/mail_result.h"
 #include "shell/engine_state.h"
 #include "shell/init.h"
 #include "shell/msgout.h"

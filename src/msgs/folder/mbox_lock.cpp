@@ -275,8 +275,8 @@ MailValue<MailboxLock> mbox_lock_acquire(const std::string& path, MboxLockKind k
         return failure;
     };
     auto missing = [&] {
-        return fail(mail_failure(MailCode::missing, ENOENT, MSG_SYS_ERROR, CATMSG(27502),
-                                 path.c_str()));
+        return fail(
+            mail_failure(MailCode::missing, ENOENT, MSG_SYS_ERROR, CATMSG(27502), path.c_str()));
     };
 
     for (;;) {
@@ -332,8 +332,8 @@ MailValue<MailboxLock> mbox_lock_acquire(const std::string& path, MboxLockKind k
                                      static_cast<double>(limit.count()) / 1000.0));
         }
         if (signals_pending() || (ov_engine().engine_flags & EF_STOP))
-            return fail(mail_failure(MailCode::interrupted, 0, MSG_WARNING, CATMSG(27501),
-                                     path.c_str()));
+            return fail(
+                mail_failure(MailCode::interrupted, 0, MSG_WARNING, CATMSG(27501), path.c_str()));
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now) +
                     std::chrono::milliseconds(1);
         pause_for(std::min(pause, left));

@@ -61,10 +61,10 @@ enum class MailCode : int {
 
 // One text of a result.
 struct MailReport {
-    int level = 0;          // the error_message level (general/report.h)
-    std::string text;       // as formatted, without the system error text
-    int error_number = 0;   // the errno whose text the system levels add
-    bool printed = false;   // an ordinary line (print), not a report
+    int level = 0;         // the error_message level (general/report.h)
+    std::string text;      // as formatted, without the system error text
+    int error_number = 0;  // the errno whose text the system levels add
+    bool printed = false;  // an ordinary line (print), not a report
 };
 
 class [[nodiscard]] MailResult {

@@ -17,15 +17,15 @@
 #include <thread>
 #include <vector>
 
-#include "msgs/folder_fixture.h"
 #include "msgs/cmds/display_cmds.h"
 #include "msgs/cmds/folder_change.h"
 #include "msgs/cmds/folder_title.h"
+#include "msgs/cmds/msgs_install.h"
 #include "msgs/folder/folder_keep.h"
 #include "msgs/folder/folder_load.h"
 #include "msgs/folder/folder_state.h"
 #include "msgs/folder/msg_flags.h"
-#include "msgs/cmds/msgs_install.h"
+#include "msgs/folder_fixture.h"
 #include "shell/cmdline.h"
 #include "shell/engine_state.h"
 #include "shell/exit.h"

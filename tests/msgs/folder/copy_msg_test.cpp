@@ -12,11 +12,11 @@
 #include <cstring>
 #include <functional>
 
+#include "msgs/cmds/folder_open.h"
 #include "msgs/copy_fixture.h"
+#include "msgs/folder/folder_format.h"
 #include "msgs/folder_fixture.h"
 #include "msgs/mime/attach_rec.h"
-#include "msgs/folder/folder_format.h"
-#include "msgs/cmds/folder_open.h"
 #include "msgs/mime/mime_params.h"
 #include "msgs/mime/mime_types.h"
 #include "shell/option_list.h"

@@ -12,13 +12,13 @@
 #include <thread>
 #include <vector>
 
-#include "msgs/mime/attach_rec.h"
+#include "msgs/cmds/folder_open.h"
 #include "msgs/folder/folder_format.h"
 #include "msgs/folder/folder_headers.h"
-#include "msgs/cmds/folder_open.h"
 #include "msgs/folder/folder_state.h"
 #include "msgs/folder/mbox_lock.h"
 #include "msgs/folder_fixture.h"
+#include "msgs/mime/attach_rec.h"
 #include "shell/engine_state.h"
 #include "shell/msgout.h"
 #include "shell/tempfile.h"
@@ -565,7 +565,8 @@ TEST(FolderLoad, DatesAndKindsOfFiles) {
     GuiFake gui;
     TestFolder t(FK_STANDARD, true);
     // A message with neither date gets the zero date, and says so.
-    EXPECT_EQ(t.load(dir.write("box", "From someone Mon Jan  1 09:00:00 2024\nSubject: x\n\n")), MailCode::ok);
+    EXPECT_EQ(t.load(dir.write("box", "From someone Mon Jan  1 09:00:00 2024\nSubject: x\n\n")),
+              MailCode::ok);
     TestFolder none(FK_HEADERS_FIRST, true);
     EXPECT_EQ(none.load(dir.write("nodate", "Subject: x\n\nbody\n")), MailCode::ok);
     ASSERT_EQ(none.f.mf_group.msg_cnt, 1);

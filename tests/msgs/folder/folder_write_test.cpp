@@ -1,8 +1,7 @@
 #include "msgs/folder/folder_write.h"
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -13,8 +12,8 @@
 #include <filesystem>
 #include <map>
 #include <optional>
-#include <set>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -24,11 +23,11 @@
 #include "msgs/folder/folder_state.h"
 #include "msgs/folder/mail_check.h"
 #include "msgs/folder/mbox_lock.h"
+#include "msgs/folder_fixture.h"
 #include "shell/init.h"
 #include "shell/option_list.h"
 #include "shell/paths.h"
 #include "shell/var_assign.h"
-#include "msgs/folder_fixture.h"
 #include "support/gui_fake.h"
 #include "support/outside_tool.h"
 
@@ -252,7 +251,8 @@ TEST_F(WriteBack, ALockedMboxKeepsTheReadMailInTheSpool) {
     const std::string note = catalogue_text(24181, mbox.c_str());
     EXPECT_EQ(gui.rec().printed.find(note), gui.rec().printed.rfind(note));
     EXPECT_NE(gui.rec().printed.find(note), std::string::npos) << gui.rec().printed;
-    EXPECT_EQ(peer({"count", spool}), (std::vector<std::string>{"<1@test>", "<2@test>", "<3@test>"}));
+    EXPECT_EQ(peer({"count", spool}),
+              (std::vector<std::string>{"<1@test>", "<2@test>", "<3@test>"}));
     EXPECT_EQ(ScratchDir::read(mbox), "");
 }
 
@@ -369,8 +369,8 @@ TEST_F(WriteBack, FileSizeLimitLeavesTheFolder) {
         const bool told = text.find(strerror(EFBIG)) != std::string::npos;
         // Where the messages are now is told once.
         const std::string where = catalogue_text(24159, catalogue_text(24161).c_str());
-        const bool once = text.find(where) != std::string::npos &&
-                          text.find(where) == text.rfind(where);
+        const bool once =
+            text.find(where) != std::string::npos && text.find(where) == text.rfind(where);
         _exit(!r.ok() && told && once ? 0 : 1);
     }
     int status = 0;

@@ -53,7 +53,9 @@ TEST(MailResult, ReportShowsEveryTextInOrderAndGivesTheStatus) {
         {"a success", [] { return MailResult(); }, 0, {}, ""},
         {"a failure the user caused", [] { return MailResult(MailCode::cancelled); }, -1, {}, ""},
         {"a system error",
-         [] { return mail_failure(MailCode::system, ENOSPC, MSG_SYS_ERROR, "cannot write %s", "f"); },
+         [] {
+             return mail_failure(MailCode::system, ENOSPC, MSG_SYS_ERROR, "cannot write %s", "f");
+         },
          -1,
          {{MSG_SYS_ERROR, sys_text("cannot write f", ENOSPC)}},
          ""},
@@ -122,7 +124,8 @@ TEST(MailResult, ShownBeforeAQuestionIsShownOnce) {
 }
 
 TEST(MailValue, HoldsTheValueOrTheFailure) {
-    MailValue<int> five(5, std::move(mail_failure(MailCode::busy, 0, MSG_WARNING, "w").as_warning()));
+    MailValue<int> five(5,
+                        std::move(mail_failure(MailCode::busy, 0, MSG_WARNING, "w").as_warning()));
     EXPECT_TRUE(five.ok());
     EXPECT_EQ(five.value(), 5);
     EXPECT_EQ(five.code(), MailCode::ok);
@@ -140,9 +143,11 @@ struct Scene {
     Scene() {
         std::string text;
         for (int i = 1; i <= 10; ++i)
-            text += "From sender@example.com Mon Jan  1 09:00:00 2024\nFrom: s@example.com\n"
-                    "Subject: message " + std::to_string(i) + "\n\nBody of message " +
-                    std::to_string(i) + ", long enough to need some room on the disk.\n\n";
+            text +=
+                "From sender@example.com Mon Jan  1 09:00:00 2024\nFrom: s@example.com\n"
+                "Subject: message " +
+                std::to_string(i) + "\n\nBody of message " + std::to_string(i) +
+                ", long enough to need some room on the disk.\n\n";
         box = dir.write("box", text);
     }
     std::string path(const std::string& name) const { return dir.path() + "/" + name; }
@@ -193,7 +198,8 @@ Outcome run_in_child(const Scene& scene, const std::function<void(const Scene&)>
     close(pipe_fds[1]);
     std::string got;
     char buf[4096];
-    for (ssize_t n; (n = read(pipe_fds[0], buf, sizeof buf)) > 0;) got.append(buf, static_cast<size_t>(n));
+    for (ssize_t n; (n = read(pipe_fds[0], buf, sizeof buf)) > 0;)
+        got.append(buf, static_cast<size_t>(n));
     close(pipe_fds[0]);
     int wait_status = 0;
     waitpid(pid, &wait_status, 0);
@@ -246,9 +252,10 @@ TEST_F(Boundary, AFailureIsShownOnceAndTheStatusIsMinusOne) {
         run_or_fail("flags +D 1");
     };
     const std::vector<Case> cases = {
-        {"a missing folder", nothing,
-         [](const Scene& s) { return "folder " + s.path("nosuch"); },
-         [](const Scene& s) { return sys_text(catalogue_text(24309, s.path("nosuch").c_str()), ENOENT); }},
+        {"a missing folder", nothing, [](const Scene& s) { return "folder " + s.path("nosuch"); },
+         [](const Scene& s) {
+             return sys_text(catalogue_text(24309, s.path("nosuch").c_str()), ENOENT);
+         }},
         {"an unreadable folder file",
          [](const Scene& s) {
              if (chmod(s.box.c_str(), 0) != 0 || chmod(s.dir.path().c_str(), 0755) != 0) _exit(93);
@@ -257,8 +264,7 @@ TEST_F(Boundary, AFailureIsShownOnceAndTheStatusIsMinusOne) {
          },
          [](const Scene& s) { return "folder " + s.box; },
          [](const Scene& s) { return sys_text(catalogue_text(24309, s.box.c_str()), EACCES); }},
-        {"a folder locked by another program",
-         [](const Scene& s) { hold_lock(s.box); },
+        {"a folder locked by another program", [](const Scene& s) { hold_lock(s.box); },
          [](const Scene& s) { return "folder " + s.box; },
          [](const Scene& s) { return catalogue_text(27500, s.box.c_str(), 0.2); }},
         {"a write-back locked out by another program",
@@ -275,9 +281,9 @@ TEST_F(Boundary, AFailureIsShownOnceAndTheStatusIsMinusOne) {
          },
          [](const Scene&) { return std::string("update"); },
          [](const Scene& s) {
-             return sys_text(catalogue_text(24201, abbrev_path(s.box).c_str(),
-                                            catalogue_text(24203).c_str()),
-                             EFBIG);
+             return sys_text(
+                 catalogue_text(24201, abbrev_path(s.box).c_str(), catalogue_text(24203).c_str()),
+                 EFBIG);
          }},
         {"a save over the file-size limit",
          [](const Scene& s) {
@@ -334,8 +340,8 @@ TEST_F(Boundary, AFailureIsShownOnceAndTheStatusIsMinusOne) {
                  "From list@example.org Mon Jan  1 09:00:00 2024\nFrom: list@example.org\n"
                  "Subject: Digest\n\nTopics\n\n------------------------------\n\n";
              for (const char* who : {"ann", "bob", "carol"})
-                 digest += std::string("From: ") + who + "@example.com\nSubject: " + who +
-                           "\n\n" + std::string(200, 'x') + "\n\n------------------------------\n\n";
+                 digest += std::string("From: ") + who + "@example.com\nSubject: " + who + "\n\n" +
+                           std::string(200, 'x') + "\n\n------------------------------\n\n";
              run_or_fail("folder " + s.dir.write("digests", digest + "End of Digest\n"));
              limit_file_size(300);
          },
