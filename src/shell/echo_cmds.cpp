@@ -171,18 +171,18 @@ int append_to_file(const std::string& command, const std::string& name, const st
 }
 
 // Replaces the words of a part by their format expansions (eval -h, -p);
-// the replacements are data, one word each.
+// the replacements are data, one word each.  A word the format leaves as it
+// is (a command word, say) stays the user's own.
 void expand_part_formats(SplitResult& part, bool headers) {
-    if (part.data.size() < part.words.size()) part.data.resize(part.words.size(), false);
     const int debug = ov_engine().debug_level;
     for (size_t i = 0; i < part.words.size(); ++i) {
-        if (part.kinds[i] != WordKind::word || part.words[i].size() < 2) continue;
+        // A data word is a text, never a format.
+        if (part.words[i].kind != WordKind::word || part.words[i].size() < 2) continue;
         std::optional<std::string> value =
             headers ? header_format(part.words[i]) : prompt_format(part.words[i]);
-        if (!value) continue;
+        if (!value || *value == part.words[i]) continue;
         if (debug) debug_print("expanding (%s) to (%s)\n", part.words[i].c_str(), value->c_str());
-        part.words[i] = std::move(*value);
-        part.data[i] = true;
+        part.words[i] = data_word(std::move(*value));
     }
 }
 
@@ -268,11 +268,18 @@ int ov_eval(int argc, strvec& argv, msg_group* group) {
         error_message(MSG_WARNING, "%s", CATMSG(26711));
         return -1;
     }
-    std::string text = join_command_words(argv, i);
-    if (macro) return append_macro(convert_escapes(text)) < 0 ? -1 : 0;
+    MarkedLine line = join_command_words(argv, i);
+    if (macro) {
+        // Typed keys are read as the user's own: a message's text never is.
+        if (!line.data.empty()) {
+            error_message(MSG_WARNING, CATMSG(36103), argv[0].c_str());
+            return -1;
+        }
+        return append_macro(convert_escapes(line.text)) < 0 ? -1 : 0;
+    }
 
     int count = 0;
-    std::optional<CommandList> list = build_command(text, nullptr, count);
+    std::optional<CommandList> list = build_command(line, nullptr, count);
     if (!list || count < 0) return -1;
     if (headers && folder_empty()) {
         report_no_messages();

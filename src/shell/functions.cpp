@@ -413,7 +413,7 @@ int call_function(const std::shared_ptr<const UserFunction>& function, int argc,
     ScriptState& ss = script_state();
     EngineState& st = ov_engine();
     constexpr uint32_t script_bits = EF_SCRIPT_INPUT | EF_SCRIPT;
-    instream_ptr in = instream_open(held->body);
+    instream_ptr in = instream_open(word_texts(held->body));
     int line = 0;
     ScriptInput input{held->name, in.get(), &line};
     struct Restore {

@@ -104,7 +104,7 @@ HistorySearch history_search(std::string_view text, bool pattern) {
                         str_format(CATMSG(26947), std::string(text).c_str())};
             found = at >= 0;
         } else {
-            const std::string& first = e.words.empty() ? std::string() : e.words[0];
+            const std::string& first = e.words.empty() ? std::string() : std::string(e.words[0]);
             if (debug)
                 debug_print("Checking for (%s) in (#%zu: %s)\n", wanted.c_str(), e.number,
                             first.c_str());

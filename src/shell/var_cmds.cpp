@@ -28,10 +28,10 @@ std::string_view without_un(std::string_view word) {
     return word.starts_with("un") ? word.substr(2) : word;
 }
 
-std::span<const std::string> args_of(const strvec& argv, int argc) {
+std::span<const Word> args_of(const strvec& argv, int argc) {
     size_t n = std::min(static_cast<size_t>(std::max(argc, 0)), argv.size());
-    return n > 1 ? std::span<const std::string>(argv).subspan(1, n - 1)
-                 : std::span<const std::string>();
+    return n > 1 ? std::span<const Word>(argv).subspan(1, n - 1)
+                 : std::span<const Word>();
 }
 
 void tell_windows_var(const char* name) {
@@ -60,7 +60,7 @@ int show_help(const std::string& topic) {
     return piped() ? -1 : 0;
 }
 
-int unset_names(OptionListId list, std::span<const std::string> names) {
+int unset_names(OptionListId list, std::span<const Word> names) {
     bool refused = false;
     for (const std::string& name : names) {
         if (name == "*") {
@@ -103,7 +103,7 @@ OptionListId alias_list_of(std::string_view command) {
 
 // The definition text: the words joined by blanks, the first blank, tab or
 // "=" made the "=" between the name and its value.
-std::string definition_text(std::span<const std::string> words, OptionListId list) {
+std::string definition_text(std::span<const Word> words, OptionListId list) {
     std::string text = vec_join(strvec(words.begin(), words.end()), " ");
     size_t sep = text.find_first_of(" \t=");
     if (sep == std::string::npos) return text;
@@ -124,7 +124,7 @@ int ov_set(int argc, strvec& argv, msg_group* group) {
                               : base == "retain" ? OptionListId::retain_list
                                                  : OptionListId::set_options;
     const bool unsetting = command.starts_with("un");
-    std::span<const std::string> args = args_of(argv, argc);
+    std::span<const Word> args = args_of(argv, argc);
 
     if (list == OptionListId::set_options && !args.empty()) {
         if (!args[0].empty() && args[0][0] == '?') return show_help(args[0].substr(1));
@@ -169,7 +169,7 @@ int ov_readonly(int argc, strvec& argv, msg_group*) {
 }
 
 int ov_alternates(int argc, strvec& argv, msg_group*) {
-    std::span<const std::string> names = args_of(argv, argc);
+    std::span<const Word> names = args_of(argv, argc);
     if (names.empty()) {
         strvec shown = alternates_readable();
         if (!shown.empty()) {
@@ -198,7 +198,7 @@ int ov_alias(int argc, strvec& argv, msg_group*) {
     const std::string& command = argv[0];
     const OptionListId list = alias_list_of(command);
     const bool expand = command == "expand";
-    std::span<const std::string> args = args_of(argv, argc);
+    std::span<const Word> args = args_of(argv, argc);
 
     if (expand) {
         if (args.empty()) {
@@ -253,7 +253,7 @@ int ov_alias(int argc, strvec& argv, msg_group*) {
 int ov_unalias(int argc, strvec& argv, msg_group*) {
     const std::string& command = argv[0];
     const OptionListId list = alias_list_of(command);
-    std::span<const std::string> names = args_of(argv, argc);
+    std::span<const Word> names = args_of(argv, argc);
     if (names.empty()) {
         error_message(MSG_INFO, CATMSG(26529), command.c_str());
         return -1;

@@ -32,7 +32,7 @@ $ eval echo ~ ~/x "$(a;echo|INJ)" ~ "$(c;d)"
 > {home} {home}/x a;echo|INJ {home} c;d
 # A data word that was a whole command stays one word too.
 $ eval "$(echo;calc)"
-> echo;calc: unknown command
+> echo;calc: text from a message is not a command
 # The status is that of the line run; the formats of -h need a message.
 $ eval calc 0 ; calc $status
 > 0

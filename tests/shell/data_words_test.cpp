@@ -14,6 +14,12 @@
 
 namespace {
 
+std::vector<bool> data_of(const strvec& words) {
+    std::vector<bool> out;
+    for (const Word& w : words) out.push_back(is_data(w));
+    return out;
+}
+
 class DataWords : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -52,7 +58,7 @@ TEST_F(DataWords, TheRangesHoldTheValuesAndMarkTheirWords) {
         }
         std::optional<SplitResult> split = mk_argv_marked(part->text, part->data_ranges);
         ASSERT_TRUE(split) << c.text;
-        EXPECT_EQ(split->data, c.data) << c.text << " -> " << part->text;
+        EXPECT_EQ(data_of(split->words), c.data) << c.text << " -> " << part->text;
     }
 }
 
@@ -72,10 +78,12 @@ TEST_F(DataWords, AQuotedDataWordReadsBackAsItself) {
                                  std::string("nul\0byte", 8)};
     for (const std::string& w : words) {
         int count = 0;
-        std::optional<CommandList> back = build_command(quote_data_word(w), nullptr, count);
+        const MarkedLine line = join_command_words({data_word(w)}, 0);
+        std::optional<CommandList> back = build_command(line, nullptr, count);
         ASSERT_TRUE(back) << w;
         EXPECT_EQ(count, 1) << w;
-        EXPECT_EQ(back->first.words, strvec{w}) << quote_data_word(w);
+        EXPECT_EQ(back->first.words, strvec{w}) << line.text;
+        EXPECT_TRUE(is_data(back->first.words[0])) << line.text;
     }
 }
 

@@ -34,8 +34,8 @@ int help(const std::string& topic) {
     return print_help(0, topic, command_help_file());
 }
 
-std::span<const std::string> words_from(const strvec& argv, int argc, int from) {
-    std::span<const std::string> all(argv);
+std::span<const Word> words_from(const strvec& argv, int argc, int from) {
+    std::span<const Word> all(argv);
     const auto n = static_cast<size_t>(argc);
     const auto f = static_cast<size_t>(from);
     return f >= n ? all.subspan(0, 0) : all.subspan(f, n - f);

@@ -132,7 +132,7 @@ bool parse_pick_date(std::string_view text, PickDate& date) {
     return true;
 }
 
-int parse_pick_ago(std::span<const std::string> words, PickDate& date) {
+int parse_pick_ago(std::span<const Word> words, PickDate& date) {
     PickState& ps = pick_state();
     std::string text;
     for (const std::string& w : words) {
@@ -198,7 +198,7 @@ int parse_pick_ago(std::span<const std::string> words, PickDate& date) {
     return used;
 }
 
-int pick_parse_options(std::span<const std::string> words, msg_group& input, msg_group& result) {
+int pick_parse_options(std::span<const Word> words, msg_group& input, msg_group& result) {
     PickState& ps = pick_state();
     ps = PickState{};
     size_t i = 0;
@@ -276,8 +276,8 @@ int pick_parse_options(std::span<const std::string> words, msg_group& input, msg
             ps.priorities |= bits;
         } else if (w.compare(0, 2, "-r") == 0) {
             if (!input_piped()) msg_group_clear(input);
-            std::vector<std::string> list;
-            if (w.size() > 2) list.push_back(w.substr(2));
+            strvec list;
+            if (w.size() > 2) list.emplace_back(w.substr(2));
             for (size_t k = i + 1; k < words.size(); ++k) list.push_back(words[k]);
             const int used = get_msg_list(list, input);
             if (used < 0) return -1;
@@ -357,7 +357,7 @@ std::string describe_search() {
     return out;
 }
 
-int pick_search(std::span<const std::string> words, msg_group& input, msg_group& result,
+int pick_search(std::span<const Word> words, msg_group& input, msg_group& result,
                 bool verbose) {
     msg_folder& f = current_folder();
     if (f.mf_group.msg_cnt <= 0) {
@@ -461,7 +461,7 @@ int ov_pick(int argc, strvec& argv, msg_group* group) {
     }
     const bool verbose =
         !var_has_word("quiet", "pick") && !(eng.engine_flags & (EF_OUTPUT_PIPED | EF_NO_REFRESH));
-    std::span<const std::string> words(argv);
+    std::span<const Word> words(argv);
     words = words.subspan(1, static_cast<size_t>(std::max(0, argc - 1)));
     if (pick_search(words, set, result, verbose) < 0) {
         if (!piped) msg_group_clear(set);

@@ -145,7 +145,7 @@ int ov_save(int argc, strvec& argv, msg_group* group) {
         o.force = false;
     }
 
-    std::span<const std::string> all(argv);
+    std::span<const Word> all(argv);
     const int used = get_msg_list(all.subspan(static_cast<size_t>(at),
                                               static_cast<size_t>(argc - at)),
                                   *group);

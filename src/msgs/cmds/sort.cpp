@@ -425,7 +425,7 @@ int ov_sort(int argc, strvec& argv, msg_group* group) {
     const bool piped = (eng.engine_flags & EF_INPUT_PIPED) != 0;
     if (group && (word < argc || piped)) {
         if (word < argc) {
-            std::span<const std::string> rest(argv);
+            std::span<const Word> rest(argv);
             if (get_msg_list(rest.subspan(static_cast<size_t>(word)), *group) < 0) return -1;
         }
         first = msg_group_next(-1, *group);

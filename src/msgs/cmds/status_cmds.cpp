@@ -44,8 +44,8 @@ int help(const std::string& topic) {
 }
 
 // The words after the command word, as get_msg_list takes them.
-std::span<const std::string> words_after(const strvec& argv, int argc, int skip) {
-    std::span<const std::string> all(argv);
+std::span<const Word> words_after(const strvec& argv, int argc, int skip) {
+    std::span<const Word> all(argv);
     const auto n = static_cast<size_t>(argc);
     const auto from = static_cast<size_t>(1 + skip);
     return from >= n ? all.subspan(0, 0) : all.subspan(from, n - from);

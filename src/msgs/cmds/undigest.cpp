@@ -312,7 +312,7 @@ int ov_undigest(int argc, strvec& argv, msg_group* group) {
     }
     msg_folder& folder = current_folder();
     if (folder.mf_group.msg_cnt <= 0) return -1;
-    std::span<const std::string> all(argv);
+    std::span<const Word> all(argv);
     const int used =
         get_msg_list(all.subspan(static_cast<size_t>(at), static_cast<size_t>(argc - at)), *group);
     if (used < 0) return -1;

@@ -95,7 +95,7 @@ int ov_uudecode(int argc, strvec& argv, msg_group* group) {
         else if (w == "-p") r.wanted = std::max(0, std::atoi(value.c_str()));
     }
     msg_folder& folder = current_folder();
-    std::span<const std::string> all(argv);
+    std::span<const Word> all(argv);
     const int used =
         get_msg_list(all.subspan(static_cast<size_t>(at), static_cast<size_t>(argc - at)), *group);
     if (used < 0) return -1;

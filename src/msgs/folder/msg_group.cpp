@@ -225,7 +225,7 @@ int next_msg_in_folder(msg_folder& folder, int i, int step) {
     return next_msg(i, step);
 }
 
-int get_msg_list(std::span<const std::string> words, msg_group& group) {
+int get_msg_list(std::span<const Word> words, msg_group& group) {
     EngineState& st = ov_engine();
     const bool list = !words.empty() && starts_list(words[0]);
     if (current_folder().mf_group.msg_cnt <= 0) {

@@ -20,6 +20,8 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/strvec.h"
+
 struct msg_folder;
 
 struct msg_group {
@@ -101,4 +103,4 @@ void msg_group_clear(msg_group& group);
 // selection of the windows in the windows, else the current message.  -1
 // after a reported error: a list given in an empty folder, or a list that
 // does not parse (the group is then empty).
-[[nodiscard]] int get_msg_list(std::span<const std::string> words, msg_group& group);
+[[nodiscard]] int get_msg_list(std::span<const Word> words, msg_group& group);
