@@ -221,7 +221,7 @@ int ov_from(int argc, strvec& argv, msg_group* group) {
     msg_group& own = current_folder().mf_group;
     int next_word = 1;
     int direction = 0;
-    if (argc > 1 && (argv[1] == "+" || argv[1] == "-")) {
+    if (argc > 1 && !is_data(argv[1]) && (argv[1] == "+" || argv[1] == "-")) {
         direction = argv[1] == "+" ? 1 : -1;
         if (argc == 2) {
             if (direction > 0 && own.mg_current < own.msg_cnt - 1)
@@ -244,12 +244,17 @@ int ov_from(int argc, strvec& argv, msg_group* group) {
             pick.emplace_back("*");
         }
         pick.emplace_back("-f");
-        std::string joined;
+        // The names are one pattern, data when any of them was.
+        Word joined;
         for (int i = next_word; i < argc; ++i) {
             if (!joined.empty()) joined += ' ';
+            if (is_data(argv[static_cast<size_t>(i)]) && !is_data(joined)) {
+                joined.kind = WordKind::data;
+                joined.data_at = joined.size();
+            }
             joined += argv[static_cast<size_t>(i)];
         }
-        pick.push_back(joined);
+        pick.push_back(std::move(joined));
         EngineState& st = ov_engine();
         const uint32_t saved = st.engine_flags;
         st.engine_flags = (st.engine_flags & ~EF_INPUT_PIPED) | EF_OUTPUT_PIPED |

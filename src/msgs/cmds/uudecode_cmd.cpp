@@ -13,6 +13,7 @@
 #include "msgs/folder/folder_state.h"
 #include "msgs/folder/mbox_append.h"
 #include "msgs/folder/msg_group.h"
+#include "shell/cmd_options.h"
 #include "shell/engine_state.h"
 #include "shell/help.h"
 #include "shell/option_list.h"

@@ -218,9 +218,12 @@ std::optional<size_t> str_to_msg_group(std::string_view text, msg_group* group) 
     return ListParser(text, group).run();
 }
 
-std::optional<size_t> parse_msg_list(msg_group& group, std::string_view whole) {
+std::optional<size_t> parse_msg_list(msg_group& group, std::string_view whole,
+                                     size_t data_from) {
     // Blanks before the list are part of it.
     const size_t lead = std::min(whole.find_first_not_of(" \t"), whole.size());
+    // What came from a message is no part of the list.
+    if (data_from < whole.size()) whole = whole.substr(0, std::max(data_from, lead));
     const std::string_view text = whole.substr(lead);
     const size_t cut = list_extent(text);
     std::optional<size_t> end = str_to_msg_group(text.substr(0, cut), &group);
