@@ -21,10 +21,8 @@ const CmdOption* find_letter(std::span<const CmdOption> table, char letter) {
     return nullptr;
 }
 
-const CmdOption* find_long(std::span<const CmdOption> table, std::string_view word) {
-    for (const CmdOption& o : table)
-        if (!o.long_word.empty() && o.long_word == word) return &o;
-    return nullptr;
+bool names_long(const CmdOption& o, std::string_view word) {
+    return !o.long_word.empty() && o.long_word == word;
 }
 
 bool has_digit_letter(std::span<const CmdOption> table) {
@@ -54,8 +52,8 @@ public:
                 break;
             }
             if (is_digit(w[1]) && !has_digit_letter(table_)) break;
-            if (const CmdOption* o = find_long(table_, w)) {
-                i = given(*o, i, {});
+            if (long_word(i)) {
+                ++i;
                 continue;
             }
             if (rules_.unknown_is_operand && w[1] != '?' && !find_letter(table_, w[1])) break;
@@ -66,6 +64,21 @@ public:
     }
 
 private:
+    // The long word at `i`: every row that it names is given, in table
+    // order (only the last may take a value).  False when it names none.
+    bool long_word(size_t& i) {
+        const std::string_view w = argv_[i];
+        bool found = false;
+        size_t next = i + 1;
+        for (const CmdOption& o : table_) {
+            if (!names_long(o, w) || out_.done) continue;
+            found = true;
+            next = given(o, i, {});
+        }
+        if (found) i = next - 1;
+        return found;
+    }
+
     // The letters of the option word at `i`; the index of the next word.
     size_t letters(size_t i) {
         const Word& w = argv_[i];

@@ -37,7 +37,8 @@ struct CmdOption {
     char letter;
     bool takes_value = false;
     // A word that stands for the letter, such as "-nonewline" for "n"
-    // (compared whole, with case); empty for none.
+    // (compared whole, with case); empty for none.  A word that several
+    // rows name stands for all of their letters.
     std::string_view long_word = {};
 };
 
