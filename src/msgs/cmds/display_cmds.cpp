@@ -14,6 +14,7 @@
 #include "msgs/folder/msg_group.h"
 #include "msgs/folder/summary.h"
 #include "shell/cmdline.h"
+#include "shell/cmd_options.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
 #include "shell/help.h"
@@ -109,14 +110,11 @@ int ov_display(int argc, strvec& argv, msg_group* group) {
         return -1;
     }
 
-    int next_word = 1;
-    uint32_t flags;
-    if (argc > 1 && argv[1] == "-N") {
-        flags = DISPLAY_NO_HEADERS;
-        next_word = 2;
-    } else {
-        flags = hdr_display_flags();
-    }
+    static constexpr CmdOption display_options[] = {{'N'}};
+    const CmdOptions options = parse_cmd_options(argv, display_options, {.topic = "read"});
+    if (options.done) return *options.done;
+    int next_word = static_cast<int>(std::min(options.operands, static_cast<size_t>(argc)));
+    uint32_t flags = option_given(options, 'N') ? uint32_t{DISPLAY_NO_HEADERS} : hdr_display_flags();
     if (((st.engine_flags & EF_NO_REFRESH) && st.gui_mode != 0) || equal_nocase(name, "pinup"))
         flags |= DISPLAY_PINUP;
     if (name == "top") flags |= DISPLAY_TOP;

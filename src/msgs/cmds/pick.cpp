@@ -13,6 +13,7 @@
 #include "msgs/folder/folder_state.h"
 #include "msgs/folder/msg_group.h"
 #include "msgs/folder/summary.h"
+#include "shell/cmd_options.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
 #include "shell/help.h"
@@ -203,8 +204,9 @@ int pick_parse_options(std::span<const Word> words, msg_group& input, msg_group&
     ps = PickState{};
     size_t i = 0;
     for (; i < words.size(); ++i) {
-        const std::string& w = words[i];
-        if (w.size() < 2 || (w[0] != '-' && w[0] != '+')) break;
+        const Word& w = words[i];
+        // Text from a message is a pattern, never an option.
+        if (is_data(w) || w.size() < 2 || (w[0] != '-' && w[0] != '+')) break;
         const std::string_view rest = std::string_view(w).substr(1);
         if (is_digit(w[1]) || w[0] == '+') {
             const int n = read_count(rest);
@@ -291,15 +293,13 @@ int pick_parse_options(std::span<const Word> words, msg_group& input, msg_group&
             for (const auto& [c, b] : letters)
                 if (w[1] == c) bit = b;
             if (bit == 0) {
-                error_message(MSG_WARNING, CATMSG(24233), w.c_str());
                 msg_group_clear(result);
-                return -1;
+                return refuse_option("pick", w, "search");
             }
             ps.flags |= bit;
         } else {
-            error_message(MSG_WARNING, CATMSG(24233), w.c_str());
             msg_group_clear(result);
-            return -1;
+            return refuse_option("pick", w, "search");
         }
     }
     return static_cast<int>(i);

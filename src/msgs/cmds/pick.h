@@ -29,9 +29,12 @@
 
 // Reads the options of a search from `words` (the words after the command
 // word) into pick_state(), which it resets first.  -r fills `input` (cleared
-// first unless the input is piped).  Returns the index of the first word of
-// the pattern (words.size() when there is none), or -1 after a reported
-// error; errors marked so clear `result`.
+// first unless the input is piped).  The options end at the first data
+// word: text from a message is a pattern, never an option.  An unknown
+// option is reported as every command reports one (shell/cmd_options.h).
+// Returns the index of the first word of the pattern (words.size() when
+// there is none), or -1 after a reported error; errors marked so clear
+// `result`.
 [[nodiscard]] int pick_parse_options(std::span<const Word> words, msg_group& input,
                                      msg_group& result);
 

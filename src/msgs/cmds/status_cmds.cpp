@@ -177,7 +177,7 @@ int ov_mark(int argc, strvec& argv, msg_group* group) {
     int skip = 0;
     bool priority_form = false;
     uint32_t bits = 0;
-    if (!unmark && argc > 1 && argv[1].starts_with('-')) {
+    if (!unmark && argc > 1 && !is_data(argv[1]) && argv[1].starts_with('-')) {
         const std::string_view text = std::string_view(argv[1]).substr(1);
         if (!text.empty()) {
             bits = parse_priorities(text);
