@@ -407,6 +407,10 @@ int ov_arith(int argc, strvec& argv, msg_group*) {
         error_message(MSG_WARNING, CATMSG(26507), argv[0].c_str());
         return -1;
     }
+    if (is_data(argv[1]) || is_data(argv[2])) {
+        error_message(MSG_WARNING, CATMSG(36102), argv[0].c_str());
+        return -1;
+    }
     const ArithVarStore& store = arith_state().store;
     const std::string& name = argv[1];
     const std::string& op = argv[2];

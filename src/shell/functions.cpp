@@ -211,6 +211,13 @@ int define_function(int argc, strvec& argv) {
         return -1;
     }
     const std::string name = argv[1].substr(0, argv[1].find('('));
+    for (int i = 1; i < argc; ++i) {
+        // The words are the body's lines: text from a message is no command.
+        if (is_data(argv[i])) {
+            error_message(MSG_WARNING, CATMSG(36104), argv[0].c_str());
+            return -1;
+        }
+    }
     int status;
     if (brace + 1 < argc) {
         if (argv[brace + 1] == "}") {

@@ -245,7 +245,24 @@ int ov_alias(int argc, strvec& argv, msg_group*) {
         error_message(MSG_WARNING, CATMSG(27164), name.c_str());
         return -1;
     }
-    int r = option_assign(list, {definition_text(args, list)});
+    // Text from a message never names a definition, and never becomes the
+    // text of a command alias; in an address alias or a header it is data.
+    bool any_data = false;
+    for (const Word& w : args) any_data = any_data || is_data(w);
+    if (any_data && list == OptionListId::cmd_list) {
+        error_message(MSG_WARNING, CATMSG(36104), command.c_str());
+        return -1;
+    }
+    if (is_data(args[0]) && args[0].data_at <= name.size()) {
+        error_message(MSG_WARNING, CATMSG(36102), command.c_str());
+        return -1;
+    }
+    Word definition = definition_text(args, list);
+    if (any_data) {
+        definition.kind = WordKind::data;
+        definition.data_at = std::min(definition.find('=') + 1, definition.size());
+    }
+    int r = option_assign(list, {definition});
     tell_windows_list(list);
     return r < 0 ? -1 : 0;
 }

@@ -349,7 +349,12 @@ int ov_match(int argc, strvec& argv, msg_group*) {
         const auto len = static_cast<size_t>(regs.end[n] - regs.start[n]);
         (void)set_var("__start_" + digit, "=", std::to_string(start));
         (void)set_var("__len_" + digit, "=", std::to_string(len));
-        (void)set_var("__match_" + digit, "=", std::string_view(text).substr(start, len));
+        // A part of text from a message is data still.
+        const std::string_view part = std::string_view(text).substr(start, len);
+        if (is_data(argv[2]))
+            (void)set_data_var("__match_" + digit, part);
+        else
+            (void)set_var("__match_" + digit, "=", part);
     }
     (void)set_var("__matches", "=", std::to_string(took_part - 1));
     return 0;
