@@ -1,5 +1,7 @@
 #include "shell/alias.h"
 
+#include <algorithm>
+
 #include "general/engine_record.h"
 #include "shell/argv.h"
 #include "shell/cmdtab.h"
@@ -35,7 +37,7 @@ void append_word(MarkedLine& line, const Word& word) {
     if (!line.text.empty()) line.text += ' ';
     const size_t at = line.text.size();
     line.text += word;
-    if (is_data(word)) line.data.emplace_back(at, line.text.size());
+    if (is_data(word)) line.data.emplace_back(at + std::min(word.data_at, word.size()), line.text.size());
 }
 
 // Appends the expansion of `words` to `text`.  `own_name` is the alias whose

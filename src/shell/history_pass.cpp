@@ -322,7 +322,8 @@ std::optional<size_t> Reference::expand(size_t pos, size_t end, std::string& out
         if (i > lo) out += ' ';
         const size_t at = out.size();
         out += (*words_)[i];
-        if (marks_ && is_data((*words_)[i])) marks_->emplace_back(at, out.size());
+        const Word& w = (*words_)[i];
+        if (marks_ && is_data(w)) marks_->emplace_back(at + std::min(w.data_at, w.size()), out.size());
         if (trace) traced += (*words_)[i] + " ";
     }
     if (trace) debug_print("history expanding from %s\n", traced.c_str());
@@ -360,12 +361,14 @@ private:
     bool single_quoted(size_t& i, size_t close);
     void double_quoted(size_t& i, size_t close);
 
-    // Whether a data range of the line meets [from, to); the ranges are
-    // asked in ascending order.
-    bool in_data(size_t from, size_t to) {
-        if (!data_) return false;
+    // The first data range of the line that meets [from, to), or null; the
+    // ranges are asked in ascending order.
+    const std::pair<size_t, size_t>* in_data(size_t from, size_t to) {
+        if (!data_) return nullptr;
         while (next_data_ < data_->size() && (*data_)[next_data_].second <= from) ++next_data_;
-        return next_data_ < data_->size() && (*data_)[next_data_].first < to;
+        if (next_data_ < data_->size() && (*data_)[next_data_].first < to)
+            return &(*data_)[next_data_];
+        return nullptr;
     }
 
     std::string_view line_;
@@ -493,10 +496,14 @@ std::optional<HistoryPassResult> Pass::run() {
             prev = c;
             ++i;
         }
-        if (in_data(word_start, i)) {
-            // A data word is one mark, whatever its text holds.
+        if (const auto* range = in_data(word_start, i)) {
+            // A data word is one mark, whatever its text holds.  A word
+            // copied as it stands keeps the user's own text before its data
+            // out of the mark.
             result_.data.resize(marks_before);
-            result_.data.emplace_back(out_start, out.size());
+            const bool as_it_stands = out.size() - out_start == i - word_start;
+            const size_t own = as_it_stands && range->first > word_start ? range->first - word_start : 0;
+            result_.data.emplace_back(out_start + own, out.size());
         }
         ++word_index;
     }
