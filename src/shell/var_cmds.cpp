@@ -126,7 +126,7 @@ int ov_set(int argc, strvec& argv, msg_group* group) {
     const bool unsetting = command.starts_with("un");
     std::span<const Word> args = args_of(argv, argc);
 
-    if (list == OptionListId::set_options && !args.empty()) {
+    if (list == OptionListId::set_options && !args.empty() && !is_data(args[0])) {
         if (!args[0].empty() && args[0][0] == '?') return show_help(args[0].substr(1));
         if (args[0] == "-" || args[0] == "--") {
             if (const VarHooks& h = var_hooks(); h.replace_positional)
@@ -219,7 +219,7 @@ int ov_alias(int argc, strvec& argv, msg_group*) {
         print_option_list(list);
         return 0;
     }
-    if (args[0] == "-q") {
+    if (!is_data(args[0]) && args[0] == "-q") {
         for (const std::string& name : args.subspan(1))
             if (find_option(list, name)) return 1;
         return 0;
