@@ -20,6 +20,13 @@ $ set y = $x ; eval echo [$y]
 $ set unix ; eval $x ; calc $status
 > hi ; set unix ; touch CANARY: text from a message is not a command
 > -1
+# So does an argument of a function, as $1, as $* and through eval.
+$ function run() { '$1' '$*' 'eval $*' 'eval echo "[$*]"' }
+$ run $[%s]
+> hi ; set unix ; touch CANARY: text from a message is not a command
+> hi ; set unix ; touch CANARY: text from a message is not a command
+> hi ; set unix ; touch CANARY: text from a message is not a command
+> [hi ; set unix ; touch CANARY]
 # The name of a variable is never taken from a message.
 $ set $[%s]
 > hi ; set unix ; touch CANARY: text from a message cannot name a variable
