@@ -188,7 +188,7 @@ void run_startup_scripts(const CmdLineOptions& opts) {
         st.last_status = ov_source(2, words, nullptr);
     }
     if (!opts.commands.empty())
-        st.last_status = source_stream("command line args", instream_open(opts.commands));
+        st.last_status = source_stream("command line args", instream_open(word_texts(opts.commands)));
 }
 
 void send_mode(const CmdLineOptions& opts) {
@@ -391,7 +391,7 @@ int execute_cmd(const strvec& argv) {
     EngineState& st = ov_engine();
     const uint32_t had = st.engine_flags & EF_IN_LIST;
     st.engine_flags |= EF_IN_LIST;
-    const run_result run = run_program(argv, {.program_takes_interrupts = true});
+    const run_result run = run_program(word_texts(argv), {.program_takes_interrupts = true});
     st.engine_flags = (st.engine_flags & ~EF_IN_LIST) | had;
     if (!run.started) {
         errno = run.error;

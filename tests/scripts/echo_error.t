@@ -77,7 +77,8 @@ $ echo -f nosuchdir/out.txt x ; calc $status
 >~ echo: .*No such file or directory.*
 > -1
 $ echo -f ; calc $status
-> echo: -f needs the name of a file
+> echo: option -f needs a value
+> Usage: echo [-d] [-u] [-n] [-h | -p] [-f file] text ...
 > -1
 # A text longer than one piece of output comes out whole.
 $ set s = '' i = 0

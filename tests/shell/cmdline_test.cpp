@@ -340,7 +340,7 @@ TEST_F(CmdLine, HelpComesBeforeTheRowsChecks) {
     EXPECT_EQ(cmd_line("disable -?", nullptr), 1);  // even while disabled
     EXPECT_EQ(cmd_line("? d", nullptr), 0);  // "d" is no command here: a notice
     EXPECT_EQ(cmd_line("? rec ; rec", nullptr), 0);
-    EXPECT_EQ(gui.rec().help_topics, (strvec{"needy", "disable", "rec"}));
+    EXPECT_EQ(gui.rec().help_topics, (std::vector<std::string>{"needy", "disable", "rec"}));
     EXPECT_TRUE(calls.size() == 1 && calls[0].argv == strvec{"rec"});
 }
 

@@ -14,6 +14,7 @@
 #include "msgs/folder/msg_group.h"
 #include "msgs/folder/summary.h"
 #include "shell/cmdline.h"
+#include "shell/cmd_options.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
 #include "shell/help.h"
@@ -34,8 +35,8 @@ int help(const std::string& topic) {
     return print_help(0, topic, command_help_file());
 }
 
-std::span<const std::string> words_from(const strvec& argv, int argc, int from) {
-    std::span<const std::string> all(argv);
+std::span<const Word> words_from(const strvec& argv, int argc, int from) {
+    std::span<const Word> all(argv);
     const auto n = static_cast<size_t>(argc);
     const auto f = static_cast<size_t>(from);
     return f >= n ? all.subspan(0, 0) : all.subspan(f, n - f);
@@ -109,14 +110,11 @@ int ov_display(int argc, strvec& argv, msg_group* group) {
         return -1;
     }
 
-    int next_word = 1;
-    uint32_t flags;
-    if (argc > 1 && argv[1] == "-N") {
-        flags = DISPLAY_NO_HEADERS;
-        next_word = 2;
-    } else {
-        flags = hdr_display_flags();
-    }
+    static constexpr CmdOption display_options[] = {{'N'}};
+    const CmdOptions options = parse_cmd_options(argv, display_options, {.topic = "read"});
+    if (options.done) return *options.done;
+    int next_word = static_cast<int>(std::min(options.operands, static_cast<size_t>(argc)));
+    uint32_t flags = option_given(options, 'N') ? uint32_t{DISPLAY_NO_HEADERS} : hdr_display_flags();
     if (((st.engine_flags & EF_NO_REFRESH) && st.gui_mode != 0) || equal_nocase(name, "pinup"))
         flags |= DISPLAY_PINUP;
     if (name == "top") flags |= DISPLAY_TOP;
@@ -221,7 +219,7 @@ int ov_from(int argc, strvec& argv, msg_group* group) {
     msg_group& own = current_folder().mf_group;
     int next_word = 1;
     int direction = 0;
-    if (argc > 1 && (argv[1] == "+" || argv[1] == "-")) {
+    if (argc > 1 && !is_data(argv[1]) && (argv[1] == "+" || argv[1] == "-")) {
         direction = argv[1] == "+" ? 1 : -1;
         if (argc == 2) {
             if (direction > 0 && own.mg_current < own.msg_cnt - 1)
@@ -244,12 +242,17 @@ int ov_from(int argc, strvec& argv, msg_group* group) {
             pick.emplace_back("*");
         }
         pick.emplace_back("-f");
-        std::string joined;
+        // The names are one pattern, data when any of them was.
+        Word joined;
         for (int i = next_word; i < argc; ++i) {
             if (!joined.empty()) joined += ' ';
+            if (is_data(argv[static_cast<size_t>(i)]) && !is_data(joined)) {
+                joined.kind = WordKind::data;
+                joined.data_at = joined.size();
+            }
             joined += argv[static_cast<size_t>(i)];
         }
-        pick.push_back(joined);
+        pick.push_back(std::move(joined));
         EngineState& st = ov_engine();
         const uint32_t saved = st.engine_flags;
         st.engine_flags = (st.engine_flags & ~EF_INPUT_PIPED) | EF_OUTPUT_PIPED |

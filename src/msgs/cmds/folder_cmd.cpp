@@ -24,8 +24,8 @@
 #include "msgs/folder/msg_group.h"
 #include "msgs/mime/mail_result.h"
 #include "shell/cmdline.h"
+#include "shell/cmd_options.h"
 #include "shell/cmdtab.h"
-#include "shell/cparse.h"
 #include "shell/delivery.h"
 #include "shell/engine_main.h"
 #include "shell/engine_state.h"
@@ -56,13 +56,6 @@ bool is_mailbox(const std::string& path) {
 struct TreatedStat {
     struct stat st {};
     uint32_t kind = 0;
-};
-
-constexpr LongOption folder_long_options[] = {
-    {"-add", "-a"},       {"-delete", "-d"},   {"-external", "-nx"}, {"-filter", "-f"},
-    {"-index", "-x"},     {"-list", "-l"},     {"-nofilter", "-F"},  {"-noindex", "-X"},
-    {"-noheaders", "-N"}, {"-noupdate", "-n"}, {"-nowatch", "-W"},   {"-readonly", "-r"},
-    {"-shut", "-s"},      {"-watch", "-w"},
 };
 
 bool fullscreen() {
@@ -98,146 +91,346 @@ std::optional<std::string> folder_path(const std::string& arg) {
 
 }  // namespace
 
-int ov_folder(int argc, strvec& argv, msg_group* group) {
-    EngineState& st = ov_engine();
-    FolderState& fs = folder_state();
-    const std::string cmd = argc > 0 && !argv.empty() ? argv[0] : "folder";
-    const bool update = cmd == "update";
-    const bool closing = cmd == "close" || cmd == "shut";
-    int add = cmd == "open" ? 2 : 0;
-    uint32_t flags = closing ? uint32_t{OF_CLOSE} : 0;
-    if ((update || closing) && (st.engine_flags & EF_NO_REFRESH)) return -1;
-    if (st.engine_flags & EF_INPUT_PIPED) {
-        error_message(MSG_WARNING, CATMSG(23879), cmd.c_str());
-        return -1;
-    }
+namespace {
 
+constexpr CmdOption folder_options[] = {
+    {'a', false, "-add"},      {'T'},
+    {'d', false, "-delete"},   {'s', false, "-shut"},
+    {'f', false, "-filter"},   {'F', false, "-nofilter"},
+    {'x', false, "-index"},    {'X', false, "-noindex"},
+    {'l', false, "-list"},     {'N', false, "-noheaders"},
+    {'n', false, "-noupdate"}, {'n', false, "-external"},
+    {'x', false, "-external"}, {'w', false, "-watch"},
+    {'W', false, "-nowatch"},  {'r', false, "-readonly"},
+};
+
+// One run of folder, open, update or close: the command and its options.
+struct FolderRequest {
+    bool update = false;
+    bool closing = false;  // close (or shut) by its name
+    int add = 0;           // 2 for open; 1 after -a or -T
+    uint32_t flags = 0;
     bool readonly = false;
     bool index_letter = false;
     bool any_option = false;
     bool explicit_add = false;
-    const auto count =
-        static_cast<int>(std::min(argv.size(), static_cast<size_t>(std::max(argc, 0))));
-    int first = 1;
-    for (; first < count; ++first) {
-        std::string word = argv[static_cast<size_t>(first)];
-        if (word == "!") {
+    int first = 1;  // the index of the first folder name
+    int count = 0;  // the words of the command
+};
+
+// Takes one option letter; false when it does not go with the command or
+// with a letter before it (refused without a word, as the command always
+// has).
+bool take_folder_letter(FolderRequest& rq, char c) {
+    uint32_t& flags = rq.flags;
+    switch (c) {
+        case 'a':
+        case 'T':
+            if (rq.update || rq.closing) return false;
+            if (c == 'T') flags |= OF_NEVER_UPDATE;
+            if (!rq.add) rq.add = 1;
+            rq.explicit_add = true;
+            return true;
+        case 'd':
+        case 's':
+            if (rq.update || rq.add) return false;
+            flags |= OF_CLOSE;
+            return true;
+        case 'f':
+        case 'F':
+            if (rq.update || (flags & OF_CLOSE)) return false;
+            if (c == 'f')
+                flags = (flags | OF_FILTER) & ~uint32_t{OF_NO_FILTER};
+            else
+                flags = (flags | OF_NO_FILTER) & ~uint32_t{OF_FILTER};
+            return true;
+        case 'x':
+        case 'X':
+            flags |= c == 'x' ? OF_INDEX : OF_NO_INDEX;
+            rq.index_letter = true;
+            return true;
+        case 'l':
+            flags |= OF_LIST;
+            return true;
+        case 'N':
+            if (!fullscreen()) flags |= OF_NO_HEADERS;
+            return true;
+        case 'n':
             flags |= OF_NO_UPDATE;
-            any_option = true;
+            return true;
+        case 'w':
+            flags = (flags | OF_WATCH) & ~uint32_t{OF_NO_WATCH};
+            return true;
+        case 'W':
+            flags = (flags | OF_NO_WATCH) & ~uint32_t{OF_WATCH};
+            return true;
+        case 'r':
+            rq.readonly = true;
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The options and the "!" words among them (no update); the status to
+// return at once, or nothing.
+std::optional<int> read_folder_options(const strvec& argv, FolderRequest& rq) {
+    auto at = static_cast<size_t>(1);
+    const auto count = static_cast<size_t>(rq.count);
+    for (;;) {
+        if (at < count && !is_data(argv[at]) && argv[at] == "!") {
+            rq.flags |= OF_NO_UPDATE;
+            rq.any_option = true;
+            ++at;
             continue;
         }
-        if (word.size() < 2 || word[0] != '-') break;
-        map_long_options(word, folder_long_options);
-        any_option = true;
-        for (size_t k = 1; k < word.size(); ++k) {
-            const char c = word[k];
-            bool rest_ignored = false;
-            switch (c) {
-                case 'a':
-                case 'T':
-                    if (update || closing) return -1;
-                    if (c == 'T') flags |= OF_NEVER_UPDATE;
-                    if (!add) add = 1;
-                    explicit_add = true;
-                    rest_ignored = c == 'a';
-                    break;
-                case 'd':
-                case 's':
-                    if (update || add) return -1;
-                    flags |= OF_CLOSE;
-                    rest_ignored = true;
-                    break;
-                case 'f':
-                case 'F':
-                    if (update || (flags & OF_CLOSE)) return -1;
-                    if (c == 'f')
-                        flags = (flags | OF_FILTER) & ~uint32_t{OF_NO_FILTER};
-                    else
-                        flags = (flags | OF_NO_FILTER) & ~uint32_t{OF_FILTER};
-                    break;
-                case 'x':
-                    flags |= OF_INDEX;
-                    index_letter = true;
-                    break;
-                case 'X':
-                    flags |= OF_NO_INDEX;
-                    index_letter = true;
-                    break;
-                case 'l':
-                    flags |= OF_LIST;
-                    rest_ignored = true;
-                    break;
-                case 'N':
-                    if (!fullscreen()) flags |= OF_NO_HEADERS;
-                    break;
-                case 'n':
-                    flags |= OF_NO_UPDATE;
-                    break;
-                case 'w':
-                    flags = (flags | OF_WATCH) & ~uint32_t{OF_NO_WATCH};
-                    break;
-                case 'W':
-                    flags = (flags | OF_NO_WATCH) & ~uint32_t{OF_WATCH};
-                    break;
-                case 'r':
-                    readonly = true;
-                    break;
-                case '?':
-                    return print_help(0, "folder", command_help_file());
-                default:
-                    return -1;
+        const CmdOptions parsed = parse_cmd_options(argv, folder_options, {}, at);
+        if (parsed.done) return parsed.done;
+        for (const GivenOption& g : parsed.given) {
+            rq.any_option = true;
+            if (!take_folder_letter(rq, g.letter)) return -1;
+        }
+        if (parsed.operands <= at) break;
+        at = parsed.operands;
+    }
+    rq.first = static_cast<int>(std::min(at, count));
+    return std::nullopt;
+}
+
+// Without a folder name: the command's own answer (a listing, or -1), or
+// nothing when it acts on the current folder, whose name is then `path`.
+std::optional<int> without_a_name(const FolderRequest& rq, std::string& path) {
+    EngineState& st = ov_engine();
+    FolderState& fs = folder_state();
+    const bool close_mode = (rq.flags & OF_CLOSE) != 0;
+    const bool current_open =
+        !current_folder().mf_name.empty() && (current_folder().mf_flags & MF_IN_USE);
+    if (!rq.update && !rq.any_option && !rq.readonly && !close_mode) {
+        if (st.gui_mode > 1) {
+            (void)lookup_folder(nullptr, -1, LF_LIST);
+        } else {
+            print_folder_status(false);
+        }
+        return 0;
+    }
+    if (!rq.update && (rq.flags & OF_LIST)) {
+        for (int i = 0; i < open_folder_slots(); ++i)
+            if (in_use(fs.open_folders[static_cast<size_t>(i)]))
+                print("%s\n", format_folder_title(i, nullptr).c_str());
+        return 0;
+    }
+    if (!current_open) return -1;
+    path = current_folder().mf_name;
+    return std::nullopt;
+}
+
+// The open folder of `path`, or null.
+msg_folder* open_folder_of(const std::string& path) {
+    for (msg_folder* f : folder_state().open_folders)
+        if (in_use(f) && f->mf_name == path) return f;
+    return nullptr;
+}
+
+// What the file of the folder is: its stat and kind, a missing file of an
+// open folder treated as an empty one.  Nothing when the command stops
+// here (reported, or declined).
+std::optional<TreatedStat> examine_folder(const std::string& path, msg_folder* fld,
+                                          const FolderRequest& rq) {
+    FolderState& fs = folder_state();
+    const bool close_mode = (rq.flags & OF_CLOSE) != 0;
+    TreatedStat t;
+    errno = 0;
+    if (fld && (fld->mf_flags & MF_PRESERVED_COPY)) {
+        t.st.st_mode = S_IFREG | 0444;
+        t.st.st_size = static_cast<off_t>(fld->mf_csize);
+        t.kind = fld->mf_type;
+    } else {
+        t.kind = test_folder(path, &t.st);
+    }
+    const int err = errno;
+    const bool unreadable = t.kind != FK_MISSING &&
+                            !(fld && (fld->mf_flags & MF_PRESERVED_COPY)) &&
+                            access(path.c_str(), R_OK) != 0;
+    if (!(t.kind == FK_NOT_FOLDER || (t.kind & FK_MISSING) || unreadable)) return t;
+    const int why = t.kind == FK_MISSING ? (err ? err : ENOENT) : (unreadable ? EACCES : err);
+    if (close_mode && fld) {
+        errno = why;
+        if ((fld->mf_flags & MF_NEVER_UPDATE) ||
+            ask_confirm(8, CATMSG(24406), path.c_str(), strerror(why)) == 1) {
+            t.st = {};
+            t.st.st_mode = S_IFREG | 0600;
+            t.st.st_uid = geteuid();
+            t.kind = FK_EMPTY;
+            return t;
+        }
+        return std::nullopt;
+    }
+    if (!fld) {
+        if (!close_mode) {
+            errno = why;
+            if (t.kind == FK_NOT_FOLDER && !unreadable) {
+                error_message(MSG_WARNING, CATMSG(23883), path.c_str());
+            } else if (!is_mailbox(path)) {
+                error_message(MSG_SYS_ERROR, CATMSG(24309), path.c_str());
+            } else if (why == ENOENT && fs.current_folder == &fs.empty_folder) {
+                // No system mailbox yet at the start is no mail:
+                // the engine stays in the empty folder.
+            } else if (why == ENOENT) {
+                error_message(MSG_WARNING,
+                              "Could not read your mailbox, \"%s\":\n%s\n\nTo define your "
+                              "mailbox, use the Setup option on the Orvex\nlogin dialog.  If "
+                              "you need additional help, contact your\nsystem administrator.",
+                              path.c_str(), strerror(why));
+            } else {
+                error_message(MSG_SYS_ERROR, CATMSG(24447), path.c_str());
             }
-            if (rest_ignored) break;
+        }
+        return std::nullopt;
+    }
+    if (t.kind == FK_MISSING && why == ENOENT && !(fld->mf_flags & MF_READONLY)) {
+        t.st = {};
+        t.st.st_mode = S_IFREG | ((fld->mf_flags & MF_NEVER_UPDATE) ? 0400 : 0600);
+        t.st.st_uid = geteuid();
+        t.kind = FK_EMPTY;
+        if (!rq.update && !(fld->mf_flags & MF_NEVER_UPDATE)) {
+            errno = why;
+            error_message(MSG_SYS_ERROR, "%s", abbrev_path(path).c_str());
         }
     }
-    const bool close_mode = (flags & OF_CLOSE) != 0;
+    return t;
+}
+
+// Closes the open folder `fld`; when it was the current one, the folder
+// before it (or the one of the lowest slot) becomes current.
+int close_one(msg_folder& fld, uint32_t fl, msg_group* group) {
+    FolderState& fs = folder_state();
+    const bool was_current = fs.current_folder == &fld;
+    msg_folder* prev = nullptr;
+    if (was_current && !fs.prev_folder_name.empty())
+        for (msg_folder* f : fs.open_folders)
+            if (in_use(f) && f != &fld && f->mf_name == fs.prev_folder_name) prev = f;
+    int result = mail_report(shut_folder(fld, fl, CATMSG(23885)));
+    fl &= ~uint32_t{OF_READONLY};
+    if (result >= 0 && was_current) {
+        msg_folder* next = prev;
+        for (msg_folder* f : fs.open_folders)
+            if (!next && in_use(f)) next = f;
+        result = next ? mail_report(change_folder(*next, group, fl | OF_NO_HEADERS)) : 0;
+    }
+    return result;
+}
+
+// The slot a folder that is not open goes to, and the flags of its first
+// load; null (reported) when there is none.
+msg_folder* slot_for(const std::string& path, const TreatedStat& t, const FolderRequest& rq,
+                     uint32_t& fl) {
+    FolderState& fs = folder_state();
+    msg_folder* fld = nullptr;
+    if (rq.add) {
+        fld = new_folder_slot(is_mailbox(path) ? 0 : 1, t.kind);
+        fl |= OF_FRESH;
+    } else if (rq.update) {
+        error_message(MSG_WARNING, CATMSG(23884), path.c_str());
+        return nullptr;
+    } else if (is_mailbox(path)) {
+        fld = new_folder_slot(0, t.kind);
+        fl |= OF_FRESH;
+    } else if (fs.current_folder == &fs.empty_folder ||
+               (fs.current_folder == &fs.spool_folder && in_use(&fs.spool_folder)) ||
+               !in_use(fs.current_folder)) {
+        fld = new_folder_slot(1, t.kind);
+        fl |= OF_FRESH;
+    } else {
+        fld = fs.current_folder;
+        if (!in_use(fld)) fl |= OF_FRESH;
+    }
+    return fld;
+}
+
+// Opens, changes to, updates, lists or closes the folder of `path`.
+int folder_one(FolderRequest& rq, const std::string& path, msg_group* group) {
+    EngineState& st = ov_engine();
+    const bool close_mode = (rq.flags & OF_CLOSE) != 0;
+    uint32_t fl = rq.flags;
+    if (const char* queue = get_var("mail_queue"); queue && *queue) {
+        ExpandedPath q = expand_path(queue, IfMissing::accept);
+        if (q.kind != PathKind::error && q.text == path) fl |= OF_QUEUE;
+    }
+    if (!rq.update && !close_mode && get_var("use_pop") && is_mailbox(path)) (void)touch_file(path);
+
+    msg_folder* fld = open_folder_of(path);
+    if (close_mode && !fld) return -1;
+    if (rq.update && fld && (fld->mf_flags & MF_READONLY)) rq.readonly = true;
+    const std::optional<TreatedStat> t = examine_folder(path, fld, rq);
+    if (!t) return -1;
+
+    if (rq.readonly || check_access(&t->st, S_IWUSR) != 0)
+        fl |= OF_READONLY;
+    else
+        fl &= ~uint32_t{OF_READONLY};
+    if (!rq.add) fl &= ~uint32_t{OF_FRESH};
+
+    if (fl & OF_LIST) {
+        // A named folder that is open is listed by its title.
+        if (fld) print("%s\n", format_folder_title(fld->mf_slot, fld).c_str());
+        return 0;
+    }
+    if (fld && !rq.update && !close_mode) return mail_report(change_folder(*fld, group, fl));
+    if (!fld) {
+        fld = slot_for(path, *t, rq, fl);
+        if (!fld) return -1;
+    }
+    if ((st.engine_flags & EF_NO_REFRESH) && !close_mode) fl |= OF_FRESH;
+    const int result = confirm_update(fld, fl, rq.update);
+    if (result < 0) return result;
+    if (close_mode) return close_one(*fld, fl, group);
+    std::string opened = path;
+    return mail_report(
+        open_folder(&opened, *fld, group, fl, static_cast<int64_t>(t->st.st_size), rq.update));
+}
+
+}  // namespace
+
+int ov_folder(int argc, strvec& argv, msg_group* group) {
+    EngineState& st = ov_engine();
+    const std::string cmd = argc > 0 && !argv.empty() ? argv[0] : "folder";
+    FolderRequest rq;
+    rq.update = cmd == "update";
+    rq.closing = cmd == "close" || cmd == "shut";
+    rq.add = cmd == "open" ? 2 : 0;
+    rq.flags = rq.closing ? uint32_t{OF_CLOSE} : 0;
+    if ((rq.update || rq.closing) && (st.engine_flags & EF_NO_REFRESH)) return -1;
+    if (st.engine_flags & EF_INPUT_PIPED) {
+        error_message(MSG_WARNING, CATMSG(23879), cmd.c_str());
+        return -1;
+    }
+    rq.count = static_cast<int>(std::min(argv.size(), static_cast<size_t>(std::max(argc, 0))));
+    if (!argv.empty()) {
+        if (std::optional<int> status = read_folder_options(argv, rq)) return *status;
+    }
+
+    const bool close_mode = (rq.flags & OF_CLOSE) != 0;
     if (!(st.engine_flags & EF_INTERACTIVE)) {
         error_message(MSG_WARNING, CATMSG(23880), cmd.c_str());
         return -1;
     }
-    const bool has_arg = first < count;
-    if (!has_arg && (explicit_add || (index_letter && !update && !close_mode))) {
+    const bool has_arg = rq.first < rq.count;
+    if (!has_arg && (rq.explicit_add || (rq.index_letter && !rq.update && !close_mode))) {
         error_message(MSG_WARNING, "%s", CATMSG(23881));
         return -1;
     }
-    if (!has_arg && add == 2) add = 0;
-    if (update) flags |= OF_NO_HEADERS;
+    if (!has_arg && rq.add == 2) rq.add = 0;
+    if (rq.update) rq.flags |= OF_NO_HEADERS;
     if (st.gui_mode > 1) gui_wait_cursor(true);
     int result = 0;
     {
         TaskScope task(TASK_START | TASK_QUIET, nullptr, 0);
-        for (int arg = first;; ++arg) {
-            uint32_t fl = flags;
+        for (int arg = rq.first;; ++arg) {
             std::string path;
             if (!has_arg) {
-                if (update) {
-                    if (current_folder().mf_name.empty() ||
-                        !(current_folder().mf_flags & MF_IN_USE)) {
-                        result = -1;
-                        break;
-                    }
-                    path = current_folder().mf_name;
-                } else if (!any_option && !readonly && !close_mode) {
-                    if (st.gui_mode > 1) {
-                        (void)lookup_folder(nullptr, -1, LF_LIST);
-                    } else {
-                        print_folder_status(false);
-                    }
-                    result = 0;
+                if (std::optional<int> answer = without_a_name(rq, path)) {
+                    result = *answer;
                     break;
-                } else if (fl & OF_LIST) {
-                    for (int i = 0; i < open_folder_slots(); ++i)
-                        if (in_use(fs.open_folders[static_cast<size_t>(i)]))
-                            print("%s\n", format_folder_title(i, nullptr).c_str());
-                    result = 0;
-                    break;
-                } else {
-                    if (current_folder().mf_name.empty() ||
-                        !(current_folder().mf_flags & MF_IN_USE)) {
-                        result = -1;
-                        break;
-                    }
-                    path = current_folder().mf_name;
                 }
             } else {
                 std::optional<std::string> p = folder_path(argv[static_cast<size_t>(arg)]);
@@ -247,157 +440,10 @@ int ov_folder(int argc, strvec& argv, msg_group* group) {
                 }
                 path = *p;
             }
-
-            if (const char* queue = get_var("mail_queue"); queue && *queue) {
-                ExpandedPath q = expand_path(queue, IfMissing::accept);
-                if (q.kind != PathKind::error && q.text == path) fl |= OF_QUEUE;
-            }
-            if (!update && !close_mode && get_var("use_pop") && is_mailbox(path))
-                (void)touch_file(path);
-
-            msg_folder* fld = nullptr;
-            for (msg_folder* f : fs.open_folders)
-                if (in_use(f) && f->mf_name == path) {
-                    fld = f;
-                    break;
-                }
-            if (close_mode && !fld) {
-                result = -1;
-                break;
-            }
-            if (update && fld && (fld->mf_flags & MF_READONLY)) readonly = true;
-
-            TreatedStat t;
-            errno = 0;
-            if (fld && (fld->mf_flags & MF_PRESERVED_COPY)) {
-                t.st.st_mode = S_IFREG | 0444;
-                t.st.st_size = static_cast<off_t>(fld->mf_csize);
-                t.kind = fld->mf_type;
-            } else {
-                t.kind = test_folder(path, &t.st);
-            }
-            const int err = errno;
-            const bool unreadable = t.kind != FK_MISSING &&
-                                    !(fld && (fld->mf_flags & MF_PRESERVED_COPY)) &&
-                                    access(path.c_str(), R_OK) != 0;
-            if (t.kind == FK_NOT_FOLDER || (t.kind & FK_MISSING) || unreadable) {
-                const int why =
-                    t.kind == FK_MISSING ? (err ? err : ENOENT) : (unreadable ? EACCES : err);
-                if (close_mode && fld) {
-                    errno = why;
-                    if ((fld->mf_flags & MF_NEVER_UPDATE) ||
-                        ask_confirm(8, CATMSG(24406), path.c_str(), strerror(why)) == 1) {
-                        t.st = {};
-                        t.st.st_mode = S_IFREG | 0600;
-                        t.st.st_uid = geteuid();
-                        t.kind = FK_EMPTY;
-                    } else {
-                        result = -1;
-                        break;
-                    }
-                } else if (!fld) {
-                    if (!close_mode) {
-                        errno = why;
-                        if (t.kind == FK_NOT_FOLDER && !unreadable) {
-                            error_message(MSG_WARNING, CATMSG(23883), path.c_str());
-                        } else if (!is_mailbox(path)) {
-                            error_message(MSG_SYS_ERROR, CATMSG(24309), path.c_str());
-                        } else if (why == ENOENT && fs.current_folder == &fs.empty_folder) {
-                            // No system mailbox yet at the start is no mail:
-                            // the engine stays in the empty folder.
-                        } else if (why == ENOENT) {
-                            error_message(
-                                MSG_WARNING,
-                                "Could not read your mailbox, \"%s\":\n%s\n\nTo define your "
-                                "mailbox, use the Setup option on the Orvex\nlogin dialog.  If "
-                                "you need additional help, contact your\nsystem administrator.",
-                                path.c_str(), strerror(why));
-                        } else {
-                            error_message(MSG_SYS_ERROR, CATMSG(24447), path.c_str());
-                        }
-                    }
-                    result = -1;
-                    break;
-                } else if (t.kind == FK_MISSING && why == ENOENT &&
-                           !(fld->mf_flags & MF_READONLY)) {
-                    t.st = {};
-                    t.st.st_mode = S_IFREG | ((fld->mf_flags & MF_NEVER_UPDATE) ? 0400 : 0600);
-                    t.st.st_uid = geteuid();
-                    t.kind = FK_EMPTY;
-                    if (!update && !(fld->mf_flags & MF_NEVER_UPDATE)) {
-                        errno = why;
-                        error_message(MSG_SYS_ERROR, "%s", abbrev_path(path).c_str());
-                    }
-                }
-            }
-
-            if (readonly || check_access(&t.st, S_IWUSR) != 0)
-                fl |= OF_READONLY;
-            else
-                fl &= ~uint32_t{OF_READONLY};
-            if (!add) fl &= ~uint32_t{OF_FRESH};
-
-            if (fl & OF_LIST) {
-                // A named folder that is open is listed by its title.
-                if (fld) print("%s\n", format_folder_title(fld->mf_slot, fld).c_str());
-                result = 0;
-            } else if (fld && !update && !close_mode) {
-                result = mail_report(change_folder(*fld, group, fl));
-            } else {
-                if (!fld) {
-                    if (add) {
-                        fld = new_folder_slot(is_mailbox(path) ? 0 : 1, t.kind);
-                        fl |= OF_FRESH;
-                    } else if (update) {
-                        error_message(MSG_WARNING, CATMSG(23884), path.c_str());
-                        result = -1;
-                        break;
-                    } else if (is_mailbox(path)) {
-                        fld = new_folder_slot(0, t.kind);
-                        fl |= OF_FRESH;
-                    } else if (fs.current_folder == &fs.empty_folder ||
-                               (fs.current_folder == &fs.spool_folder &&
-                                in_use(&fs.spool_folder)) ||
-                               !in_use(fs.current_folder)) {
-                        fld = new_folder_slot(1, t.kind);
-                        fl |= OF_FRESH;
-                    } else {
-                        fld = fs.current_folder;
-                        if (!in_use(fld)) fl |= OF_FRESH;
-                    }
-                    if (!fld) {
-                        result = -1;
-                        break;
-                    }
-                }
-                if ((st.engine_flags & EF_NO_REFRESH) && !close_mode) fl |= OF_FRESH;
-                result = confirm_update(fld, fl, update);
-                if (result < 0) break;
-                if (close_mode) {
-                    const bool was_current = fs.current_folder == fld;
-                    msg_folder* prev = nullptr;
-                    if (was_current && !fs.prev_folder_name.empty())
-                        for (msg_folder* f : fs.open_folders)
-                            if (in_use(f) && f != fld && f->mf_name == fs.prev_folder_name)
-                                prev = f;
-                    result = mail_report(shut_folder(*fld, fl, CATMSG(23885)));
-                    fl &= ~uint32_t{OF_READONLY};
-                    if (result >= 0 && was_current) {
-                        msg_folder* next = prev;
-                        for (msg_folder* f : fs.open_folders)
-                            if (!next && in_use(f)) next = f;
-                        if (next)
-                            result = mail_report(change_folder(*next, group, fl | OF_NO_HEADERS));
-                        else
-                            result = 0;
-                    }
-                } else {
-                    result = mail_report(open_folder(&path, *fld, group, fl,
-                                                     static_cast<int64_t>(t.st.st_size), update));
-                }
-            }
+            result = folder_one(rq, path, group);
             if (result < 0) break;
-            if (!(update || add || close_mode || (fl & OF_LIST)) || !has_arg || arg + 1 >= count)
+            if (!(rq.update || rq.add || close_mode || (rq.flags & OF_LIST)) || !has_arg ||
+                arg + 1 >= rq.count)
                 break;
         }
     }

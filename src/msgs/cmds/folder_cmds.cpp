@@ -19,6 +19,7 @@
 #include "msgs/cmds/undigest.h"
 #include "msgs/cmds/uudecode_cmd.h"
 #include "shell/cmdline.h"
+#include "shell/cmd_options.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
 #include "shell/help.h"
@@ -141,12 +142,11 @@ int ov_merge(int argc, strvec& argv, msg_group*) {
         error_message(MSG_WARNING, CATMSG(23934), cmd.c_str(), name.c_str());
         return -1;
     }
-    bool list = true;
-    int at = 1;
-    for (; at < argc && argv[static_cast<size_t>(at)].starts_with("-"); ++at) {
-        if (argv[static_cast<size_t>(at)] == "-?") return print_help(0, "merge", command_help_file());
-        if (argv[static_cast<size_t>(at)] == "-N") list = false;
-    }
+    static constexpr CmdOption merge_options[] = {{'N'}};
+    const CmdOptions options = parse_cmd_options(argv, merge_options, {.topic = "merge"});
+    if (options.done) return *options.done;
+    const bool list = !option_given(options, 'N');
+    const int at = static_cast<int>(std::min(options.operands, static_cast<size_t>(argc)));
     if (at >= argc) return 0;
     if (st.engine_flags & EF_SEND_MODE) {
         error_message(MSG_WARNING, "%s", CATMSG(23935));

@@ -13,6 +13,7 @@
 #include "general/catalog.h"
 #include "general/report.h"
 #include "msgs/addr/addrs.h"
+#include "msgs/cmds/save_cmds.h"
 #include "msgs/folder/dates.h"
 #include "msgs/cmds/folder_cmds.h"
 #include "msgs/folder/folder_format.h"
@@ -22,6 +23,7 @@
 #include "msgs/folder/mbox_append.h"
 #include "msgs/mime/mail_result.h"
 #include "msgs/folder/msg_group.h"
+#include "shell/cmd_options.h"
 #include "shell/engine_state.h"
 #include "shell/help.h"
 #include "shell/msgout.h"
@@ -291,34 +293,24 @@ int split_digest(int n, AppendFile& out, std::string_view separator) {
     return count;
 }
 
+constexpr CmdOption undigest_options[] = {{'m'}, {'p', true}};
+
 }  // namespace
 
 int ov_undigest(int argc, strvec& argv, msg_group* group) {
-    bool merge = false;
-    std::string separator = "--------";
-    int at = 1;
-    for (; at < argc && argv[static_cast<size_t>(at)].starts_with("-"); ++at) {
-        const std::string& w = argv[static_cast<size_t>(at)];
-        if (w == "-m") {
-            if (current_folder().mf_flags & MF_READONLY) {
-                error_message(MSG_WARNING, "%s", CATMSG(23937));
-                return -1;
-            }
-            merge = true;
-        } else if (w == "-p") {
-            if (at + 1 >= argc) {
-                error_message(MSG_INFO, "%s", CATMSG(23942));
-                return -1;
-            }
-            separator = argv[static_cast<size_t>(++at)];
-        } else {
-            (void)print_help(0, "undigest", command_help_file());
-            return w == "-?" ? 0 : -1;
-        }
+    const CmdOptions options = parse_cmd_options(argv, undigest_options);
+    if (options.done) return *options.done;
+    const bool merge = option_given(options, 'm');
+    if (merge && (current_folder().mf_flags & MF_READONLY)) {
+        error_message(MSG_WARNING, "%s", CATMSG(23937));
+        return -1;
     }
+    const Word* given_separator = option_value(options, 'p');
+    const std::string separator = given_separator ? *given_separator : "--------";
+    int at = static_cast<int>(std::min(options.operands, static_cast<size_t>(argc)));
     msg_folder& folder = current_folder();
     if (folder.mf_group.msg_cnt <= 0) return -1;
-    std::span<const std::string> all(argv);
+    std::span<const Word> all(argv);
     const int used =
         get_msg_list(all.subspan(static_cast<size_t>(at), static_cast<size_t>(argc - at)), *group);
     if (used < 0) return -1;
@@ -330,7 +322,8 @@ int ov_undigest(int argc, strvec& argv, msg_group* group) {
     MailValue<std::unique_ptr<AppendFile>> opened{MailResult(MailCode::missing)};
     std::string path;
     if (at < argc) {
-        const std::string& name = argv[static_cast<size_t>(at)];
+        const Word& word = argv[static_cast<size_t>(at)];
+        const std::string name = is_data(word) ? target_file_name(word) : std::string(word);
         ExpandedPath p = expand_path(name, IfMissing::accept);
         if (p.kind == PathKind::error) {
             error_message(MSG_WARNING, "%s: %s", name.c_str(), p.text.c_str());

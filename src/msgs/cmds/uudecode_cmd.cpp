@@ -16,6 +16,7 @@
 #include "msgs/folder/mbox_append.h"
 #include "msgs/mime/mail_result.h"
 #include "msgs/folder/msg_group.h"
+#include "shell/cmd_options.h"
 #include "shell/engine_state.h"
 #include "shell/help.h"
 #include "shell/option_list.h"
@@ -95,22 +96,28 @@ std::string uu_output_name(std::string_view name) {
     return out;
 }
 
+namespace {
+
+constexpr CmdOption uudecode_options[] = {{'f', true}, {'p', true}};
+
+}  // namespace
+
 int ov_uudecode(int argc, strvec& argv, msg_group* group) {
-    if (argc > 1 && argv[1] == "-?") return print_help(0, "uudecode", command_help_file());
+    const CmdOptions options = parse_cmd_options(argv, uudecode_options);
+    if (options.done) return *options.done;
     UuRun r;
     std::string var;
-    int at = 1;
-    for (; at < argc && argv[static_cast<size_t>(at)].starts_with("-") &&
-           argv[static_cast<size_t>(at)].size() > 1;
-         ++at) {
-        const std::string& w = argv[static_cast<size_t>(at)];
-        const std::string value = at + 1 < argc ? argv[static_cast<size_t>(at + 1)] : std::string();
-        if (at + 1 < argc) ++at;
-        if (w == "-f") var = value;
-        else if (w == "-p") r.wanted = std::max(0, std::atoi(value.c_str()));
+    if (const Word* v = option_value(options, 'f')) {
+        if (is_data(*v)) {
+            error_message(MSG_WARNING, CATMSG(36102), argv[0].c_str());
+            return -1;
+        }
+        var = *v;
     }
+    if (const Word* p = option_value(options, 'p')) r.wanted = std::max(0, std::atoi(p->c_str()));
+    int at = static_cast<int>(std::min(options.operands, static_cast<size_t>(argc)));
     msg_folder& folder = current_folder();
-    std::span<const std::string> all(argv);
+    std::span<const Word> all(argv);
     const int used =
         get_msg_list(all.subspan(static_cast<size_t>(at), static_cast<size_t>(argc - at)), *group);
     if (used < 0) return -1;
@@ -155,7 +162,8 @@ int ov_uudecode(int argc, strvec& argv, msg_group* group) {
             if (!names.empty()) names += ' ';
             names += n;
         }
-        (void)set_var(var, "=", names);
+        // The names come from the messages' "begin" lines.
+        (void)set_data_var(var, names);
     }
     return r.failed ? -1 : 0;
 }
