@@ -411,18 +411,19 @@ std::optional<ExpandedPart> expand_part(std::string_view text, size_t from,
     bool in_double = false;
     size_t i = from;
     // The data ranges of the text, followed as the copy passes them: a range
-    // open since the output position `open_at`.
+    // open since the output position `open_at` (npos: none is open).
     size_t next_data = 0;
-    std::optional<size_t> open_at;
+    constexpr size_t none_open = std::string::npos;
+    size_t open_at = none_open;
     auto follow_data = [&](size_t at) {
         if (!data) return;
-        if (open_at && at >= (*data)[next_data].second) {
-            part.data_ranges.emplace_back(*open_at, out.size());
-            open_at.reset();
+        if (open_at != none_open && at >= (*data)[next_data].second) {
+            part.data_ranges.emplace_back(open_at, out.size());
+            open_at = none_open;
             ++next_data;
         }
-        while (!open_at && next_data < data->size() && (*data)[next_data].second <= at) ++next_data;
-        if (!open_at && next_data < data->size() && (*data)[next_data].first <= at &&
+        while (open_at == none_open && next_data < data->size() && (*data)[next_data].second <= at) ++next_data;
+        if (open_at == none_open && next_data < data->size() && (*data)[next_data].first <= at &&
             at < len)
             open_at = out.size();
     };
@@ -446,7 +447,7 @@ std::optional<ExpandedPart> expand_part(std::string_view text, size_t from,
             if (!ref) return std::nullopt;
             // Inside a data range the range marks it all already.
             DataRanges own;
-            append_value(out, *ref, in_double, open_at ? own : part.data_ranges);
+            append_value(out, *ref, in_double, open_at != none_open ? own : part.data_ranges);
             i = ref->end;
         } else if (!in_double && c == ';') {
             part.stop = i;
@@ -456,9 +457,9 @@ std::optional<ExpandedPart> expand_part(std::string_view text, size_t from,
             ++i;
         }
     }
-    if (open_at) {
-        part.data_ranges.emplace_back(*open_at, out.size());
-        open_at.reset();
+    if (open_at != none_open) {
+        part.data_ranges.emplace_back(open_at, out.size());
+        open_at = none_open;
     }
     std::optional<std::string> tilded = expand_tildes(std::move(out), part.data_ranges);
     if (!tilded) return std::nullopt;

@@ -41,8 +41,8 @@ int ov_quit(int argc, strvec& argv, msg_group*) {
     const EngineState& st = ov_engine();
     if ((st.engine_flags & EF_NO_REFRESH) && st.debug_level == 0) return -1;
     const bool bare = argc <= 0 || argv.empty();
-    const std::string word = bare ? "quit" : argv[0];
-    const bool quitting = word[0] == 'q';
+    const std::string word = bare ? std::string("quit") : std::string(argv[0]);
+    const bool quitting = word.starts_with('q');
 
     bool forced = false;
     if (!bare) {

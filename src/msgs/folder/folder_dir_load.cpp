@@ -38,9 +38,11 @@ struct MessageFile {
 
 }  // namespace
 
-MailResult load_dir_folder(msg_folder& folder, const std::string& dir, int mode, msg_group* group) {
+MailResult load_dir_folder(msg_folder& folder, const std::string& dir, [[maybe_unused]] int mode,
+                           msg_group* group) {
     assert(mode == LOAD_FOLDER || mode == LOAD_APPEND);
-    if (is_maildir(dir)) return mail_failure(MailCode::not_folder, 0, MSG_ERROR, CATMSG(24006), dir.c_str());
+    if (is_maildir(dir))
+        return mail_failure(MailCode::not_folder, 0, MSG_ERROR, CATMSG(24006), dir.c_str());
     std::vector<MessageFile> files;
     if (DIR* d = opendir(dir.c_str())) {
         while (dirent* e = readdir(d)) {
