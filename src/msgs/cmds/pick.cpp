@@ -482,7 +482,7 @@ int ov_pick(int argc, strvec& argv, msg_group* group) {
 namespace {
 
 constexpr CommandEntry pick_rows[] = {
-    {"search", ov_pick, 0},
+    {"search", ov_pick, CMD_LIST_SYNONYMS},
 };
 
 }  // namespace
