@@ -190,13 +190,9 @@ void run_startup_scripts(const CmdLineOptions& opts) {
         st.last_status = source_stream("command line args", instream_open(opts.commands));
 }
 
+// The option pass let the sending mode through only with a sender.
 void send_mode(const CmdLineOptions& opts) {
-    const StartupSeams& s = startup_seams();
-    if (!s.send_from_command_line) {
-        error_message(MSG_WARNING, CATMSG(26596), "mail");
-        cleanup_and_exit(-1);
-    }
-    ov_engine().last_status = s.send_from_command_line(opts);
+    ov_engine().last_status = startup_seams().send_from_command_line(opts);
     cleanup_and_exit(0);
 }
 
@@ -244,6 +240,9 @@ void start(const strvec& args) {
         seams.create_main_window(opts);
         st.engine_flags |= EF_GUI_READY;
         st.engine_flags &= ~EF_NOT_TTY;
+    } else if (st.gui_mode != 0 && !seams.windowed) {
+        // -g, -t or -T asked for the windows of a build that has none.
+        print(CATMSG(27524), cmd.c_str());
     }
     if (find_command("multikey")) (void)cmd_line("multikey \\<delete> ^d", nullptr);
     if (!(st.engine_flags & EF_NOT_TTY) && (st.gui_mode != 0 || init.hdrs_only_arg))
@@ -271,7 +270,10 @@ void start(const strvec& args) {
 
     if ((st.engine_flags & EF_SEND_MODE) && !opts.recipients.empty()) send_mode(opts);
 
-    if (!open_first_folder(opts, folder) && !windows && missing_is_fatal) cleanup_and_exit(-1);
+    // The system mailbox may be missing when the start goes on to a shell;
+    // a folder named with -f that cannot be opened ends the start.
+    if (!open_first_folder(opts, folder) && !windows && (missing_is_fatal || opts.folder_named))
+        cleanup_and_exit(-1);
 
     if (init.hdrs_only_arg) {
         if (seams.print_folder_status) seams.print_folder_status();

@@ -40,8 +40,8 @@ struct StartupSeams {
     // Whether a user function of the name is defined.  Empty: none is.
     std::function<bool(const char* name)> function_exists;
     // Composes and sends a message from the command line (sending mode)
-    // and returns its status.  Empty: sending is not there; the start
-    // reports the mail command as unknown and ends with 1.
+    // and returns its status.  Empty: sending is not there; the option pass
+    // refuses the sending options and recipients, saying so (status 2).
     std::function<int(const CmdLineOptions&)> send_from_command_line;
     // The command rows of the subsystems above the command language, each
     // registered right after the command language's own.

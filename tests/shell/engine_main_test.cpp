@@ -176,10 +176,23 @@ TEST_F(Engine, UsageError) {
     EXPECT_EQ(run({"-Z"}).status, 2);
 }
 
-TEST_F(Engine, SendingNeedsTheMailCommand) {
+// Without a sender, words after the options are refused before anything
+// is read; with one, it sends and the program ends with its status.
+TEST_F(Engine, SendingNeedsASender) {
     EngineRun r = run({"-n!", "ann@example"});
-    EXPECT_EQ(r.reports, "mail: unknown command\n");
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.printed,
+              "orvex-term: ann@example: sending mail to the words after the options is not built "
+              "yet; a folder is opened with -f\n");
+    EXPECT_EQ(r.status, 2);
+    strvec sent_to;
+    r = run({"-n!", "ann@example"}, [&] {
+        startup_seams().send_from_command_line = [&](const CmdLineOptions& o) {
+            sent_to = o.recipients;
+            return 0;
+        };
+    });
+    EXPECT_EQ(sent_to, strvec{"ann@example"});
+    EXPECT_EQ(r.status, 0);
 }
 
 TEST_F(Engine, FailedMimeTablesFailTheStart) {
@@ -272,6 +285,11 @@ TEST_F(Engine, FailedFirstFolderEndsTheStart) {
     r = run({"-n!", "-e", "calc 1"}, folders);
     EXPECT_EQ(r.printed, "[folder|/spool/bad]\n1\n");
     EXPECT_EQ(r.status, 0);
+    // A folder named with -f that cannot be opened ends the start all the
+    // same: what the commands would work on is not there.
+    r = run({"-n!", "-f", "/mail/bad", "-e", "calc 1"}, folders);
+    EXPECT_EQ(r.printed, "[folder|/mail/bad]\n");
+    EXPECT_EQ(r.status, 1);
 }
 
 TEST(ExecuteCmd, RunsTheProgramFromItsWords) {
