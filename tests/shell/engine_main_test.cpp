@@ -195,6 +195,23 @@ TEST_F(Engine, SendingNeedsASender) {
     EXPECT_EQ(r.status, 0);
 }
 
+// -g, -t and -T ask for the windows: a build without them says so and
+// runs at their level in the terminal.
+TEST_F(Engine, WindowOptionsWithoutWindows) {
+    const std::string notice =
+        "orvex-term: the window interface is not built yet; the engine runs in the terminal at "
+        "the level of the windows\n";
+    for (const strvec& options : {strvec{"-g"}, strvec{"-t"}, strvec{"-gui"}, strvec{"-T", "30"}}) {
+        SCOPED_TRACE(options[0]);
+        strvec args{"-n!"};
+        args.insert(args.end(), options.begin(), options.end());
+        args.insert(args.end(), {"-e", "calc $is_gui"});
+        EngineRun r = run(args);
+        EXPECT_EQ(r.printed, notice + "1\n");
+        EXPECT_EQ(r.status, 0);
+    }
+}
+
 TEST_F(Engine, FailedMimeTablesFailTheStart) {
     EngineRun r =
         run({"-n!", "-e", "calc 1"}, [] { startup_seams().mime_init = [] { return -1; }; });
