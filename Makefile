@@ -17,7 +17,7 @@ build: bootstrap
 # user's own mail is never touched.
 run: build
 	@rm -rf build/run && mkdir -p build/run/home/Mail && cp -r examples/. build/run/home/
-	@cd build/run/home && HOME=$$PWD MAIL=$$PWD/mbox ORVEX_WINDIR=$$PWD/.config ../../bin/orvex-term -e! headers
+	@cd build/run/home && HOME=$$PWD MAIL=$$PWD/mbox ORVEX_WINDIR=$$PWD/.config ../../bin/orvex-term
 
 test: bootstrap
 	@cmake -S . -B build $(GEN) -DCMAKE_BUILD_TYPE=Debug >/dev/null

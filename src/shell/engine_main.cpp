@@ -263,6 +263,7 @@ void start(const strvec& args) {
     if (st.gui_mode != 0) gui_wait_cursor(true);
     const bool windows = st.gui_mode > 1;
     const bool loop = !windows && enters_loop(opts);
+    engine_main_state().interactive_session = loop && !(st.engine_flags & EF_NOT_TTY);
 
     if (st.gui_mode == 0 && !init.hdrs_only_arg && !opts.quiet &&
         !var_has_word(var_name("quiet"), "startup") && !(st.engine_flags & EF_NOT_TTY) && loop)

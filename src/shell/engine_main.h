@@ -54,6 +54,10 @@ StartupSeams& startup_seams();
 struct EngineMainState {
     std::string program_name = "orvex";  // names the program in messages
     strvec args;                         // the argument vector engine_main was given
+    // A user types the commands: standard input is a terminal (or -i says
+    // to take it as one) and the start goes on to the command loop (no -e
+    // or -F without "!").  Set before the first folder opens.
+    bool interactive_session = false;
 };
 
 EngineMainState& engine_main_state();

@@ -87,6 +87,7 @@ void TtyTerminal::let_signals_through() {
     // them, or their default actions take effect on a sane terminal.
     sigprocmask(SIG_SETMASK, &old_mask_, nullptr);
     masked_ = false;
+    if (mid_line_ && signals_pending()) show("\n");
     poll_signals();
     enter_raw();
 }
@@ -121,6 +122,7 @@ int TtyTerminal::get_key() {
 }
 
 void TtyTerminal::show(std::string_view text) {
+    if (!text.empty()) mid_line_ = text.back() != '\n';
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
 }

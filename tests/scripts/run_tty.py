@@ -9,8 +9,10 @@ A test file holds lines of these kinds:
   "$ text"     the text typed, then Enter, once the prompt has come
   "$\\ text"    the same, with Python escapes in the text (\\x17 for
                Ctrl-W, \\t for a tab, ...), all typed at once
-  "^ K"        the control key K typed (D for Ctrl-D, ...), once the prompt
-               has come
+  "+ text"     the text typed without Enter, once the prompt has come
+  "^ K"        the control key K typed (D for Ctrl-D, C for Ctrl-C, which
+               interrupts: the terminal is the program's controlling
+               terminal), once the prompt has come
   "% text"     the prompt from now on ("Msg 1 of 1: " at the start, the
                system mailbox holding one message)
   "> text"     a line the program must come to write, after the lines
@@ -29,11 +31,13 @@ right after a "<" line answers what that line waited for instead.
 The program runs in a fresh home directory and must end by itself once
 the lines are done.
 """
+import fcntl
 import os
 import select
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 
 TIMEOUT = 30
@@ -42,8 +46,15 @@ TIMEOUT = 30
 class Terminal:
     def __init__(self, program, env, cwd):
         self.master, slave = os.openpty()
+
+        # The terminal is the program's controlling terminal, so that the
+        # signal keys (Ctrl-C) send their signals as they do for a user.
+        def own_terminal():
+            os.setsid()
+            fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+
         self.proc = subprocess.Popen([program], stdin=slave, stdout=slave, stderr=slave,
-                                     env=env, cwd=cwd, start_new_session=True)
+                                     env=env, cwd=cwd, preexec_fn=own_terminal)
         os.close(slave)
         self.output = ""  # line ends as "\n"
         self.seen = 0     # how much of the output the expectations used
@@ -134,6 +145,8 @@ def main():
             elif line.startswith("$\\ "):
                 text = line[3:].encode("utf-8").decode("unicode_escape").encode("latin-1")
                 steps.append(("type", text + b"\r"))
+            elif line.startswith("+ "):
+                steps.append(("type", line[2:].encode("utf-8")))
             elif line.startswith("^ "):
                 key = line[2:].strip().upper()
                 steps.append(("type", bytes([ord(key) & 0x1f])))
