@@ -37,6 +37,7 @@
 #include "shell/quote.h"
 #include "shell/saveopts.h"
 #include "shell/saveopts_defs.h"
+#include "shell/screen_size.h"
 #include "shell/script.h"
 #include "shell/signals.h"
 #include "shell/startup_files.h"
@@ -228,6 +229,9 @@ void start(const strvec& args) {
     set_cwd();
     bool ok = ok_so_far;
     if (ok) {
+        // The start-up files find the screen as the terminal is, and may
+        // set it otherwise.
+        screen_follow_terminal();
         read_startup_files(opts);
         if (seams.mime_init && seams.mime_init() != 0) ok = false;
     }

@@ -40,16 +40,20 @@ struct SignalState {
     // Written by the handlers, read and cleared by poll_signals.
     volatile sig_atomic_t caught[NSIG] = {};
     volatile sig_atomic_t any_caught = 0;
+    volatile sig_atomic_t resized = 0;  // SIGWINCH came
     bool installed = false;
     struct sigaction before[startup_count] = {};
+    struct sigaction before_resize = {};
 
     SignalState() { recording.store(this); }
     ~SignalState() {
         recording.store(nullptr);
         // A new engine starts with the handlers the process had.
-        if (installed)
+        if (installed) {
             for (size_t i = 0; i < startup_count; ++i)
                 sigaction(startup_signals[i], &before[i], nullptr);
+            sigaction(SIGWINCH, &before_resize, nullptr);
+        }
     }
     SignalState(const SignalState&) = delete;
     SignalState& operator=(const SignalState&) = delete;
@@ -57,6 +61,10 @@ struct SignalState {
 
 SignalState& signal_state() {
     return ov_state<SignalState>();
+}
+
+void window_resized(int) {
+    if (SignalState* st = recording.load()) st->resized = 1;
 }
 
 void record(int signal, sig_atomic_t by) {
@@ -162,7 +170,20 @@ void signals_install() {
     // acts on the signal at once.
     sigemptyset(&act.sa_mask);
     for (size_t i = 0; i < startup_count; ++i) sigaction(startup_signals[i], &act, &st.before[i]);
+    // A new size of the window interrupts nothing.
+    struct sigaction resize {};
+    resize.sa_handler = window_resized;
+    resize.sa_flags = SA_RESTART;
+    sigemptyset(&resize.sa_mask);
+    sigaction(SIGWINCH, &resize, &st.before_resize);
     st.installed = true;
+}
+
+bool take_window_resize() {
+    SignalState* st = recording.load();
+    if (!st || !st->resized) return false;
+    st->resized = 0;
+    return true;
 }
 
 bool signals_pending() {

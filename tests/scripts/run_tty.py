@@ -24,6 +24,13 @@ A test file holds lines of these kinds:
                over all it wrote)
   "? N"        the exit status the program must end with (default 0)
   "= N=V"      the environment variable N is V ("{home}" in V is the home)
+  "@ CxR"      the terminal's window is C columns by R rows: before the
+               first other step, as the program starts (otherwise the
+               terminal has no size), later a change of its size, which
+               the system tells the program by SIGWINCH
+  "<< PATH"    a file placed at PATH below the home before the program
+               starts; its lines follow as "| text" lines ("|" alone: an
+               empty line)
 Other lines are comments.  Each line is acted on once everything expected
 before it has appeared; what is expected must appear within 30 seconds.
 Keys are typed only at a prompt, as a user would type them: a key typed
@@ -34,6 +41,7 @@ the lines are done.
 import fcntl
 import os
 import select
+import struct
 import subprocess
 import sys
 import tempfile
@@ -43,9 +51,16 @@ import time
 TIMEOUT = 30
 
 
+def set_size(fd, size):
+    columns, rows = size
+    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
+
+
 class Terminal:
-    def __init__(self, program, env, cwd):
+    def __init__(self, program, env, cwd, size):
         self.master, slave = os.openpty()
+        if size:
+            set_size(self.master, size)
 
         # The terminal is the program's controlling terminal, so that the
         # signal keys (Ctrl-C) send their signals as they do for a user.
@@ -136,11 +151,26 @@ def anywhere(text):
 
 def main():
     program, test = sys.argv[1], sys.argv[2]
-    steps, status, extra, never = [], 0, {}, []
+    steps, status, extra, never, files = [], 0, {}, [], {}
+    start_size, current_file = None, None
     with open(test, encoding="utf-8") as f:
         for line in f:
             line = line.rstrip("\n")
-            if line.startswith("$ ") or line == "$":
+            if line.startswith("| ") or line == "|":
+                files[current_file].append(line[2:])
+                continue
+            current_file = None
+            if line.startswith("@ "):
+                columns, _, rows = line[2:].strip().partition("x")
+                size = (int(columns), int(rows))
+                if steps:
+                    steps.append(("size", size))
+                else:
+                    start_size = size
+            elif line.startswith("<< "):
+                current_file = line[3:].strip()
+                files[current_file] = []
+            elif line.startswith("$ ") or line == "$":
                 steps.append(("type", line[2:].encode("utf-8") + b"\r"))
             elif line.startswith("$\\ "):
                 text = line[3:].encode("utf-8").decode("unicode_escape").encode("latin-1")
@@ -177,13 +207,21 @@ def main():
             env["MAIL"] = os.path.join(home, "inbox")
             with open(env["MAIL"], "w", encoding="utf-8") as f:
                 f.write("From tester Mon Jan  1 09:00:00 2024\nSubject: welcome\n\nhello\n")
-        term = Terminal(program, env, home)
+        for path, lines in files.items():
+            full = os.path.join(home, path)
+            os.makedirs(os.path.dirname(full), exist_ok=True)
+            with open(full, "w", encoding="utf-8") as out:
+                out.write("".join(text + "\n" for text in lines))
+        term = Terminal(program, env, home, start_size)
         ok = True
         prompt = "Msg 1 of 1: "
         previous = None
         for kind, value in steps:
             if kind == "prompt":
                 prompt = value
+                continue
+            if kind == "size":
+                set_size(term.master, value)
                 continue
             if kind == "type":
                 if previous != "text" and not term.expect(at_prompt(prompt)):
