@@ -14,6 +14,7 @@
 #include "shell/macros.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
+#include "shell/signals.h"
 #include "shell/var_effects.h"
 
 namespace {
@@ -82,6 +83,55 @@ void console_write(std::string_view text) {
     print("%.*s", static_cast<int>(text.size()), text.data());
 }
 
+// Starts the pager program: true when it runs, its pipe the pager's
+// destination.  A program that cannot start is reported and fails the
+// pager; the console serves in its place.
+bool start_program(Pager& pager, const std::string& program) {
+    errno = 0;
+    if (FILE* f = ov_popen(program, "w")) {
+        pager.stream = f;
+        pager.write = pager_pipe_write;
+        pager.close = pager_pipe_close;
+        return true;
+    }
+    pager.flags |= PAGER_FAILED;
+    error_message(MSG_SYS_ERROR, "%s", program.c_str());
+    return false;
+}
+
+// Counts the console lines `text` fills, as terminal_write counts them.
+void count_lines(Pager& pager, std::string_view text) {
+    for (const char c : text) {
+        ++pager.column;
+        if (c != '\n') continue;
+        if (pager.column > line_width) pager.lines += pager.column / line_width;
+        pager.column = 0;
+        ++pager.lines;
+    }
+}
+
+// The text for a pager program waits here while it fits a screen.
+int pager_hold_write(Pager& pager, std::string_view text) {
+    pager.held.append(text);
+    count_lines(pager, text);
+    if (pager.lines < crt() - 1) return 0;
+    std::string held;
+    held.swap(pager.held);
+    pager.column = pager.lines = 0;
+    if (!start_program(pager, pager.program)) {
+        pager.write = terminal_write;
+        pager.close = terminal_close;
+    }
+    return pager.write(pager, held);
+}
+
+// Output that never filled a screen goes to the console as it is.
+int pager_hold_close(Pager& pager) {
+    console_write(pager.held);
+    pager.held.clear();
+    return terminal_close(pager);
+}
+
 int terminal_open(Pager& pager) {
     EngineState& st = ov_engine();
     st.engine_flags |= EF_IN_LIST;
@@ -92,6 +142,7 @@ int terminal_open(Pager& pager) {
     const bool own_terminal = !line_input_scripted() && line_input_interactive() &&
                               &gui_api() == &gui_terminal_api() && st.gui_mode < 2;
     const bool interactive = own_terminal || (line_input_scripted() && st.gui_mode < 2);
+    bool from_variable = false;
     if (!(pager.row->flags & PAGER_ROW_NO_VARIABLE) && !(pager.flags & PAGER_NO_PAGING)) {
         if (program.empty()) {
             const char* v = get_var("pager");
@@ -99,21 +150,18 @@ int terminal_open(Pager& pager) {
                 program = v;
             else if (own_terminal)
                 program = "more";
+            from_variable = true;
         }
         if (program == "NONE") pager.flags |= PAGER_NO_PAGING;
         if (program == "internal" || program == "NONE") program.clear();
     }
-    if (!program.empty()) {
-        errno = 0;
-        if (FILE* f = ov_popen(program, "w")) {
-            pager.stream = f;
-            pager.write = pager_pipe_write;
-            pager.close = pager_pipe_close;
-            return 0;
-        }
-        pager.flags |= PAGER_FAILED;
-        error_message(MSG_SYS_ERROR, "%s", program.c_str());
+    if (!program.empty() && from_variable && own_terminal && crt() > 1) {
+        pager.program = program;
+        pager.write = pager_hold_write;
+        pager.close = pager_hold_close;
+        return 0;
     }
+    if (!program.empty() && start_program(pager, program)) return 0;
     pager.stream = nullptr;
     if (st.engine_flags & EF_TERM_MODES) {
         pager.flags |= PAGER_TERM_MODES;
@@ -304,10 +352,15 @@ int more_prompt(const char* prompt) {
         std::fflush(stdout);
     };
     int key;
+    bool interrupted = false;
+    (void)take_interrupt();  // one that came before the pause is no answer to it
     for (;;) {
         key = read_key(show);
         if (key == KEY_INTERRUPTED) {
-            if (st.engine_flags & EF_STOP) break;
+            // The interrupt key answers as "q" does.
+            interrupted = take_interrupt();
+            if (interrupted) key = 'q';
+            if (interrupted || (st.engine_flags & EF_STOP)) break;
             continue;
         }
         if (key < 0 || key == 4 || key == ' ' || (key >= '\t' && key <= '\r') || key == 'q' ||
@@ -315,7 +368,8 @@ int more_prompt(const char* prompt) {
             break;
         ring_bell();
     }
-    if ((st.engine_flags & EF_TERM_MODES) && key >= 0 && key != '\n' && key != '\r') {
+    if ((st.engine_flags & EF_TERM_MODES) && !interrupted && key >= 0 && key != '\n' &&
+        key != '\r') {
         for (int c = key; c >= 0 && c != '\n';) c = read_key();
     }
     print("\r%s\r", std::string(text.size(), ' ').c_str());

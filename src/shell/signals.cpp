@@ -40,7 +40,8 @@ struct SignalState {
     // Written by the handlers, read and cleared by poll_signals.
     volatile sig_atomic_t caught[NSIG] = {};
     volatile sig_atomic_t any_caught = 0;
-    volatile sig_atomic_t resized = 0;  // SIGWINCH came
+    volatile sig_atomic_t resized = 0;      // SIGWINCH came
+    volatile sig_atomic_t interrupted = 0;  // SIGINT came
     bool installed = false;
     struct sigaction before[startup_count] = {};
     struct sigaction before_resize = {};
@@ -73,6 +74,7 @@ void record(int signal, sig_atomic_t by) {
     if (!st) return;  // no engine to act on it
     st->caught[signal] = by;
     st->any_caught = 1;
+    if (signal == SIGINT) st->interrupted = 1;
 }
 
 struct SignalText {
@@ -177,6 +179,13 @@ void signals_install() {
     sigemptyset(&resize.sa_mask);
     sigaction(SIGWINCH, &resize, &st.before_resize);
     st.installed = true;
+}
+
+bool take_interrupt() {
+    SignalState* st = recording.load();
+    if (!st || !st->interrupted) return false;
+    st->interrupted = 0;
+    return true;
 }
 
 bool take_window_resize() {

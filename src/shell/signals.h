@@ -27,6 +27,12 @@ void signals_install();
 // read it cuts short goes on.
 bool take_window_resize();
 
+// True when an interrupt (SIGINT) came since the last call; the record is
+// cleared.  For the places that take the interrupt key as an answer (the
+// pager's pause), which poll_signals passes over between the commands of a
+// list.
+bool take_interrupt();
+
 // True when a signal was recorded and not yet acted on.  Safe to call at any
 // time; a reader uses it to tell a read cut short by a signal from the end
 // of its input.
