@@ -7,6 +7,7 @@
 #include "general/catalog.h"
 #include "general/engine_record.h"
 #include "general/report.h"
+#include "shell/display_sink.h"
 #include "shell/engine_state.h"
 #include "shell/gui_api.h"
 #include "shell/help.h"
@@ -80,7 +81,7 @@ int crt() {
 // The console: what the terminal table of the GUI API shows on standard
 // output.
 void console_write(std::string_view text) {
-    print("%.*s", static_cast<int>(text.size()), text.data());
+    if (!text.empty()) gui_print_text(text);
 }
 
 // Starts the pager program: true when it runs, its pipe the pager's
@@ -99,21 +100,41 @@ bool start_program(Pager& pager, const std::string& program) {
     return false;
 }
 
-// Counts the console lines `text` fills, as terminal_write counts them.
-void count_lines(Pager& pager, std::string_view text) {
-    for (const char c : text) {
-        ++pager.column;
-        if (c != '\n') continue;
-        if (pager.column > line_width) pager.lines += pager.column / line_width;
-        pager.column = 0;
-        ++pager.lines;
+// Counts the screen rows `text` fills on the console, as terminal_write
+// counts them.
+void count_rows(Pager& pager, std::string_view text) {
+    const std::string shown = display_render(text);
+    const std::string_view all(shown);
+    for (size_t pos = 0; pos < all.size();) {
+        const unsigned char c = static_cast<unsigned char>(all[pos]);
+        if (c == '\n') {
+            ++pos;
+            pager.column = 0;
+            ++pager.lines;
+            continue;
+        }
+        size_t length = 1;
+        long width = 1;
+        if (c == '\t') {
+            width = 8 - pager.column % 8;
+        } else if (c >= 0x80) {
+            const Utf8Char u = utf8_char_at(all, pos);
+            length = u.length;
+            if (u.valid) width = display_char_width(u.code);
+        }
+        if (pager.column > 0 && pager.column + width > line_width) {
+            pager.column = 0;
+            ++pager.lines;
+        }
+        pager.column += width;
+        pos += length;
     }
 }
 
 // The text for a pager program waits here while it fits a screen.
 int pager_hold_write(Pager& pager, std::string_view text) {
     pager.held.append(text);
-    count_lines(pager, text);
+    count_rows(pager, text);
     if (pager.lines < crt() - 1) return 0;
     std::string held;
     held.swap(pager.held);
@@ -190,24 +211,55 @@ bool pause_screen(Pager& pager) {
     return true;
 }
 
+// Counts a screen row that was filled; true when the screen is full.
+bool row_done(Pager& pager) {
+    pager.lines += 1;
+    const long page = crt() - 1;
+    return page > 0 && pager.lines / page != 0;
+}
+
+// The console counts the screen rows the text fills: a line takes a row for
+// every line_width columns (by the characters' display widths), a character
+// that no longer fits on a row starting the next.  A screenful can end
+// inside a long line; the row is ended there, so that the prompt stands on
+// a row of its own and the line goes on below it.
 int terminal_write(Pager& pager, std::string_view text) {
-    while (!text.empty()) {
-        const size_t nl = text.find('\n');
-        const size_t cut = nl == std::string_view::npos ? text.size() : nl + 1;
-        const std::string_view piece = text.substr(0, cut);
-        text.remove_prefix(cut);
-        const bool ends_line = piece.back() == '\n';
-        pager.column += static_cast<long>(piece.size());
-        if (ends_line) {
-            if (pager.column > line_width) pager.lines += pager.column / line_width;
+    const std::string shown = pager.display.render(text);
+    const std::string_view all(shown);
+    size_t start = 0;  // the first byte not yet written
+    size_t pos = 0;
+    while (pos < all.size()) {
+        const unsigned char c = static_cast<unsigned char>(all[pos]);
+        if (c == '\n') {
+            ++pos;
             pager.column = 0;
+            console_write(all.substr(start, pos - start));
+            start = pos;
+            if (row_done(pager) && !pause_screen(pager)) return -1;
+            continue;
         }
-        console_write(piece);
-        if (!ends_line) continue;
-        pager.lines += 1;
-        const long page = crt() - 1;
-        if (page > 0 && pager.lines / page != 0 && !pause_screen(pager)) return -1;
+        size_t length = 1;
+        long width = 1;
+        if (c == '\t') {
+            width = 8 - pager.column % 8;
+        } else if (c >= 0x80) {
+            const Utf8Char u = utf8_char_at(all, pos);
+            length = u.length;
+            if (u.valid) width = display_char_width(u.code);
+        }
+        if (pager.column > 0 && pager.column + width > line_width) {
+            pager.column = 0;
+            if (row_done(pager)) {
+                console_write(all.substr(start, pos - start));
+                console_write("\n");
+                start = pos;
+                if (!pause_screen(pager)) return -1;
+            }
+        }
+        pager.column += width;
+        pos += length;
     }
+    console_write(all.substr(start));
     return 0;
 }
 
@@ -224,7 +276,8 @@ int pager_pipe_write(Pager& pager, std::string_view text) {
         console_write(text);
         return 0;
     }
-    if (std::fwrite(text.data(), 1, text.size(), pager.stream) == text.size()) return 0;
+    const std::string shown = pager.display.render(text);
+    if (std::fwrite(shown.data(), 1, shown.size(), pager.stream) == shown.size()) return 0;
     // A reader that quit early is no failure: the text just stops.
     if (errno != EPIPE) pager.flags |= PAGER_FAILED;
     return -1;
@@ -348,8 +401,7 @@ int more_prompt(const char* prompt) {
     auto show = [&] {
         if (shown) return;
         shown = true;
-        print("%s", text.c_str());
-        std::fflush(stdout);
+        gui_print_text(text);
     };
     int key;
     bool interrupted = false;
@@ -372,8 +424,8 @@ int more_prompt(const char* prompt) {
         key != '\r') {
         for (int c = key; c >= 0 && c != '\n';) c = read_key();
     }
-    print("\r%s\r", std::string(text.size(), ' ').c_str());
-    std::fflush(stdout);
+    const std::string blank(display_width(display_render(text)), ' ');
+    gui_send_controls("\r" + blank + "\r");
     return key;
 }
 

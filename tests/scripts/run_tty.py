@@ -22,9 +22,18 @@ A test file holds lines of these kinds:
                whole line (a prompt)
   "- text"     text the program must never write (checked at the end,
                over all it wrote)
+  "-\\ text"    the same, with Python escapes in the text, checked against
+               the bytes as they came (\\x9b is that byte, not text)
+  "~"          all the program wrote is well-formed UTF-8 holding no
+               control character but tab, line end, carriage return and
+               backspace (checked at the end)
+  "@ copy SOURCE PATH"  the file SOURCE below tests/data is copied to PATH
+               below the home before the program starts
+  "@ same PATH SOURCE"  once the program has ended, the file PATH below the
+               home holds exactly the bytes of SOURCE below tests/data
   "? N"        the exit status the program must end with (default 0)
   "= N=V"      the environment variable N is V ("{home}" in V is the home)
-  "@ CxR"      the terminal's window is C columns by R rows: before the
+  "@ size CxR" the terminal's window is C columns by R rows: before the
                first other step, as the program starts (otherwise the
                terminal has no size), later a change of its size, which
                the system tells the program by SIGWINCH
@@ -40,7 +49,9 @@ the lines are done.
 """
 import fcntl
 import os
+import re
 import select
+import shutil
 import struct
 import subprocess
 import sys
@@ -49,6 +60,10 @@ import termios
 import time
 
 TIMEOUT = 30
+DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "data")
+# What a terminal may be sent besides printable UTF-8: the line editor's own
+# moves and the line ends.
+CONTROLS = re.compile("[\x00-\x07\x0b-\x0c\x0e-\x1f\x7f-\x9f]")
 
 
 def set_size(fd, size):
@@ -72,6 +87,7 @@ class Terminal:
                                      env=env, cwd=cwd, preexec_fn=own_terminal)
         os.close(slave)
         self.output = ""  # line ends as "\n"
+        self.raw = b""     # the bytes as they came
         self.seen = 0     # how much of the output the expectations used
         self.closed = False
 
@@ -89,6 +105,7 @@ class Terminal:
         if not data:
             self.closed = True
             return
+        self.raw += data
         self.output += data.decode("utf-8", errors="backslashreplace").replace("\r\n", "\n")
 
     def expect(self, find):
@@ -152,6 +169,7 @@ def anywhere(text):
 def main():
     program, test = sys.argv[1], sys.argv[2]
     steps, status, extra, never, files = [], 0, {}, [], {}
+    never_bytes, plain, copies, same = [], False, [], []
     start_size, current_file = None, None
     with open(test, encoding="utf-8") as f:
         for line in f:
@@ -160,8 +178,8 @@ def main():
                 files[current_file].append(line[2:])
                 continue
             current_file = None
-            if line.startswith("@ "):
-                columns, _, rows = line[2:].strip().partition("x")
+            if line.startswith("@ size "):
+                columns, _, rows = line[7:].strip().partition("x")
                 size = (int(columns), int(rows))
                 if steps:
                     steps.append(("size", size))
@@ -188,6 +206,15 @@ def main():
                 steps.append(("prompt", line[2:]))
             elif line.startswith("- "):
                 never.append(line[2:])
+            elif line.startswith("-\\ "):
+                never_bytes.append(line[3:].encode("utf-8").decode("unicode_escape")
+                                   .encode("latin-1"))
+            elif line == "~":
+                plain = True
+            elif line.startswith("@ copy "):
+                copies.append(line[7:].split())
+            elif line.startswith("@ same "):
+                same.append(line[7:].split())
             elif line.startswith("? "):
                 status = int(line[2:])
             elif line.startswith("= "):
@@ -202,6 +229,8 @@ def main():
                 env[k] = os.environ[k]
         for k, v in extra.items():
             env[k] = v.replace("{home}", home)
+        for source, path in copies:
+            shutil.copyfile(os.path.join(DATA, source), os.path.join(home, path))
         if "MAIL" not in extra:
             # The system mailbox: one message, so that the start goes on.
             env["MAIL"] = os.path.join(home, "inbox")
@@ -239,10 +268,36 @@ def main():
                 print(f"never came: {value!r}")
                 break
         returncode = term.finish()
+        for path, source in same:
+            if not ok:
+                break
+            with open(os.path.join(DATA, source), "rb") as g:
+                want = g.read()
+            try:
+                with open(os.path.join(home, path), "rb") as f:
+                    ok = f.read() == want
+            except OSError:
+                ok = False
+            if not ok:
+                print(f"{path} does not hold the bytes of {source}")
     for text in never:
         if ok and text in term.output:
             ok = False
             print(f"came, but never should have: {text!r}")
+    for data in never_bytes:
+        if ok and data in term.raw:
+            ok = False
+            print(f"came, but never should have: {data!r}")
+    if ok and plain:
+        try:
+            bad = CONTROLS.search(term.raw.decode("utf-8"))
+            if bad:
+                ok = False
+                at = bad.start()
+                print(f"a control came: {term.raw.decode('utf-8')[max(0, at - 40):at + 10]!r}")
+        except UnicodeDecodeError as e:
+            ok = False
+            print(f"what came is not UTF-8: {term.raw[max(0, e.start - 40):e.end + 10]!r}")
     if ok and returncode != status:
         ok = False
         print("the program did not end" if returncode is None
