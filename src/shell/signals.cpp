@@ -45,6 +45,7 @@ struct SignalState {
     bool installed = false;
     struct sigaction before[startup_count] = {};
     struct sigaction before_resize = {};
+    struct sigaction before_xfsz = {};
 
     SignalState() { recording.store(this); }
     ~SignalState() {
@@ -54,6 +55,7 @@ struct SignalState {
             for (size_t i = 0; i < startup_count; ++i)
                 sigaction(startup_signals[i], &before[i], nullptr);
             sigaction(SIGWINCH, &before_resize, nullptr);
+            sigaction(SIGXFSZ, &before_xfsz, nullptr);
         }
     }
     SignalState(const SignalState&) = delete;
@@ -178,6 +180,13 @@ void signals_install() {
     resize.sa_flags = SA_RESTART;
     sigemptyset(&resize.sa_mask);
     sigaction(SIGWINCH, &resize, &st.before_resize);
+    // A write past the file-size limit must fail with EFBIG, so that the
+    // write's own error path reports it and cleans up; the default action
+    // would end the program with the folder locked and its copies left.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGXFSZ, &ignore, &st.before_xfsz);
     st.installed = true;
 }
 

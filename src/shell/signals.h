@@ -16,9 +16,11 @@
 // Binds fatal_signal to SIGINT (interrupt), SIGQUIT (quit), SIGTERM
 // (terminate) and SIGHUP (hang-up), without SA_RESTART, so that a read
 // waiting at the prompt returns and the command loop acts on the signal at
-// once.  The handlers the process had come back when the engine record is
-// reset.  A second call does nothing.  SIGWINCH is recorded too, with
-// SA_RESTART, for take_window_resize.
+// once, and ignores SIGXFSZ, so that a write past the file-size limit fails
+// with EFBIG and is reported like any failed write.  SIGWINCH is recorded
+// too, with SA_RESTART, for take_window_resize.  The handlers the process
+// had come back when the engine record is reset.  A second call does
+// nothing.
 void signals_install();
 
 // True once after the terminal's window changed its size (SIGWINCH, which
