@@ -32,6 +32,8 @@ A test file holds lines of these kinds:
   "@ same PATH SOURCE"  once the program has ended, the file PATH below the
                home holds exactly the bytes of SOURCE below tests/data
   "? N"        the exit status the program must end with (default 0)
+  "@ within N" the program must end within N seconds of the last step
+               (default 30)
   "= N=V"      the environment variable N is V ("{home}" in V is the home)
   "@ size CxR" the terminal's window is C columns by R rows: before the
                first other step, as the program starts (otherwise the
@@ -123,8 +125,8 @@ class Terminal:
     def type(self, data):
         os.write(self.master, data)
 
-    def finish(self):
-        deadline = time.monotonic() + TIMEOUT
+    def finish(self, within=TIMEOUT):
+        deadline = time.monotonic() + within
         while self.proc.poll() is None and time.monotonic() < deadline:
             self.pump(0.05)
         if self.proc.poll() is None:
@@ -170,7 +172,7 @@ def main():
     program, test = sys.argv[1], sys.argv[2]
     steps, status, extra, never, files = [], 0, {}, [], {}
     never_bytes, plain, copies, same = [], False, [], []
-    start_size, current_file = None, None
+    start_size, current_file, within = None, None, TIMEOUT
     with open(test, encoding="utf-8") as f:
         for line in f:
             line = line.rstrip("\n")
@@ -178,7 +180,9 @@ def main():
                 files[current_file].append(line[2:])
                 continue
             current_file = None
-            if line.startswith("@ size "):
+            if line.startswith("@ within "):
+                within = float(line[9:])
+            elif line.startswith("@ size "):
                 columns, _, rows = line[7:].strip().partition("x")
                 size = (int(columns), int(rows))
                 if steps:
@@ -267,7 +271,7 @@ def main():
                 ok = False
                 print(f"never came: {value!r}")
                 break
-        returncode = term.finish()
+        returncode = term.finish(within)
         for path, source in same:
             if not ok:
                 break
