@@ -156,14 +156,22 @@ struct UnbuiltOption {
 };
 
 constexpr UnbuiltOption unbuilt_options[] = {
-    {'A', "-attach", Missing::sending},          {'b', "-bcc", Missing::sending},
-    {'c', "-cc", Missing::sending},              {'D', "-direct", Missing::sending},
-    {'h', "-draft", Missing::sending},           {'P', "-picky", Missing::sending},
-    {'p', "-template", Missing::sending},        {'s', "-subject", Missing::sending},
-    {'U', "-send", Missing::sending},            {'v', "-verbose", Missing::sending},
-    {'G', "-receive", Missing::stdin_folder},    {'0', "-offerFolders", Missing::serving},
-    {'1', "-acceptFolders", Missing::serving},   {'2', "-refuseFolders", Missing::serving},
-    {'3', "-offerCommands", Missing::serving},   {'4', "-acceptCommands", Missing::serving},
+    {'A', "-attach", Missing::sending},
+    {'b', "-bcc", Missing::sending},
+    {'c', "-cc", Missing::sending},
+    {'D', "-direct", Missing::sending},
+    {'h', "-draft", Missing::sending},
+    {'P', "-picky", Missing::sending},
+    {'p', "-template", Missing::sending},
+    {'s', "-subject", Missing::sending},
+    {'U', "-send", Missing::sending},
+    {'v', "-verbose", Missing::sending},
+    {'G', "-receive", Missing::stdin_folder},
+    {'0', "-offerFolders", Missing::serving},
+    {'1', "-acceptFolders", Missing::serving},
+    {'2', "-refuseFolders", Missing::serving},
+    {'3', "-offerCommands", Missing::serving},
+    {'4', "-acceptCommands", Missing::serving},
     {'5', "-refuseCommands", Missing::serving},
 };
 

@@ -57,7 +57,7 @@ struct CmdLineOptions {
     uint32_t script_flags = 0;
     strvec commands;                    // -e, in order
     std::optional<std::string> folder;  // -f, -G, -u
-    bool folder_named = false;          // -f named it: a folder that cannot be opened ends the start
+    bool folder_named = false;          // -f named it: failing to open it ends the start
     std::optional<std::string> draft;   // -h, -p
     std::string folder_letters;         // options of the first folder command
     std::optional<std::string> subject;
