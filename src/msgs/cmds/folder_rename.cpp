@@ -101,15 +101,14 @@ int rename_folder(const std::string& old_path, const std::string& new_path) {
     // only after the file has its new name.
     std::optional<MailboxLock> lock;
     if (S_ISREG(st.st_mode)) {
-        MboxLockResult got = mbox_lock_acquire(old_path, MboxLockKind::Write);
-        if (got.status != MboxLockStatus::Locked) {
-            if (got.status == MboxLockStatus::Missing) {
-                errno = got.error;
-                error_message(MSG_SYS_ERROR, CATMSG(23970), old_path.c_str());
-            }
+        MailValue<MailboxLock> got = mbox_lock_acquire(old_path, MboxLockKind::Write);
+        if (!got.ok()) {
+            if (got.code() != MailCode::missing) return mail_report(got.take_result());
+            errno = got.result().error_number();
+            error_message(MSG_SYS_ERROR, CATMSG(23970), old_path.c_str());
             return -1;
         }
-        lock = std::move(got.lock);
+        lock = std::move(*got);
     }
     // A rename changes the file's change time: an open folder that knew the
     // file as it stands goes on knowing it, so that our own rename is not

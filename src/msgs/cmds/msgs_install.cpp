@@ -2,6 +2,7 @@
 
 #include "msgs/addr/aliases.h"
 #include "msgs/cmds/display_cmds.h"
+#include "msgs/cmds/folder_change.h"
 #include "msgs/cmds/folder_cmd.h"
 #include "msgs/folder/folder_index.h"
 #include "msgs/cmds/folder_cmds.h"
@@ -102,8 +103,13 @@ void msgs_install() {
         (void)cmd_line("headers " + std::to_string(current), nullptr);
     };
     FolderRenameSeams& rename_seams = folder_rename_seams();
-    rename_seams.rename_index = rename_index;
-    rename_seams.close_folder = [](msg_folder& folder) { return shut_folder(folder, 0, nullptr); };
+    // The rename command tells of an index left behind in its own words.
+    rename_seams.rename_index = [](const std::string& from, const std::string& to) {
+        return rename_index(from, to).ok() ? 0 : -1;
+    };
+    rename_seams.close_folder = [](msg_folder& folder) {
+        return mail_report(shut_folder(folder, 0, nullptr));
+    };
     install_folder_prompt_hooks();
     install_display_seams();
     FolderState& fs = folder_state();

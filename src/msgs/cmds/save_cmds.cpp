@@ -19,6 +19,7 @@
 #include "msgs/folder/folder_state.h"
 #include "msgs/folder/header_access.h"
 #include "msgs/folder/mbox_append.h"
+#include "msgs/mime/mail_result.h"
 #include "msgs/folder/msg_group.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
@@ -77,16 +78,18 @@ bool same_file(const std::string& a, const std::string& b) {
 }
 
 // Copies message i to the open file and makes it stay: the lines written,
-// or -1 when the copy failed (the caller's close then takes back what was
+// or the failure of the copy (the caller's close then takes back what was
 // written of this message).
-int64_t copy_one(int i, AppendFile& out, uint32_t flags, int64_t prune, uint32_t target_kind) {
+MailValue<int64_t> copy_one(int i, AppendFile& out, uint32_t flags, int64_t prune,
+                            uint32_t target_kind) {
     const bool mailbox = target_kind != FK_DELIMITED && !(flags & COPY_BODY_ONLY);
     if (mailbox) {
         flags |= COPY_TO_MAILBOX;
         append_separate(out);
     }
-    const int64_t lines = copy_msg(i, out.fp, flags, {}, prune);
-    if (lines < 0 || !append_checkpoint(out)) return -1;
+    MailValue<int64_t> lines = copy_msg(i, out.fp, flags, {}, prune);
+    if (!lines.ok()) return lines;
+    if (MailResult kept = append_checkpoint(out); !kept.ok()) return kept;
     return lines;
 }
 
@@ -252,8 +255,9 @@ int ov_save(int argc, strvec& argv, msg_group* group) {
     const AppendMode mode = o.force ? AppendMode::Replace : AppendMode::Append;
     std::unique_ptr<AppendFile> out;
     if (o.per == PerMsg::none) {
-        out = append_open(path, mode);
-        if (!out) return -1;
+        MailValue<std::unique_ptr<AppendFile>> opened = append_open(path, mode);
+        if (!opened.ok()) return mail_report(opened.take_result());
+        out = std::move(*opened);
     }
 
     int saved = 0;
@@ -279,11 +283,13 @@ int ov_save(int argc, strvec& argv, msg_group* group) {
                 target_kind = k == FK_DELIMITED ? FK_DELIMITED : FK_STANDARD;
             }
             if (run_operation_hooks("save", i, file.c_str()) < 0) continue;
-            out = append_open(file, AppendMode::Append);
-            if (!out) {
+            MailValue<std::unique_ptr<AppendFile>> opened = append_open(file, AppendMode::Append);
+            if (!opened.ok()) {
+                (void)mail_report(opened.take_result());
                 if (each_file(o.per)) continue;
                 break;
             }
+            out = std::move(*opened);
             wrote_new = !fexists;
             last_file = file;
             written.add(file, wrote_new);
@@ -291,15 +297,16 @@ int ov_save(int argc, strvec& argv, msg_group* group) {
             continue;
         }
         if (report) print(marks ? CATMSG(26657) : CATMSG(26658), i + 1);
-        const int64_t lines = copy_one(i, *out, flags, o.prune, target_kind);
-        if (lines < 0) {
-            error_message(MSG_SYS_ERROR, "%s", CATMSG(26659));
+        MailValue<int64_t> copied = copy_one(i, *out, flags, o.prune, target_kind);
+        const int64_t lines = copied.ok() ? copied.value() : -1;
+        if (!copied.ok()) {
+            (void)mail_report(copied.take_result());
         } else if (report) {
             st.engine_flags |= EF_PRINTED;
             print(CATMSG(26660), static_cast<long long>(lines));
         }
         if (each_file(o.per)) {
-            const bool ok = append_close(std::move(out), lines >= 0);
+            const bool ok = mail_report(append_close(std::move(out), lines >= 0)) == 0;
             if (report && ok) {
                 st.engine_flags |= EF_PRINTED;
                 print(CATMSG(26661), abbrev_path(file).c_str());
@@ -325,7 +332,7 @@ int ov_save(int argc, strvec& argv, msg_group* group) {
         // The messages copied before a failure stay in an appended file; a
         // replaced file keeps its old contents unless all went well.
         const bool replaced = out->mode == AppendMode::Replace;
-        if (!append_close(std::move(out), !last_failed)) {
+        if (mail_report(append_close(std::move(out), !last_failed)) != 0) {
             last_failed = true;
             if (replaced) {
                 saved = 0;

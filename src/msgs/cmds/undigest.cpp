@@ -20,6 +20,7 @@
 #include "msgs/folder/folder_state.h"
 #include "msgs/folder/header_access.h"
 #include "msgs/folder/mbox_append.h"
+#include "msgs/mime/mail_result.h"
 #include "msgs/folder/msg_group.h"
 #include "shell/engine_state.h"
 #include "shell/help.h"
@@ -280,8 +281,10 @@ int split_digest(int n, AppendFile& out, std::string_view separator) {
     std::string result;
     const int count = split_digest_text(d, result);
     append_separate(out);
+    // The digest's own words say what failed; the checkpoint's would say it
+    // again.
     if (std::fwrite(result.data(), 1, result.size(), out.fp) != result.size() ||
-        !append_checkpoint(out)) {
+        !append_checkpoint(out).ok()) {
         error_message(MSG_ERROR, "%s", CATMSG(23957));
         return -1;
     }
@@ -324,7 +327,7 @@ int ov_undigest(int argc, strvec& argv, msg_group* group) {
     const int first = msg_group_next(-1, *group);
     if (first < 0 || first >= count) return -1;
 
-    std::unique_ptr<AppendFile> out;
+    MailValue<std::unique_ptr<AppendFile>> opened{MailResult(MailCode::missing)};
     std::string path;
     if (at < argc) {
         const std::string& name = argv[static_cast<size_t>(at)];
@@ -338,7 +341,7 @@ int ov_undigest(int argc, strvec& argv, msg_group* group) {
             return -1;
         }
         path = p.text;
-        out = append_open(path, AppendMode::Append);
+        opened = append_open(path, AppendMode::Append);
     } else {
         const std::string dir = output_dir();
         const std::string base = merge ? std::string() : name_from_subject(first);
@@ -350,24 +353,30 @@ int ov_undigest(int argc, strvec& argv, msg_group* group) {
                 std::optional<std::string> made = unique_file(path + ".XXXXXX");
                 if (made) path = *made;
                 else path.clear();
-                if (!path.empty()) out = append_open(path, AppendMode::Append);
+                if (!path.empty()) opened = append_open(path, AppendMode::Append);
             } else {
-                out = append_open(path, AppendMode::New);
+                opened = append_open(path, AppendMode::New);
             }
         }
-        if (!out) {
+        if (!opened.ok()) {
             std::optional<std::string> made = unique_file(dir + "/digestXXXXXX");
             if (!made && dir != "/tmp") made = unique_file("/tmp/digestXXXXXX");
             if (made) {
                 path = *made;
-                out = append_open(path, AppendMode::Append);
+                opened = append_open(path, AppendMode::Append);
             }
         }
     }
-    if (!out) {
-        error_message(MSG_SYS_ERROR, CATMSG(23945), path.c_str());
-        return -1;
+    if (!opened.ok()) {
+        // The reason of the last try; a file that could not even be named
+        // has none.
+        if (opened.result().reports().empty()) {
+            error_message(MSG_SYS_ERROR, CATMSG(23945), path.c_str());
+            return -1;
+        }
+        return mail_report(opened.take_result());
     }
+    std::unique_ptr<AppendFile> out = std::move(*opened);
     const bool created_here = !out->existed || out->old_size == 0;
 
     int total = 0;
@@ -382,16 +391,17 @@ int ov_undigest(int argc, strvec& argv, msg_group* group) {
         if (last < 1) break;
         total += last;
     }
-    const bool ok = append_close(std::move(out), last >= 1);
+    const bool ok = mail_report(append_close(std::move(out), last >= 1)) == 0;
     if (!ok) {
         if (created_here) ::unlink(path.c_str());
         return -1;
     }
     msg_group_clear(*group);
     if (merge) {
-        const int merged = merge_folder_file(path, false);
+        MailResult merged = merge_folder_file(path, false);
         ::unlink(path.c_str());
-        if (merged < 0) return -1;
+        if (!merged.ok()) return mail_report(std::move(merged));
+        (void)mail_report(std::move(merged));
         print(CATMSG(23947), total);
     } else {
         print(CATMSG(23948), total, path.c_str());

@@ -1,5 +1,7 @@
 #include "msgs/cmds/uudecode_cmd.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <span>
@@ -12,6 +14,7 @@
 #include "msgs/folder/folder_rec.h"
 #include "msgs/folder/folder_state.h"
 #include "msgs/folder/mbox_append.h"
+#include "msgs/mime/mail_result.h"
 #include "msgs/folder/msg_group.h"
 #include "shell/engine_state.h"
 #include "shell/help.h"
@@ -44,10 +47,11 @@ bool uu_line(UuRun& r, std::string_view line, const std::string& dir) {
     const bool was_begun = r.dec.begun;
     (void)uudecode_line(line, bytes, r.dec);
     if (r.out) {
-        if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), r.out->fp) != bytes.size())
-            r.failed = true;
-        if (r.failed || r.dec.end_seen) {
-            const bool ok = append_close(std::move(r.out), !r.failed);
+        // A failed write stays in the stream's error, which the close finds
+        // and reports.
+        if (!bytes.empty()) (void)std::fwrite(bytes.data(), 1, bytes.size(), r.out->fp);
+        if (std::ferror(r.out->fp) || r.dec.end_seen) {
+            const bool ok = mail_report(append_close(std::move(r.out), true)) == 0;
             if (ok && r.dec.end_seen) report_errors(r, r.dec.total_errors);
             r.dec = uu_decode_state{};
             if (!ok) {
@@ -61,12 +65,14 @@ bool uu_line(UuRun& r, std::string_view line, const std::string& dir) {
         ++r.met;
         if (r.wanted == 0 || r.met == r.wanted) {
             const std::string path = dir + "/" + uu_output_name(r.dec.name);
-            r.out = append_open(path, AppendMode::New, false);
-            if (!r.out) {
+            MailValue<std::unique_ptr<AppendFile>> opened = append_open(path, AppendMode::New);
+            if (!opened.ok()) {
+                errno = opened.result().error_number();
                 error_message(MSG_SYS_ERROR, "Can't open %s", path.c_str());
                 r.failed = true;
                 return false;
             }
+            r.out = std::move(*opened);
             r.written.push_back(path);
         } else {
             r.dec = uu_decode_state{};
@@ -136,9 +142,8 @@ int ov_uudecode(int argc, strvec& argv, msg_group* group) {
         if (r.out) {
             std::string rest;
             const std::int64_t errors = uudecode_line({}, rest, r.dec);
-            if (!rest.empty() && std::fwrite(rest.data(), 1, rest.size(), r.out->fp) != rest.size())
-                r.failed = true;
-            if (!append_close(std::move(r.out), !r.failed)) r.failed = true;
+            if (!rest.empty()) (void)std::fwrite(rest.data(), 1, rest.size(), r.out->fp);
+            if (mail_report(append_close(std::move(r.out), true)) != 0) r.failed = true;
             if (!r.failed) report_errors(r, errors);
             r.dec = uu_decode_state{};
         }

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -37,12 +38,9 @@ struct MessageFile {
 
 }  // namespace
 
-int load_dir_folder(msg_folder& folder, const std::string& dir, int mode, msg_group* group) {
-    if (mode == LOAD_REPLACE) return -1;
-    if (is_maildir(dir)) {
-        error_message(MSG_ERROR, CATMSG(24006), dir.c_str());
-        return -1;
-    }
+MailResult load_dir_folder(msg_folder& folder, const std::string& dir, int mode, msg_group* group) {
+    assert(mode == LOAD_FOLDER || mode == LOAD_APPEND);
+    if (is_maildir(dir)) return mail_failure(MailCode::not_folder, 0, MSG_ERROR, CATMSG(24006), dir.c_str());
     std::vector<MessageFile> files;
     if (DIR* d = opendir(dir.c_str())) {
         while (dirent* e = readdir(d)) {
@@ -66,19 +64,20 @@ int load_dir_folder(msg_folder& folder, const std::string& dir, int mode, msg_gr
     if (folder.mf_msgs.empty()) folder.mf_msgs.resize(1);
     const uint32_t readonly = folder.mf_flags & MF_READONLY;
     folder.mf_flags &= ~MF_READONLY;
-    bool failed = false;
+    MailResult result;
     for (const MessageFile& file : files) {
         if (file.number <= folder.mf_csize) continue;
         const int64_t csize = folder.mf_csize;
-        const int r = load_folder(folder, dir + "/" + file.name, LOAD_DIR_FILE,
-                                  folder.mf_group.msg_cnt, group);
-        if (r > 0)
+        MailResult loaded = load_folder(folder, dir + "/" + file.name, LOAD_DIR_FILE,
+                                        folder.mf_group.msg_cnt, group);
+        if (loaded.ok()) {
             folder.mf_csize = file.number;
-        else {
+        } else {
             folder.mf_csize = csize;
-            failed = true;
+            loaded.recode(MailCode::partial);
         }
+        result.add(std::move(loaded));
     }
     folder.mf_flags |= readonly;
-    return !files.empty() && !failed ? 1 : 0;
+    return result;
 }

@@ -20,13 +20,15 @@
 #include <thread>
 #include <vector>
 
-#include "msgs/folder_fixture.h"
 #include "msgs/cmds/display_cmds.h"
+#include "msgs/cmds/folder_change.h"
+#include "msgs/cmds/folder_title.h"
+#include "msgs/cmds/msgs_install.h"
 #include "msgs/folder/folder_keep.h"
 #include "msgs/folder/folder_load.h"
 #include "msgs/folder/folder_state.h"
 #include "msgs/folder/msg_flags.h"
-#include "msgs/cmds/msgs_install.h"
+#include "msgs/folder_fixture.h"
 #include "shell/cmdline.h"
 #include "shell/engine_state.h"
 #include "shell/exit.h"
@@ -124,7 +126,7 @@ enum class Extra { none, merged, appended };
 
 void add_copy_only_message(msg_folder& f, Extra how, const std::string& other) {
     if (how == Extra::merged) {
-        ASSERT_GE(load_folder(f, other, LOAD_APPEND, 0, nullptr), 1);
+        ASSERT_TRUE(load_folder(f, other, LOAD_APPEND, 0, nullptr).ok());
     } else if (how == Extra::appended) {
         const std::string bytes = message("x1");
         const int fd = open(f.mf_tmpname.c_str(), O_WRONLY | O_APPEND);
@@ -298,7 +300,7 @@ TEST_F(FolderCmd, PreservedCopyOfTheLoadedState) {
     EXPECT_NE(f.mf_tmpname, copy.mf_tmpname);
     EXPECT_EQ(format_folder_title(7, nullptr).substr(0, 4), "[7] ");
     // Closing the folder closes its copy first, without writing it.
-    ASSERT_EQ(leave_folder(false, nullptr), 0);
+    ASSERT_TRUE(leave_folder(false, nullptr).ok());
     EXPECT_EQ(f.mf_copy, nullptr);
     EXPECT_FALSE(copy.mf_flags & MF_IN_USE);
 }
