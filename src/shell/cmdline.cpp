@@ -21,6 +21,7 @@
 #include "shell/msgset_hooks.h"
 #include "shell/var_hooks.h"
 #include "shell/ovmem.h"
+#include "shell/screen_size.h"
 #include "shell/signals.h"
 
 namespace {
@@ -303,6 +304,7 @@ int command_loop() {
         st.recovery.rp_armed = 1;
         st.recovery.rp_jumped = 0;
         loop_refresh();
+        if (take_window_resize()) screen_follow_terminal();
         try {
             st.engine_flags |= EF_WAITING_INPUT;
             long got = -1;
@@ -322,6 +324,8 @@ int command_loop() {
                 throw;
             }
             st.engine_flags &= ~EF_WAITING_INPUT;
+            // The line typed is for the screen as it is now.
+            if (take_window_resize()) screen_follow_terminal();
             // An interrupt that cut the read short drops what was read of
             // the line.  A signal recorded as the read ended (an end of
             // input that came with it) is not the end: the poll below acts

@@ -240,6 +240,15 @@ void snapshot_options() {
         if (category.snapshot) category.snapshot();
 }
 
+void saveopts_follow(std::string_view name, std::string_view before, std::string_view after) {
+    SaveoptsState& s = saveopts_state();
+    auto found = s.snapshot.find(OptionListId::set_options);
+    if (found == s.snapshot.end()) return;
+    OptionListVecs& snap = found->second;
+    for (size_t i = 0; i < snap.names.size(); ++i)
+        if (snap.names[i] == name && snap.values[i] == before) snap.values[i] = Word(std::string(after));
+}
+
 std::string saveopts_text(const strvec& words, bool save_all, bool replacing) {
     std::string out;
     SaveoptsContext ctx{out, save_all};

@@ -145,6 +145,7 @@ $ probe
 > foreach [`touch CANARY`]
 > `touch CANARY`: text from a message is not a command
 > still running
+> No applicable messages
 > Copying message 1 ... 7 lines
 > Saved 1 message to _touch_CANARY_
 > Searching for all messages matching "`touch CANARY`" in the subject
@@ -166,6 +167,7 @@ $ probe
 > foreach [$(touch CANARY)]
 > $(touch CANARY): text from a message is not a command
 > still running
+> No applicable messages
 > Copying message 2 ... 7 lines
 > Saved 1 message to $_touch_CANARY_
 > Searching for all messages matching "$(touch CANARY)" in the subject
@@ -187,6 +189,7 @@ $ probe
 > foreach [x ; set unix ; touch CANARY]
 > x ; set unix ; touch CANARY: text from a message is not a command
 > still running
+> No applicable messages
 > Copying message 3 ... 7 lines
 > Saved 1 message to x___set_unix___touch_CANARY
 > Searching for all messages matching "x ; set unix ; touch CANARY" in the subject
@@ -208,6 +211,7 @@ $ probe
 > foreach [x | touch CANARY]
 > x | touch CANARY: text from a message is not a command
 > still running
+> No applicable messages
 > Copying message 4 ... 7 lines
 > Saved 1 message to x___touch_CANARY
 > Searching for all messages matching "x | touch CANARY" in the subject
@@ -229,6 +233,7 @@ $ probe
 > foreach [it's "quoted" !!]
 > it's "quoted" !!: text from a message is not a command
 > still running
+> No applicable messages
 > Copying message 5 ... 7 lines
 > Saved 1 message to it_s__quoted____
 > Searching for all messages matching "it's "quoted" !!" in the subject
@@ -250,6 +255,7 @@ $ probe
 > foreach [-x]
 > -x: text from a message is not a command
 > still running
+> No applicable messages
 > Copying message 6 ... 7 lines
 > Saved 1 message to -x
 > Searching for all messages matching "-x" in the subject
@@ -271,6 +277,7 @@ $ probe
 > foreach [quit]
 > quit: text from a message is not a command
 > still running
+> No applicable messages
 > Copying message 7 ... 7 lines
 > Saved 1 message to quit
 > Searching for all messages matching "quit" in the subject
@@ -292,6 +299,7 @@ $ probe
 > foreach [set unix]
 > set unix: text from a message is not a command
 > still running
+> No applicable messages
 > Copying message 8 ... 7 lines
 > Saved 1 message to set_unix
 > Searching for all messages matching "set unix" in the subject
@@ -315,6 +323,7 @@ $ probe
 > foreach [`touch CANARY`]
 > `touch CANARY`: text from a message is not a command
 > still running
+> No applicable messages
 > Copying message 9 ... 7 lines
 > Appended 1 message to _touch_CANARY_
 > Searching for all messages matching "`touch CANARY`" in the subject
@@ -336,6 +345,7 @@ $ probe
 > foreach [$(touch CANARY)]
 > $(touch CANARY): text from a message is not a command
 > still running
+> No applicable messages
 > Copying message 10 ... 7 lines
 > Appended 1 message to $_touch_CANARY_
 > Searching for all messages matching "$(touch CANARY)" in the subject
@@ -357,6 +367,7 @@ $ probe
 > foreach [x ; set unix ; touch CANARY]
 > x ; set unix ; touch CANARY: text from a message is not a command
 > still running
+> No applicable messages
 > Copying message 11 ... 7 lines
 > Appended 1 message to x___set_unix___touch_CANARY
 > Searching for all messages matching "x ; set unix ; touch CANARY" in the subject
@@ -378,6 +389,7 @@ $ probe
 > foreach [x | touch CANARY]
 > x | touch CANARY: text from a message is not a command
 > still running
+> No applicable messages
 > Copying message 12 ... 7 lines
 > Appended 1 message to x___touch_CANARY
 > Searching for all messages matching "x | touch CANARY" in the subject
@@ -399,6 +411,7 @@ $ probe
 > foreach [it's "quoted" !!]
 > it's "quoted" !!: text from a message is not a command
 > still running
+> No applicable messages
 > Copying message 13 ... 7 lines
 > Appended 1 message to it_s__quoted____
 > Searching for all messages matching "it's "quoted" !!" in the subject
@@ -420,6 +433,7 @@ $ probe
 > foreach [-x]
 > -x: text from a message is not a command
 > still running
+> No applicable messages
 > Copying message 14 ... 7 lines
 > Appended 1 message to -x
 > Searching for all messages matching "-x" in the subject
@@ -441,6 +455,7 @@ $ probe
 > foreach [quit]
 > quit: text from a message is not a command
 > still running
+> No applicable messages
 > Copying message 15 ... 7 lines
 > Appended 1 message to quit
 > Searching for all messages matching "quit" in the subject
@@ -462,6 +477,7 @@ $ probe
 > foreach [set unix]
 > set unix: text from a message is not a command
 > still running
+> No applicable messages
 > Copying message 16 ... 7 lines
 > Appended 1 message to set_unix
 > Searching for all messages matching "set unix" in the subject

@@ -30,10 +30,13 @@
 | endif
 & -n -f box
 $ set unix
-# The subject is an author pattern for from, which no author matches.
+# The subject is an author pattern for from, which no author matches:
+# nothing is listed, and from says so.
 $ from $[%s]
+> No applicable messages
 $ from 2 $[%s] ; calc $status
-> 0
+> No applicable messages
+> -1
 # copy takes the current message; the subject names a file of the current
 # directory, made a safe name.
 $ 3; copy $[%s]

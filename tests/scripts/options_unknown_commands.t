@@ -34,8 +34,8 @@ $ merge -Z ; calc $status
 > -1
 $ display -Z ; calc $status
 > display: unknown option -Z
-> Usage: display [-N] [message list]
->        Display [message list]
+> Usage: display [-N] [message list] [name ...]
+>        Display [message list] [name ...]
 > -1
 $ folder -Z ; calc $status
 > folder: unknown option -Z

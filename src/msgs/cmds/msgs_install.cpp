@@ -22,6 +22,7 @@
 #include "msgs/cmds/sort.h"
 #include "msgs/cmds/status_cmds.h"
 #include "msgs/folder/summary.h"
+#include "shell/cmdline.h"
 #include "shell/engine_main.h"
 #include "shell/var_hooks.h"
 
@@ -94,6 +95,13 @@ void msgs_install() {
     };
     install_alias_hooks();
     install_folder_cmd_seams();
+    // The summaries of a folder just made current are for a user at the
+    // terminal; a script's output stays what its own commands print.
+    folder_cmd_seams().show_headers = [](int current) {
+        if (!engine_main_state().interactive_session) return;
+        print_folder_status(false);
+        (void)cmd_line("headers " + std::to_string(current), nullptr);
+    };
     FolderRenameSeams& rename_seams = folder_rename_seams();
     // The rename command tells of an index left behind in its own words.
     rename_seams.rename_index = [](const std::string& from, const std::string& to) {

@@ -367,6 +367,9 @@ int pick_search(std::span<const Word> words, msg_group& input, msg_group& result
     const int at = pick_parse_options(words, input, result);
     if (at < 0) return -1;
     PickState& ps = pick_state();
+    // Names match whatever their case, as in every mail reader; -i folds
+    // the other patterns.
+    if (ps.flags & (PICK_AUTHOR | PICK_TO)) ps.flags |= PICK_FOLD;
     const bool counted = ps.first >= 0 || ps.last >= 0;
     if ((ps.flags & PICK_INVERT) && counted) {
         print(CATMSG(24234));
@@ -468,21 +471,26 @@ int ov_pick(int argc, strvec& argv, msg_group* group) {
         return -1;
     }
     const bool show = !(eng.engine_flags & (EF_OUTPUT_PIPED | EF_NO_REFRESH)) && eng.gui_mode == 0;
+    int found = 0;
     for (int i = 0; i < cnt; ++i) {
         if (msg_group_test(result, i)) {
             (void)msg_group_add(set, i);
+            ++found;
             if (show) print("%s\n", format_summary(i).c_str());
         } else {
             msg_group_remove(set, i);
         }
     }
-    return 0;
+    if (found > 0) return 0;
+    // Nothing matched: said so, unless a loop or a filter asked.
+    if (!(eng.engine_flags & EF_NO_REFRESH)) error_message(MSG_WARNING, "%s", CATMSG(27525));
+    return -1;
 }
 
 namespace {
 
 constexpr CommandEntry pick_rows[] = {
-    {"search", ov_pick, 0},
+    {"search", ov_pick, CMD_LIST_SYNONYMS},
 };
 
 }  // namespace

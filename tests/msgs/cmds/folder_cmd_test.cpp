@@ -305,6 +305,39 @@ TEST_F(FolderCmd, PreservedCopyOfTheLoadedState) {
     EXPECT_FALSE(copy.mf_flags & MF_IN_USE);
 }
 
+// A folder made current shows its summaries, around its current message,
+// unless -N says not to, the command updates, the folder is empty or the
+// command's output goes down a pipe.
+TEST_F(FolderCmd, SummariesOfTheFolderMadeCurrent) {
+    std::vector<std::string> shown;
+    folder_cmd_seams().show_headers = [&](int current) {
+        shown.push_back(current_folder().mf_name + " " + std::to_string(current));
+    };
+    const std::string box = dir.write("box", mbox_of({"b1", "b2"}));
+    const std::string other = dir.write("other", mbox_of({"a1", "o2", "o3"}));
+    const std::string empty = dir.write("empty", "");
+    struct Case {
+        std::string line;
+        std::vector<std::string> shown;
+    };
+    const Case cases[] = {
+        {"folder " + box, {box + " 1"}},
+        {"folder -N " + other, {}},
+        {"folder " + box, {box + " 1"}},
+        {"folder " + other, {other + " 2"}},  // the first unread message is current
+        {"update", {}},
+        {"folder " + empty, {}},
+        {"folder " + box + " | msg_list", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        shown.clear();
+        (void)cmd_line(c.line, nullptr);
+        EXPECT_EQ(shown, c.shown);
+    }
+    EXPECT_EQ(current_folder().mf_name, box);  // the piped folder command ran
+}
+
 // Titles of what is in no slot, and of a slot with no folder.
 TEST_F(FolderCmd, TitlesOutsideTheTable) {
     msg_folder stray;
