@@ -14,14 +14,22 @@ build: bootstrap
 	@cmake --build build -j $(JOBS)
 
 # Starts the terminal program on a writable copy of the sample mailbox, so a
-# user's own mail is never touched.
+# user's own mail is never touched.  The copy is the system mailbox, in a
+# spool directory of its own beside the home as /var/mail would be; the
+# messages read go to the mbox in the home when the program quits.
 run: build
-	@rm -rf build/run && mkdir -p build/run/home/Mail && cp -r examples/. build/run/home/
-	@cd build/run/home && HOME=$$PWD MAIL=$$PWD/mbox ORVEX_WINDIR=$$PWD/.config ../../bin/orvex-term -e! headers
+	@rm -rf build/run && mkdir -p build/run/home/Mail build/run/mail
+	@cp -r examples/. build/run/home/ && mv build/run/home/mbox build/run/mail/inbox
+	@cd build/run/home && HOME=$$PWD MAIL=$$(dirname $$PWD)/mail/inbox ORVEX_WINDIR=$$PWD/.config \
+	  ../../bin/orvex-term
 
+# The optimised build is compiled too (not run): its inlining finds
+# warnings, uninitialised values among them, that the Debug build cannot.
 test: bootstrap
 	@cmake -S . -B build $(GEN) -DCMAKE_BUILD_TYPE=Debug >/dev/null
 	@cmake --build build -j $(JOBS)
+	@cmake -S . -B build-release $(GEN) -DCMAKE_BUILD_TYPE=Release -DOV_BENCH=ON >/dev/null
+	@cmake --build build-release -j $(JOBS)
 	@cd build && ctest --output-on-failure -j $(JOBS)
 	@scripts/run-shuffled build
 	@cmake -S . -B build-asan $(GEN) -DCMAKE_BUILD_TYPE=Debug -DOV_SANITIZE=ON >/dev/null

@@ -23,21 +23,12 @@
 #include "msgs/folder/folder_index.h"
 #include "msgs/folder/folder_load.h"
 #include "msgs/folder/folder_write.h"
+#include "quiet_screen.h"
 #include "shell/gui_api.h"
 #include "shell/msgout.h"
 #include "shell/tempfile.h"
 
 namespace {
-
-void quiet_print(const char*) {}
-int quiet_box(int, const char*, void*) { return 1; }
-int quiet_confirm(int, const char*) { return 1; }
-int quiet_help(const char*, uint32_t) { return -1; }
-void quiet_bell() {}
-void quiet_wait(bool) {}
-void quiet_exit(int) { std::abort(); }
-constexpr GuiApi quiet_screen = {quiet_print, quiet_print, quiet_box,  quiet_confirm,
-                                 quiet_help,  quiet_bell,  quiet_wait, quiet_exit};
 
 std::string work_dir() {
     static const std::string dir = [] {
@@ -107,7 +98,9 @@ const std::string& indexed_folder(int64_t n) {
     if (!f || f->mf_group.msg_cnt != n) std::abort();
     f->mf_flags |= MF_INDEX | MF_NEEDS_UPDATE;
     f->mf_msgs[0].m_flags |= UPDATE;
-    if (update_folder(nullptr, false) != UPDATE_WRITTEN) std::abort();
+    if (MailValue<FolderUpdate> u = update_folder(nullptr, false);
+            !u.ok() || u.value() != FolderUpdate::written)
+            std::abort();
     if (!f->mf_tmpname.empty()) (void)remove_tmp_file(f->mf_tmpname);
     return path;
 }
@@ -123,7 +116,7 @@ void open_once(benchmark::State& state, const std::string& path, bool readonly, 
             f = new_folder_slot(1, test_folder(path));
             f->mf_name = path;
             f->mf_flags |= MF_READONLY;
-            if (load_folder(*f, path, LOAD_FOLDER, 0, nullptr) != 1) std::abort();
+            if (!load_folder(*f, path, LOAD_FOLDER, 0, nullptr).ok()) std::abort();
         } else {
             f = open_folder_path(path, false, nullptr);
         }

@@ -22,21 +22,12 @@
 #include "msgs/folder/folder_rec.h"
 #include "msgs/folder/folder_state.h"
 #include "msgs/folder/folder_write.h"
+#include "quiet_screen.h"
 #include "shell/gui_api.h"
 #include "shell/msgout.h"
 #include "shell/tempfile.h"
 
 namespace {
-
-void quiet_print(const char*) {}
-int quiet_box(int, const char*, void*) { return 1; }
-int quiet_confirm(int, const char*) { return 1; }
-int quiet_help(const char*, uint32_t) { return -1; }
-void quiet_bell() {}
-void quiet_wait(bool) {}
-void quiet_exit(int) { std::abort(); }
-constexpr GuiApi quiet_screen = {quiet_print, quiet_print, quiet_box,  quiet_confirm,
-                                 quiet_help,  quiet_bell,  quiet_wait, quiet_exit};
 
 // The directory of the folders, removed with them at the end.
 struct WorkDir {
@@ -113,7 +104,9 @@ void BM_UpdateAfterOneDeletion(benchmark::State& state) {
         f->mf_msgs[1].m_flags |= DELETED | UPDATE;
         f->mf_flags |= MF_NEEDS_UPDATE;
         state.ResumeTiming();
-        if (update_folder(nullptr, false) != UPDATE_WRITTEN) std::abort();
+        if (MailValue<FolderUpdate> u = update_folder(nullptr, false);
+            !u.ok() || u.value() != FolderUpdate::written)
+            std::abort();
         state.PauseTiming();
         if (!f->mf_tmpname.empty()) (void)remove_tmp_file(f->mf_tmpname);
         state.ResumeTiming();

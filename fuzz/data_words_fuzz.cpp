@@ -1,10 +1,11 @@
 // Splits expanded text with the marks of the words made from a folder
 // format.  The folder hook gives back the format itself, so the values hold
 // whatever the input puts there (quotes, separators, "$", "!").  The marks
-// must change nothing of the split: the same words and kinds as the
-// unmarked split, one mark per word, and the ranges ascending inside the
-// text.  Each marked word, quoted as a data word is, must read back as
-// itself alone through the whole reading of a command line.
+// must change nothing of the split but the kinds of ordinary words: the
+// same words and separators as the unmarked split, and the ranges ascending
+// inside the text.  Each data word, joined as eval joins it, must read back
+// as itself alone, a data word still, through the whole reading of a
+// command line.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -38,20 +39,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::optional<SplitResult> marked = mk_argv_marked(part->text, part->data_ranges);
     if (plain.has_value() != marked.has_value()) __builtin_trap();
     if (!plain) return 0;
-    if (plain->words != marked->words || plain->kinds != marked->kinds ||
-        plain->count != marked->count || marked->data.size() != marked->words.size())
-        __builtin_trap();
-    if (part->data_ranges.empty())
-        for (bool d : marked->data)
-            if (d) __builtin_trap();
+    if (plain->words != marked->words || plain->count != marked->count) __builtin_trap();
     for (size_t i = 0; i < marked->words.size(); ++i) {
-        if (!marked->data[i]) continue;
-        const std::string again = quote_data_word(marked->words[i]);
+        const Word& m = marked->words[i];
+        const Word& p = plain->words[i];
+        // The marks change only ordinary words into data words.
+        if (is_separator(p) ? m.kind != p.kind : m.kind != WordKind::word && !is_data(m))
+            __builtin_trap();
+        if (is_data(m) && (part->data_ranges.empty() || m.data_at > m.size())) __builtin_trap();
+    }
+    for (const Word& w : marked->words) {
+        if (!is_data(w)) continue;
+        // A data word, joined as eval joins it, reads back as itself alone,
+        // a data word still.
+        const MarkedLine again = join_command_words({data_word(w)}, 0);
         int count = 0;
         std::optional<CommandList> back = build_command(again, nullptr, count);
-        if (!back || count != 1 || back->first.words[0] != marked->words[i]) {
-            std::fprintf(stderr, "word [%s] quoted [%s]\n", marked->words[i].c_str(),
-                         again.c_str());
+        if (!back || count != 1 || back->first.words[0] != w || !is_data(back->first.words[0])) {
+            std::fprintf(stderr, "word [%s] quoted [%s]\n", w.c_str(), again.text.c_str());
             __builtin_trap();
         }
     }

@@ -65,8 +65,8 @@ std::optional<SplitResult> expanded_words(const std::string& line) {
 void expect_words(const std::string& line, const strvec& want) {
     std::optional<SplitResult> got = expanded_words(line);
     if (!got || got->count != static_cast<int>(want.size()) || got->words != want) __builtin_trap();
-    for (WordKind k : got->kinds)
-        if (k != WordKind::word) __builtin_trap();
+    for (const Word& w : got->words)
+        if (w.kind != WordKind::word) __builtin_trap();
 }
 
 void run_raw(const std::string& text) {

@@ -62,8 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!copy) std::abort();
         f.mf_tmpname = *copy;
     }
-    const int result = load_folder(f, box_path, LOAD_FOLDER, 0, nullptr);
-    if (result >= 0 && f.mf_group.msg_cnt > 0) {
+    const MailResult result = load_folder(f, box_path, LOAD_FOLDER, 0, nullptr);
+    const bool loaded = result.ok() || result.code() == MailCode::partial;
+    if (loaded && f.mf_group.msg_cnt > 0) {
         const int64_t end = f.mf_fd >= 0 ? file_size(f.mf_fd) : -1;
         int64_t at = f.mf_msgs[0].m_offset;
         for (int i = 0; i < f.mf_group.msg_cnt; ++i) {

@@ -119,16 +119,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (commands_of(words) != commands_of(words_of(line))) __builtin_trap();
     }
 
-    const std::optional<std::string> first = alias_expand(words);
-    const std::optional<std::string> again = alias_expand(words);
-    if (first != again) __builtin_trap();
+    const std::optional<MarkedLine> first = alias_expand(words);
+    const std::optional<MarkedLine> again = alias_expand(words);
+    if (first.has_value() != again.has_value()) __builtin_trap();
+    // The words of a typed line are no data, whatever the aliases make.
+    if (first && (first->text != again->text || !first->data.empty())) __builtin_trap();
     bool any_alias = false;
     bool command_word = true;
     for (const std::string& w : words) {
         if (command_word && find_option(OptionListId::cmd_list, w)) any_alias = true;
         command_word = is_separator(w);
     }
-    if (!any_alias && !words.empty() && first != vec_join(words, " ")) __builtin_trap();
+    if (!any_alias && !words.empty() && (!first || first->text != vec_join(words, " ")))
+        __builtin_trap();
     (void)history_take_print_only();
     return 0;
 }

@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     f->mf_tmpname = new_copy();
     FolderState& fs = folder_state();
     fs.current_folder = f;
-    if (load_folder(*f, box_path, LOAD_FOLDER, 0, nullptr) == 1) {
+    if (load_folder(*f, box_path, LOAD_FOLDER, 0, nullptr).ok()) {
         write_file(second);
         (void)load_new_mail(false);
 
@@ -90,8 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fresh.mf_flags = MF_IN_USE;
         fresh.mf_msgs.resize(1);
         fresh.mf_tmpname = new_copy();
-        const int loaded = load_folder(fresh, box_path, LOAD_FOLDER, 0, nullptr);
-        if (loaded == 1 && !(f->mf_flags & MF_LOAD_ERRORS)) {
+        const bool loaded = load_folder(fresh, box_path, LOAD_FOLDER, 0, nullptr).ok();
+        if (loaded && !(f->mf_flags & MF_LOAD_ERRORS)) {
             if (f->mf_group.msg_cnt != fresh.mf_group.msg_cnt) std::abort();
             for (int i = 0; i < f->mf_group.msg_cnt; ++i) {
                 const msg_rec& a = f->mf_msgs[static_cast<size_t>(i)];

@@ -59,14 +59,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (utimensat(AT_FDCWD, dot.c_str(), times, 0) != 0) std::abort();
     }
 
-    MboxLockResult r = mbox_lock_acquire(box, MboxLockKind::Write, std::chrono::milliseconds(0));
-    if (r.status == MboxLockStatus::Locked) {
+    MailValue<MailboxLock> r =
+        mbox_lock_acquire(box, MboxLockKind::Write, std::chrono::milliseconds(0));
+    if (r.ok()) {
         if (read_file(dot) != std::to_string(getpid()) + "\n") std::abort();
-        r.lock.reset();
+        r->release();
         struct stat st {};
         if (lstat(dot.c_str(), &st) == 0) std::abort();
     } else {
-        if (r.status != MboxLockStatus::TimedOut || old) std::abort();
+        if (r.code() != MailCode::busy || old) std::abort();
         if (read_file(dot) != text) std::abort();
     }
     return 0;

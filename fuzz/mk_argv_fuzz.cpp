@@ -15,17 +15,19 @@ void check_split(const std::string& text) {
     for (bool expand : {false, true}) {
         auto r = mk_argv(text, expand);
         if (!r) continue;
-        if (r->kinds.size() != r->words.size()) __builtin_trap();
         if (r->count >= 0 && static_cast<size_t>(r->count) != r->words.size()) __builtin_trap();
         if (!expand && r->rest != std::string::npos) __builtin_trap();
         for (size_t i = 0; i < r->words.size(); ++i) {
-            if (r->kinds[i] == WordKind::word) continue;
+            const WordKind kind = r->words[i].kind;
+            // Nothing unmarked is data.
+            if (kind == WordKind::data) __builtin_trap();
+            if (kind == WordKind::word) continue;
             // Only the last word of a part can be ";"; a separator's text is its character.
             if (!expand || r->words[i].size() != 1) __builtin_trap();
-            if (r->kinds[i] == WordKind::list_sep && i + 1 != r->words.size()) __builtin_trap();
+            if (kind == WordKind::list_sep && i + 1 != r->words.size()) __builtin_trap();
         }
         if (r->rest != std::string::npos &&
-            (r->rest >= text.size() || r->kinds.back() != WordKind::list_sep))
+            (r->rest >= text.size() || r->words.back().kind != WordKind::list_sep))
             __builtin_trap();
     }
 }
@@ -40,7 +42,7 @@ void check_round_trip(std::string word) {
         if (!quoted) __builtin_trap();
         std::string line = q ? q + *quoted + q : *quoted;
         auto r = mk_argv(line, true);
-        if (!r || r->count != 1 || r->words[0] != word || r->kinds[0] != WordKind::word)
+        if (!r || r->count != 1 || r->words[0] != word || r->words[0].kind != WordKind::word)
             __builtin_trap();
     }
 }

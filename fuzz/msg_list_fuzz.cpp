@@ -4,6 +4,8 @@
 // set must succeed as a syntax check at the same place, hold only messages
 // of the folder (unless a command gave others), and its text form must read back as the same set; a
 // parse that fails must leave the set empty.  "sel n ..." in backquotes produces messages n ....
+// The same text marked as text from a message from some point on is never
+// read there: the list ends before it, and no command in it runs.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -18,7 +20,10 @@
 
 namespace {
 
+int sel_calls = 0;
+
 int sel(int argc, strvec& argv, msg_group* group) {
+    ++sel_calls;
     for (int i = 1; i < argc && group; ++i) {
         int n = 0;
         for (char c : argv[static_cast<size_t>(i)]) {
@@ -86,5 +91,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::optional<size_t> lend = parse_msg_list(l, text);
     if (lend && *lend > text.size()) __builtin_trap();
     if (!lend && msg_group_next(-1, l) != -1) __builtin_trap();
+
+    // From a point on the text came from a message.
+    const size_t data_from = count % (text.size() + 1);
+    const size_t before = text.substr(0, data_from).find('`');
+    msg_group d;
+    if (!msg_group_init(d, count)) __builtin_trap();
+    const int calls = sel_calls;
+    std::optional<size_t> dend = parse_msg_list(d, text, data_from);
+    if (dend && *dend > data_from) __builtin_trap();
+    if (before == std::string_view::npos && sel_calls != calls) __builtin_trap();
     return 0;
 }

@@ -1,5 +1,6 @@
 // Runs arbitrary words (one a line) as the assignments of set and as an
-// alias definition, on a fresh engine each time.
+// alias definition, on a fresh engine each time; then the same words once
+// more as text from a message, which names nothing: no variable is set.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -23,5 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)option_assign(OptionListId::alias_list, {text});
     for (const Option* o : option_list_entries(OptionListId::set_options))
         if (!find_option(OptionListId::set_options, o->name)) __builtin_trap();
+
+    ov_state_reset();
+    for (Word& w : words) w.kind = WordKind::data;
+    (void)set_checked(OptionListId::set_options, words);
+    if (option_list_size(OptionListId::set_options) != 0) __builtin_trap();
     return 0;
 }

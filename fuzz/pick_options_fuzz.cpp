@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     const int count = data[0];
     const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
-    std::vector<std::string> words;
+    strvec words;
     for (size_t at = 0; at <= text.size();) {
         const size_t nl = text.find('\n', at);
         const size_t end = nl == std::string_view::npos ? text.size() : nl;
@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     msg_group input, result;
     if (!msg_group_init(input, count) || !msg_group_init(result, count)) __builtin_trap();
     for (int i = 0; i < count; ++i) (void)msg_group_add(input, i);
-    const int at = pick_parse_options(std::span<const std::string>(words), input, result);
+    const int at = pick_parse_options(std::span<const Word>(words), input, result);
     if (at < -1 || at > static_cast<int>(words.size())) __builtin_trap();
     if (at >= 0) {
         const PickState& ps = pick_state();

@@ -4,13 +4,16 @@
 // start-up files.
 //
 // The input is cut into words at NUL bytes; the first byte chooses whether
-// the window application runs the engine.
+// the window application runs the engine (bit 0) and whether a sender is
+// installed (bit 1), so that the sending options are taken or refused as
+// not built.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "fuzz_engine.h"
 #include "general/engine_record.h"
+#include "shell/engine_main.h"
 #include "shell/engine_state.h"
 #include "shell/function_frame.h"
 #include "shell/init.h"
@@ -43,6 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     init_state() = InitState{};
     init_state().spool_dir = "/var/mail";
     function_frames().stack.clear();
+    startup_seams().send_from_command_line = nullptr;
+    if (data[0] & 2) startup_seams().send_from_command_line = [](const CmdLineOptions&) { return 0; };
 
     strvec argv{"orvex-term"};
     std::string word;

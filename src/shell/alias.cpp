@@ -1,5 +1,7 @@
 #include "shell/alias.h"
 
+#include <algorithm>
+
 #include "general/engine_record.h"
 #include "shell/argv.h"
 #include "shell/cmdtab.h"
@@ -26,18 +28,21 @@ struct DepthLevel {
     DepthLevel& operator=(const DepthLevel&) = delete;
 };
 
-bool is_separator(const std::string& w) {
-    return w == ";" || w == "|";
+// A separator of the plain split: it keeps the text ";" or "|".
+bool separates(const Word& w) {
+    return !is_data(w) && (w == ";" || w == "|");
 }
 
-void append_word(std::string& text, const std::string& word) {
-    if (!text.empty()) text += ' ';
-    text += word;
+void append_word(MarkedLine& line, const Word& word) {
+    if (!line.text.empty()) line.text += ' ';
+    const size_t at = line.text.size();
+    line.text += word;
+    if (is_data(word)) line.data.emplace_back(at + std::min(word.data_at, word.size()), line.text.size());
 }
 
 // Appends the expansion of `words` to `text`.  `own_name` is the alias whose
 // text the words are, or null for the line itself.
-bool expand_into(std::string& text, const strvec& words, const std::string* own_name) {
+bool expand_into(MarkedLine& text, const strvec& words, const std::string* own_name) {
     DepthLevel level(ov_state<AliasState>().depth);
     if (level.depth > max_alias_depth) {
         print(CATMSG(26921));
@@ -46,11 +51,11 @@ bool expand_into(std::string& text, const strvec& words, const std::string* own_
     size_t start = 0;
     while (start <= words.size()) {
         size_t end = start;
-        while (end < words.size() && !is_separator(words[end])) ++end;
+        while (end < words.size() && !separates(words[end])) ++end;
         if (start < end) {
-            const std::string& name = words[start];
+            const Word& name = words[start];
             std::optional<std::string> value;
-            if (!own_name || name != *own_name) value = alias_lookup(name);
+            if (!is_data(name) && (!own_name || name != *own_name)) value = alias_lookup(name);
             if (!value) {
                 for (size_t i = start; i < end; ++i) append_word(text, words[i]);
             } else {
@@ -58,9 +63,10 @@ bool expand_into(std::string& text, const strvec& words, const std::string* own_
                                      words.begin() + static_cast<std::ptrdiff_t>(end));
                 std::optional<HistoryPassResult> pass = history_pass(*value, &command);
                 if (!pass) return false;
+                MarkedLine body{std::move(pass->text), std::move(pass->data)};
                 if (!pass->changed)
-                    for (size_t i = 1; i < command.size(); ++i) append_word(pass->text, command[i]);
-                std::optional<SplitResult> split = mk_argv(pass->text, false);
+                    for (size_t i = 1; i < command.size(); ++i) append_word(body, command[i]);
+                std::optional<SplitResult> split = mk_argv_marked(body.text, body.data, false);
                 if (!split) return false;
                 if (!expand_into(text, split->words, &name)) return false;
             }
@@ -82,8 +88,8 @@ std::optional<std::string> alias_lookup(std::string_view name) {
     return std::string(value);
 }
 
-std::optional<std::string> alias_expand(const strvec& words) {
-    std::string text;
+std::optional<MarkedLine> alias_expand(const strvec& words) {
+    MarkedLine text;
     if (!expand_into(text, words, nullptr)) return std::nullopt;
     return text;
 }

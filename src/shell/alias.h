@@ -19,14 +19,18 @@
 #include <string>
 #include <string_view>
 
+#include "shell/argv.h"
 #include "shell/strvec.h"
 
 // The definition of the command alias `name`, or nothing.  With the
 // variable warning set, an alias that hides a built-in command is reported.
 [[nodiscard]] std::optional<std::string> alias_lookup(std::string_view name);
 
-// The text of `words` rebuilt with every command alias replaced: words
-// joined by single blanks, separators as words of their own.  Nothing when
-// an expansion fails (too deep, a failing reference or a text that holds no
-// word); the failure has been reported where there is something to say.
-[[nodiscard]] std::optional<std::string> alias_expand(const strvec& words);
+// The text of `words` (split without expansion) rebuilt with every command
+// alias replaced: words joined by single blanks, separators as words of
+// their own.  A data word is never taken for an alias; it keeps its place in
+// the text marked as data, wherever a reference in an alias's text moves it.
+// Nothing when an expansion fails (too deep, a failing reference or a text
+// that holds no word); the failure has been reported where there is
+// something to say.
+[[nodiscard]] std::optional<MarkedLine> alias_expand(const strvec& words);

@@ -1,5 +1,6 @@
 #include "shell/argv.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "shell/engine_state.h"
@@ -11,10 +12,8 @@ bool is_blank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0;
 
 WordKind separator_kind(char c) { return c == ';' ? WordKind::list_sep : WordKind::pipe_sep; }
 
-using Ranges = std::vector<std::pair<size_t, size_t>>;
-
 std::optional<SplitResult> split(std::string_view text, size_t from, bool expand,
-                                 const Ranges* ranges) {
+                                 const DataRanges* ranges) {
     const int debug = ov_engine().debug_level;
     SplitResult result;
     bool open_quote = false;
@@ -22,16 +21,30 @@ std::optional<SplitResult> split(std::string_view text, size_t from, bool expand
     if (from > len) from = len;
     size_t pos = from;
     size_t next_range = 0;
+    // Where the first data range that meets [a, b) begins (at least a), or
+    // npos; asked at positions that only grow.
+    size_t probe = 0;
+    auto data_in = [&](size_t a, size_t b) -> size_t {
+        if (!ranges) return std::string::npos;
+        while (probe < ranges->size() && (*ranges)[probe].second <= a) ++probe;
+        if (probe >= ranges->size() || (*ranges)[probe].first >= b ||
+            (*ranges)[probe].first == (*ranges)[probe].second)
+            return std::string::npos;
+        return std::max(a, (*ranges)[probe].first);
+    };
 
     while (pos < len) {
         while (pos < len && is_blank(text[pos])) ++pos;
         if (pos >= len) break;
         const size_t word_begin = pos;
-        std::string word;
+        Word word;
         WordKind kind = WordKind::word;
         bool quoted = false;  // a quoted empty text is still a word
+        size_t data_at = std::string::npos;  // where in the word its data begins
         while (pos < len) {
             char c = text[pos];
+            if (data_at == std::string::npos && data_in(pos, pos + 1) != std::string::npos)
+                data_at = word.size();
             if (c == ' ' || c == '\t') {
                 ++pos;
                 break;
@@ -66,6 +79,11 @@ std::optional<SplitResult> split(std::string_view text, size_t from, bool expand
                     ++pos;
                     continue;
                 }
+                const size_t kept = expand ? pos + 1 : pos;
+                if (data_at == std::string::npos) {
+                    if (const size_t d = data_in(pos, close + 1); d != std::string::npos)
+                        data_at = word.size() + (d > kept ? d - kept : 0);
+                }
                 if (expand) word.append(text, pos + 1, close - pos - 1);
                 else word.append(text, pos, close - pos + 1);
                 quoted = true;
@@ -76,16 +94,19 @@ std::optional<SplitResult> split(std::string_view text, size_t from, bool expand
             ++pos;
         }
         if (word.empty() && !quoted) continue;
-        result.words.push_back(std::move(word));
-        result.kinds.push_back(kind);
-        if (ranges) {
+        if (ranges && kind == WordKind::word) {
             // Words and ranges both ascend, so one walk serves the line.
             while (next_range < ranges->size() &&
                    ((*ranges)[next_range].second <= word_begin ||
                     (*ranges)[next_range].first == (*ranges)[next_range].second))
                 ++next_range;
-            result.data.push_back(next_range < ranges->size() && (*ranges)[next_range].first < pos);
+            if (next_range < ranges->size() && (*ranges)[next_range].first < pos) {
+                kind = WordKind::data;
+                word.data_at = data_at == std::string::npos ? 0 : std::min(data_at, word.size());
+            }
         }
+        word.kind = kind;
+        result.words.push_back(std::move(word));
         if (kind == WordKind::list_sep) {
             while (pos < len && is_blank(text[pos])) ++pos;
             if (pos < len) result.rest = pos;
@@ -118,6 +139,7 @@ std::optional<SplitResult> mk_argv(std::string_view text, size_t from, bool expa
     return split(text, from, expand, nullptr);
 }
 
-std::optional<SplitResult> mk_argv_marked(std::string_view text, const Ranges& data_ranges) {
-    return split(text, 0, true, &data_ranges);
+std::optional<SplitResult> mk_argv_marked(std::string_view text, const DataRanges& data,
+                                          bool expand) {
+    return split(text, 0, expand, &data);
 }

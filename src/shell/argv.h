@@ -10,26 +10,26 @@
 
 #include "shell/strvec.h"
 
-// What a word of a split line is.  A separator is a ";" or "|" that stood
-// unquoted and unescaped in the text; its kind is kept beside the words, so
-// no text of a word, whatever bytes it holds, can ever pass for one.
-enum class WordKind : unsigned char {
-    word,      // an ordinary word
-    list_sep,  // ";": the commands before it run before the rest of the line
-    pipe_sep,  // "|": the command before it hands its messages on
+// Where text made from a message or a folder stands in a text: [first,
+// second) ranges of positions, ascending and apart.  The marks go beside the
+// text through every rewrite of a line, so that the words split from it
+// know which of them are data.
+using DataRanges = std::vector<std::pair<size_t, size_t>>;
+
+// A line to be read as commands, with the places of its data.
+struct MarkedLine {
+    std::string text;
+    DataRanges data;
 };
 
 struct SplitResult {
-    strvec words;                 // the words; a separator's text is ";" or "|"
-    std::vector<WordKind> kinds;  // one per word
+    // The words.  A separator is a word of kind list_sep or pipe_sep (its
+    // text ";" or "|"); a word any of whose characters lay in a data range
+    // of the text is of kind data; the others are ordinary words.
+    strvec words;
     // The number of words, or -1 when a quote was left open (the words are
     // still given).
     int count = 0;
-    // One per word when the split was given data ranges, else empty: true
-    // for a word that holds text made from a message or a folder.  Such a
-    // word is data; commands that read their words again as a line keep it
-    // one word (shell/cmdline.h).
-    std::vector<bool> data;
     // After a ";" separator (expanding mode only): the position in the text
     // where the rest of the line begins, left unsplit; npos when nothing but
     // blanks follows the ";" or there was no ";".
@@ -53,8 +53,7 @@ std::optional<SplitResult> mk_argv(std::string_view text, bool expand);
 // commands this way, one part after another, costs time linear in the line.
 std::optional<SplitResult> mk_argv(std::string_view text, size_t from, bool expand);
 
-// mk_argv in expanding mode over an expanded part (shell/expand.h), each word
-// marked in `data` when any of its characters lies in one of `data_ranges`
-// (positions in `text`, ascending).
-std::optional<SplitResult> mk_argv_marked(
-    std::string_view text, const std::vector<std::pair<size_t, size_t>>& data_ranges);
+// mk_argv over a text with data ranges (positions in `text`): each word
+// that has a character in one of them is data.
+std::optional<SplitResult> mk_argv_marked(std::string_view text, const DataRanges& data,
+                                          bool expand = true);

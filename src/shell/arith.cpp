@@ -332,7 +332,7 @@ private:
     ArithResult result_;
 };
 
-std::string join_words(std::span<const std::string> words) {
+std::string join_words(std::span<const Word> words) {
     std::string text;
     for (size_t i = 0; i < words.size(); ++i) {
         if (i) text += ' ';
@@ -374,9 +374,9 @@ std::optional<int32_t> leading_number(const char* text) {
 }
 
 // The words of the command from `first` on.
-std::span<const std::string> words_from(const strvec& argv, int argc, size_t first) {
+std::span<const Word> words_from(const strvec& argv, int argc, size_t first) {
     size_t n = std::min(argv.size(), static_cast<size_t>(std::max(argc, 0)));
-    return std::span<const std::string>(argv).subspan(std::min(first, n), n - std::min(first, n));
+    return std::span<const Word>(argv).subspan(std::min(first, n), n - std::min(first, n));
 }
 
 CommandEntry arith_rows[] = {
@@ -386,7 +386,7 @@ CommandEntry arith_rows[] = {
 
 }  // namespace
 
-ArithResult arith_eval(std::span<const std::string> words) {
+ArithResult arith_eval(std::span<const Word> words) {
     try {
         return Parser(join_words(words)).run();
     } catch (const std::bad_alloc&) {
@@ -405,6 +405,10 @@ int ov_arith(int argc, strvec& argv, msg_group*) {
     if (argc > 1 && argv[1] == "-?") return print_help(0, argv[0], command_help_file());
     if (argc < 4 || argv[2].empty() || argv[2].back() != '=') {
         error_message(MSG_WARNING, CATMSG(26507), argv[0].c_str());
+        return -1;
+    }
+    if (is_data(argv[1]) || is_data(argv[2])) {
+        error_message(MSG_WARNING, CATMSG(36102), argv[0].c_str());
         return -1;
     }
     const ArithVarStore& store = arith_state().store;
@@ -429,9 +433,9 @@ int ov_arith(int argc, strvec& argv, msg_group*) {
             return -1;
         }
         int symbol_length = static_cast<int>(std::min<size_t>(op.size() - 1, 3));
-        std::string text = str_format("%ld %.*s %ld", static_cast<long>(*n), symbol_length,
-                                      op.c_str(), static_cast<long>(r.value));
-        r = arith_eval(std::span<const std::string>(&text, 1));
+        const Word text = str_format("%ld %.*s %ld", static_cast<long>(*n), symbol_length,
+                                     op.c_str(), static_cast<long>(r.value));
+        r = arith_eval(std::span<const Word>(&text, 1));
         if (!r.ok()) {
             print("%s: %s\n", argv[0].c_str(), r.error.c_str());
             return -1;

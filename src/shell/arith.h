@@ -50,7 +50,7 @@ struct ArithResult {
 // Evaluates the words as one text: the characters of each word, one blank
 // between two words.  The whole text must be one expression; anything left
 // after it is an error.
-[[nodiscard]] ArithResult arith_eval(std::span<const std::string> words);
+[[nodiscard]] ArithResult arith_eval(std::span<const Word> words);
 
 // calc words...: prints the value of the expression as a line; after an
 // error first "calc: <error>".  Returns 0, or -1 after an error.

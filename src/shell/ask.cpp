@@ -7,6 +7,7 @@
 #include "general/catalog.h"
 #include "general/report.h"
 #include "shell/cmdtab.h"
+#include "shell/cmd_options.h"
 #include "shell/engine_state.h"
 #include "shell/expand_magic.h"
 #include "shell/help.h"
@@ -114,71 +115,67 @@ int choose_one(std::string& answer, std::string_view prompt, const char* deflt,
 
 int ov_ask(int argc, strvec& argv, msg_group*) {
     const std::string& command = argv[0];
-    if (argc > 1 && argv[1] == "-?") return print_help(0, command, command_help_file());
 
     std::optional<std::string> deflt;
     std::optional<std::string> variable;
     bool file_answer = false, message_answer = false;
     bool must = false, several = false, hidden = false, o_given = false;
-    int i = 1;
-    bool dropped = false;
-    while (i < argc && !argv[i].empty() && argv[i][0] == '-') {
-        const std::string& opt = argv[i];
-        const bool takes_word =
-            opt == "-d" || opt == "-i" || opt == "-f" || opt == "-l" || opt == "-r";
-        if (takes_word && i + 1 >= argc) {
-            dropped = true;
-            break;
-        }
-        if (opt == "-d") {
-            if (deflt) {
-                print(CATMSG(26724), command.c_str());
-                return -1;
-            }
-            deflt = argv[++i];
-        } else if (opt == "-i" || opt == "-f" || opt == "-l") {
-            if (variable) {
-                print(CATMSG(26722), command.c_str());
-                return -1;
-            }
-            const std::string& name = argv[++i];
-            if (get_magic_var(name)) {
-                error_message(MSG_WARNING, CATMSG(26723), command.c_str(), name.c_str());
-                return -1;
-            }
-            variable = name;
-            if (opt == "-f") {
-                file_answer = true;
-                if (i + 1 < argc && argv[i + 1].rfind("-o", 0) == 0) ++i;
-            } else if (opt == "-l") {
-                const OperationHookSeams& seams = operation_hook_seams();
-                if (!seams.msg_count || seams.msg_count() <= 0) {
-                    error_message(MSG_NOTE, "%s: no messages.", command.c_str());
+    static constexpr CmdOption ask_options[] = {
+        {'d', true}, {'i', true}, {'f', true}, {'l', true}, {'m'},
+        {'M'},       {'n'},       {'o'},       {'r', true},
+    };
+    const CmdOptions options = parse_cmd_options(argv, ask_options);
+    if (options.done) return *options.done;
+    for (const GivenOption& g : options.given) {
+        switch (g.letter) {
+            case 'd':
+                if (deflt) {
+                    print(CATMSG(26724), command.c_str());
                     return -1;
                 }
-                message_answer = true;
+                deflt = *g.value;
+                break;
+            case 'i':
+            case 'f':
+            case 'l': {
+                if (variable) {
+                    print(CATMSG(26722), command.c_str());
+                    return -1;
+                }
+                const Word& name = *g.value;
+                if (is_data(name)) {
+                    error_message(MSG_WARNING, CATMSG(36102), command.c_str());
+                    return -1;
+                }
+                if (get_magic_var(name)) {
+                    error_message(MSG_WARNING, CATMSG(26723), command.c_str(), name.c_str());
+                    return -1;
+                }
+                variable = name;
+                if (g.letter == 'f') {
+                    file_answer = true;
+                } else if (g.letter == 'l') {
+                    const OperationHookSeams& seams = operation_hook_seams();
+                    if (!seams.msg_count || seams.msg_count() <= 0) {
+                        error_message(MSG_NOTE, "%s: no messages.", command.c_str());
+                        return -1;
+                    }
+                    message_answer = true;
+                }
+                break;
             }
-        } else if (opt == "-m") {
-            must = true;
-        } else if (opt == "-M") {
-            several = true;
-        } else if (opt == "-n") {
-            hidden = true;
-        } else if (opt == "-o") {
-            o_given = true;
-        } else if (opt == "-r") {
-            // The root directory matters only to the windows' file chooser.
-            ++i;
-        } else {
-            dropped = true;
-            break;
+            case 'm': must = true; break;
+            case 'M': several = true; break;
+            case 'n': hidden = true; break;
+            case 'o': o_given = true; break;
+            default: break;  // -r: the root directory matters only to the windows' file chooser
         }
-        ++i;
     }
+    const int i = static_cast<int>(std::min(options.operands, static_cast<size_t>(argc)));
 
     std::optional<std::string> prompt;
     strvec choices;
-    if (!dropped && i < argc) {
+    if (i < argc) {
         prompt = convert_escapes(argv[i]);
         choices.assign(argv.begin() + i + 1, argv.begin() + argc);
     }

@@ -21,15 +21,10 @@
 #include "shell/msgset_hooks.h"
 #include "shell/var_hooks.h"
 #include "shell/ovmem.h"
+#include "shell/screen_size.h"
 #include "shell/signals.h"
 
 namespace {
-
-// The data words of the command now running (is_data_word).
-struct CommandDataWords {
-    strvec words;
-};
-
 
 // After a command that succeeded, its set joins the current folder's and
 // its text is the variable output; a failure empties that.
@@ -63,19 +58,8 @@ int rejected() {
 // Runs words [start, end) of the part as one command.
 int run_command(SplitResult& part, size_t start, size_t end, msg_group* group) {
     strvec& words = part.words;
-    strvec data;
-    for (size_t i = start; i < end && i < part.data.size(); ++i)
-        if (part.data[i]) data.push_back(words[i]);
     strvec command(std::make_move_iterator(words.begin() + static_cast<std::ptrdiff_t>(start)),
                    std::make_move_iterator(words.begin() + static_cast<std::ptrdiff_t>(end)));
-    // The command's data words, the outer command's back once it returns.
-    struct DataScope {
-        strvec saved;
-        explicit DataScope(strvec words) : saved(std::move(words)) {
-            std::swap(saved, ov_state<CommandDataWords>().words);
-        }
-        ~DataScope() { std::swap(saved, ov_state<CommandDataWords>().words); }
-    } data_scope{std::move(data)};
     int status = exec_argv(static_cast<int>(command.size()), command, group);
     set_output_text(status >= 0, group);
     // A failed command drops the keys a macro still had queued.
@@ -90,8 +74,9 @@ int run_command(SplitResult& part, size_t start, size_t end, msg_group* group) {
 // split in expanding mode; the rest of the line stays unread.  Nothing when
 // the part holds no word; a count of -1 when a quote was left open or the
 // expansion failed (after its report), and nothing of the part may run.
-std::optional<SplitResult> split_expanded(const std::string& text, size_t from) {
-    std::optional<ExpandedPart> part = expand_part(text, from);
+std::optional<SplitResult> split_expanded(const std::string& text, const DataRanges& data,
+                                          size_t from) {
+    std::optional<ExpandedPart> part = expand_part(text, from, &data);
     if (!part) {
         SplitResult failed;
         failed.count = -1;
@@ -99,8 +84,7 @@ std::optional<SplitResult> split_expanded(const std::string& text, size_t from) 
     }
     const bool more = part->stop != std::string::npos;
     if (more) part->text += ';';
-    auto split = part->data_ranges.empty() ? mk_argv(part->text, true)
-                                           : mk_argv_marked(part->text, part->data_ranges);
+    auto split = mk_argv_marked(part->text, part->data_ranges);
     if (!split) return std::nullopt;
     // The rest is a position in the line, behind the ";" that ended the part.
     split->rest = std::string::npos;
@@ -125,11 +109,15 @@ except_error out_of_memory(const char* tag) {
 }  // namespace
 
 std::optional<CommandList> build_command(std::string_view line, strvec* history_slot, int& count) {
+    return build_command(MarkedLine{std::string(line), {}}, history_slot, count);
+}
+
+std::optional<CommandList> build_command(const MarkedLine& line, strvec* history_slot, int& count) {
     count = 0;
-    std::optional<std::string> text = expand_history_and_aliases(line, history_slot);
+    std::optional<MarkedLine> text = expand_history_and_aliases(line, history_slot);
     if (!text) return std::nullopt;
-    CommandList list{std::move(*text), {}, {}};
-    auto first = split_expanded(list.text, 0);
+    CommandList list{std::move(text->text), std::move(text->data), {}, {}};
+    auto first = split_expanded(list.text, list.data, 0);
     if (!first) return std::nullopt;
     count = first->count;
     list.first = std::move(*first);
@@ -145,6 +133,10 @@ LineStateScope::~LineStateScope() {
 }
 
 int cmd_line(std::string_view line, msg_group* group) {
+    return cmd_line(MarkedLine{std::string(line), {}}, group);
+}
+
+int cmd_line(const MarkedLine& line, msg_group* group) {
     EngineState& st = ov_engine();
     // The list bit comes back as it was (a list clears it when it ends).
     LineStateScope restore;
@@ -192,9 +184,15 @@ int exec_argv_list(CommandList list, msg_group* group) {
         strvec& words = part.words;
         size_t start = 0;
         for (size_t i = 0; i < words.size() && pipe_state >= 0; ++i) {
-            const WordKind kind = part.kinds[i];
-            if (kind == WordKind::word) continue;
+            const WordKind kind = words[i].kind;
+            if (!is_separator(words[i])) continue;
             const bool pipe = kind == WordKind::pipe_sep;
+            // Nothing before a ";" is no command, as a blank line is none:
+            // it runs nothing and leaves the status as it was.
+            if (!pipe && start == i) {
+                start = i + 1;
+                continue;
+            }
             if (pipe) {
                 pipe_state = 1;
                 st.engine_flags |= EF_OUTPUT_PIPED;
@@ -229,7 +227,7 @@ int exec_argv_list(CommandList list, msg_group* group) {
         if (pipe_state < 0 || part.rest == std::string::npos) break;
         st.engine_flags &= ~EF_IN_LIST;
         clear_set(group);
-        auto next = split_expanded(list.text, part.rest);
+        auto next = split_expanded(list.text, list.data, part.rest);
         if (!next) break;
         if (next->count < 0) {
             status = rejected();
@@ -240,12 +238,6 @@ int exec_argv_list(CommandList list, msg_group* group) {
         pipe_state = 0;
     }
     return status;
-}
-
-bool is_data_word(std::string_view word) {
-    for (const std::string& w : ov_state<CommandDataWords>().words)
-        if (w == word) return true;
-    return false;
 }
 
 std::string quote_data_word(std::string_view word) {
@@ -270,13 +262,24 @@ std::string quote_data_word(std::string_view word) {
     return out;
 }
 
-std::string join_command_words(const strvec& words, size_t from) {
-    std::string out;
-    for (size_t i = from; i < words.size(); ++i) {
-        if (i > from) out += ' ';
-        out += is_data_word(words[i]) ? quote_data_word(words[i]) : words[i];
+void append_command_word(MarkedLine& line, const Word& word) {
+    if (!line.text.empty()) line.text += ' ';
+    if (!is_data(word)) {
+        line.text += word;
+        return;
     }
-    return out;
+    // The user's own text before the data is read again as it stands.
+    const size_t own = std::min(word.data_at, word.size());
+    line.text.append(word, 0, own);
+    const size_t at = line.text.size();
+    line.text += quote_data_word(std::string_view(word).substr(own));
+    line.data.emplace_back(at, line.text.size());
+}
+
+MarkedLine join_command_words(const strvec& words, size_t from) {
+    MarkedLine line;
+    for (size_t i = from; i < words.size(); ++i) append_command_word(line, words[i]);
+    return line;
 }
 
 int command_loop() {
@@ -301,6 +304,7 @@ int command_loop() {
         st.recovery.rp_armed = 1;
         st.recovery.rp_jumped = 0;
         loop_refresh();
+        if (take_window_resize()) screen_follow_terminal();
         try {
             st.engine_flags |= EF_WAITING_INPUT;
             long got = -1;
@@ -320,6 +324,8 @@ int command_loop() {
                 throw;
             }
             st.engine_flags &= ~EF_WAITING_INPUT;
+            // The line typed is for the screen as it is now.
+            if (take_window_resize()) screen_follow_terminal();
             // An interrupt that cut the read short drops what was read of
             // the line.  A signal recorded as the read ended (an end of
             // input that came with it) is not the end: the poll below acts

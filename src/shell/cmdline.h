@@ -22,6 +22,9 @@ struct msg_group;
 // before it did.
 struct CommandList {
     std::string text;
+    // Where `text` holds data: each part split from it keeps those words
+    // data, whatever their text.
+    DataRanges data;
     SplitResult first;
     // When set, applied to every part once it is split, before its commands
     // run (the first part included): eval's format expansion of words.
@@ -55,6 +58,11 @@ private:
 // system error of ENOMEM (value "cmd_line").
 int cmd_line(std::string_view line, msg_group* group);
 
+// The same for a line that holds data (a line made by join_command_words):
+// the words of its data ranges stay data words through every rewrite and
+// split of the line.
+int cmd_line(const MarkedLine& line, msg_group* group);
+
 // The line made ready to run, or nothing when it holds no word or history
 // or alias expansion rejected it (shell/history_line.h).  `count` receives
 // the number of words of the first part, -1 for an unmatched quote or a
@@ -63,6 +71,7 @@ int cmd_line(std::string_view line, msg_group* group);
 // without expansion (after history and before alias expansion) is stored
 // there.
 std::optional<CommandList> build_command(std::string_view line, strvec* history_slot, int& count);
+std::optional<CommandList> build_command(const MarkedLine& line, strvec* history_slot, int& count);
 
 // Runs every command of a list, part after part: the commands of a part are
 // joined by "|", the parts by ";".  A failure before "|" breaks the pipe and
@@ -82,18 +91,16 @@ int exec_argv_list(CommandList list, msg_group* group);
 // (ov_exit_request) ends it here through cleanup_and_exit.
 int command_loop();
 
-// Whether `word` is, byte for byte, one of the words of the command now
-// running that hold text made from a message or a folder (the $%, $[ ] and
-// $( ) references, SplitResult::data).  Such a word is data: a command that
-// reads its words again as a line keeps it one word.
-[[nodiscard]] bool is_data_word(std::string_view word);
-
 // `word` quoted so that build_command reads it back as exactly its bytes,
 // one word: no history reference, variable reference, separator or "~" in
 // it is read (single quotes around it, each "'" and "!" in double quotes).
 [[nodiscard]] std::string quote_data_word(std::string_view word);
 
-// The words from `from` on joined by blanks, to be read again as a command
-// line: each data word (is_data_word) is quoted by quote_data_word; the
-// other words stand as they are, so that a second expansion sees them.
-[[nodiscard]] std::string join_command_words(const strvec& words, size_t from);
+// Appends `word` to a line that is to be read again as commands, after a
+// blank when the line is not empty: a data word quoted by quote_data_word
+// and marked as data, so that it comes back as exactly one data word; any
+// other word as it stands, so that a second expansion reads it.
+void append_command_word(MarkedLine& line, const Word& word);
+
+// The words from `from` on joined by blanks by append_command_word.
+[[nodiscard]] MarkedLine join_command_words(const strvec& words, size_t from);

@@ -137,7 +137,7 @@ int dispatch(int argc, strvec& argv, msg_group* group, bool builtin) {
     }
 
     // Help comes before the row's checks, so a disabled command still shows it.
-    if (argc > 1 && argv[1] == "-?")
+    if (argc > 1 && !is_data(argv[1]) && argv[1] == "-?")
         return print_help(0, argv[0], command_help_file()) - (piped() ? 1 : 0);
 
     if ((row->flags & CMD_DISABLED) && !(st.engine_flags & EF_PRIVILEGED)) {
@@ -219,7 +219,8 @@ int exec_argv(int argc, strvec& argv_in, msg_group* group) {
     // command.
     size_t skip = 0;
     for (;;) {
-        if (argc <= 0 || argv_in.size() <= skip || argv_in[skip] == "\\") {
+        if (argc <= 0 || argv_in.size() <= skip ||
+            (!is_data(argv_in[skip]) && argv_in[skip] == "\\")) {
             if (skip > 0 || (st.engine_flags & EF_INPUT_PIPED)) {
                 error_message(MSG_PLAIN, CATMSG(26590));
                 return -1;
@@ -230,9 +231,16 @@ int exec_argv(int argc, strvec& argv_in, msg_group* group) {
                 return 0;
             return -1;
         }
-        std::string& word = argv_in[skip];
+        Word& word = argv_in[skip];
+        if (is_data(word)) {
+            // Text from a message is never looked up as a command, an
+            // alias, a function or a message list.
+            error_message(MSG_PLAIN, CATMSG(36100), shown(word).c_str());
+            return -1;
+        }
         if (word.size() > 1 && word[0] == '\\') word.erase(0, 1);
-        if (word == "builtin" && !(argv_in.size() > skip + 1 && argv_in[skip + 1] == "-?")) {
+        if (word == "builtin" &&
+            !(argv_in.size() > skip + 1 && !is_data(argv_in[skip + 1]) && argv_in[skip + 1] == "-?")) {
             ++skip;
             --argc;
             continue;

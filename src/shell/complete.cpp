@@ -148,7 +148,7 @@ void apply_fignore(Names& found) {
         if (!split) break;
         for (size_t i = 0; i < split->words.size(); ++i) {
             const std::string& w = split->words[i];
-            if (split->kinds[i] != WordKind::word || w.empty()) continue;
+            if (is_separator(split->words[i]) || w.empty()) continue;
             patterns.push_back(w[0] == '.' && !has_wildcard(w) ? "*" + w : w);
         }
         from = split->rest;

@@ -19,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/strvec.h"
+
 // The completion keys: a byte value, or -1 when not set.
 struct CompletionKeys {
     int complete = -1;
@@ -31,7 +33,7 @@ struct CompletionKeys {
 struct Completion {
     size_t erase = 0;                  // characters to erase from the end of the line
     std::string insert;                // then text to queue as pending input
-    std::vector<std::string> listing;  // lines to show in columns
+    strvec listing;  // lines to show in columns
     bool bell = false;                 // ring the bell
 };
 

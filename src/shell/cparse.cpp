@@ -48,8 +48,9 @@ public:
     int run() {
         size_t& i = st_.argv;
         for (i = 1; i < argv_.size(); ++i) {
-            const std::string& typed = argv_[i];
-            if (typed.empty() || typed[0] != '-') {
+            const Word& typed = argv_[i];
+            // Text from a message is never an option, whatever it holds.
+            if (is_data(typed) || typed.empty() || typed[0] != '-') {
                 if (!(flags_ & CPARSE_ARGUMENTS)) return 1;
                 cparse_add(st_, cparse_argument_row, typed);
                 continue;

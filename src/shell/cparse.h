@@ -15,7 +15,9 @@
 //   -x word  a value option and its value, which is always the next word,
 //            whatever it begins with
 // A long word is rewritten to its letter form first ("-invisible!" becomes
-// "-i!").  The options end at the first word that does not begin with "-".
+// "-i!").  The options end at the first word that does not begin with "-",
+// or at a data word (text from a message, shell/strvec.h), which is never an
+// option.
 
 #include <array>
 #include <cstddef>

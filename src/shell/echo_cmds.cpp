@@ -11,6 +11,7 @@
 #include "general/catalog.h"
 #include "general/report.h"
 #include "shell/cmdline.h"
+#include "shell/cmd_options.h"
 #include "shell/cmdtab.h"
 #include "shell/cparse.h"
 #include "shell/engine_state.h"
@@ -24,9 +25,12 @@
 
 namespace {
 
-constexpr LongOption echo_long_options[] = {
-    {"-dialog", "-d"},    {"-file", "-f"}, {"-headers", "-h"}, {"-help", "-?"},
-    {"-nonewline", "-n"}, {"-nonl", "-n"}, {"-prompt", "-p"},  {"-urgent", "-u"},
+// A word whose first letter is none of these begins the text, so that
+// "echo -5" prints "-5".
+constexpr CmdOption echo_options[] = {
+    {'d', false, "-dialog"}, {'f', true, "-file"},     {'h', false, "-headers"},
+    {'?', false, "-help"},   {'n', false, "-nonewline"}, {'n', false, "-nonl"},
+    {'p', false, "-prompt"}, {'u', false, "-urgent"},
 };
 
 // The message box level of -u (and of error).
@@ -39,65 +43,27 @@ struct EchoOptions {
     bool no_newline = false;
     bool prompt = false;
     std::optional<std::string> file;
-    bool help = false;
     size_t text = 1;  // the first word of the text
 };
 
-bool is_echo_letter(char c) {
-    return std::string_view("?duhnpf").find(c) != std::string_view::npos;
-}
-
-// The option words of echo and error; false when -f lacks its file.
-bool parse_echo_options(strvec& argv, EchoOptions& o) {
-    size_t i = 1;
-    while (i < argv.size() && argv[i].size() > 1 && argv[i][0] == '-') {
-        if (argv[i] == "--") {
-            ++i;
-            break;
+// The option words of echo and error; the status to return at once, or
+// nothing.
+std::optional<int> parse_echo_options(const strvec& argv, EchoOptions& o) {
+    const CmdOptions parsed = parse_cmd_options(argv, echo_options, {.unknown_is_operand = true});
+    if (parsed.done) return parsed.done;
+    for (const GivenOption& g : parsed.given) {
+        switch (g.letter) {
+            case 'd': o.level += 1; break;
+            case 'u': o.level += 2; break;
+            case 'h': o.headers = true; break;
+            case 'n': o.no_newline = true; break;
+            case 'p': o.prompt = true; break;
+            case 'f': o.file = *g.value; break;
+            default: break;
         }
-        map_long_options(argv[i], echo_long_options);
-        const std::string& word = argv[i];
-        if (!is_echo_letter(word[1])) break;
-        bool stop = false;
-        bool file_taken = false;
-        for (size_t k = 1; k < word.size() && !stop && !file_taken; ++k) {
-            switch (word[k]) {
-                case '?':
-                    o.help = true;
-                    return true;
-                case 'd':
-                    o.level += 1;
-                    break;
-                case 'u':
-                    o.level += 2;
-                    break;
-                case 'h':
-                    o.headers = true;
-                    break;
-                case 'n':
-                    o.no_newline = true;
-                    break;
-                case 'p':
-                    o.prompt = true;
-                    break;
-                case 'f':
-                    if (i + 1 >= argv.size()) {
-                        error_message(MSG_WARNING, CATMSG(26712), argv[0].c_str());
-                        return false;
-                    }
-                    o.file = argv[++i];
-                    file_taken = true;
-                    break;
-                default:
-                    stop = true;
-                    break;
-            }
-        }
-        ++i;
-        if (stop) break;
     }
-    o.text = i;
-    return true;
+    o.text = parsed.operands;
+    return std::nullopt;
 }
 
 bool folder_empty() {
@@ -171,18 +137,18 @@ int append_to_file(const std::string& command, const std::string& name, const st
 }
 
 // Replaces the words of a part by their format expansions (eval -h, -p);
-// the replacements are data, one word each.
+// the replacements are data, one word each.  A word the format leaves as it
+// is (a command word, say) stays the user's own.
 void expand_part_formats(SplitResult& part, bool headers) {
-    if (part.data.size() < part.words.size()) part.data.resize(part.words.size(), false);
     const int debug = ov_engine().debug_level;
     for (size_t i = 0; i < part.words.size(); ++i) {
-        if (part.kinds[i] != WordKind::word || part.words[i].size() < 2) continue;
+        // A data word is a text, never a format.
+        if (part.words[i].kind != WordKind::word || part.words[i].size() < 2) continue;
         std::optional<std::string> value =
             headers ? header_format(part.words[i]) : prompt_format(part.words[i]);
-        if (!value) continue;
+        if (!value || *value == part.words[i]) continue;
         if (debug) debug_print("expanding (%s) to (%s)\n", part.words[i].c_str(), value->c_str());
-        part.words[i] = std::move(*value);
-        part.data[i] = true;
+        part.words[i] = data_word(std::move(*value));
     }
 }
 
@@ -191,8 +157,7 @@ void expand_part_formats(SplitResult& part, bool headers) {
 int ov_echo(int argc, strvec& argv, msg_group*) {
     (void)argc;
     EchoOptions o;
-    if (!parse_echo_options(argv, o)) return -1;
-    if (o.help) return print_help(0, argv[0], command_help_file()) > 0 ? 0 : -1;
+    if (std::optional<int> status = parse_echo_options(argv, o)) return *status;
     if (o.headers && o.prompt) {
         print("%s\n", CATMSG(26711));
         return -1;
@@ -238,28 +203,13 @@ int ov_echo(int argc, strvec& argv, msg_group*) {
 int ov_eval(int argc, strvec& argv, msg_group* group) {
     (void)argc;
     EngineState& st = ov_engine();
-    bool headers = false;
-    bool prompt = false;
-    bool macro = false;
-    size_t i = 1;
-    for (; i < argv.size() && argv[i].size() > 1 && argv[i][0] == '-'; ++i) {
-        for (size_t k = 1; k < argv[i].size(); ++k) {
-            switch (argv[i][k]) {
-                case 'h':
-                    headers = true;
-                    break;
-                case 'p':
-                    prompt = true;
-                    break;
-                case 'm':
-                    macro = true;
-                    break;
-                default:
-                    (void)print_help(0, "eval", command_help_file());
-                    return -1;
-            }
-        }
-    }
+    static constexpr CmdOption eval_options[] = {{'h'}, {'p'}, {'m'}};
+    const CmdOptions options = parse_cmd_options(argv, eval_options);
+    if (options.done) return *options.done;
+    const bool headers = option_given(options, 'h');
+    const bool prompt = option_given(options, 'p');
+    const bool macro = option_given(options, 'm');
+    const size_t i = options.operands;
     if (macro && st.gui_mode >= 2) {
         error_message(MSG_WARNING, "%s", CATMSG(26713));
         return -1;
@@ -268,11 +218,18 @@ int ov_eval(int argc, strvec& argv, msg_group* group) {
         error_message(MSG_WARNING, "%s", CATMSG(26711));
         return -1;
     }
-    std::string text = join_command_words(argv, i);
-    if (macro) return append_macro(convert_escapes(text)) < 0 ? -1 : 0;
+    MarkedLine line = join_command_words(argv, i);
+    if (macro) {
+        // Typed keys are read as the user's own: a message's text never is.
+        if (!line.data.empty()) {
+            error_message(MSG_WARNING, CATMSG(36103), argv[0].c_str());
+            return -1;
+        }
+        return append_macro(convert_escapes(line.text)) < 0 ? -1 : 0;
+    }
 
     int count = 0;
-    std::optional<CommandList> list = build_command(text, nullptr, count);
+    std::optional<CommandList> list = build_command(line, nullptr, count);
     if (!list || count < 0) return -1;
     if (headers && folder_empty()) {
         report_no_messages();

@@ -38,6 +38,7 @@
 #include "shell/quote.h"
 #include "shell/saveopts.h"
 #include "shell/saveopts_defs.h"
+#include "shell/screen_size.h"
 #include "shell/script.h"
 #include "shell/signals.h"
 #include "shell/startup_files.h"
@@ -188,16 +189,12 @@ void run_startup_scripts(const CmdLineOptions& opts) {
         st.last_status = ov_source(2, words, nullptr);
     }
     if (!opts.commands.empty())
-        st.last_status = source_stream("command line args", instream_open(opts.commands));
+        st.last_status = source_stream("command line args", instream_open(word_texts(opts.commands)));
 }
 
+// The option pass let the sending mode through only with a sender.
 void send_mode(const CmdLineOptions& opts) {
-    const StartupSeams& s = startup_seams();
-    if (!s.send_from_command_line) {
-        error_message(MSG_WARNING, CATMSG(26596), "mail");
-        cleanup_and_exit(-1);
-    }
-    ov_engine().last_status = s.send_from_command_line(opts);
+    ov_engine().last_status = startup_seams().send_from_command_line(opts);
     cleanup_and_exit(0);
 }
 
@@ -233,6 +230,9 @@ void start(const strvec& args) {
     set_cwd();
     bool ok = ok_so_far;
     if (ok) {
+        // The start-up files find the screen as the terminal is, and may
+        // set it otherwise.
+        screen_follow_terminal();
         read_startup_files(opts);
         if (seams.mime_init && seams.mime_init() != 0) ok = false;
     }
@@ -245,6 +245,9 @@ void start(const strvec& args) {
         seams.create_main_window(opts);
         st.engine_flags |= EF_GUI_READY;
         st.engine_flags &= ~EF_NOT_TTY;
+    } else if (st.gui_mode != 0 && !seams.windowed) {
+        // -g, -t or -T asked for the windows of a build that has none.
+        print(CATMSG(27524), cmd.c_str());
     }
     if (find_command("multikey")) (void)cmd_line("multikey \\<delete> ^d", nullptr);
     if (!(st.engine_flags & EF_NOT_TTY) && (st.gui_mode != 0 || init.hdrs_only_arg))
@@ -265,6 +268,7 @@ void start(const strvec& args) {
     if (st.gui_mode != 0) gui_wait_cursor(true);
     const bool windows = st.gui_mode > 1;
     const bool loop = !windows && enters_loop(opts);
+    engine_main_state().interactive_session = loop && !(st.engine_flags & EF_NOT_TTY);
 
     if (st.gui_mode == 0 && !init.hdrs_only_arg && !opts.quiet &&
         !var_has_word(var_name("quiet"), "startup") && !(st.engine_flags & EF_NOT_TTY) && loop)
@@ -272,7 +276,10 @@ void start(const strvec& args) {
 
     if ((st.engine_flags & EF_SEND_MODE) && !opts.recipients.empty()) send_mode(opts);
 
-    if (!open_first_folder(opts, folder) && !windows && missing_is_fatal) cleanup_and_exit(-1);
+    // The system mailbox may be missing when the start goes on to a shell;
+    // a folder named with -f that cannot be opened ends the start.
+    if (!open_first_folder(opts, folder) && !windows && (missing_is_fatal || opts.folder_named))
+        cleanup_and_exit(-1);
 
     if (init.hdrs_only_arg) {
         if (seams.print_folder_status) seams.print_folder_status();
@@ -391,7 +398,7 @@ int execute_cmd(const strvec& argv) {
     EngineState& st = ov_engine();
     const uint32_t had = st.engine_flags & EF_IN_LIST;
     st.engine_flags |= EF_IN_LIST;
-    const run_result run = run_program(argv, {.program_takes_interrupts = true});
+    const run_result run = run_program(word_texts(argv), {.program_takes_interrupts = true});
     st.engine_flags = (st.engine_flags & ~EF_IN_LIST) | had;
     if (!run.started) {
         errno = run.error;

@@ -40,8 +40,8 @@ struct StartupSeams {
     // Whether a user function of the name is defined.  Empty: none is.
     std::function<bool(const char* name)> function_exists;
     // Composes and sends a message from the command line (sending mode)
-    // and returns its status.  Empty: sending is not there; the start
-    // reports the mail command as unknown and ends with 1.
+    // and returns its status.  Empty: sending is not there; the option pass
+    // refuses the sending options and recipients, saying so (status 2).
     std::function<int(const CmdLineOptions&)> send_from_command_line;
     // The command rows of the subsystems above the command language, each
     // registered right after the command language's own.
@@ -54,6 +54,10 @@ StartupSeams& startup_seams();
 struct EngineMainState {
     std::string program_name = "orvex";  // names the program in messages
     strvec args;                         // the argument vector engine_main was given
+    // A user types the commands: standard input is a terminal (or -i says
+    // to take it as one) and the start goes on to the command loop (no -e
+    // or -F without "!").  Set before the first folder opens.
+    bool interactive_session = false;
 };
 
 EngineMainState& engine_main_state();

@@ -159,17 +159,40 @@ void append_one_word(std::string& out, std::string_view text, bool in_double) {
     if (!in_double) out += '"';
 }
 
-void append_value(std::string& out, const VarRef& ref, bool in_double) {
-    if (ref.from_message)
+// Appends the value of a reference; the places of its data join `ranges`.
+void append_value(std::string& out, const VarRef& ref, bool in_double, DataRanges& ranges) {
+    if (ref.words) {
+        for (size_t i = 0; i < ref.words->size(); ++i) {
+            if (i > 0) out += ' ';
+            const Word& w = (*ref.words)[i];
+            const size_t at = out.size();
+            if (is_data(w)) {
+                append_one_word(out, w, in_double);
+                ranges.emplace_back(at, out.size());
+            } else {
+                out += quote_value(w, in_double ? '"' : 0, false);
+            }
+        }
+        return;
+    }
+    const size_t at = out.size();
+    if (ref.from_message) {
         append_one_word(out, ref.value, in_double);
-    else
+        ranges.emplace_back(at, out.size());
+    } else {
         out += quote_value(ref.value, in_double ? '"' : 0, false);
+    }
+}
+
+bool any_data(const strvec& words, size_t from) {
+    for (size_t i = from; i < words.size(); ++i)
+        if (is_data(words[i])) return true;
+    return false;
 }
 
 // Replaces each "~" word of the expanded text through the expand_path hook.
 // The data ranges of the text move with the replacements made before them.
-std::optional<std::string> expand_tildes(std::string text,
-                                         std::vector<std::pair<size_t, size_t>>& ranges) {
+std::optional<std::string> expand_tildes(std::string text, DataRanges& ranges) {
     const VarHooks& h = var_hooks();
     if (!h.expand_path || text.find('~') == std::string::npos) return text;
     size_t next_range = 0;
@@ -234,7 +257,7 @@ std::optional<std::string> expand_tildes(std::string text,
 std::optional<VarRef> expand_variable(std::string_view text, size_t dollar) {
     const size_t len = text.size();
     size_t p = dollar + 1;
-    if (p >= len || is_space(text[p])) return VarRef{"$", p, false};
+    if (p >= len || is_space(text[p])) return VarRef{"$", p, false, std::nullopt};
 
     bool test = false;
     bool braced = false;
@@ -258,6 +281,7 @@ std::optional<VarRef> expand_variable(std::string_view text, size_t dollar) {
 
     const FunctionFrame* frame = current_frame();
     Form form;
+    std::optional<strvec> words;  // $* of arguments that hold data
     const char c = text[p];
     if (c == '#') {
         form.name = "#";
@@ -267,6 +291,10 @@ std::optional<VarRef> expand_variable(std::string_view text, size_t dollar) {
         form.name = "*";
         form.value = frame ? frame->args_text : std::string();
         form.empty_is_unset = true;
+        if (frame && any_data(frame->argv, 1)) {
+            words.emplace(frame->argv.begin() + 1, frame->argv.end());
+            form.from_message = true;
+        }
         ++p;
     } else if (c == '$') {
         form.name = "$";
@@ -282,7 +310,8 @@ std::optional<VarRef> expand_variable(std::string_view text, size_t dollar) {
         form.empty_is_unset = true;
         if (frame) {
             const size_t n = digits_value(form.name);
-            form.value = n < frame->argv.size() ? frame->argv[n] : std::string();
+            form.value = n < frame->argv.size() ? std::string(frame->argv[n]) : std::string();
+            form.from_message = n < frame->argv.size() && is_data(frame->argv[n]);
         }
         p = end;
     } else if (c == '%') {
@@ -305,6 +334,7 @@ std::optional<VarRef> expand_variable(std::string_view text, size_t dollar) {
         const size_t end = name_end(text, p, limit);
         form.name = std::string(text.substr(p, end - p));
         form.value = var_lookup(form.name);
+        form.from_message = form.value && var_holds_data(form.name);
         p = end;
     } else {
         return malformed(text, dollar);
@@ -315,7 +345,9 @@ std::optional<VarRef> expand_variable(std::string_view text, size_t dollar) {
 
     std::optional<std::string>& value = form.value;
     bool has_value = value && !(form.empty_is_unset && value->empty());
-    // Modifiers: a test takes only the membership test.
+    // Modifiers: a test takes only the membership test.  A value a modifier
+    // changed is one text: data as a whole when any of it was.
+    if (p + 1 < limit && text[p] == ':') words.reset();
     while (p + 1 < limit && text[p] == ':') {
         const char m = text[p + 1];
         if (m == '(') {
@@ -355,7 +387,8 @@ std::optional<VarRef> expand_variable(std::string_view text, size_t dollar) {
 
     VarRef ref;
     ref.end = braced ? limit + 1 : p;
-    ref.from_message = form.from_message;
+    ref.from_message = form.from_message && !test;
+    if (!test) ref.words = std::move(words);
     if (test) {
         ref.value = has_value ? "1" : "0";
     } else if (!value) {
@@ -369,14 +402,33 @@ std::optional<VarRef> expand_variable(std::string_view text, size_t dollar) {
     return ref;
 }
 
-std::optional<ExpandedPart> expand_part(std::string_view text, size_t from) {
+std::optional<ExpandedPart> expand_part(std::string_view text, size_t from,
+                                        const DataRanges* data) {
     ExpandedPart part;
     std::string& out = part.text;
     const size_t len = text.size();
     if (from > len) from = len;
     bool in_double = false;
     size_t i = from;
+    // The data ranges of the text, followed as the copy passes them: a range
+    // open since the output position `open_at` (npos: none is open).
+    size_t next_data = 0;
+    constexpr size_t none_open = std::string::npos;
+    size_t open_at = none_open;
+    auto follow_data = [&](size_t at) {
+        if (!data) return;
+        if (open_at != none_open && at >= (*data)[next_data].second) {
+            part.data_ranges.emplace_back(open_at, out.size());
+            open_at = none_open;
+            ++next_data;
+        }
+        while (open_at == none_open && next_data < data->size() && (*data)[next_data].second <= at) ++next_data;
+        if (open_at == none_open && next_data < data->size() && (*data)[next_data].first <= at &&
+            at < len)
+            open_at = out.size();
+    };
     while (i < len) {
+        follow_data(i);
         const char c = text[i];
         if (!in_double && c == '\'') {
             size_t close = text.find('\'', i + 1);
@@ -393,9 +445,9 @@ std::optional<ExpandedPart> expand_part(std::string_view text, size_t from) {
         } else if (c == '$' && i + 1 < len) {
             std::optional<VarRef> ref = expand_variable(text, i);
             if (!ref) return std::nullopt;
-            const size_t at = out.size();
-            append_value(out, *ref, in_double);
-            if (ref->from_message) part.data_ranges.emplace_back(at, out.size());
+            // Inside a data range the range marks it all already.
+            DataRanges own;
+            append_value(out, *ref, in_double, open_at != none_open ? own : part.data_ranges);
             i = ref->end;
         } else if (!in_double && c == ';') {
             part.stop = i;
@@ -404,6 +456,10 @@ std::optional<ExpandedPart> expand_part(std::string_view text, size_t from) {
             out += c;
             ++i;
         }
+    }
+    if (open_at != none_open) {
+        part.data_ranges.emplace_back(open_at, out.size());
+        open_at = none_open;
     }
     std::optional<std::string> tilded = expand_tildes(std::move(out), part.data_ranges);
     if (!tilded) return std::nullopt;

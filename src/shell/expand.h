@@ -11,13 +11,19 @@
 //                   counted), its arguments joined by blanks, its argument N
 //                   (0 the name; empty beyond the last).  Outside a function
 //                   $# is "0", $* empty and $N an error.  A digit run
-//                   followed by a letter or "_" is malformed
+//                   followed by a letter or "_" is malformed.  An argument
+//                   that was a data word is data again: $N of it, and its
+//                   own word of $* (without modifiers; with them the whole
+//                   value is data)
 //   $$              the process number (${$} when braced)
 //   $%fmt $[fmt]    a header-summary format for the current message: "%fmt"
 //                   runs to the next blank, backslash, ";", "|", quote or
 //                   "$" (in braces also to the "}"), "[fmt]" to its "]"
 //   $(fmt)          a folder-status format for the current folder; "\n" and
 //                   "\t" in it are a line end and a tab
+// A variable whose value was set from data (shell/option_list.h) expands
+// to data, and so do the formats: data goes into the line as exactly one
+// word, marked as data.
 // A "$" at the end of the text or before white space stands for itself.
 // Modifiers follow after ":" and may be chained:
 //   :(word)  the word when it is one of the value's words (split at blanks,
@@ -39,13 +45,21 @@
 #include <utility>
 #include <vector>
 
+#include "shell/argv.h"
+#include "shell/strvec.h"
+
 // One reference, expanded.
 struct VarRef {
     std::string value;
     size_t end = 0;  // the position just after the reference (after a "}")
-    // The value was made from a message or a folder ($%, $[ ], $( )): it is
-    // data, and goes into a command line as exactly one word.
+    // The value is data (made from a message or a folder, or a variable or
+    // argument that holds such text): it goes into a command line as exactly
+    // one word.
     bool from_message = false;
+    // Set when the value stands for words of which some are data ($* of
+    // such arguments): `value` is them joined by blanks, and each goes into
+    // the line as a word of its own, a data word as one data word.
+    std::optional<strvec> words;
 };
 
 // Expands the reference whose "$" stands at position `dollar` of `text`.
@@ -58,10 +72,9 @@ struct ExpandedPart {
     // The position in the source text of the unquoted ";" that ended the
     // part (not copied into `text`), or npos when the part ran to the end.
     size_t stop = std::string::npos;
-    // Where values made from a message or a folder stand in `text`: [first,
-    // second) ranges in ascending order, so the split can tell which words
-    // hold such data (shell/argv.h).
-    std::vector<std::pair<size_t, size_t>> data_ranges;
+    // Where data stands in `text`, so the split can tell which words hold
+    // it (shell/argv.h).
+    DataRanges data_ranges;
 };
 
 // Expands the command text from position `from` up to the first ";" that
@@ -78,8 +91,11 @@ struct ExpandedPart {
 // it stays as written, and a failure prints "word: reason" and fails.
 // Nothing when a reference or a "~" word failed (after its report).  Cost
 // is linear in the part and the values inserted; the text after the ";" is
-// not read.
-[[nodiscard]] std::optional<ExpandedPart> expand_part(std::string_view text, size_t from);
+// not read.  `data` (may be null) are data ranges of `text`: what lies in
+// them lies in data ranges of the result.  They stand on quoted text (as
+// quote_data_word makes it), which the expansion copies as it stands.
+[[nodiscard]] std::optional<ExpandedPart> expand_part(std::string_view text, size_t from,
+                                                      const DataRanges* data = nullptr);
 
 // Expands a whole command text in place: its first part as expand_part
 // does, and the rest from the ";" on appended unchanged (each later part is

@@ -106,6 +106,19 @@ std::optional<std::string> var_lookup(std::string_view name) {
     return std::nullopt;
 }
 
+bool var_holds_data(std::string_view name) {
+    if (name == "argv") {
+        const FunctionFrame* f = current_frame();
+        if (!f) return false;
+        for (size_t i = 1; i < f->argv.size(); ++i)
+            if (is_data(f->argv[i])) return true;
+        return false;
+    }
+    if (get_magic_var(name)) return false;
+    const Option* o = find_option(OptionListId::set_options, name);
+    return o && o->data;
+}
+
 void install_magic_vars() {
     var_hooks().magic_var = get_magic_var;
 }

@@ -41,6 +41,11 @@
 // Nothing when the name has no value.
 [[nodiscard]] std::optional<std::string> var_lookup(std::string_view name);
 
+// Whether the value a reference to `name` reads is data: a stored variable
+// set from data, or argv of a call whose arguments hold data.  The computed
+// names are otherwise never data, and neither is the environment.
+[[nodiscard]] bool var_holds_data(std::string_view name);
+
 // Makes get_magic_var the variables' hook of computed names, so that set
 // refuses them and the descriptions' defaults can test them.
 void install_magic_vars();

@@ -8,6 +8,7 @@
 #include "general/engine_record.h"
 #include "general/report.h"
 #include "shell/callback.h"
+#include "shell/cmd_options.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
 #include "shell/glob.h"
@@ -187,19 +188,13 @@ int ov_filter(int argc, strvec& argv, msg_group*) {
     EngineState& st = ov_engine();
     if (argv[0] == "unfilter") return ov_unfilter(argv);
     if (st.engine_flags & EF_NO_REFRESH) return -1;
-    FilterListId id = FilterListId::filters;
-    bool test = false;
-    size_t i = 1;
-    for (; i < argv.size() && !argv[i].empty() && argv[i][0] == '-'; ++i) {
-        if (argv[i] == "-n") {
-            id = FilterListId::new_mail_filters;
-        } else if (argv[i] == "-q") {
-            test = true;
-        } else {
-            error_message(MSG_WARNING, CATMSG(26843), argv[0].c_str());
-            return -1;
-        }
-    }
+    static constexpr CmdOption filter_options[] = {{'n'}, {'q'}};
+    const CmdOptions options = parse_cmd_options(argv, filter_options);
+    if (options.done) return *options.done;
+    const FilterListId id =
+        option_given(options, 'n') ? FilterListId::new_mail_filters : FilterListId::filters;
+    const bool test = option_given(options, 'q');
+    const size_t i = options.operands;
     st.engine_flags &= ~EF_OUTPUT_PIPED;
     if (argv.size() - i >= 2 && !test) return define_filter(id, argv, i);
     return list_filters(id, i < argv.size() ? argv[i] : std::string("*"), test);

@@ -124,7 +124,7 @@ int list_names() {
 
 int remove_functions(int argc, strvec& argv) {
     int i = 1;
-    if (i < argc && !argv[i].empty() && argv[i][0] == '-') ++i;
+    if (i < argc && !is_data(argv[i]) && !argv[i].empty() && argv[i][0] == '-') ++i;
     if (i >= argc) {
         error_message(MSG_WARNING, CATMSG(26857), argv[0].c_str());
         return -1;
@@ -189,6 +189,14 @@ int define_function(int argc, strvec& argv) {
         }
     }
     if (argc < 2) return list_definitions(nullptr);
+    for (int i = 1; i < argc; ++i) {
+        // The words name a function or are its lines: text from a message
+        // is never either, nor an option.
+        if (is_data(argv[i])) {
+            error_message(MSG_WARNING, CATMSG(36104), argv[0].c_str());
+            return -1;
+        }
+    }
     if (argv[1].starts_with("-e")) return edit_function(argc, argv);
     if (argv[1] == "-d") return remove_functions(argc, argv);
 
@@ -247,7 +255,7 @@ int ov_shift(int argc, strvec& argv, msg_group*) {
     long n = 1;
     if (argc > 1) {
         // The folder's messages are not there yet, so no list can be taken.
-        if (argv[1] == "-m") return -1;
+        if (!is_data(argv[1]) && argv[1] == "-m") return -1;
         n = 0;
         for (char c : argv[1]) {
             if (c < '0' || c > '9' || n > 1000000000) break;
@@ -413,7 +421,7 @@ int call_function(const std::shared_ptr<const UserFunction>& function, int argc,
     ScriptState& ss = script_state();
     EngineState& st = ov_engine();
     constexpr uint32_t script_bits = EF_SCRIPT_INPUT | EF_SCRIPT;
-    instream_ptr in = instream_open(held->body);
+    instream_ptr in = instream_open(word_texts(held->body));
     int line = 0;
     ScriptInput input{held->name, in.get(), &line};
     struct Restore {

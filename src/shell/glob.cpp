@@ -288,7 +288,7 @@ Layout plan(const std::vector<size_t>& w, size_t first, size_t count) {
     return best;
 }
 
-void emit(const std::string& line, std::vector<std::string>* out, int* lines) {
+void emit(const std::string& line, strvec* out, int* lines) {
     if (out)
         out->push_back(line);
     else
@@ -296,8 +296,9 @@ void emit(const std::string& line, std::vector<std::string>* out, int* lines) {
     ++*lines;
 }
 
-void lay_out(const std::vector<std::string>& words, size_t offset, const std::vector<size_t>& w,
-             size_t first, size_t count, std::vector<std::string>* out, int* lines) {
+template <class Words>
+void lay_out(const Words& words, size_t offset, const std::vector<size_t>& w, size_t first,
+             size_t count, strvec* out, int* lines) {
     if (count == 0) return;
     Layout l = plan(w, first, count);
     const auto from = w.begin() + static_cast<std::ptrdiff_t>(first);
@@ -338,8 +339,10 @@ int glob_match(const char* string, const char* pattern) {
     return (prog.alternatives ? run(prog, string) : walk(prog, string)) ? 1 : 0;
 }
 
-int print_columns(const std::vector<std::string>& words, size_t offset,
-                  std::vector<std::string>* out) {
+namespace {
+
+template <class Words>
+int columns(const Words& words, size_t offset, strvec* out) {
     std::vector<size_t> w;
     w.reserve(words.size());
     for (const std::string& s : words) {
@@ -349,4 +352,14 @@ int print_columns(const std::vector<std::string>& words, size_t offset,
     int lines = 0;
     lay_out(words, offset, w, 0, words.size(), out, &lines);
     return lines;
+}
+
+}  // namespace
+
+int print_columns(const strvec& words, size_t offset, strvec* out) {
+    return columns(words, offset, out);
+}
+
+int print_columns(const std::vector<std::string>& words, size_t offset, strvec* out) {
+    return columns(words, offset, out);
 }

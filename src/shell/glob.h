@@ -22,5 +22,5 @@
 // Lays `words` (each from character `offset` on) out in columns within an
 // 80-character line, at most 8 columns.  With a null `out` the lines are
 // printed; otherwise they are appended to *out.  Returns the number of lines.
-int print_columns(const std::vector<std::string>& words, size_t offset,
-                  std::vector<std::string>* out);
+int print_columns(const strvec& words, size_t offset, strvec* out);
+int print_columns(const std::vector<std::string>& words, size_t offset, strvec* out);

@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "general/engine_record.h"
 #include "general/report.h"
@@ -12,7 +13,16 @@
 
 namespace {
 
-void term_print(std::string_view text) { display_text(DisplayStream::out, text); }
+// The terminal's part of the engine record: whether the printed text left
+// its last line open ("Updating box" waits for the count that ends it).
+struct TermLine {
+    bool open = false;
+};
+
+void term_print(std::string_view text) {
+    display_text(DisplayStream::out, text);
+    if (!text.empty()) ov_state<TermLine>().open = text.back() != '\n';
+}
 
 void term_send_controls(std::string_view controls) {
     display_controls(DisplayStream::out, controls);
@@ -21,8 +31,13 @@ void term_send_controls(std::string_view controls) {
 void term_print_status(const char*) {}
 
 // Errors and warnings go to standard error, ordinary messages to standard
-// output, each as one line.
+// output, each as one line: a line the printed text left open is ended
+// first, so that neither runs into the other.
 int term_message_box(int level, const char* text, void*) {
+    if (bool& open = ov_state<TermLine>().open; open) {
+        display_text(DisplayStream::out, "\n");
+        open = false;
+    }
     std::string line(text);
     if (line.empty() || line.back() != '\n') line += '\n';
     display_text(level <= MSG_WARNING ? DisplayStream::err : DisplayStream::out, line);

@@ -4,7 +4,9 @@
 // The functions below forward to the installed table.  The terminal table
 // (gui_mode 0) writes to standard output and standard error through the
 // display sink (shell/display_sink.h), so that text reaches a terminal
-// rendered; the window application installs its own table; tests install a
+// rendered, each message box on a line of its own (a line the printed text
+// left open is ended first); the window application installs its own table;
+// tests install a
 // recording one.
 
 #include <cstdint>

@@ -30,7 +30,7 @@ const char* nonempty_var(const char* name) {
 // Runs the editor and waits for it; it shares the terminal, so the
 // interrupt and quit keys are its own meanwhile.
 int run_editor_program(const strvec& words) {
-    const run_result run = run_program(words, {.program_takes_interrupts = true});
+    const run_result run = run_program(word_texts(words), {.program_takes_interrupts = true});
     if (!run.started) {
         errno = run.error;
         error_message(MSG_SYS_ERROR, CATMSG(27025), words[0].c_str());
@@ -135,8 +135,8 @@ int run_editor(const char* file, const char* editor, bool verbose) {
     auto split = mk_argv(command, true);
     bool usable = split && split->count > 0;
     if (usable) {
-        for (WordKind kind : split->kinds)
-            if (kind != WordKind::word) usable = false;
+        for (const Word& w : split->words)
+            if (is_separator(w)) usable = false;
     }
     if (!usable) {
         print(CATMSG(27024), command.c_str());

@@ -10,6 +10,7 @@
 #include "general/regex.h"
 #include "general/strfmt.h"
 #include "shell/cmdtab.h"
+#include "shell/cmd_options.h"
 #include "shell/engine_state.h"
 #include "shell/help.h"
 #include "shell/msgout.h"
@@ -104,7 +105,7 @@ HistorySearch history_search(std::string_view text, bool pattern) {
                         str_format(CATMSG(26947), std::string(text).c_str())};
             found = at >= 0;
         } else {
-            const std::string& first = e.words.empty() ? std::string() : e.words[0];
+            const std::string& first = e.words.empty() ? std::string() : std::string(e.words[0]);
             if (debug)
                 debug_print("Checking for (%s) in (#%zu: %s)\n", wanted.c_str(), e.number,
                             first.c_str());
@@ -142,21 +143,17 @@ int ov_history(int argc, strvec& argv, msg_group*) {
     bool numbers = true;
     bool newest_first = false;
     const std::string* count_word = nullptr;
-    for (size_t i = 1; i < n; ++i) {
-        const std::string& w = argv[i];
-        if (w.starts_with("-")) {
-            for (char c : std::string_view(w).substr(1)) {
-                if (c == 'h') {
-                    numbers = false;
-                } else if (c == 'r') {
-                    newest_first = true;
-                } else {
-                    return print_help(0, "history", command_help_file());
-                }
-            }
-        } else if (!count_word) {
-            count_word = &w;
-        }
+    // Options may stand before and after the count.
+    static constexpr CmdOption history_options[] = {{'h'}, {'r'}};
+    for (size_t i = 1; i < n;) {
+        const CmdOptions options = parse_cmd_options(argv, history_options, {}, i);
+        if (options.done) return *options.done;
+        if (option_given(options, 'h')) numbers = false;
+        if (option_given(options, 'r')) newest_first = true;
+        i = options.operands;
+        if (i >= n) break;
+        if (!count_word) count_word = &argv[i];
+        ++i;
     }
     const HistoryState& h = hist();
     if (h.entries.empty()) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "shell/argv.h"
 #include "shell/strvec.h"
 
 // Rewrites `line` for its final split.  A line that the history pass
@@ -16,6 +17,8 @@
 // Without a slot, a reference to the last command line fails and the mark
 // is left as it was.  Nothing when the line is rejected or holds no word;
 // the slot is then left as it was when the history pass or the split
-// rejected the line.
-[[nodiscard]] std::optional<std::string> expand_history_and_aliases(std::string_view line,
-                                                                    strvec* history_slot);
+// rejected the line.  The data ranges of the line are carried to the text
+// it becomes: a data word is never taken for an alias, and the words that
+// history references and aliases copy keep their kind.
+[[nodiscard]] std::optional<MarkedLine> expand_history_and_aliases(const MarkedLine& line,
+                                                                   strvec* history_slot);

@@ -87,10 +87,11 @@ struct LineScan {
 // One reference being expanded.
 class Reference {
 public:
-    Reference(LineScan& scan, const strvec* previous, bool quiet)
-        : scan_(scan), line_(scan.line), previous_(previous), quiet_(quiet) {}
+    Reference(LineScan& scan, const strvec* previous, bool quiet, DataRanges* marks = nullptr)
+        : scan_(scan), line_(scan.line), previous_(previous), quiet_(quiet), marks_(marks) {}
 
-    // Expands the reference at `pos`, not reading at or beyond `end`.
+    // Expands the reference at `pos`, not reading at or beyond `end`.  The
+    // data words it inserts are marked in `marks_` (when given).
     std::optional<size_t> expand(size_t pos, size_t end, std::string& out);
 
 private:
@@ -123,6 +124,7 @@ private:
     std::string_view line_;
     const strvec* previous_;
     bool quiet_;
+    DataRanges* marks_;
     const strvec* words_ = nullptr;
     strvec own_;
     size_t lo_ = 0, hi_ = 0;  // the words selected, [lo_, hi_)
@@ -318,7 +320,10 @@ std::optional<size_t> Reference::expand(size_t pos, size_t end, std::string& out
     std::string traced;
     for (size_t i = lo; i < hi; ++i) {
         if (i > lo) out += ' ';
+        const size_t at = out.size();
         out += (*words_)[i];
+        const Word& w = (*words_)[i];
+        if (marks_ && is_data(w)) marks_->emplace_back(at + std::min(w.data_at, w.size()), out.size());
         if (trace) traced += (*words_)[i] + " ";
     }
     if (trace) debug_print("history expanding from %s\n", traced.c_str());
@@ -328,8 +333,8 @@ std::optional<size_t> Reference::expand(size_t pos, size_t end, std::string& out
 // The pass over a whole line.
 class Pass {
 public:
-    Pass(std::string_view line, const strvec* previous)
-        : line_(line), previous_(previous), scan_(line) {
+    Pass(std::string_view line, const strvec* previous, const DataRanges* data)
+        : line_(line), previous_(previous), data_(data), scan_(line) {
         const EngineState& st = ov_engine();
         refs_on_ = get_var(var_name("ignore_bang")) == nullptr;
         // Script input never consults the history, so a reference there is
@@ -356,8 +361,20 @@ private:
     bool single_quoted(size_t& i, size_t close);
     void double_quoted(size_t& i, size_t close);
 
+    // The first data range of the line that meets [from, to), or null; the
+    // ranges are asked in ascending order.
+    const std::pair<size_t, size_t>* in_data(size_t from, size_t to) {
+        if (!data_) return nullptr;
+        while (next_data_ < data_->size() && (*data_)[next_data_].second <= from) ++next_data_;
+        if (next_data_ < data_->size() && (*data_)[next_data_].first < to)
+            return &(*data_)[next_data_];
+        return nullptr;
+    }
+
     std::string_view line_;
     const strvec* previous_;
+    const DataRanges* data_;
+    size_t next_data_ = 0;
     LineScan scan_;
     bool refs_on_ = true;
     bool lenient_ = false;
@@ -367,7 +384,7 @@ private:
 bool Pass::reference(size_t& i, size_t end) {
     std::string& out = result_.text;
     const size_t mark = out.size();
-    Reference ref(scan_, previous_, lenient_);
+    Reference ref(scan_, previous_, lenient_, &result_.data);
     if (std::optional<size_t> after = ref.expand(i + 1, end, out)) {
         result_.changed = true;
         i = *after;
@@ -427,6 +444,9 @@ std::optional<HistoryPassResult> Pass::run() {
         }
         bool command_word = word_index == 0 && line_[i] != '$';
         char prev = '\0';  // the character before, within this word
+        const size_t word_start = i;
+        const size_t out_start = out.size();
+        const size_t marks_before = result_.data.size();
         while (i < len) {
             const char c = line_[i];
             if (c == ' ' || c == '\t' || c == ';' || c == '|') break;
@@ -476,6 +496,15 @@ std::optional<HistoryPassResult> Pass::run() {
             prev = c;
             ++i;
         }
+        if (const auto* range = in_data(word_start, i)) {
+            // A data word is one mark, whatever its text holds.  A word
+            // copied as it stands keeps the user's own text before its data
+            // out of the mark.
+            result_.data.resize(marks_before);
+            const bool as_it_stands = out.size() - out_start == i - word_start;
+            const size_t own = as_it_stands && range->first > word_start ? range->first - word_start : 0;
+            result_.data.emplace_back(out_start + own, out.size());
+        }
         ++word_index;
     }
     return std::move(result_);
@@ -483,8 +512,9 @@ std::optional<HistoryPassResult> Pass::run() {
 
 }  // namespace
 
-std::optional<HistoryPassResult> history_pass(std::string_view line, const strvec* previous) {
-    return Pass(line, previous).run();
+std::optional<HistoryPassResult> history_pass(std::string_view line, const strvec* previous,
+                                              const DataRanges* data) {
+    return Pass(line, previous, data).run();
 }
 
 std::optional<size_t> history_ref(std::string_view line, size_t pos, std::string& out,

@@ -57,18 +57,26 @@
 #include <string>
 #include <string_view>
 
+#include "shell/argv.h"
 #include "shell/strvec.h"
 
 struct HistoryPassResult {
     std::string text;
     bool changed = false;  // a reference was replaced
+    // Where the text holds data: the words of the line that lay in its data
+    // ranges, and the data words that references inserted.
+    DataRanges data;
 };
 
 // Rewrites `line`.  `previous` (may be null) is the last command line's
-// words, the target of "!!" and the other forms that name it.  Nothing when
-// the line is rejected.
+// words, the target of "!!" and the other forms that name it.  `data` (may
+// be null) are the data ranges of the line; each word of the line that has
+// a character in one is data, and is copied as it stands (quoted text, as
+// quote_data_word makes it, is copied unchanged).  Nothing when the line is
+// rejected.
 [[nodiscard]] std::optional<HistoryPassResult> history_pass(std::string_view line,
-                                                            const strvec* previous);
+                                                            const strvec* previous,
+                                                            const DataRanges* data = nullptr);
 
 // Expands the one reference that begins at `pos` (the character after the
 // "!") and appends its words to `out`.  Returns the position after the

@@ -233,7 +233,8 @@ int interpose_on_list(int argc, strvec& argv, OperationList& list) {
         {"-after", "-a"}, {"-before", "-b"}, {"-command", "-c"}, {"-op", "-o"}, {"-operation", "-o"}};
     for (const auto& [from, to] : long_forms)
         if (option == from) option = to;
-    const char kind = option.size() > 1 && option[0] == '-' ? option[1] : '\0';
+    // Text from a message is never the option.
+    const char kind = !is_data(argv[1]) && option.size() > 1 && option[0] == '-' ? option[1] : '\0';
     const std::string& target = argv[2];
     CommandEntry* row = nullptr;
     if (kind == 'a' || kind == 'b' || kind == 'c') {

@@ -36,6 +36,9 @@ inline constexpr size_t option_list_count = 7;
 struct Option {
     std::string name;
     std::string value;  // never absent: a setting without a value holds ""
+    // The value was made from data (a message's or a folder's text): a
+    // reference to it is data again (shell/expand.h).
+    bool data = false;
 };
 
 // The option of `name`, or null.  No environment fallback.

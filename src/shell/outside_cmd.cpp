@@ -29,7 +29,7 @@ int exec_program(const strvec& words) {
         }
     }
     const run_result run = argv.empty() ? run_result{false, 0, ENOENT}
-                                        : run_program(argv, {.program_takes_interrupts = true});
+                                        : run_program(word_texts(argv), {.program_takes_interrupts = true});
     if (!run.started) {
         std::string line;
         for (const std::string& w : argv) line += (line.empty() ? "" : " ") + w;

@@ -15,6 +15,7 @@
 #include "shell/macros.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
+#include "shell/signals.h"
 #include "shell/var_effects.h"
 
 namespace {
@@ -83,6 +84,75 @@ void console_write(std::string_view text) {
     if (!text.empty()) gui_print_text(text);
 }
 
+// Starts the pager program: true when it runs, its pipe the pager's
+// destination.  A program that cannot start is reported and fails the
+// pager; the console serves in its place.
+bool start_program(Pager& pager, const std::string& program) {
+    errno = 0;
+    if (FILE* f = ov_popen(program, "w")) {
+        pager.stream = f;
+        pager.write = pager_pipe_write;
+        pager.close = pager_pipe_close;
+        return true;
+    }
+    pager.flags |= PAGER_FAILED;
+    error_message(MSG_SYS_ERROR, "%s", program.c_str());
+    return false;
+}
+
+// Counts the screen rows `text` fills on the console, as terminal_write
+// counts them.
+void count_rows(Pager& pager, std::string_view text) {
+    const std::string shown = display_render(text);
+    const std::string_view all(shown);
+    for (size_t pos = 0; pos < all.size();) {
+        const unsigned char c = static_cast<unsigned char>(all[pos]);
+        if (c == '\n') {
+            ++pos;
+            pager.column = 0;
+            ++pager.lines;
+            continue;
+        }
+        size_t length = 1;
+        long width = 1;
+        if (c == '\t') {
+            width = 8 - pager.column % 8;
+        } else if (c >= 0x80) {
+            const Utf8Char u = utf8_char_at(all, pos);
+            length = u.length;
+            if (u.valid) width = display_char_width(u.code);
+        }
+        if (pager.column > 0 && pager.column + width > line_width) {
+            pager.column = 0;
+            ++pager.lines;
+        }
+        pager.column += width;
+        pos += length;
+    }
+}
+
+// The text for a pager program waits here while it fits a screen.
+int pager_hold_write(Pager& pager, std::string_view text) {
+    pager.held.append(text);
+    count_rows(pager, text);
+    if (pager.lines < crt() - 1) return 0;
+    std::string held;
+    held.swap(pager.held);
+    pager.column = pager.lines = 0;
+    if (!start_program(pager, pager.program)) {
+        pager.write = terminal_write;
+        pager.close = terminal_close;
+    }
+    return pager.write(pager, held);
+}
+
+// Output that never filled a screen goes to the console as it is.
+int pager_hold_close(Pager& pager) {
+    console_write(pager.held);
+    pager.held.clear();
+    return terminal_close(pager);
+}
+
 int terminal_open(Pager& pager) {
     EngineState& st = ov_engine();
     st.engine_flags |= EF_IN_LIST;
@@ -93,6 +163,7 @@ int terminal_open(Pager& pager) {
     const bool own_terminal = !line_input_scripted() && line_input_interactive() &&
                               &gui_api() == &gui_terminal_api() && st.gui_mode < 2;
     const bool interactive = own_terminal || (line_input_scripted() && st.gui_mode < 2);
+    bool from_variable = false;
     if (!(pager.row->flags & PAGER_ROW_NO_VARIABLE) && !(pager.flags & PAGER_NO_PAGING)) {
         if (program.empty()) {
             const char* v = get_var("pager");
@@ -100,21 +171,18 @@ int terminal_open(Pager& pager) {
                 program = v;
             else if (own_terminal)
                 program = "more";
+            from_variable = true;
         }
         if (program == "NONE") pager.flags |= PAGER_NO_PAGING;
         if (program == "internal" || program == "NONE") program.clear();
     }
-    if (!program.empty()) {
-        errno = 0;
-        if (FILE* f = ov_popen(program, "w")) {
-            pager.stream = f;
-            pager.write = pager_pipe_write;
-            pager.close = pager_pipe_close;
-            return 0;
-        }
-        pager.flags |= PAGER_FAILED;
-        error_message(MSG_SYS_ERROR, "%s", program.c_str());
+    if (!program.empty() && from_variable && own_terminal && crt() > 1) {
+        pager.program = program;
+        pager.write = pager_hold_write;
+        pager.close = pager_hold_close;
+        return 0;
     }
+    if (!program.empty() && start_program(pager, program)) return 0;
     pager.stream = nullptr;
     if (st.engine_flags & EF_TERM_MODES) {
         pager.flags |= PAGER_TERM_MODES;
@@ -336,10 +404,15 @@ int more_prompt(const char* prompt) {
         gui_print_text(text);
     };
     int key;
+    bool interrupted = false;
+    (void)take_interrupt();  // one that came before the pause is no answer to it
     for (;;) {
         key = read_key(show);
         if (key == KEY_INTERRUPTED) {
-            if (st.engine_flags & EF_STOP) break;
+            // The interrupt key answers as "q" does.
+            interrupted = take_interrupt();
+            if (interrupted) key = 'q';
+            if (interrupted || (st.engine_flags & EF_STOP)) break;
             continue;
         }
         if (key < 0 || key == 4 || key == ' ' || (key >= '\t' && key <= '\r') || key == 'q' ||
@@ -347,7 +420,8 @@ int more_prompt(const char* prompt) {
             break;
         ring_bell();
     }
-    if ((st.engine_flags & EF_TERM_MODES) && key >= 0 && key != '\n' && key != '\r') {
+    if ((st.engine_flags & EF_TERM_MODES) && !interrupted && key >= 0 && key != '\n' &&
+        key != '\r') {
         for (int c = key; c >= 0 && c != '\n';) c = read_key();
     }
     const std::string blank(display_width(display_render(text)), ' ');

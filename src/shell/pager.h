@@ -24,6 +24,13 @@
 // the GUI API in use) or on a test's (line_input_scripted).  "more" stands
 // in for an unset pager variable only on the program's own terminal.
 // Otherwise the text goes straight out.
+//
+// On the program's own terminal the program of the variable pager (or
+// "more") starts only for output longer than a screen: until the text
+// fills crt - 1 lines it is kept back, and what never fills them is written
+// to the console as it is.  A program the pager itself was given (a pipe
+// command, a print command) always receives the text.  At a pause the
+// interrupt key, like "q", ends the output.
 
 #include <cstdint>
 #include <cstdio>
@@ -87,6 +94,7 @@ struct Pager {
     std::string program;     // a program that receives the text, in place of the variable pager
     std::string printer;     // the printer of a print job
     FILE* stream = nullptr;  // the pipe to the program, or null for the console
+    std::string held;        // output kept back until it fills a screen (see above)
     uint32_t flags = 0;
     long column = 0;                // columns filled on the current screen row of the console
     long lines = 0;                 // screen rows filled since the last pause

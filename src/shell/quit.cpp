@@ -11,6 +11,7 @@
 #include "general/engine_record.h"
 #include "general/report.h"
 #include "shell/cmdtab.h"
+#include "shell/cmd_options.h"
 #include "shell/engine_state.h"
 #include "shell/exit.h"
 #include "shell/gui_api.h"
@@ -40,17 +41,18 @@ int ov_quit(int argc, strvec& argv, msg_group*) {
     const EngineState& st = ov_engine();
     if ((st.engine_flags & EF_NO_REFRESH) && st.debug_level == 0) return -1;
     const bool bare = argc <= 0 || argv.empty();
-    const std::string word = bare ? "quit" : argv[0];
-    const bool quitting = word[0] == 'q';
+    const std::string word = bare ? std::string("quit") : std::string(argv[0]);
+    const bool quitting = word.starts_with('q');
 
     bool forced = false;
-    const size_t count = bare ? 0 : std::min(argv.size(), static_cast<size_t>(argc));
-    for (size_t i = 1; i < count; ++i) {
-        const std::string& arg = argv[i];
-        if (arg == "-?") return print_help(0, word, command_help_file());
-        if (arg.compare(0, 2, "-f") == 0) {
-            forced = true;
-        } else if (!quitting) {
+    if (!bare) {
+        static constexpr CmdOption quit_options[] = {{'f', false, "-force"}};
+        const CmdOptions options = parse_cmd_options(argv, quit_options);
+        if (options.done) return *options.done;
+        forced = option_given(options, 'f');
+        // quit passes over other words; exit takes none.
+        const size_t count = std::min(argv.size(), static_cast<size_t>(argc));
+        if (!quitting && options.operands < count) {
             error_message(MSG_WARNING, CATMSG(26680), word.c_str());
             return -1;
         }
@@ -76,7 +78,7 @@ void register_quit_commands() {
     register_commands(quit_rows);
 }
 
-int ov_await(int argc, strvec& argv, msg_group* group) {
+int ov_await(int, strvec& argv, msg_group* group) {
     EngineState& st = ov_engine();
     if (!get_var("connected")) {
         error_message(MSG_ERROR, "%s", CATMSG(27405));
@@ -84,18 +86,15 @@ int ov_await(int argc, strvec& argv, msg_group* group) {
     }
     if (st.engine_flags & EF_NO_REFRESH) return -1;
     long interval = st.gui_mode > 1 ? 0 : 30;
-    const size_t count = std::min(argv.size(), static_cast<size_t>(std::max(argc, 0)));
-    for (size_t i = 1; i < count; ++i) {
-        if (argv[i] == "-?") return print_help(0, "await", command_help_file());
-        if (argv[i] == "-T") {
-            const std::string value = i + 1 < count ? argv[i + 1] : "";
-            if (value.empty() || value[0] <= '0' || value[0] > '9') {
-                error_message(MSG_WARNING, "%s", CATMSG(26718));
-                return -1;
-            }
-            interval = std::strtol(value.c_str(), nullptr, 10);
-            ++i;
+    static constexpr CmdOption await_options[] = {{'T', true}};
+    const CmdOptions options = parse_cmd_options(argv, await_options);
+    if (options.done) return *options.done;
+    if (const Word* value = option_value(options, 'T')) {
+        if (value->empty() || (*value)[0] <= '0' || (*value)[0] > '9') {
+            error_message(MSG_WARNING, "%s", CATMSG(26718));
+            return -1;
         }
+        interval = std::strtol(value->c_str(), nullptr, 10);
     }
     const QuitHooks& hooks = quit_hooks();
     const int before = hooks.run_mail_check ? hooks.run_mail_check(false) : 0;

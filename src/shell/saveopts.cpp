@@ -19,6 +19,7 @@
 #include "general/strfmt.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_main.h"
+#include "shell/cmd_options.h"
 #include "shell/engine_state.h"
 #include "shell/init.h"
 #include "shell/msgout.h"
@@ -239,6 +240,15 @@ void snapshot_options() {
         if (category.snapshot) category.snapshot();
 }
 
+void saveopts_follow(std::string_view name, std::string_view before, std::string_view after) {
+    SaveoptsState& s = saveopts_state();
+    auto found = s.snapshot.find(OptionListId::set_options);
+    if (found == s.snapshot.end()) return;
+    OptionListVecs& snap = found->second;
+    for (size_t i = 0; i < snap.names.size(); ++i)
+        if (snap.names[i] == name && snap.values[i] == before) snap.values[i] = Word(std::string(after));
+}
+
 std::string saveopts_text(const strvec& words, bool save_all, bool replacing) {
     std::string out;
     SaveoptsContext ctx{out, save_all};
@@ -341,36 +351,32 @@ int ov_saveopts(int argc, strvec& argv, msg_group*) {
     const char* command = argc > 0 ? argv[0].c_str() : "saveopts";
     bool save_all = false, append = false, force = false, quiet = false;
     strvec words;
-    int i = 1;
-    for (; i < argc && argv[i].size() > 1 && argv[i][0] == '-'; ++i) {
-        const std::string letters = argv[i];
-        for (size_t k = 1; k < letters.size(); ++k) {
-            switch (letters[k]) {
-                case 'A': save_all = true; break;
-                case 'a': append = true; break;
-                case 'f': force = true; break;
-                case 'g': break;  // the windows keep no settings of their own yet
-                case 'q': quiet = true; break;
-                case 'o': {
-                    if (i + 1 >= argc) {
-                        error_message(MSG_WARNING, CATMSG(27135), command);
-                        return -1;
-                    }
-                    const std::string& word = argv[++i];
-                    if (word == "gui") break;
-                    if (!is_category(word)) {
-                        error_message(MSG_WARNING, CATMSG(27136), command, word.c_str());
-                        return -1;
-                    }
-                    words.push_back(word);
-                    break;
-                }
-                default:
-                    error_message(MSG_WARNING, CATMSG(27138), command, letters[k]);
+    static constexpr CmdOption saveopts_options[] = {
+        {'A'}, {'a'}, {'f'}, {'g'}, {'q'}, {'o', true},
+    };
+    const CmdOptions options = parse_cmd_options(argv, saveopts_options);
+    if (options.done) return *options.done;
+    for (const GivenOption& g : options.given) {
+        switch (g.letter) {
+            case 'A': save_all = true; break;
+            case 'a': append = true; break;
+            case 'f': force = true; break;
+            case 'g': break;  // the windows keep no settings of their own yet
+            case 'q': quiet = true; break;
+            case 'o': {
+                const Word& word = *g.value;
+                if (word == "gui") break;
+                if (!is_category(word)) {
+                    error_message(MSG_WARNING, CATMSG(27136), command, word.c_str());
                     return -1;
+                }
+                words.push_back(word);
+                break;
             }
+            default: break;
         }
     }
+    const int i = static_cast<int>(std::min(options.operands, static_cast<size_t>(argc)));
     if (!force && (st.engine_flags & EF_STARTUP)) return -1;
     std::optional<std::string> name;
     if (i < argc) name = argv[i];

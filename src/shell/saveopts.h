@@ -39,6 +39,12 @@ struct SaveoptsCategory {
     std::function<void()> snapshot;
 };
 
+// A variable that follows something outside the user's hand (the size of
+// the terminal) went from `before` to `after`: where the snapshot holds
+// `before` for `name`, it now holds `after`, so that saving does not take
+// the change for the user's own.  Nothing before the snapshot is taken.
+void saveopts_follow(std::string_view name, std::string_view before, std::string_view after);
+
 // Installs the writer of a category word (one of the list above); false for
 // any other word.  A second call for a word replaces the first.
 bool saveopts_add_category(std::string_view word, SaveoptsCategory category);

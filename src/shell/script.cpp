@@ -136,10 +136,10 @@ bool begins_with_if(std::string_view text) {
 }
 
 // The words of the first command of a split line (up to its separator).
-std::span<const std::string> first_command(const SplitResult& part) {
+std::span<const Word> first_command(const SplitResult& part) {
     size_t n = 0;
-    while (n < part.words.size() && part.kinds[n] == WordKind::word) ++n;
-    return std::span<const std::string>(part.words).first(n);
+    while (n < part.words.size() && !is_separator(part.words[n])) ++n;
+    return std::span<const Word>(part.words).first(n);
 }
 
 // "else" of the innermost block.  `with_words`: the word had words after it.
@@ -201,8 +201,8 @@ int read_lines(const std::string& name, LineReader& reader, msg_group* group) {
             }
             continue;
         }
-        std::span<const std::string> words = first_command(list->first);
-        const std::string w = words.empty() ? std::string() : words[0];
+        std::span<const Word> words = first_command(list->first);
+        const std::string w = words.empty() ? std::string() : std::string(words[0]);
         if (w == "if") {
             IfResult r = eval_if_test(words.subspan(1), name, line);
             if (r.malformed) status = -1;
@@ -263,7 +263,7 @@ int read_script(std::string_view name, input_stream& stream, int& line_counter, 
 }
 
 int run_script_lines(std::string_view name, const strvec& lines, msg_group* group) {
-    instream_ptr in = instream_open(lines);
+    instream_ptr in = instream_open(word_texts(lines));
     int line = 0;
     return read_script(name, *in, line, group);
 }

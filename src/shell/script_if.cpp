@@ -113,7 +113,7 @@ void set_folder_test(folder_kind_fn fn) {
     if_state().folder_kind = std::move(fn);
 }
 
-IfResult eval_if_test(std::span<const std::string> words, std::string_view file, int line) {
+IfResult eval_if_test(std::span<const Word> words, std::string_view file, int line) {
     const std::string f(file);
     if (words.empty()) {
         print(CATMSG(26902), f.c_str(), line);

@@ -23,6 +23,8 @@
 #include <string>
 #include <string_view>
 
+#include "shell/strvec.h"
+
 // The result of a test.  A malformed test (reported) counts as false.
 struct IfResult {
     bool value = false;
@@ -35,7 +37,7 @@ struct IfResult {
 // comparison of another word count (26906), an unknown operator (26907).
 // Numbers are read as atoi reads them, in 64 bits (saturated), so no value
 // wraps into another.
-[[nodiscard]] IfResult eval_if_test(std::span<const std::string> words, std::string_view file,
+[[nodiscard]] IfResult eval_if_test(std::span<const Word> words, std::string_view file,
                                     int line);
 
 // The folder test of "-F": the kind of the path (bit 8 set for a folder).

@@ -40,16 +40,23 @@ struct SignalState {
     // Written by the handlers, read and cleared by poll_signals.
     volatile sig_atomic_t caught[NSIG] = {};
     volatile sig_atomic_t any_caught = 0;
+    volatile sig_atomic_t resized = 0;      // SIGWINCH came
+    volatile sig_atomic_t interrupted = 0;  // SIGINT came
     bool installed = false;
     struct sigaction before[startup_count] = {};
+    struct sigaction before_resize = {};
+    struct sigaction before_xfsz = {};
 
     SignalState() { recording.store(this); }
     ~SignalState() {
         recording.store(nullptr);
         // A new engine starts with the handlers the process had.
-        if (installed)
+        if (installed) {
             for (size_t i = 0; i < startup_count; ++i)
                 sigaction(startup_signals[i], &before[i], nullptr);
+            sigaction(SIGWINCH, &before_resize, nullptr);
+            sigaction(SIGXFSZ, &before_xfsz, nullptr);
+        }
     }
     SignalState(const SignalState&) = delete;
     SignalState& operator=(const SignalState&) = delete;
@@ -59,12 +66,17 @@ SignalState& signal_state() {
     return ov_state<SignalState>();
 }
 
+void window_resized(int) {
+    if (SignalState* st = recording.load()) st->resized = 1;
+}
+
 void record(int signal, sig_atomic_t by) {
     if (signal <= 0 || signal >= NSIG) return;
     SignalState* st = recording.load();
     if (!st) return;  // no engine to act on it
     st->caught[signal] = by;
     st->any_caught = 1;
+    if (signal == SIGINT) st->interrupted = 1;
 }
 
 struct SignalText {
@@ -162,7 +174,34 @@ void signals_install() {
     // acts on the signal at once.
     sigemptyset(&act.sa_mask);
     for (size_t i = 0; i < startup_count; ++i) sigaction(startup_signals[i], &act, &st.before[i]);
+    // A new size of the window interrupts nothing.
+    struct sigaction resize {};
+    resize.sa_handler = window_resized;
+    resize.sa_flags = SA_RESTART;
+    sigemptyset(&resize.sa_mask);
+    sigaction(SIGWINCH, &resize, &st.before_resize);
+    // A write past the file-size limit must fail with EFBIG, so that the
+    // write's own error path reports it and cleans up; the default action
+    // would end the program with the folder locked and its copies left.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGXFSZ, &ignore, &st.before_xfsz);
     st.installed = true;
+}
+
+bool take_interrupt() {
+    SignalState* st = recording.load();
+    if (!st || !st->interrupted) return false;
+    st->interrupted = 0;
+    return true;
+}
+
+bool take_window_resize() {
+    SignalState* st = recording.load();
+    if (!st || !st->resized) return false;
+    st->resized = 0;
+    return true;
 }
 
 bool signals_pending() {

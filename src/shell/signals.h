@@ -16,9 +16,24 @@
 // Binds fatal_signal to SIGINT (interrupt), SIGQUIT (quit), SIGTERM
 // (terminate) and SIGHUP (hang-up), without SA_RESTART, so that a read
 // waiting at the prompt returns and the command loop acts on the signal at
-// once.  The handlers the process had come back when the engine record is
-// reset.  A second call does nothing.
+// once, and ignores SIGXFSZ, so that a write past the file-size limit fails
+// with EFBIG and is reported like any failed write.  SIGWINCH is recorded
+// too, with SA_RESTART, for take_window_resize.  The handlers the process
+// had come back when the engine record is reset.  A second call does
+// nothing.
 void signals_install();
+
+// True once after the terminal's window changed its size (SIGWINCH, which
+// signals_install has recorded from then on); the record is cleared.  The
+// change is no signal to act on: signals_pending does not count it, and a
+// read it cuts short goes on.
+bool take_window_resize();
+
+// True when an interrupt (SIGINT) came since the last call; the record is
+// cleared.  For the places that take the interrupt key as an answer (the
+// pager's pause), which poll_signals passes over between the commands of a
+// list.
+bool take_interrupt();
 
 // True when a signal was recorded and not yet acted on.  Safe to call at any
 // time; a reader uses it to tell a read cut short by a signal from the end

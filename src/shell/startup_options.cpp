@@ -135,6 +135,50 @@ bool is_option(const std::string& w) {
     return !w.empty() && w[0] == '-';
 }
 
+// The long word's letter form.  A word written with two dashes, as GNU
+// programs take their long options ("--help", "--version"), is the word
+// with one.
+void to_letters(std::string& w) {
+    if (w.size() > 2 && w[0] == '-' && w[1] == '-') w.erase(0, 1);
+    map_long_options(w, long_options);
+}
+
+// What an option serves that this build does not have yet.
+enum class Missing { sending, stdin_folder, serving };
+
+// The options of the features not built, by letter, with the long word
+// that names them in the reports.  The sending options count only while
+// no sender is installed (StartupSeams::send_from_command_line).
+struct UnbuiltOption {
+    char letter;
+    const char* word;
+    Missing feature;
+};
+
+constexpr UnbuiltOption unbuilt_options[] = {
+    {'A', "-attach", Missing::sending},
+    {'b', "-bcc", Missing::sending},
+    {'c', "-cc", Missing::sending},
+    {'D', "-direct", Missing::sending},
+    {'h', "-draft", Missing::sending},
+    {'P', "-picky", Missing::sending},
+    {'p', "-template", Missing::sending},
+    {'s', "-subject", Missing::sending},
+    {'U', "-send", Missing::sending},
+    {'v', "-verbose", Missing::sending},
+    {'G', "-receive", Missing::stdin_folder},
+    {'0', "-offerFolders", Missing::serving},
+    {'1', "-acceptFolders", Missing::serving},
+    {'2', "-refuseFolders", Missing::serving},
+    {'3', "-offerCommands", Missing::serving},
+    {'4', "-acceptCommands", Missing::serving},
+    {'5', "-refuseCommands", Missing::serving},
+};
+
+bool sending_built() {
+    return static_cast<bool>(startup_seams().send_from_command_line);
+}
+
 // Whether the letter takes the word at `next` (which may be past the end).
 bool takes_word(char letter, const strvec& argv, size_t next) {
     if (value_letters.find(letter) == std::string_view::npos || next >= argv.size()) return false;
@@ -164,7 +208,7 @@ public:
         size_t i = 1;
         while (i < argv_.size() && is_option(argv_[i])) {
             std::string w = argv_[i];
-            map_long_options(w, long_options);
+            to_letters(w);
             next_ = i + 1;
             for (size_t k = 1; k < w.size(); ++k) {
                 const char c = w[k];
@@ -184,6 +228,10 @@ public:
         if ((o_.flags & CLO_SEND_NOW) && !o_.draft) usage_error(CATMSG(27093));
         strvec rest(argv_.begin() + static_cast<std::ptrdiff_t>(std::min(i, argv_.size())),
                     argv_.end());
+        if ((st.engine_flags & EF_SEND_MODE) && !rest.empty() && !sending_built()) {
+            print(CATMSG(27521), name_.c_str(), rest[0].c_str());
+            startup_exit(2);
+        }
         if (st.engine_flags & EF_SEND_MODE) {
             o_.recipients = std::move(rest);
         } else if (!rest.empty()) {
@@ -234,8 +282,30 @@ private:
         o_.folder_letters += "-N -r ";
     }
 
+    // Refuses an option of a feature this build does not have: its report,
+    // then the end with the status of a usage error.
+    void refuse_unbuilt(char c) {
+        for (const UnbuiltOption& row : unbuilt_options) {
+            if (row.letter != c) continue;
+            if (row.feature == Missing::sending && sending_built()) return;
+            switch (row.feature) {
+                case Missing::sending:
+                    print(CATMSG(27520), name_.c_str(), row.word);
+                    break;
+                case Missing::stdin_folder:
+                    print(CATMSG(27522), name_.c_str(), row.word);
+                    break;
+                case Missing::serving:
+                    print(CATMSG(27523), name_.c_str(), row.word);
+                    break;
+            }
+            startup_exit(2);
+        }
+    }
+
     void letter(char c, bool bang) {
         EngineState& st = ov_engine();
+        refuse_unbuilt(c);
         switch (c) {
             case 'A':
                 terminal_only(CATMSG(27072));
@@ -289,10 +359,11 @@ private:
                 second_folder(CATMSG(27079));
                 std::optional<std::string> v = value(c);
                 if (v && *v == "-") {
-                    o_.folder_from_stdin = true;
-                    o_.init_mode = 1;
+                    print(CATMSG(27522), name_.c_str(), "-f -");
+                    startup_exit(2);
                 }
                 o_.folder = v ? *v : "&";
+                o_.folder_named = true;
                 break;
             }
             case 'G':
@@ -445,7 +516,7 @@ PrescanResult prescan_options(strvec& argv, bool windowed) {
     size_t i = 1;
     while (i < argv.size() && is_option(argv[i])) {
         std::string& w = argv[i];
-        map_long_options(w, long_options);
+        to_letters(w);
         if (w == "-g" || w == "-t") {
             enter_gui_level();
             argv.erase(argv.begin() + static_cast<std::ptrdiff_t>(i));

@@ -14,10 +14,16 @@
 // with "-"; the words after them are the recipients in sending mode, else
 // the positional parameters of the top level.
 //
+// A word written with two dashes is the long word with one, as GNU
+// programs take theirs: "--help", "--version", "--eval".
+//
 // The program ends from here for -help (status 0), -version (0, unless the
 // engine is to go on: -S, -e, -g, -t or -T), a usage error (2, after the
-// report and the usage) and a library directory or mailbox that does not
-// exist (1).
+// report and the usage), an option of a feature this build does not have
+// (2, after a report that says so: composing and sending while no sender
+// is installed, a folder on standard input with "-f -" or -receive, the
+// folder and command servers of -0 to -5) and a library directory or
+// mailbox that does not exist (1).
 
 #include <cstdint>
 #include <optional>
@@ -51,6 +57,7 @@ struct CmdLineOptions {
     uint32_t script_flags = 0;
     strvec commands;                    // -e, in order
     std::optional<std::string> folder;  // -f, -G, -u
+    bool folder_named = false;          // -f named it: failing to open it ends the start
     std::optional<std::string> draft;   // -h, -p
     std::string folder_letters;         // options of the first folder command
     std::optional<std::string> subject;

@@ -7,6 +7,10 @@
 #include "shell/gui_api.h"
 #include "shell/msgout.h"
 
+std::vector<std::string> word_texts(const strvec& v) {
+    return std::vector<std::string>(v.begin(), v.end());
+}
+
 std::optional<size_t> vec_find(const strvec& v, std::string_view s) {
     for (size_t i = 0; i < v.size(); ++i) {
         if (v[i] == s) return i;

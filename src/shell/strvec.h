@@ -10,10 +10,52 @@
 #include <string_view>
 #include <vector>
 
-using strvec = std::vector<std::string>;
+// What a word is.  The kind is kept beside the text, never in its bytes, so
+// no text, whatever it holds, can pass for another kind.
+enum class WordKind : unsigned char {
+    word,      // an ordinary word: what the user or a script wrote
+    data,      // text made from a message or a folder: an operand, never a
+               // command word, an option or syntax of any kind
+    list_sep,  // ";" of a split line: the commands before it run first
+    pipe_sep,  // "|" of a split line: the command before it hands its messages on
+};
+
+// A word of an argument vector: its text with its kind beside it.  Every
+// string operation works on the text; copying or moving a word takes its
+// kind along, assigning a text to it makes it an ordinary word again, and a
+// text made from it (a substring, a concatenation) is a plain string, no
+// word at all.
+struct Word : std::string {
+    using std::string::string;
+    Word() = default;
+    // NOLINTNEXTLINE(google-explicit-constructor): a text is an ordinary word
+    Word(std::string text, WordKind k = WordKind::word) : std::string(std::move(text)), kind(k) {}
+
+    WordKind kind = WordKind::word;
+    // For a data word, where in the text its data begins: what stands
+    // before is the user's own text ("x=" of x=$[%s]).  0 for other words.
+    size_t data_at = 0;
+};
+
+// Whether the word is data (WordKind::data).
+[[nodiscard]] inline bool is_data(const Word& w) { return w.kind == WordKind::data; }
+
+// Whether the word is a separator of a split line (list_sep or pipe_sep).
+[[nodiscard]] inline bool is_separator(const Word& w) {
+    return w.kind == WordKind::list_sep || w.kind == WordKind::pipe_sep;
+}
+
+// The word with the same text, made data.
+[[nodiscard]] inline Word data_word(std::string text) { return Word(std::move(text), WordKind::data); }
+
+using strvec = std::vector<Word>;
 
 // The characters quote_vec escapes when no set is given.
 inline constexpr std::string_view vec_quote_default_set = "$ \t\n\"'\\";
+
+// The texts of the words, kinds left behind: for the layers below this one,
+// which know words only as texts.
+[[nodiscard]] std::vector<std::string> word_texts(const strvec& v);
 
 // The index of the first entry equal to `s`, or nothing.
 [[nodiscard]] std::optional<size_t> vec_find(const strvec& v, std::string_view s);

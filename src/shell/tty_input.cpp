@@ -88,6 +88,7 @@ void TtyTerminal::let_signals_through() {
     // them, or their default actions take effect on a sane terminal.
     sigprocmask(SIG_SETMASK, &old_mask_, nullptr);
     masked_ = false;
+    if (mid_line_ && signals_pending()) show("\n");
     poll_signals();
     enter_raw();
 }
@@ -124,6 +125,7 @@ int TtyTerminal::get_key() {
 // The editor renders what it shows of the line and the prompt itself; the
 // rest is its own cursor moves.
 void TtyTerminal::show(std::string_view text) {
+    if (!text.empty()) mid_line_ = text.back() != '\n';
     display_controls(DisplayStream::out, text);
 }
 

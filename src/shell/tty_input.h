@@ -10,7 +10,9 @@
 // modes are restored, the signal let through (so that its handler runs, or
 // its default action ends or stops the program with the terminal sane),
 // the recorded signals polled (poll_signals, which may raise), and raw mode
-// taken up again.
+// taken up again.  A signal that comes while a prompt or a line being typed
+// stands on the screen first ends that line, so that what the signal makes
+// the program say, and the prompt after it, start a line of their own.
 
 #include <signal.h>
 #include <termios.h>
@@ -51,6 +53,7 @@ private:
     sigset_t old_mask_{};
     bool masked_ = false;
     int signal_fd_ = -1;
+    bool mid_line_ = false;  // what show wrote last did not end its line
 };
 
 // The editing keys of a terminal's modes: each key from its control

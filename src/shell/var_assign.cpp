@@ -34,35 +34,59 @@ std::string_view set_name_of(std::string_view name) {
 struct Assignment {
     std::string_view name;
     std::string_view value;
+    bool data = false;  // the value is data
     int mode = 0;
     size_t next = 0;  // where the rest begins
 };
 
-std::optional<Assignment> parse_assignment(std::span<const std::string> argv, size_t i) {
+// The text of a word that is the user's own: all of an ordinary word, the
+// part before the data of a data word.
+std::string_view own_text(const Word& w) {
+    return is_data(w) ? std::string_view(w).substr(0, std::min(w.data_at, w.size()))
+                      : std::string_view(w);
+}
+
+bool is_operator(const Word& w) {
+    return !is_data(w) && (w == "=" || w == "+=" || w == "-=");
+}
+
+std::optional<Assignment> parse_assignment(std::span<const Word> argv, size_t i) {
     Assignment a;
-    const std::string& word = argv[i];
-    size_t eq = word.find('=');
+    const Word& word = argv[i];
+    const std::string_view own = own_text(word);
+    size_t eq = own.find('=');
     if (eq != std::string::npos) {
         if (eq == 0) {
             error_message(MSG_WARNING, CATMSG(27127), word.c_str());
             return std::nullopt;
         }
-        a.name = std::string_view(word).substr(0, eq);
+        a.name = own.substr(0, eq);
         if (eq + 1 < word.size()) {
             a.value = std::string_view(word).substr(eq + 1);
+            a.data = is_data(word);
             a.next = i + 1;
         } else {
-            if (i + 1 < argv.size()) a.value = argv[i + 1];
+            if (i + 1 < argv.size()) {
+                a.value = argv[i + 1];
+                a.data = is_data(argv[i + 1]);
+            }
             a.next = std::min(i + 2, argv.size());
         }
         return a;
     }
+    if (is_data(word)) {
+        error_message(MSG_WARNING, CATMSG(36102), word.c_str());
+        return std::nullopt;
+    }
     a.name = word;
     if (i + 1 < argv.size()) {
-        const std::string& op = argv[i + 1];
-        if (op == "=" || op == "+=" || op == "-=") {
+        const Word& op = argv[i + 1];
+        if (is_operator(op)) {
             a.mode = op == "+=" ? 1 : op == "-=" ? -1 : 0;
-            if (i + 2 < argv.size()) a.value = argv[i + 2];
+            if (i + 2 < argv.size()) {
+                a.value = argv[i + 2];
+                a.data = is_data(argv[i + 2]);
+            }
             a.next = std::min(i + 3, argv.size());
             return a;
         }
@@ -71,7 +95,7 @@ std::optional<Assignment> parse_assignment(std::span<const std::string> argv, si
     return a;
 }
 
-int assign_words(OptionListId list, std::span<const std::string> argv, bool checked) {
+int assign_words(OptionListId list, std::span<const Word> argv, bool checked) {
     if (argv.empty()) return 1;
     const bool vars = list == OptionListId::set_options;
     int result = 0;
@@ -93,7 +117,7 @@ int assign_words(OptionListId list, std::span<const std::string> argv, bool chec
         // The words may change under the side effects of a store; keep the
         // parts of this assignment.
         const std::string n(name), v(a->value);
-        if (add_option(list, n, v, a->mode) < 0) return -1;
+        if (add_option(list, n, v, a->mode, a->data) < 0) return -1;
         result = a->mode == 1 ? 1 : 0;
         i = a->next;
     }
@@ -105,12 +129,13 @@ bool is_multi(const VariableInfo* info) {
 }
 
 // Stores `value` under `name`, then runs the side effects and callbacks.
-int store(OptionListId list, const std::string& name, std::string value) {
+int store(OptionListId list, const std::string& name, std::string value, bool data) {
     Option* o = find_option(list, name);
     if (o)
         o->value = std::move(value);
     else
         o = &option_list_add(list, name, value);
+    o->data = data;
     if (list != OptionListId::set_options) return 0;
     if (set_side_effects(*o) < 0) {
         (void)unset_var(list, name);
@@ -125,19 +150,20 @@ int store(OptionListId list, const std::string& name, std::string value) {
 
 }  // namespace
 
-int option_assign(OptionListId list, std::span<const std::string> argv) {
+int option_assign(OptionListId list, std::span<const Word> argv) {
     return assign_words(list, argv, false);
 }
 
-int option_assign(OptionListId list, std::initializer_list<std::string> argv) {
-    return assign_words(list, std::span<const std::string>(argv.begin(), argv.size()), false);
+int option_assign(OptionListId list, std::initializer_list<Word> argv) {
+    return assign_words(list, std::span<const Word>(argv.begin(), argv.size()), false);
 }
 
-int set_checked(OptionListId list, std::span<const std::string> argv) {
+int set_checked(OptionListId list, std::span<const Word> argv) {
     return assign_words(list, argv, true);
 }
 
-int add_option(OptionListId list, std::string_view name_in, std::string_view value, int mode) {
+int add_option(OptionListId list, std::string_view name_in, std::string_view value, int mode,
+               bool data) {
     const std::string name(name_in);
     const bool vars = list == OptionListId::set_options;
     const VariableInfo* info = nullptr;
@@ -149,12 +175,13 @@ int add_option(OptionListId list, std::string_view name_in, std::string_view val
             return -1;
         }
     }
-    if (mode == 0) return store(list, name, std::string(value));
+    if (mode == 0) return store(list, name, std::string(value), data);
 
     Option* o = find_option(list, name);
-    if (!o) return mode > 0 ? store(list, name, std::string(value)) : 0;
+    if (!o) return mode > 0 ? store(list, name, std::string(value), data) : 0;
     if (value.empty()) return 0;
-    if (!is_multi(info)) return store(list, name, o->value + std::string(value));
+    const bool now_data = o->data || (data && mode > 0);
+    if (!is_multi(info)) return store(list, name, o->value + std::string(value), now_data);
 
     strvec words = vec_split(o->value, ", \t", true);
     if (words.empty() && mode < 0) return -1;
@@ -171,7 +198,7 @@ int add_option(OptionListId list, std::string_view name_in, std::string_view val
             return 0;
         }
     }
-    return store(list, name, vec_join(words, ","));
+    return store(list, name, vec_join(words, ","), now_data);
 }
 
 int set_var(std::string_view name, std::string_view op, std::optional<std::string_view> value) {
@@ -179,6 +206,12 @@ int set_var(std::string_view name, std::string_view op, std::optional<std::strin
     if (!value) return option_assign(OptionListId::set_options, {std::string(name)});
     return option_assign(OptionListId::set_options,
                          {std::string(name), std::string(op), std::string(*value)});
+}
+
+int set_data_var(std::string_view name, std::string_view value) {
+    if (name.empty()) return -1;
+    return option_assign(OptionListId::set_options,
+                         {Word(std::string(name)), Word("="), data_word(std::string(value))});
 }
 
 int set_var_num(std::string_view name, std::string_view op, long number) {

@@ -31,19 +31,26 @@ struct VariableInfo;
 // summary_lines); compose_state goes to the composition hook and is not
 // stored, and ends the words.
 //
+// A value given by a data word is stored as data (Option::data), and an
+// addition of data makes the whole value data.  A data word never names
+// what it assigns, and is never "=", "+=" or "-=": in the place of a name
+// it is refused (reported, 36102) and ends the words.  Of a word
+// "name=value" only the text before its data (Word::data_at) can be the
+// name.
+//
 // Returns 1 when the words are empty or the last assignment was an
 // addition; 0 when all were done; -1 when a store failed (the words after
-// it are not done), a word began with "=" (reported, 27127) or a name was a
-// computed read-only variable (reported, 27128).  Assignments before a
-// failing one stay.
-[[nodiscard]] int option_assign(OptionListId list, std::span<const std::string> argv);
-[[nodiscard]] int option_assign(OptionListId list, std::initializer_list<std::string> argv);
+// it are not done), a word began with "=" (reported, 27127), a name was a
+// computed read-only variable (reported, 27128) or was data.  Assignments
+// before a failing one stay.
+[[nodiscard]] int option_assign(OptionListId list, std::span<const Word> argv);
+[[nodiscard]] int option_assign(OptionListId list, std::initializer_list<Word> argv);
 
 // set_checked: option_assign, but each name must pass check_var_access
 // before it is stored; the first refused name ends the words, and neither it
 // nor the words after it are stored.  Returns -1 after a refusal, else what
 // option_assign returns.
-[[nodiscard]] int set_checked(OptionListId list, std::span<const std::string> argv);
+[[nodiscard]] int set_checked(OptionListId list, std::span<const Word> argv);
 
 // The store itself: mode 0 replaces, +1 adds, -1 removes.  For a
 // multi-valued variable (multivalue or singlevalue; for singlevalue an
@@ -52,14 +59,18 @@ struct VariableInfo;
 // to ASCII case) and removed when it is, the list is stored joined by ","
 // and a list left empty removes the variable.  For any other variable an
 // addition appends the text; a removal is refused (27126).  Returns 0, or
-// -1 when refused or when the side effects undid the store.
+// -1 when refused or when the side effects undid the store.  With `data`
+// the value stored is data (an addition of data makes the whole value data;
+// a replacement by text that is not data makes it ordinary again).
 [[nodiscard]] int add_option(OptionListId list, std::string_view name, std::string_view value,
-                             int mode);
+                             int mode, bool data = false);
 
 // set_options: assigns {name, op, value}, or the bare name when `value` is
 // nothing.  op is "=", "+=" or "-=".  Returns what option_assign returns.
 [[nodiscard]] int set_var(std::string_view name, std::string_view op = "=",
                           std::optional<std::string_view> value = std::nullopt);
+// set_var of a value that is data (made from a message's text).
+[[nodiscard]] int set_data_var(std::string_view name, std::string_view value);
 [[nodiscard]] int set_var_num(std::string_view name, std::string_view op, long number);
 // set_var after check_var_access; -1 when refused.
 [[nodiscard]] int set_var_checked(std::string_view name, std::string_view op,

@@ -28,10 +28,10 @@ std::string_view without_un(std::string_view word) {
     return word.starts_with("un") ? word.substr(2) : word;
 }
 
-std::span<const std::string> args_of(const strvec& argv, int argc) {
+std::span<const Word> args_of(const strvec& argv, int argc) {
     size_t n = std::min(static_cast<size_t>(std::max(argc, 0)), argv.size());
-    return n > 1 ? std::span<const std::string>(argv).subspan(1, n - 1)
-                 : std::span<const std::string>();
+    return n > 1 ? std::span<const Word>(argv).subspan(1, n - 1)
+                 : std::span<const Word>();
 }
 
 void tell_windows_var(const char* name) {
@@ -60,7 +60,7 @@ int show_help(const std::string& topic) {
     return piped() ? -1 : 0;
 }
 
-int unset_names(OptionListId list, std::span<const std::string> names) {
+int unset_names(OptionListId list, std::span<const Word> names) {
     bool refused = false;
     for (const std::string& name : names) {
         if (name == "*") {
@@ -103,7 +103,7 @@ OptionListId alias_list_of(std::string_view command) {
 
 // The definition text: the words joined by blanks, the first blank, tab or
 // "=" made the "=" between the name and its value.
-std::string definition_text(std::span<const std::string> words, OptionListId list) {
+std::string definition_text(std::span<const Word> words, OptionListId list) {
     std::string text = vec_join(strvec(words.begin(), words.end()), " ");
     size_t sep = text.find_first_of(" \t=");
     if (sep == std::string::npos) return text;
@@ -124,9 +124,9 @@ int ov_set(int argc, strvec& argv, msg_group* group) {
                               : base == "retain" ? OptionListId::retain_list
                                                  : OptionListId::set_options;
     const bool unsetting = command.starts_with("un");
-    std::span<const std::string> args = args_of(argv, argc);
+    std::span<const Word> args = args_of(argv, argc);
 
-    if (list == OptionListId::set_options && !args.empty()) {
+    if (list == OptionListId::set_options && !args.empty() && !is_data(args[0])) {
         if (!args[0].empty() && args[0][0] == '?') return show_help(args[0].substr(1));
         if (args[0] == "-" || args[0] == "--") {
             if (const VarHooks& h = var_hooks(); h.replace_positional)
@@ -169,7 +169,7 @@ int ov_readonly(int argc, strvec& argv, msg_group*) {
 }
 
 int ov_alternates(int argc, strvec& argv, msg_group*) {
-    std::span<const std::string> names = args_of(argv, argc);
+    std::span<const Word> names = args_of(argv, argc);
     if (names.empty()) {
         strvec shown = alternates_readable();
         if (!shown.empty()) {
@@ -198,7 +198,7 @@ int ov_alias(int argc, strvec& argv, msg_group*) {
     const std::string& command = argv[0];
     const OptionListId list = alias_list_of(command);
     const bool expand = command == "expand";
-    std::span<const std::string> args = args_of(argv, argc);
+    std::span<const Word> args = args_of(argv, argc);
 
     if (expand) {
         if (args.empty()) {
@@ -219,7 +219,7 @@ int ov_alias(int argc, strvec& argv, msg_group*) {
         print_option_list(list);
         return 0;
     }
-    if (args[0] == "-q") {
+    if (!is_data(args[0]) && args[0] == "-q") {
         for (const std::string& name : args.subspan(1))
             if (find_option(list, name)) return 1;
         return 0;
@@ -245,7 +245,24 @@ int ov_alias(int argc, strvec& argv, msg_group*) {
         error_message(MSG_WARNING, CATMSG(27164), name.c_str());
         return -1;
     }
-    int r = option_assign(list, {definition_text(args, list)});
+    // Text from a message never names a definition, and never becomes the
+    // text of a command alias; in an address alias or a header it is data.
+    bool any_data = false;
+    for (const Word& w : args) any_data = any_data || is_data(w);
+    if (any_data && list == OptionListId::cmd_list) {
+        error_message(MSG_WARNING, CATMSG(36104), command.c_str());
+        return -1;
+    }
+    if (is_data(args[0]) && args[0].data_at <= name.size()) {
+        error_message(MSG_WARNING, CATMSG(36102), command.c_str());
+        return -1;
+    }
+    Word definition = definition_text(args, list);
+    if (any_data) {
+        definition.kind = WordKind::data;
+        definition.data_at = std::min(definition.find('=') + 1, definition.size());
+    }
+    int r = option_assign(list, {definition});
     tell_windows_list(list);
     return r < 0 ? -1 : 0;
 }
@@ -253,7 +270,7 @@ int ov_alias(int argc, strvec& argv, msg_group*) {
 int ov_unalias(int argc, strvec& argv, msg_group*) {
     const std::string& command = argv[0];
     const OptionListId list = alias_list_of(command);
-    std::span<const std::string> names = args_of(argv, argc);
+    std::span<const Word> names = args_of(argv, argc);
     if (names.empty()) {
         error_message(MSG_INFO, CATMSG(26529), command.c_str());
         return -1;

@@ -20,9 +20,11 @@ int ov_while(int argc, strvec& argv, msg_group* group) {
         error_message(MSG_WARNING, CATMSG(26680), argv[0].c_str());
         return -1;
     }
-    // The words are copied: the body may change what the vector holds.
+    // The words are copied: the body may change what the vector holds.  A
+    // body that is text from a message stays one data word.
     const std::string condition = argv[1];
-    const std::string body = argv[2];
+    MarkedLine body;
+    append_command_word(body, argv[2]);
     EngineState& st = ov_engine();
     for (;;) {
         poll_signals();

@@ -2,6 +2,8 @@
 // A folder of fabricated message records made current, for the tests of
 // message sets and lists: no file behind it, only what the records say.
 
+#include <gtest/gtest.h>
+
 #include <string>
 
 #include "general/catalog.h"
@@ -9,6 +11,7 @@
 #include "msgs/folder/folder_rec.h"
 #include "msgs/folder/folder_state.h"
 #include "msgs/folder/msg_group.h"
+#include "msgs/mime/mail_result.h"
 #include "support/gui_fake.h"
 
 // Opens a slot holding `count` messages (numbered 1 to count), with
@@ -53,4 +56,12 @@ inline std::string reported(GuiFake& gui) {
 template <typename... Args>
 std::string catalogue_text(int id, Args... args) {
     return str_format(win_catlookup(id, __FILE__, __LINE__), args...);
+}
+
+// The value of a mail operation that must succeed with nothing to report.
+template <typename T>
+T clean_value(MailValue<T> r) {
+    EXPECT_TRUE(r.ok()) << r.result().text();
+    EXPECT_EQ(r.result().text(), "");
+    return r.ok() ? std::move(r.value()) : T{};
 }

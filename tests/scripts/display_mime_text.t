@@ -16,9 +16,6 @@ $ 1
 > From ann@example.com Mon Jan  1 09:00:00 2024
 > From: ann@example.com
 > Subject: one
-> MIME-Version: 1.0
-> Content-Type: text/plain; charset=utf-8
-> Content-Transfer-Encoding: 7bit
 >
 > First line of the body.
 > Second line.

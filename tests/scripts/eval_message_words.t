@@ -24,6 +24,6 @@ $ eval -h 'eval echo %s'
 $ each 1 'echo $[%n]'
 > Ann 1
 $ each 1 "$[%s]"
-> hi; echo INJECTED | x: unknown command
+> hi; echo INJECTED | x: text from a message is not a command
 $ calc $status
 > -1

@@ -32,7 +32,7 @@ $ eval echo ~ ~/x "$(a;echo|INJ)" ~ "$(c;d)"
 > {home} {home}/x a;echo|INJ {home} c;d
 # A data word that was a whole command stays one word too.
 $ eval "$(echo;calc)"
-> echo;calc: unknown command
+> echo;calc: text from a message is not a command
 # The status is that of the line run; the formats of -h need a message.
 $ eval calc 0 ; calc $status
 > 0
@@ -57,18 +57,8 @@ $ eval -p echo a\tb %f
 $ eval -m 'echo queued\n' ; echo first
 > first
 > queued
-# An unknown option shows the help of eval and fails.
+# An unknown option shows the usage of eval and fails.
 $ eval -x echo y ; calc $status
+> eval: unknown option -x
 > Usage: eval [-h | -p] [-m] text ...
->
-> Runs the text as a command line, after its variables are expanded once
-> more: ";" and "|" in the text separate commands.  Text that came from a
-> message or a folder stays one word and is not read again.
->   -h   each word of the line is a summary format of the current message
->   -p   each word of the line is a folder prompt format
->   -m   the text is read as typed keys instead, after what is pending
->
-> Example: eval 'echo one ; echo two'
->
-> See also: echo.
 > -1

@@ -47,6 +47,7 @@ $ set
 > l     	a, b, c
 > mbox     	~/mbox
 > n     	one two three
+> pager     	internal
 > realname     	Test User
 > screen     	18
 > summary_fmt     	%22n %M %-2N %T (%l) %.23s

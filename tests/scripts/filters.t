@@ -28,7 +28,10 @@ $ filter -n
 > zz:	echo new 
 # Bad options and names are refused.
 $ filter -x ; calc $status
-> filter: unknown option
+> filter: unknown option -x
+> Usage: filter [-n] name command [pick-arguments ...]
+>        filter [-n] [pattern]
+>        filter -q [-n] [pattern]
 > -1
 $ filter 'a b' x ; calc $status
 > a filter name must not be empty nor hold a blank, a tab or any of | ; * ^ $

@@ -108,7 +108,7 @@ $ folder -l
 > [7]- "i": 1 message  1 new  1 unread  0 deleted
 > [8]+ "j": 1 message  1 new  1 unread  0 deleted
 # Refusals: a slot with no folder, -a or -x without a name, a folder that
-# is not open for update, an unknown letter (silently).
+# is not open for update, an unknown letter (with the usage).
 $ close #9
 > no folder is open in slot 9
 $ folder -a
@@ -118,6 +118,9 @@ $ open -x
 $ update a
 > {home}/a is not open
 $ folder -Q b
+> folder: unknown option -Q
+> Usage: folder [-N] [-r] [-n | !] [-a | -T] [-f | -F] [-x | -X] [-w | -W] folder
+>        folder [-l]
 $ calc $status
 > -1
 # update makes the folder it writes current; close by names stops at the

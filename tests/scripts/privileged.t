@@ -38,6 +38,7 @@ $ set
 > function_help
 > home     	{home}
 > mbox     	~/mbox
+> pager     	internal
 > realname     	Test User
 > screen     	18
 > sitewide     	corp

@@ -9,8 +9,10 @@ A test file holds lines of these kinds:
   "$ text"     the text typed, then Enter, once the prompt has come
   "$\\ text"    the same, with Python escapes in the text (\\x17 for
                Ctrl-W, \\t for a tab, ...), all typed at once
-  "^ K"        the control key K typed (D for Ctrl-D, ...), once the prompt
-               has come
+  "+ text"     the text typed without Enter, once the prompt has come
+  "^ K"        the control key K typed (D for Ctrl-D, C for Ctrl-C, which
+               interrupts: the terminal is the program's controlling
+               terminal), once the prompt has come
   "% text"     the prompt from now on ("Msg 1 of 1: " at the start, the
                system mailbox holding one message)
   "> text"     a line the program must come to write, after the lines
@@ -30,7 +32,16 @@ A test file holds lines of these kinds:
   "@ same PATH SOURCE"  once the program has ended, the file PATH below the
                home holds exactly the bytes of SOURCE below tests/data
   "? N"        the exit status the program must end with (default 0)
+  "@ within N" the program must end within N seconds of the last step
+               (default 30)
   "= N=V"      the environment variable N is V ("{home}" in V is the home)
+  "@ size CxR" the terminal's window is C columns by R rows: before the
+               first other step, as the program starts (otherwise the
+               terminal has no size), later a change of its size, which
+               the system tells the program by SIGWINCH
+  "<< PATH"    a file placed at PATH below the home before the program
+               starts; its lines follow as "| text" lines ("|" alone: an
+               empty line)
 Other lines are comments.  Each line is acted on once everything expected
 before it has appeared; what is expected must appear within 30 seconds.
 Keys are typed only at a prompt, as a user would type them: a key typed
@@ -38,13 +49,16 @@ right after a "<" line answers what that line waited for instead.
 The program runs in a fresh home directory and must end by itself once
 the lines are done.
 """
+import fcntl
 import os
 import re
 import select
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 
 TIMEOUT = 30
@@ -54,11 +68,25 @@ DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "data
 CONTROLS = re.compile("[\x00-\x07\x0b-\x0c\x0e-\x1f\x7f-\x9f]")
 
 
+def set_size(fd, size):
+    columns, rows = size
+    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
+
+
 class Terminal:
-    def __init__(self, program, env, cwd):
+    def __init__(self, program, env, cwd, size):
         self.master, slave = os.openpty()
+        if size:
+            set_size(self.master, size)
+
+        # The terminal is the program's controlling terminal, so that the
+        # signal keys (Ctrl-C) send their signals as they do for a user.
+        def own_terminal():
+            os.setsid()
+            fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+
         self.proc = subprocess.Popen([program], stdin=slave, stdout=slave, stderr=slave,
-                                     env=env, cwd=cwd, start_new_session=True)
+                                     env=env, cwd=cwd, preexec_fn=own_terminal)
         os.close(slave)
         self.output = ""  # line ends as "\n"
         self.raw = b""     # the bytes as they came
@@ -97,8 +125,8 @@ class Terminal:
     def type(self, data):
         os.write(self.master, data)
 
-    def finish(self):
-        deadline = time.monotonic() + TIMEOUT
+    def finish(self, within=TIMEOUT):
+        deadline = time.monotonic() + within
         while self.proc.poll() is None and time.monotonic() < deadline:
             self.pump(0.05)
         if self.proc.poll() is None:
@@ -142,16 +170,35 @@ def anywhere(text):
 
 def main():
     program, test = sys.argv[1], sys.argv[2]
-    steps, status, extra, never = [], 0, {}, []
+    steps, status, extra, never, files = [], 0, {}, [], {}
     never_bytes, plain, copies, same = [], False, [], []
+    start_size, current_file, within = None, None, TIMEOUT
     with open(test, encoding="utf-8") as f:
         for line in f:
             line = line.rstrip("\n")
-            if line.startswith("$ ") or line == "$":
+            if line.startswith("| ") or line == "|":
+                files[current_file].append(line[2:])
+                continue
+            current_file = None
+            if line.startswith("@ within "):
+                within = float(line[9:])
+            elif line.startswith("@ size "):
+                columns, _, rows = line[7:].strip().partition("x")
+                size = (int(columns), int(rows))
+                if steps:
+                    steps.append(("size", size))
+                else:
+                    start_size = size
+            elif line.startswith("<< "):
+                current_file = line[3:].strip()
+                files[current_file] = []
+            elif line.startswith("$ ") or line == "$":
                 steps.append(("type", line[2:].encode("utf-8") + b"\r"))
             elif line.startswith("$\\ "):
                 text = line[3:].encode("utf-8").decode("unicode_escape").encode("latin-1")
                 steps.append(("type", text + b"\r"))
+            elif line.startswith("+ "):
+                steps.append(("type", line[2:].encode("utf-8")))
             elif line.startswith("^ "):
                 key = line[2:].strip().upper()
                 steps.append(("type", bytes([ord(key) & 0x1f])))
@@ -193,13 +240,21 @@ def main():
             env["MAIL"] = os.path.join(home, "inbox")
             with open(env["MAIL"], "w", encoding="utf-8") as f:
                 f.write("From tester Mon Jan  1 09:00:00 2024\nSubject: welcome\n\nhello\n")
-        term = Terminal(program, env, home)
+        for path, lines in files.items():
+            full = os.path.join(home, path)
+            os.makedirs(os.path.dirname(full), exist_ok=True)
+            with open(full, "w", encoding="utf-8") as out:
+                out.write("".join(text + "\n" for text in lines))
+        term = Terminal(program, env, home, start_size)
         ok = True
         prompt = "Msg 1 of 1: "
         previous = None
         for kind, value in steps:
             if kind == "prompt":
                 prompt = value
+                continue
+            if kind == "size":
+                set_size(term.master, value)
                 continue
             if kind == "type":
                 if previous != "text" and not term.expect(at_prompt(prompt)):
@@ -216,7 +271,7 @@ def main():
                 ok = False
                 print(f"never came: {value!r}")
                 break
-        returncode = term.finish()
+        returncode = term.finish(within)
         for path, source in same:
             if not ok:
                 break

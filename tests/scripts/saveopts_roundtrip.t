@@ -27,6 +27,7 @@ $ set
 > home     	{home}
 > mbox     	~/mbox
 > other     	1
+> pager     	internal
 > realname     	Test User
 > screen     	18
 > spaced     	a b;c

@@ -97,6 +97,7 @@ $ pick -x -s report
 >    4  N  zed@example.com        Dec 25 10:00am (9) Re: meeting today
 $ sort x
 > sort: "x" is no sort key or option
+> Usage: sort [-][keys and options] [message list]
 $ calc $status
 > -1
 $ pick -x +3 report

@@ -45,6 +45,7 @@ $ set
 > home     	{home}
 > long     	one  two
 > mbox     	~/mbox
+> pager     	internal
 > realname     	Test User
 > screen     	18
 > summary_fmt     	%22n %M %-2N %T (%l) %.23s

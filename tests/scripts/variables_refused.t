@@ -16,6 +16,7 @@ $ set
 > function_help
 > home     	{home}
 > mbox     	~/mbox
+> pager     	internal
 > realname     	Test User
 > screen     	18
 > summary_fmt     	%22n %M %-2N %T (%l) %.23s

@@ -127,12 +127,12 @@ TEST(AliasLookup, AnAliasHidingACommandIsReportedWhenWarning) {
 TEST(AliasLookup, ComesFromTheCommandAliasesOnly) {
     option_list_add(OptionListId::alias_list, "team", "ann@example");
     EXPECT_EQ(alias_lookup("team"), std::nullopt);
-    EXPECT_EQ(alias_expand({"team", "x"}), "team x");
+    EXPECT_EQ(alias_expand({"team", "x"})->text, "team x");
 }
 
 TEST(AliasExpand, RebuildsTheTextWithSeparatorsAsWords) {
     option_list_add(OptionListId::cmd_list, "a", "rec 1 ; rec 2");
-    EXPECT_EQ(alias_expand({"a", "|", "b", ";", "a", "z"}), "rec 1 ; rec 2 | b ; rec 1 ; rec 2 z");
+    EXPECT_EQ(alias_expand({"a", "|", "b", ";", "a", "z"})->text, "rec 1 ; rec 2 | b ; rec 1 ; rec 2 z");
 }
 
 // Each command of a long line is expanded once, into one text.
@@ -144,9 +144,9 @@ TEST(AliasExpand, ALongLineCostsOnePass) {
         words.push_back("a");
         words.push_back("x");
     }
-    std::optional<std::string> text = alias_expand(words);
+    std::optional<MarkedLine> text = alias_expand(words);
     ASSERT_TRUE(text);
-    EXPECT_EQ(text->size(), 20000u * 8 - 3);
+    EXPECT_EQ(text->text.size(), 20000u * 8 - 3);
 }
 
 }  // namespace

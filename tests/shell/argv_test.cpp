@@ -17,8 +17,9 @@ namespace {
 strvec shown(const SplitResult& r, const std::string& text) {
     strvec out;
     for (size_t i = 0; i < r.words.size(); ++i) {
-        switch (r.kinds[i]) {
+        switch (r.words[i].kind) {
             case WordKind::word: out.push_back(r.words[i]); break;
+            case WordKind::data: out.push_back("<data>" + r.words[i]); break;
             case WordKind::list_sep: out.push_back("<;>"); break;
             case WordKind::pipe_sep: out.push_back("<|>"); break;
         }
@@ -43,7 +44,6 @@ TEST_P(Split, Words) {
     auto r = mk_argv(c.text, c.expand);
     ASSERT_TRUE(r.has_value());
     EXPECT_EQ(shown(*r, c.text), c.words);
-    EXPECT_EQ(r->kinds.size(), r->words.size());
     EXPECT_EQ(r->count, c.count);
 }
 
@@ -144,7 +144,7 @@ TEST(Split, QuotedWordsOfAnyBytesStayOneWord) {
         auto r = mk_argv(*quoted, true);
         ASSERT_TRUE(r.has_value()) << *quoted;
         EXPECT_EQ(r->words, strvec{word}) << *quoted;
-        EXPECT_EQ(r->kinds, std::vector<WordKind>{WordKind::word}) << *quoted;
+        EXPECT_EQ(r->words[0].kind, WordKind::word) << *quoted;
         EXPECT_EQ(r->rest, std::string::npos);
     }
 }

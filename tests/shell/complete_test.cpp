@@ -110,7 +110,7 @@ TEST_P(CompleteWord, Completes) {
     EXPECT_EQ(r.erase, c.erase);
     EXPECT_EQ(r.insert, c.insert);
     EXPECT_EQ(r.bell, c.bell);
-    EXPECT_EQ(r.listing, c.listing);
+    EXPECT_EQ(word_texts(r.listing), c.listing);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, CompleteWord, ::testing::ValuesIn(complete_cases),

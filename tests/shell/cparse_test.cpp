@@ -72,7 +72,7 @@ std::string entries_of(const CparseState& st) {
     return out;
 }
 
-strvec command(std::vector<std::string> words) {
+strvec command(const strvec& words) {
     strvec argv = {"cmd"};
     argv.insert(argv.end(), words.begin(), words.end());
     return argv;
@@ -80,7 +80,7 @@ strvec command(std::vector<std::string> words) {
 
 struct ParseCase {
     const char* name;
-    std::vector<std::string> words;  // after the command name
+    strvec words;                    // after the command name
     int error;                       // catalogue number, 0 for success
     const char* named;               // the word the error names
     size_t rest;                     // state.argv afterwards
@@ -175,6 +175,9 @@ const ParseCase parse_cases[] = {
     {"value_then_word", {"-t", "v", "w"}, 0, "", 3, 0, 0, "t+", "t=v"},
     {"arguments_kept", {"x", "-r", "y", "-a"}, 0, "", 5, 0x5, 0, "a+r+", "@x r+ @y", CPARSE_ARGUMENTS},
     {"argument_error_keeps_earlier", {"x", "-z", "y"}, 27360, "-z", 2, 0, 0, "", "@x", CPARSE_ARGUMENTS},
+    {"data_word_ends_options", {"-a", data_word("-b"), "-r"}, 0, "", 2, 0x1, 0, "a+", ""},
+    {"data_word_is_an_argument", {data_word("-b"), "-a"}, 0, "", 3, 0x1, 0, "a+", "@-b", CPARSE_ARGUMENTS},
+    {"data_word_may_be_a_value", {"-t", data_word("-a")}, 0, "", 3, 0, 0, "t+", "t=-a"},
     // long words
     {"long_word", {"-text", "v"}, 0, "", 3, 0, 0, "t+", "t=v"},
     {"long_word_negated", {"-alpha!"}, 0, "", 2, 0, 0x1, "a-", ""},
@@ -264,8 +267,8 @@ TEST(CparseOptions, ManyRepeatedValues) {
 
 class CparseQueries : public ::testing::Test {
 protected:
-    void parse(std::vector<std::string> words) {
-        ASSERT_EQ(cparse_options(st, command(std::move(words)), specs, long_names), 1);
+    void parse(const strvec& words) {
+        ASSERT_EQ(cparse_options(st, command(words), specs, long_names), 1);
     }
     CparseState st;
 };

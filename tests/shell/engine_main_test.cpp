@@ -176,10 +176,40 @@ TEST_F(Engine, UsageError) {
     EXPECT_EQ(run({"-Z"}).status, 2);
 }
 
-TEST_F(Engine, SendingNeedsTheMailCommand) {
+// Without a sender, words after the options are refused before anything
+// is read; with one, it sends and the program ends with its status.
+TEST_F(Engine, SendingNeedsASender) {
     EngineRun r = run({"-n!", "ann@example"});
-    EXPECT_EQ(r.reports, "mail: unknown command\n");
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.printed,
+              "orvex-term: ann@example: sending mail to the words after the options is not built "
+              "yet; a folder is opened with -f\n");
+    EXPECT_EQ(r.status, 2);
+    strvec sent_to;
+    r = run({"-n!", "ann@example"}, [&] {
+        startup_seams().send_from_command_line = [&](const CmdLineOptions& o) {
+            sent_to = o.recipients;
+            return 0;
+        };
+    });
+    EXPECT_EQ(sent_to, strvec{"ann@example"});
+    EXPECT_EQ(r.status, 0);
+}
+
+// -g, -t and -T ask for the windows: a build without them says so and
+// runs at their level in the terminal.
+TEST_F(Engine, WindowOptionsWithoutWindows) {
+    const std::string notice =
+        "orvex-term: the window interface is not built yet; the engine runs in the terminal at "
+        "the level of the windows\n";
+    for (const strvec& options : {strvec{"-g"}, strvec{"-t"}, strvec{"-gui"}, strvec{"-T", "30"}}) {
+        SCOPED_TRACE(options[0]);
+        strvec args{"-n!"};
+        args.insert(args.end(), options.begin(), options.end());
+        args.insert(args.end(), {"-e", "calc $is_gui"});
+        EngineRun r = run(args);
+        EXPECT_EQ(r.printed, notice + "1\n");
+        EXPECT_EQ(r.status, 0);
+    }
 }
 
 TEST_F(Engine, FailedMimeTablesFailTheStart) {
@@ -272,6 +302,11 @@ TEST_F(Engine, FailedFirstFolderEndsTheStart) {
     r = run({"-n!", "-e", "calc 1"}, folders);
     EXPECT_EQ(r.printed, "[folder|/spool/bad]\n1\n");
     EXPECT_EQ(r.status, 0);
+    // A folder named with -f that cannot be opened ends the start all the
+    // same: what the commands would work on is not there.
+    r = run({"-n!", "-f", "/mail/bad", "-e", "calc 1"}, folders);
+    EXPECT_EQ(r.printed, "[folder|/mail/bad]\n");
+    EXPECT_EQ(r.status, 1);
 }
 
 TEST(ExecuteCmd, RunsTheProgramFromItsWords) {

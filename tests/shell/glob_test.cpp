@@ -180,13 +180,13 @@ TEST(Columns, LinesStayWithinEightyCharacters) {
 // of the parts shown, and a word no longer than the offset shows as empty.
 TEST(Columns, WordsFromAnOffset) {
     strvec lines;
-    EXPECT_EQ(print_columns({"+Mail/inbox", "+Mail/sent", "+Mail/a-long-name", "+M"}, 6, &lines), 1);
+    EXPECT_EQ(print_columns(strvec{"+Mail/inbox", "+Mail/sent", "+Mail/a-long-name", "+M"}, 6, &lines), 1);
     EXPECT_EQ(lines, strvec{"inbox     sent      a-long-name  "});
 }
 
 TEST(Columns, PrintsWhenNoOutputIsGiven) {
     GuiFake gui;
-    print_columns({"x", "y"}, 0, nullptr);
+    print_columns(strvec{"x", "y"}, 0, nullptr);
     EXPECT_EQ(gui.rec().printed, "x         y\n");
 }
 

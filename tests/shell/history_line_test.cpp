@@ -119,18 +119,18 @@ TEST_F(HistoryLine, OnlyTheLoopsLineSetsThePrintOnlyMark) {
     EXPECT_EQ(cmd_line("rec x", nullptr), 0);
     EXPECT_TRUE(history_print_only());
     strvec slot;
-    EXPECT_EQ(expand_history_and_aliases("rec y", &slot), "rec y");
+    EXPECT_EQ(expand_history_and_aliases(MarkedLine{"rec y", {}}, &slot)->text, "rec y");
     EXPECT_FALSE(history_print_only());
     EXPECT_EQ(slot, (strvec{"rec", "y"}));
 }
 
 TEST_F(HistoryLine, TheSlotIsTheLastLine) {
     strvec slot = {"rec", "'p q'", "r"};
-    EXPECT_EQ(expand_history_and_aliases("x !:1 ; !$", &slot), "x 'p q' ; r");
+    EXPECT_EQ(expand_history_and_aliases(MarkedLine{"x !:1 ; !$", {}}, &slot)->text, "x 'p q' ; r");
     EXPECT_EQ(slot, (strvec{"x", "'p q'", ";", "r"}));
     EXPECT_EQ(gui.rec().printed, "x 'p q' ; r\n");
     // Rejected by the history pass: the slot stays.
-    EXPECT_EQ(expand_history_and_aliases("!:9", &slot), std::nullopt);
+    EXPECT_FALSE(expand_history_and_aliases(MarkedLine{"!:9", {}}, &slot));
     EXPECT_EQ(slot, (strvec{"x", "'p q'", ";", "r"}));
 }
 

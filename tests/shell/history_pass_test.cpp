@@ -255,8 +255,10 @@ TEST(HistoryPassSplit, QuotedSeparatorsNeverBecomeSeparators) {
     auto split = mk_argv(r->text, true);
     ASSERT_TRUE(split);
     EXPECT_EQ(split->words, (strvec{"x", "a;b", "c|d", "p;q", "r|s", "t;u", ";"}));
-    EXPECT_EQ(split->kinds.back(), WordKind::list_sep);
-    EXPECT_EQ(std::count(split->kinds.begin(), split->kinds.end(), WordKind::word), 6);
+    EXPECT_EQ(split->words.back().kind, WordKind::list_sep);
+    EXPECT_EQ(std::count_if(split->words.begin(), split->words.end(),
+                            [](const Word& w) { return w.kind == WordKind::word; }),
+              6);
 }
 
 // The result is built in one string: a line of many references costs time

@@ -167,13 +167,13 @@ INSTANTIATE_TEST_SUITE_P(Listing, HistoryCommand, ::testing::ValuesIn(listing_ca
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Another option letter shows the command's help instead.
-TEST(HistoryCommandHelp, UnknownOptionShowsTheHelp) {
+TEST(HistoryCommandHelp, UnknownOptionIsRefusedWithTheUsage) {
     register_history_commands();
     add_lines(1);
     GuiFake gui;
-    EXPECT_EQ(cmd_line("history -x", nullptr), 1);
-    EXPECT_EQ(gui.rec().printed, "");
-    EXPECT_EQ(gui.rec().help_topics, (std::vector<std::string>{"history"}));
+    EXPECT_EQ(cmd_line("history -x", nullptr), -1);
+    EXPECT_EQ(gui.rec().printed.rfind("history: unknown option -x\n", 0), 0u) << gui.rec().printed;
+    EXPECT_TRUE(gui.rec().help_topics.empty());
 }
 
 }  // namespace

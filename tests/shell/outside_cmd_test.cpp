@@ -24,7 +24,7 @@ int exit_code = 0;
 
 run_result pretend(const std::vector<std::string>& argv, const run_options& options) {
     EXPECT_TRUE(options.program_takes_interrupts);
-    started.push_back(argv);
+    started.emplace_back(argv.begin(), argv.end());
     if (argv[0] == "missing") return {false, 0, ENOENT};
     return {true, exit_code << 8, 0};
 }

@@ -287,7 +287,7 @@ const CommandCase command_cases[] = {
     {"forced_save", "saveopts -f {dir}/out.rc", 0, "options saved in", true},
     {"quiet_save", "saveopts -fq {dir}/out.rc", 0, "", true},
     {"unknown_letter", "saveopts -z {dir}/out.rc", -1, "unknown option -z", false},
-    {"category_missing", "saveopts -o", -1, "-o needs a category", false},
+    {"category_missing", "saveopts -o", -1, "option -o needs a value", false},
     {"unknown_category", "saveopts -o colours {dir}/out.rc", -1, "colours is not a category",
      false},
     {"directory", "saveopts -f {dir}", -2, "is a directory", false},

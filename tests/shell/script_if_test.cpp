@@ -27,8 +27,8 @@ protected:
         (void)dir_.write("empty", "");
         (void)dir_.write("full", "text");
     }
-    std::vector<std::string> words(const std::vector<std::string>& in) {
-        std::vector<std::string> out;
+    strvec words(const std::vector<std::string>& in) {
+        strvec out;
         for (std::string w : in) {
             if (size_t p = w.find("{dir}"); p != std::string::npos) w.replace(p, 5, dir_.path());
             out.push_back(w);
@@ -41,7 +41,7 @@ protected:
 
 TEST_P(IfTest, Evaluates) {
     const IfCase& c = GetParam();
-    const std::vector<std::string> w = words(c.words);
+    const strvec w = words(c.words);
     IfResult r = eval_if_test(w, "t.rc", 7);
     EXPECT_EQ(r.value, c.value);
     EXPECT_EQ(r.malformed, !c.report.empty());
@@ -116,7 +116,7 @@ TEST(IfKeywords, FollowTheEngine) {
     GuiFake gui;
     EngineState& st = ov_engine();
     auto test = [](const char* word) {
-        std::vector<std::string> w{word};
+        strvec w{word};
         return eval_if_test(w, "k", 1).value;
     };
     EXPECT_FALSE(test("redirect"));
@@ -141,7 +141,7 @@ TEST(IfFolder, AskTheFolders) {
         asked = path;
         return path == "mbox" ? 8 : 1;
     });
-    std::vector<std::string> w{"-F", "mbox"};
+    strvec w{"-F", "mbox"};
     EXPECT_TRUE(eval_if_test(w, "f", 1).value);
     EXPECT_EQ(asked, "mbox");
     w[1] = "other";

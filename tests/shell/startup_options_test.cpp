@@ -109,6 +109,8 @@ const PrescanCase prescan_cases[] = {
     {"FolderLeavesAnOption", {"-f", "-n", "ann"}, false, 0, sending, {"-f", "-n", "ann"}},
     {"FolderTakesAWord", {"-f", "box"}, false, 0, 0, {"-f", "box"}},
     {"EndOfThePass", {"-R", "-g"}, false, 0, 0, {"-R", "-g"}},
+    {"TwoDashesAsOne", {"--version", "--eval", "x"}, false, 0, ready, {"-\x15", "-e", "x"}},
+    {"TwoDashesAlone", {"--"}, false, 0, 0, {"--"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, Prescan, ::testing::ValuesIn(prescan_cases),
@@ -122,8 +124,11 @@ struct Parsed {
     std::string printed;
 };
 
-Parsed parse(strvec args) {
+// With `sender`, a sender is installed, so that the sending options are
+// taken; without it they are refused as not built.
+Parsed parse(strvec args, bool sender = true) {
     GuiFake gui;
+    if (sender) startup_seams().send_from_command_line = [](const CmdLineOptions&) { return 0; };
     strvec argv{"orvex-term"};
     argv.insert(argv.end(), args.begin(), args.end());
     Parsed p;
@@ -180,7 +185,6 @@ TEST_F(Options, FolderAndUserWords) {
     const Case cases[] = {
         {{"-f"}, "&", 1, false},
         {{"-f", "box"}, "box", 1, false},
-        {{"-n", "-f", "-"}, "-", 1, true},
         {{"-f", "-n"}, "&", 0, false},
         {{"-u"}, "/spool/root", 1, false},
         {{"-u", "ann"}, "/spool/ann", 1, false},
@@ -215,7 +219,7 @@ TEST_F(Options, LettersTogether) {
 
 TEST_F(Options, EngineFlags) {
     ov_engine().engine_flags |= EF_NOT_TTY;
-    (void)parse({"-i", "-P", "-E", "-012345"});
+    (void)parse({"-i", "-P", "-E"});
     const uint32_t f = ov_engine().engine_flags;
     EXPECT_FALSE(f & EF_NOT_TTY);
     EXPECT_TRUE(f & EF_PICKY);
@@ -252,6 +256,7 @@ struct EndCase {
     int status;
     std::string printed_begins;  // the start of what was printed
     int gui_mode = 0;
+    bool sender = true;  // a sender is installed
 };
 
 class OptionsEnd : public ::testing::TestWithParam<EndCase> {};
@@ -259,7 +264,7 @@ class OptionsEnd : public ::testing::TestWithParam<EndCase> {};
 TEST_P(OptionsEnd, WithStatus) {
     const EndCase& c = GetParam();
     ov_engine().gui_mode = c.gui_mode;
-    Parsed p = parse(c.args);
+    Parsed p = parse(c.args, c.sender);
     ASSERT_TRUE(p.exit) << "went on";
     EXPECT_EQ(*p.exit, c.status);
     EXPECT_EQ(p.printed.substr(0, c.printed_begins.size()), c.printed_begins);
@@ -294,6 +299,46 @@ const EndCase end_cases[] = {
      2,
      "orvex-term: -subject is not for the window interface\n",
      1},
+    // Options of features this build does not have say so and end the
+    // start as a usage error does: sending while no sender is installed, a
+    // folder on standard input, the servers of folders and commands.
+    {"AttachWithoutSender",
+     {"-attach", "a.txt"},
+     2,
+     "orvex-term: -attach: composing and sending mail is not built yet\n",
+     0,
+     false},
+    {"PickyWithoutSender",
+     {"-n", "-P"},
+     2,
+     "orvex-term: -picky: composing and sending mail is not built yet\n",
+     0,
+     false},
+    {"RecipientsWithoutSender",
+     {"-n", "ann", "bob"},
+     2,
+     "orvex-term: ann: sending mail to the words after the options is not built yet; a folder is "
+     "opened with -f\n",
+     0,
+     false},
+    {"FolderFromStandardInput",
+     {"-n", "-f", "-"},
+     2,
+     "orvex-term: -f -: a folder on standard input is not read; name the folder's file instead\n"},
+    {"Receive",
+     {"-G"},
+     2,
+     "orvex-term: -receive: a folder on standard input is not read; name the folder's file "
+     "instead\n"},
+    {"FolderServer",
+     {"-acceptFolders"},
+     2,
+     "orvex-term: -acceptFolders: serving folders and commands to other programs is not built\n"},
+    {"CommandServerInAWord",
+     {"-n3"},
+     2,
+     "orvex-term: -offerCommands: serving folders and commands to other programs is not built\n"},
+    {"HelpWithTwoDashes", {"--help"}, 0, usage + "Options:\n    -acceptFolders"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, OptionsEnd, ::testing::ValuesIn(end_cases),

@@ -110,7 +110,7 @@ TEST_F(VarCommands, HelpOfVariables) {
              "Help.\n" + catalogue_text(27281, "\n", "keep") + "Help.\n" + folder_help},
     });
     ov_engine().gui_mode = 2;
-    std::vector<std::string> dialogs;
+    strvec dialogs;
     var_hooks().open_dialog = [&](const char* d) {
         dialogs.emplace_back(d);
         return 0;

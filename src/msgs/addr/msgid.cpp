@@ -105,7 +105,7 @@ std::string qualified_host_name() {
     const strvec& names = host_names();
     for (const std::string& n : names)
         if (n.find('.') != std::string::npos) return n;
-    return names.empty() ? std::string() : names.front();
+    return names.empty() ? std::string() : std::string(names.front());
 }
 
 std::string make_message_id() {
@@ -139,5 +139,5 @@ std::string local_host_name(bool qualified, bool remote_only) {
     if (remote_only) return {};
     const strvec& names = host_names();
     if (names.empty()) return {};
-    return qualified ? qualified_host_name() : names.front();
+    return qualified ? qualified_host_name() : std::string(names.front());
 }

@@ -28,6 +28,7 @@
 #include "msgs/mime/mime_types.h"
 #include "msgs/mime/part_class.h"
 #include "shell/ask.h"
+#include "shell/cmd_options.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
 #include "shell/help.h"
@@ -473,55 +474,36 @@ struct DetachOptions {
     std::string name, code, type, item, variable;
 };
 
-// The letter of an option word: a long name, or "-x".
-char option_letter(std::string_view w) {
-    static constexpr struct {
-        std::string_view word;
-        char letter;
-    } longs[] = {
-        {"-all", 'a'},       {"-code", 'c'},        {"-delete", 'D'},   {"-display", 'd'},
-        {"-encoding", 'e'},  {"-interactive", 'i'}, {"-info", 'I'},     {"-list", 'l'},
-        {"-name", 'n'},      {"-part", 'p'},        {"-rehash", 'r'},   {"-reset", 'r'},
-        {"-temporary", 'T'}, {"-type", 't'},        {"-undelete", 'U'}, {"-use", 'u'},
-    };
-    for (const auto& l : longs)
-        if (w == l.word) return l.letter;
-    if (w.size() == 2 && std::string_view("acDdeiIlnprTtUu").find(w[1]) != std::string_view::npos)
-        return w[1];
-    return 0;
-}
+constexpr CmdOption detach_options[] = {
+    {'a', false, "-all"},         {'c', true, "-code"},       {'e', true, "-encoding"},
+    {'D', false, "-delete"},      {'d', false, "-display"},   {'i', false, "-interactive"},
+    {'I', true, "-info"},         {'l', false, "-list"},      {'n', true, "-name"},
+    {'p', true, "-part"},         {'r', false, "-rehash"},    {'r', false, "-reset"},
+    {'T', false, "-temporary"},   {'t', true, "-type"},       {'U', false, "-undelete"},
+    {'u', true, "-use"},
+};
 
 }  // namespace
 
 int ov_detach(int argc, strvec& argv, msg_group* group) {
-    if (argc > 1 && argv[1] == "-?") return print_help(0, "detach", command_help_file());
+    const CmdOptions parsed = parse_cmd_options(argv, detach_options, {.topic = "detach"});
+    if (parsed.done) return *parsed.done;
     DetachOptions o;
-    int at = 1;
-    auto next_word = [&](const char* missing) -> std::optional<std::string> {
-        if (at + 1 >= argc) {
-            error_message(MSG_WARNING, "%s", missing);
-            return std::nullopt;
-        }
-        return argv[static_cast<size_t>(++at)];
-    };
-    for (; at < argc; ++at) {
-        const std::string& w = argv[static_cast<size_t>(at)];
-        if (w.size() < 2 || w[0] != '-') break;
-        switch (option_letter(w)) {
+    size_t at = std::min(parsed.operands, static_cast<size_t>(argc));
+    for (const GivenOption& g : parsed.given) {
+        const std::string value = g.value ? std::string(*g.value) : std::string();
+        switch (g.letter) {
             case 'a':
                 o.all = o.all_given = true;
                 break;
             case 'c':
-            case 'e': {
-                std::optional<std::string> v = next_word(CATMSG(23666));
-                if (!v) return -1;
-                if (*v == "?") {
+            case 'e':
+                if (value == "?") {
                     list_attach_types(ATTACH_CODE, true, true);
                     return 0;
                 }
-                o.code = *v;
+                o.code = value;
                 break;
-            }
             case 'D':
                 o.remove = true;
                 break;
@@ -531,42 +513,37 @@ int ov_detach(int argc, strvec& argv, msg_group* group) {
             case 'i':
                 o.interactive = true;
                 break;
-            case 'I': {
-                if (at + 1 >= argc) {
-                    error_message(MSG_WARNING, "Specify the item of information wanted.");
-                    return -1;
-                }
-                o.item = argv[static_cast<size_t>(++at)];
-                if (at + 1 >= argc) {
+            case 'I':
+                // The variable is the word after the item.
+                if (at >= static_cast<size_t>(argc)) {
                     error_message(MSG_WARNING, "No information variable specified.");
                     return -1;
                 }
-                o.variable = argv[static_cast<size_t>(++at)];
+                if (is_data(argv[at])) {
+                    error_message(MSG_WARNING, CATMSG(36102), argv[0].c_str());
+                    return -1;
+                }
+                o.item = value;
+                o.variable = argv[at++];
                 o.info = true;
                 break;
-            }
             case 'l':
                 o.list = true;
                 break;
-            case 'n': {
-                std::optional<std::string> v = next_word(CATMSG(23667));
-                if (!v) return -1;
-                o.name = *v;
+            case 'n':
+                o.name = value;
                 break;
-            }
             case 'p': {
                 if (o.part > 0) {
                     error_message(MSG_WARNING, "%s", CATMSG(24384));
                     return -1;
                 }
-                const char* word = at + 1 < argc ? argv[static_cast<size_t>(at + 1)].c_str() : "";
                 char* end = nullptr;
-                const long n = std::strtol(word, &end, 10);
-                if (!*word || *end || n < 1 || n > 1000000) {
+                const long n = std::strtol(value.c_str(), &end, 10);
+                if (value.empty() || *end || n < 1 || n > 1000000) {
                     error_message(MSG_WARNING, "%s", CATMSG(23668));
                     return -1;
                 }
-                ++at;
                 o.part = static_cast<int>(n);
                 break;
             }
@@ -577,30 +554,25 @@ int ov_detach(int argc, strvec& argv, msg_group* group) {
                 o.temporary = true;
                 break;
             case 't':
-            case 'u': {
-                std::optional<std::string> v = next_word(CATMSG(23669));
-                if (!v) return -1;
-                if (*v == "?") {
+            case 'u':
+                if (value == "?") {
                     list_attach_types(ATTACH_TYPE, true, true);
                     return 0;
                 }
-                o.type = *v;
+                o.type = value;
                 break;
-            }
             case 'U':
                 o.restore = true;
                 break;
             default:
-                error_message(MSG_WARNING, CATMSG(23670), w.c_str());
-                return -1;
+                break;
         }
     }
     if (argc <= 1) o.list = true;
 
     msg_group local;
     msg_group& set = group ? *group : local;
-    std::span<const std::string> rest(argv.data() + at,
-                                      static_cast<size_t>(std::max(0, argc - at)));
+    std::span<const Word> rest(argv.data() + at, static_cast<size_t>(argc) - at);
     const int used = get_msg_list(rest, set);
     if (used < 0) return -1;
     rest = rest.subspan(static_cast<size_t>(used));
@@ -620,6 +592,16 @@ int ov_detach(int argc, strvec& argv, msg_group* group) {
         if (!o.all_given && o.name.empty() && o.part == 0) {
             o.name = target;
             target.clear();
+        } else if (is_data(rest[0])) {
+            // A file named by text from a message is only a name, in the
+            // detach directory.
+            const std::optional<std::string> dir = get_detach_dir();
+            const std::string safe = part_file_name(target);
+            if (!dir || safe.empty()) {
+                error_message(MSG_WARNING, CATMSG(23654), msg_group_next(-1, set) + 1, o.part);
+                return -1;
+            }
+            target = *dir + "/" + safe;
         }
     }
     if (o.all_given && !o.name.empty()) {

@@ -14,6 +14,7 @@
 #include "msgs/folder/msg_group.h"
 #include "msgs/folder/summary.h"
 #include "shell/cmdline.h"
+#include "shell/cmd_options.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
 #include "shell/help.h"
@@ -21,6 +22,7 @@
 #include "shell/line_input.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
+#include "shell/ov_strings.h"
 #include "shell/pager.h"
 #include "shell/task.h"
 
@@ -34,20 +36,43 @@ int help(const std::string& topic) {
     return print_help(0, topic, command_help_file());
 }
 
-std::span<const std::string> words_from(const strvec& argv, int argc, int from) {
-    std::span<const std::string> all(argv);
+std::span<const Word> words_from(const strvec& argv, int argc, int from) {
+    std::span<const Word> all(argv);
     const auto n = static_cast<size_t>(argc);
     const auto f = static_cast<size_t>(from);
     return f >= n ? all.subspan(0, 0) : all.subspan(f, n - f);
 }
 
-bool equal_nocase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
+// The words from `from` on name authors: pick -f selects the messages
+// whose author matches them, within the list when one was given (`listed`),
+// else among all.  The selection replaces `set`.  Returns pick's status: -1
+// when nothing matched (pick says so) or the pattern was refused.
+int select_by_author(const strvec& argv, int argc, int from, bool listed, msg_group& set) {
+    strvec pick{"pick"};
+    if (!listed) {
+        pick.emplace_back("-r");
+        pick.emplace_back("*");
+    }
+    pick.emplace_back("-f");
+    // The names are one pattern, data when any of them was.
+    Word joined;
+    for (int i = from; i < argc; ++i) {
+        if (!joined.empty()) joined += ' ';
+        if (is_data(argv[static_cast<size_t>(i)]) && !is_data(joined)) {
+            joined.kind = WordKind::data;
+            joined.data_at = joined.size();
+        }
+        joined += argv[static_cast<size_t>(i)];
+    }
+    pick.push_back(std::move(joined));
+    EngineState& st = ov_engine();
+    const uint32_t saved = st.engine_flags;
+    st.engine_flags = (st.engine_flags & ~EF_INPUT_PIPED) | EF_OUTPUT_PIPED |
+                      (listed ? uint32_t{EF_INPUT_PIPED} : 0u);
+    if (st.debug_level != 0) debug_print("calling: %s\n", vec_join(pick, " ").c_str());
+    const int status = exec_argv(static_cast<int>(pick.size()), pick, &set);
+    st.engine_flags = saved;
+    return status;
 }
 
 }  // namespace
@@ -109,15 +134,12 @@ int ov_display(int argc, strvec& argv, msg_group* group) {
         return -1;
     }
 
-    int next_word = 1;
-    uint32_t flags;
-    if (argc > 1 && argv[1] == "-N") {
-        flags = DISPLAY_NO_HEADERS;
-        next_word = 2;
-    } else {
-        flags = hdr_display_flags();
-    }
-    if (((st.engine_flags & EF_NO_REFRESH) && st.gui_mode != 0) || equal_nocase(name, "pinup"))
+    static constexpr CmdOption display_options[] = {{'N'}};
+    const CmdOptions options = parse_cmd_options(argv, display_options, {.topic = "read"});
+    if (options.done) return *options.done;
+    int next_word = static_cast<int>(std::min(options.operands, static_cast<size_t>(argc)));
+    uint32_t flags = option_given(options, 'N') ? uint32_t{DISPLAY_NO_HEADERS} : hdr_display_flags();
+    if (((st.engine_flags & EF_NO_REFRESH) && st.gui_mode != 0) || ci_equal(name, "pinup"))
         flags |= DISPLAY_PINUP;
     if (name == "top") flags |= DISPLAY_TOP;
     const bool plus_minus = !name.empty() && (name[0] == '+' || name[0] == '-');
@@ -129,7 +151,11 @@ int ov_display(int argc, strvec& argv, msg_group* group) {
     msg_group& set = group ? *group : local;
     const int used = argc > 0 ? get_msg_list(words_from(argv, argc, next_word), set) : 0;
     if (used < 0) return -1;
-    const bool list_given = used > 0;
+    // Words after the list name authors, as they do for from: "print ann"
+    // shows ann's messages, and a name nobody has shows nothing.
+    const bool by_author = next_word + used < argc;
+    if (by_author && select_by_author(argv, argc, next_word + used, used > 0, set) < 0) return -1;
+    const bool list_given = used > 0 || by_author;
     const bool is_next = name.empty() || name[0] == 'n';
     const bool is_prev = name == "-" || name == "previous";
 
@@ -221,7 +247,7 @@ int ov_from(int argc, strvec& argv, msg_group* group) {
     msg_group& own = current_folder().mf_group;
     int next_word = 1;
     int direction = 0;
-    if (argc > 1 && (argv[1] == "+" || argv[1] == "-")) {
+    if (argc > 1 && !is_data(argv[1]) && (argv[1] == "+" || argv[1] == "-")) {
         direction = argv[1] == "+" ? 1 : -1;
         if (argc == 2) {
             if (direction > 0 && own.mg_current < own.msg_cnt - 1)
@@ -237,28 +263,9 @@ int ov_from(int argc, strvec& argv, msg_group* group) {
     if (used < 0) return -1;
     next_word += used;
 
-    if (next_word < argc && name.starts_with('f')) {
-        strvec pick{"pick"};
-        if (used == 0) {
-            pick.emplace_back("-r");
-            pick.emplace_back("*");
-        }
-        pick.emplace_back("-f");
-        std::string joined;
-        for (int i = next_word; i < argc; ++i) {
-            if (!joined.empty()) joined += ' ';
-            joined += argv[static_cast<size_t>(i)];
-        }
-        pick.push_back(joined);
-        EngineState& st = ov_engine();
-        const uint32_t saved = st.engine_flags;
-        st.engine_flags = (st.engine_flags & ~EF_INPUT_PIPED) | EF_OUTPUT_PIPED |
-                          (used > 0 ? uint32_t{EF_INPUT_PIPED} : 0u);
-        if (st.debug_level != 0) debug_print("calling: %s\n", vec_join(pick, " ").c_str());
-        const int status = exec_argv(static_cast<int>(pick.size()), pick, &set);
-        st.engine_flags = saved;
-        if (status < 0) return -1;
-    }
+    if (next_word < argc && name.starts_with('f') &&
+        select_by_author(argv, argc, next_word, used > 0, set) < 0)
+        return -1;
 
     const bool listing = name.starts_with('f');
     bool first = true;

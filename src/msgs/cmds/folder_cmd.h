@@ -1,8 +1,6 @@
 #pragma once
-// The folder command and the folder-level operations beneath it: opening a
-// folder in place of the current one or in a new slot, making an open
-// folder current, writing folders back, closing them, and the title line of
-// a slot.
+// The folder command: opening, listing, writing back and closing folders
+// as the user asks (the operations beneath it are msgs/folder_change.h).
 //
 // One handler serves "folder" (synonym "fo"), "open", "update", "close"
 // and "shut".  "folder path" opens the folder in place of the current one
@@ -11,58 +9,12 @@
 // writes open folders back and keeps them open; "close [path...]" writes
 // them back and closes them.  A folder that is open already is made current
 // again.  "#" names the folder that was current before, "#n" the folder of
-// slot n.
-//
-// A writable folder is read from its private temporary copy.  Whatever the
-// copy holds that the folder file does not (messages merged into it,
-// undigested, edited) is never dropped: when a folder is left without being
-// written back, and at the end of the program for every folder still open,
-// those messages are kept in a new file of the folder directory (else the
-// home or the temporary directory) and the user is told its name.
-
-#include <cstdint>
-#include <functional>
-#include <optional>
-#include <string>
+// slot n.  At the end of the program, what only the temporary copies of the
+// folders still open hold is kept aside (msgs/folder_keep.h).
 
 #include "shell/strvec.h"
 
 struct msg_group;
-struct msg_folder;
-
-// The open flags: what ov_folder makes of its options, passed down to the
-// operations below.
-enum : uint32_t {
-    OF_NO_UPDATE = 0x1,   // do not write back the folder being left
-    OF_NO_HEADERS = 0x2,  // no header summary after the change (always for update)
-    OF_READONLY = 0x4,
-    OF_FRESH = 0x8,  // the slot is fresh: nothing in it to leave or write back
-    OF_CLOSE = 0x10,
-    OF_LIST = 0x20,    // list the open folders
-    OF_FILTER = 0x40,  // run the filters after loading
-    OF_NO_FILTER = 0x80,
-    OF_KEEP_PREV = 0x100,  // a closed current folder does not become the previous one
-    OF_INDEX = 0x200,
-    OF_NO_INDEX = 0x400,
-    OF_WATCH = 0x800,
-    OF_NO_WATCH = 0x1000,
-    OF_NEVER_UPDATE = 0x10000,
-    OF_QUEUE = 0x100000,  // the offline queue folder
-};
-
-// What the folder command calls of the units that stand beside it.  Each
-// is filled by its owner; one left empty is done without, as said.
-struct FolderCmdSeams {
-    // Writes the current folder's index so that its status survives a
-    // reload; 0, or -1 on failure.  Empty: no index (-1).
-    std::function<int()> write_index;
-    // Shows the summaries after a folder became current on a terminal
-    // (the folder status line, then the headers around message `current`,
-    // 1-based).  Empty: nothing is shown.
-    std::function<void(int current)> show_headers;
-};
-
-[[nodiscard]] FolderCmdSeams& folder_cmd_seams();
 
 // The handler of folder, open, update, close and shut.  0 (or 1) on
 // success, -1 on failure; `group` receives the messages of the folder made
@@ -70,51 +22,6 @@ struct FolderCmdSeams {
 // the interactive shell; update and close are refused in a loop that holds
 // the refresh off.
 int ov_folder(int argc, strvec& argv, msg_group* group);
-
-// Leaves (writing back unless `flags` say otherwise) or updates what `fld`
-// holds and loads `path` into it (null: only leave it).  `size`: the folder
-// file's size.  0 or more on success, -1 on failure (reported; the folder
-// that was current stays current).
-int open_folder(const std::string* path, msg_folder& fld, msg_group* group, uint32_t flags,
-                int64_t size, bool is_update);
-
-// Makes `fld` current; -1 when it has no name.
-int change_folder(msg_folder& fld, msg_group* group, uint32_t flags);
-
-// The question whether to write a folder back, governed by the variable
-// verify.  0 to go on, -1 to stop; may set OF_NO_UPDATE in `flags`.
-int confirm_update(msg_folder* fld, uint32_t& flags, bool is_update);
-
-// Writes back (unless told not to) and closes one folder.  `text`: the
-// progress text; null closes quietly.  0, or -1 when it could not be
-// written back (it then stays open).
-int shut_folder(msg_folder& fld, uint32_t flags, const char* text);
-
-// Closes every open folder from the last slot to the first (on quit).  With
-// OF_NO_UPDATE nothing is written back.  `ask`: ask for each folder that
-// needs an update.  1 when every folder was closed, 0 when the user
-// cancelled or a close failed.
-int update_all_folders(uint32_t flags, const char* text, bool ask);
-
-// Settles the preserved copies of the current folder before it is written
-// back or closed.  0, or -1 when the user stopped it or a copy could not be
-// closed.
-int leave_folder(bool is_update, const char* text);
-
-// The current folder's file changed under it: its loaded state is kept as
-// a read-only preserved copy in a new slot and the folder is emptied for
-// reloading.
-void save_status_index();
-
-// The title line of slot `index` (or of `fld` when given): "[n]" and a
-// mark ("+" current, "-" the previous folder) and the folder's status.
-// Refreshes mf_new, mf_unread and mf_deleted.
-[[nodiscard]] std::string format_folder_title(int index, msg_folder* fld);
-
-// The folder's display name: the system mailbox's for slot 0's record, a
-// numbered name for a folder that is never written back, otherwise the
-// abbreviated path ("" without a name).
-[[nodiscard]] std::string folder_label(const msg_folder& fld);
 
 // Registers folder, open, update, close and the hidden folder_records.
 void register_folder_cmd_commands();

@@ -9,6 +9,7 @@
 
 #include "general/catalog.h"
 #include "general/report.h"
+#include "msgs/mime/mail_result.h"
 #include "msgs/folder/folder_format.h"
 #include "msgs/folder/folder_load.h"
 #include "msgs/folder/folder_rec.h"
@@ -18,6 +19,7 @@
 #include "msgs/cmds/undigest.h"
 #include "msgs/cmds/uudecode_cmd.h"
 #include "shell/cmdline.h"
+#include "shell/cmd_options.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
 #include "shell/help.h"
@@ -103,7 +105,7 @@ int ov_folders(int argc, strvec& argv, msg_group*) {
     return (ov_engine().engine_flags & (EF_OUTPUT_PIPED | EF_INPUT_PIPED)) ? -1 : 0;
 }
 
-int merge_folder_file(const std::string& path, bool list) {
+MailResult merge_folder_file(const std::string& path, bool list) {
     msg_folder& folder = current_folder();
     EngineState& st = ov_engine();
     const int before = folder.mf_group.msg_cnt;
@@ -112,9 +114,10 @@ int merge_folder_file(const std::string& path, bool list) {
                                 : 0;
     const uint32_t saved_flags = st.engine_flags & EF_IN_LIST;
     st.engine_flags |= EF_IN_LIST;
-    const int loaded = load_folder(path, LOAD_APPEND, 0, nullptr);
+    MailResult loaded = load_folder(path, LOAD_APPEND, 0, nullptr);
     st.engine_flags = (st.engine_flags & ~EF_IN_LIST) | saved_flags;
-    if (loaded < 0 && folder.mf_tmpname.empty() && folder.mf_group.msg_cnt == before) return -1;
+    // A file that could not be merged at all leaves the folder as it was.
+    if (!loaded.ok() && loaded.code() != MailCode::partial) return loaded;
     folder.mf_flags &= ~MF_LOAD_ERRORS;
     const int after = folder.mf_group.msg_cnt;
     if (folder.mf_msgs.size() > static_cast<size_t>(after))
@@ -122,7 +125,8 @@ int merge_folder_file(const std::string& path, bool list) {
     if (after > before) folder.mf_flags |= MF_NEEDS_UPDATE;
     if (list && after > before && !(st.engine_flags & (EF_OUTPUT_PIPED | EF_NO_REFRESH)))
         (void)cmd_line("headers " + std::to_string(before + 1), nullptr);
-    return 0;
+    // The messages read before the load's errors stay merged.
+    return std::move(loaded.as_warning());
 }
 
 int ov_merge(int argc, strvec& argv, msg_group*) {
@@ -138,12 +142,11 @@ int ov_merge(int argc, strvec& argv, msg_group*) {
         error_message(MSG_WARNING, CATMSG(23934), cmd.c_str(), name.c_str());
         return -1;
     }
-    bool list = true;
-    int at = 1;
-    for (; at < argc && argv[static_cast<size_t>(at)].starts_with("-"); ++at) {
-        if (argv[static_cast<size_t>(at)] == "-?") return print_help(0, "merge", command_help_file());
-        if (argv[static_cast<size_t>(at)] == "-N") list = false;
-    }
+    static constexpr CmdOption merge_options[] = {{'N'}};
+    const CmdOptions options = parse_cmd_options(argv, merge_options, {.topic = "merge"});
+    if (options.done) return *options.done;
+    const bool list = !option_given(options, 'N');
+    const int at = static_cast<int>(std::min(options.operands, static_cast<size_t>(argc)));
     if (at >= argc) return 0;
     if (st.engine_flags & EF_SEND_MODE) {
         error_message(MSG_WARNING, "%s", CATMSG(23935));
@@ -167,7 +170,7 @@ int ov_merge(int argc, strvec& argv, msg_group*) {
         error_message(MSG_WARNING, CATMSG(26641), p.text.c_str());
         return -1;
     }
-    return merge_folder_file(p.text, list);
+    return mail_report(merge_folder_file(p.text, list));
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "msgs/mime/mail_result.h"
 #include "shell/strvec.h"
 
 struct msg_group;
@@ -33,8 +34,10 @@ int ov_folders(int argc, strvec& argv, msg_group* group);
 int ov_merge(int argc, strvec& argv, msg_group* group);
 
 // The load of merge: the messages of the folder at `path` (expanded)
-// added to the current one, listed with `list`.  0, or -1 after a report.
-int merge_folder_file(const std::string& path, bool list);
+// added to the current one, listed with `list`.  A failure when nothing
+// could be merged; a load cut short keeps what it read and is a success
+// that carries the load's texts.  Nothing is shown here of either.
+[[nodiscard]] MailResult merge_folder_file(const std::string& path, bool list);
 
 // Enters folders, merge, undigest and uudecode into the command table.
 void register_folder_cmds();

@@ -13,6 +13,7 @@
 #include "msgs/folder/folder_rec.h"
 #include "msgs/folder/folder_state.h"
 #include "msgs/folder/msg_group.h"
+#include "msgs/mime/mail_result.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_main.h"
 #include "shell/init.h"
@@ -87,12 +88,14 @@ msg_folder* open_folder_path(const std::string& path, bool readonly, msg_group* 
         f->mf_tmpname = *copy;
     }
     if (kind != FK_EMPTY && kind != FK_EMPTY_DIRECTORY) {
-        const int loaded = load_folder(*f, path, LOAD_FOLDER, 0, nullptr);
-        if (loaded < 0) {
+        MailResult loaded = load_folder(*f, path, LOAD_FOLDER, 0, nullptr);
+        const MailCode code = loaded.code();
+        (void)mail_report(std::move(loaded));
+        if (code != MailCode::ok && code != MailCode::partial) {
             drop_slot(*f, was_current);
             return nullptr;
         }
-        if (loaded == 0) f->mf_flags |= MF_LOAD_ERRORS;
+        if (code == MailCode::partial) f->mf_flags |= MF_LOAD_ERRORS;
     }
     f->newest_msg = f->mf_group.msg_cnt;
     f->mf_group.mg_current = f->mf_group.msg_cnt > 0 ? 0 : -1;

@@ -1,6 +1,7 @@
 #include "msgs/cmds/headers_cmd.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "msgs/folder/folder_state.h"
 #include "msgs/folder/msg_group.h"
 #include "msgs/folder/summary.h"
+#include "shell/cmd_options.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
 #include "shell/msgout.h"
@@ -218,11 +220,14 @@ int ov_headers(int argc, strvec& argv, msg_group* group) {
     const int cnt = f.mf_group.msg_cnt;
     if (cnt <= 0) return 0;
 
-    const std::string first = argc > 1 ? argv[1] : std::string();
+    // Text from a message is no selection, sign or number here.
+    const std::string first = argc > 1 && !is_data(argv[1]) ? argv[1] : std::string();
     if (letter == ':') return headers_select(cmd, group);
     if (!first.empty() && first[0] == ':') return headers_select(first, group);
     if (first.size() > 3 && first.compare(0, 3, "-H:") == 0)
         return headers_select(first.substr(2), group);
+    if (first.size() > 1 && first[0] == '-' && !std::isdigit(static_cast<unsigned char>(first[1])))
+        return refuse_option(cmd, first, "headers");
 
     const int screen = std::max(1, var_words().screen_lines);
     const int line1 = st.lines.empty() ? -1 : st.lines.front();

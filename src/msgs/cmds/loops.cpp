@@ -36,7 +36,7 @@ public:
 
     // Sets the variable; false when it may not be set (reported).
     bool assign(const std::string& value) {
-        const std::string words[] = {name_, "=", value};
+        const Word words[] = {Word(name_), Word("="), Word(value)};
         if (set_checked(OptionListId::set_options, words) < 0) return false;
         assigned_ = true;
         return true;
@@ -49,9 +49,11 @@ private:
 };
 
 // The command word as a line to run: a word made from a message is data
-// and stays one word.
-std::string command_text(const std::string& word) {
-    return is_data_word(word) ? quote_data_word(word) : word;
+// and stays one data word.
+MarkedLine command_text(const Word& word) {
+    MarkedLine line;
+    append_command_word(line, word);
+    return line;
 }
 
 bool stopped(int status) {
@@ -74,13 +76,13 @@ private:
     bool had_;
 };
 
-int message_loop(const msg_group& list, const std::string& command, LoopVariable* variable) {
+int message_loop(const msg_group& list, const Word& command, LoopVariable* variable) {
     EngineState& st = ov_engine();
     NoRefresh no_refresh;
 
     FolderState& fs = folder_state();
     msg_folder* const home = fs.current_folder;
-    const std::string text = command_text(command);
+    const MarkedLine text = command_text(command);
     int status = 0;
     for (int i = msg_group_next(-1, list); i >= 0 && i < home->mf_group.msg_cnt;
          i = msg_group_next(i, list)) {
@@ -90,7 +92,9 @@ int message_loop(const msg_group& list, const std::string& command, LoopVariable
             if (!variable->assign(std::to_string(number))) return -1;
             status = cmd_line(text, nullptr);
         } else {
-            status = cmd_line(text + " " + std::to_string(number), nullptr);
+            MarkedLine with_number = text;
+            append_command_word(with_number, Word(std::to_string(number)));
+            status = cmd_line(with_number, nullptr);
         }
         fs.current_folder = home;
         if (st.debug_level) debug_print("status: %d\n", status);
@@ -99,9 +103,9 @@ int message_loop(const msg_group& list, const std::string& command, LoopVariable
     return status;
 }
 
-int file_loop(const strvec& names, const std::string& command, LoopVariable& variable) {
+int file_loop(const strvec& names, const Word& command, LoopVariable& variable) {
     const int debug = ov_engine().debug_level;
-    const std::string text = command_text(command);
+    const MarkedLine text = command_text(command);
     NoRefresh no_refresh;
     int status = 0;
     for (const std::string& name : names) {
@@ -116,7 +120,7 @@ int file_loop(const strvec& names, const std::string& command, LoopVariable& var
 
 // foreach over a file list: the words from argv[2] on.
 int foreach_files(strvec& argv) {
-    const std::span<const std::string> rest(argv.begin() + 2, argv.end());
+    const std::span<const Word> rest(argv.begin() + 2, argv.end());
     // The last word is held back as the command, so a command may hold ")".
     FileList list = get_file_list(rest.first(rest.size() - 1));
     if (list.failed) return -1;
@@ -133,7 +137,7 @@ int foreach_files(strvec& argv) {
 
 }  // namespace
 
-FileList get_file_list(std::span<const std::string> words) {
+FileList get_file_list(std::span<const Word> words) {
     FileList result;
     const int debug = ov_engine().debug_level;
     if (debug)

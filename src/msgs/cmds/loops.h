@@ -45,7 +45,7 @@ struct FileList {
     strvec names;
     bool failed = false;
 };
-[[nodiscard]] FileList get_file_list(std::span<const std::string> words);
+[[nodiscard]] FileList get_file_list(std::span<const Word> words);
 
 // Enters each and foreach into the command table.
 void register_loop_commands();

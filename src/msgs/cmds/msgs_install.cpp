@@ -3,6 +3,7 @@
 #include "msgs/addr/aliases.h"
 #include "msgs/cmds/detach.h"
 #include "msgs/cmds/display_cmds.h"
+#include "msgs/cmds/folder_change.h"
 #include "msgs/cmds/folder_cmd.h"
 #include "msgs/folder/folder_index.h"
 #include "msgs/cmds/folder_cmds.h"
@@ -23,6 +24,7 @@
 #include "msgs/cmds/sort.h"
 #include "msgs/cmds/status_cmds.h"
 #include "msgs/folder/summary.h"
+#include "shell/cmdline.h"
 #include "shell/engine_main.h"
 #include "shell/var_hooks.h"
 
@@ -98,9 +100,21 @@ void msgs_install() {
     install_attach_types_hooks();
     install_alias_hooks();
     install_folder_cmd_seams();
+    // The summaries of a folder just made current are for a user at the
+    // terminal; a script's output stays what its own commands print.
+    folder_cmd_seams().show_headers = [](int current) {
+        if (!engine_main_state().interactive_session) return;
+        print_folder_status(false);
+        (void)cmd_line("headers " + std::to_string(current), nullptr);
+    };
     FolderRenameSeams& rename_seams = folder_rename_seams();
-    rename_seams.rename_index = rename_index;
-    rename_seams.close_folder = [](msg_folder& folder) { return shut_folder(folder, 0, nullptr); };
+    // The rename command tells of an index left behind in its own words.
+    rename_seams.rename_index = [](const std::string& from, const std::string& to) {
+        return rename_index(from, to).ok() ? 0 : -1;
+    };
+    rename_seams.close_folder = [](msg_folder& folder) {
+        return mail_report(shut_folder(folder, 0, nullptr));
+    };
     install_folder_prompt_hooks();
     install_display_seams();
     install_detach_seams();

@@ -13,6 +13,7 @@
 #include "msgs/folder/folder_state.h"
 #include "msgs/folder/msg_group.h"
 #include "msgs/folder/summary.h"
+#include "shell/cmd_options.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
 #include "shell/help.h"
@@ -132,7 +133,7 @@ bool parse_pick_date(std::string_view text, PickDate& date) {
     return true;
 }
 
-int parse_pick_ago(std::span<const std::string> words, PickDate& date) {
+int parse_pick_ago(std::span<const Word> words, PickDate& date) {
     PickState& ps = pick_state();
     std::string text;
     for (const std::string& w : words) {
@@ -198,13 +199,14 @@ int parse_pick_ago(std::span<const std::string> words, PickDate& date) {
     return used;
 }
 
-int pick_parse_options(std::span<const std::string> words, msg_group& input, msg_group& result) {
+int pick_parse_options(std::span<const Word> words, msg_group& input, msg_group& result) {
     PickState& ps = pick_state();
     ps = PickState{};
     size_t i = 0;
     for (; i < words.size(); ++i) {
-        const std::string& w = words[i];
-        if (w.size() < 2 || (w[0] != '-' && w[0] != '+')) break;
+        const Word& w = words[i];
+        // Text from a message is a pattern, never an option.
+        if (is_data(w) || w.size() < 2 || (w[0] != '-' && w[0] != '+')) break;
         const std::string_view rest = std::string_view(w).substr(1);
         if (is_digit(w[1]) || w[0] == '+') {
             const int n = read_count(rest);
@@ -276,8 +278,8 @@ int pick_parse_options(std::span<const std::string> words, msg_group& input, msg
             ps.priorities |= bits;
         } else if (w.compare(0, 2, "-r") == 0) {
             if (!input_piped()) msg_group_clear(input);
-            std::vector<std::string> list;
-            if (w.size() > 2) list.push_back(w.substr(2));
+            strvec list;
+            if (w.size() > 2) list.emplace_back(w.substr(2));
             for (size_t k = i + 1; k < words.size(); ++k) list.push_back(words[k]);
             const int used = get_msg_list(list, input);
             if (used < 0) return -1;
@@ -291,15 +293,13 @@ int pick_parse_options(std::span<const std::string> words, msg_group& input, msg
             for (const auto& [c, b] : letters)
                 if (w[1] == c) bit = b;
             if (bit == 0) {
-                error_message(MSG_WARNING, CATMSG(24233), w.c_str());
                 msg_group_clear(result);
-                return -1;
+                return refuse_option("pick", w, "search");
             }
             ps.flags |= bit;
         } else {
-            error_message(MSG_WARNING, CATMSG(24233), w.c_str());
             msg_group_clear(result);
-            return -1;
+            return refuse_option("pick", w, "search");
         }
     }
     return static_cast<int>(i);
@@ -357,7 +357,7 @@ std::string describe_search() {
     return out;
 }
 
-int pick_search(std::span<const std::string> words, msg_group& input, msg_group& result,
+int pick_search(std::span<const Word> words, msg_group& input, msg_group& result,
                 bool verbose) {
     msg_folder& f = current_folder();
     if (f.mf_group.msg_cnt <= 0) {
@@ -367,6 +367,9 @@ int pick_search(std::span<const std::string> words, msg_group& input, msg_group&
     const int at = pick_parse_options(words, input, result);
     if (at < 0) return -1;
     PickState& ps = pick_state();
+    // Names match whatever their case, as in every mail reader; -i folds
+    // the other patterns.
+    if (ps.flags & (PICK_AUTHOR | PICK_TO)) ps.flags |= PICK_FOLD;
     const bool counted = ps.first >= 0 || ps.last >= 0;
     if ((ps.flags & PICK_INVERT) && counted) {
         print(CATMSG(24234));
@@ -461,28 +464,33 @@ int ov_pick(int argc, strvec& argv, msg_group* group) {
     }
     const bool verbose =
         !var_has_word("quiet", "pick") && !(eng.engine_flags & (EF_OUTPUT_PIPED | EF_NO_REFRESH));
-    std::span<const std::string> words(argv);
+    std::span<const Word> words(argv);
     words = words.subspan(1, static_cast<size_t>(std::max(0, argc - 1)));
     if (pick_search(words, set, result, verbose) < 0) {
         if (!piped) msg_group_clear(set);
         return -1;
     }
     const bool show = !(eng.engine_flags & (EF_OUTPUT_PIPED | EF_NO_REFRESH)) && eng.gui_mode == 0;
+    int found = 0;
     for (int i = 0; i < cnt; ++i) {
         if (msg_group_test(result, i)) {
             (void)msg_group_add(set, i);
+            ++found;
             if (show) print("%s\n", format_summary(i).c_str());
         } else {
             msg_group_remove(set, i);
         }
     }
-    return 0;
+    if (found > 0) return 0;
+    // Nothing matched: said so, unless a loop or a filter asked.
+    if (!(eng.engine_flags & EF_NO_REFRESH)) error_message(MSG_WARNING, "%s", CATMSG(27525));
+    return -1;
 }
 
 namespace {
 
 constexpr CommandEntry pick_rows[] = {
-    {"search", ov_pick, 0},
+    {"search", ov_pick, CMD_LIST_SYNONYMS},
 };
 
 }  // namespace

@@ -29,10 +29,13 @@
 
 // Reads the options of a search from `words` (the words after the command
 // word) into pick_state(), which it resets first.  -r fills `input` (cleared
-// first unless the input is piped).  Returns the index of the first word of
-// the pattern (words.size() when there is none), or -1 after a reported
-// error; errors marked so clear `result`.
-[[nodiscard]] int pick_parse_options(std::span<const std::string> words, msg_group& input,
+// first unless the input is piped).  The options end at the first data
+// word: text from a message is a pattern, never an option.  An unknown
+// option is reported as every command reports one (shell/cmd_options.h).
+// Returns the index of the first word of the pattern (words.size() when
+// there is none), or -1 after a reported error; errors marked so clear
+// `result`.
+[[nodiscard]] int pick_parse_options(std::span<const Word> words, msg_group& input,
                                      msg_group& result);
 
 // Reads a date word (-d, -b) into `date`: an optional "-" (on or before) or
@@ -43,7 +46,7 @@
 // Reads a relative date (-a) from `words`: an optional "-" or "+", then
 // items of a number and a unit (d, w, m, y by their first letter) taken
 // back from now.  The number of words used, or -1 after a report.
-[[nodiscard]] int parse_pick_ago(std::span<const std::string> words, PickDate& date);
+[[nodiscard]] int parse_pick_ago(std::span<const Word> words, PickDate& date);
 
 // The sentence that says what a search looks for, from pick_state().
 [[nodiscard]] std::string describe_search();
@@ -51,7 +54,7 @@
 // Runs a search: parses `words`, looks at the messages of `input` and
 // leaves the matches in `result`.  With `verbose` (and outside the windows)
 // the description is printed.  The number of matches, or -1 after a report.
-[[nodiscard]] int pick_search(std::span<const std::string> words, msg_group& input,
+[[nodiscard]] int pick_search(std::span<const Word> words, msg_group& input,
                               msg_group& result, bool verbose);
 
 // The command search and pick.  0 on success (the set holds the matches,

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <span>
 #include <vector>
 
@@ -18,7 +19,9 @@
 #include "msgs/folder/folder_state.h"
 #include "msgs/folder/header_access.h"
 #include "msgs/folder/mbox_append.h"
+#include "msgs/mime/mail_result.h"
 #include "msgs/folder/msg_group.h"
+#include "shell/cmd_options.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
 #include "shell/help.h"
@@ -46,15 +49,20 @@ bool by_subject(PerMsg p) {
     return p == PerMsg::subject_each || p == PerMsg::subject_one;
 }
 
+// The name a message's subject gives its file: the subject as it reads,
+// its encoded words decoded, so the name is made of what the user sees
+// rather than of the encoding's "=?" and charset.
+std::string subject_file_name(int n) {
+    std::optional<std::string> subject = msg_subject(n);
+    if (!subject) return "mbox";
+    std::string_view s = *subject;
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    return safe_file_name(strip_reply_prefixes(s, true));
+}
+
 // The name a message gives its file under -a/-A/-s/-S.
 std::string name_for(int n, PerMsg per) {
-    if (by_subject(per)) {
-        std::optional<std::string> subject = header_field(n, "subject");
-        if (!subject) return "mbox";
-        std::string_view s = *subject;
-        while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-        return safe_file_name(strip_reply_prefixes(s, true));
-    }
+    if (by_subject(per)) return subject_file_name(n);
     std::string list = reply_to(n, false);
     std::optional<AddressEntry> first = next_address(list, 0, false);
     std::string addr = first ? first->address : std::string();
@@ -71,17 +79,45 @@ bool same_file(const std::string& a, const std::string& b) {
 }
 
 // Copies message i to the open file and makes it stay: the lines written,
-// or -1 when the copy failed (the caller's close then takes back what was
+// or the failure of the copy (the caller's close then takes back what was
 // written of this message).
-int64_t copy_one(int i, AppendFile& out, uint32_t flags, int64_t prune, uint32_t target_kind) {
+MailValue<int64_t> copy_one(int i, AppendFile& out, uint32_t flags, int64_t prune,
+                            uint32_t target_kind) {
     const bool mailbox = target_kind != FK_DELIMITED && !(flags & COPY_BODY_ONLY);
     if (mailbox) {
         flags |= COPY_TO_MAILBOX;
         append_separate(out);
     }
-    const int64_t lines = copy_msg(i, out.fp, flags, {}, prune);
-    if (lines < 0 || !append_checkpoint(out)) return -1;
+    MailValue<int64_t> lines = copy_msg(i, out.fp, flags, {}, prune);
+    if (!lines.ok()) return lines;
+    if (MailResult kept = append_checkpoint(out); !kept.ok()) return kept;
     return lines;
+}
+
+// The files of one command, for its closing report: with -a or -s the
+// messages may go to many files, and the report names the directory then.
+struct FilesWritten {
+    std::set<std::string> files;
+    bool any_new = false;
+
+    void add(const std::string& file, bool created) {
+        files.insert(file);
+        any_new = any_new || created;
+    }
+};
+
+// The closing report: the count of messages saved and where they went --
+// the file, or the count of files and their directory.
+void report_saved(int saved, const char* verb, const std::string& dir,
+                  const FilesWritten& written, const std::string& last_file) {
+    ov_engine().engine_flags |= EF_PRINTED;
+    if (written.files.size() > 1) {
+        print(CATMSG(26668), verb, saved, static_cast<int>(written.files.size()),
+              abbrev_path(dir).c_str());
+    } else {
+        print(saved == 1 ? CATMSG(26662) : CATMSG(26666), verb, saved,
+              abbrev_path(last_file).c_str());
+    }
 }
 
 void mark_saved(msg_folder& folder, int i) {
@@ -107,34 +143,239 @@ std::string safe_file_name(std::string_view text) {
     return out;
 }
 
-int ov_save(int argc, strvec& argv, msg_group* group) {
-    const std::string cmd = argv[0];
-    const char kind = cmd.empty() ? 's' : cmd[0];
-    const bool is_write = kind == 'w';
-    const bool marks = kind == 's';
-    EngineState& st = ov_engine();
-    bool report = !var_has_word("quiet", "save") && !(st.engine_flags & EF_NO_REFRESH);
+namespace {
 
+constexpr CmdOption save_options[] = {
+    {'a'}, {'A'}, {'s'}, {'S'}, {'f'}, {'q'}, {'p', true},
+};
+
+// What one run of save, copy or write does.
+struct SaveRun {
+    std::string cmd;
+    bool is_write = false;
+    bool marks = false;  // save marks the messages it saved
+    bool report = false;
     SaveOpts o;
-    int at = 1;
-    for (; at < argc && argv[static_cast<size_t>(at)].starts_with("-"); ++at) {
-        const std::string& w = argv[static_cast<size_t>(at)];
-        if (w == "-a") o.per = PerMsg::author_each;
-        else if (w == "-A") o.per = PerMsg::author_one;
-        else if (w == "-s") o.per = PerMsg::subject_each;
-        else if (w == "-S") o.per = PerMsg::subject_one;
-        else if (w == "-f") o.force = true;
-        else if (w == "-q") o.quiet = true;
-        else if (w == "-p" && at + 1 < argc) {
-            o.prune = std::max<int64_t>(0, std::atoll(argv[static_cast<size_t>(++at)].c_str()));
-        } else {
-            return print_help(0, "save", command_help_file());
+};
+
+// The options, into `run.o`; the status to return at once, or nothing.
+std::optional<int> read_save_options(const strvec& argv, int argc, SaveRun& run, int& at) {
+    const CmdOptions parsed = parse_cmd_options(argv, save_options, {.topic = "save"});
+    if (parsed.done) return parsed.done;
+    for (const GivenOption& g : parsed.given) {
+        switch (g.letter) {
+            case 'a': run.o.per = PerMsg::author_each; break;
+            case 'A': run.o.per = PerMsg::author_one; break;
+            case 's': run.o.per = PerMsg::subject_each; break;
+            case 'S': run.o.per = PerMsg::subject_one; break;
+            case 'f': run.o.force = true; break;
+            case 'q': run.o.quiet = true; break;
+            case 'p': run.o.prune = std::max<int64_t>(0, std::atoll(g.value->c_str())); break;
+            default: break;
         }
     }
-    if (o.quiet) report = false;
+    at = static_cast<int>(std::min(parsed.operands, static_cast<size_t>(argc)));
+    return std::nullopt;
+}
+
+// The path the messages go to, from the target word (or the default):
+// nothing after a report.
+std::optional<ExpandedPath> save_target(const strvec& argv, int argc, int at, const SaveRun& run) {
+    std::string target;
+    if (at < argc) {
+        target = target_file_name(argv[static_cast<size_t>(at)]);
+    } else if (run.o.per != PerMsg::none) {
+        target = ".";
+    } else if (run.is_write) {
+        error_message(MSG_WARNING, "%s", CATMSG(26640));
+        return std::nullopt;
+    } else {
+        target = "&";
+    }
+    ExpandedPath ep = expand_path(target, IfMissing::accept);
+    if (ep.kind == PathKind::error) {
+        error_message(MSG_WARNING, "%s: %s", target.c_str(), ep.text.c_str());
+        return std::nullopt;
+    }
+    if (ep.kind == PathKind::directory && run.o.per == PerMsg::none) {
+        error_message(MSG_WARNING, CATMSG(26641), ep.text.c_str());
+        return std::nullopt;
+    }
+    if (const char* q = get_var("mail_queue"); q && *q) {
+        ExpandedPath qp = expand_path(q, IfMissing::accept);
+        if (qp.kind != PathKind::error && same_file(qp.text, ep.text)) {
+            error_message(MSG_ERROR, "%s",
+                          "Cannot save message(s) to mail queue. Use the send command to queue a "
+                          "message while disconnected.");
+            return std::nullopt;
+        }
+    }
+    return ep;
+}
+
+// How an existing single target is written to: its kind, or nothing when
+// the save is refused (reported or declined).
+std::optional<uint32_t> target_kind_of(const std::string& path, bool exists, const SaveRun& run) {
+    const SaveOpts& o = run.o;
+    uint32_t target_kind = FK_STANDARD;
+    if (o.per != PerMsg::none || !exists) return target_kind;
+    if (!o.force && !run.is_write) {
+        const uint32_t k = report_folder_error(path, o.quiet ? nullptr : CATMSG(26642));
+        if (k & 0x2) {
+            if (!o.quiet && (k & 0x1)) error_message(MSG_SYS_ERROR, CATMSG(26644), path.c_str());
+            return std::nullopt;
+        }
+        target_kind = k == FK_DELIMITED ? FK_DELIMITED : FK_STANDARD;
+    } else if (run.is_write) {
+        const uint32_t k = test_folder(path);
+        const bool folder_file = !(k & 0x2) && k != FK_EMPTY;
+        if (folder_file && (o.force || !o.quiet)) {
+            const int answer = o.force ? ask_confirm(6, CATMSG(27327), path.c_str())
+                                       : ask_confirm(6, CATMSG(26643), abbrev_path(path).c_str());
+            if (answer != 1) return std::nullopt;
+        }
+    }
+    return target_kind;
+}
+
+// What the copy loop did.
+struct SaveResult {
+    int saved = 0;
+    bool last_failed = false;
+    bool wrote_new = false;
+    std::string last_file;
+    FilesWritten written;
+};
+
+// Copies the messages of the set to the path (a file, or a directory of
+// files named after each message); marks the saved ones for save.
+SaveResult copy_messages(msg_group& group, const std::string& path, uint32_t target_kind,
+                         bool new_file, const SaveRun& run) {
+    EngineState& st = ov_engine();
+    msg_folder& folder = current_folder();
+    const SaveOpts& o = run.o;
+    const int count = folder.mf_group.msg_cnt;
+    const uint32_t flags = run.is_write ? 0x301u : COPY_UPDATE_STATUS;
+    const AppendMode mode = o.force ? AppendMode::Replace : AppendMode::Append;
+    SaveResult r;
+    r.wrote_new = new_file;
+    r.last_file = path;
+    std::unique_ptr<AppendFile> out;
+    if (o.per == PerMsg::none) {
+        MailValue<std::unique_ptr<AppendFile>> opened = append_open(path, mode);
+        if (!opened.ok()) {
+            (void)mail_report(opened.take_result());
+            r.last_failed = true;
+            return r;
+        }
+        out = std::move(*opened);
+    }
+
+    std::vector<int> done;  // copied into the single target, marked once it is closed
+    for (int i = msg_group_next(-1, group); i >= 0 && i < count; i = msg_group_next(i, group)) {
+        if (st.engine_flags & EF_STOP) break;
+        std::string file = path;
+        if (o.per != PerMsg::none && !out) {
+            file = path + "/" + name_for(i, o.per);
+            struct stat fst {};
+            const bool fexists = ::stat(file.c_str(), &fst) == 0;
+            if (fexists && !run.is_write) {
+                const uint32_t k = report_folder_error(file, o.quiet ? nullptr : CATMSG(26651));
+                if (is_dir_kind(k)) error_message(MSG_WARNING, CATMSG(26641), file.c_str());
+                if (!(k & 0x8)) {
+                    if (each_file(o.per)) continue;
+                    break;
+                }
+                target_kind = k == FK_DELIMITED ? FK_DELIMITED : FK_STANDARD;
+            }
+            if (run_operation_hooks("save", i, file.c_str()) < 0) continue;
+            MailValue<std::unique_ptr<AppendFile>> opened = append_open(file, AppendMode::Append);
+            if (!opened.ok()) {
+                (void)mail_report(opened.take_result());
+                if (each_file(o.per)) continue;
+                break;
+            }
+            out = std::move(*opened);
+            r.wrote_new = !fexists;
+            r.last_file = file;
+            r.written.add(file, r.wrote_new);
+        } else if (run_operation_hooks("save", i, file.c_str()) < 0) {
+            continue;
+        }
+        if (run.report) print(run.marks ? CATMSG(26657) : CATMSG(26658), i + 1);
+        MailValue<int64_t> copied = copy_one(i, *out, flags, o.prune, target_kind);
+        const int64_t lines = copied.ok() ? copied.value() : -1;
+        if (!copied.ok()) {
+            (void)mail_report(copied.take_result());
+        } else if (run.report) {
+            st.engine_flags |= EF_PRINTED;
+            print(CATMSG(26660), static_cast<long long>(lines));
+        }
+        if (each_file(o.per)) {
+            const bool ok = mail_report(append_close(std::move(out), lines >= 0)) == 0;
+            if (run.report && ok) {
+                st.engine_flags |= EF_PRINTED;
+                print(CATMSG(26661), abbrev_path(file).c_str());
+            }
+            if (!ok) {
+                r.last_failed = true;
+                break;
+            }
+        } else if (run.report && (lines >= 0 || st.gui_mode != 0)) {
+            st.engine_flags |= EF_PRINTED;
+            print("\n");
+        }
+        r.last_failed = lines < 0;
+        if (r.last_failed) break;
+        ++r.saved;
+        if (each_file(o.per)) {
+            if (run.marks) mark_saved(folder, i);
+        } else {
+            done.push_back(i);
+        }
+    }
+    if (out) {
+        // The messages copied before a failure stay in an appended file; a
+        // replaced file keeps its old contents unless all went well.
+        const bool replaced = out->mode == AppendMode::Replace;
+        if (mail_report(append_close(std::move(out), !r.last_failed)) != 0) {
+            r.last_failed = true;
+            if (replaced) {
+                r.saved = 0;
+                done.clear();
+            }
+        }
+    }
+    if (run.marks)
+        for (int i : done) mark_saved(folder, i);
+    return r;
+}
+
+}  // namespace
+
+std::string target_file_name(const Word& word) {
+    if (!is_data(word)) return word.starts_with("\\") ? word.substr(1) : std::string(word);
+    const size_t own = std::min(word.data_at, word.size());
+    return word.substr(0, own) + safe_file_name(std::string_view(word).substr(own));
+}
+
+int ov_save(int argc, strvec& argv, msg_group* group) {
+    SaveRun run;
+    run.cmd = argv[0];
+    const char kind = run.cmd.empty() ? 's' : run.cmd[0];
+    run.is_write = kind == 'w';
+    run.marks = kind == 's';
+    EngineState& st = ov_engine();
+    run.report = !var_has_word("quiet", "save") && !(st.engine_flags & EF_NO_REFRESH);
+
+    int at = 1;
+    if (std::optional<int> status = read_save_options(argv, argc, run, at)) return *status;
+    SaveOpts& o = run.o;
+    if (o.quiet) run.report = false;
     msg_folder& folder = current_folder();
     if (folder.mf_group.msg_cnt <= 0) return -1;
-    if (!o.force && at < argc && argv[static_cast<size_t>(at)] == "!") {
+    if (!o.force && at < argc && !is_data(argv[static_cast<size_t>(at)]) &&
+        argv[static_cast<size_t>(at)] == "!") {
         o.force = true;
         ++at;
     }
@@ -145,169 +386,34 @@ int ov_save(int argc, strvec& argv, msg_group* group) {
         o.force = false;
     }
 
-    std::span<const std::string> all(argv);
+    std::span<const Word> all(argv);
     const int used = get_msg_list(all.subspan(static_cast<size_t>(at),
                                               static_cast<size_t>(argc - at)),
                                   *group);
     if (used < 0) return -1;
     at += used;
-    const int count = folder.mf_group.msg_cnt;
-    int members = 0;
-    for (int i = msg_group_next(-1, *group); i >= 0 && i < count; i = msg_group_next(i, *group))
-        ++members;
-    if (members == 0) {
-        if (st.gui_mode != 0) error_message(MSG_WARNING, CATMSG(26639), cmd.c_str());
+    if (msg_group_count(*group) == 0) {
+        if (st.gui_mode != 0) error_message(MSG_WARNING, CATMSG(26639), run.cmd.c_str());
         return 0;
     }
 
-    std::string target;
-    if (at < argc) {
-        target = argv[static_cast<size_t>(at)];
-        if (target.starts_with("\\")) target.erase(0, 1);
-    } else if (o.per != PerMsg::none) {
-        target = ".";
-    } else if (is_write) {
-        error_message(MSG_WARNING, "%s", CATMSG(26640));
-        return -1;
-    } else {
-        target = "&";
-    }
-    ExpandedPath ep = expand_path(target, IfMissing::accept);
-    if (ep.kind == PathKind::error) {
-        error_message(MSG_WARNING, "%s: %s", target.c_str(), ep.text.c_str());
-        return -1;
-    }
-    const std::string path = ep.text;
-    if (ep.kind == PathKind::directory && o.per == PerMsg::none) {
-        error_message(MSG_WARNING, CATMSG(26641), path.c_str());
-        return -1;
-    }
-    if (const char* q = get_var("mail_queue"); q && *q) {
-        ExpandedPath qp = expand_path(q, IfMissing::accept);
-        if (qp.kind != PathKind::error && same_file(qp.text, path)) {
-            error_message(MSG_ERROR, "%s",
-                          "Cannot save message(s) to mail queue. Use the send command to queue a "
-                          "message while disconnected.");
-            return -1;
-        }
-    }
-
+    const std::optional<ExpandedPath> ep = save_target(argv, argc, at, run);
+    if (!ep) return -1;
+    const std::string& path = ep->text;
     struct stat tst {};
     const bool exists = ::stat(path.c_str(), &tst) == 0;
-    const bool new_file = o.force || !exists;
-    uint32_t target_kind = FK_STANDARD;
-    if (o.per == PerMsg::none && exists) {
-        if (!o.force && !is_write) {
-            const uint32_t k = report_folder_error(path, o.quiet ? nullptr : CATMSG(26642));
-            if (k & 0x2) {
-                if (!o.quiet && (k & 0x1)) error_message(MSG_SYS_ERROR, CATMSG(26644), path.c_str());
-                return -1;
-            }
-            target_kind = k == FK_DELIMITED ? FK_DELIMITED : FK_STANDARD;
-        } else if (is_write) {
-            const uint32_t k = test_folder(path);
-            const bool folder_file = !(k & 0x2) && k != FK_EMPTY;
-            if (folder_file && (o.force || !o.quiet)) {
-                const int answer = o.force
-                                       ? ask_confirm(6, CATMSG(27327), path.c_str())
-                                       : ask_confirm(6, CATMSG(26643), abbrev_path(path).c_str());
-                if (answer != 1) return -1;
-            }
-        }
-    }
+    const std::optional<uint32_t> target_kind = target_kind_of(path, exists, run);
+    if (!target_kind) return -1;
 
-    const uint32_t flags = is_write ? 0x301u : COPY_UPDATE_STATUS;
-    const AppendMode mode = o.force ? AppendMode::Replace : AppendMode::Append;
-    std::unique_ptr<AppendFile> out;
-    if (o.per == PerMsg::none) {
-        out = append_open(path, mode);
-        if (!out) return -1;
+    const SaveResult r = copy_messages(*group, path, *target_kind, o.force || !exists, run);
+    if (r.saved > 0 && !(st.engine_flags & EF_NO_REFRESH) && run.report) {
+        const bool wrote_new = r.written.files.size() > 1 ? r.written.any_new : r.wrote_new;
+        const char* verb = !wrote_new     ? CATMSG(26665)
+                           : run.is_write ? CATMSG(26663)
+                                          : CATMSG(26664);
+        report_saved(r.saved, verb, path, r.written, r.last_file);
     }
-
-    int saved = 0;
-    std::vector<int> done;  // copied into the single target, marked once it is closed
-    bool last_failed = false;
-    bool wrote_new = new_file;
-    std::string last_file = path;
-    for (int i = msg_group_next(-1, *group); i >= 0 && i < count; i = msg_group_next(i, *group)) {
-        if (st.engine_flags & EF_STOP) break;
-        std::string file = path;
-        if (o.per != PerMsg::none && !out) {
-            file = path + "/" + name_for(i, o.per);
-            struct stat fst {};
-            const bool fexists = ::stat(file.c_str(), &fst) == 0;
-            if (fexists && !is_write) {
-                const uint32_t k = report_folder_error(file, o.quiet ? nullptr : CATMSG(26651));
-                if (is_dir_kind(k)) error_message(MSG_WARNING, CATMSG(26641), file.c_str());
-                if (!(k & 0x8)) {
-                    if (each_file(o.per)) continue;
-                    break;
-                }
-                target_kind = k == FK_DELIMITED ? FK_DELIMITED : FK_STANDARD;
-            }
-            if (run_operation_hooks("save", i, file.c_str()) < 0) continue;
-            out = append_open(file, AppendMode::Append);
-            if (!out) {
-                if (each_file(o.per)) continue;
-                break;
-            }
-            wrote_new = !fexists;
-            last_file = file;
-        } else if (run_operation_hooks("save", i, file.c_str()) < 0) {
-            continue;
-        }
-        if (report) print(marks ? CATMSG(26657) : CATMSG(26658), i + 1);
-        const int64_t lines = copy_one(i, *out, flags, o.prune, target_kind);
-        if (lines < 0) {
-            error_message(MSG_SYS_ERROR, "%s", CATMSG(26659));
-        } else if (report) {
-            st.engine_flags |= EF_PRINTED;
-            print(CATMSG(26660), static_cast<long long>(lines));
-        }
-        if (each_file(o.per)) {
-            const bool ok = append_close(std::move(out), lines >= 0);
-            if (report && ok) {
-                st.engine_flags |= EF_PRINTED;
-                print(CATMSG(26661), abbrev_path(file).c_str());
-            }
-            if (!ok) {
-                last_failed = true;
-                break;
-            }
-        } else if (report && (lines >= 0 || st.gui_mode != 0)) {
-            st.engine_flags |= EF_PRINTED;
-            print("\n");
-        }
-        last_failed = lines < 0;
-        if (last_failed) break;
-        ++saved;
-        if (each_file(o.per)) {
-            if (marks) mark_saved(folder, i);
-        } else {
-            done.push_back(i);
-        }
-    }
-    if (out) {
-        // The messages copied before a failure stay in an appended file; a
-        // replaced file keeps its old contents unless all went well.
-        const bool replaced = out->mode == AppendMode::Replace;
-        if (!append_close(std::move(out), !last_failed)) {
-            last_failed = true;
-            if (replaced) {
-                saved = 0;
-                done.clear();
-            }
-        }
-    }
-    if (marks)
-        for (int i : done) mark_saved(folder, i);
-    if (saved > 0 && !(st.engine_flags & EF_NO_REFRESH) && report) {
-        const char* verb = !wrote_new ? CATMSG(26665) : is_write ? CATMSG(26663) : CATMSG(26664);
-        st.engine_flags |= EF_PRINTED;
-        print(saved == 1 ? CATMSG(26662) : CATMSG(26666), verb, saved,
-              abbrev_path(last_file).c_str());
-    }
-    if (last_failed) return (st.engine_flags & EF_OUTPUT_PIPED) && saved > 0 ? 0 : -1;
+    if (r.last_failed) return (st.engine_flags & EF_OUTPUT_PIPED) && r.saved > 0 ? 0 : -1;
     return 0;
 }
 

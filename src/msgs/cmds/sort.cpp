@@ -20,6 +20,7 @@
 #include "msgs/folder/msg_group.h"
 #include "msgs/folder/search_window.h"
 #include "msgs/folder/summary.h"
+#include "shell/cmd_options.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
 #include "shell/help.h"
@@ -392,8 +393,9 @@ int ov_sort(int argc, strvec& argv, msg_group* group) {
     };
     int word = 1;
     for (; word < argc; ++word) {
-        const std::string& w = argv[static_cast<size_t>(word)];
-        if (!w.empty() && group && starts_list(w[0])) break;
+        const Word& w = argv[static_cast<size_t>(word)];
+        // Text from a message is never a key: the keys end before it.
+        if (is_data(w) || (!w.empty() && group && starts_list(w[0]))) break;
         for (size_t k = (w.size() > 1 && w[0] == '-') ? 1 : 0; k < w.size(); ++k) {
             const char c = w[k];
             if (c == '-') {
@@ -408,7 +410,9 @@ int ov_sort(int argc, strvec& argv, msg_group* group) {
             } else if (c == '?') {
                 return print_help(0, "sort", command_help_file());
             } else {
+                // A key word is an option word too: refused alike.
                 error_message(MSG_WARNING, CATMSG(24290), c);
+                print_usage("sort");
                 return -1;
             }
         }
@@ -425,7 +429,7 @@ int ov_sort(int argc, strvec& argv, msg_group* group) {
     const bool piped = (eng.engine_flags & EF_INPUT_PIPED) != 0;
     if (group && (word < argc || piped)) {
         if (word < argc) {
-            std::span<const std::string> rest(argv);
+            std::span<const Word> rest(argv);
             if (get_msg_list(rest.subspan(static_cast<size_t>(word)), *group) < 0) return -1;
         }
         first = msg_group_next(-1, *group);

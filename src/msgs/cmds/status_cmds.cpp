@@ -44,8 +44,8 @@ int help(const std::string& topic) {
 }
 
 // The words after the command word, as get_msg_list takes them.
-std::span<const std::string> words_after(const strvec& argv, int argc, int skip) {
-    std::span<const std::string> all(argv);
+std::span<const Word> words_after(const strvec& argv, int argc, int skip) {
+    std::span<const Word> all(argv);
     const auto n = static_cast<size_t>(argc);
     const auto from = static_cast<size_t>(1 + skip);
     return from >= n ? all.subspan(0, 0) : all.subspan(from, n - from);
@@ -177,7 +177,7 @@ int ov_mark(int argc, strvec& argv, msg_group* group) {
     int skip = 0;
     bool priority_form = false;
     uint32_t bits = 0;
-    if (!unmark && argc > 1 && argv[1].starts_with('-')) {
+    if (!unmark && argc > 1 && !is_data(argv[1]) && argv[1].starts_with('-')) {
         const std::string_view text = std::string_view(argv[1]).substr(1);
         if (!text.empty()) {
             bits = parse_priorities(text);

@@ -13,6 +13,7 @@
 #include "general/catalog.h"
 #include "general/report.h"
 #include "msgs/addr/addrs.h"
+#include "msgs/cmds/save_cmds.h"
 #include "msgs/folder/dates.h"
 #include "msgs/cmds/folder_cmds.h"
 #include "msgs/folder/folder_format.h"
@@ -20,7 +21,9 @@
 #include "msgs/folder/folder_state.h"
 #include "msgs/folder/header_access.h"
 #include "msgs/folder/mbox_append.h"
+#include "msgs/mime/mail_result.h"
 #include "msgs/folder/msg_group.h"
+#include "shell/cmd_options.h"
 #include "shell/engine_state.h"
 #include "shell/help.h"
 #include "shell/msgout.h"
@@ -102,7 +105,10 @@ int split_digest_text(const DigestInfo& d, std::string& out) {
     const std::string_view sep = d.separator.empty() ? std::string_view("--------") : d.separator;
 
     enum class Phase { after_sep, header, body };
-    std::optional<size_t> mark;
+    // Where the text after the last separator begins, while it is not yet
+    // known to be a message; no_mark otherwise.
+    constexpr size_t no_mark = std::string_view::npos;
+    size_t mark = no_mark;
     Phase phase = Phase::body;
     std::string sender;
     std::optional<std::string> packed;
@@ -115,7 +121,7 @@ int split_digest_text(const DigestInfo& d, std::string& out) {
         const size_t next = pos + line.size();
         if (in_header && is_blank_line(line)) in_header = false;
         const bool is_sep = !in_header && line.starts_with(sep);
-        if (is_sep && !mark) {
+        if (is_sep && mark == no_mark) {
             mark = next;
             saved_sep = std::string(line);
             sender.clear();
@@ -124,27 +130,27 @@ int split_digest_text(const DigestInfo& d, std::string& out) {
             pos = next;
             continue;
         }
-        if (is_sep && mark) {
+        if (is_sep && mark != no_mark) {
             // The separator before was not followed by a message: it is
             // text, and so is what came after it, up to this separator,
             // which is read again without a mark.
             if (d.warn) d.warn(s.count);
             s.body_line(saved_sep);
-            for (size_t p = *mark; p < pos;) {
+            for (size_t p = mark; p < pos;) {
                 std::string_view l = line_at(text, p);
                 s.body_line(l);
                 p += l.size();
             }
-            mark.reset();
+            mark = no_mark;
             phase = Phase::body;
             continue;
         }
-        if (mark && is_blank_line(line)) {
+        if (mark != no_mark && is_blank_line(line)) {
             if (!sender.empty() || packed) {
                 ++s.count;
                 s.open_message(sender, packed);
-                const size_t from = *mark;
-                mark.reset();
+                const size_t from = mark;
+                mark = no_mark;
                 phase = Phase::body;
                 // The encapsulated header, copied as it stands.
                 for (size_t p = from; p < pos;) {
@@ -165,7 +171,7 @@ int split_digest_text(const DigestInfo& d, std::string& out) {
             pos = next;
             continue;
         }
-        if (mark) {
+        if (mark != no_mark) {
             if (phase == Phase::after_sep) phase = Phase::header;
             std::string_view h = line;
             if (h.starts_with(">")) h.remove_prefix(1);
@@ -189,7 +195,7 @@ int split_digest_text(const DigestInfo& d, std::string& out) {
 
     ++s.count;
     if (d.kind == FK_DELIMITED) out += msg_separator;
-    if (mark && *mark < text.size()) {
+    if (mark != no_mark && mark < text.size()) {
         // The rest after the last separator, as a message of its own.
         if (d.kind == FK_DELIMITED) {
             out += msg_separator;
@@ -209,7 +215,7 @@ int split_digest_text(const DigestInfo& d, std::string& out) {
         std::string subject(d.subject.empty() ? std::string_view(CATMSG(23955)) : d.subject);
         out += static_format(CATMSG(23956), subject.c_str());
         out += "\n";
-        for (size_t p = *mark; p < text.size();) {
+        for (size_t p = mark; p < text.size();) {
             std::string_view l = line_at(text, p);
             if (d.kind == FK_DELIMITED && l.starts_with(msg_separator)) break;
             s.body_line(l);
@@ -277,42 +283,34 @@ int split_digest(int n, AppendFile& out, std::string_view separator) {
     std::string result;
     const int count = split_digest_text(d, result);
     append_separate(out);
+    // The digest's own words say what failed; the checkpoint's would say it
+    // again.
     if (std::fwrite(result.data(), 1, result.size(), out.fp) != result.size() ||
-        !append_checkpoint(out)) {
+        !append_checkpoint(out).ok()) {
         error_message(MSG_ERROR, "%s", CATMSG(23957));
         return -1;
     }
     return count;
 }
 
+constexpr CmdOption undigest_options[] = {{'m'}, {'p', true}};
+
 }  // namespace
 
 int ov_undigest(int argc, strvec& argv, msg_group* group) {
-    bool merge = false;
-    std::string separator = "--------";
-    int at = 1;
-    for (; at < argc && argv[static_cast<size_t>(at)].starts_with("-"); ++at) {
-        const std::string& w = argv[static_cast<size_t>(at)];
-        if (w == "-m") {
-            if (current_folder().mf_flags & MF_READONLY) {
-                error_message(MSG_WARNING, "%s", CATMSG(23937));
-                return -1;
-            }
-            merge = true;
-        } else if (w == "-p") {
-            if (at + 1 >= argc) {
-                error_message(MSG_INFO, "%s", CATMSG(23942));
-                return -1;
-            }
-            separator = argv[static_cast<size_t>(++at)];
-        } else {
-            (void)print_help(0, "undigest", command_help_file());
-            return w == "-?" ? 0 : -1;
-        }
+    const CmdOptions options = parse_cmd_options(argv, undigest_options);
+    if (options.done) return *options.done;
+    const bool merge = option_given(options, 'm');
+    if (merge && (current_folder().mf_flags & MF_READONLY)) {
+        error_message(MSG_WARNING, "%s", CATMSG(23937));
+        return -1;
     }
+    const Word* given_separator = option_value(options, 'p');
+    const std::string separator = given_separator ? *given_separator : "--------";
+    int at = static_cast<int>(std::min(options.operands, static_cast<size_t>(argc)));
     msg_folder& folder = current_folder();
     if (folder.mf_group.msg_cnt <= 0) return -1;
-    std::span<const std::string> all(argv);
+    std::span<const Word> all(argv);
     const int used =
         get_msg_list(all.subspan(static_cast<size_t>(at), static_cast<size_t>(argc - at)), *group);
     if (used < 0) return -1;
@@ -321,10 +319,11 @@ int ov_undigest(int argc, strvec& argv, msg_group* group) {
     const int first = msg_group_next(-1, *group);
     if (first < 0 || first >= count) return -1;
 
-    std::unique_ptr<AppendFile> out;
+    MailValue<std::unique_ptr<AppendFile>> opened{MailResult(MailCode::missing)};
     std::string path;
     if (at < argc) {
-        const std::string& name = argv[static_cast<size_t>(at)];
+        const Word& word = argv[static_cast<size_t>(at)];
+        const std::string name = is_data(word) ? target_file_name(word) : std::string(word);
         ExpandedPath p = expand_path(name, IfMissing::accept);
         if (p.kind == PathKind::error) {
             error_message(MSG_WARNING, "%s: %s", name.c_str(), p.text.c_str());
@@ -335,7 +334,7 @@ int ov_undigest(int argc, strvec& argv, msg_group* group) {
             return -1;
         }
         path = p.text;
-        out = append_open(path, AppendMode::Append);
+        opened = append_open(path, AppendMode::Append);
     } else {
         const std::string dir = output_dir();
         const std::string base = merge ? std::string() : name_from_subject(first);
@@ -347,24 +346,30 @@ int ov_undigest(int argc, strvec& argv, msg_group* group) {
                 std::optional<std::string> made = unique_file(path + ".XXXXXX");
                 if (made) path = *made;
                 else path.clear();
-                if (!path.empty()) out = append_open(path, AppendMode::Append);
+                if (!path.empty()) opened = append_open(path, AppendMode::Append);
             } else {
-                out = append_open(path, AppendMode::New);
+                opened = append_open(path, AppendMode::New);
             }
         }
-        if (!out) {
+        if (!opened.ok()) {
             std::optional<std::string> made = unique_file(dir + "/digestXXXXXX");
             if (!made && dir != "/tmp") made = unique_file("/tmp/digestXXXXXX");
             if (made) {
                 path = *made;
-                out = append_open(path, AppendMode::Append);
+                opened = append_open(path, AppendMode::Append);
             }
         }
     }
-    if (!out) {
-        error_message(MSG_SYS_ERROR, CATMSG(23945), path.c_str());
-        return -1;
+    if (!opened.ok()) {
+        // The reason of the last try; a file that could not even be named
+        // has none.
+        if (opened.result().reports().empty()) {
+            error_message(MSG_SYS_ERROR, CATMSG(23945), path.c_str());
+            return -1;
+        }
+        return mail_report(opened.take_result());
     }
+    std::unique_ptr<AppendFile> out = std::move(*opened);
     const bool created_here = !out->existed || out->old_size == 0;
 
     int total = 0;
@@ -379,16 +384,17 @@ int ov_undigest(int argc, strvec& argv, msg_group* group) {
         if (last < 1) break;
         total += last;
     }
-    const bool ok = append_close(std::move(out), last >= 1);
+    const bool ok = mail_report(append_close(std::move(out), last >= 1)) == 0;
     if (!ok) {
         if (created_here) ::unlink(path.c_str());
         return -1;
     }
     msg_group_clear(*group);
     if (merge) {
-        const int merged = merge_folder_file(path, false);
+        MailResult merged = merge_folder_file(path, false);
         ::unlink(path.c_str());
-        if (merged < 0) return -1;
+        if (!merged.ok()) return mail_report(std::move(merged));
+        (void)mail_report(std::move(merged));
         print(CATMSG(23947), total);
     } else {
         print(CATMSG(23948), total, path.c_str());

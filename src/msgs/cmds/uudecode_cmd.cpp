@@ -1,5 +1,7 @@
 #include "msgs/cmds/uudecode_cmd.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <span>
@@ -7,13 +9,15 @@
 
 #include "general/catalog.h"
 #include "general/report.h"
-#include "msgs/cmds/folder_cmds.h"
 #include "msgs/encode/uucode.h"
+#include "msgs/cmds/folder_cmds.h"
 #include "msgs/folder/folder_rec.h"
 #include "msgs/folder/folder_state.h"
 #include "msgs/folder/mbox_append.h"
+#include "msgs/mime/mail_result.h"
 #include "msgs/folder/msg_group.h"
 #include "msgs/mime/mac_files.h"
+#include "shell/cmd_options.h"
 #include "shell/engine_state.h"
 #include "shell/help.h"
 #include "shell/option_list.h"
@@ -31,6 +35,14 @@ struct UuRun {
     bool failed = false;
 };
 
+// Damaged data is written as far as it decodes; the user is told how much
+// of the file the count of errors puts in doubt.
+void report_errors(const UuRun& r, std::int64_t errors) {
+    if (errors > 0)
+        error_message(MSG_WARNING, CATMSG(27460), "uudecode", static_cast<long long>(errors),
+                      r.written.back().c_str());
+}
+
 // A decoded file that is a Macintosh wrapper gives way to its data fork.
 void settle_written(UuRun& r) {
     if (r.written.empty()) return;
@@ -44,16 +56,20 @@ bool uu_line(UuRun& r, std::string_view line, const std::string& dir) {
     const bool was_begun = r.dec.begun;
     (void)uudecode_line(line, bytes, r.dec);
     if (r.out) {
-        if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), r.out->fp) != bytes.size())
-            r.failed = true;
-        if (r.failed || r.dec.end_seen) {
-            const bool ok = append_close(std::move(r.out), !r.failed);
+        // A failed write stays in the stream's error, which the close finds
+        // and reports.
+        if (!bytes.empty()) (void)std::fwrite(bytes.data(), 1, bytes.size(), r.out->fp);
+        if (std::ferror(r.out->fp) || r.dec.end_seen) {
+            const bool ok = mail_report(append_close(std::move(r.out), true)) == 0;
+            if (ok && r.dec.end_seen) {
+                report_errors(r, r.dec.total_errors);
+                settle_written(r);
+            }
             r.dec = uu_decode_state{};
             if (!ok) {
                 r.failed = true;
                 return false;
             }
-            settle_written(r);
         }
         return true;
     }
@@ -61,12 +77,14 @@ bool uu_line(UuRun& r, std::string_view line, const std::string& dir) {
         ++r.met;
         if (r.wanted == 0 || r.met == r.wanted) {
             const std::string path = dir + "/" + uu_output_name(r.dec.name);
-            r.out = append_open(path, AppendMode::New, false);
-            if (!r.out) {
+            MailValue<std::unique_ptr<AppendFile>> opened = append_open(path, AppendMode::New);
+            if (!opened.ok()) {
+                errno = opened.result().error_number();
                 error_message(MSG_SYS_ERROR, "Can't open %s", path.c_str());
                 r.failed = true;
                 return false;
             }
+            r.out = std::move(*opened);
             r.written.push_back(path);
         } else {
             r.dec = uu_decode_state{};
@@ -89,22 +107,28 @@ std::string uu_output_name(std::string_view name) {
     return out;
 }
 
+namespace {
+
+constexpr CmdOption uudecode_options[] = {{'f', true}, {'p', true}};
+
+}  // namespace
+
 int ov_uudecode(int argc, strvec& argv, msg_group* group) {
-    if (argc > 1 && argv[1] == "-?") return print_help(0, "uudecode", command_help_file());
+    const CmdOptions options = parse_cmd_options(argv, uudecode_options);
+    if (options.done) return *options.done;
     UuRun r;
     std::string var;
-    int at = 1;
-    for (; at < argc && argv[static_cast<size_t>(at)].starts_with("-") &&
-           argv[static_cast<size_t>(at)].size() > 1;
-         ++at) {
-        const std::string& w = argv[static_cast<size_t>(at)];
-        const std::string value = at + 1 < argc ? argv[static_cast<size_t>(at + 1)] : std::string();
-        if (at + 1 < argc) ++at;
-        if (w == "-f") var = value;
-        else if (w == "-p") r.wanted = std::max(0, std::atoi(value.c_str()));
+    if (const Word* v = option_value(options, 'f')) {
+        if (is_data(*v)) {
+            error_message(MSG_WARNING, CATMSG(36102), argv[0].c_str());
+            return -1;
+        }
+        var = *v;
     }
+    if (const Word* p = option_value(options, 'p')) r.wanted = std::max(0, std::atoi(p->c_str()));
+    int at = static_cast<int>(std::min(options.operands, static_cast<size_t>(argc)));
     msg_folder& folder = current_folder();
-    std::span<const std::string> all(argv);
+    std::span<const Word> all(argv);
     const int used =
         get_msg_list(all.subspan(static_cast<size_t>(at), static_cast<size_t>(argc - at)), *group);
     if (used < 0) return -1;
@@ -135,13 +159,13 @@ int ov_uudecode(int argc, strvec& argv, msg_group* group) {
         // A file not ended in its message is kept as far as it came.
         if (r.out) {
             std::string rest;
-            (void)uudecode_line({}, rest, r.dec);
-            if (!rest.empty() && std::fwrite(rest.data(), 1, rest.size(), r.out->fp) != rest.size())
-                r.failed = true;
-            if (!append_close(std::move(r.out), !r.failed))
-                r.failed = true;
-            else
+            const std::int64_t errors = uudecode_line({}, rest, r.dec);
+            if (!rest.empty()) (void)std::fwrite(rest.data(), 1, rest.size(), r.out->fp);
+            if (mail_report(append_close(std::move(r.out), true)) != 0) r.failed = true;
+            if (!r.failed) {
+                report_errors(r, errors);
                 settle_written(r);
+            }
             r.dec = uu_decode_state{};
         }
         if (r.wanted && r.met >= r.wanted) break;
@@ -152,7 +176,8 @@ int ov_uudecode(int argc, strvec& argv, msg_group* group) {
             if (!names.empty()) names += ' ';
             names += n;
         }
-        (void)set_var(var, "=", names);
+        // The names come from the messages' "begin" lines.
+        (void)set_data_var(var, names);
     }
     return r.failed ? -1 : 0;
 }

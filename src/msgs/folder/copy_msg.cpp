@@ -8,15 +8,15 @@
 #include "general/catalog.h"
 #include "general/report.h"
 #include "general/strfmt.h"
+#include "msgs/mime/attach_rec.h"
 #include "msgs/encode/quoted_printable.h"
 #include "msgs/folder/folder_rec.h"
 #include "msgs/folder/folder_state.h"
 #include "msgs/folder/msg_parts.h"
 #include "msgs/folder/part_display.h"
-#include "msgs/folder/summary.h"
-#include "msgs/mime/attach_rec.h"
 #include "msgs/mime/mime_params.h"
 #include "msgs/mime/mime_types.h"
+#include "msgs/folder/summary.h"
 #include "shell/engine_state.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
@@ -361,9 +361,10 @@ namespace {
 
 // Reads `size` bytes of the file from `offset` and hands them on line by
 // line (the last line may lack its line end).  `each` returns false to stop.
-// Returns false when a read failed or the file ended early.
+// Returns 0, or why the reading ended early: EINTR for a stop request, the
+// errno of a failed read, EIO when the file ended first.
 template <typename Each>
-bool read_lines(int fd, int64_t offset, int64_t size, Each&& each) {
+int read_lines(int fd, int64_t offset, int64_t size, Each&& each) {
     constexpr size_t chunk = 64 * 1024;
     std::vector<char> buf(chunk);
     std::string carry;
@@ -371,13 +372,14 @@ bool read_lines(int fd, int64_t offset, int64_t size, Each&& each) {
     while (done < size) {
         if (signals_pending()) {
             poll_signals();
-            if (ov_engine().engine_flags & EF_STOP) return false;
+            if (ov_engine().engine_flags & EF_STOP) return EINTR;
         }
         const size_t want =
             static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(chunk), size - done));
         const ssize_t got = pread(fd, buf.data(), want, offset + done);
         if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
+        if (got < 0) return errno;
+        if (got == 0) return EIO;
         done += got;
         std::string_view data(buf.data(), static_cast<size_t>(got));
         while (!data.empty()) {
@@ -392,25 +394,29 @@ bool read_lines(int fd, int64_t offset, int64_t size, Each&& each) {
                 carry.append(line);
                 const bool go = each(std::string_view(carry));
                 carry.clear();
-                if (!go) return true;
+                if (!go) return 0;
             } else if (!each(line)) {
-                return true;
+                return 0;
             }
         }
     }
     if (!carry.empty()) (void)each(std::string_view(carry));
-    return true;
+    return 0;
 }
 
 // Where the copy's bytes go: a stream, or the pager.
 struct Sink {
     FILE* fp = nullptr;
     bool failed = false;
+    int error = 0;  // the errno of the failed write
 
     void put(std::string_view text) {
         if (text.empty() || failed) return;
         if (fp) {
-            if (std::fwrite(text.data(), 1, text.size(), fp) != text.size()) failed = true;
+            if (std::fwrite(text.data(), 1, text.size(), fp) != text.size()) {
+                failed = true;
+                error = errno;
+            }
         } else if (Pager* p = current_pager()) {
             pager_write(*p, text);
         }
@@ -429,10 +435,12 @@ std::string expand_for(int n, std::string_view format) {
 
 }  // namespace
 
-int64_t copy_msg(int n, FILE* fp, uint32_t flags, std::string_view range, int64_t part_limit) {
+MailValue<int64_t> copy_msg(int n, FILE* fp, uint32_t flags, std::string_view range,
+                            int64_t part_limit) {
     msg_folder& folder = current_folder();
     if (n < 0 || n >= folder.mf_group.msg_cnt || static_cast<size_t>(n) >= folder.mf_msgs.size())
-        return -1;
+        return mail_failure(MailCode::missing, 0, MSG_WARNING, CATMSG(26806),
+                            std::to_string(n + 1).c_str());
     msg_rec& msg = folder.mf_msgs[static_cast<size_t>(n)];
 
     // Output without a stream goes to the current pager; a copy made with
@@ -454,7 +462,7 @@ int64_t copy_msg(int n, FILE* fp, uint32_t flags, std::string_view range, int64_
                              static_cast<uint64_t>(std::max<int64_t>(part_limit, 0))))
         flags |= COPY_REMOVE_PARTS;
 
-    bool read_ok = true;
+    int read_error = 0;
     int64_t result = 0;
     const bool raw = (flags & COPY_FAST) && !(flags & (COPY_HEADERS_ONLY | COPY_REMOVE_PARTS)) &&
                      !(msg.m_flags & (ARRIVED | UPDATE)) && (msg.m_flags & HAD_STATUS) &&
@@ -465,7 +473,7 @@ int64_t copy_msg(int n, FILE* fp, uint32_t flags, std::string_view range, int64_
         bool in_body = false;
         bool line_start = true;
         std::string escaped;
-        read_ok = read_lines(folder.mf_fd, msg.m_offset, msg.m_size, [&](std::string_view line) {
+        read_error = read_lines(folder.mf_fd, msg.m_offset, msg.m_size, [&](std::string_view line) {
             if ((flags & COPY_TO_MAILBOX) && in_body && line_start && line.starts_with("From ")) {
                 escaped.assign(">");
                 escaped.append(line);
@@ -491,7 +499,7 @@ int64_t copy_msg(int n, FILE* fp, uint32_t flags, std::string_view range, int64_
         const bool walk = (opts.flags & COPY_DISPLAY) && (msg.m_flags & MIME);
         bool stopped = false;
         bool body_reached = false;
-        read_ok = read_lines(folder.mf_fd, msg.m_offset, msg.m_size, [&](std::string_view line) {
+        read_error = read_lines(folder.mf_fd, msg.m_offset, msg.m_size, [&](std::string_view line) {
             if (walk && opts.state.in_headers && line != msg_separator &&
                 line.find_first_of(" \t:") == std::string_view::npos)
                 line = "\n";  // the end of the headers, however the message writes it
@@ -504,7 +512,7 @@ int64_t copy_msg(int n, FILE* fp, uint32_t flags, std::string_view range, int64_
             }
             return !stopped;
         });
-        if (walk && body_reached && read_ok) {
+        if (walk && body_reached && read_error == 0) {
             const auto [start, end] = msg_content_range(folder, msg);
             const byte_reader read = folder_reader(folder);
             const mime_tree tree = mime_tree_parse(read, start, end);
@@ -535,11 +543,12 @@ int64_t copy_msg(int n, FILE* fp, uint32_t flags, std::string_view range, int64_
             };
             (void)display_parts(tree, read, hooks);
             (void)flush();
-            if (tree.read_error) read_ok = false;
+            if (tree.read_error) read_error = EIO;
         }
         // A message whose headers run to its end still gets its status.
-        if (read_ok && !sink.failed && opts.position >= msg.m_size && opts.state.in_headers &&
-            (opts.flags & COPY_UPDATE_STATUS) && !(opts.flags & COPY_HEADERS_ONLY)) {
+        if (read_error == 0 && !sink.failed && opts.position >= msg.m_size &&
+            opts.state.in_headers && (opts.flags & COPY_UPDATE_STATUS) &&
+            !(opts.flags & COPY_HEADERS_ONLY)) {
             std::string tail = opts.state.partial_line ? "\n" : "";
             opts.lines += status_header(msg, opts.flags, tail);
             sink.put(tail);
@@ -548,16 +557,37 @@ int64_t copy_msg(int n, FILE* fp, uint32_t flags, std::string_view range, int64_
     }
     if (flags & COPY_REMOVE_PARTS) clear_oversized_marks(msg.m_attach.get());
 
-    if (!read_ok || sink.failed) result = -1;
-    if (result >= 0 && (flags & COPY_INDENT)) {
+    if (read_error == 0 && !sink.failed && (flags & COPY_INDENT)) {
         const char* post = get_var("post_indent_str");
         if (post && *post) sink.put(expand_for(n, post) + "\n");
     }
+    int write_error = sink.failed ? sink.error : 0;
+    bool written = !sink.failed;
     if (fp) {
-        if (!(flags & COPY_FAST) && std::fflush(fp) != 0) result = -1;
-        if (std::ferror(fp) || sink.failed) result = -1;
+        if (!(flags & COPY_FAST) && std::fflush(fp) != 0 && written) {
+            written = false;
+            write_error = errno;
+        }
+        if (std::ferror(fp) && written) {
+            written = false;
+            write_error = errno;
+        }
     }
-    if (own_pager && pager_end(std::move(own_pager)) < 0 && result >= 0) result = -1;
+    if (own_pager && pager_end(std::move(own_pager)) < 0 && written && read_error == 0) {
+        written = false;
+        write_error = errno;
+    }
+    if (read_error == EINTR)
+        return mail_failure(MailCode::interrupted, EINTR, MSG_SYS_ERROR, "%s", CATMSG(26659));
+    if (read_error != 0) {
+        const std::string& file = folder.mf_tmpname.empty() ? folder.mf_name : folder.mf_tmpname;
+        return mail_failure(MailCode::system, read_error, MSG_SYS_ERROR, CATMSG(24309),
+                            file.c_str());
+    }
+    if (!written) {
+        return mail_failure(write_error == ENOSPC ? MailCode::no_space : MailCode::system,
+                            write_error, MSG_SYS_ERROR, "%s", CATMSG(26659));
+    }
     return result;
 }
 
@@ -577,7 +607,7 @@ bool measure_copy(int n, uint32_t flags, int64_t new_offset, msg_rec& entry) {
                           {CT_KINDS, folder.mf_type},
                           {CT_DEST, &entry}});
     const bool ok = read_lines(folder.mf_fd, msg.m_offset, msg.m_size, [&](std::string_view line) {
-        return !copy_filter(line, opts).stop;
-    });
+                        return !copy_filter(line, opts).stop;
+                    }) == 0;
     return ok && opts.position > 0;
 }

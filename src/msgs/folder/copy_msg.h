@@ -9,8 +9,8 @@
 // indentation prefix before lines, squeezes blank lines, keeps to a line
 // range and stops after a number of lines.  The display form of a MIME
 // message has its body made by the walk over its parts
-// (msgs/part_display.h), whose lines pass the same filter.  A message that needs none of
-// this may go out as raw bytes.  The copy flags and the options record are
+// (msgs/part_display.h), whose lines pass the same filter.  A message that
+// needs none of this may go out as raw bytes.  The copy flags and the options record are
 // in msgs/copy_opts.h.
 
 #include <cstdint>
@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "msgs/folder/copy_opts.h"
+#include "msgs/mime/mail_result.h"
 
 // What the filter makes of one line.
 struct CopyLine {
@@ -44,14 +45,16 @@ struct CopyLine {
 // changed (and needs no indentation, range or stubs) goes as raw bytes.
 // An interrupt ends the copy as a failure.
 //
-// Returns the number of lines written (0 or more), or -1 when the copy
-// failed: no such message, the folder file could not be read, a write came
-// out short, the stream shows an error, or (without COPY_FAST) the final
-// flush failed.  The copy is success only when every byte reached the
-// stream.  A stopped pager (the reader quit) ends the copy early; that is
-// not a failure.
-[[nodiscard]] int64_t copy_msg(int n, FILE* fp, uint32_t flags, std::string_view range = {},
-                               int64_t part_limit = 0);
+// Returns the number of lines written (0 or more), or a failure when the
+// copy failed: no such message (missing, 26806), the folder file could not
+// be read (system, 24309 naming the file), a write came out short, the
+// stream shows an error or (without COPY_FAST) the final flush failed
+// (system or no_space, 26659 with the errno), or an interrupt ended it
+// (interrupted, 26659).  The copy is a success only when every byte reached
+// the stream.  A stopped pager (the reader quit) ends the copy early; that
+// is not a failure.
+[[nodiscard]] MailValue<int64_t> copy_msg(int n, FILE* fp, uint32_t flags,
+                                          std::string_view range = {}, int64_t part_limit = 0);
 
 // Runs message n through the filter without output to learn the size it
 // will have once its status lines are rebuilt (flags plus

@@ -2,11 +2,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "general/catalog.h"
+#include "general/report.h"
 #include "msgs/folder/folder_load.h"
 
 namespace {
@@ -17,6 +20,17 @@ bool is_message_file_name(std::string_view name) {
     return name.size() == 1 || (name.back() >= '0' && name.back() <= '9');
 }
 
+// A maildir keeps its messages in the subdirectories cur, new and tmp, under
+// names no message file of ours has: read as a directory folder it would
+// show no message and no reason.
+bool is_maildir(const std::string& dir) {
+    for (const char* sub : {"/cur", "/new", "/tmp"}) {
+        struct stat st {};
+        if (stat((dir + sub).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    }
+    return true;
+}
+
 struct MessageFile {
     std::string name;
     long long number;
@@ -24,8 +38,11 @@ struct MessageFile {
 
 }  // namespace
 
-int load_dir_folder(msg_folder& folder, const std::string& dir, int mode, msg_group* group) {
-    if (mode == LOAD_REPLACE) return -1;
+MailResult load_dir_folder(msg_folder& folder, const std::string& dir, [[maybe_unused]] int mode,
+                           msg_group* group) {
+    assert(mode == LOAD_FOLDER || mode == LOAD_APPEND);
+    if (is_maildir(dir))
+        return mail_failure(MailCode::not_folder, 0, MSG_ERROR, CATMSG(24006), dir.c_str());
     std::vector<MessageFile> files;
     if (DIR* d = opendir(dir.c_str())) {
         while (dirent* e = readdir(d)) {
@@ -37,6 +54,7 @@ int load_dir_folder(msg_folder& folder, const std::string& dir, int mode, msg_gr
     struct stat st {};
     if (stat(dir.c_str(), &st) == 0) {
         folder.mf_stamp.mtime = st.st_mtim;
+        folder.mf_stamp.ctime = st.st_ctim;
         folder.mf_stamp.dev = st.st_dev;
         folder.mf_stamp.ino = st.st_ino;
         folder.mf_stamp.size = st.st_size;
@@ -48,19 +66,20 @@ int load_dir_folder(msg_folder& folder, const std::string& dir, int mode, msg_gr
     if (folder.mf_msgs.empty()) folder.mf_msgs.resize(1);
     const uint32_t readonly = folder.mf_flags & MF_READONLY;
     folder.mf_flags &= ~MF_READONLY;
-    bool failed = false;
+    MailResult result;
     for (const MessageFile& file : files) {
         if (file.number <= folder.mf_csize) continue;
         const int64_t csize = folder.mf_csize;
-        const int r = load_folder(folder, dir + "/" + file.name, LOAD_DIR_FILE,
-                                  folder.mf_group.msg_cnt, group);
-        if (r > 0)
+        MailResult loaded = load_folder(folder, dir + "/" + file.name, LOAD_DIR_FILE,
+                                        folder.mf_group.msg_cnt, group);
+        if (loaded.ok()) {
             folder.mf_csize = file.number;
-        else {
+        } else {
             folder.mf_csize = csize;
-            failed = true;
+            loaded.recode(MailCode::partial);
         }
+        result.add(std::move(loaded));
     }
     folder.mf_flags |= readonly;
-    return !files.empty() && !failed ? 1 : 0;
+    return result;
 }

@@ -20,6 +20,7 @@
 #include "msgs/folder/folder_format.h"
 #include "msgs/folder/folder_headers.h"
 #include "msgs/folder/folder_state.h"
+#include "msgs/mime/mail_result.h"
 #include "shell/init.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
@@ -246,6 +247,30 @@ uint32_t read_back_flags(uint32_t f, uint32_t copy) {
     return (f & ~OLD) | UNREAD;
 }
 
+MailResult cannot_write(int err, const std::string& what) {
+    return mail_failure(err == ENOSPC ? MailCode::no_space : MailCode::system, err, MSG_SYS_ERROR,
+                        CATMSG(23729), what.c_str());
+}
+
+// Puts `text` in place of the file `name` (in an existing directory): a new
+// file written, fsynced and renamed over it, so that a crash leaves the
+// old file or the new one.
+MailResult replace_file(const std::string& name, const std::string& text) {
+    const std::string dir = path_dirname(name);
+    std::string tmp = dir + "/.ov-" + path_basename(name).substr(0, 100) + ".XXXXXX";
+    const int fd = mkostemp(tmp.data(), O_CLOEXEC);
+    if (fd < 0) return cannot_write(errno, name);
+    const bool ok = write_all(fd, text) && fsync(fd) == 0;
+    const int saved = errno;
+    if (close(fd) != 0 || !ok || rename(tmp.c_str(), name.c_str()) != 0) {
+        const int err = ok ? errno : saved;
+        (void)unlink(tmp.c_str());
+        return cannot_write(err, name);
+    }
+    (void)fsync_dir(dir);
+    return {};
+}
+
 }  // namespace
 
 IndexCounts& index_counts() { return ov_state<IndexCounts>(); }
@@ -417,7 +442,8 @@ int64_t write_embedded_index(FILE* out, uint32_t flags) {
     for (int i = 0, n = 0; i < f.mf_group.msg_cnt; ++i) {
         const msg_rec& m = f.mf_msgs[static_cast<size_t>(i)];
         if (!kept_by_write_back(m)) continue;
-        const int64_t lines = copy_msg(i, counter.get(), flags);
+        const MailValue<int64_t> copied = copy_msg(i, counter.get(), flags);
+        const int64_t lines = copied.ok() ? copied.value() : -1;
         if (lines <= 0 || std::fflush(counter.get()) != 0 || counted <= offset) return -1;
         msg_rec entry;
         entry.m_flags = read_back_flags(m.m_flags, flags);
@@ -436,23 +462,18 @@ int64_t write_embedded_index(FILE* out, uint32_t flags) {
     return offset;
 }
 
-int write_index(msg_folder& f) {
+MailResult write_index(msg_folder& f) {
     const std::string name = index_file_name(f.mf_name);
-    if (name.empty()) return -1;
+    if (name.empty())
+        return mail_failure(MailCode::missing, 0, MSG_WARNING, CATMSG(23730), f.mf_name.c_str());
     if (f.mf_group.msg_cnt == 0) {
-        if (unlink(name.c_str()) != 0 && errno != ENOENT) return -1;
-        return 0;
+        if (unlink(name.c_str()) != 0 && errno != ENOENT) return cannot_write(errno, name);
+        return {};
     }
     const std::string dir = path_dirname(name);
-    if (make_dirs(dir, 0700, true) != 0) {
-        error_message(MSG_SYS_ERROR, CATMSG(23729), dir.c_str());
-        return -1;
-    }
+    if (make_dirs(dir, 0700, true) != 0) return cannot_write(errno, dir);
     struct stat st {};
-    if (stat(f.mf_name.c_str(), &st) != 0) {
-        error_message(MSG_SYS_ERROR, CATMSG(23729), f.mf_name.c_str());
-        return -1;
-    }
+    if (stat(f.mf_name.c_str(), &st) != 0) return cannot_write(errno, f.mf_name);
     std::string text = index_message_head(f);
     if (f.mf_type == FK_DELIMITED) text.erase(0, msg_separator.size());
     int64_t total = 0;
@@ -464,55 +485,32 @@ int write_index(msg_folder& f) {
     msg_folder plain;
     plain.mf_type = FK_STANDARD;
     text += index_end_text(plain, total, st.st_mtim.tv_sec);
-
-    std::string tmp = dir + "/.ov-" + path_basename(name).substr(0, 100) + ".XXXXXX";
-    const int fd = mkostemp(tmp.data(), O_CLOEXEC);
-    if (fd < 0) {
-        error_message(MSG_SYS_ERROR, CATMSG(23729), name.c_str());
-        return -1;
-    }
-    const bool ok = write_all(fd, text) && fsync(fd) == 0;
-    const int saved = errno;
-    if (close(fd) != 0 || !ok || rename(tmp.c_str(), name.c_str()) != 0) {
-        errno = ok ? errno : saved;
-        error_message(MSG_SYS_ERROR, CATMSG(23729), name.c_str());
-        (void)unlink(tmp.c_str());
-        return -1;
-    }
-    (void)fsync_dir(dir);
-    return 0;
+    return replace_file(name, text);
 }
 
-int rename_index(const std::string& old_path, const std::string& new_path) {
+MailResult rename_index(const std::string& old_path, const std::string& new_path) {
     const std::string from = index_file_name(old_path);
     const std::string to = index_file_name(new_path);
-    if (from.empty() || to.empty() || from == to) return 0;
-    if (access(from.c_str(), F_OK) != 0) return 0;
+    if (from.empty() || to.empty() || from == to) return {};
+    if (access(from.c_str(), F_OK) != 0) return {};
     // The index names its folder: the moved file must say the new name.
     std::string text;
     {
         const int fd = open(from.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return -1;
+        if (fd < 0) return cannot_write(errno, to);
         char buf[65536];
         ssize_t n;
         while ((n = read(fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
+        const int err = errno;
         close(fd);
-        if (n < 0) return -1;
+        if (n < 0) return cannot_write(err, to);
     }
     const std::string old_line = "\nFolder-Name: " + old_path + "\n";
     const size_t at = text.find(old_line);
     if (at != std::string::npos) text.replace(at, old_line.size(), "\nFolder-Name: " + new_path + "\n");
     const std::string dir = path_dirname(to);
-    if (make_dirs(dir, 0700, true) != 0) return -1;
-    std::string tmp = dir + "/.ov-" + path_basename(to).substr(0, 100) + ".XXXXXX";
-    const int fd = mkostemp(tmp.data(), O_CLOEXEC);
-    if (fd < 0) return -1;
-    const bool ok = write_all(fd, text) && fsync(fd) == 0;
-    if (close(fd) != 0 || !ok || rename(tmp.c_str(), to.c_str()) != 0) {
-        (void)unlink(tmp.c_str());
-        return -1;
-    }
-    (void)fsync_dir(dir);
+    if (make_dirs(dir, 0700, true) != 0) return cannot_write(errno, dir);
+    if (MailResult moved = replace_file(to, text); !moved.ok()) return moved;
     (void)unlink(from.c_str());
-    return 0;
+    return {};
 }

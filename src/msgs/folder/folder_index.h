@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "msgs/folder/folder_rec.h"
+#include "msgs/mime/mail_result.h"
 
 // One entry of an index.
 struct index_entry {
@@ -103,12 +104,16 @@ struct FolderIndex {
 // included, with its status.  A new file is written, fsynced and renamed
 // over the old index, so a crash leaves the old index or the new one; the
 // index directory is made when missing.  A folder with no messages leaves
-// no index file.  0 on success, -1 after a failure (reported).
-int write_index(msg_folder& folder);
+// no index file.  A failure says which file could not be written (23729,
+// with the errno), or that no index file can be named (23730: there is no
+// folder directory).
+[[nodiscard]] MailResult write_index(msg_folder& folder);
 
 // Moves the separate index of the folder `old_path` to where the index of
-// `new_path` belongs (a folder renamed).  0 when moved or there was none.
-int rename_index(const std::string& old_path, const std::string& new_path);
+// `new_path` belongs (a folder renamed), the same way.  A success when
+// moved or there was none; a failure (23729) when the new one could not be
+// written, the old one then staying where it was.
+[[nodiscard]] MailResult rename_index(const std::string& old_path, const std::string& new_path);
 
 // Counts of what index-guided loads did, for the tests and the debug trace:
 // records built from an index, bodies skipped, indexes given up.

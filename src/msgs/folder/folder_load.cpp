@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -16,7 +17,6 @@
 
 #include "compat/pathname.h"
 #include "general/report.h"
-#include "msgs/mime/attach_rec.h"
 #include "msgs/folder/body_scan.h"
 #include "msgs/folder/dates.h"
 #include "msgs/folder/folder_format.h"
@@ -25,6 +25,8 @@
 #include "msgs/folder/folder_source.h"
 #include "msgs/folder/mbox_lock.h"
 #include "msgs/folder/msg_group.h"
+#include "msgs/mime/attach_rec.h"
+#include "msgs/mime/mail_result.h"
 #include "shell/engine_state.h"
 #include "shell/init.h"
 #include "shell/msgout.h"
@@ -113,15 +115,21 @@ void PartSharing::share(attach_rec& rec) {
     }
 }
 
+// One load of one file.  What goes wrong on the way is gathered in a
+// result of the caller's (so that it outlives a load cut short by an
+// exception), fresh for each load: a failure that ends the load, a write
+// to the copy that failed (the load stops there and keeps what it read),
+// or a warning it went on past.
 class Loader {
 public:
-    Loader(msg_folder& folder, int mode, int index, msg_group* group)
-        : f_(folder), mode_(mode), index_(index), group_(group) {}
+    Loader(msg_folder& folder, int mode, int index, msg_group* group, MailResult& result)
+        : f_(folder), mode_(mode), index_(index), group_(group), result_(result) {}
     ~Loader();
     Loader(const Loader&) = delete;
     Loader& operator=(const Loader&) = delete;
 
-    int run(const std::string& path);
+    // Loads `path`; the outcome is in the result given to the constructor.
+    void run(const std::string& path);
 
 private:
     struct Line {
@@ -139,7 +147,24 @@ private:
     [[nodiscard]] int64_t out_of(int64_t src) const { return copy_ ? copy_->map(src) : src; }
     [[nodiscard]] bool readonly() const { return (f_.mf_flags & MF_READONLY) != 0; }
 
-    bool open_copy();
+    // The steps of run, in their order.  Those that can end the load say so
+    // with a failure.
+    [[nodiscard]] std::optional<MailResult> start_load();
+    [[nodiscard]] MailResult open_source();
+    [[nodiscard]] std::optional<MailResult> judge_kind();
+    [[nodiscard]] MailResult place_start();
+    [[nodiscard]] MailResult map_source();
+    [[nodiscard]] MailResult prepare_copy();
+    void start_meter();
+    void begin_load();
+    void read_messages();
+    [[nodiscard]] int64_t finish_reading();
+    void settle_records(int64_t read_to);
+    void hand_over_copy();
+    void end_result();
+
+    [[nodiscard]] MailResult open_copy();
+    [[nodiscard]] MailResult cannot_open(int err) const;
     void begin_message(int64_t offset, std::string date, int64_t lines, bool headers = true);
     void finish_message(int64_t end_out);
     void reserve_records(size_t need);
@@ -163,8 +188,17 @@ private:
     int mode_;
     int index_;
     msg_group* group_;
+    MailResult& result_;
     std::string path_;
     uint32_t kind_ = FK_STANDARD;
+
+    // The folder file: under its lock for new data of a mailbox, else a
+    // descriptor of our own; and what it was once opened (locked).
+    std::optional<MailboxLock> lock_;
+    int src_fd_ = -1;
+    bool own_src_fd_ = false;
+    struct stat src_st_ {};
+    uint32_t warning_ = 0;  // EF_WARNING as it was when the load began
 
     MappedFile map_;
     std::string_view data_;
@@ -201,8 +235,9 @@ private:
 };
 
 void Loader::write_failed() {
-    errno = copy_ ? copy_->error() : errno;
-    error_message(MSG_SYS_ERROR, CATMSG(26826), f_.mf_tmpname.c_str());
+    const int err = copy_ ? copy_->error() : errno;
+    result_.add(mail_failure(err == ENOSPC ? MailCode::no_space : MailCode::system, err,
+                             MSG_SYS_ERROR, CATMSG(26826), f_.mf_tmpname.c_str()));
     ++errors_;
     stop_ = true;
 }
@@ -221,28 +256,31 @@ bool Loader::meter(bool force) {
     return (st.engine_flags & EF_STOP) != 0;
 }
 
-bool Loader::open_copy() {
-    if (f_.mf_tmpname.empty()) {
-        errno = ENOENT;
-        error_message(MSG_SYS_ERROR, CATMSG(24011), "(none)");
-        return false;
-    }
+MailResult Loader::open_copy() {
+    if (f_.mf_tmpname.empty())
+        return mail_failure(MailCode::system, ENOENT, MSG_SYS_ERROR, CATMSG(24011), "(none)");
     if (copy_vanished(f_)) {
-        error_message(MSG_ERROR, CATMSG(24010), f_.mf_tmpname.c_str());
-        if (recover_tmpfile(f_) != 0) return false;
+        result_.add(
+            mail_failure(MailCode::missing, 0, MSG_ERROR, CATMSG(24010), f_.mf_tmpname.c_str())
+                .as_warning());
+        MailResult made = recover_tmpfile(f_);
+        if (!made.ok()) return made;
+        result_.add(std::move(made));
     }
     copy_fd_ = open(f_.mf_tmpname.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
     struct stat st {};
-    if (copy_fd_ < 0 || fstat(copy_fd_, &st) != 0) {
-        error_message(MSG_SYS_ERROR, CATMSG(24011), f_.mf_tmpname.c_str());
-        return false;
-    }
-    if (!has_room(path_dirname(f_.mf_tmpname), end_ - start_)) {
-        error_message(MSG_ERROR, CATMSG(24034), f_.mf_tmpname.c_str(),
-                      static_cast<long long>(end_ - start_));
-        return false;
-    }
-    return true;
+    if (copy_fd_ < 0 || fstat(copy_fd_, &st) != 0)
+        return mail_failure(MailCode::system, errno, MSG_SYS_ERROR, CATMSG(24011),
+                            f_.mf_tmpname.c_str());
+    if (!has_room(path_dirname(f_.mf_tmpname), end_ - start_))
+        return mail_failure(MailCode::no_space, ENOSPC, MSG_ERROR, CATMSG(24034),
+                            f_.mf_tmpname.c_str(), static_cast<long long>(end_ - start_));
+    return {};
+}
+
+MailResult Loader::cannot_open(int err) const {
+    return mail_failure(err == ENOENT ? MailCode::missing : MailCode::system, err, MSG_ERROR,
+                        CATMSG(24004), path_.c_str(), strerror(err));
 }
 
 void Loader::begin_message(int64_t offset, std::string date, int64_t lines, bool headers) {
@@ -666,115 +704,146 @@ bool Loader::separator(const Line& line, std::optional<FromLine> from) {
     return true;
 }
 
-int Loader::run(const std::string& path) {
+void Loader::run(const std::string& path) {
     path_ = path;
-    if (mode_ == LOAD_APPEND && readonly()) return -1;
+    if (std::optional<MailResult> ended = start_load()) {
+        result_.add(std::move(*ended));
+        return;
+    }
+    start_meter();
+    begin_load();
+    read_messages();
+    settle_records(finish_reading());
+    end_result();
+    hand_over_copy();
+    task_.reset();
+}
+
+// The steps before the file is read.  Nothing when the load goes on;
+// otherwise the load's whole outcome.
+std::optional<MailResult> Loader::start_load() {
+    if (mode_ == LOAD_APPEND && readonly())
+        return mail_failure(MailCode::refused, 0, MSG_WARNING, "%s", CATMSG(23937));
     kind_ = f_.mf_type;
+    if (MailResult opened = open_source(); !opened.ok()) return opened;
+    if (std::optional<MailResult> judged = judge_kind()) return judged;
+    if (MailResult placed = place_start(); !placed.ok()) return placed;
+    if (MailResult mapped = map_source(); !mapped.ok()) return mapped;
+    if (MailResult copy = prepare_copy(); !copy.ok()) return copy;
+    return std::nullopt;
+}
 
-    std::optional<MailboxLock> lock;
-    int fd = -1;
+// The folder file, opened under the mailbox lock for new data of a mailbox
+// (modes 1 and 2), as it is once opened.
+MailResult Loader::open_source() {
     if (mode_ == LOAD_FOLDER || mode_ == LOAD_APPEND) {
-        MboxLockResult got = mbox_lock_acquire(path, MboxLockKind::Read);
-        if (got.status == MboxLockStatus::Missing) {
-            errno = got.error;
-            error_message(MSG_ERROR, CATMSG(24004), path.c_str(), strerror(errno));
-            return -1;
-        }
-        if (got.status != MboxLockStatus::Locked) return -1;
-        lock = std::move(got.lock);
-        fd = lock->fd();
+        MailValue<MailboxLock> got = mbox_lock_acquire(path_, MboxLockKind::Read);
+        if (got.code() == MailCode::missing) return cannot_open(got.result().error_number());
+        if (!got.ok()) return got.take_result();
+        lock_ = std::move(*got);
+        src_fd_ = lock_->fd();
     } else {
-        fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            error_message(MSG_ERROR, CATMSG(24004), path.c_str(), strerror(errno));
-            return -1;
-        }
+        src_fd_ = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+        if (src_fd_ < 0) return cannot_open(errno);
+        own_src_fd_ = true;
     }
-    struct FdCloser {
-        int fd;
-        bool owned;
-        ~FdCloser() {
-            if (owned && fd >= 0) close(fd);
-        }
-    } closer{fd, !lock};
-
-    struct stat st {};
-    if (fstat(fd, &st) != 0) {
-        error_message(MSG_ERROR, CATMSG(24004), path.c_str(), strerror(errno));
-        return -1;
-    }
-    end_ = st.st_size;
+    if (fstat(src_fd_, &src_st_) != 0) return cannot_open(errno);
+    end_ = src_st_.st_size;
     read_before_ = f_.mf_msgs[static_cast<size_t>(f_.mf_group.msg_cnt)].m_offset;
     start_ = mode_ == LOAD_FOLDER && !f_.mf_msgs.empty()
                  ? f_.mf_msgs[static_cast<size_t>(f_.mf_group.msg_cnt)].m_offset
                  : 0;
+    return {};
+}
 
-    // A file judged afresh must be of the folder's kind.
+// A file judged afresh must be of the folder's kind.  Nothing when it is
+// (or the folder takes its kind now); the load's whole outcome when it is
+// not: a success for an empty file of another folder (nothing to load), a
+// failure for a file of another kind.
+std::optional<MailResult> Loader::judge_kind() {
     const bool judge = mode_ == LOAD_REPLACE || mode_ == LOAD_APPEND ||
                        (mode_ == LOAD_FOLDER && (f_.mf_type == FK_EMPTY || f_.mf_type == 0));
     if (judge) {
-        const uint32_t kind = end_ == 0 ? FK_EMPTY : test_folder(path);
+        const uint32_t kind = end_ == 0 ? FK_EMPTY : test_folder(path_);
         if (kind != f_.mf_type) {
-            if (kind == FK_EMPTY) return 0;
             const bool mail =
                 kind == FK_STANDARD || kind == FK_DELIMITED || kind == FK_HEADERS_FIRST;
+            if (kind == FK_EMPTY && mode_ != LOAD_REPLACE) return MailResult{};
             if ((f_.mf_type == FK_EMPTY || f_.mf_type == 0) && mail) {
                 f_.mf_type = kind;
+            } else if (mode_ == LOAD_REPLACE) {
+                return mail_failure(MailCode::not_folder, 0, MSG_WARNING, "%s", CATMSG(24007));
+            } else if (mode_ == LOAD_FOLDER) {
+                f_.mf_flags |= MF_LOAD_ERRORS;
+                return mail_failure(MailCode::not_folder, 0, MSG_ERROR, CATMSG(24008),
+                                    path_.c_str());
             } else {
-                if (mode_ == LOAD_REPLACE)
-                    error_message(MSG_WARNING, CATMSG(24007));
-                else if (mode_ == LOAD_FOLDER) {
-                    f_.mf_flags |= MF_LOAD_ERRORS;
-                    error_message(MSG_ERROR, CATMSG(24008), path.c_str());
-                } else
-                    error_message(MSG_WARNING, CATMSG(24009), path.c_str());
-                return -1;
+                return mail_failure(MailCode::not_folder, 0, MSG_WARNING, CATMSG(24009),
+                                    path_.c_str());
             }
         }
         kind_ = f_.mf_type;
     }
     if (kind_ != FK_STANDARD && kind_ != FK_DELIMITED && kind_ != FK_HEADERS_FIRST)
         kind_ = FK_STANDARD;
+    return std::nullopt;
+}
+
+// Where the load begins: after what was loaded before, which the file must
+// still reach; mode 0 sets the message it replaces aside.
+MailResult Loader::place_start() {
     if (start_ > end_) {
         f_.mf_flags |= MF_LOAD_ERRORS;
-        error_message(MSG_ERROR, CATMSG(24035), path.c_str());
-        return -1;
+        return mail_failure(MailCode::changed, 0, MSG_ERROR, CATMSG(24035), path_.c_str());
     }
     if (mode_ == LOAD_REPLACE) {
-        if (index_ < 0 || index_ >= f_.mf_group.msg_cnt) return -1;
+        assert(index_ >= 0 && index_ < f_.mf_group.msg_cnt);
         aside_ = std::move(f_.mf_msgs[static_cast<size_t>(index_)]);
     }
-    if (!map_.map(fd, end_)) {
-        error_message(MSG_ERROR, CATMSG(24004), path.c_str(), strerror(errno));
-        return -1;
-    }
+    return {};
+}
+
+MailResult Loader::map_source() {
+    if (!map_.map(src_fd_, end_)) return cannot_open(errno);
     data_ = map_.bytes();
     pos_ = start_;
-    if (!readonly()) {
-        if (!open_copy()) {
-            if (copy_fd_ >= 0) close(copy_fd_);
-            if (aside_) f_.mf_msgs[static_cast<size_t>(index_)] = std::move(*aside_);
-            return -1;
-        }
-        struct stat cst {};
-        (void)fstat(copy_fd_, &cst);
-        copy_.emplace(copy_fd_, cst.st_size, fd, data_, start_);
-    }
+    return {};
+}
 
+// A writable folder's records point into its temporary copy, which the
+// load appends to.
+MailResult Loader::prepare_copy() {
+    if (readonly()) return {};
+    if (MailResult opened = open_copy(); !opened.ok()) {
+        if (copy_fd_ >= 0) close(copy_fd_);
+        copy_fd_ = -1;
+        if (aside_) f_.mf_msgs[static_cast<size_t>(index_)] = std::move(*aside_);
+        aside_.reset();
+        return opened;
+    }
+    struct stat cst {};
+    (void)fstat(copy_fd_, &cst);
+    copy_.emplace(copy_fd_, cst.st_size, src_fd_, data_, start_);
+    return {};
+}
+
+void Loader::start_meter() {
     uint32_t start_flags = TASK_START | TASK_TEXT;
     if (mode_ != LOAD_FOLDER || start_ != 0) start_flags |= TASK_QUIET;
     if (end_ > 0) start_flags |= TASK_SHOW_A;
-    meter_text_ = static_format(CATMSG(24012), path.c_str());
+    meter_text_ = static_format(CATMSG(24012), path_.c_str());
     const int64_t job = std::min<int64_t>((end_ - start_) / 30000, 1 << 30);
     task_ = std::make_unique<TaskScope>(start_flags, meter_text_.c_str(), static_cast<int>(job));
     last_meter_ = std::chrono::steady_clock::now();
-    EngineState& engine = ov_engine();
-    const uint32_t warning = engine.engine_flags & EF_WARNING;
+    warning_ = ov_engine().engine_flags & EF_WARNING;
+}
 
+// The separate index of a full load, and how the first message begins
+// where the file itself has no separator for it.
+void Loader::begin_load() {
     if (mode_ == LOAD_FOLDER && start_ == 0 && f_.mf_group.msg_cnt == 0) {
         if (std::optional<FolderIndex> ix = read_index_file(f_)) use_index(std::move(*ix), 0);
     }
-    // How the load begins.
     if ((mode_ == LOAD_REPLACE || mode_ == LOAD_DIR_FILE) && kind_ == FK_DELIMITED) {
         delim_open_ = true;
         begin_message(out_of(pos_), std::string(), 0);
@@ -788,7 +857,11 @@ int Loader::run(const std::string& path) {
         sep_src_ = pos_;
         begin_message(out_of(pos_), std::string(), 0);
     }
+}
 
+// The pass over the file: body lines, separators, and text that stands
+// where a message should begin.
+void Loader::read_messages() {
     int64_t released = start_;
     int count_since_meter = 0;
     while (pos_ < end_ && !stop_) {
@@ -843,10 +916,15 @@ int Loader::run(const std::string& path) {
         }
         leading_text(line);
     }
+}
 
+// The rest of what was read goes to the copy and the last message is
+// closed.  Returns how far the folder file was read.
+int64_t Loader::finish_reading() {
     const int64_t read_to = pos_ < end_ ? pos_ : end_;
     if (copy_ && !copy_->error() && !copy_->copy_to(read_to)) write_failed();
-    engine.engine_flags = (engine.engine_flags & ~EF_WARNING) | warning;
+    EngineState& engine = ov_engine();
+    engine.engine_flags = (engine.engine_flags & ~EF_WARNING) | warning_;
     if (mode_ == LOAD_REPLACE && kind_ == FK_DELIMITED && errors_ == 0 && copy_) {
         if (!copy_->insert(msg_separator))
             write_failed();
@@ -858,9 +936,15 @@ int Loader::run(const std::string& path) {
     if (task_) {
         const std::string done =
             loaded == 1 ? static_format("%s", CATMSG(24022)) : static_format(CATMSG(24023), loaded);
-        (void)task_->update(TASK_UPDATE | TASK_TEXT, done.c_str(), warning ? -1 : 100);
+        (void)task_->update(TASK_UPDATE | TASK_TEXT, done.c_str(), warning_ ? -1 : 100);
     }
-    if (warning) {
+    return read_to;
+}
+
+// The folder's flags, the replaced message and the spare record after the
+// pass; a full load also takes the file's stamp, as it was under the lock.
+void Loader::settle_records(int64_t read_to) {
+    if (warning_) {
         print("%s", CATMSG(24025));
         f_.mf_flags |= MF_READONLY | MF_LOAD_ERRORS;
         errors_ = 0;
@@ -870,7 +954,8 @@ int Loader::run(const std::string& path) {
     if (mode_ == LOAD_REPLACE && aside_ && (errors_ > 0 || started_ == 0)) {
         // The message keeps what it was.
         f_.mf_msgs[static_cast<size_t>(index_)] = std::move(*aside_);
-        if (started_ == 0) error_message(MSG_WARNING, CATMSG(24007));
+        if (started_ == 0)
+            result_.add(mail_failure(MailCode::not_folder, 0, MSG_WARNING, "%s", CATMSG(24007)));
         errors_ = std::max(errors_, 1);
     }
     if (mode_ != LOAD_REPLACE) {
@@ -882,38 +967,63 @@ int Loader::run(const std::string& path) {
         if (mode_ == LOAD_FOLDER) {
             spare.m_offset = read_to;
             f_.mf_csize = read_to;
-            f_.mf_stamp.size = st.st_size;
-            f_.mf_stamp.mtime = st.st_mtim;
-            f_.mf_stamp.dev = st.st_dev;
-            f_.mf_stamp.ino = st.st_ino;
+            f_.mf_stamp.size = src_st_.st_size;
+            f_.mf_stamp.mtime = src_st_.st_mtim;
+            f_.mf_stamp.ctime = src_st_.st_ctim;
+            f_.mf_stamp.dev = src_st_.st_dev;
+            f_.mf_stamp.ino = src_st_.st_ino;
         }
     }
-    int result = errors_ > 0 ? 0 : 1;
+}
+
+// What the pass makes of the texts gathered: a load with errors is partial
+// (the messages read before them stay); one whose errors were warnings
+// allowed for, or that had none, is a success that still shows them.
+void Loader::end_result() {
+    if (errors_ == 0) {
+        result_.as_warning();
+    } else if (result_.ok()) {
+        result_.add(MailResult(MailCode::partial));
+    } else {
+        result_.recode(MailCode::partial);
+    }
+}
+
+// The folder reads from its copy from now on (a read-only folder from its
+// file).  A copy that cannot be handed over fails the whole load.
+void Loader::hand_over_copy() {
+    auto lost = [&](MailResult failure) {
+        const MailCode code = failure.code();
+        result_.add(std::move(failure));
+        result_.recode(code);
+    };
     if (copy_fd_ >= 0 && copy_vanished_at(copy_fd_, f_.mf_tmpname)) {
         // Removed while it was written: put back what was written.
-        error_message(MSG_ERROR, CATMSG(24030), f_.mf_tmpname.c_str());
+        result_.add(
+            mail_failure(MailCode::missing, 0, MSG_ERROR, CATMSG(24030), f_.mf_tmpname.c_str())
+                .as_warning());
         if (f_.mf_fd >= 0) close(f_.mf_fd);
         f_.mf_fd = copy_fd_;
         copy_fd_ = -1;
-        if (recover_tmpfile(f_) != 0) result = -1;
+        MailResult made = recover_tmpfile(f_);
+        if (made.ok())
+            result_.add(std::move(made));
+        else
+            lost(std::move(made));
     }
     if (copy_fd_ >= 0) {
-        if (close(copy_fd_) != 0) {
-            error_message(MSG_SYS_ERROR, CATMSG(24031), f_.mf_tmpname.c_str());
-            result = -1;
-        }
+        if (close(copy_fd_) != 0)
+            lost(mail_failure(MailCode::system, errno, MSG_SYS_ERROR, CATMSG(24031),
+                              f_.mf_tmpname.c_str()));
         copy_fd_ = -1;
         if (f_.mf_fd >= 0) close(f_.mf_fd);
         f_.mf_fd = open(f_.mf_tmpname.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (f_.mf_fd < 0) {
-            error_message(MSG_SYS_ERROR, CATMSG(24032), f_.mf_tmpname.c_str());
-            result = -1;
-        }
+        if (f_.mf_fd < 0)
+            lost(mail_failure(MailCode::system, errno, MSG_SYS_ERROR, CATMSG(24032),
+                              f_.mf_tmpname.c_str()));
     } else if (readonly() && mode_ == LOAD_FOLDER) {
-        if (f_.mf_fd < 0) f_.mf_fd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (f_.mf_fd < 0) f_.mf_fd = fcntl(src_fd_, F_DUPFD_CLOEXEC, 0);
     }
-    task_.reset();
-    return result;
 }
 
 // A load cut short by an exception (no memory left) leaves the folder as
@@ -922,6 +1032,7 @@ int Loader::run(const std::string& path) {
 Loader::~Loader() {
     if (std::uncaught_exceptions() <= unwinding_) {
         if (copy_fd_ >= 0) close(copy_fd_);
+        if (own_src_fd_) close(src_fd_);
         return;
     }
     if (aside_) f_.mf_msgs[static_cast<size_t>(index_)] = std::move(*aside_);
@@ -940,15 +1051,20 @@ Loader::~Loader() {
     } else if (f_.mf_fd < 0 && !path_.empty()) {
         f_.mf_fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
     }
+    if (own_src_fd_) close(src_fd_);
 }
 
 }  // namespace
 
-int recover_tmpfile(msg_folder& folder) {
+MailResult recover_tmpfile(msg_folder& folder) {
+    MailResult result;
+    result.note("%s", CATMSG(24002));
     struct stat st {};
-    if (folder.mf_fd < 0 || fstat(folder.mf_fd, &st) != 0) return -1;
+    if (folder.mf_fd < 0 || fstat(folder.mf_fd, &st) != 0) {
+        folder.mf_flags |= MF_READONLY | MF_LOAD_ERRORS;
+        return result.add(MailResult(MailCode::system).note("%s", CATMSG(24003)));
+    }
     const int64_t length = st.st_size;
-    print("%s", CATMSG(24002));
     // The name is ours (the private directory); a file put there in the
     // meantime is not written into.
     (void)unlink(folder.mf_tmpname.c_str());
@@ -976,16 +1092,17 @@ int recover_tmpfile(msg_folder& folder) {
     if (out >= 0 && close(out) != 0) ok = false;
     struct stat made {};
     if (!ok || stat(folder.mf_tmpname.c_str(), &made) != 0 || made.st_size < length) {
-        print("%s", CATMSG(24003));
         (void)unlink(folder.mf_tmpname.c_str());
         folder.mf_flags |= MF_READONLY | MF_LOAD_ERRORS;
-        return -1;
+        return result.add(MailResult(MailCode::system).note("%s", CATMSG(24003)));
     }
     const int reopened = open(folder.mf_tmpname.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (reopened < 0) return -1;
+    if (reopened < 0)
+        return result.add(mail_failure(MailCode::system, errno, MSG_SYS_ERROR, CATMSG(24032),
+                                       folder.mf_tmpname.c_str()));
     close(folder.mf_fd);
     folder.mf_fd = reopened;
-    return 0;
+    return result;
 }
 
 std::string synth_header(uint32_t kind, int index) {
@@ -1005,20 +1122,22 @@ std::string synth_header(uint32_t kind, int index) {
     return block;
 }
 
-int load_folder(msg_folder& folder, const std::string& path, int mode, int index,
-                msg_group* group) {
+MailResult load_folder(msg_folder& folder, const std::string& path, int mode, int index,
+                       msg_group* group) {
     if ((mode == LOAD_FOLDER || mode == LOAD_APPEND) && is_dir_kind(folder.mf_type))
         return load_dir_folder(folder, path, mode, group);
     if (folder.mf_msgs.empty()) folder.mf_msgs.resize(1);
+    MailResult result;
     try {
-        Loader loader(folder, mode, index, group);
-        return loader.run(path);
+        Loader loader(folder, mode, index, group, result);
+        loader.run(path);
     } catch (const std::bad_alloc&) {
-        error_message(MSG_ERROR, CATMSG(24042), path.c_str());
-        return 0;
+        result.add(mail_failure(MailCode::partial, ENOMEM, MSG_ERROR, CATMSG(24042), path.c_str()));
+        result.recode(MailCode::partial);
     }
+    return result;
 }
 
-int load_folder(const std::string& path, int mode, int index, msg_group* group) {
+MailResult load_folder(const std::string& path, int mode, int index, msg_group* group) {
     return load_folder(current_folder(), path, mode, index, group);
 }

@@ -22,6 +22,7 @@
 #include <string>
 
 #include "msgs/folder/folder_rec.h"
+#include "msgs/mime/mail_result.h"
 
 // What a load does (its second argument).
 enum LoadMode : int {
@@ -32,28 +33,44 @@ enum LoadMode : int {
 };
 
 // Loads `path` into `folder` as `mode` says; `group`, when given, receives
-// every message loaded.  Returns 1 when loaded, 0 when loaded with errors
-// (the messages read before them stay), -1 when the file could not be
-// loaded at all (reported).
-int load_folder(msg_folder& folder, const std::string& path, int mode, int index, msg_group* group);
+// every message loaded.  Nothing is shown here; the result
+// (msgs/mime/mail_result.h) is one of:
+//  - a success: every message of the file loaded (an empty file of a mode
+//    other than 0 has none).  It may carry warnings the load went past
+//    (its temporary copy made again after it was removed);
+//  - a failure of code partial: loaded with errors, the messages read
+//    before them stay (a write to the temporary copy failed, the user
+//    stopped the load, memory ran out: the folder is then read-only);
+//  - any other failure: the file could not be loaded at all (not there,
+//    locked by another program, of another kind, shorter than what was
+//    loaded from it, no temporary copy), and the folder is as it was.
+// Mode 0 must name a message the folder has.
+[[nodiscard]] MailResult load_folder(msg_folder& folder, const std::string& path, int mode,
+                                     int index, msg_group* group);
 
 // load_folder into the current folder.
-int load_folder(const std::string& path, int mode, int index, msg_group* group);
+[[nodiscard]] MailResult load_folder(const std::string& path, int mode, int index,
+                                     msg_group* group);
 
 // Loads the message files of the directory folder `dir` whose numbers are
 // above those loaded before (mf_csize), in the order of their numbers:
 // names of one digit 1 to 9, or beginning with 1 to 9 and ending in a
 // digit.  Each is one message, read as if it began with a separator line
-// of the login name and the current date.  Returns 1 when there were files
-// and all loaded, 0 otherwise, -1 for mode 0.
-int load_dir_folder(msg_folder& folder, const std::string& dir, int mode, msg_group* group);
+// of the login name and the current date.  A success when every new file
+// loaded (a directory without new files has nothing to load); a failure of
+// code partial, with the texts of the files that failed, when some did not.
+// A directory in maildir layout (subdirectories cur, new and tmp) is not
+// read: a failure of code not_folder that says so.  `mode` is 1 or 2.
+[[nodiscard]] MailResult load_dir_folder(msg_folder& folder, const std::string& dir, int mode,
+                                         msg_group* group);
 
 // Puts back the temporary copy of `folder` when its file was removed while
 // the folder had it open: the open copy's bytes are written to a new file of
-// the same name, which is then the one read from.  0, or -1 when that could
-// not be done (reported; the folder is then read-only, so that what it holds
-// is never written back over the folder file).
-int recover_tmpfile(msg_folder& folder);
+// the same name, which is then the one read from.  The result carries the
+// note that this is done; a failure when it could not be (the folder is
+// then read-only, so that what it holds is never written back over the
+// folder file).
+[[nodiscard]] MailResult recover_tmpfile(msg_folder& folder);
 
 // The made-up header block of text found where a message should begin
 // (message number index + 1): a separator ("From " login and the date in a

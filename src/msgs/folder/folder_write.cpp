@@ -4,10 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -22,6 +22,7 @@
 #include "msgs/folder/folder_state.h"
 #include "msgs/folder/mail_check.h"
 #include "msgs/folder/mbox_lock.h"
+#include "msgs/mime/mail_result.h"
 #include "shell/engine_state.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
@@ -33,8 +34,6 @@ namespace {
 // How often a file that keeps changing under us is read again before the
 // update gives up.
 constexpr int max_rounds = 5;
-// update_folder's own marker: the file changed under the lock; start over.
-constexpr int retry_update = 100;
 
 bool var_set(const char* name) { return get_var(name) != nullptr; }
 
@@ -45,10 +44,10 @@ int64_t read_to(const msg_folder& f) {
 }
 
 // Where the rest of the folder is, told after a failed write.
-void tell_where_messages_are(const msg_folder& f, bool is_spool) {
-    if (!stdin_is_terminal()) return;
-    if (!f.mf_tmpname.empty()) print(CATMSG(24158), f.mf_tmpname.c_str());
-    print(CATMSG(24159), is_spool ? CATMSG(24160) : CATMSG(24161));
+MailResult& tell_where_messages_are(MailResult& failure, const msg_folder& f, bool is_spool) {
+    if (!stdin_is_terminal()) return failure;
+    if (!f.mf_tmpname.empty()) failure.note(CATMSG(24158), f.mf_tmpname.c_str());
+    return failure.note(CATMSG(24159), is_spool ? CATMSG(24160) : CATMSG(24161));
 }
 
 bool fsync_dir(const std::string& dir) {
@@ -112,6 +111,7 @@ bool set_times(int fd, struct timespec& when) {
 void take_stamp(msg_folder& f, const struct stat& st) {
     f.mf_stamp.size = st.st_size;
     f.mf_stamp.mtime = st.st_mtim;
+    f.mf_stamp.ctime = st.st_ctim;
     f.mf_stamp.dev = st.st_dev;
     f.mf_stamp.ino = st.st_ino;
 }
@@ -176,8 +176,8 @@ bool open_target(Target& t, const std::string& real, const struct stat& old) {
 }
 
 // The mbox file read messages of the system mailbox move to; nothing when
-// none can be had (reported).
-std::optional<std::string> mbox_path() {
+// none can be had (said in `said`).
+std::optional<std::string> mbox_path(MailResult& said) {
     ExpandedPath p = expand_path("&", IfMissing::accept);
     if (p.kind == PathKind::error && p.error == ENOENT) {
         // The directory of the mbox file is missing: make it.
@@ -187,11 +187,15 @@ std::optional<std::string> mbox_path() {
         }
     }
     if (p.kind == PathKind::directory) {
-        error_message(MSG_WARNING, CATMSG(26641), p.text.c_str());
+        said.add(
+            std::move(mail_failure(MailCode::refused, 0, MSG_WARNING, CATMSG(26641), p.text.c_str())
+                          .as_warning()));
         return std::nullopt;
     }
     if (p.kind == PathKind::error) {
-        error_message(MSG_WARNING, CATMSG(24179), p.text.c_str());
+        said.add(
+            std::move(mail_failure(MailCode::missing, 0, MSG_WARNING, CATMSG(24179), p.text.c_str())
+                          .as_warning()));
         return std::nullopt;
     }
     return p.text;
@@ -199,27 +203,45 @@ std::optional<std::string> mbox_path() {
 
 // New mail first: a changed file is loaded before anything is written,
 // and the user may be asked whether to go on.  A result to return, or
-// nothing to go on writing.
-std::optional<int> settle_new_mail(msg_folder& f, const char* text, bool leaving) {
+// nothing to go on writing; what the load met is added to `said` (and shown
+// before a question that follows it).
+std::optional<MailValue<FolderUpdate>> settle_new_mail(msg_folder& f, const char* text,
+                                                       bool leaving, MailResult& said) {
     const bool errors = (f.mf_flags & MF_LOAD_ERRORS) != 0;
-    const bool changed = errors ? (f.mf_flags & MF_NEEDS_UPDATE) != 0 : folder_has_changed(f.mf_name, false) != 0;
+    bool changed = false;
+    if (errors) {
+        changed = (f.mf_flags & MF_NEEDS_UPDATE) != 0;
+    } else {
+        MailValue<bool> judged = folder_has_changed(f.mf_name, false);
+        changed = judged.ok() && judged.value();
+        said.add(std::move(judged.result().as_warning()));
+    }
     if (!changed) return std::nullopt;
-    if (!errors && !(((f.mf_flags & MF_NEEDS_UPDATE) || text) && load_new_mail(true))) return std::nullopt;
+    if (!errors) {
+        if (!(f.mf_flags & MF_NEEDS_UPDATE) && !text) return std::nullopt;
+        MailValue<bool> loaded = load_new_mail(true);
+        const bool go_on = loaded.value();
+        said.add(loaded.take_result());
+        if (!go_on) return std::nullopt;
+    }
     if (!text || !stdin_is_terminal()) return std::nullopt;
+    mail_show(said);
     if (!(f.mf_flags & MF_LOAD_ERRORS) && !report_new_mail()) return std::nullopt;
     if (f.mf_flags & MF_LOAD_ERRORS) {
         const int answer = ask_confirm(leaving ? 4 : 6, CATMSG(24168), abbrev_path(f.mf_name).c_str());
-        if (answer == 2) return leaving ? 1 : 0;
-        if (answer != 1) return 0;
+        if (answer == 2 && leaving) return FolderUpdate::written;
+        if (answer != 1) return MailResult(MailCode::cancelled);
     } else {
         const int answer = ask_confirm(6, CATMSG(24169), folder_display_name(f.mf_name).c_str(), text);
-        if (answer != 1) return 0;
+        if (answer != 1) return MailResult(MailCode::cancelled);
     }
     f.mf_flags &= ~MF_LOAD_ERRORS;
     return std::nullopt;
 }
 
-int rewrite_folder(msg_folder& f, const char* text, bool leaving);
+// Nothing when the file changed under the lock and the update starts over.
+std::optional<MailValue<FolderUpdate>> rewrite_folder(msg_folder& f, const char* text,
+                                                      bool leaving);
 
 // Whether copy_msg would write the message as the bytes it is: unchanged,
 // its status stored, no parts to stub out.
@@ -265,20 +287,21 @@ bool copy_run(int src, int64_t from, int64_t to, FILE* out) {
 
 }  // namespace
 
-int write_messages(FILE* out, FILE* mbox, uint32_t flags, bool is_spool, WritePass& pass) {
+MailResult write_messages(FILE* out, FILE* mbox, uint32_t flags, bool is_spool, WritePass& pass) {
     msg_folder& f = current_folder();
     const bool keep_saved = var_set("keepsave") || (!is_spool && !var_set("deletesave"));
+    auto folder_failed = [&](int err) {
+        return mail_failure(err == ENOSPC ? MailCode::no_space : MailCode::system, err,
+                            MSG_SYS_ERROR, CATMSG(24157), is_spool ? "spool" : "folder");
+    };
     // Runs of messages that go as they are, copied in one piece.
     int64_t run_from = 0;
     int64_t run_to = 0;
-    auto flush_run = [&] {
+    auto flush_run = [&]() -> MailResult {
         const bool ok = copy_run(f.mf_fd, run_from, run_to, out);
         run_from = run_to = 0;
-        if (!ok) {
-            error_message(MSG_SYS_ERROR, CATMSG(24157), is_spool ? "spool" : "folder");
-            tell_where_messages_are(f, is_spool);
-        }
-        return ok;
+        if (!ok) return folder_failed(errno);
+        return {};
     };
     for (int i = 0; i < f.mf_group.msg_cnt; ++i) {
         msg_rec& m = f.mf_msgs[static_cast<size_t>(i)];
@@ -289,7 +312,9 @@ int write_messages(FILE* out, FILE* mbox, uint32_t flags, bool is_spool, WritePa
             ++pass.kept;
             continue;
         }
-        if (run_to > run_from && !flush_run()) return 1;
+        if (run_to > run_from) {
+            if (MailResult flushed = flush_run(); !flushed.ok()) return flushed;
+        }
         if (as_is && (!mbox || !(m.m_flags & UPDATE))) {
             if (i == f.mf_group.mg_current) pass.current = pass.kept;
             run_from = m.m_offset;
@@ -304,24 +329,26 @@ int write_messages(FILE* out, FILE* mbox, uint32_t flags, bool is_spool, WritePa
             continue;
         }
         if (!(m.m_flags & UPDATE) || !mbox || (m.m_flags & (UNREAD | PRESERVED))) {
-            if (copy_msg(i, out, flags) < 0 || std::ferror(out)) {
-                error_message(MSG_SYS_ERROR, CATMSG(24157), is_spool ? "spool" : "folder");
-                tell_where_messages_are(f, is_spool);
-                return 1;
-            }
+            MailValue<int64_t> copied = copy_msg(i, out, flags);
+            if (!copied.ok() || std::ferror(out))
+                return folder_failed(copied.ok() ? errno : copied.result().error_number());
             ++pass.kept;
             continue;
         }
-        if (copy_msg(i, mbox, (flags & ~COPY_KEEP_NEW) | COPY_TO_MAILBOX) < 0 || std::ferror(mbox)) {
-            error_message(MSG_SYS_ERROR, "%s", CATMSG(24163));
-            if (stdin_is_terminal() && !f.mf_tmpname.empty()) print(CATMSG(24164), f.mf_tmpname.c_str());
-            return 1;
+        MailValue<int64_t> moved = copy_msg(i, mbox, (flags & ~COPY_KEEP_NEW) | COPY_TO_MAILBOX);
+        if (!moved.ok() || std::ferror(mbox)) {
+            const int err = moved.ok() ? errno : moved.result().error_number();
+            MailResult failure = mail_failure(err == ENOSPC ? MailCode::no_space : MailCode::system,
+                                              err, MSG_SYS_ERROR, "%s", CATMSG(24163));
+            if (stdin_is_terminal() && !f.mf_tmpname.empty())
+                failure.note(CATMSG(24164), f.mf_tmpname.c_str());
+            return failure;
         }
         ++pass.moved;
         pass.moved_msgs.push_back(i);
     }
-    if (run_to > run_from && !flush_run()) return 1;
-    return 0;
+    if (run_to > run_from) return flush_run();
+    return {};
 }
 
 int check_update_space(const std::string& path, const std::string* mbox_path, bool is_spool) {
@@ -341,64 +368,89 @@ int check_update_space(const std::string& path, const std::string* mbox_path, bo
     return 0;
 }
 
-int touch_folder() {
+MailResult touch_folder() {
     msg_folder& f = current_folder();
     const int fd = open(f.mf_name.c_str(), O_WRONLY | O_CLOEXEC);
     struct timespec when {};
     if (fd < 0 || !set_times(fd, when)) {
         const int e = errno;
         if (fd >= 0) close(fd);
-        if (e == EACCES || e == EPERM) return 0;
-        errno = e;
-        error_message(MSG_SYS_ERROR, "utime");
-        return -1;
+        if (e == EACCES || e == EPERM) return {};
+        return mail_failure(MailCode::system, e, MSG_SYS_ERROR, "utime");
     }
     struct stat st {};
     if (fstat(fd, &st) == 0) take_stamp(f, st);
     close(fd);
-    return 0;
+    return {};
 }
 
-int update_folder(const char* text, bool leaving) {
-    msg_folder& f = current_folder();
-    if (!(f.mf_flags & MF_IN_USE) || f.mf_name.empty()) return UPDATE_WRITTEN;
-    const int when_refused = leaving ? UPDATE_WRITTEN : UPDATE_FAILED;
+namespace {
+
+// The rounds of update_folder; what it meets on the way that does not end
+// it is added to `said`.
+MailValue<FolderUpdate> update_rounds(msg_folder& f, const char* text, bool leaving,
+                                      MailResult& said) {
     for (int round = 0; round < max_rounds; ++round) {
-        if (std::optional<int> r = settle_new_mail(f, text, leaving)) return *r;
-        if (f.mf_flags & MF_LOAD_ERRORS) return UPDATE_WRITTEN;
+        if (std::optional<MailValue<FolderUpdate>> settled =
+                settle_new_mail(f, text, leaving, said))
+            return std::move(*settled);
+        if (f.mf_flags & MF_LOAD_ERRORS) {
+            // Not read to its end, and not confirmed: never written back.  A
+            // folder being left is left as it is.
+            if (leaving || (f.mf_flags & MF_READONLY)) return FolderUpdate::written;
+            if (said.reports().empty())
+                return mail_failure(MailCode::refused, 0, MSG_WARNING, CATMSG(24170),
+                                    abbrev_path(f.mf_name).c_str());
+            return MailResult(MailCode::refused);
+        }
         // A read-only folder keeps its statuses in its separate index.
         if ((f.mf_flags & MF_READONLY) && (f.mf_flags & MF_WRITE_INDEX) &&
             !(f.mf_flags & (MF_NO_INDEX | MF_PRESERVED_COPY)) && !is_dir_kind(f.mf_type)) {
             f.mf_flags &= ~(MF_WRITE_INDEX | MF_NEEDS_UPDATE);
-            return write_index(f) == 0 ? UPDATE_INDEX_ONLY : UPDATE_FAILED;
+            if (MailResult indexed = write_index(f); !indexed.ok()) return indexed;
+            return FolderUpdate::index_only;
         }
         if (!(f.mf_flags & MF_NEEDS_UPDATE)) {
             struct stat st {};
             if ((f.mf_flags & (MF_READONLY | MF_NEVER_UPDATE)) || stat(f.mf_name.c_str(), &st) == 0)
-                return UPDATE_WRITTEN;
+                return FolderUpdate::written;
         }
         if (f.mf_flags & (MF_READONLY | MF_KEEP_READONLY | MF_PRESERVED_COPY)) {
             f.mf_flags &= ~MF_NEEDS_UPDATE;
-            if (!text || !leaving) {
-                if (!text) return UPDATE_WRITTEN;
-                error_message(MSG_WARNING, CATMSG(24175), abbrev_path(f.mf_name).c_str());
-                return UPDATE_FAILED;
-            }
+            if (!text) return FolderUpdate::written;
+            if (!leaving)
+                return mail_failure(MailCode::refused, 0, MSG_WARNING, CATMSG(24175),
+                                    abbrev_path(f.mf_name).c_str());
             const int answer = ask_confirm(2, CATMSG(24173), abbrev_path(f.mf_name).c_str());
-            if (answer == 4) return UPDATE_FAILED;
-            return UPDATE_WRITTEN;
+            if (answer == 4) return MailResult(MailCode::cancelled);
+            return FolderUpdate::written;
         }
-        if (f.mf_group.msg_cnt == 0) return UPDATE_WRITTEN;
+        if (f.mf_group.msg_cnt == 0) return FolderUpdate::written;
         if (is_dir_kind(f.mf_type)) {
             // A directory folder is never rewritten as a mailbox file here.
-            if (text) error_message(MSG_WARNING, CATMSG(24165), abbrev_path(f.mf_name).c_str());
-            return when_refused;
+            MailResult refused = mail_failure(MailCode::refused, 0, MSG_WARNING, CATMSG(24165),
+                                              abbrev_path(f.mf_name).c_str());
+            if (!leaving) return refused;
+            if (text) said.add(std::move(refused.as_warning()));
+            return FolderUpdate::written;
         }
-        const int r = rewrite_folder(f, text, leaving);
-        if (r != retry_update) return r;
+        if (std::optional<MailValue<FolderUpdate>> written = rewrite_folder(f, text, leaving))
+            return std::move(*written);
     }
-    error_message(MSG_ERROR, CATMSG(24206), abbrev_path(f.mf_name).c_str());
-    return UPDATE_FAILED;
+    return mail_failure(MailCode::changed, 0, MSG_ERROR, CATMSG(24206),
+                        abbrev_path(f.mf_name).c_str());
+}
+
+}  // namespace
+
+MailValue<FolderUpdate> update_folder(const char* text, bool leaving) {
+    msg_folder& f = current_folder();
+    if (!(f.mf_flags & MF_IN_USE) || f.mf_name.empty()) return FolderUpdate::written;
+    MailResult said;
+    MailValue<FolderUpdate> written = update_rounds(f, text, leaving, said);
+    said.add(written.take_result());
+    if (!written.ok()) return said;
+    return {written.value(), std::move(said)};
 }
 
 namespace {
@@ -411,197 +463,322 @@ struct LockedFlag {
     LockedFlag& operator=(const LockedFlag&) = delete;
 };
 
-int rewrite_folder(msg_folder& f, const char* text, bool leaving) {
-    const bool is_spool = is_spool_folder(f);
-    const std::string& name = f.mf_name;
-    const int when_refused = leaving ? UPDATE_WRITTEN : UPDATE_FAILED;
+using FileCloser = std::unique_ptr<FILE, int (*)(FILE*)>;
 
-    std::optional<std::string> mbox;
-    if (is_spool && !var_set("hold")) mbox = mbox_path();
-    if (check_update_space(name, mbox ? &*mbox : nullptr, is_spool) < 0) {
-        errno = ENOSPC;
-        error_message(MSG_SYS_ERROR, CATMSG(24393), abbrev_path(name).c_str());
-        return UPDATE_FAILED;
-    }
+// One rewrite of a folder file: the steps in the order run takes them,
+// and what they share.
+class Rewrite {
+public:
+    Rewrite(msg_folder& f, const char* text, bool leaving)
+        : f_(f), text_(text), leaving_(leaving), is_spool_(is_spool_folder(f)), name_(f.mf_name) {}
 
-    // The folder file, locked, and compared once more with what was loaded.
-    bool created = false;
-    MboxLockResult got = mbox_lock_acquire(name, MboxLockKind::Write);
-    if (got.status == MboxLockStatus::Missing) {
-        got = mbox_lock_acquire(name, MboxLockKind::Append);
-        created = true;
-    }
-    if (got.status != MboxLockStatus::Locked) {
-        if (text && leaving && ask_confirm(6, CATMSG(24176), abbrev_path(name).c_str(), text) != 1)
-            return UPDATE_FAILED;
-        error_message(MSG_SYS_ERROR, CATMSG(24177), abbrev_path(name).c_str());
-        return when_refused;
-    }
-    MailboxLock& lock = *got.lock;
-    struct stat old {};
-    if (fstat(lock.fd(), &old) != 0) {
-        error_message(MSG_SYS_ERROR, CATMSG(24177), abbrev_path(name).c_str());
-        return when_refused;
-    }
-    if (created ? old.st_size != 0 : stamp_differs(f.mf_stamp, old)) return retry_update;
-    const int64_t known_end = created ? 0 : read_to(f);
-    const int64_t file_end = old.st_size;
+    // Nothing when the file changed under the lock (the update starts over);
+    // otherwise the update's result.
+    [[nodiscard]] std::optional<MailValue<FolderUpdate>> run();
 
-    char* resolved = realpath(name.c_str(), nullptr);
-    const std::string real = resolved ? resolved : name;
-    free(resolved);
-    Target target;
-    if (!open_target(target, real, old)) {
-        error_message(MSG_SYS_ERROR, CATMSG(24177), abbrev_path(name).c_str());
-        return when_refused;
-    }
-    FILE* out = fdopen(dup(target.fd), "w");
-    if (!out) {
-        error_message(MSG_SYS_ERROR, CATMSG(24177), abbrev_path(name).c_str());
-        return when_refused;
-    }
-    std::unique_ptr<FILE, int (*)(FILE*)> out_closer(out, std::fclose);
+private:
+    void choose_mbox();
+    [[nodiscard]] MailResult check_room() const;
+    [[nodiscard]] MailResult lock_folder();
+    [[nodiscard]] bool changed_under_lock() const;
+    [[nodiscard]] MailResult open_output();
+    void open_mbox();
+    [[nodiscard]] MailResult write_content();
+    [[nodiscard]] MailResult keep_mbox();
+    [[nodiscard]] MailResult put_in_place();
+    [[nodiscard]] MailResult replace_by_rename();
+    [[nodiscard]] MailResult rewrite_in_place();
+    [[nodiscard]] MailValue<FolderUpdate> take_effect();
 
-    std::optional<MailboxLock> mbox_lock;
-    FILE* mbox_fp = nullptr;
-    MboxUndo undo;  // after the stream is closed
-    std::unique_ptr<FILE, int (*)(FILE*)> mbox_closer(nullptr, std::fclose);
-    if (mbox) {
-        MboxLockResult m = mbox_lock_acquire(*mbox, MboxLockKind::Append);
-        struct stat mst {};
-        if (m.status == MboxLockStatus::Locked && fstat(m.lock->fd(), &mst) == 0 &&
-            (mbox_fp = fdopen(dup(m.lock->fd()), "a")) != nullptr) {
-            mbox_lock = std::move(m.lock);
-            mbox_closer.reset(mbox_fp);
-            undo.fd = mbox_lock->fd();
-            undo.size = mst.st_size;
-        } else {
-            error_message(MSG_SYS_ERROR, CATMSG(24180), mbox->c_str());
-            mbox.reset();
-        }
-    }
+    // A failure of the writing itself (24201, naming the folder).
+    [[nodiscard]] MailResult not_written(int err) const;
+    // The update fails with `failure` (after what was said before it).
+    [[nodiscard]] MailValue<FolderUpdate> failed(MailResult failure);
+    // A step that could not begin: the folder stays as it was, which a
+    // folder being left may do.
+    [[nodiscard]] MailValue<FolderUpdate> refused(MailResult failure);
+    [[nodiscard]] std::string shown_name() const { return abbrev_path(name_); }
 
-    LockedFlag locked(f);
+    msg_folder& f_;
+    const char* text_;
+    bool leaving_;
+    bool is_spool_;
+    const std::string& name_;
+    MailResult said_;  // what the rewrite went on past
+
+    std::optional<std::string> mbox_;
+    std::optional<MailboxLock> lock_;
+    bool created_ = false;
+    struct stat old_ {};
+    int64_t known_end_ = 0;
+    int64_t file_end_ = 0;
+    std::string real_;
+    Target target_;
+    FileCloser out_{nullptr, std::fclose};
+
+    std::optional<MailboxLock> mbox_lock_;
+    FILE* mbox_fp_ = nullptr;
+    MboxUndo undo_;  // after the stream is closed
+    FileCloser mbox_out_{nullptr, std::fclose};
+
+    WritePass pass_;
+    int64_t msgs_end_ = 0;
+    int64_t new_size_ = 0;
+    bool remove_file_ = false;
+};
+
+MailResult Rewrite::not_written(int err) const {
+    return mail_failure(err == ENOSPC ? MailCode::no_space : MailCode::system, err, MSG_SYS_ERROR,
+                        CATMSG(24201), shown_name().c_str(),
+                        is_spool_ ? CATMSG(24202) : CATMSG(24203));
+}
+
+MailValue<FolderUpdate> Rewrite::failed(MailResult failure) {
+    said_.add(std::move(failure));
+    return std::move(said_);
+}
+
+MailValue<FolderUpdate> Rewrite::refused(MailResult failure) {
+    if (!leaving_) return failed(std::move(failure));
+    said_.add(std::move(failure.as_warning()));
+    return {FolderUpdate::written, std::move(said_)};
+}
+
+std::optional<MailValue<FolderUpdate>> Rewrite::run() {
+    choose_mbox();
+    if (MailResult room = check_room(); !room.ok()) return failed(std::move(room));
+    if (MailResult locked = lock_folder(); !locked.ok()) {
+        if (locked.code() == MailCode::cancelled) return failed(std::move(locked));
+        return refused(std::move(locked));
+    }
+    if (changed_under_lock()) return std::nullopt;
+    if (MailResult opened = open_output(); !opened.ok()) return refused(std::move(opened));
+    open_mbox();
+
+    LockedFlag locked(f_);
     ov_engine().engine_flags &= ~EF_STOP;
-    print(CATMSG(24183), abbrev_path(name).c_str());
-
-    const uint32_t flags = COPY_UPDATE_STATUS | COPY_FAST | (leaving ? 0u : uint32_t{COPY_KEEP_NEW});
-    WritePass pass;
-    // A folder that keeps an index begins with it; the index promises the
-    // sizes the messages take after it, and a write that comes out other
-    // than promised is made again without the index.
-    const int64_t promised = wants_embedded_index(f, is_spool) ? write_embedded_index(out, flags) : -1;
-    const int64_t index_end = promised >= 0 ? static_cast<int64_t>(ftello(out)) : 0;
-    bool ok = write_messages(out, mbox_fp, flags, is_spool, pass) == 0;
-    if (ok && promised >= 0 && static_cast<int64_t>(ftello(out)) - index_end != promised) {
-        ok = std::fflush(out) == 0 && ftruncate(target.fd, 0) == 0 && fseeko(out, 0, SEEK_SET) == 0;
-        pass = WritePass{};
-        ok = ok && write_messages(out, mbox_fp, flags, is_spool, pass) == 0;
-    }
-    const int64_t msgs_end = ok ? static_cast<int64_t>(ftello(out)) : 0;
-    // What the folder holds beyond the messages it knows goes along as it is.
-    if (ok && known_end < file_end && !copy_range(lock.fd(), known_end, file_end, out)) {
-        error_message(MSG_SYS_ERROR, CATMSG(24201), abbrev_path(name).c_str(), CATMSG(24203));
-        ok = false;
-    }
-    if (ok && (std::fflush(out) != 0 || std::ferror(out))) {
-        error_message(MSG_SYS_ERROR, CATMSG(24201), abbrev_path(name).c_str(),
-                      is_spool ? CATMSG(24202) : CATMSG(24203));
-        ok = false;
-    }
-    const int64_t new_size = ok ? static_cast<int64_t>(ftello(out)) : 0;
-    out_closer.reset();
-    // The mbox holds the moved messages for good before the folder loses them.
-    if (ok && mbox_fp && (std::fflush(mbox_fp) != 0 || std::ferror(mbox_fp) || fsync(fileno(mbox_fp)) != 0)) {
-        error_message(MSG_SYS_ERROR, "%s", CATMSG(24186));
-        if (stdin_is_terminal() && !f.mf_tmpname.empty())
-            print(CATMSG(24187), f.mf_tmpname.c_str(), abbrev_path(name).c_str());
-        ok = false;
-    }
-
-    const bool remove_file = ok && new_size == 0 && !is_spool && !var_set("save_empty");
-    struct timespec when {};
-    if (ok && !remove_file) {
-        if (!target.in_place) {
-            if (!set_times(target.fd, when) || fsync(target.fd) != 0 ||
-                rename(target.path.c_str(), real.c_str()) != 0) {
-                error_message(MSG_SYS_ERROR, CATMSG(24201), abbrev_path(name).c_str(),
-                              is_spool ? CATMSG(24202) : CATMSG(24203));
-                ok = false;
-            } else {
-                target.path.clear();
-                (void)fsync_dir(path_dirname(real));
-            }
-        } else if (fsync(target.fd) != 0) {
-            error_message(MSG_SYS_ERROR, CATMSG(24201), abbrev_path(name).c_str(),
-                          is_spool ? CATMSG(24202) : CATMSG(24203));
-            ok = false;
-        } else {
-            // Room first, so that a full disk or a size limit stops the
-            // rewrite before a byte of the folder is touched.
-            int err = 0;
-            if (new_size > file_end) {
-                err = posix_fallocate(lock.fd(), 0, new_size);
-                if (err != 0 && err != EOPNOTSUPP && err != EINVAL) {
-                    (void)ftruncate(lock.fd(), file_end);
-                } else {
-                    err = 0;
-                }
-            }
-            if (err != 0) {
-                errno = err;
-                error_message(MSG_SYS_ERROR, CATMSG(24201), abbrev_path(name).c_str(),
-                              is_spool ? CATMSG(24202) : CATMSG(24203));
-                ok = false;
-            } else if (!copy_over(target.fd, lock.fd(), new_size) || ftruncate(lock.fd(), new_size) != 0 ||
-                       !set_times(lock.fd(), when) || fsync(lock.fd()) != 0) {
-                // Nothing is cut off after a failed write: the folder keeps
-                // its length, and the new content stays where it is.
-                error_message(MSG_SYS_ERROR, CATMSG(24201), abbrev_path(name).c_str(),
-                              is_spool ? CATMSG(24202) : CATMSG(24203));
-                print(CATMSG(24204), target.path.c_str());
-                target.path.clear();
-                ok = false;
-            }
-        }
-    }
-    if (!ok) {
+    print(CATMSG(24183), shown_name().c_str());
+    MailResult written = write_content();
+    if (written.ok()) written = keep_mbox();
+    if (written.ok()) written = put_in_place();
+    if (!written.ok()) {
         // The buffered rest of the mbox stream must not reach the file
         // after it is cut back.
-        mbox_closer.reset();
-        tell_where_messages_are(f, is_spool);
-        return UPDATE_FAILED;
+        mbox_out_.reset();
+        return failed(std::move(tell_where_messages_are(written, f_, is_spool_)));
     }
-    undo.fd = -1;
+    return take_effect();
+}
 
-    for (int i : pass.moved_msgs) f.mf_msgs[static_cast<size_t>(i)].m_flags |= DELETED;
-    f.mf_flags &= ~MF_NEEDS_UPDATE;
-    int result = UPDATE_WRITTEN;
-    print(": ");
-    if (remove_file) {
-        if (unlink(real.c_str()) == 0) {
-            print("%s", CATMSG(24197));
-            result = UPDATE_REMOVED;
+void Rewrite::choose_mbox() {
+    if (is_spool_ && !var_set("hold")) mbox_ = mbox_path(said_);
+}
+
+MailResult Rewrite::check_room() const {
+    if (check_update_space(name_, mbox_ ? &*mbox_ : nullptr, is_spool_) == 0) return {};
+    return mail_failure(MailCode::no_space, ENOSPC, MSG_SYS_ERROR, CATMSG(24393),
+                        shown_name().c_str());
+}
+
+// The folder file, locked (made when it is missing).  A lock refused while
+// the folder is being left asks whether to leave it unwritten; the reason
+// is shown first.
+MailResult Rewrite::lock_folder() {
+    MailValue<MailboxLock> got = mbox_lock_acquire(name_, MboxLockKind::Write);
+    if (got.code() == MailCode::missing) {
+        got = mbox_lock_acquire(name_, MboxLockKind::Append);
+        created_ = true;
+    }
+    if (!got.ok()) {
+        MailResult failure = got.take_result();
+        if (text_ && leaving_) {
+            mail_show(failure);
+            if (ask_confirm(6, CATMSG(24176), shown_name().c_str(), text_) != 1)
+                return MailResult(MailCode::cancelled);
         }
-    } else if (pass.kept == 1) {
+        return failure;
+    }
+    lock_ = std::move(*got);
+    if (fstat(lock_->fd(), &old_) != 0)
+        return mail_failure(MailCode::system, errno, MSG_SYS_ERROR, CATMSG(24177),
+                            shown_name().c_str());
+    known_end_ = created_ ? 0 : read_to(f_);
+    file_end_ = old_.st_size;
+    return {};
+}
+
+// Compared once more with what was loaded, under the lock.
+bool Rewrite::changed_under_lock() const {
+    return created_ ? old_.st_size != 0 : stamp_differs(f_.mf_stamp, old_);
+}
+
+// The file the new folder is written to, and a stream on it.
+MailResult Rewrite::open_output() {
+    char* resolved = realpath(name_.c_str(), nullptr);
+    real_ = resolved ? resolved : name_;
+    free(resolved);
+    const int err = open_target(target_, real_, old_) ? 0 : errno;
+    if (err == 0) out_.reset(fdopen(dup(target_.fd), "w"));
+    if (err != 0 || !out_)
+        return mail_failure(MailCode::system, err ? err : errno, MSG_SYS_ERROR, CATMSG(24177),
+                            shown_name().c_str());
+    return {};
+}
+
+// The mbox file read messages move to, under its own lock.  Without it the
+// rewrite goes on and nothing moves.
+void Rewrite::open_mbox() {
+    if (!mbox_) return;
+    MailValue<MailboxLock> m = mbox_lock_acquire(*mbox_, MboxLockKind::Append);
+    if (!m.ok()) {
+        said_.add(std::move(m.result().as_warning().note(CATMSG(24181), mbox_->c_str())));
+        mbox_.reset();
+        return;
+    }
+    struct stat mst {};
+    if (fstat(m->fd(), &mst) == 0 && (mbox_fp_ = fdopen(dup(m->fd()), "a")) != nullptr) {
+        mbox_lock_ = std::move(*m);
+        mbox_out_.reset(mbox_fp_);
+        undo_.fd = mbox_lock_->fd();
+        undo_.size = mst.st_size;
+        return;
+    }
+    said_.add(std::move(
+        mail_failure(MailCode::system, errno, MSG_SYS_ERROR, CATMSG(24180), mbox_->c_str())
+            .as_warning()));
+    mbox_.reset();
+}
+
+// The new content, complete in the output file: the index when the folder
+// keeps one, the messages, and whatever the file holds beyond the messages
+// the folder knows.
+MailResult Rewrite::write_content() {
+    FILE* out = out_.get();
+    const uint32_t flags =
+        COPY_UPDATE_STATUS | COPY_FAST | (leaving_ ? 0u : uint32_t{COPY_KEEP_NEW});
+    // The index promises the sizes the messages take after it; a write that
+    // comes out other than promised is made again without the index.
+    const int64_t promised =
+        wants_embedded_index(f_, is_spool_) ? write_embedded_index(out, flags) : -1;
+    const int64_t index_end = promised >= 0 ? static_cast<int64_t>(ftello(out)) : 0;
+    if (MailResult w = write_messages(out, mbox_fp_, flags, is_spool_, pass_); !w.ok()) return w;
+    if (promised >= 0 && static_cast<int64_t>(ftello(out)) - index_end != promised) {
+        if (std::fflush(out) != 0 || ftruncate(target_.fd, 0) != 0 || fseeko(out, 0, SEEK_SET) != 0)
+            return not_written(errno);
+        pass_ = WritePass{};
+        if (MailResult w = write_messages(out, mbox_fp_, flags, is_spool_, pass_); !w.ok())
+            return w;
+    }
+    msgs_end_ = static_cast<int64_t>(ftello(out));
+    if (known_end_ < file_end_ && !copy_range(lock_->fd(), known_end_, file_end_, out))
+        return mail_failure(MailCode::system, errno, MSG_SYS_ERROR, CATMSG(24201),
+                            shown_name().c_str(), CATMSG(24203));
+    if (std::fflush(out) != 0 || std::ferror(out)) return not_written(errno);
+    new_size_ = static_cast<int64_t>(ftello(out));
+    out_.reset();
+    return {};
+}
+
+// The mbox holds the moved messages for good before the folder loses them.
+MailResult Rewrite::keep_mbox() {
+    if (!mbox_fp_) return {};
+    if (std::fflush(mbox_fp_) == 0 && !std::ferror(mbox_fp_) && fsync(fileno(mbox_fp_)) == 0)
+        return {};
+    MailResult failure = mail_failure(MailCode::system, errno, MSG_SYS_ERROR, "%s", CATMSG(24186));
+    if (stdin_is_terminal() && !f_.mf_tmpname.empty())
+        failure.note(CATMSG(24187), f_.mf_tmpname.c_str(), shown_name().c_str());
+    return failure;
+}
+
+// The new content takes the folder's place, unless nothing is left of a
+// folder that may go.
+MailResult Rewrite::put_in_place() {
+    remove_file_ = new_size_ == 0 && !is_spool_ && !var_set("save_empty");
+    if (remove_file_) return {};
+    return target_.in_place ? rewrite_in_place() : replace_by_rename();
+}
+
+MailResult Rewrite::replace_by_rename() {
+    struct timespec when {};
+    if (!set_times(target_.fd, when) || fsync(target_.fd) != 0 ||
+        rename(target_.path.c_str(), real_.c_str()) != 0)
+        return not_written(errno);
+    target_.path.clear();
+    (void)fsync_dir(path_dirname(real_));
+    return {};
+}
+
+// Where the directory takes no new file: the complete content, durable in
+// the private directory, is copied over the folder file, room first, so
+// that a full disk or a size limit stops the rewrite before a byte of the
+// folder is touched.
+MailResult Rewrite::rewrite_in_place() {
+    if (fsync(target_.fd) != 0) return not_written(errno);
+    const int fd = lock_->fd();
+    if (new_size_ > file_end_) {
+        const int err = posix_fallocate(fd, 0, new_size_);
+        if (err != 0 && err != EOPNOTSUPP && err != EINVAL) {
+            (void)ftruncate(fd, file_end_);
+            return not_written(err);
+        }
+    }
+    struct timespec when {};
+    if (!copy_over(target_.fd, fd, new_size_) || ftruncate(fd, new_size_) != 0 ||
+        !set_times(fd, when) || fsync(fd) != 0) {
+        // Nothing is cut off after a failed write: the folder keeps its
+        // length, and the new content stays where it is.
+        MailResult failure = not_written(errno);
+        failure.note(CATMSG(24204), target_.path.c_str());
+        target_.path.clear();
+        return failure;
+    }
+    return {};
+}
+
+// The folder's records after the write: moved messages are gone from it,
+// and it reads on after what was written.
+MailValue<FolderUpdate> Rewrite::take_effect() {
+    undo_.fd = -1;
+    for (int i : pass_.moved_msgs) f_.mf_msgs[static_cast<size_t>(i)].m_flags |= DELETED;
+    f_.mf_flags &= ~MF_NEEDS_UPDATE;
+    FolderUpdate result = FolderUpdate::written;
+    print(": ");
+    if (remove_file_) {
+        if (unlink(real_.c_str()) == 0) {
+            print("%s", CATMSG(24197));
+            result = FolderUpdate::removed;
+        }
+    } else if (pass_.kept == 1) {
         print("%s", CATMSG(24378));
-    } else if (pass.kept > 1) {
-        print(CATMSG(24195), pass.kept);
+    } else if (pass_.kept > 1) {
+        print(CATMSG(24195), pass_.kept);
     } else {
         print("%s", CATMSG(24198));
     }
-    if (pass.moved == 1) print(CATMSG(24199), pass.moved, mbox->c_str());
-    else if (pass.moved > 1) print(CATMSG(24200), pass.moved, mbox->c_str());
+    if (pass_.moved == 1)
+        print(CATMSG(24199), pass_.moved, mbox_->c_str());
+    else if (pass_.moved > 1)
+        print(CATMSG(24200), pass_.moved, mbox_->c_str());
 
-    msg_rec& spare = f.mf_msgs[static_cast<size_t>(f.mf_group.msg_cnt)];
-    spare.m_offset = msgs_end;
-    f.mf_csize = msgs_end;
+    msg_rec& spare = f_.mf_msgs[static_cast<size_t>(f_.mf_group.msg_cnt)];
+    spare.m_offset = msgs_end_;
+    f_.mf_csize = msgs_end_;
     struct stat now {};
-    if (result != UPDATE_REMOVED && stat(real.c_str(), &now) == 0) take_stamp(f, now);
-    else f.mf_stamp = FileStamp{};
-    note_loaded_end(f);
-    if (is_spool) mail_check_state().last_spool_size = result == UPDATE_REMOVED ? int64_t{0} : new_size;
-    return result;
+    if (result != FolderUpdate::removed && stat(real_.c_str(), &now) == 0)
+        take_stamp(f_, now);
+    else
+        f_.mf_stamp = FileStamp{};
+    note_loaded_end(f_);
+    if (is_spool_)
+        mail_check_state().last_spool_size =
+            result == FolderUpdate::removed ? int64_t{0} : new_size_;
+    return {result, std::move(said_)};
+}
+
+std::optional<MailValue<FolderUpdate>> rewrite_folder(msg_folder& f, const char* text,
+                                                      bool leaving) {
+    Rewrite rewrite(f, text, leaving);
+    return rewrite.run();
 }
 
 }  // namespace

@@ -37,25 +37,37 @@
 #include <string>
 #include <vector>
 
-// Results of update_folder.
-enum : int {
-    UPDATE_REMOVED = -1,   // written, and the file removed because nothing was left
-    UPDATE_FAILED = 0,     // failed or cancelled; the file is as it was
-    UPDATE_WRITTEN = 1,    // written, or nothing to write
-    UPDATE_INDEX_ONLY = 2, // only the index was written
+#include "msgs/mime/mail_result.h"
+
+// What update_folder did, when it did not fail.
+enum class FolderUpdate {
+    removed,     // written, and the file removed because nothing was left
+    written,     // written, or nothing to write, or (leaving) left unwritten
+    index_only,  // only the index was written
 };
 
 // Writes back the current folder.  `text` (null for none) names the action
 // in questions and allows them (they are asked only when standard input
 // is a terminal); `leaving` is set when the folder is being left or
-// closed.  Returns one of the results above; some refusals return
-// `leaving` (1 when leaving), so that a folder being left is left without
-// writing.  After a failure the folder stays open with its records as they
-// were (but for saved messages now marked DELETED), and can be written
-// again.  A folder that stays open afterwards reads on after the messages
+// closed.  Nothing is shown here but the progress and the counts: the
+// result carries every failure (msgs/mime/mail_result.h) and every warning
+// the write went past.  A refusal leaves a folder being left without
+// writing it (FolderUpdate::written, with the reason as a warning); a folder
+// that stays open gets the failure:
+//   refused    read-only (24175), a directory folder (24165), or not read
+//              to its end (the failure of the load that just failed, or
+//              24170)
+//   busy, ...  the lock's own (msgs/mbox_lock.h)
+//   cancelled  the user said no; nothing to show
+//   changed    the file kept changing while it was written (24206)
+//   no_space, system  the new folder could not be written (24201, 24393);
+//              where the user's messages are follows as notes
+// After a failure the folder stays open with its records as they were
+// (but for saved messages now marked DELETED), and can be written again.
+// A folder that stays open afterwards reads on after the messages
 // written: its records stay valid, deleted and moved messages stay as
 // DELETED records until the folder is read again.
-int update_folder(const char* text, bool leaving);
+[[nodiscard]] MailValue<FolderUpdate> update_folder(const char* text, bool leaving);
 
 // What write_messages did.
 struct WritePass {
@@ -66,12 +78,13 @@ struct WritePass {
 };
 
 // The message pass over the current folder: kept messages to `out`, moved
-// ones to `mbox` (null: nothing moves), with the copy flags `flags`.
-// Non-zero after a failed copy (reported, with where the temporary copy
-// is); `pass` then tells how far it went.  Marks dropped saved messages
+// ones to `mbox` (null: nothing moves), with the copy flags `flags`.  A
+// failure after a failed copy (24157, or 24163 with where the message is);
+// `pass` then tells how far it went.  Marks dropped saved messages
 // DELETED, never moved ones (update_folder does that once the mbox holds
 // them).
-[[nodiscard]] int write_messages(FILE* out, FILE* mbox, uint32_t flags, bool is_spool, WritePass& pass);
+[[nodiscard]] MailResult write_messages(FILE* out, FILE* mbox, uint32_t flags, bool is_spool,
+                                        WritePass& pass);
 
 // -1 when the file system of `path` (and of `mbox_path`, when given) cannot
 // hold the rewritten folder beside the old one (and the moved messages), else 0.
@@ -80,6 +93,6 @@ struct WritePass {
 
 // Sets the current folder file's access and modification times to now
 // less 2 seconds, so that mail delivered within the same second still
-// changes them, and takes the new stamp.  0, or -1 after a failure other
-// than a refusal of permission (reported as the system error of "utime").
-int touch_folder();
+// changes them, and takes the new stamp.  A success also when permission
+// is refused; a failure (the system error of "utime") otherwise.
+[[nodiscard]] MailResult touch_folder();

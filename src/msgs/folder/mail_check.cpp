@@ -4,11 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
-#include <optional>
 #include <deque>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 
@@ -17,6 +17,7 @@
 #include "msgs/folder/folder_load.h"
 #include "msgs/folder/folder_prompt.h"
 #include "msgs/folder/folder_state.h"
+#include "msgs/mime/mail_result.h"
 #include "shell/engine_state.h"
 #include "shell/init.h"
 #include "shell/msgout.h"
@@ -162,8 +163,8 @@ std::string status_key(const msg_rec& m) {
 }
 
 // Reads the current folder again from the start of its file; every message
-// found again keeps the status it had.
-void reload_keeping_status(msg_folder& f) {
+// found again keeps the status it had.  What the load met, as warnings.
+MailResult reload_keeping_status(msg_folder& f) {
     struct Kept {
         uint32_t flags;
         uint32_t pri;
@@ -181,9 +182,9 @@ void reload_keeping_status(msg_folder& f) {
     const uint32_t kind = test_folder(f.mf_name);
     if (kind == FK_STANDARD || kind == FK_DELIMITED || kind == FK_HEADERS_FIRST || kind == FK_EMPTY)
         f.mf_type = kind;
-    int loaded = 1;
+    MailResult loaded;
     if (kind != FK_MISSING && kind != FK_EMPTY) loaded = load_folder(f, f.mf_name, LOAD_FOLDER, 0, nullptr);
-    if (loaded < 1) f.mf_flags |= MF_LOAD_ERRORS;
+    if (!loaded.ok()) f.mf_flags |= MF_LOAD_ERRORS;
     int current = -1;
     for (int i = 0; i < f.mf_group.msg_cnt; ++i) {
         msg_rec& m = f.mf_msgs[static_cast<size_t>(i)];
@@ -199,6 +200,7 @@ void reload_keeping_status(msg_folder& f) {
     f.mf_group.mg_current = current;
     f.mf_flags |= needs_update;
     f.newest_msg = -1;
+    return std::move(loaded.as_warning());
 }
 
 }  // namespace
@@ -225,7 +227,8 @@ void note_loaded_end(const msg_folder& f) {
 
 bool stamp_differs(const FileStamp& stamp, const struct stat& st) {
     return stamp.size < 0 || stamp.size != st.st_size || stamp.mtime.tv_sec != st.st_mtim.tv_sec ||
-           stamp.mtime.tv_nsec != st.st_mtim.tv_nsec || stamp.dev != st.st_dev || stamp.ino != st.st_ino;
+           stamp.mtime.tv_nsec != st.st_mtim.tv_nsec || stamp.dev != st.st_dev || stamp.ino != st.st_ino ||
+           stamp.ctime.tv_sec != st.st_ctim.tv_sec || stamp.ctime.tv_nsec != st.st_ctim.tv_nsec;
 }
 
 bool is_spool_folder(const msg_folder& folder) {
@@ -234,7 +237,7 @@ bool is_spool_folder(const msg_folder& folder) {
     return mailbox && !folder.mf_name.empty() && *mailbox == folder.mf_name;
 }
 
-int folder_has_changed(const std::string& path, bool check_spool) {
+MailValue<bool> folder_has_changed(const std::string& path, bool check_spool) {
     const msg_folder& f = current_folder();
     const std::optional<std::string>& mailbox = init_state().mailbox_path;
     if (check_spool && mailbox && *mailbox != path) {
@@ -243,13 +246,13 @@ int folder_has_changed(const std::string& path, bool check_spool) {
     }
     struct stat st {};
     if (stat(path.c_str(), &st) != 0) {
-        if (errno != ENOENT) {
-            if (mailbox && *mailbox == path) error_message(MSG_SYS_ERROR, CATMSG(24209), path.c_str());
-            else error_message(MSG_SYS_ERROR, CATMSG(24210), path.c_str());
-        }
-        return 0;
+        const int err = errno;
+        if (err == ENOENT) return false;
+        const bool spool = mailbox && *mailbox == path;
+        return mail_failure(MailCode::system, err, MSG_SYS_ERROR,
+                            spool ? CATMSG(24209) : CATMSG(24210), path.c_str());
     }
-    return stamp_differs(f.mf_stamp, st) ? 1 : 0;
+    return stamp_differs(f.mf_stamp, st);
 }
 
 void discard_folder_copy() {
@@ -265,26 +268,30 @@ void discard_folder_copy() {
     f.mf_stamp = FileStamp{};
 }
 
-int load_new_mail(bool during_update) {
+MailValue<bool> load_new_mail(bool during_update) {
     msg_folder& f = current_folder();
-    const int unchanged = during_update ? 1 : 0;
+    const bool unchanged = during_update;
     if (f.mf_name.empty()) return unchanged;
     if (f.newest_msg < 0) f.newest_msg = f.mf_group.msg_cnt;
     if (f.mf_flags & (MF_PRESERVED_COPY | MF_LOAD_ERRORS)) return unchanged;
     MailCheckState& mc = mail_check_state();
     const bool spool = is_spool_folder(f);
-    int result = unchanged;
+    bool result = unchanged;
+    // What the loads met: the check goes on past it.
+    MailResult said;
 
     if (is_dir_kind(f.mf_type)) {
         const int first = f.mf_group.msg_cnt;
-        if (load_folder(f, f.mf_name, LOAD_FOLDER, 0, nullptr) < 1 && f.mf_group.msg_cnt == first)
-            return unchanged;
+        MailResult loaded = load_folder(f, f.mf_name, LOAD_FOLDER, 0, nullptr);
+        const bool whole = loaded.ok();
+        said.add(std::move(loaded.as_warning()));
+        if (!whole && f.mf_group.msg_cnt == first) return {unchanged, std::move(said)};
         for (int i = first; i < f.mf_group.msg_cnt; ++i) f.mf_msgs[static_cast<size_t>(i)].m_flags |= ARRIVED;
         if (f.mf_group.msg_cnt > first) {
             f.mf_flags |= MF_NEW_MAIL;
-            result = 1;
+            result = true;
         }
-        return result;
+        return {result, std::move(said)};
     }
 
     struct stat st {};
@@ -292,29 +299,32 @@ int load_new_mail(bool during_update) {
     if (change == FileChange::none || change == FileChange::missing) return unchanged;
     if (change == FileChange::appended) {
         const int first = f.mf_group.msg_cnt;
-        const int loaded = load_folder(f, f.mf_name, LOAD_FOLDER, 0, nullptr);
+        MailResult loaded = load_folder(f, f.mf_name, LOAD_FOLDER, 0, nullptr);
+        const bool whole = loaded.ok();
+        const bool partial = loaded.code() == MailCode::partial;
+        said.add(std::move(loaded.as_warning()));
         // The file the loader locked must be the one judged above.
         const bool same_file = f.mf_stamp.dev == st.st_dev && f.mf_stamp.ino == st.st_ino;
-        if (loaded < 0 || (loaded == 0 && spool && during_update)) {
+        if ((!whole && !partial) || (partial && spool && during_update)) {
             f.newest_msg = -1;
             f.mf_flags |= MF_LOAD_ERRORS;
-            return unchanged;
+            return {unchanged, std::move(said)};
         }
-        if (loaded == 0 || !same_file) {
-            if (loaded == 0) print(CATMSG(24361), folder_display_name(f.mf_name).c_str());
+        if (partial || !same_file) {
+            if (partial) said.note(CATMSG(24361), folder_display_name(f.mf_name).c_str());
             change = FileChange::rewritten;
         } else {
             for (int i = first; i < f.mf_group.msg_cnt; ++i)
                 f.mf_msgs[static_cast<size_t>(i)].m_flags |= ARRIVED;
             if (f.mf_group.mg_current < 0 && f.mf_group.msg_cnt > first) f.mf_group.mg_current = first;
             if (f.mf_group.msg_cnt > first) f.mf_flags |= MF_NEW_MAIL;
-            result = 1;
+            result = true;
         }
     }
     if (change == FileChange::rewritten) {
         print(CATMSG(24360), folder_display_name(f.mf_name).c_str());
-        reload_keeping_status(f);
-        result = 1;
+        said.add(reload_keeping_status(f));
+        result = true;
     }
 
     f.mf_csize = read_to(f);
@@ -328,7 +338,7 @@ int load_new_mail(bool during_update) {
     if (f.mf_group.msg_cnt > 0 && f.mf_group.mg_current < 0) f.mf_group.mg_current = 0;
     if (during_update && mc.spool_seen_size >= 0 && mc.spool_seen_size != mc.last_spool_size)
         mc.last_spool_size = mc.spool_seen_size;
-    return result;
+    return {result, std::move(said)};
 }
 
 int report_new_mail() {
@@ -358,15 +368,25 @@ int report_new_mail() {
     return 1;
 }
 
-int check_new_mail() {
+MailValue<int> check_new_mail() {
     if (ov_engine().engine_flags & EF_NO_REFRESH) return 0;
     msg_folder& f = current_folder();
     MailCheckState& mc = mail_check_state();
     const bool spool_current = is_spool_folder(f);
     int result = 0;
     bool spool_changed = false;
-    if ((f.mf_flags & MF_IN_USE) && !f.mf_name.empty() && folder_has_changed(f.mf_name, true)) {
-        if (load_new_mail(false)) result = report_new_mail();
+    MailResult said;
+    bool changed = false;
+    if ((f.mf_flags & MF_IN_USE) && !f.mf_name.empty()) {
+        MailValue<bool> judged = folder_has_changed(f.mf_name, true);
+        changed = judged.ok() && judged.value();
+        said.add(std::move(judged.result().as_warning()));
+    }
+    if (changed) {
+        MailValue<bool> loaded = load_new_mail(false);
+        const bool any = loaded.value();
+        said.add(loaded.take_result());
+        if (any) result = report_new_mail();
         if (spool_current) spool_changed = true;
     }
     if (spool_current) mc.spool_seen_size = f.mf_csize;
@@ -377,7 +397,7 @@ int check_new_mail() {
         spool_changed = true;
     }
     if (mc.spool_seen_size >= 0) mc.last_spool_size = mc.spool_seen_size;
-    return spool_changed && !spool_current ? -1 : result;
+    return {spool_changed && !spool_current ? -1 : result, std::move(said)};
 }
 
 std::string spool_display_name() {

@@ -21,6 +21,7 @@
 
 #include "general/engine_record.h"
 #include "msgs/folder/folder_rec.h"
+#include "msgs/mime/mail_result.h"
 
 // The last bytes a folder's load or write-back left before the point the
 // folder is read to, so that a later check can tell that the file still
@@ -52,28 +53,32 @@ struct MailCheckState {
 // (the spare record's offset), when the file is still the one stamped.
 void note_loaded_end(const msg_folder& folder);
 
-// True when `st` differs from `stamp` in size, modification time, device or
-// inode; always true for a stamp never taken (size -1).
+// True when `st` differs from `stamp` in size, modification or change time,
+// device or inode; always true for a stamp never taken (size -1).
 [[nodiscard]] bool stamp_differs(const FileStamp& stamp, const struct stat& st);
 
 // Whether `folder` is the user's system mailbox (slot 0, or its path).
 [[nodiscard]] bool is_spool_folder(const msg_folder& folder);
 
-// 1 when the file (or directory) at `path`, the current folder's, differs
-// from the current folder's stamp; 0 when it does not, or cannot be
-// examined (reported with 24209 or 24210 unless it does not exist).  The
-// stamp itself is left for the load to renew under the lock.  With
-// check_spool the system mailbox's size is also noted in spool_seen_size
-// (unless `path` is the mailbox itself).
-[[nodiscard]] int folder_has_changed(const std::string& path, bool check_spool);
+// True when the file (or directory) at `path`, the current folder's,
+// differs from the current folder's stamp; false when it does not or does
+// not exist; a failure (24209 for the system mailbox, 24210 for another
+// folder, with the errno) when it cannot be examined.  The stamp itself is
+// left for the load to renew under the lock.  With check_spool the system
+// mailbox's size is also noted in spool_seen_size (unless `path` is the
+// mailbox itself).
+[[nodiscard]] MailValue<bool> folder_has_changed(const std::string& path, bool check_spool);
 
 // Loads what changed in the current folder's file.  Appended messages are
 // loaded after the others and get ARRIVED; a file that no longer holds
 // what was loaded is reloaded from the start with the messages' status
-// kept (24360).  A folder with MF_LOAD_ERRORS is not loaded further; a
-// load that fails gives it MF_LOAD_ERRORS.  Returns 1 when messages were
-// loaded or the folder was reloaded, otherwise `during_update` (1 or 0).
-int load_new_mail(bool during_update);
+// kept (24360, printed).  A folder with MF_LOAD_ERRORS is not loaded
+// further; a load that fails gives it MF_LOAD_ERRORS.  The value is true
+// when messages were loaded or the folder was reloaded, otherwise
+// `during_update`.  It is always a value: what the loads met (and 24361,
+// when new mail could not be read and the folder is read again instead)
+// rides on it as warnings, for the caller to report.
+[[nodiscard]] MailValue<bool> load_new_mail(bool during_update);
 
 // Reports the messages from newest_msg on (24362/24363 and the status line
 // 24394/24395) and advances newest_msg to msg_cnt.  1, or 0 when messages
@@ -81,11 +86,13 @@ int load_new_mail(bool during_update);
 int report_new_mail();
 
 // The whole check, from the refresh before a prompt: the current folder's
-// file, then the system mailbox's.  -1 when the mailbox changed while
-// another folder was current (the mailbox record gets MF_NEW_MAIL), else 1
-// when new mail of the current folder was loaded and reported, else 0.
-// Nothing while refreshing is suspended (EF_NO_REFRESH).
-int check_new_mail();
+// file, then the system mailbox's.  The value is -1 when the mailbox
+// changed while another folder was current (the mailbox record gets
+// MF_NEW_MAIL), else 1 when new mail of the current folder was loaded and
+// reported, else 0.  It is always a value; what the check could not do
+// rides on it as warnings, for the caller to report.  Nothing while
+// refreshing is suspended (EF_NO_REFRESH).
+[[nodiscard]] MailValue<int> check_new_mail();
 
 // Drops the current folder's messages, closes its file and empties its
 // temporary copy, so the next load starts from the beginning of the file.

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cassert>
 #include <cerrno>
 #include <cstring>
 
@@ -20,9 +21,9 @@ void ignore_xfsz(AppendFile& f) {
     f.xfsz_saved = sigaction(SIGXFSZ, &ign, &f.old_xfsz) == 0;
 }
 
-void report_open(const std::string& path, int err) {
-    errno = err;
-    error_message(MSG_SYS_ERROR, CATMSG(26644), path.c_str());
+MailResult open_failure(const std::string& path, int err) {
+    return mail_failure(err == EEXIST ? MailCode::missing : MailCode::system, err, MSG_SYS_ERROR,
+                        CATMSG(26644), path.c_str());
 }
 
 // A stream over a descriptor of our own (the lock keeps its own one).
@@ -53,86 +54,64 @@ AppendFile::~AppendFile() {
     if (xfsz_saved) sigaction(SIGXFSZ, &old_xfsz, nullptr);
 }
 
-std::unique_ptr<AppendFile> append_open(const std::string& path, AppendMode mode, bool report) {
+MailValue<std::unique_ptr<AppendFile>> append_open(const std::string& path, AppendMode mode) {
     auto f = std::make_unique<AppendFile>();
-    auto report_open = [report](const std::string& p, int err) {
-        if (report) ::report_open(p, err);
-        errno = err;
-    };
     f->path = path;
     f->mode = mode;
     struct stat st {};
     f->existed = ::lstat(path.c_str(), &st) == 0;
     if (mode == AppendMode::New) {
-        if (f->existed) {
-            report_open(path, EEXIST);
-            return nullptr;
-        }
+        if (f->existed) return open_failure(path, EEXIST);
         int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            report_open(path, errno);
-            return nullptr;
-        }
+        if (fd < 0) return open_failure(path, errno);
         f->fp = ::fdopen(fd, "w");
         if (!f->fp) {
             ::close(fd);
             ::unlink(path.c_str());
-            report_open(path, ENOMEM);
-            return nullptr;
+            return open_failure(path, ENOMEM);
         }
         ignore_xfsz(*f);
         return f;
     }
 
-    MboxLockResult got = mbox_lock_acquire(path, MboxLockKind::Append);
-    if (got.status != MboxLockStatus::Locked) return nullptr;
-    f->lock = std::move(got.lock);
+    MailValue<MailboxLock> got = mbox_lock_acquire(path, MboxLockKind::Append);
+    if (!got.ok()) return got.take_result();
+    f->lock = std::move(*got);
     struct stat now {};
-    if (::fstat(f->lock->fd(), &now) != 0) {
-        report_open(path, errno);
-        return nullptr;
-    }
+    if (::fstat(f->lock->fd(), &now) != 0) return open_failure(path, errno);
     f->old_size = now.st_size;
     f->ends_blank = tail_blank(f->lock->fd(), now.st_size);
     ignore_xfsz(*f);
     if (mode == AppendMode::Append) {
         f->fp = stream_on(f->lock->fd());
-        if (!f->fp) {
-            report_open(path, errno);
-            return nullptr;
-        }
+        if (!f->fp) return open_failure(path, errno);
         return f;
     }
     // Replace: a new file in the same directory, with the old one's mode.
     std::string tmpl = path_dirname(path) + "/.ovsaveXXXXXX";
     int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
-    if (fd < 0) {
-        report_open(path, errno);
-        return nullptr;
-    }
+    if (fd < 0) return open_failure(path, errno);
     f->tmp_path = tmpl;
     (void)::fchmod(fd, now.st_mode & 07777);
     f->fp = ::fdopen(fd, "w");
     if (!f->fp) {
         ::close(fd);
-        report_open(path, ENOMEM);
-        return nullptr;
+        return open_failure(path, ENOMEM);
     }
     return f;
 }
 
-bool append_checkpoint(AppendFile& f) {
-    if (!f.fp) return false;
-    if (std::fflush(f.fp) != 0 || std::ferror(f.fp)) {
-        error_message(MSG_SYS_ERROR, "%s", CATMSG(26659));
-        return false;
-    }
+MailResult append_checkpoint(AppendFile& f) {
+    assert(f.fp);
+    if (std::fflush(f.fp) != 0 || std::ferror(f.fp))
+        return mail_failure(MailCode::system, errno, MSG_SYS_ERROR, "%s", CATMSG(26659));
     const int fd = f.lock ? f.lock->fd() : ::fileno(f.fp);
     struct stat st {};
-    if (::fstat(::fileno(f.fp), &st) != 0) return false;
+    if (::fstat(::fileno(f.fp), &st) != 0)
+        return mail_failure(MailCode::system, errno, MSG_SYS_ERROR, "%s", CATMSG(26659));
     if (f.mode == AppendMode::Append) f.old_size = st.st_size;
     f.ends_blank = tail_blank(f.mode == AppendMode::Append ? fd : ::fileno(f.fp), st.st_size);
-    return true;
+    return {};
 }
 
 void append_separate(AppendFile& f) {
@@ -145,7 +124,7 @@ void append_separate(AppendFile& f) {
     f.ends_blank = true;
 }
 
-bool append_close(std::unique_ptr<AppendFile> f, bool ok) {
+MailResult append_close(std::unique_ptr<AppendFile> f, bool ok) {
     int err = 0;
     if (ok && f->fp) {
         if (std::fflush(f->fp) != 0 || std::ferror(f->fp)) err = errno ? errno : EIO;
@@ -153,14 +132,15 @@ bool append_close(std::unique_ptr<AppendFile> f, bool ok) {
     }
     if (f->fp && std::fclose(f->fp) != 0 && !err && ok) err = errno ? errno : EIO;
     f->fp = nullptr;
+    MailResult result;
+    if (!ok) result = MailResult(MailCode::cancelled);
     if (ok && err) {
-        errno = err;
-        error_message(MSG_SYS_ERROR, "%s", CATMSG(26659));
+        result = mail_failure(MailCode::system, err, MSG_SYS_ERROR, "%s", CATMSG(26659));
         ok = false;
     }
     if (ok && f->mode == AppendMode::Replace) {
         if (::rename(f->tmp_path.c_str(), f->path.c_str()) != 0) {
-            report_open(f->path, errno);
+            result = open_failure(f->path, errno);
             ok = false;
         } else {
             f->tmp_path.clear();
@@ -170,7 +150,11 @@ bool append_close(std::unique_ptr<AppendFile> f, bool ok) {
         switch (f->mode) {
         case AppendMode::Append:
             if (f->lock && ::ftruncate(f->lock->fd(), f->old_size) != 0) {
-                error_message(MSG_SYS_ERROR, CATMSG(26644), f->path.c_str());
+                MailResult cut = open_failure(f->path, errno);
+                if (result.reports().empty())
+                    result = std::move(cut);
+                else
+                    result.add(std::move(cut));
             }
             if (!f->existed && f->old_size == 0) ::unlink(f->path.c_str());
             break;
@@ -182,5 +166,5 @@ bool append_close(std::unique_ptr<AppendFile> f, bool ok) {
         }
     }
     if (f->lock) f->lock->release();
-    return ok;
+    return result;
 }

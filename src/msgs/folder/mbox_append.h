@@ -27,6 +27,7 @@
 #include <string>
 
 #include "msgs/folder/mbox_lock.h"
+#include "msgs/mime/mail_result.h"
 
 enum class AppendMode {
     Append,   // add to the end; a missing file is created (mode 0600)
@@ -51,27 +52,34 @@ struct AppendFile {
     bool xfsz_saved = false;
 };
 
-// Opens `path` for writing as `mode` says.  Null after a report (catalogue
-// message 26644 with the path at MSG_SYS_ERROR, or the lock's own report);
-// without `report` a failure to open is left to the caller to report (errno
-// tells why), but the lock's reports stay.
-[[nodiscard]] std::unique_ptr<AppendFile> append_open(const std::string& path, AppendMode mode,
-                                                      bool report = true);
+// Opens `path` for writing as `mode` says.  The open file, or a failure
+// (msgs/mime/mail_result.h): the lock's own (msgs/mbox_lock.h), or one
+// whose text is catalogue message 26644 with the path at MSG_SYS_ERROR
+// (code system, or missing when the file must be new and exists already;
+// the errno tells why).  Nothing is shown here.
+[[nodiscard]] MailValue<std::unique_ptr<AppendFile>> append_open(const std::string& path,
+                                                                 AppendMode mode);
 
 // Makes what was written so far stay even when a later part fails: the
-// stream is flushed and old_size and ends_blank are taken anew.  False
-// after a report when the flush failed (nothing is then kept of what came
-// after the last checkpoint).
-[[nodiscard]] bool append_checkpoint(AppendFile& file);
+// stream is flushed and old_size and ends_blank are taken anew.  A failure
+// (26659, "the message could not be written", with the errno) when the
+// flush failed; nothing is then kept of what came after the last
+// checkpoint.
+[[nodiscard]] MailResult append_checkpoint(AppendFile& file);
 
 // Before a message is appended to a mailbox: writes the line ends that make
 // the file end with an empty line (none when it is empty or already does),
-// so that the message's separator line starts a line of its own.
+// so that the message's separator line starts a line of its own.  A failed
+// write stays in the stream's error, which append_close finds.
 void append_separate(AppendFile& file);
 
 // Ends the append.  With `ok` the stream is flushed and the file synced
-// (Replace: then renamed over the old file); true when all of it reached
-// the file.  Without `ok`, or when that fails, what was written is taken
-// back (the file truncated to old_size, the last checkpoint; a new file of New or Replace
-// removed) and the result is false.  The lock is released either way.
-[[nodiscard]] bool append_close(std::unique_ptr<AppendFile> file, bool ok);
+// (Replace: then renamed over the old file); a success when all of it
+// reached the file, else a failure whose text says why (26659, or 26644
+// for the rename).  Without `ok`, or when that fails, what was written is
+// taken back (the file truncated to old_size, the last checkpoint; a new
+// file of New or Replace removed).  Without `ok` the result is always a
+// failure: MailCode::cancelled with nothing to show, the caller's own
+// failure being the one to report, or a failure with the text 26644 when
+// the file could not be cut back.  The lock is released either way.
+[[nodiscard]] MailResult append_close(std::unique_ptr<AppendFile> file, bool ok);

@@ -14,6 +14,7 @@
 #include "general/catalog.h"
 #include "general/engine_record.h"
 #include "general/report.h"
+#include "msgs/mime/mail_result.h"
 #include "shell/engine_state.h"
 #include "shell/msgout.h"
 #include "shell/signals.h"
@@ -258,22 +259,24 @@ void MailboxLock::release() noexcept {
     errno = saved;
 }
 
-MboxLockResult mbox_lock_acquire(const std::string& path, MboxLockKind kind,
-                                 std::optional<std::chrono::milliseconds> timeout) {
+MailValue<MailboxLock> mbox_lock_acquire(const std::string& path, MboxLockKind kind,
+                                         std::optional<std::chrono::milliseconds> timeout) {
     const std::chrono::milliseconds limit = timeout ? *timeout : ov_mbox_lock_settings().timeout;
     const auto deadline = Clock::now() + limit;
     const std::string dot = path + ".lock";
-    MboxLockResult result;
     MailboxLock lock;
     lock.path_ = path;
     lock.kind_ = kind;
     auto pause = first_pause;
 
-    auto fail = [&](MboxLockStatus status, int err) {
+    // Whatever was got goes again before the failure is handed back.
+    auto fail = [&](MailResult failure) {
         lock.release();
-        result.status = status;
-        result.error = err;
-        return std::move(result);
+        return failure;
+    };
+    auto missing = [&] {
+        return fail(
+            mail_failure(MailCode::missing, ENOENT, MSG_SYS_ERROR, CATMSG(27502), path.c_str()));
     };
 
     for (;;) {
@@ -281,25 +284,24 @@ MboxLockResult mbox_lock_acquire(const std::string& path, MboxLockKind kind,
             lock.fd_ = open(path.c_str(), open_flags(kind), 0600);
             if (lock.fd_ < 0) {
                 const int err = errno;
-                if (err == ENOENT && kind != MboxLockKind::Append)
-                    return fail(MboxLockStatus::Missing, err);
-                error_message(MSG_SYS_ERROR, CATMSG(27502), path.c_str());
-                return fail(MboxLockStatus::Failed, err);
+                if (err == ENOENT && kind != MboxLockKind::Append) return missing();
+                return fail(mail_failure(MailCode::system, err, MSG_SYS_ERROR, CATMSG(27502),
+                                         path.c_str()));
             }
         }
 
         Try got = try_fcntl(lock.fd_, kind, lock.ofd_);
         if (got == Try::error) {
             const int err = errno;
-            error_message(MSG_SYS_ERROR, CATMSG(27502), path.c_str());
-            return fail(MboxLockStatus::Failed, err);
+            return fail(
+                mail_failure(MailCode::system, err, MSG_SYS_ERROR, CATMSG(27502), path.c_str()));
         }
         if (got == Try::got) {
             Dot d = try_dot(dot, lock.dot_dev_, lock.dot_ino_, lock.dot_text_);
             if (d == Dot::error) {
                 const int err = errno;
-                error_message(MSG_SYS_ERROR, CATMSG(27503), dot.c_str());
-                return fail(MboxLockStatus::Failed, err);
+                return fail(
+                    mail_failure(MailCode::system, err, MSG_SYS_ERROR, CATMSG(27503), dot.c_str()));
             }
             if (d == Dot::made || d == Dot::unwritable) {
                 if (d == Dot::made)
@@ -308,19 +310,16 @@ MboxLockResult mbox_lock_acquire(const std::string& path, MboxLockKind kind,
                     trace(
                         "%s: no lock file can be made beside it; the fcntl lock alone guards it\n",
                         path);
-                bool missing = false;
-                if (same_file(lock.fd_, path, missing)) {
+                bool gone = false;
+                if (same_file(lock.fd_, path, gone)) {
                     (void)lseek(lock.fd_, 0, SEEK_SET);
-                    result.status = MboxLockStatus::Locked;
-                    result.lock.emplace(std::move(lock));
-                    return result;
+                    return MailValue<MailboxLock>(std::move(lock));
                 }
                 // Replaced (renamed over) or removed while we waited: what we
                 // locked is no longer the mailbox.  Start again on the file
                 // that is there now.
                 lock.release();
-                if (missing && kind != MboxLockKind::Append)
-                    return fail(MboxLockStatus::Missing, ENOENT);
+                if (gone && kind != MboxLockKind::Append) return missing();
                 if (Clock::now() < deadline) continue;
             } else {
                 drop_fcntl(lock.fd_, lock.ofd_);
@@ -329,14 +328,12 @@ MboxLockResult mbox_lock_acquire(const std::string& path, MboxLockKind kind,
 
         const auto now = Clock::now();
         if (now >= deadline) {
-            error_message(MSG_WARNING, CATMSG(27500), path.c_str(),
-                          static_cast<double>(limit.count()) / 1000.0);
-            return fail(MboxLockStatus::TimedOut, 0);
+            return fail(mail_failure(MailCode::busy, 0, MSG_WARNING, CATMSG(27500), path.c_str(),
+                                     static_cast<double>(limit.count()) / 1000.0));
         }
-        if (signals_pending() || (ov_engine().engine_flags & EF_STOP)) {
-            error_message(MSG_WARNING, CATMSG(27501), path.c_str());
-            return fail(MboxLockStatus::Interrupted, 0);
-        }
+        if (signals_pending() || (ov_engine().engine_flags & EF_STOP))
+            return fail(
+                mail_failure(MailCode::interrupted, 0, MSG_WARNING, CATMSG(27501), path.c_str()));
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now) +
                     std::chrono::milliseconds(1);
         pause_for(std::min(pause, left));

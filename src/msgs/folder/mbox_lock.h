@@ -55,6 +55,8 @@
 #include <optional>
 #include <string>
 
+#include "msgs/mime/mail_result.h"
+
 // How long a dot-lock stays valid without being touched.
 inline constexpr std::chrono::seconds mbox_lock_stale_age{300};
 
@@ -71,8 +73,6 @@ enum class MboxLockKind {
     Append,  // appending: O_RDWR | O_APPEND, F_WRLCK; a missing file is
              // created, mode 0600
 };
-
-struct MboxLockResult;
 
 // A held mailbox lock.  Releases both locks and closes its descriptor when
 // destroyed (or at release()); moving hands the lock on.
@@ -108,8 +108,8 @@ public:
     void release() noexcept;
 
 private:
-    friend MboxLockResult mbox_lock_acquire(const std::string&, MboxLockKind,
-                                            std::optional<std::chrono::milliseconds>);
+    friend MailValue<MailboxLock> mbox_lock_acquire(const std::string&, MboxLockKind,
+                                                    std::optional<std::chrono::milliseconds>);
     MailboxLock() = default;
 
     std::string path_;
@@ -122,25 +122,16 @@ private:
     std::string dot_text_;  // what it holds: our process id, or nothing
 };
 
-enum class MboxLockStatus {
-    Locked,       // `lock` holds the lock
-    Missing,      // the file does not exist (Read and Write); nothing reported
-    TimedOut,     // someone else held it for the whole time; reported
-    Interrupted,  // a signal or a stop request ended the wait; reported
-    Failed,       // a system call failed (error holds errno); reported
-};
-
-struct MboxLockResult {
-    MboxLockStatus status = MboxLockStatus::Failed;
-    int error = 0;                    // errno for Missing and Failed
-    std::optional<MailboxLock> lock;  // set exactly when status is Locked
-};
-
 // Locks the mailbox at `path` for `kind`, waiting at most `timeout` (by
-// default ov_mbox_lock_settings().timeout; zero tries once).  Every outcome
-// but Locked and Missing has been reported with error_message, naming the
-// file, when this returns.  A wait ends early, as Interrupted, when a signal
-// is pending or the engine's stop bit is set after a failed attempt.
-[[nodiscard]] MboxLockResult mbox_lock_acquire(
+// default ov_mbox_lock_settings().timeout; zero tries once).  The lock, or
+// a failure (msgs/mime/mail_result.h) naming the file:
+//   missing      the file does not exist (Read and Write; errno ENOENT)
+//   busy         someone else held it for the whole time
+//   interrupted  a signal or a stop request ended the wait, which ends
+//                early when a signal is pending or the engine's stop bit
+//                is set after a failed attempt
+//   system       a system call failed (errno in the result)
+// Nothing is shown here: the caller reports the failure, or one of its own.
+[[nodiscard]] MailValue<MailboxLock> mbox_lock_acquire(
     const std::string& path, MboxLockKind kind,
     std::optional<std::chrono::milliseconds> timeout = std::nullopt);

@@ -188,7 +188,7 @@ int ov_flags(int argc, strvec& argv, msg_group* group) {
     msg_group local;
     msg_group& g = group ? *group : local;
     const size_t count = static_cast<size_t>(std::max(argc, 1));
-    std::span<const std::string> words(argv.data() + 1, count - 1);
+    std::span<const Word> words(argv.data() + 1, count - 1);
     for (size_t w = 0; w < words.size();) {
         const std::string& word = words[w];
         size_t c = 0;

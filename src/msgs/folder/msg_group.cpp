@@ -38,7 +38,9 @@ bool set_var(const char* name) {
     return get_var(name) != nullptr;
 }
 
-bool starts_list(std::string_view word) {
+bool starts_list(const Word& word) {
+    // Text from a message is never list syntax.
+    if (is_data(word)) return false;
     size_t i = word.find_first_not_of(" \t");
     if (i == std::string_view::npos) return false;
     const char c = word[i];
@@ -225,7 +227,7 @@ int next_msg_in_folder(msg_folder& folder, int i, int step) {
     return next_msg(i, step);
 }
 
-int get_msg_list(std::span<const std::string> words, msg_group& group) {
+int get_msg_list(std::span<const Word> words, msg_group& group) {
     EngineState& st = ov_engine();
     const bool list = !words.empty() && starts_list(words[0]);
     if (current_folder().mf_group.msg_cnt <= 0) {
@@ -250,16 +252,23 @@ int get_msg_list(std::span<const std::string> words, msg_group& group) {
     }
     if (gui && frame) frame->flags |= FF_TOOK_LIST;
 
+    // The words are joined as they were typed; where the first data word
+    // begins, the list ends at the latest.
     std::string text;
+    size_t data_from = std::string::npos;
     try {
-        text = vec_join(strvec(words.begin(), words.end()), " ");
+        for (const Word& w : words) {
+            if (!text.empty()) text += ' ';
+            if (is_data(w) && data_from == std::string::npos) data_from = text.size();
+            text += w;
+        }
     } catch (const std::bad_alloc&) {
         errno = ENOMEM;
         error_message(MSG_SYS_ERROR, CATMSG(24359));
         return -1;
     }
     if (st.debug_level) debug_print(CATMSG(24217), text.c_str());
-    std::optional<size_t> end = parse_msg_list(group, text);
+    std::optional<size_t> end = parse_msg_list(group, text, data_from);
     if (!end) return -1;
     // The words the list took: each one and the blank after it, until the
     // length of the list is used up.

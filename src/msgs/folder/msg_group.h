@@ -20,6 +20,8 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/strvec.h"
+
 struct msg_folder;
 
 struct msg_group {
@@ -95,10 +97,13 @@ void msg_group_clear(msg_group& group);
 // Fills `group` from a command's argument words (the command word not among
 // them).  When the first word starts a message list (a digit, ".", "^",
 // "$", "*" or a backquote after leading blanks), the words of the list are
-// parsed into the group and their count is the result.  Otherwise the
+// parsed into the group and their count is the result.  A data word (text
+// from a message) is never part of a list: a list ends before the first
+// one, and one that comes first starts none, so it is left to the command
+// as an operand.  Otherwise the
 // default is taken and the result is 0: nothing while the command's input
 // is piped (the group holds what the command before produced), the
 // selection of the windows in the windows, else the current message.  -1
 // after a reported error: a list given in an empty folder, or a list that
 // does not parse (the group is then empty).
-[[nodiscard]] int get_msg_list(std::span<const std::string> words, msg_group& group);
+[[nodiscard]] int get_msg_list(std::span<const Word> words, msg_group& group);

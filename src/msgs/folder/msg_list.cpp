@@ -218,9 +218,12 @@ std::optional<size_t> str_to_msg_group(std::string_view text, msg_group* group) 
     return ListParser(text, group).run();
 }
 
-std::optional<size_t> parse_msg_list(msg_group& group, std::string_view whole) {
+std::optional<size_t> parse_msg_list(msg_group& group, std::string_view whole,
+                                     size_t data_from) {
     // Blanks before the list are part of it.
     const size_t lead = std::min(whole.find_first_not_of(" \t"), whole.size());
+    // What came from a message is no part of the list.
+    if (data_from < whole.size()) whole = whole.substr(0, std::max(data_from, lead));
     const std::string_view text = whole.substr(lead);
     const size_t cut = list_extent(text);
     std::optional<size_t> end = str_to_msg_group(text.substr(0, cut), &group);
@@ -346,7 +349,12 @@ int ov_match(int argc, strvec& argv, msg_group*) {
         const auto len = static_cast<size_t>(regs.end[n] - regs.start[n]);
         (void)set_var("__start_" + digit, "=", std::to_string(start));
         (void)set_var("__len_" + digit, "=", std::to_string(len));
-        (void)set_var("__match_" + digit, "=", std::string_view(text).substr(start, len));
+        // A part of text from a message is data still.
+        const std::string_view part = std::string_view(text).substr(start, len);
+        if (is_data(argv[2]))
+            (void)set_data_var("__match_" + digit, part);
+        else
+            (void)set_var("__match_" + digit, "=", part);
     }
     (void)set_var("__matches", "=", std::to_string(took_part - 1));
     return 0;

@@ -38,9 +38,12 @@ struct msg_group;
 // into `group`.  When the list takes nothing, the first character of the
 // text decides: "$" adds the last message, "^" the first, and "." (or any
 // other text, unless the command's input is piped) the current one.
-// Returns the end of the list in `text`, or nothing after a reported error
-// (the group is then empty).
-[[nodiscard]] std::optional<size_t> parse_msg_list(msg_group& group, std::string_view text);
+// The text from `data_from` on came from a message: it is literal, never
+// list syntax and never a backquoted command; the list ends before it, and
+// its first character names no default.  Returns the end of the list in
+// `text`, or nothing after a reported error (the group is then empty).
+[[nodiscard]] std::optional<size_t> parse_msg_list(msg_group& group, std::string_view text,
+                                                   size_t data_from = std::string_view::npos);
 
 // Runs the command between the backquote at text[open] and the next one,
 // with its output treated as piped, and leaves the messages it produced in

@@ -463,6 +463,10 @@ std::string Expansion::run(std::string_view format) {
             if (user_pos != std::string::npos)
                 user_pos = display_render(std::string_view(text).substr(0, user_pos)).size();
             text = display_render(text);
+            // A tab in a value would jump to the terminal's next tab stop
+            // and push the columns after it out of line: it shows as the
+            // blank it stands for.
+            std::replace(text.begin(), text.end(), '\t', ' ');
         }
         if (letter != 'H' && letter != '{') text = one_line(std::move(text));
         put_field(std::move(text), minus, has_width, width, has_prec, prec, shortens, user_pos);

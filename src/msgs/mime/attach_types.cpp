@@ -78,7 +78,7 @@ attach_type_entry& entry_for(std::vector<attach_type_entry>& list, std::string_v
 
 void define(AttachTypes& c, bool is_code, const strvec& w) {
     std::vector<attach_type_entry>& list = is_code ? c.codes : c.types;
-    const std::string name = is_code ? w[1] : alias_in(c, w[1]);
+    const std::string name = is_code ? std::string(w[1]) : alias_in(c, w[1]);
     attach_type_entry* e = find_entry(list, name);
     if (e) {
         if (e->read_program && warn_attach()) {
@@ -100,7 +100,7 @@ void define(AttachTypes& c, bool is_code, const strvec& w) {
         e->write_program = std::move(first);
         e->read_program = std::move(second);
     }
-    e->description = w.size() > 4 ? w[4] : std::string();
+    e->description = w.size() > 4 ? std::string(w[4]) : std::string();
     if (!is_code && e->default_encoding.empty()) {
         const std::string enc = default_encoding_for_type(e->name);
         e->default_encoding = enc.empty() ? "none" : enc;
@@ -207,7 +207,7 @@ void announce_load() {
 }
 
 // Columns of names: as many across as fit in 80 characters, at most 8.
-std::string in_columns(const strvec& names) {
+std::string in_columns(const std::vector<std::string>& names) {
     if (names.empty()) return {};
     size_t width = 0;
     for (const std::string& n : names) width = std::max(width, n.size());
@@ -434,7 +434,7 @@ std::string attach_types_listing(int kind, bool names_only, bool offered_only) {
     const bool is_code = kind == ATTACH_CODE;
     std::vector<attach_type_entry>& list = is_code ? c.codes : c.types;
     if (names_only) {
-        strvec names;
+        std::vector<std::string> names;
         if (offered_only)
             names = is_code ? offered_encoding_names() : offered_type_names();
         else
@@ -471,7 +471,7 @@ std::string attach_pairs_listing(bool wintypes, bool names_only) {
     AttachTypes& c = attach_types();
     const auto& list = wintypes ? c.wintypes : c.aliases;
     if (names_only) {
-        strvec names;
+        std::vector<std::string> names;
         for (const auto& p : list) names.push_back(p.first);
         return in_columns(names);
     }

@@ -43,8 +43,8 @@ std::optional<strvec> command_words(const program_spec& spec, const attach_rec* 
     expand_part_command(text, spec.command, part);
     std::optional<SplitResult> split = mk_argv(text, true);
     if (!split || split->count < 0) return std::nullopt;
-    for (WordKind k : split->kinds)
-        if (k != WordKind::word) return std::nullopt;
+    for (const Word& w : split->words)
+        if (is_separator(w)) return std::nullopt;
     return std::move(split->words);
 }
 
@@ -235,7 +235,7 @@ public:
         options.stdin_fd = in >= 0 ? in : ::open("/dev/null", O_RDONLY | O_CLOEXEC);
         options.stdout_fd = out;
         options.stderr_fd = err;
-        const run_result r = run_program(words, options);
+        const run_result r = run_program(word_texts(words), options);
         for (int fd : {options.stdin_fd, out, err})
             if (fd >= 0) ::close(fd);
         if (!r.started) {
@@ -311,7 +311,7 @@ int run_viewer(coder_run& run, const std::string& file, const std::string& error
         error_file.empty() ? -1 : ::open(error_file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     options.stdin_fd = in;
     options.stderr_fd = err;
-    const run_result r = run_program(words, options);
+    const run_result r = run_program(word_texts(words), options);
     for (int fd : {in, err})
         if (fd >= 0) ::close(fd);
     if (!r.started) {

@@ -64,8 +64,8 @@ bool content_type_known(std::string_view value) {
     return lookup_attach_type(ATTACH_TYPE, nullptr, type_alias_target(value)) != nullptr;
 }
 
-strvec offered_type_names() {
-    strvec names;
+std::vector<std::string> offered_type_names() {
+    std::vector<std::string> names;
     for (const attach_type_entry& e : attach_types().types) names.push_back(e.name);
     if (sun_layout()) {
         std::sort(names.begin(), names.end());
@@ -80,16 +80,16 @@ strvec offered_type_names() {
     return names;
 }
 
-strvec all_type_names() {
-    strvec names;
+std::vector<std::string> all_type_names() {
+    std::vector<std::string> names;
     for (const attach_type_entry& e : attach_types().types) names.push_back(e.name);
     sort_type_names(names);
     names.emplace_back(CATMSG(24325));
     return names;
 }
 
-strvec offered_encoding_names() {
-    strvec names;
+std::vector<std::string> offered_encoding_names() {
+    std::vector<std::string> names;
     for (attach_type_entry& e : attach_types().codes) {
         if (!sun_layout() && mime_encoding_code(e.name) < MIME_EXTENDED) continue;
         if (!e.read_program || check_program_spec(e.read_program, true)) continue;
@@ -103,8 +103,8 @@ strvec offered_encoding_names() {
     return names;
 }
 
-strvec all_encoding_names() {
-    strvec names;
+std::vector<std::string> all_encoding_names() {
+    std::vector<std::string> names;
     for (const attach_type_entry& e : attach_types().codes) names.push_back(e.name);
     sort_encoding_names(names);
     names.emplace_back("None");

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/strvec.h"
+#include <vector>
 
 struct attach_rec;
 
@@ -37,15 +37,15 @@ struct attach_rec;
 // sun_attachment set all of them sorted by name, otherwise only the MIME
 // types among them (no "X-OV-Mime", no unknown or illegal name, no
 // message/partial, message/external-body or multipart type) in MIME order.
-[[nodiscard]] strvec offered_type_names();
+[[nodiscard]] std::vector<std::string> offered_type_names();
 // Every TYPE name in MIME order, then the catalogue's "other" (24325).
-[[nodiscard]] strvec all_type_names();
+[[nodiscard]] std::vector<std::string> all_type_names();
 // The encodings offered: the CODE entries whose encoder passes the coder
 // check, without sun_attachment only MIME and extension names, sorted
 // (MIME order without sun_attachment), then "None".
-[[nodiscard]] strvec offered_encoding_names();
+[[nodiscard]] std::vector<std::string> offered_encoding_names();
 // Every CODE name in MIME order, "None", then the catalogue's "other".
-[[nodiscard]] strvec all_encoding_names();
+[[nodiscard]] std::vector<std::string> all_encoding_names();
 
 // The label of an attachment icon, chosen by the words of the variable
 // comp_attach_label (a composition's attachment) or msg_attach_label (a

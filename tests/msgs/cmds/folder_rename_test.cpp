@@ -116,13 +116,17 @@ TEST(FolderRename, HeldLockStopsTheRename) {
     GuiFake gui;
     const std::string old_path = dir.write("old", mail_text);
     const std::string new_path = dir.path() + "/renamed";
-    MboxLockResult held = mbox_lock_acquire(old_path, MboxLockKind::Append);
-    ASSERT_EQ(held.status, MboxLockStatus::Locked);
+    MailValue<MailboxLock> held = mbox_lock_acquire(old_path, MboxLockKind::Append);
+    ASSERT_TRUE(held.ok());
     ov_mbox_lock_settings().timeout = std::chrono::milliseconds(0);
     EXPECT_EQ(rename_folder(old_path, new_path), -1);
     EXPECT_EQ(ScratchDir::read(old_path), mail_text);
     EXPECT_FALSE(exists(new_path));
-    held.lock->release();
+    // The lock's own words, once.
+    const std::string busy = catalogue_text(27500, old_path.c_str(), 0.0);
+    EXPECT_EQ(gui.rec().boxes.size(), 1u) << reported(gui);
+    EXPECT_NE(reported(gui).find(busy), std::string::npos) << reported(gui);
+    held->release();
     EXPECT_EQ(rename_folder(old_path, new_path), 0) << reported(gui);
     EXPECT_EQ(ScratchDir::read(new_path), mail_text);
 }

@@ -136,7 +136,7 @@ TEST_F(Loops, ACommandMadeFromAMessageStaysOneWord) {
     };
     EXPECT_EQ(cmd_line("each 1 \"$[%s]\"", nullptr), -1);
     EXPECT_TRUE(seen.empty());
-    EXPECT_NE(reported(gui).find("note x; note injected: unknown command"), std::string::npos)
+    EXPECT_NE(reported(gui).find("note x; note injected: text from a message is not a command"), std::string::npos)
         << reported(gui);
 }
 

@@ -198,7 +198,7 @@ TEST_F(Pick, RefusalsReportAndClearTheSet) {
     };
     const Case cases[] = {
         {"pick +0 urgent", catalogue_text(24224, "0")},
-        {"pick -x2 urgent", catalogue_text(24233, "-x2")},
+        {"pick -x2 urgent", catalogue_text(27360, "pick", "-x2")},
         {"pick +3x urgent", catalogue_text(24224, "3x")},
         {"pick -e", catalogue_text(24225)},
         {"pick -d", catalogue_text(24227)},
@@ -206,7 +206,7 @@ TEST_F(Pick, RefusalsReportAndClearTheSet) {
         {"pick -d 1/1/96 -d 2/1/96 -d 3/1/96", catalogue_text(24226)},
         {"pick -p", catalogue_text(24231)},
         {"pick -p nosuchname", catalogue_text(24232, "nosuchname")},
-        {"pick -q urgent", catalogue_text(24233, "-q")},
+        {"pick -q urgent", catalogue_text(27360, "pick", "-q")},
         {"pick -x +3 report", catalogue_text(24234)},
         {"pick", catalogue_text(24235)},
         {"pick -s", catalogue_text(24235)},

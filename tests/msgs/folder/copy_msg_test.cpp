@@ -9,13 +9,14 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 
+#include "msgs/cmds/folder_open.h"
 #include "msgs/copy_fixture.h"
+#include "msgs/folder/folder_format.h"
 #include "msgs/folder_fixture.h"
 #include "msgs/mime/attach_rec.h"
-#include "msgs/folder/folder_format.h"
-#include "msgs/cmds/folder_open.h"
 #include "msgs/mime/mime_params.h"
 #include "msgs/mime/mime_types.h"
 #include "shell/option_list.h"
@@ -29,18 +30,29 @@ namespace {
 
 const std::string data_dir = std::string(OV_TEST_DATA_DIR) + "/copy_msg/";
 
-// The copy of message n written to a memory stream, and the result.
+// The copy of message n written to a memory stream, and the result: the
+// lines written, or -1 and the failure's code.
 struct Copied {
     int64_t result = 0;
+    MailCode code = MailCode::ok;
+    std::string text;  // the failure's text
     std::string bytes;
 };
+
+// The lines a copy wrote, or -1 when it failed.
+int64_t lines_of(const MailValue<int64_t>& r) {
+    return r.ok() ? r.value() : -1;
+}
 
 Copied copy_to_string(int n, uint32_t flags, std::string_view range = {}) {
     char* data = nullptr;
     size_t size = 0;
     FILE* fp = open_memstream(&data, &size);
     Copied c;
-    c.result = copy_msg(n, fp, flags, range);
+    MailValue<int64_t> r = copy_msg(n, fp, flags, range);
+    c.result = lines_of(r);
+    c.code = r.code();
+    c.text = r.result().text();
     std::fclose(fp);
     c.bytes.assign(data, size);
     std::free(data);
@@ -309,11 +321,13 @@ TEST_F(CopyMsg, FailingStreamsAreFailures) {
     open_fixture();
     FILE* full = std::fopen("/dev/full", "w");
     ASSERT_NE(full, nullptr);
-    EXPECT_EQ(copy_msg(0, full, 0), -1) << "a full device";
+    EXPECT_EQ(copy_msg(0, full, 0).code(), MailCode::no_space) << "a full device";
     std::fclose(full);
     full = std::fopen("/dev/full", "w");
     setvbuf(full, nullptr, _IONBF, 0);
-    EXPECT_EQ(copy_msg(0, full, COPY_FAST), -1) << "without the flush: the failed write";
+    MailValue<int64_t> unbuffered = copy_msg(0, full, COPY_FAST);
+    EXPECT_EQ(unbuffered.code(), MailCode::no_space) << "without the flush: the failed write";
+    EXPECT_EQ(unbuffered.result().text(), catalogue_text(26659) + ": " + strerror(ENOSPC) + ".");
     std::fclose(full);
 
     // A pipe whose reader is gone: the write fails with EPIPE.
@@ -325,19 +339,26 @@ TEST_F(CopyMsg, FailingStreamsAreFailures) {
     ignore_pipe.sa_handler = SIG_IGN;
     sigaction(SIGPIPE, &ignore_pipe, &saved);
     FILE* out = fdopen(fds[1], "w");
-    EXPECT_EQ(copy_msg(0, out, 0), -1);
+    MailValue<int64_t> piped = copy_msg(0, out, 0);
+    EXPECT_EQ(piped.code(), MailCode::system);
+    EXPECT_EQ(piped.result().error_number(), EPIPE);
     std::fclose(out);
     sigaction(SIGPIPE, &saved, nullptr);
 
-    EXPECT_EQ(copy_msg(7, stdout, 0), -1) << "no such message";
+    EXPECT_EQ(copy_msg(7, stdout, 0).code(), MailCode::missing) << "no such message";
+    // Nothing is shown: the caller reports.
+    EXPECT_TRUE(gui_.rec().boxes.empty());
 }
 
 TEST_F(CopyMsg, UnreadableFolderFileIsAFailure) {
     msg_folder& f = open_fixture();
     f.mf_msgs[1].m_size += 1000;  // beyond the end of the file
-    EXPECT_EQ(copy_to_string(1, 0).result, -1);
+    const Copied cut = copy_to_string(1, 0);
+    EXPECT_EQ(cut.result, -1);
+    EXPECT_EQ(cut.code, MailCode::system);
+    EXPECT_NE(cut.text.find(f.mf_name), std::string::npos) << cut.text;
     close_fabricated(f);
-    EXPECT_EQ(copy_to_string(0, 0).result, -1);
+    EXPECT_EQ(copy_to_string(0, 0).code, MailCode::system);
 }
 
 TEST_F(CopyMsg, RawCopyOfAnUnchangedMessage) {
@@ -510,7 +531,7 @@ TEST_F(CopyMsg, ToThePager) {
     open_fixture();
     ASSERT_EQ(set_var("pager", "=", "NONE"), 0);
     std::unique_ptr<Pager> pager = pager_start(PAGER_MESSAGE);
-    EXPECT_EQ(copy_msg(2, nullptr, COPY_BODY_ONLY), 6);
+    EXPECT_EQ(lines_of(copy_msg(2, nullptr, COPY_BODY_ONLY)), 6);
     EXPECT_EQ(pager_end(std::move(pager)), 0);
     EXPECT_EQ(gui_.rec().printed,
               "intro\nbegin here\nmiddle\nend here\nafter\nFrom the start of a line\n");
@@ -519,12 +540,12 @@ TEST_F(CopyMsg, ToThePager) {
     gui_.rec().printed.clear();
     pager = pager_start(PAGER_MESSAGE);
     pager->flags |= PAGER_STOPPED;
-    EXPECT_GE(copy_msg(2, nullptr, COPY_BODY_ONLY), 0);
+    EXPECT_GE(lines_of(copy_msg(2, nullptr, COPY_BODY_ONLY)), 0);
     EXPECT_EQ(gui_.rec().printed, "");
     (void)pager_end(std::move(pager));
 
     // Without a pager the copy makes one of its own.
-    EXPECT_EQ(copy_msg(1, nullptr, COPY_BODY_ONLY | COPY_TOP_LINES), 6);
+    EXPECT_EQ(lines_of(copy_msg(1, nullptr, COPY_BODY_ONLY | COPY_TOP_LINES)), 6);
     EXPECT_EQ(current_pager(), nullptr);
     EXPECT_EQ(gui_.rec().printed,
               "Line one\nLine two\nLine three\nLine four\nLine five\nLine six\n");
@@ -553,7 +574,7 @@ TEST_F(CopyMsg, ALoadedFolderWrittenBackReadsTheSameInPython) {
     const std::string copy = dir_.path() + "/copy";
     FILE* out = std::fopen(copy.c_str(), "w");
     for (int i = 0; i < 3; ++i)
-        EXPECT_GT(copy_msg(i, out, COPY_UPDATE_STATUS | COPY_TO_MAILBOX), 0) << i;
+        EXPECT_GT(lines_of(copy_msg(i, out, COPY_UPDATE_STATUS | COPY_TO_MAILBOX)), 0) << i;
     ASSERT_EQ(std::fclose(out), 0);
 
     const ToolRun run =

@@ -54,7 +54,7 @@ msg_folder& load_ro(const std::string& path, bool no_index = false) {
     msg_folder* f = new_folder_slot(1, test_folder(path));
     f->mf_name = path;
     f->mf_flags |= MF_READONLY | (no_index ? uint32_t{MF_NO_INDEX} : 0u);
-    EXPECT_EQ(load_folder(*f, path, LOAD_FOLDER, 0, nullptr), 1);
+    EXPECT_TRUE(load_folder(*f, path, LOAD_FOLDER, 0, nullptr).ok());
     return *f;
 }
 
@@ -100,7 +100,7 @@ protected:
         f->mf_msgs[3].m_flags |= DELETED | UPDATE;
         f->mf_flags |= MF_NEEDS_UPDATE | MF_INDEX;
         EXPECT_TRUE(wants_embedded_index(*f, false)) << std::hex << f->mf_flags << " " << f->mf_type;
-        EXPECT_EQ(update_folder(nullptr, false), UPDATE_WRITTEN);
+        EXPECT_EQ(clean_value(update_folder(nullptr, false)), FolderUpdate::written);
         return box;
     }
     GuiFake gui;
@@ -156,7 +156,7 @@ TEST_F(FolderIndexTest, StatusesSurviveUpdateAndReopen) {
     msg_rec& m = open.mf_msgs[7];
     m.m_flags = (m.m_flags & ~UNREAD) | REPLIED | UPDATE;
     open.mf_flags |= MF_NEEDS_UPDATE;
-    ASSERT_EQ(update_folder(nullptr, false), UPDATE_WRITTEN);
+    ASSERT_EQ(clean_value(update_folder(nullptr, false)), FolderUpdate::written);
     index_counts() = IndexCounts{};
     const msg_folder& again = load_ro(box);
     EXPECT_EQ(index_counts().fast_records, 11);
@@ -259,7 +259,7 @@ TEST_F(FolderIndexTest, SeparateIndexFile) {
     msg_folder& f = load_ro(box);
     f.mf_msgs[1].m_flags = (f.mf_msgs[1].m_flags & ~UNREAD) | REPLIED;
     f.mf_msgs[4].m_flags |= DELETED;
-    ASSERT_EQ(write_index(f), 0);
+    ASSERT_TRUE(write_index(f).ok());
     const std::string ix = index_file_name(box);
     EXPECT_TRUE(ScratchDir::read(ix).find("\nStatus: ") != std::string::npos);
     for (const auto& entry : std::filesystem::directory_iterator(dir.path() + "/index.dir"))
@@ -281,14 +281,14 @@ TEST_F(FolderIndexTest, SeparateIndexFile) {
     ro.mf_msgs[2].m_flags |= FORWARDED;
     ro.mf_flags |= MF_WRITE_INDEX | MF_NEEDS_UPDATE;
     folder_state().current_folder = &ro;
-    EXPECT_EQ(update_folder(nullptr, false), UPDATE_INDEX_ONLY);
+    EXPECT_EQ(clean_value(update_folder(nullptr, false)), FolderUpdate::index_only);
     EXPECT_EQ(ScratchDir::read(box), before);
     EXPECT_TRUE(load_ro(box).mf_msgs[2].m_flags & FORWARDED);
 
     // Renamed along with the folder.
     const std::string moved = dir.path() + "/renamed";
     ASSERT_EQ(rename(box.c_str(), moved.c_str()), 0);
-    ASSERT_EQ(rename_index(box, moved), 0);
+    ASSERT_TRUE(rename_index(box, moved).ok());
     EXPECT_FALSE(std::filesystem::exists(ix));
     EXPECT_TRUE(load_ro(moved).mf_msgs[1].m_flags & REPLIED);
 
@@ -299,7 +299,7 @@ TEST_F(FolderIndexTest, SeparateIndexFile) {
 
     msg_folder empty;
     empty.mf_name = moved;
-    ASSERT_EQ(write_index(empty), 0);
+    ASSERT_TRUE(write_index(empty).ok());
     EXPECT_FALSE(std::filesystem::exists(index_file_name(moved)));
 }
 

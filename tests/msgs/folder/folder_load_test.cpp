@@ -7,17 +7,19 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "msgs/mime/attach_rec.h"
+#include "msgs/cmds/folder_open.h"
 #include "msgs/folder/folder_format.h"
 #include "msgs/folder/folder_headers.h"
-#include "msgs/cmds/folder_open.h"
 #include "msgs/folder/folder_state.h"
 #include "msgs/folder/mbox_lock.h"
+#include "msgs/folder_fixture.h"
+#include "msgs/mime/attach_rec.h"
 #include "shell/engine_state.h"
 #include "shell/msgout.h"
 #include "shell/tempfile.h"
@@ -84,8 +86,9 @@ struct TestFolder {
         if (f.mf_fd >= 0) close(f.mf_fd);
         if (!f.mf_tmpname.empty()) (void)remove_tmp_file(f.mf_tmpname);
     }
-    int load(const std::string& path, int mode = LOAD_FOLDER, int index = 0) {
-        return load_folder(f, path, mode, index, nullptr);
+    // The code of the load's result; its texts are left unshown.
+    MailCode load(const std::string& path, int mode = LOAD_FOLDER, int index = 0) {
+        return load_folder(f, path, mode, index, nullptr).code();
     }
     std::string copy() const { return ScratchDir::read(f.mf_tmpname); }
     const msg_rec& msg(int i) const { return f.mf_msgs[static_cast<size_t>(i)]; }
@@ -101,7 +104,7 @@ TEST(FolderLoad, StandardFolderMatchesPython) {
         SCOPED_TRACE(readonly ? "read-only" : "writable");
         GuiFake gui;
         TestFolder t(FK_STANDARD, readonly);
-        EXPECT_EQ(t.load(path), 1);
+        EXPECT_EQ(t.load(path), MailCode::ok);
         EXPECT_EQ(records(t.f), want);
         // The spare record tells how far the file was read; the stamp is
         // the file's.
@@ -136,7 +139,7 @@ TEST(FolderLoad, DirectoryFolderMatchesPython) {
     dir.write("mh/1x", "Subject: nor this\n\n");
     GuiFake gui;
     TestFolder t(FK_DIRECTORY, true);
-    EXPECT_EQ(t.load(mh), 1);
+    EXPECT_EQ(t.load(mh), MailCode::ok);
     ASSERT_EQ(t.f.mf_group.msg_cnt, 11);
     EXPECT_EQ(t.f.mf_csize, files.back().offset);  // the highest number loaded
     const std::string copy = t.copy();
@@ -159,9 +162,45 @@ TEST(FolderLoad, DirectoryFolderMatchesPython) {
     // Files numbered at or below the highest loaded are not read again; new
     // ones are.
     dir.write("mh/40", "Subject: later\n\nnew\n");
-    EXPECT_EQ(t.load(mh), 1);
+    EXPECT_EQ(t.load(mh), MailCode::ok);
     EXPECT_EQ(t.f.mf_group.msg_cnt, 12);
     EXPECT_EQ(t.f.mf_csize, 40);
+}
+
+// A directory in maildir layout is refused with one error that says so;
+// a directory folder that merely has such a subdirectory is read.
+TEST(FolderLoad, MaildirIsRefusedAndSaysWhy) {
+    const struct {
+        const char* what;
+        std::vector<std::string> files;
+        MailCode result;
+        int messages;
+    } cases[] = {
+        {"maildir", {"cur/.keep", "new/1700000000.1.host", "tmp/.keep"}, MailCode::not_folder, 0},
+        {"empty maildir", {"cur/.keep", "new/.keep", "tmp/.keep"}, MailCode::not_folder, 0},
+        {"numbered files beside new", {"1", "2", "new/.keep"}, MailCode::ok, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        const std::string box = dir.path() + "/box";
+        for (const std::string& f : c.files) {
+            std::filesystem::create_directories(std::filesystem::path(box + "/" + f).parent_path());
+            dir.write("box/" + f, "Subject: s\n\nbody\n");
+        }
+        GuiFake gui;
+        TestFolder t(FK_DIRECTORY, true);
+        MailResult r = load_folder(t.f, box, LOAD_FOLDER, 0, nullptr);
+        EXPECT_EQ(r.code(), c.result);
+        EXPECT_EQ(t.f.mf_group.msg_cnt, c.messages);
+        EXPECT_EQ(mail_report(std::move(r)), c.result == MailCode::ok ? 0 : -1);
+        if (c.result != MailCode::ok) {
+            ASSERT_EQ(gui.rec().boxes.size(), 1u);
+            EXPECT_EQ(gui.rec().boxes[0].text, box + " is a maildir; that layout is not read");
+        } else {
+            EXPECT_TRUE(gui.rec().boxes.empty());
+        }
+    }
 }
 
 // The damaged fixture: where each message must begin, by the text it
@@ -184,7 +223,7 @@ TEST(FolderLoad, DamagedFolderKeepsEveryByte) {
         SCOPED_TRACE(readonly ? "read-only" : "writable");
         GuiFake gui;
         TestFolder t(FK_HEADERS_FIRST, readonly);
-        EXPECT_EQ(t.load(path), 1);
+        EXPECT_EQ(t.load(path), MailCode::ok);
         EXPECT_EQ(records(t.f), want);
         if (!readonly) {
             EXPECT_EQ(t.copy(), file);
@@ -223,7 +262,7 @@ TEST(FolderLoad, ContentLengthCountsOnlyWhenItEndsAtASeparator) {
         const std::string path = dir.write("box", text);
         GuiFake gui;
         TestFolder t(FK_STANDARD, false);
-        EXPECT_EQ(t.load(path), 1);
+        EXPECT_EQ(t.load(path), MailCode::ok);
         EXPECT_EQ(t.f.mf_group.msg_cnt, c.messages);
         EXPECT_EQ(t.copy(), text);
         const msg_rec& last = t.msg(t.f.mf_group.msg_cnt - 1);
@@ -235,7 +274,7 @@ TEST(FolderLoad, ContentLengthCountsOnlyWhenItEndsAtASeparator) {
         sep(1) + "Content-Length: " + std::to_string(body.size()) + "\n\n" + body;
     GuiFake gui;
     TestFolder t(FK_STANDARD, true);
-    EXPECT_EQ(t.load(dir.write("box", text)), 1);
+    EXPECT_EQ(t.load(dir.write("box", text)), MailCode::ok);
     EXPECT_EQ(t.f.mf_group.msg_cnt, 1);
     EXPECT_EQ(t.msg(0).m_lines, lines_of(text));
 }
@@ -249,7 +288,7 @@ TEST(FolderLoad, SeparatorsOnlyAtTrueLineStarts) {
     ScratchDir dir;
     GuiFake gui;
     TestFolder t(FK_STANDARD, true);
-    EXPECT_EQ(t.load(dir.write("box", text)), 1);
+    EXPECT_EQ(t.load(dir.write("box", text)), MailCode::ok);
     ASSERT_EQ(t.f.mf_group.msg_cnt, 2);
     EXPECT_EQ(t.msg(0).m_lines, 3 + 4);
     EXPECT_EQ(t.msg(1).m_lines, 4);
@@ -267,7 +306,7 @@ TEST(FolderLoad, FoldedHeadersAreJoinedWhole) {
     ScratchDir dir;
     GuiFake gui;
     TestFolder t(FK_STANDARD, true);
-    EXPECT_EQ(t.load(dir.write("box", text)), 1);
+    EXPECT_EQ(t.load(dir.write("box", text)), MailCode::ok);
     ASSERT_EQ(t.f.mf_group.msg_cnt, 1);
     EXPECT_EQ(t.msg(0).m_pri, 0x2u | 0x4u | 0x80000000u);
     const attach_rec* head = t.msg(0).m_attach.get();
@@ -311,7 +350,7 @@ TEST(FolderLoad, FolderIndexMessageOnlyFirstInAFullLoad) {
             f.mf_msgs.resize(1);
             f.mf_tmpname = t.f.mf_tmpname;
         }
-        EXPECT_EQ(load_folder(f, dir.write("box", c.text), LOAD_FOLDER, 0, nullptr), 1);
+        EXPECT_TRUE(load_folder(f, dir.write("box", c.text), LOAD_FOLDER, 0, nullptr).ok());
         ASSERT_EQ(f.mf_group.msg_cnt, 2);
         EXPECT_EQ(f.mf_msgs[0].m_flags & FOLDER_INDEX, c.flags_of_first);
         EXPECT_EQ(f.mf_msgs[1].m_flags & FOLDER_INDEX, 0u);
@@ -323,8 +362,8 @@ TEST(FolderLoad, FolderIndexMessageOnlyFirstInAFullLoad) {
     }
     // Appending another folder never takes its first message for an index.
     TestFolder t(FK_STANDARD, false);
-    EXPECT_EQ(t.load(dir.write("first", plain)), 1);
-    EXPECT_EQ(t.load(dir.write("second", index), LOAD_APPEND), 1);
+    EXPECT_EQ(t.load(dir.write("first", plain)), MailCode::ok);
+    EXPECT_EQ(t.load(dir.write("second", index), LOAD_APPEND), MailCode::ok);
     ASSERT_EQ(t.f.mf_group.msg_cnt, 2);
     EXPECT_EQ(t.msg(1).m_flags & FOLDER_INDEX, 0u);
     // The folder's own file was read as far as before.
@@ -342,7 +381,7 @@ TEST(FolderLoad, PartFileNamesAreBaseNames) {
     ScratchDir dir;
     GuiFake gui;
     TestFolder t(FK_STANDARD, true);
-    EXPECT_EQ(t.load(dir.write("box", text)), 1);
+    EXPECT_EQ(t.load(dir.write("box", text)), MailCode::ok);
     ASSERT_EQ(t.f.mf_group.msg_cnt, 1);
     const attach_rec* head = t.msg(0).m_attach.get();
     ASSERT_NE(head, nullptr);
@@ -372,7 +411,7 @@ TEST(FolderLoad, EqualPartTextsAreStoredOnce) {
     ScratchDir dir;
     GuiFake gui;
     TestFolder t(FK_STANDARD, true);
-    EXPECT_EQ(t.load(dir.write("box", text)), 1);
+    EXPECT_EQ(t.load(dir.write("box", text)), MailCode::ok);
     ASSERT_EQ(t.f.mf_group.msg_cnt, 3);
     auto part = [&](int msg, int n) { return attach_nth(t.msg(msg).m_attach.get(), n); };
     for (int n = 1; n <= 3; ++n) {
@@ -428,11 +467,11 @@ TEST(FolderLoad, ContinuesAfterWhatWasLoaded) {
         SCOPED_TRACE(readonly ? "read-only" : "writable");
         dir.write("box", first);
         TestFolder t(FK_STANDARD, readonly);
-        EXPECT_EQ(t.load(box), 1);
+        EXPECT_EQ(t.load(box), MailCode::ok);
         ASSERT_EQ(t.f.mf_group.msg_cnt, 2);
         const std::string more = sep(3) + "Subject: c\n\nthree\n" + sep(4) + "Subject: d\n\nfour\n";
         dir.write("box", first + more);
-        EXPECT_EQ(t.load(box), 1);
+        EXPECT_EQ(t.load(box), MailCode::ok);
         ASSERT_EQ(t.f.mf_group.msg_cnt, 4);
         EXPECT_EQ(t.msg(2).m_offset, static_cast<int64_t>(first.size()));
         EXPECT_EQ(t.msg(3).m_offset + t.msg(3).m_size,
@@ -445,7 +484,7 @@ TEST(FolderLoad, ContinuesAfterWhatWasLoaded) {
         // message with a made-up header block (in the copy).
         const std::string junk = "stray text\n";
         dir.write("box", first + more + junk);
-        EXPECT_EQ(t.load(box), 1);
+        EXPECT_EQ(t.load(box), MailCode::ok);
         ASSERT_EQ(t.f.mf_group.msg_cnt, 5);
         const msg_rec& m = t.msg(4);
         if (readonly) {
@@ -463,7 +502,7 @@ TEST(FolderLoad, ContinuesAfterWhatWasLoaded) {
         EXPECT_FALSE(m.m_date_sent.empty());
         // A file shorter than what was read from it is no continuation.
         dir.write("box", first);
-        EXPECT_EQ(t.load(box), -1);
+        EXPECT_EQ(t.load(box), MailCode::changed);
         EXPECT_TRUE(t.f.mf_flags & MF_LOAD_ERRORS);
         EXPECT_EQ(t.f.mf_group.msg_cnt, 5);
     }
@@ -476,14 +515,19 @@ TEST(FolderLoad, RemovedCopyIsMadeAgain) {
     const std::string more = sep(2) + "Subject: b\n\ntwo\n";
     const std::string box = dir.write("box", first);
     TestFolder t(FK_STANDARD, false);
-    EXPECT_EQ(t.load(box), 1);
+    EXPECT_EQ(t.load(box), MailCode::ok);
     ASSERT_EQ(unlink(t.f.mf_tmpname.c_str()), 0);
     dir.write("box", first + more);
-    EXPECT_EQ(t.load(box), 1);
+    // A success that carries the warning, shown once it is reported.
+    MailResult loaded = load_folder(t.f, box, LOAD_FOLDER, 0, nullptr);
+    EXPECT_TRUE(loaded.ok());
+    EXPECT_TRUE(gui.rec().boxes.empty());
+    EXPECT_EQ(mail_report(std::move(loaded)), 0);
     ASSERT_EQ(t.f.mf_group.msg_cnt, 2);
     EXPECT_EQ(t.copy(), first + more);
     ASSERT_EQ(gui.rec().boxes.size(), 1u);
     EXPECT_NE(gui.rec().boxes[0].text.find(t.f.mf_tmpname), std::string::npos);
+    EXPECT_NE(gui.rec().printed.find(catalogue_text(24002)), std::string::npos);
     // The folder reads from the copy made again.
     char head[5] = {};
     ASSERT_EQ(pread(t.f.mf_fd, head, 4, t.msg(1).m_offset), 4);
@@ -495,9 +539,9 @@ TEST(FolderLoad, ReplacesOneMessageEscapingSeparators) {
     GuiFake gui;
     const std::string text = sep(1) + "Subject: a\n\none\n" + sep(2) + "Subject: b\n\ntwo\n";
     TestFolder t(FK_STANDARD, false);
-    EXPECT_EQ(t.load(dir.write("box", text)), 1);
+    EXPECT_EQ(t.load(dir.write("box", text)), MailCode::ok);
     const std::string edited = sep(5) + "Subject: edited\n\nnew text\n" + sep(6) + "more\n";
-    EXPECT_EQ(t.load(dir.write("edit", edited), LOAD_REPLACE, 0), 1);
+    EXPECT_EQ(t.load(dir.write("edit", edited), LOAD_REPLACE, 0), MailCode::ok);
     ASSERT_EQ(t.f.mf_group.msg_cnt, 2);
     const msg_rec& m = t.msg(0);
     EXPECT_EQ(m.m_offset, static_cast<int64_t>(text.size()));
@@ -508,7 +552,7 @@ TEST(FolderLoad, ReplacesOneMessageEscapingSeparators) {
     // The other message stays as it was.
     EXPECT_EQ(t.msg(1).m_offset, static_cast<int64_t>(text.find(sep(2))));
     // A file of no message leaves the message as it was.
-    EXPECT_EQ(t.load(dir.write("empty", "\n\n"), LOAD_REPLACE, 1), -1);
+    EXPECT_EQ(t.load(dir.write("empty", "\n\n"), LOAD_REPLACE, 1), MailCode::not_folder);
     EXPECT_EQ(t.msg(1).m_offset, static_cast<int64_t>(text.find(sep(2))));
 }
 
@@ -522,7 +566,7 @@ TEST(FolderLoad, DelimitedFolder) {
     const std::string path = dir.write("box", text);
     EXPECT_EQ(test_folder(path), FK_DELIMITED);
     TestFolder t(FK_DELIMITED, true);
-    EXPECT_EQ(t.load(path), 1);
+    EXPECT_EQ(t.load(path), MailCode::ok);
     ASSERT_EQ(t.f.mf_group.msg_cnt, 5);
     int64_t offset = 0;
     for (int i = 0; i < 5; ++i) {
@@ -544,7 +588,7 @@ TEST(FolderLoad, UucpRouteRebuildsTheSeparatorInTheCopy) {
         "Subject: routed\n\nbody\n" +
         sep(2) + "Subject: b\n\nx\n";
     TestFolder t(FK_STANDARD, false);
-    EXPECT_EQ(t.load(dir.write("box", text)), 1);
+    EXPECT_EQ(t.load(dir.write("box", text)), MailCode::ok);
     ASSERT_EQ(t.f.mf_group.msg_cnt, 2);
     const std::string copy = t.copy();
     EXPECT_EQ(copy.substr(0, static_cast<size_t>(t.msg(0).m_size)),
@@ -558,9 +602,10 @@ TEST(FolderLoad, DatesAndKindsOfFiles) {
     GuiFake gui;
     TestFolder t(FK_STANDARD, true);
     // A message with neither date gets the zero date, and says so.
-    EXPECT_EQ(t.load(dir.write("box", "From someone Mon Jan  1 09:00:00 2024\nSubject: x\n\n")), 1);
+    EXPECT_EQ(t.load(dir.write("box", "From someone Mon Jan  1 09:00:00 2024\nSubject: x\n\n")),
+              MailCode::ok);
     TestFolder none(FK_HEADERS_FIRST, true);
-    EXPECT_EQ(none.load(dir.write("nodate", "Subject: x\n\nbody\n")), 1);
+    EXPECT_EQ(none.load(dir.write("nodate", "Subject: x\n\nbody\n")), MailCode::ok);
     ASSERT_EQ(none.f.mf_group.msg_cnt, 1);
     EXPECT_EQ(none.msg(0).m_date_sent, no_date);
     EXPECT_EQ(none.msg(0).m_date_recv, no_date);
@@ -570,11 +615,12 @@ TEST(FolderLoad, DatesAndKindsOfFiles) {
     EXPECT_FALSE(t.msg(0).m_date_sent.empty());
     // An empty file loads nothing; a folder of another kind is refused.
     TestFolder empty(FK_STANDARD, false);
-    EXPECT_EQ(empty.load(dir.write("empty", ""), LOAD_APPEND), 0);
+    EXPECT_EQ(empty.load(dir.write("empty", ""), LOAD_APPEND), MailCode::ok);
     EXPECT_EQ(empty.f.mf_group.msg_cnt, 0);
     TestFolder other(FK_STANDARD, false);
-    EXPECT_EQ(other.load(dir.write("delim", std::string(msg_separator) + "\n"), LOAD_APPEND), -1);
-    EXPECT_EQ(other.load(dir.path() + "/missing"), -1);
+    EXPECT_EQ(other.load(dir.write("delim", std::string(msg_separator) + "\n"), LOAD_APPEND),
+              MailCode::not_folder);
+    EXPECT_EQ(other.load(dir.path() + "/missing"), MailCode::missing);
 }
 
 TEST(FolderLoad, WarningsMakeTheFolderReadOnly) {
@@ -582,7 +628,7 @@ TEST(FolderLoad, WarningsMakeTheFolderReadOnly) {
     GuiFake gui;
     ov_engine().engine_flags |= EF_WARNING;
     TestFolder t(FK_STANDARD, false);
-    EXPECT_EQ(t.load(dir.write("box", sep(1) + "Status: RZ\n\nbody\n")), 1);
+    EXPECT_EQ(t.load(dir.write("box", sep(1) + "Status: RZ\n\nbody\n")), MailCode::ok);
     EXPECT_EQ(t.f.mf_group.msg_cnt, 1);
     EXPECT_TRUE(t.f.mf_flags & MF_READONLY);
     EXPECT_TRUE(t.f.mf_flags & MF_LOAD_ERRORS);
@@ -607,7 +653,7 @@ TEST(FolderLoad, WaitsForTheMailboxLock) {
     ASSERT_EQ(run_tool({dotlock, "-l", box + ".lock"}, "").status, 0);
     {
         TestFolder t(FK_STANDARD, false);
-        EXPECT_EQ(t.load(box), -1);
+        EXPECT_EQ(t.load(box), MailCode::busy);
         EXPECT_EQ(t.f.mf_group.msg_cnt, 0);
     }
     ASSERT_EQ(run_tool({dotlock, "-u", box + ".lock"}, "").status, 0);
@@ -618,7 +664,7 @@ TEST(FolderLoad, WaitsForTheMailboxLock) {
     dir.write("box.lock", gone.output);
     {
         TestFolder t(FK_STANDARD, false);
-        EXPECT_EQ(t.load(box), 1);
+        EXPECT_EQ(t.load(box), MailCode::ok);
         EXPECT_EQ(t.f.mf_group.msg_cnt, 1);
     }
     EXPECT_NE(access((box + ".lock").c_str(), F_OK), 0);
@@ -644,7 +690,7 @@ TEST(FolderLoad, WaitsForTheMailboxLock) {
         std::this_thread::sleep_for(5ms);
     EXPECT_GT(ScratchDir::read(box).size(), first.size());
     TestFolder t(FK_STANDARD, true);
-    EXPECT_EQ(t.load(box), 1);
+    EXPECT_EQ(t.load(box), MailCode::ok);
     writer.join();
     EXPECT_EQ(out, "locked\n");
     ASSERT_EQ(t.f.mf_group.msg_cnt, 2);
@@ -680,7 +726,7 @@ TEST(FolderLoad, MimePartsMatchPython) {
         SCOPED_TRACE(readonly ? "read-only" : "writable");
         GuiFake gui;
         TestFolder t(FK_STANDARD, readonly);
-        ASSERT_EQ(t.load(box), 1);
+        ASSERT_EQ(t.load(box), MailCode::ok);
         ASSERT_EQ(t.f.mf_group.msg_cnt, 1);
         EXPECT_TRUE(t.msg(0).m_flags & ATTACHMENT);
         std::vector<Part> got;

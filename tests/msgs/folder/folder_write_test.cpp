@@ -1,8 +1,7 @@
 #include "msgs/folder/folder_write.h"
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -12,8 +11,9 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
-#include <set>
+#include <optional>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -23,10 +23,11 @@
 #include "msgs/folder/folder_state.h"
 #include "msgs/folder/mail_check.h"
 #include "msgs/folder/mbox_lock.h"
+#include "msgs/folder_fixture.h"
 #include "shell/init.h"
 #include "shell/option_list.h"
+#include "shell/paths.h"
 #include "shell/var_assign.h"
-#include "msgs/folder_fixture.h"
 #include "support/gui_fake.h"
 #include "support/outside_tool.h"
 
@@ -66,6 +67,12 @@ std::vector<std::string> peer(const std::vector<std::string>& args) {
     std::istringstream in(run.output);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
+}
+
+// What an update did, or nothing when it failed.
+std::optional<FolderUpdate> updated(MailValue<FolderUpdate> r) {
+    if (!r.ok()) return std::nullopt;
+    return r.value();
 }
 
 void mark_deleted(msg_folder& f, int i) {
@@ -112,7 +119,7 @@ TEST_F(WriteBack, RoundTripKeepsEveryOtherByte) {
     mark_deleted(f, 1);
     mark_read(f, 3);
     mark_read(f, 4);
-    EXPECT_EQ(update_folder(nullptr, false), UPDATE_WRITTEN);
+    EXPECT_EQ(updated(update_folder(nullptr, false)), FolderUpdate::written);
 
     const std::vector<std::string> after = peer({"list", box});
     ASSERT_EQ(after.size(), 5u);
@@ -142,7 +149,7 @@ TEST_F(WriteBack, RoundTripKeepsEveryOtherByte) {
 
     // A second write-back keeps what the first one wrote.
     mark_deleted(f, 0);
-    EXPECT_EQ(update_folder(nullptr, false), UPDATE_WRITTEN);
+    EXPECT_EQ(updated(update_folder(nullptr, false)), FolderUpdate::written);
     const std::vector<std::string> again = peer({"list", box});
     ASSERT_EQ(again.size(), 4u);
     for (size_t k = 0; k < again.size(); ++k) EXPECT_EQ(again[k], after[k + 1]);
@@ -154,7 +161,7 @@ TEST_F(WriteBack, NothingToWriteLeavesTheFile) {
     msg_folder& f = open(box);
     struct stat before {};
     ASSERT_EQ(stat(box.c_str(), &before), 0);
-    EXPECT_EQ(update_folder(nullptr, false), UPDATE_WRITTEN);
+    EXPECT_EQ(updated(update_folder(nullptr, false)), FolderUpdate::written);
     struct stat after {};
     ASSERT_EQ(stat(box.c_str(), &after), 0);
     EXPECT_EQ(before.st_ino, after.st_ino);
@@ -173,14 +180,14 @@ TEST_F(WriteBack, EmptyFolderIsRemovedUnlessSaveEmpty) {
         msg_folder& f = open(box);
         mark_deleted(f, 0);
         mark_deleted(f, 1);
-        const int r = update_folder(nullptr, false);
+        const std::optional<FolderUpdate> r = updated(update_folder(nullptr, false));
         struct stat st {};
         if (save_empty) {
-            EXPECT_EQ(r, UPDATE_WRITTEN);
+            EXPECT_EQ(r, FolderUpdate::written);
             ASSERT_EQ(stat(box.c_str(), &st), 0);
             EXPECT_EQ(st.st_size, 0);
         } else {
-            EXPECT_EQ(r, UPDATE_REMOVED);
+            EXPECT_EQ(r, FolderUpdate::removed);
             EXPECT_NE(stat(box.c_str(), &st), 0);
         }
     }
@@ -203,7 +210,7 @@ void update_spool(GuiFake& gui, const ScratchDir& dir, bool hold) {
     mark_read(*f, 1);
     f->mf_msgs[1].m_flags |= PRESERVED;       // stays
     f->mf_msgs[2].m_flags |= SAVED | UPDATE;  // leaves
-    EXPECT_EQ(update_folder(nullptr, false), UPDATE_WRITTEN);
+    EXPECT_EQ(updated(update_folder(nullptr, false)), FolderUpdate::written);
     const std::vector<std::string> left = peer({"count", spool});
     if (hold) {
         EXPECT_EQ(left, (std::vector<std::string>{"<1@test>", "<2@test>", "<4@test>"}));
@@ -222,6 +229,33 @@ void update_spool(GuiFake& gui, const ScratchDir& dir, bool hold) {
 TEST_F(WriteBack, ReadMailLeavesTheSpool) { update_spool(gui, dir, false); }
 TEST_F(WriteBack, ReadMailStaysInTheSpoolWithHold) { update_spool(gui, dir, true); }
 
+// An mbox file another program holds locked takes no message: the write
+// goes on, the read mail stays in the system mailbox, and the lock's
+// reason is told once with what it means.
+TEST_F(WriteBack, ALockedMboxKeepsTheReadMailInTheSpool) {
+    const std::string spool = dir.write("spool", mbox_of(1, 3));
+    const std::string mbox = dir.write("mbox", "");
+    dir.write("mbox.lock", std::to_string(getpid()) + "\n");
+    ov_mbox_lock_settings().timeout = 200ms;
+    init_state().mailbox_path = spool;
+    ASSERT_EQ(set_var("mbox", "=", mbox), 0);
+    msg_folder* f = open_folder_path(spool, false, nullptr);
+    ASSERT_NE(f, nullptr);
+    mark_read(*f, 0);
+    gui.rec() = GuiRecord{};
+    MailValue<FolderUpdate> r = update_folder(nullptr, false);
+    ASSERT_TRUE(r.ok()) << r.result().text();
+    EXPECT_EQ(mail_report(r.take_result()), 0);
+    ASSERT_EQ(gui.rec().boxes.size(), 1u);
+    EXPECT_EQ(gui.rec().boxes[0].text, catalogue_text(27500, mbox.c_str(), 0.2));
+    const std::string note = catalogue_text(24181, mbox.c_str());
+    EXPECT_EQ(gui.rec().printed.find(note), gui.rec().printed.rfind(note));
+    EXPECT_NE(gui.rec().printed.find(note), std::string::npos) << gui.rec().printed;
+    EXPECT_EQ(peer({"count", spool}),
+              (std::vector<std::string>{"<1@test>", "<2@test>", "<3@test>"}));
+    EXPECT_EQ(ScratchDir::read(mbox), "");
+}
+
 // Mail delivered during the session is loaded and written back with the
 // rest, never cut off.
 TEST_F(WriteBack, MailDeliveredMeanwhileSurvives) {
@@ -229,12 +263,12 @@ TEST_F(WriteBack, MailDeliveredMeanwhileSurvives) {
     msg_folder& f = open(box);
     mark_deleted(f, 1);
     {
-        MboxLockResult got = mbox_lock_acquire(box, MboxLockKind::Append);
-        ASSERT_EQ(got.status, MboxLockStatus::Locked);
+        MailValue<MailboxLock> got = mbox_lock_acquire(box, MboxLockKind::Append);
+        ASSERT_TRUE(got.ok());
         const std::string more = message(4) + message(5);
-        ASSERT_EQ(write(got.lock->fd(), more.data(), more.size()), static_cast<ssize_t>(more.size()));
+        ASSERT_EQ(write(got->fd(), more.data(), more.size()), static_cast<ssize_t>(more.size()));
     }
-    EXPECT_EQ(update_folder(nullptr, false), UPDATE_WRITTEN);
+    EXPECT_EQ(updated(update_folder(nullptr, false)), FolderUpdate::written);
     EXPECT_EQ(peer({"count", box}),
               (std::vector<std::string>{"<1@test>", "<3@test>", "<4@test>", "<5@test>"}));
     EXPECT_EQ(f.mf_group.msg_cnt, 5);
@@ -253,19 +287,25 @@ TEST_F(WriteBack, BytesBeyondTheKnownMessagesAreCarried) {
         ASSERT_EQ(write(fd, tail.data(), tail.size()), static_cast<ssize_t>(tail.size()));
         close(fd);
     }
-    // First as a load that met errors there: nothing is written.
+    // First as a load that met errors there: nothing is written, and the
+    // update says so.
     f.mf_flags |= MF_LOAD_ERRORS;
     mark_deleted(f, 0);
     const std::string whole = mbox_of(1, 3) + tail;
-    EXPECT_EQ(update_folder(nullptr, false), UPDATE_WRITTEN);
+    MailValue<FolderUpdate> refused = update_folder(nullptr, false);
+    EXPECT_EQ(refused.code(), MailCode::refused);
+    EXPECT_EQ(refused.result().text(), catalogue_text(24170, abbrev_path(box).c_str()));
+    EXPECT_EQ(ScratchDir::read(box), whole);
+    // A folder being left is left as it is.
+    EXPECT_EQ(updated(update_folder(nullptr, true)), FolderUpdate::written);
     EXPECT_EQ(ScratchDir::read(box), whole);
     // Then as a load that saw the file and stopped short of the tail (the
     // user said to write anyway): the tail follows the messages written.
     f.mf_flags &= ~MF_LOAD_ERRORS;
     struct stat st {};
     ASSERT_EQ(stat(box.c_str(), &st), 0);
-    f.mf_stamp = {st.st_size, st.st_mtim, st.st_dev, st.st_ino};
-    EXPECT_EQ(update_folder(nullptr, false), UPDATE_WRITTEN);
+    f.mf_stamp = {st.st_size, st.st_mtim, st.st_dev, st.st_ino, st.st_ctim};
+    EXPECT_EQ(updated(update_folder(nullptr, false)), FolderUpdate::written);
     const std::string now = ScratchDir::read(box);
     ASSERT_GE(now.size(), tail.size());
     EXPECT_EQ(now.substr(now.size() - tail.size()), tail);
@@ -274,16 +314,30 @@ TEST_F(WriteBack, BytesBeyondTheKnownMessagesAreCarried) {
 }
 
 // A folder another program rewrote (a message removed through a new file,
-// or a byte changed in place at the same size) is read again, and the
-// write-back keeps the other program's work and our own.
+// or a byte changed in place at the same size, its times put back or not)
+// is read again, and the write-back keeps the other program's work and our
+// own.
 TEST_F(WriteBack, FolderRewrittenBehindOurBackIsReadAgain) {
-    for (bool in_place : {false, true}) {
-        SCOPED_TRACE(in_place ? "changed in place" : "message removed");
-        const std::string box = dir.write(in_place ? "same-size" : "smaller", mbox_of(1, 5));
+    const struct {
+        const char* what;
+        const char* file;
+        bool in_place;
+        bool times_back;
+    } cases[] = {
+        {"message removed", "smaller", false, false},
+        {"changed in place", "same-size", true, false},
+        {"changed in place, times put back", "same-times", true, true},
+    };
+    for (const auto& c : cases) {
+        const bool in_place = c.in_place;
+        SCOPED_TRACE(c.what);
+        const std::string box = dir.write(c.file, mbox_of(1, 5));
         msg_folder& f = open(box);
         mark_deleted(f, 3);
         mark_read(f, 4);
         if (in_place) {
+            struct stat before {};
+            ASSERT_EQ(stat(box.c_str(), &before), 0);
             std::string text = ScratchDir::read(box);
             const size_t at = text.find("Subject: message 1");
             ASSERT_NE(at, std::string::npos);
@@ -291,11 +345,15 @@ TEST_F(WriteBack, FolderRewrittenBehindOurBackIsReadAgain) {
             std::this_thread::sleep_for(10ms);
             const int fd = ::open(box.c_str(), O_WRONLY);
             ASSERT_EQ(pwrite(fd, text.data(), text.size(), 0), static_cast<ssize_t>(text.size()));
+            if (c.times_back) {
+                const struct timespec times[2] = {before.st_atim, before.st_mtim};
+                ASSERT_EQ(futimens(fd, times), 0);
+            }
             close(fd);
         } else {
             peer({"remove", box, "0"});
         }
-        EXPECT_EQ(update_folder(nullptr, false), UPDATE_WRITTEN);
+        EXPECT_EQ(updated(update_folder(nullptr, false)), FolderUpdate::written);
         const std::vector<std::string> after = peer({"list", box});
         std::vector<std::string> ids;
         for (const std::string& l : after) ids.push_back(field(l, 0));
@@ -324,9 +382,14 @@ TEST_F(WriteBack, FileSizeLimitLeavesTheFolder) {
         signal(SIGXFSZ, SIG_IGN);
         const struct rlimit limit = {1000, 1000};
         setrlimit(RLIMIT_FSIZE, &limit);
-        const int r = update_folder(nullptr, false);
-        const bool told = reported(gui).find(strerror(EFBIG)) != std::string::npos;
-        _exit(r == UPDATE_FAILED && told ? 0 : 1);
+        MailValue<FolderUpdate> r = update_folder(nullptr, false);
+        const std::string text = r.result().text();
+        const bool told = text.find(strerror(EFBIG)) != std::string::npos;
+        // Where the messages are now is told once.
+        const std::string where = catalogue_text(24159, catalogue_text(24161).c_str());
+        const bool once =
+            text.find(where) != std::string::npos && text.find(where) == text.rfind(where);
+        _exit(!r.ok() && told && once ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
@@ -354,7 +417,7 @@ TEST_F(WriteBack, KilledAnywhereLeavesOldOrNew) {
             }
             for (int i = 0; i < f->mf_group.msg_cnt; i += 2) mark_deleted(*f, i);
             (void)!write(ready[1], "x", 1);
-            _exit(update_folder(nullptr, false) == UPDATE_WRITTEN ? 0 : 1);
+            _exit(updated(update_folder(nullptr, false)) == FolderUpdate::written ? 0 : 1);
         }
         char c = 0;
         EXPECT_EQ(read(ready[0], &c, 1), 1);
@@ -411,17 +474,17 @@ TEST_F(WriteBack, WaitsForThePeersLock) {
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-        MboxLockResult got = mbox_lock_acquire(box, MboxLockKind::Write);
+        MailValue<MailboxLock> got = mbox_lock_acquire(box, MboxLockKind::Write);
         (void)!write(ready[1], "x", 1);
         std::this_thread::sleep_for(600ms);
-        const bool locked = got.status == MboxLockStatus::Locked;
-        if (locked) got.lock->release();
+        const bool locked = got.ok();
+        if (locked) got->release();
         _exit(locked ? 0 : 1);
     }
     char c = 0;
     ASSERT_EQ(read(ready[0], &c, 1), 1);
     const auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(update_folder(nullptr, false), UPDATE_WRITTEN);
+    EXPECT_EQ(updated(update_folder(nullptr, false)), FolderUpdate::written);
     EXPECT_GE(std::chrono::steady_clock::now() - started, 400ms);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
@@ -487,7 +550,7 @@ TEST_F(WriteBack, DeliveriesDuringWriteBacksAreNeverLost) {
             break;
         }
         const auto started = std::chrono::steady_clock::now();
-        if (update_folder(nullptr, false) == UPDATE_WRITTEN) ++written;
+        if (updated(update_folder(nullptr, false)) == FolderUpdate::written) ++written;
         // The deliveries get most of the time: a delivery agent that finds
         // the folder locked sleeps a second or more before it tries again.
         std::this_thread::sleep_for(std::max<std::chrono::steady_clock::duration>(
@@ -498,7 +561,7 @@ TEST_F(WriteBack, DeliveriesDuringWriteBacksAreNeverLost) {
     RecordProperty("deleted", static_cast<int>(deleted.size()));
     // Whatever was still pending goes now.
     f.mf_flags |= MF_NEEDS_UPDATE;
-    EXPECT_EQ(update_folder(nullptr, false), UPDATE_WRITTEN);
+    EXPECT_EQ(updated(update_folder(nullptr, false)), FolderUpdate::written);
     EXPECT_GT(written, rounds / 2);
 
     std::map<std::string, int> seen;
@@ -549,8 +612,8 @@ TEST_F(WriteBack, SpoolDirectoryWithoutRoomForANewFile) {
                 const struct rlimit limit = {1000, 1000};
                 setrlimit(RLIMIT_FSIZE, &limit);
             }
-            const int r = update_folder(nullptr, false);
-            _exit(r == (limited ? UPDATE_FAILED : UPDATE_WRITTEN) ? 0 : 1);
+            const std::optional<FolderUpdate> r = updated(update_folder(nullptr, false));
+            _exit(r == (limited ? std::nullopt : std::optional(FolderUpdate::written)) ? 0 : 1);
         }
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);

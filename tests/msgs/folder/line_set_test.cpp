@@ -34,7 +34,7 @@ int show(int, strvec&, msg_group* group) {
 }
 // Takes its messages as the folder commands do.
 int take(int argc, strvec& argv, msg_group* group) {
-    std::span<const std::string> words(argv);
+    std::span<const Word> words(argv);
     const int used = get_msg_list(words.subspan(1, static_cast<size_t>(argc) - 1), *group);
     seen.push_back(std::to_string(used) + ":" + msg_group_to_str(*group));
     return used < 0 ? -1 : 0;

@@ -74,9 +74,9 @@ protected:
 TEST_F(MailCheck, AppendedMailIsLoadedAndReported) {
     const std::string box = dir.write("box", mbox_of(1, 3));
     msg_folder& f = open(box);
-    EXPECT_EQ(check_new_mail(), 0);
+    EXPECT_EQ(clean_value(check_new_mail()), 0);
     append(box, message(4) + message(5));
-    EXPECT_EQ(check_new_mail(), 1);
+    EXPECT_EQ(clean_value(check_new_mail()), 1);
     ASSERT_EQ(f.mf_group.msg_cnt, 5);
     for (int i = 0; i < 5; ++i) EXPECT_EQ((f.mf_msgs[static_cast<size_t>(i)].m_flags & ARRIVED) != 0, i >= 3);
     EXPECT_EQ(f.newest_msg, 5);
@@ -85,7 +85,7 @@ TEST_F(MailCheck, AppendedMailIsLoadedAndReported) {
         catalogue_text(24362, abbrev_path(box).c_str()) + catalogue_text(24363, 4, 5);
     EXPECT_NE(reported(gui).find(report), std::string::npos) << reported(gui);
     // Once accounted for, nothing more.
-    EXPECT_EQ(check_new_mail(), 0);
+    EXPECT_EQ(clean_value(check_new_mail()), 0);
     EXPECT_EQ(f.mf_group.msg_cnt, 5);
 }
 
@@ -95,7 +95,7 @@ TEST_F(MailCheck, QuietNewmailLoadsWithoutAWord) {
     msg_folder& f = open(box);
     append(box, message(3));
     gui.rec().printed.clear();
-    EXPECT_EQ(check_new_mail(), 1);
+    EXPECT_EQ(clean_value(check_new_mail()), 1);
     EXPECT_EQ(f.mf_group.msg_cnt, 3);
     EXPECT_EQ(f.newest_msg, 3);
     EXPECT_EQ(reported(gui), "");
@@ -117,6 +117,17 @@ TEST_F(MailCheck, AFileThatNoLongerHoldsWhatWasLoadedIsReadAgain) {
              std::string t = mbox_of(1, 4);
              t.replace(t.find("Body 1"), 6, "BODY 1");
              overwrite(p, t);
+         },
+         {"<1@test>", "<2@test>", "<3@test>", "<4@test>"}},
+        {"same size, other text, times put back",
+         [](const std::string& p) {
+             struct stat st {};
+             ASSERT_EQ(stat(p.c_str(), &st), 0);
+             std::string t = mbox_of(1, 4);
+             t.replace(t.find("Body 2"), 6, "BODY 2");
+             overwrite(p, t);
+             const struct timespec times[2] = {st.st_atim, st.st_mtim};
+             ASSERT_EQ(utimensat(AT_FDCWD, p.c_str(), times, 0), 0);
          },
          {"<1@test>", "<2@test>", "<3@test>", "<4@test>"}},
         {"grown, but not at the old end",
@@ -144,7 +155,7 @@ TEST_F(MailCheck, AFileThatNoLongerHoldsWhatWasLoadedIsReadAgain) {
         f.mf_flags |= MF_NEEDS_UPDATE;
         c.change(box);
         gui.rec().printed.clear();
-        EXPECT_EQ(load_new_mail(false), 1);
+        EXPECT_TRUE(clean_value(load_new_mail(false)));
         EXPECT_NE(reported(gui).find(catalogue_text(24360, abbrev_path(box).c_str())), std::string::npos);
         EXPECT_EQ(ids(f), c.ids);
         for (int i = 0; i < f.mf_group.msg_cnt; ++i) {
@@ -157,7 +168,7 @@ TEST_F(MailCheck, AFileThatNoLongerHoldsWhatWasLoadedIsReadAgain) {
         EXPECT_FALSE(f.mf_flags & MF_LOAD_ERRORS);
         // The reloaded folder continues like any other.
         append(box, message(7));
-        EXPECT_EQ(load_new_mail(false), 1);
+        EXPECT_TRUE(clean_value(load_new_mail(false)));
         EXPECT_EQ(ids(f).back(), "<7@test>");
     }
 }
@@ -171,13 +182,13 @@ TEST_F(MailCheck, DelimiterAfterAnOpenMessageClosesIt) {
     ASSERT_EQ(f.mf_type, FK_DELIMITED);
     ASSERT_EQ(f.mf_group.msg_cnt, 2);
     append(box, sep + sep + "Subject: three\n\nthird\n" + sep);
-    EXPECT_EQ(load_new_mail(false), 1);
+    EXPECT_TRUE(clean_value(load_new_mail(false)));
     ASSERT_EQ(f.mf_group.msg_cnt, 3);
     EXPECT_NE(reported(gui).find(catalogue_text(24360, abbrev_path(box).c_str())), std::string::npos);
     // Closed now, so a delimiter after the last message begins new mail.
     append(box, sep + "Subject: four\n\nfourth\n" + sep);
     gui.rec().printed.clear();
-    EXPECT_EQ(load_new_mail(false), 1);
+    EXPECT_TRUE(clean_value(load_new_mail(false)));
     EXPECT_EQ(f.mf_group.msg_cnt, 4);
     EXPECT_EQ(reported(gui).find(catalogue_text(24360, abbrev_path(box).c_str())), std::string::npos);
 }
@@ -191,12 +202,12 @@ TEST_F(MailCheck, SpoolMailWhileAnotherFolderIsCurrent) {
     ASSERT_NE(s, nullptr);
     const std::string box = dir.write("box", mbox_of(5, 6));
     (void)open(box);
-    EXPECT_EQ(check_new_mail(), 0);
+    EXPECT_EQ(clean_value(check_new_mail()), 0);
     append(spool, message(3));
-    EXPECT_EQ(check_new_mail(), -1);
+    EXPECT_EQ(clean_value(check_new_mail()), -1);
     EXPECT_TRUE(folder_state().spool_folder.mf_flags & MF_NEW_MAIL);
     EXPECT_NE(reported(gui).find(catalogue_text(24367)), std::string::npos);
-    EXPECT_EQ(check_new_mail(), 0);
+    EXPECT_EQ(clean_value(check_new_mail()), 0);
 }
 
 TEST_F(MailCheck, SpoolDisplayName) {

@@ -182,31 +182,35 @@ protected:
 TEST_F(MboxLockTest, WaitsForTheDotLockOfDotlockfile) {
     struct Case {
         int release_after_ms;  // -1: never
-        MboxLockStatus want;
+        MailCode want;
     };
-    for (const Case& c : {Case{300, MboxLockStatus::Locked}, Case{-1, MboxLockStatus::TimedOut}}) {
+    for (const Case& c : {Case{300, MailCode::ok}, Case{-1, MailCode::busy}}) {
         SCOPED_TRACE(c.release_after_ms);
         GuiFake gui;
         ASSERT_EQ(dotlockfile({"-l", dot_}), 0);
         const auto start = Clock::now();
-        MboxLockResult r;
+        std::optional<MailValue<MailboxLock>> r;
         {
             std::optional<Later> release;
             if (c.release_after_ms >= 0)
                 release.emplace(std::chrono::milliseconds(c.release_after_ms), [&] {
                     dotlockfile({"-u", dot_});
                 });
-            r = mbox_lock_acquire(box_, MboxLockKind::Read, c.release_after_ms >= 0 ? 10s : 400ms);
+            r.emplace(
+                mbox_lock_acquire(box_, MboxLockKind::Read, c.release_after_ms >= 0 ? 10s : 400ms));
         }
-        EXPECT_EQ(r.status, c.want);
+        EXPECT_EQ(r->code(), c.want);
         EXPECT_GE(since(start), 250ms);
-        if (c.want == MboxLockStatus::Locked) {
-            ASSERT_TRUE(r.lock);
-            EXPECT_TRUE(r.lock->has_dot_lock());
+        if (c.want == MailCode::ok) {
+            ASSERT_TRUE(r->ok());
+            EXPECT_TRUE(r->value().has_dot_lock());
             EXPECT_TRUE(gui.rec().boxes.empty());
         } else {
-            EXPECT_FALSE(r.lock);
+            EXPECT_FALSE(r->ok());
             EXPECT_LT(since(start), 3s);
+            // Shown once, by the caller that reports it.
+            EXPECT_TRUE(gui.rec().boxes.empty());
+            EXPECT_EQ(mail_report(r->take_result()), -1);
             ASSERT_EQ(gui.rec().boxes.size(), 1u);
             EXPECT_EQ(gui.rec().boxes[0].level, MSG_WARNING);
             EXPECT_NE(gui.rec().boxes[0].text.find(box_ + " is locked"), std::string::npos)
@@ -235,21 +239,21 @@ TEST_F(MboxLockTest, WaitsForTheFcntlLockOfAnotherProcess) {
         Holder holder(python_holding(c.theirs));
         ASSERT_EQ(holder.first_line(), "locked");
 
-        MboxLockResult r = mbox_lock_acquire(box_, c.ours, 200ms);
-        EXPECT_EQ(r.status, c.excluded ? MboxLockStatus::TimedOut : MboxLockStatus::Locked);
+        std::optional<MailValue<MailboxLock>> r(mbox_lock_acquire(box_, c.ours, 200ms));
+        EXPECT_EQ(r->code(), c.excluded ? MailCode::busy : MailCode::ok);
         // Giving up leaves no lock file behind.
         if (c.excluded) {
             EXPECT_FALSE(exists(dot_));
         }
-        r.lock.reset();
+        r.reset();
         if (!c.excluded) continue;
 
         const auto start = Clock::now();
         {
             Later release(300ms, [&] { holder.let_go(); });
-            r = mbox_lock_acquire(box_, c.ours, 10s);
+            r.emplace(mbox_lock_acquire(box_, c.ours, 10s));
         }
-        EXPECT_EQ(r.status, MboxLockStatus::Locked);
+        EXPECT_EQ(r->code(), MailCode::ok);
         EXPECT_GE(since(start), 250ms);
     }
 }
@@ -258,8 +262,8 @@ TEST_F(MboxLockTest, OthersSeeOurLock) {
     for (MboxLockKind kind : {MboxLockKind::Read, MboxLockKind::Write, MboxLockKind::Append}) {
         SCOPED_TRACE(kind_name(kind));
         {
-            MboxLockResult r = mbox_lock_acquire(box_, kind, 1s);
-            ASSERT_EQ(r.status, MboxLockStatus::Locked);
+            MailValue<MailboxLock> r = mbox_lock_acquire(box_, kind, 1s);
+            ASSERT_TRUE(r.ok());
             EXPECT_EQ(ScratchDir::read(dot_), std::to_string(getpid()) + "\n");
             EXPECT_NE(dotlockfile({"-l", "-r", "0", dot_}), 0);
             EXPECT_FALSE(python_gets("ex"));
@@ -292,14 +296,14 @@ TEST_F(MboxLockTest, TakesOverStaleLockFiles) {
         GuiFake gui;
         dir_.write("inbox.lock", c.text);
         age(dot_, c.age_seconds);
-        MboxLockResult r = mbox_lock_acquire(box_, MboxLockKind::Write, 150ms);
+        MailValue<MailboxLock> r = mbox_lock_acquire(box_, MboxLockKind::Write, 150ms);
         if (c.stale) {
-            EXPECT_EQ(r.status, MboxLockStatus::Locked);
+            EXPECT_TRUE(r.ok());
             EXPECT_EQ(ScratchDir::read(dot_), alive);
-            r.lock.reset();
+            r->release();
             EXPECT_FALSE(exists(dot_));
         } else {
-            EXPECT_EQ(r.status, MboxLockStatus::TimedOut);
+            EXPECT_EQ(r.code(), MailCode::busy);
             EXPECT_EQ(ScratchDir::read(dot_), c.text);
         }
     }
@@ -310,8 +314,8 @@ TEST_F(MboxLockTest, TakesOverStaleLockFiles) {
         run_tool({"/bin/sh", "-c", "\"$1\" -l -p \"$2\"; :", "sh", dotlockfile_, dot_}, "").status,
         0);
     ASSERT_NE(ScratchDir::read(dot_), "0\n");
-    MboxLockResult r = mbox_lock_acquire(box_, MboxLockKind::Read, 150ms);
-    EXPECT_EQ(r.status, MboxLockStatus::Locked);
+    MailValue<MailboxLock> r = mbox_lock_acquire(box_, MboxLockKind::Read, 150ms);
+    EXPECT_TRUE(r.ok());
     EXPECT_EQ(ScratchDir::read(dot_), alive);
 }
 
@@ -319,8 +323,8 @@ TEST_F(MboxLockTest, ReleasesOnEveryPath) {
     // An exception thrown while the lock is held.
     EXPECT_THROW(
         {
-            MboxLockResult r = mbox_lock_acquire(box_, MboxLockKind::Write, 1s);
-            ASSERT_EQ(r.status, MboxLockStatus::Locked);
+            MailValue<MailboxLock> r = mbox_lock_acquire(box_, MboxLockKind::Write, 1s);
+            ASSERT_TRUE(r.ok());
             throw std::runtime_error("while locked");
         },
         std::runtime_error);
@@ -329,10 +333,9 @@ TEST_F(MboxLockTest, ReleasesOnEveryPath) {
 
     // Moved on, released once, early, and again by the destructor.
     {
-        MboxLockResult r = mbox_lock_acquire(box_, MboxLockKind::Write, 1s);
-        ASSERT_EQ(r.status, MboxLockStatus::Locked);
-        MailboxLock moved = std::move(*r.lock);
-        r.lock.reset();
+        MailValue<MailboxLock> r = mbox_lock_acquire(box_, MboxLockKind::Write, 1s);
+        ASSERT_TRUE(r.ok());
+        MailboxLock moved = std::move(*r);
         EXPECT_TRUE(exists(dot_));
         EXPECT_FALSE(python_gets("ex"));
         const int fd = moved.fd();
@@ -345,8 +348,8 @@ TEST_F(MboxLockTest, ReleasesOnEveryPath) {
 
     // A lock file that another program made after ours was removed stays.
     {
-        MboxLockResult r = mbox_lock_acquire(box_, MboxLockKind::Write, 1s);
-        ASSERT_EQ(r.status, MboxLockStatus::Locked);
+        MailValue<MailboxLock> r = mbox_lock_acquire(box_, MboxLockKind::Write, 1s);
+        ASSERT_TRUE(r.ok());
         ASSERT_EQ(unlink(dot_.c_str()), 0);
         ASSERT_EQ(dotlockfile({"-l", dot_}), 0);
     }
@@ -359,9 +362,11 @@ TEST_F(MboxLockTest, StopRequestEndsTheWait) {
     ASSERT_EQ(dotlockfile({"-l", dot_}), 0);
     ov_engine().engine_flags |= EF_STOP;
     const auto start = Clock::now();
-    MboxLockResult r = mbox_lock_acquire(box_, MboxLockKind::Read, 10s);
-    EXPECT_EQ(r.status, MboxLockStatus::Interrupted);
+    MailValue<MailboxLock> r = mbox_lock_acquire(box_, MboxLockKind::Read, 10s);
+    EXPECT_EQ(r.code(), MailCode::interrupted);
     EXPECT_LT(since(start), 1s);
+    EXPECT_TRUE(gui.rec().boxes.empty());
+    EXPECT_EQ(mail_report(r.take_result()), -1);
     ASSERT_EQ(gui.rec().boxes.size(), 1u);
     EXPECT_NE(gui.rec().boxes[0].text.find(box_), std::string::npos);
     EXPECT_EQ(ScratchDir::read(dot_), "0\n");
@@ -371,27 +376,27 @@ TEST_F(MboxLockTest, MissingFile) {
     GuiFake gui;
     const std::string gone = dir_.path() + "/none";
     for (MboxLockKind kind : {MboxLockKind::Read, MboxLockKind::Write}) {
-        MboxLockResult r = mbox_lock_acquire(gone, kind, 100ms);
-        EXPECT_EQ(r.status, MboxLockStatus::Missing);
-        EXPECT_EQ(r.error, ENOENT);
+        MailValue<MailboxLock> r = mbox_lock_acquire(gone, kind, 100ms);
+        EXPECT_EQ(r.code(), MailCode::missing);
+        EXPECT_EQ(r.result().error_number(), ENOENT);
         EXPECT_FALSE(exists(gone + ".lock"));
     }
     EXPECT_TRUE(gui.rec().boxes.empty());
 
-    MboxLockResult r = mbox_lock_acquire(gone, MboxLockKind::Append, 100ms);
-    ASSERT_EQ(r.status, MboxLockStatus::Locked);
+    MailValue<MailboxLock> r = mbox_lock_acquire(gone, MboxLockKind::Append, 100ms);
+    ASSERT_TRUE(r.ok());
     struct stat st {};
     ASSERT_EQ(stat(gone.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    ASSERT_EQ(write(r.lock->fd(), "x\n", 2), 2);
+    ASSERT_EQ(write(r->fd(), "x\n", 2), 2);
     EXPECT_EQ(ScratchDir::read(gone), "x\n");
 }
 
 TEST_F(MboxLockTest, RefreshTouchesTheLockFile) {
-    MboxLockResult r = mbox_lock_acquire(box_, MboxLockKind::Write, 1s);
-    ASSERT_EQ(r.status, MboxLockStatus::Locked);
+    MailValue<MailboxLock> r = mbox_lock_acquire(box_, MboxLockKind::Write, 1s);
+    ASSERT_TRUE(r.ok());
     age(dot_, 290);
-    r.lock->refresh();
+    r->refresh();
     struct stat st {};
     ASSERT_EQ(stat(dot_.c_str(), &st), 0);
     EXPECT_LT(std::time(nullptr) - st.st_mtime, 5);
@@ -400,23 +405,23 @@ TEST_F(MboxLockTest, RefreshTouchesTheLockFile) {
 // A rewrite renames the new folder over the old one while holding the lock:
 // a waiter then gets the new file, never the replaced one.
 TEST_F(MboxLockTest, WaiterFollowsARenamedRewrite) {
-    MboxLockResult writer = mbox_lock_acquire(box_, MboxLockKind::Write, 1s);
-    ASSERT_EQ(writer.status, MboxLockStatus::Locked);
+    MailValue<MailboxLock> writer = mbox_lock_acquire(box_, MboxLockKind::Write, 1s);
+    ASSERT_TRUE(writer.ok());
     const std::string fresh = dir_.path() + "/inbox.new";
-    MboxLockResult reader;
+    std::optional<MailValue<MailboxLock>> reader;
     {
         Later rewrite(200ms, [&] {
             dir_.write("inbox.new", "rewritten\n");
             rename(fresh.c_str(), box_.c_str());
-            writer.lock->release();
+            writer->release();
         });
-        reader = mbox_lock_acquire(box_, MboxLockKind::Read, 10s);
+        reader.emplace(mbox_lock_acquire(box_, MboxLockKind::Read, 10s));
     }
-    ASSERT_EQ(reader.status, MboxLockStatus::Locked);
+    ASSERT_TRUE(reader->ok());
     char buf[32] = {};
-    ASSERT_EQ(read(reader.lock->fd(), buf, sizeof buf - 1), 10);
+    ASSERT_EQ(read(reader->value().fd(), buf, sizeof buf - 1), 10);
     EXPECT_STREQ(buf, "rewritten\n");
-    EXPECT_TRUE(reader.lock->has_dot_lock());
+    EXPECT_TRUE(reader->value().has_dot_lock());
 }
 
 // In a directory that takes no new file from us the fcntl lock is held
@@ -448,10 +453,10 @@ TEST_F(MboxLockTest, DirectoryWithoutRoomForALockFile) {
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             if (root && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(other);
-            MboxLockResult r = mbox_lock_acquire(box_, MboxLockKind::Write, 150ms);
-            if (r.status == MboxLockStatus::TimedOut) _exit(timed_out);
-            if (r.status != MboxLockStatus::Locked) _exit(other);
-            _exit(r.lock->has_dot_lock() ? with_dot_lock : fcntl_alone);
+            MailValue<MailboxLock> r = mbox_lock_acquire(box_, MboxLockKind::Write, 150ms);
+            if (r.code() == MailCode::busy) _exit(timed_out);
+            if (r.code() != MailCode::ok) _exit(other);
+            _exit(r->has_dot_lock() ? with_dot_lock : fcntl_alone);
         }
         int status = 0;
         waitpid(pid, &status, 0);

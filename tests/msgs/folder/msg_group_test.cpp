@@ -230,6 +230,13 @@ TEST_F(MsgGroup, TakingACommandsMessageList) {
         {{"*"}, 1, "1 2 3 4 5 6"},
         {{"12abc"}, 0, "4"},
         {{"2", "12abc"}, 1, "2"},
+        // Text from a message is never list syntax: a data word starts no
+        // list, and a list ends before one.
+        {{data_word("1-3")}, 0, "4"},
+        {{data_word("`echo`")}, 0, "4"},
+        {{data_word("*")}, 0, "4"},
+        {{"2", data_word("3")}, 1, "2"},
+        {{"1", data_word("-"), "3"}, 1, "1"},
     };
     for (const Case& c : cases) {
         fake_folder(6, 4);

@@ -173,6 +173,11 @@ TEST(Summary, ListingLinesRenderBeforeTheyCut) {
         {"Subject: \xe4\xb8\xad\xe6\x96\x87\xe5\xad\x97", "[%-7s]",
          "[ \xe4\xb8\xad\xe6\x96\x87\xe5\xad\x97]", "[    \xe4\xb8\xad\xe6\x96\x87\xe5\xad\x97]"},
         {"Subject: \xff\xfe!", "[%.2s]", "[\xef\xbf\xbd\xef\xbf\xbd]", "[\xff\xfe]"},
+        // A tab in a value shows as a blank, so the columns after it stay
+        // where the widths put them; an emoji takes two columns.
+        {"Subject: a\tb", "[%5s]", "[a b  ]", "[a\tb  ]"},
+        {"From: Zo\xf0\x9f\x98\x80 <z@x>", "[%6n]", "[Zo\xf0\x9f\x98\x80  ]",
+         "[Zo\xf0\x9f\x98\x80   ]"},
     };
     std::vector<std::string> headers;
     for (const Case& c : cases) headers.emplace_back(c.headers);

@@ -112,19 +112,19 @@ protected:
 };
 
 TEST_F(Offered, TypeAndEncodingNames) {
-    EXPECT_EQ(offered_type_names(), (strvec{"audio/basic", "image/gif", "application/x-mine"}));
-    EXPECT_EQ(offered_encoding_names(), (strvec{"base64", "x-uuencode", "None"}));
-    const strvec all = all_type_names();
+    EXPECT_EQ(offered_type_names(), (std::vector<std::string>{"audio/basic", "image/gif", "application/x-mine"}));
+    EXPECT_EQ(offered_encoding_names(), (std::vector<std::string>{"base64", "x-uuencode", "None"}));
+    const std::vector<std::string> all = all_type_names();
     EXPECT_EQ(all.front(), "audio/basic");
     EXPECT_EQ(all.back(), "other");
     EXPECT_EQ(all_encoding_names(),
-              (strvec{"base64", "compress", "x-broken", "x-uuencode", "None", "other"}));
+              (std::vector<std::string>{"base64", "compress", "x-broken", "x-uuencode", "None", "other"}));
 
     ASSERT_EQ(set_var("sun_attachment"), 0);
-    const strvec sun = offered_type_names();
+    const std::vector<std::string> sun = offered_type_names();
     EXPECT_NE(std::find(sun.begin(), sun.end(), "message/partial"), sun.end());
     EXPECT_TRUE(std::is_sorted(sun.begin(), sun.end()));
-    EXPECT_EQ(offered_encoding_names(), (strvec{"base64", "compress", "x-uuencode", "None"}))
+    EXPECT_EQ(offered_encoding_names(), (std::vector<std::string>{"base64", "compress", "x-uuencode", "None"}))
         << "an encoder that fails the coder check is never offered";
 }
 

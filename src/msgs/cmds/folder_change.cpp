@@ -1,0 +1,577 @@
+#include "msgs/cmds/folder_change.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cassert>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+#include "general/catalog.h"
+#include "general/engine_record.h"
+#include "general/report.h"
+#include "msgs/cmds/filter_run.h"
+#include "msgs/folder/folder_format.h"
+#include "msgs/folder/folder_keep.h"
+#include "msgs/folder/folder_load.h"
+#include "msgs/folder/folder_rec.h"
+#include "msgs/folder/folder_state.h"
+#include "msgs/folder/folder_write.h"
+#include "msgs/folder/mail_check.h"
+#include "msgs/folder/msg_group.h"
+#include "msgs/mime/mail_result.h"
+#include "shell/cmdline.h"
+#include "shell/cmdtab.h"
+#include "shell/engine_state.h"
+#include "shell/gui_api.h"
+#include "shell/msgout.h"
+#include "shell/option_list.h"
+#include "shell/ov_strings.h"
+#include "shell/paths.h"
+#include "shell/task.h"
+#include "shell/tempfile.h"
+
+namespace {
+
+struct FolderCmdState {
+    FolderCmdSeams seams;
+};
+
+FolderCmdState& cmd_state() {
+    return ov_state<FolderCmdState>();
+}
+
+bool in_use(const msg_folder* f) {
+    return f && (f->mf_flags & MF_IN_USE);
+}
+
+bool is_spool(const msg_folder& f) {
+    return &f == &folder_state().spool_folder;
+}
+
+std::string display_name(const std::string& path) {
+    return folder_display_name(path);
+}
+
+// The identity of a file, to tell whether a write-back replaced it.
+struct FileId {
+    bool exists = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    struct timespec mtime = {0, 0};
+    bool operator==(const FileId& o) const {
+        return exists == o.exists && dev == o.dev && ino == o.ino && size == o.size &&
+               mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec;
+    }
+};
+
+FileId file_id(const std::string& path) {
+    FileId id;
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return id;
+    id = {true, st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+    return id;
+}
+
+// Leaves a folder's messages and file, as a folder being left or a failed
+// open does.
+void release_messages(msg_folder& f) {
+    msg_folder* was = folder_state().current_folder;
+    folder_state().current_folder = &f;
+    reset_msg_array();
+    folder_state().current_folder = was;
+    if (f.mf_fd >= 0) (void)::close(f.mf_fd);
+    f.mf_fd = -1;
+}
+
+// Undoes a failed open: the slot gives up what it got and the folder that
+// was current before is current again.
+void undo_open(msg_folder& f, msg_folder* was_current) {
+    release_messages(f);
+    f.newest_msg = 0;
+    if (!f.mf_tmpname.empty() && !(f.mf_flags & MF_READONLY)) {
+        (void)remove_tmp_file(f.mf_tmpname);
+        f.mf_tmpname.clear();
+    }
+    forget_folder_copy(f);
+    f.mf_flags &= ~(MF_IN_USE | MF_BUSY);
+    f.mf_name.clear();
+    folder_state().current_folder = was_current;
+    ov_engine().engine_flags &= ~EF_IN_LIST;
+}
+
+}  // namespace
+
+FolderCmdSeams& folder_cmd_seams() {
+    return cmd_state().seams;
+}
+
+int confirm_update(msg_folder* fld, uint32_t& flags, bool is_update) {
+    if (flags & (OF_NO_UPDATE | OF_FRESH)) return 0;
+    const bool closing = (flags & OF_CLOSE) != 0;
+    if (!is_update && !closing) fld = &current_folder();
+    if (!fld || !(fld->mf_flags & MF_IN_USE) || !(fld->mf_flags & MF_NEEDS_UPDATE)) return 0;
+    const char* verify = get_var("verify");
+    bool ask = verify && lists_intersect(verify, "update", "\t ,") &&
+               !(is_spool(*fld) && !is_update && !closing);
+    if (closing && var_has_word("verify", "close")) ask = true;
+    if (!ask) return 0;
+    int answer = ask_confirm(1, CATMSG(23875), display_name(fld->mf_name).c_str());
+    if (answer == 2 && !is_update) {
+        flags |= OF_NO_UPDATE;
+        answer = ask_confirm(5, CATMSG(23876), closing ? CATMSG(23877) : CATMSG(23878));
+    }
+    return answer == 1 ? 0 : -1;
+}
+
+MailResult change_folder(msg_folder& fld, msg_group* group, uint32_t flags) {
+    FolderState& fs = folder_state();
+    EngineState& st = ov_engine();
+    if (fs.current_folder != &fld) {
+        assert(!fld.mf_name.empty());
+        if (!fs.current_folder->mf_name.empty()) fs.prev_folder_name = fs.current_folder->mf_name;
+        fs.current_folder = &fld;
+    }
+    if ((flags & OF_READONLY) && !(fld.mf_flags & (MF_READONLY | MF_KEEP_READONLY))) {
+        if (ask_confirm(6, CATMSG(23898), abbrev_path(fld.mf_name).c_str()) == 1)
+            fld.mf_flags |= MF_KEEP_READONLY;
+    }
+    if (flags & OF_WATCH)
+        fld.mf_flags &= ~MF_UNWATCHED;
+    else if (flags & OF_NO_WATCH)
+        fld.mf_flags |= MF_UNWATCHED;
+    const FolderCmdSeams& seams = cmd_state().seams;
+    if (st.gui_mode == 0 && fld.mf_group.msg_cnt > 0 && !(flags & OF_NO_HEADERS) &&
+        !(st.engine_flags & EF_OUTPUT_PIPED) && seams.show_headers)
+        seams.show_headers(fld.mf_group.mg_current + 1);
+    MailValue<int> checked = check_new_mail();
+    fld.mf_flags &= ~MF_BUSY;
+    if (group) {
+        msg_group_clear(*group);
+        (void)msg_group_resize(*group, fld.mf_group.msg_cnt);
+        if (st.engine_flags & EF_OUTPUT_PIPED)
+            for (int i = 0; i < fld.mf_group.msg_cnt; ++i) (void)msg_group_add(*group, i);
+    }
+    return checked.take_result();
+}
+
+MailResult leave_folder(bool is_update, const char* text) {
+    msg_folder& cur = current_folder();
+    if (cur.mf_orig) return {};
+    TaskScope task(TASK_START | TASK_QUIET, nullptr, 0);
+    while (msg_folder* copy = cur.mf_copy) {
+        int answer = 1;
+        if (text)
+            answer =
+                ask_confirm(2, CATMSG(23905), display_name(cur.mf_name).c_str(), copy->mf_slot);
+        uint32_t flags = OF_NO_UPDATE;
+        if (answer == 2) {
+            if (ask_confirm(7, CATMSG(23906), abbrev_path(copy->mf_name).c_str()) != 1)
+                return MailResult(MailCode::cancelled);
+            struct stat st {};
+            if (lstat(copy->mf_name.c_str(), &st) == 0) {
+                if (ask_confirm(8, CATMSG(23907), abbrev_path(copy->mf_name).c_str()) != 1)
+                    return MailResult(MailCode::cancelled);
+                if (unlink(copy->mf_name.c_str()) != 0)
+                    return mail_failure(MailCode::system, errno, MSG_SYS_ERROR, CATMSG(23805),
+                                        copy->mf_name.c_str());
+            }
+            copy->mf_flags &= ~(MF_READONLY | MF_PRESERVED_COPY);
+            copy->mf_flags |= MF_NEEDS_UPDATE;
+            flags = 0;
+        } else if (answer != 1) {
+            return MailResult(MailCode::cancelled);
+        }
+        (void)is_update;
+        msg_folder& keep_current = cur;
+        if (MailResult shut = shut_folder(*copy, flags, text ? CATMSG(23909) : nullptr); !shut.ok())
+            return shut;
+        folder_state().current_folder = &keep_current;
+        if (cur.mf_copy == copy) unlink_copy(*copy);
+    }
+    return {};
+}
+
+MailResult open_folder(const std::string* path, msg_folder& fld, msg_group* group, uint32_t flags,
+                       int64_t size, bool is_update) {
+    FolderState& fs = folder_state();
+    EngineState& st = ov_engine();
+    const bool closing = (flags & OF_CLOSE) != 0;
+    const char* progress = is_update ? CATMSG(23886) : CATMSG(23887);
+    msg_folder* was_current = fs.current_folder;
+
+    if (path && !(current_folder().mf_flags & MF_READONLY) && !(flags & OF_NO_UPDATE)) {
+        for (int i = 0; i < fld.mf_group.msg_cnt; ++i) {
+            if (fld.mf_msgs[static_cast<size_t>(i)].m_flags & MSG_MUST_STAY)
+                return mail_failure(MailCode::refused, 0, MSG_WARNING, "%s", CATMSG(23888));
+        }
+    }
+    if (is_update) {
+        // Being written back already: a command run meanwhile leaves it.
+        if (fld.mf_flags & MF_LOCKED) return MailResult(MailCode::busy);
+        fs.current_folder = &fld;
+        if ((fld.mf_flags & MF_PRESERVED_COPY) && (fld.mf_flags & MF_NEEDS_UPDATE) && !closing)
+            return mail_failure(MailCode::refused, 0, MSG_WARNING, "%s", CATMSG(23889));
+    }
+    if (is_update || closing) {
+        const char* text = ((flags & OF_NO_UPDATE) && !(st.engine_flags & EF_WARNING)) ? nullptr
+                           : closing && path ? path->c_str()
+                                             : progress;
+        msg_folder* keep = fs.current_folder;
+        fs.current_folder = &fld;
+        MailResult left = leave_folder(is_update, text);
+        fs.current_folder = keep;
+        if (!left.ok()) return left;
+    }
+    // What the open went on past, for the caller to show with its outcome.
+    MailResult said;
+
+    if (flags & OF_NO_INDEX) {
+        fld.mf_flags |= MF_NO_INDEX;
+        if (is_update && !(fld.mf_flags & MF_READONLY) && (fld.mf_flags & MF_INDEX))
+            fld.mf_flags |= MF_NEEDS_UPDATE;
+        fld.mf_flags &= ~(MF_WRITE_INDEX | MF_INDEX);
+    } else {
+        fld.mf_flags &= ~MF_NO_INDEX;
+    }
+
+    int64_t keep_current_msg = -1;
+    if (!(flags & OF_FRESH)) {
+        if (fld.mf_name.empty() || (fld.mf_flags & MF_LOCKED)) return MailResult(MailCode::busy);
+        if (!is_update && (fld.mf_flags & MF_NEVER_UPDATE)) flags |= OF_NO_UPDATE;
+        if (flags & OF_NO_UPDATE) fld.mf_flags &= ~(MF_NEEDS_UPDATE | MF_WRITE_INDEX);
+        if (((flags & OF_INDEX) && !(flags & OF_NO_INDEX)) ||
+            ((fld.mf_flags & MF_READONLY) && (fld.mf_flags & MF_INDEX) &&
+             (fld.mf_flags & MF_NEEDS_UPDATE) && !(flags & OF_NO_INDEX)))
+            fld.mf_flags |= MF_WRITE_INDEX;
+        else if (fld.mf_flags & MF_READONLY)
+            fld.mf_flags &= ~MF_NEEDS_UPDATE;
+        if (!(flags & (OF_NO_UPDATE | OF_NO_INDEX))) {
+            const char* index_size = get_var("index_size");
+            const long limit = index_size ? strtol(index_size, nullptr, 10) : -1;
+            const int live = fld.mf_group.msg_cnt - fld.mf_deleted;
+            if (!(fld.mf_flags & MF_READONLY) &&
+                ((flags & OF_INDEX) || (index_size && limit >= 0 && limit < live / 10))) {
+                if (!(fld.mf_flags & MF_INDEX)) fld.mf_flags |= MF_NEEDS_UPDATE;
+                fld.mf_flags |= MF_INDEX;
+            }
+            if ((fld.mf_flags & MF_NEEDS_UPDATE) || (flags & OF_INDEX))
+                fld.mf_flags |= MF_WRITE_INDEX;
+        }
+
+        // Written back from the folder's own point of view: it is current
+        // while it is written.
+        msg_folder* keep = fs.current_folder;
+        fs.current_folder = &fld;
+        FolderUpdate written = FolderUpdate::written;
+        if (!(flags & OF_NO_UPDATE)) {
+            const FileId before = file_id(fld.mf_name);
+            MailValue<FolderUpdate> update =
+                update_folder(closing && path ? path->c_str() : progress, !is_update);
+            said.add(std::move(update.result()));
+            if (!update.ok()) {
+                fs.current_folder = keep;
+                return said;
+            }
+            written = update.value();
+            // A folder left without its file being written (refused, or
+            // nothing to write) may still hold what only its copy has.
+            if (written != FolderUpdate::removed && !(fld.mf_flags & MF_READONLY) &&
+                file_id(fld.mf_name) == before)
+                (void)keep_copy_only_messages(fld);
+        } else if (!(fld.mf_flags & MF_READONLY)) {
+            (void)keep_copy_only_messages(fld);
+        }
+        fs.current_folder = keep;
+        fld.mf_flags &= ~MF_LOAD_ERRORS;
+        if (is_update && written == FolderUpdate::index_only) return said;
+        keep_current_msg = fld.mf_group.mg_current;
+
+        release_messages(fld);
+        size = 0;
+        if (is_spool(fld)) fld.mf_stamp = FileStamp{};
+        fld.mf_flags &= ~MF_NEW_MAIL;
+        fld.mf_flags |= MF_BUSY;
+    }
+    if (!path || closing) return said;
+    // The kind of what is loaded now (the folder left had its own).
+    if (!(fld.mf_flags & MF_PRESERVED_COPY)) {
+        struct stat now {};
+        const uint32_t kind = test_folder(*path, &now);
+        if (kind != FK_MISSING || !is_update) fld.mf_type = kind;
+    }
+
+    st.engine_flags |= EF_IN_LIST;
+    st.engine_flags &= ~EF_PRINTED;
+    if (!is_update) {
+        const std::string& name = was_current->mf_name.empty() ? *path : was_current->mf_name;
+        if (name != *path || fs.prev_folder_name.empty()) fs.prev_folder_name = name;
+    }
+    fs.current_folder = &fld;
+    fld.mf_flags |= MF_BUSY | MF_IN_USE;
+    fld.mf_name = *path;
+    if (flags & OF_READONLY)
+        fld.mf_flags |= MF_READONLY;
+    else
+        fld.mf_flags &= ~MF_READONLY;
+    if (flags & OF_NEVER_UPDATE) fld.mf_flags |= MF_NEVER_UPDATE;
+    if (flags & OF_QUEUE) fld.mf_flags |= MF_QUEUE;
+    if (flags & OF_NO_INDEX) {
+        fld.mf_flags |= MF_NO_INDEX;
+        fld.mf_flags &= ~(MF_WRITE_INDEX | MF_INDEX);
+    } else {
+        fld.mf_flags &= ~MF_NO_INDEX;
+        if (flags & OF_INDEX) fld.mf_flags |= MF_INDEX;
+    }
+
+    const bool dir = is_dir_kind(fld.mf_type);
+    if (!(fld.mf_flags & MF_READONLY) || dir) {
+        if (!fld.mf_tmpname.empty()) {
+            // A fresh copy for the reload: what the old one held was written
+            // back or kept aside above.
+            const int fd =
+                open(fld.mf_tmpname.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+            if (fd < 0) {
+                said.add(std::move(mail_failure(MailCode::system, errno, MSG_SYS_ERROR,
+                                                CATMSG(23891), fld.mf_tmpname.c_str())
+                                       .as_warning()));
+                (void)remove_tmp_file(fld.mf_tmpname);
+                fld.mf_tmpname.clear();
+            } else {
+                (void)::close(fd);
+            }
+        }
+        if (fld.mf_tmpname.empty()) {
+            std::optional<std::string> copy = tmp_file_name("fld");
+            if (!copy) {
+                said.add(mail_failure(MailCode::system, errno, MSG_SYS_ERROR, "%s", CATMSG(23641)));
+                undo_open(fld, was_current);
+                return said;
+            }
+            fld.mf_tmpname = *copy;
+        }
+    } else if (!fld.mf_tmpname.empty()) {
+        (void)remove_tmp_file(fld.mf_tmpname);
+        fld.mf_tmpname.clear();
+    }
+
+    st.engine_flags &= ~EF_IN_LIST;
+    fld.mf_flags &= ~(MF_NEEDS_UPDATE | MF_WRITE_INDEX);
+    if (!dir) fld.mf_csize = 0;
+    (void)size;
+    // An empty file is loaded too: the load stamps it, so that mail that
+    // arrives later is new mail, not a rewrite.
+    if (fld.mf_type != FK_MISSING) {
+        MailResult loaded = load_folder(fld, *path, LOAD_FOLDER, 0, nullptr);
+        const bool partial = loaded.code() == MailCode::partial;
+        said.add(std::move(loaded));
+        if (!said.ok() && !partial) {
+            undo_open(fld, was_current);
+            return said;
+        }
+        // A load that made the folder read-only for its warnings has said
+        // so itself.
+        if (partial) {
+            fld.mf_flags |= MF_LOAD_ERRORS;
+            if (st.gui_mode > 1)
+                said.add(mail_failure(MailCode::partial, 0, MSG_ERROR, CATMSG(23892),
+                                      fld.mf_name.c_str()));
+            else
+                said.add(mail_failure(MailCode::partial, 0, MSG_PLAIN, CATMSG(23893),
+                                      fld.mf_name.c_str()));
+            said.as_warning();
+        }
+    }
+    mark_folder_copy(fld);
+
+    if (is_update && keep_current_msg >= 0)
+        fld.mf_group.mg_current = static_cast<int>(keep_current_msg);
+    fld.mf_flags |= MF_IN_USE;
+    const int count = fld.mf_group.msg_cnt;
+    fld.newest_msg = count;
+    if (!(is_update && fld.mf_group.mg_current >= 0 && fld.mf_group.mg_current < count))
+        fld.mf_group.mg_current = count > 0 ? 0 : -1;
+
+    const char* index_size = get_var("index_size");
+    if ((fld.mf_flags & MF_READONLY) && !(fld.mf_flags & MF_INDEX) &&
+        ((index_size && strtol(index_size, nullptr, 10) >= 0 &&
+          strtol(index_size, nullptr, 10) <= count / 10) ||
+         access(path->c_str(), W_OK) != 0))
+        fld.mf_flags |= MF_INDEX;
+
+    if (!is_update && (flags & OF_FILTER) && !(flags & OF_NO_FILTER))
+        run_filters("*", nullptr, FilterListId::filters);
+    if (!is_update && is_spool(fld) && count > 1) {
+        if (const char* sort = get_var("sort"); sort && find_command("sort")) {
+            const uint32_t saved = fld.mf_flags;
+            fld.mf_flags |= MF_SORTING;
+            (void)cmd_line("sort " + std::string(sort).substr(0, 58), nullptr);
+            fld.mf_flags = saved;
+            fld.mf_group.mg_current = 0;
+        }
+    }
+
+    int found = -1;
+    bool all_old = true;
+    for (int i = 0; i < count; ++i)
+        if (!(fld.mf_msgs[static_cast<size_t>(i)].m_flags & OLD)) {
+            all_old = false;
+            found = i;
+            break;
+        }
+    if (all_old) {
+        fld.mf_flags &= ~MF_NEW_MAIL;
+        if (!is_update)
+            for (int i = 0; i < count; ++i)
+                if (fld.mf_msgs[static_cast<size_t>(i)].m_flags & UNREAD) {
+                    found = i;
+                    break;
+                }
+    } else {
+        fld.mf_flags |= MF_NEW_MAIL;
+        if (st.gui_mode > 1 && !var_has_word("quiet", "newmail")) gui_bell();
+    }
+    if (count > 0 && (!is_update || fld.mf_group.mg_current < 0))
+        fld.mf_group.mg_current = found >= 0 ? found : 0;
+    said.add(change_folder(current_folder(), group, flags));
+    return said;
+}
+
+MailResult shut_folder(msg_folder& fld, uint32_t flags, const char* text) {
+    FolderState& fs = folder_state();
+    if (!(fld.mf_flags & MF_IN_USE)) return {};
+    msg_folder* was_current = fs.current_folder;
+    fs.current_folder = &fld;
+    flags |= OF_CLOSE;
+    MailResult r = open_folder(nullptr, fld, nullptr, flags, fld.mf_csize, false);
+    if (r.ok()) {
+        if (!fld.mf_tmpname.empty()) {
+            if (remove_tmp_file(fld.mf_tmpname) != 0 && !text)
+                r.add(std::move(mail_failure(MailCode::system, errno, MSG_SYS_ERROR, CATMSG(23921),
+                                             fld.mf_tmpname.c_str())
+                                    .as_warning()));
+        }
+        if (was_current == &fld && !(flags & OF_KEEP_PREV)) fs.prev_folder_name = fld.mf_name;
+        release_messages(fld);
+        fld.mf_name.clear();
+        fld.mf_tmpname.clear();
+        fld.mf_flags &= ~(MF_IN_USE | MF_BUSY);
+        forget_folder_copy(fld);
+        if (fld.mf_orig) unlink_copy(fld);
+    }
+    if (was_current != &fld) fs.current_folder = was_current;
+    return r;
+}
+
+int update_all_folders(uint32_t flags, const char* text, bool ask) {
+    FolderState& fs = folder_state();
+    if (flags & OF_NO_UPDATE) ask = false;
+    flags |= OF_NO_HEADERS;
+    int stopped_at = -1;
+    for (int i = open_folder_slots() - 1; i >= 0; --i) {
+        msg_folder* f = fs.open_folders[static_cast<size_t>(i)];
+        if (!in_use(f) || (f->mf_flags & MF_PRESERVED_COPY)) continue;
+        if (!(f->mf_flags & MF_NEVER_UPDATE)) {
+            if (ask && (f->mf_flags & MF_NEEDS_UPDATE) &&
+                !(f->mf_flags & (MF_READONLY | MF_KEEP_READONLY))) {
+                const int answer = ask_confirm(5, CATMSG(23922), abbrev_path(f->mf_name).c_str());
+                if (answer == 4) {
+                    stopped_at = i;
+                    break;
+                }
+                if (answer == 2) continue;
+            } else if (!ask && (flags & OF_READONLY)) {
+                f->mf_flags |= MF_READONLY | MF_INDEX;
+            }
+        }
+        // Each folder's outcome is shown as it is closed: quit goes on
+        // with the others, or stops here.
+        if (mail_report(shut_folder(*f, flags, text)) != 0 && (ask || text)) {
+            stopped_at = i;
+            break;
+        }
+    }
+    if (stopped_at < 0) return 1;
+    msg_folder* next = nullptr;
+    if (in_use(fs.current_folder)) next = fs.open_folders[static_cast<size_t>(stopped_at)];
+    if (!in_use(next)) {
+        next = nullptr;
+        for (msg_folder* f : fs.open_folders)
+            if (in_use(f)) {
+                next = f;
+                break;
+            }
+    }
+    if (next) {
+        (void)mail_report(change_folder(*next, nullptr, OF_NO_HEADERS));
+        if (text) print(CATMSG(23923), abbrev_path(next->mf_name).c_str());
+    }
+    return 0;
+}
+
+void save_status_index() {
+    FolderState& fs = folder_state();
+    msg_folder& f = current_folder();
+    if (f.mf_flags & MF_READONLY) {
+        reset_msg_array();
+        if (f.mf_fd >= 0) (void)::close(f.mf_fd);
+        f.mf_fd = -1;
+        return;
+    }
+    const FolderCmdSeams& seams = cmd_state().seams;
+    if (!seams.write_index || seams.write_index() != 0) {
+        errno = errno ? errno : EIO;
+        error_message(MSG_SYS_ERROR, "Cannot write index file to preserve status");
+    }
+    msg_folder* copy = nullptr;
+    {
+        // The new slot must not take the folder's own: it stays in use.
+        copy = new_folder_slot(1, f.mf_type);
+    }
+    if (!copy) {
+        print(CATMSG(23903), f.mf_name.c_str(), strerror(errno ? errno : ENFILE));
+    } else {
+        const int slot = copy->mf_slot;
+        copy->mf_type = f.mf_type;
+        copy->mf_stamp = f.mf_stamp;
+        copy->mf_csize = f.mf_csize;
+        copy->mf_tmpname = f.mf_tmpname;
+        copy->mf_fd = f.mf_fd;
+        copy->mf_flags = f.mf_flags | MF_READONLY | MF_PRESERVED_COPY | MF_IN_USE;
+        copy->mf_msgs.swap(f.mf_msgs);
+        std::swap(copy->mf_group, f.mf_group);
+        copy->newest_msg = f.newest_msg;
+        std::string dir = ".";
+        if (std::optional<std::string> d = ensure_dir("+", false)) dir = *d;
+        const std::string base = f.mf_name.substr(f.mf_name.rfind('/') + 1);
+        copy->mf_name = dir + "/" + base.substr(0, 10) + "." + static_format("%03d", slot);
+        copy->mf_orig = &f;
+        copy->mf_copy = f.mf_copy;
+        f.mf_copy = copy;
+        move_folder_copy_mark(f, *copy);
+        f.mf_fd = -1;
+        f.mf_tmpname.clear();
+        f.mf_msgs.clear();
+        print(CATMSG(23902), slot);
+    }
+    fs.current_folder = &f;
+    if (f.mf_tmpname.empty()) {
+        std::optional<std::string> fresh = tmp_file_name("fld");
+        if (!fresh) {
+            error_message(MSG_SYS_FATAL, CATMSG(23641));
+            return;
+        }
+        f.mf_tmpname = *fresh;
+    } else {
+        const int fd = open(f.mf_tmpname.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0) (void)::close(fd);
+    }
+    if (f.mf_fd >= 0) (void)::close(f.mf_fd);
+    f.mf_fd = -1;
+    f.mf_csize = 0;
+    reset_msg_array();
+}
