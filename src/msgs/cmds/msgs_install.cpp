@@ -1,6 +1,8 @@
 #include "msgs/cmds/msgs_install.h"
 
 #include "msgs/addr/aliases.h"
+#include "msgs/compose/composition.h"
+#include "msgs/compose/mark_sent.h"
 #include "msgs/cmds/display_cmds.h"
 #include "msgs/cmds/folder_cmd.h"
 #include "msgs/folder/folder_index.h"
@@ -22,6 +24,7 @@
 #include "msgs/cmds/status_cmds.h"
 #include "msgs/folder/summary.h"
 #include "shell/engine_main.h"
+#include "shell/quit.h"
 #include "shell/var_hooks.h"
 
 namespace {
@@ -50,8 +53,9 @@ std::optional<std::string> folder_var(
         if (!(f.mf_flags & MF_IN_USE) || f.mf_name.empty()) return std::nullopt;
         return f.mf_name;
     }
+    if (name == "compositions") return comp_list_value();
     if (before) return before(name);
-    if (name == "selected" || name == "compositions") return std::string();
+    if (name == "selected") return std::string();
     return std::nullopt;
 }
 
@@ -92,6 +96,8 @@ void msgs_install() {
         return out;
     };
     install_alias_hooks();
+    install_mark_sent_hooks();
+    quit_hooks().end_compositions = end_all_compositions;
     install_folder_cmd_seams();
     FolderRenameSeams& rename_seams = folder_rename_seams();
     rename_seams.rename_index = rename_index;

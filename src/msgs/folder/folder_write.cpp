@@ -394,6 +394,11 @@ int update_folder(const char* text, bool leaving) {
             if (text) error_message(MSG_WARNING, CATMSG(24165), abbrev_path(f.mf_name).c_str());
             return when_refused;
         }
+        // Compositions find the messages they answer by their offsets,
+        // which the rewrite changes.
+        if (const FolderState& fs = folder_state();
+            fs.settle_references && fs.settle_references(f, text != nullptr) < 0)
+            return UPDATE_FAILED;
         const int r = rewrite_folder(f, text, leaving);
         if (r != retry_update) return r;
     }
