@@ -101,17 +101,20 @@ constexpr size_t line_limit = 998;
 
 // Appends one physical line to `out`, broken at white space before column
 // 78 where it is longer (at the first white space after it when none lies
-// before).  Every piece holds more than white space; a line with no place
-// to break stays whole.  Linear in the line's length.
-void fold_physical(std::string_view line, std::string& out) {
+// before), never before `first_break` (the value's first word stays on the
+// line of the name).  Every piece holds more than white space; a line with
+// no place to break stays whole.  Linear in the line's length.
+void fold_physical(std::string_view line, size_t first_break, std::string& out) {
     size_t pos = 0;
     while (line.size() - pos > fold_width) {
         size_t best = std::string_view::npos;
+        size_t after_comma = std::string_view::npos;  // a break between list entries
         bool seen_text = false;
         for (size_t i = pos; i < line.size(); ++i) {
             if (is_blank(line[i])) {
-                if (seen_text && i > pos) {
+                if (seen_text && i > pos && i > first_break) {
                     if (i - pos <= fold_width || best == std::string_view::npos) best = i;
+                    if (i - pos <= fold_width && line[i - 1] == ',') after_comma = i;
                     if (i - pos > fold_width) break;
                 }
             } else {
@@ -119,6 +122,7 @@ void fold_physical(std::string_view line, std::string& out) {
                 if (i - pos > fold_width && best != std::string_view::npos) break;
             }
         }
+        if (after_comma != std::string_view::npos) best = after_comma;
         // A break leaves text after it too; trailing blanks are not a piece.
         if (best == std::string_view::npos ||
             line.find_first_not_of(" \t", best) == std::string_view::npos)
@@ -129,14 +133,15 @@ void fold_physical(std::string_view line, std::string& out) {
     out.append(line.substr(pos));
 }
 
-std::string fold_text(std::string_view text) {
+// `text` is "Name: value"; `head` the length of "Name: ".
+std::string fold_text(std::string_view text, size_t head) {
     std::string out;
     size_t start = 0;
     while (start <= text.size()) {
         const size_t nl = text.find('\n', start);
         const std::string_view line =
             text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
-        fold_physical(line, out);
+        fold_physical(line, start == 0 ? head : 0, out);
         if (nl == std::string_view::npos) break;
         out += '\n';
         start = nl + 1;
@@ -337,18 +342,24 @@ std::string header_text(const HeaderNode& node, bool raw) {
     if (value.empty()) return {};
     const std::string charset_name = outgoing_charset_name();
     const word_charset charset{charset_name, charset_is_ascii_based(charset_name)};
-    std::string encoded = encode_header_value(node.name, value, charset);
+    // An address list that needs no words is folded here alone, between
+    // its entries.
+    std::string encoded = is_address_header(node.name) && count_8bit(value) == 0 &&
+                                  charset.ascii_based
+                              ? value
+                              : encode_header_value(node.name, value, charset);
     // What the coder leaves 8-bit in a header that is no text header (an
     // identifier, a keyword) goes as words too, rather than as raw bytes.
     if (!is_address_header(node.name) && count_8bit(encoded) != 0) {
         encoded.clear();
         encode_words(value, encoded, node.name.size() + 2, charset);
     }
-    std::string out = fold_text(node.name + ": " + encoded);
+    const size_t head = node.name.size() + 2;
+    std::string out = fold_text(node.name + ": " + encoded, head);
     if (has_long_line(out) && is_text_header(node.name)) {
         encoded.clear();
-        encode_words(value, encoded, node.name.size() + 2, charset);
-        out = fold_text(node.name + ": " + encoded);
+        encode_words(value, encoded, head, charset);
+        out = fold_text(node.name + ": " + encoded, head);
     }
     out += '\n';
     return out;
