@@ -23,6 +23,7 @@
 #include "msgs/mbox_fixture.h"
 #include "shell/engine_state.h"
 #include "shell/var_assign.h"
+#include "compat/env_guard.h"
 #include "support/outside_tool.h"
 
 // The text `write` puts into a stream.
@@ -54,6 +55,10 @@ struct PyMessage {
         for (const auto& [n, v] : headers)
             if (n == name) return v;
         return std::nullopt;
+    }
+    [[nodiscard]] std::vector<std::string> addresses_of(const std::string& name) const {
+        auto it = addresses.find(name);
+        return it == addresses.end() ? std::vector<std::string>{} : it->second;
     }
     [[nodiscard]] int count(const std::string& name) const {
         int n = 0;
@@ -165,5 +170,8 @@ protected:
         return r;
     }
 
+    // The environment stands in for unset variables: the tester's NAME
+    // must not name this user.
+    EnvGuard env{{"NAME", std::nullopt}, {"REALNAME", std::nullopt}};
     MboxTest box;
 };
