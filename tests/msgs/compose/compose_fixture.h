@@ -22,6 +22,7 @@
 #include "msgs/folder/folder_state.h"
 #include "msgs/mbox_fixture.h"
 #include "shell/engine_state.h"
+#include "shell/line_input.h"
 #include "shell/var_assign.h"
 #include "compat/env_guard.h"
 #include "support/outside_tool.h"
@@ -113,6 +114,24 @@ inline PyMessage read_with_python(const std::string& message) {
 
 #define SKIP_WITHOUT_PYTHON(m) \
     if (!(m).ran) GTEST_SKIP() << "python3 is not installed"
+
+// A terminal that types `keys` and then ends the input, installed for its
+// lifetime; what the editor shows collects in `screen`.
+struct TypedKeys final : LineTerminal {
+    explicit TypedKeys(std::string k) : keys(std::move(k)) { before = line_input_set_terminal(this); }
+    ~TypedKeys() override { line_input_set_terminal(before); }
+    TypedKeys(const TypedKeys&) = delete;
+    TypedKeys& operator=(const TypedKeys&) = delete;
+    int get_key() override {
+        if (position >= keys.size()) return KEY_END;
+        return static_cast<unsigned char>(keys[position++]);
+    }
+    void show(std::string_view t) override { screen += t; }
+    std::string keys;
+    size_t position = 0;
+    std::string screen;
+    LineTerminal* before = nullptr;
+};
 
 // An engine for composing: the mail layer's seams, the user "tester" at
 // home.example, headers encoded in UTF-8, and no terminal to prompt at.
