@@ -313,9 +313,14 @@ void assemble_headers(Composition& comp) {
         comp.comp_flags &= ~CF_FIELDS_APART;
         for (std::string& f : comp.fields) f.clear();
     }
-    for (int n = FIELD_TO; n < field_count; ++n) {
+    // A field is its header's text, without the blank a header line puts
+    // after the colon.
+    for (int n = FIELD_SUBJECT; n < field_count; ++n) {
         const std::string name = field_header_name(comp, n);
-        if (HeaderNode* h = find_header(list, name); h && !skip_blanks(h->value).empty())
+        HeaderNode* h = find_header(list, name);
+        if (!h) continue;
+        h->value = std::string(skip_blanks(h->value));
+        if (n != FIELD_SUBJECT && !h->value.empty())
             h->value = fold_addresses(h->value, 75 - name.size(), true);
     }
 }

@@ -24,6 +24,7 @@
 #include "shell/engine_state.h"
 #include "shell/line_input.h"
 #include "shell/var_assign.h"
+#include "shell/var_cmds.h"
 #include "compat/env_guard.h"
 #include "support/outside_tool.h"
 
@@ -139,6 +140,7 @@ class ComposeTest : public ::testing::Test {
 protected:
     void SetUp() override {
         msgs_install();
+        register_variable_commands();
         ASSERT_EQ(set_var("user", "=", "tester"), 0);
         ASSERT_EQ(set_var("hostname", "=", "home.example"), 0);
         ASSERT_EQ(set_var("textpart_charset", "=", "utf-8"), 0);
