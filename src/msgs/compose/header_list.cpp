@@ -56,7 +56,7 @@ public:
         const size_t p = line.find_first_of(": \t");
         if (p == std::string_view::npos || p == 0 || line[p] != ':') return Step::end_before;
         list_.push_back(new_header(line.substr(0, p), line.substr(p + 1)));
-        if (!first_) first_ = std::prev(list_.end());
+        if (!any_) first_ = std::prev(list_.end());
         any_ = true;
         return Step::more;
     }
@@ -64,14 +64,14 @@ public:
     [[nodiscard]] bool any() const { return any_; }
 
     void finish() {
-        if (!first_) return;
-        for (auto it = *first_; it != list_.end(); ++it) trim_trailing_space(it->value);
+        if (!any_) return;
+        for (auto it = first_; it != list_.end(); ++it) trim_trailing_space(it->value);
     }
 
 private:
     HeaderList& list_;
     bool any_ = false;
-    std::optional<HeaderList::iterator> first_;
+    HeaderList::iterator first_{};  // the first node read, once `any_`
 };
 
 // Control bytes have no place in a header: a line end (with the blanks

@@ -55,7 +55,9 @@ std::unordered_set<std::string> keys_of(std::string_view list) {
 // Records the addresses of `list` that are not among `user_keys`.
 void note_new_addresses(Composition& comp, std::string_view list,
                         const std::unordered_set<std::string>& user_keys) {
-    for (const AddressEntry& e : address_entries(list, false)) {
+    const std::vector<AddressEntry> entries = address_entries(list, false);
+    comp.message_addresses.reserve(comp.message_addresses.size() + entries.size());
+    for (const AddressEntry& e : entries) {
         if (e.kind != AddressKind::mailbox) continue;
         std::string key = recipient_key(e.address);
         if (!user_keys.contains(key)) comp.message_addresses.insert(std::move(key));

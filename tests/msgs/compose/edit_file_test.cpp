@@ -54,6 +54,15 @@ size_t tmp_dir_entries() {
 
 class EditFiles : public ComposeTest {
 protected:
+    // A temporary directory of the test's own, so that what other tests
+    // make meanwhile does not count.
+    void SetUp() override {
+        ComposeTest::SetUp();
+        ASSERT_EQ(set_var("tmpdir", "=", tmp.path()), 0);
+        ASSERT_EQ(tmp_dir(), tmp.path());
+    }
+    ScratchDir tmp;
+
     // The current composition with To and Subject, its headers assembled,
     // and an edit file holding `body`.
     Composition& composing(const std::string& body, bool edit_headers) {
