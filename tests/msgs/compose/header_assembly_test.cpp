@@ -167,13 +167,18 @@ TEST_F(ComposeTest, ANewReplyLeavesInTheOutgoingOrder) {
     ASSERT_EQ(set_var("in_reply_to"), 0);
     option_list_add(OptionListId::my_hdr_list, "X-Org:", "Home");
     option_list_add(OptionListId::my_hdr_list, "Fcc:", "+sent");
-    Composition& c = start_on({1}, CF_REPLY, 0, true);
+    Composition& c = start(CF_REPLY, 0);
     c.remarks = "typed on a train";
-    set_return_receipt(&c, true, std::nullopt);
-    assemble_headers(c);
+    c.comp_flags2 |= CF2_RETURN_RECEIPT;
+    msg_group g;
+    ASSERT_TRUE(msg_group_init(g, 4));
+    (void)msg_group_add(g, 0);
+    current_folder().mf_group.mg_current = 0;
+    ASSERT_EQ(setup_recipients({}, std::nullopt, true, &g), 0);
+    ASSERT_GE(load_composition_headers(c, nullptr, 0), 0);
     EXPECT_EQ(names_in_order(c.headers),
-              "From Date Return-Receipt-To In-Reply-To References X-Org X-Mailer To Subject Cc "
-              "Fcc ");
+              "From Date Return-Receipt-To In-Reply-To References X-Org X-Remarks X-Mailer To "
+              "Subject Cc Fcc ");
     EXPECT_EQ(field_text(c, FIELD_FCC), "+sent");
     EXPECT_EQ(find_header(c.headers, "Return-Receipt-To")->value, "<tester@home.example>");
 }
@@ -277,19 +282,68 @@ INSTANTIATE_TEST_SUITE_P(
                                  "Me Myself <tester@home.example>"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// How each my_hdr entry reaches a new composition.
+struct MyHdrCase {
+    const char* name;
+    const char* entry;
+    const char* value;
+    bool resend;
+    const char* header;  // the header it makes, or null
+    const char* header_value;
+    int field;           // the field it goes to, or -1
+    const char* field_value;
+};
+
+class MyHdrEntries : public ComposeTest, public ::testing::WithParamInterface<MyHdrCase> {};
+
+TEST_P(MyHdrEntries, HeaderOrField) {
+    const MyHdrCase& c = GetParam();
+    option_list_add(OptionListId::my_hdr_list, c.entry, c.value);
+    Composition& comp =
+        start(c.resend ? uint32_t{CF_FORWARD} : 0u, c.resend ? uint32_t{CF2_UNEDITED} : 0u);
+    add_initial_headers(comp);
+    if (c.header) {
+        ASSERT_EQ(comp.headers.size(), 1u) << names_in_order(comp.headers);
+        EXPECT_EQ(comp.headers.front().name, c.header);
+        EXPECT_EQ(comp.headers.front().value, c.header_value);
+    } else {
+        EXPECT_TRUE(comp.headers.empty()) << names_in_order(comp.headers);
+    }
+    if (c.field >= 0) {
+        EXPECT_EQ(comp.fields[static_cast<size_t>(c.field)], c.field_value);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MyHdrEntries,
+    ::testing::Values(
+        MyHdrCase{"AnyOtherMakesAHeader", "X-Org:", "Home", false, "X-Org", "Home", -1, ""},
+        MyHdrCase{"ToGoesToItsField", "To:", "boss@example.org", false, nullptr, "", FIELD_TO,
+                  "boss@example.org"},
+        MyHdrCase{"BccGoesToItsField", "Bcc:", "me@example.org", false, nullptr, "", FIELD_BCC,
+                  "me@example.org"},
+        MyHdrCase{"FccGoesToItsField", "Fcc:", "+sent", false, nullptr, "", FIELD_FCC, "+sent"},
+        MyHdrCase{"DateIsNeverTaken", "Date:", "yesterday", false, nullptr, "", -1, ""},
+        MyHdrCase{"AResendSkipsResentHeaders", "Resent-To:", "x@example.org", true, nullptr, "",
+                  -1, ""},
+        MyHdrCase{"AResendSkipsXFace", "X-Face:", "abc", true, nullptr, "", -1, ""},
+        MyHdrCase{"AResendsFromIsResentFrom", "From:", "tester@home.example", true,
+                  "Resent-From", "tester@home.example", -1, ""},
+        MyHdrCase{"ABackslashMakesABracketPlain", "X-Tag:", "\\[x]", false, "X-Tag", "[x]", -1,
+                  ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ComposeTest, DynamicMyHdrAsksAndRunsItsCommand) {
     option_list_add(OptionListId::my_hdr_list, "X-Mood:", "[calm|busy](Mood?)");
     option_list_add(OptionListId::my_hdr_list, "X-Broken:", "[no end");
     register_commands(header_value_rows);
     option_list_add(OptionListId::my_hdr_list, "X-Run:", "[a|b]:hv");
-    option_list_add(OptionListId::my_hdr_list, "X-Plain:", "\\[literal]");
     StdinFeed input("2\n\n");
     Composition& c = start();
     ASSERT_GE(load_composition_headers(c, nullptr, 0), 0);
     EXPECT_EQ(find_header(c.headers, "X-Mood")->value, "busy");
     EXPECT_EQ(find_header(c.headers, "X-Broken"), nullptr);
     EXPECT_EQ(find_header(c.headers, "X-Run")->value, "X-Run a");
-    EXPECT_EQ(find_header(c.headers, "X-Plain")->value, "[literal]");
     EXPECT_NE(reported(box.gui()).find("X-Broken"), std::string::npos);
 }
 

@@ -229,6 +229,53 @@ TEST_F(Recipients, EscapeHOfAFieldNameIsThatFieldsEscape) {
     EXPECT_EQ(find_header(c.headers, "X-Other"), nullptr);
 }
 
+// With the directory check on, what the directory makes of an entered
+// list is what the field gets; a list it drops leaves the field empty.
+TEST_F(Recipients, TheDirectoryCheckDecidesWhatIsEntered) {
+    std::vector<std::string> checked;
+    compose_hooks().directory_check = [&](std::string_view list) -> std::optional<std::string> {
+        checked.emplace_back(list);
+        if (list == "nobody") return std::nullopt;
+        return "Full Name <" + std::string(list) + "@example.org>";
+    };
+    Composition& c = start(CF_DIRECTORY_CHECK);
+    assemble_headers(c);
+    resume_composition(c);
+    set_field_value(FIELD_CC, "al");
+    EXPECT_EQ(field_text(c, FIELD_CC), "Full Name <al@example.org>");
+    set_field_value(FIELD_TO, "nobody");
+    EXPECT_EQ(find_header(c.headers, "To"), nullptr);
+    EXPECT_EQ(checked, (Strings{"al", "nobody"}));
+    c.comp_flags &= ~CF_DIRECTORY_CHECK;
+    set_field_value(FIELD_BCC, "nobody");
+    EXPECT_EQ(field_text(c, FIELD_BCC), "nobody") << "no check asked for";
+}
+
+// In the windows a resend with no recipients asks the window for them,
+// and a refusal ends the start.
+TEST_F(Recipients, TheWindowsAreAskedForAResendsRecipients) {
+    ASSERT_NE(box.open(mbox_of({"From: a@example.org\n"})), nullptr);
+    int asked_for = 0;
+    int answer = 0;
+    compose_hooks().gui_prompt_recipients = [&](Composition&) {
+        ++asked_for;
+        return answer;
+    };
+    ov_engine().gui_mode = 2;
+    msg_group g;
+    ASSERT_TRUE(msg_group_init(g, 1));
+    (void)msg_group_add(g, 0);
+    (void)start(CF_FORWARD, CF2_UNEDITED);
+    EXPECT_EQ(setup_recipients({}, std::nullopt, false, &g), 0);
+    answer = -1;
+    (void)start(CF_FORWARD, CF2_UNEDITED);
+    EXPECT_EQ(setup_recipients({}, std::nullopt, false, &g), -1);
+    (void)start(CF_FORWARD, CF2_UNEDITED);
+    EXPECT_EQ(setup_recipients({{"zed@example.org"}}, std::nullopt, false, &g), 0);
+    ov_engine().gui_mode = 0;
+    EXPECT_EQ(asked_for, 2) << "not asked when the recipients are there";
+}
+
 struct CountCase {
     const char* list;
     Strings addresses;
