@@ -19,9 +19,13 @@ run: build
 	@rm -rf build/run && mkdir -p build/run/home/Mail && cp -r examples/. build/run/home/
 	@cd build/run/home && HOME=$$PWD MAIL=$$PWD/mbox ORVEX_WINDIR=$$PWD/.config ../../bin/orvex-term -e! headers
 
+# The optimised build is compiled too (not run): its inlining finds
+# warnings, uninitialised values among them, that the Debug build cannot.
 test: bootstrap
 	@cmake -S . -B build $(GEN) -DCMAKE_BUILD_TYPE=Debug >/dev/null
 	@cmake --build build -j $(JOBS)
+	@cmake -S . -B build-release $(GEN) -DCMAKE_BUILD_TYPE=Release -DOV_BENCH=ON >/dev/null
+	@cmake --build build-release -j $(JOBS)
 	@cd build && ctest --output-on-failure -j $(JOBS)
 	@scripts/run-shuffled build
 	@cmake -S . -B build-asan $(GEN) -DCMAKE_BUILD_TYPE=Debug -DOV_SANITIZE=ON >/dev/null

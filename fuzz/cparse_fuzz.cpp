@@ -41,7 +41,7 @@ constexpr LongOption long_names[] = {
 
 std::string printed;
 
-void collect(const char* text) {
+void collect(std::string_view text) {
     printed += text;
 }
 

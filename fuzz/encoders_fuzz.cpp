@@ -72,24 +72,31 @@ void base64(std::string_view in, std::size_t cut, std::string_view line_end) {
     check(errors == 0 && out == in);
 }
 
-void quoted_printable(std::string_view in, std::size_t cut) {
+// With LF line ends a CR LF of the text is copied as it stands; with CR LF
+// line ends every line end of the text comes back as CR LF, written once.
+void quoted_printable(std::string_view in, std::size_t cut, std::string_view line_end) {
     const std::string text = encode_both(in, cut, qp_encode_state{},
-                                         [](std::string_view b, std::string& o, qp_encode_state& s) {
-                                             qp_encode_block(b, o, "\n", s);
+                                         [&](std::string_view b, std::string& o, qp_encode_state& s) {
+                                             qp_encode_block(b, o, line_end, s);
                                          });
-    each_line(text, "\n", [](std::string_view line) {
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    each_line(text, line_end, [&](std::string_view line) {
+        if (line_end == "\n" && !line.empty() && line.back() == '\r') line.remove_suffix(1);
         check(line.size() <= 76);
         check(!line.starts_with("From ") && line != ".");
         check(line.empty() || (line.back() != ' ' && line.back() != '\t'));
         check(line.find('\r') == std::string_view::npos);
     });
 
+    std::string want;
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        if (line_end == "\r\n" && in[i] == '\n' && (i == 0 || in[i - 1] != '\r')) want += '\r';
+        want += in[i];
+    }
     qp_decode_state st;
     std::string out;
     std::int64_t errors = text.empty() ? 0 : qp_decode_block(text, out, st);
     errors += qp_decode_block({}, out, st);
-    check(errors == 0 && out == in);
+    check(errors == 0 && out == want);
 }
 
 // Q words: a line feed only closes a word and opens the next, so the text
@@ -165,7 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::size_t cut = in.empty() ? 0 : data[0] % (in.size() + 1);
 
     base64(in, cut, line_end);
-    quoted_printable(in, cut);
+    quoted_printable(in, cut, line_end);
     q_words(in, cut);
     const std::string_view file = in.substr(name_len);
     uuencode(file, std::min(cut, file.size()), line_end, name);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "general/catalog.h"
 #include "shell/gui_api.h"
@@ -15,7 +16,8 @@
 
 namespace fuzz_engine {
 
-inline void quiet_print(const char*) {}
+inline void quiet_print(std::string_view) {}
+inline void quiet_status(const char*) {}
 inline int quiet_box(int, const char*, void*) { return 1; }
 inline int quiet_confirm(int, const char*) { return 4; }
 inline int quiet_help(const char*, uint32_t) { return -1; }
@@ -25,7 +27,7 @@ inline void quiet_wait(bool) {}
 inline void quiet_exit(int) { std::abort(); }
 
 inline constexpr GuiApi quiet_screen = {
-    quiet_print, quiet_print, quiet_box, quiet_confirm,
+    quiet_print, quiet_print, quiet_status, quiet_box, quiet_confirm,
     quiet_help, quiet_bell, quiet_wait, quiet_exit,
 };
 

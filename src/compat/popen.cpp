@@ -141,6 +141,7 @@ FILE* ov_popen(std::string_view command, std::string_view mode) {
         else if (dup2(theirs, target) < 0)
             _exit(127);
         std::signal(SIGPIPE, SIG_DFL);
+        std::signal(SIGXFSZ, SIG_DFL);
         execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }

@@ -80,10 +80,12 @@ run_result system_runner(const std::vector<std::string>& words, const run_option
     const pid_t pid = fork();
     if (pid == 0) {
         close(report[0]);
-        // The engine may ignore SIGPIPE while it writes into a pipe, and the
-        // interrupt keys while the program has them; the program gets the
-        // default actions (an ignored signal would stay ignored over exec).
+        // The engine may ignore SIGPIPE while it writes into a pipe, SIGXFSZ
+        // always, and the interrupt keys while the program has them; the
+        // program gets the default actions (an ignored signal would stay
+        // ignored over exec).
         std::signal(SIGPIPE, SIG_DFL);
+        std::signal(SIGXFSZ, SIG_DFL);
         if (options.program_takes_interrupts) {
             std::signal(SIGINT, SIG_DFL);
             std::signal(SIGQUIT, SIG_DFL);

@@ -195,6 +195,12 @@ int exec_argv_list(CommandList list, msg_group* group) {
             const WordKind kind = part.kinds[i];
             if (kind == WordKind::word) continue;
             const bool pipe = kind == WordKind::pipe_sep;
+            // Nothing before a ";" is no command, as a blank line is none:
+            // it runs nothing and leaves the status as it was.
+            if (!pipe && start == i) {
+                start = i + 1;
+                continue;
+            }
             if (pipe) {
                 pipe_state = 1;
                 st.engine_flags |= EF_OUTPUT_PIPED;

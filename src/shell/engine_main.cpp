@@ -18,6 +18,7 @@
 #include "shell/ask.h"
 #include "shell/cmdline.h"
 #include "shell/cmdtab.h"
+#include "shell/display_sink.h"
 #include "shell/echo_cmds.h"
 #include "shell/engine_state.h"
 #include "shell/exit.h"
@@ -77,14 +78,15 @@ void find_library_and_catalogue(const std::string& cmd, const PrescanResult& pre
     std::optional<std::string> texts = lib;
     if (!texts && pre.library_dir) texts = search_library_dir("");
     if (!texts) {
-        std::fprintf(stderr, "%s: no library directory%s%s (give one with -L or in OVLIB)\n",
-                     cmd.c_str(), pre.library_dir ? " " : "",
-                     pre.library_dir ? pre.library_dir->c_str() : "");
+        display_text(DisplayStream::err,
+                     str_format("%s: no library directory%s%s (give one with -L or in OVLIB)\n",
+                                cmd.c_str(), pre.library_dir ? " " : "",
+                                pre.library_dir ? pre.library_dir->c_str() : ""));
         startup_exit(1);
     }
     std::string error;
     if (!catalog_load(*texts + "/" + catalog_file_name, error)) {
-        std::fprintf(stderr, "%s: %s\n", cmd.c_str(), error.c_str());
+        display_text(DisplayStream::err, str_format("%s: %s\n", cmd.c_str(), error.c_str()));
         startup_exit(1);
     }
     if (!lib) {
@@ -138,14 +140,13 @@ void absolute_mailbox() {
         std::string error;
         std::optional<std::string> p = h.expand_path(path, error);
         if (!p) {
-            std::fprintf(stderr, "%s\n", error.c_str());
+            display_text(DisplayStream::err, error + "\n");
             cleanup_and_exit(-1);
         }
         path = std::move(*p);
     }
     if (is_dir(path)) {
-        std::fprintf(stderr, CATMSG(26641), path.c_str());
-        std::fputc('\n', stderr);
+        display_text(DisplayStream::err, str_format(CATMSG(26641), path.c_str()) + "\n");
         cleanup_and_exit(-1);
     }
     if (path[0] != '/') {
@@ -346,12 +347,10 @@ void engine_main(const strvec& argv) {
 void uncaught_exception() {
     const char* name = except_GetRaised();
     const char* value = except_GetValue();
-    std::fflush(stdout);
     if (value)
-        std::fprintf(stderr, CATMSG(26954), name ? name : "", value);
+        display_text(DisplayStream::err, str_format(CATMSG(26954), name ? name : "", value));
     else
-        std::fprintf(stderr, CATMSG(26955), name ? name : "");
-    std::fflush(stderr);
+        display_text(DisplayStream::err, str_format(CATMSG(26955), name ? name : ""));
     cleanup_and_exit(-1);
 }
 

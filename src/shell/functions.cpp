@@ -13,6 +13,7 @@
 #include "general/strfmt.h"
 #include "shell/callback.h"
 #include "shell/cmdtab.h"
+#include "shell/display_sink.h"
 #include "shell/engine_main.h"
 #include "shell/engine_state.h"
 #include "shell/exit.h"
@@ -71,8 +72,7 @@ LineSource input_lines() {
     }
     return []() -> std::optional<std::string> {
         if (!(ov_engine().engine_flags & EF_NOT_TTY)) {
-            std::fputs("> ", stdout);
-            std::fflush(stdout);
+            display_text(DisplayStream::out, "> ");
         }
         std::string l;
         if (!std::getline(std::cin, l)) return std::nullopt;

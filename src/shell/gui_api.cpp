@@ -3,30 +3,44 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "general/engine_record.h"
 #include "general/report.h"
 #include "general/strfmt.h"
+#include "shell/display_sink.h"
 #include "shell/help_file.h"
 
 namespace {
 
-void term_print(const char* text) {
-    std::fputs(text, stdout);
-    std::fflush(stdout);
+// The terminal's part of the engine record: whether the printed text left
+// its last line open ("Updating box" waits for the count that ends it).
+struct TermLine {
+    bool open = false;
+};
+
+void term_print(std::string_view text) {
+    display_text(DisplayStream::out, text);
+    if (!text.empty()) ov_state<TermLine>().open = text.back() != '\n';
+}
+
+void term_send_controls(std::string_view controls) {
+    display_controls(DisplayStream::out, controls);
 }
 
 void term_print_status(const char*) {}
 
 // Errors and warnings go to standard error, ordinary messages to standard
-// output, each as one line.
+// output, each as one line: a line the printed text left open is ended
+// first, so that neither runs into the other.
 int term_message_box(int level, const char* text, void*) {
-    FILE* out = level <= MSG_WARNING ? stderr : stdout;
-    std::fflush(stdout);
-    std::fputs(text, out);
-    std::string_view t(text);
-    if (t.empty() || t.back() != '\n') std::fputc('\n', out);
-    std::fflush(out);
+    if (bool& open = ov_state<TermLine>().open; open) {
+        display_text(DisplayStream::out, "\n");
+        open = false;
+    }
+    std::string line(text);
+    if (line.empty() || line.back() != '\n') line += '\n';
+    display_text(level <= MSG_WARNING ? DisplayStream::err : DisplayStream::out, line);
     return 1;
 }
 
@@ -37,10 +51,7 @@ int term_confirm(int, const char*) { return 4; }
 // The terminal prints the topics of the command help itself.
 int term_show_help(const char* topic, uint32_t flags) { return show_help_topic(topic, flags); }
 
-void term_bell() {
-    std::fputc('\a', stderr);
-    std::fflush(stderr);
-}
+void term_bell() { display_controls(DisplayStream::err, "\a"); }
 
 void term_wait_cursor(bool) {}
 
@@ -50,8 +61,9 @@ void term_exit(int status) {
 }
 
 const GuiApi terminal_table = {
-    term_print, term_print_status, term_message_box, term_confirm,
-    term_show_help, term_bell, term_wait_cursor, term_exit,
+    term_print, term_send_controls, term_print_status, term_message_box,
+    term_confirm, term_show_help, term_bell, term_wait_cursor,
+    term_exit,
 };
 
 // The GUI's part of the engine record: the table in use.
@@ -79,8 +91,11 @@ void gui_print(const char* format, ...) {
     va_start(ap, format);
     std::string text = str_vformat(format, ap);
     va_end(ap);
-    current().print(text.c_str());
+    current().print(text);
 }
+
+void gui_print_text(std::string_view text) { current().print(text); }
+void gui_send_controls(std::string_view controls) { current().send_controls(controls); }
 
 void gui_print_status(const char* text) { current().print_status(text); }
 int gui_message_box(int level, const char* text, void* owner) {

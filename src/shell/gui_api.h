@@ -2,15 +2,26 @@
 // The GUI API: the only way the engine reaches the user's screen.
 //
 // The functions below forward to the installed table.  The terminal table
-// (gui_mode 0) writes to standard output and standard error; the window
-// application installs its own table; tests install a recording one.
+// (gui_mode 0) writes to standard output and standard error through the
+// display sink (shell/display_sink.h), so that text reaches a terminal
+// rendered, each message box on a line of its own (a line the printed text
+// left open is ended first); the window application installs its own table;
+// tests install a
+// recording one.
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 struct GuiApi {
-    // Shows ordinary output (already formatted).
-    void (*print)(const char* text);
+    // Shows ordinary output (already formatted), every byte of it: a NUL
+    // is text like any other.
+    void (*print)(std::string_view text);
+    // Sends the engine's own terminal controls (the erasing of the more
+    // prompt), which the terminal table writes unchanged (see
+    // display_controls in shell/display_sink.h).  A window table has no use
+    // for them.
+    void (*send_controls)(std::string_view controls);
     // Collects status text and shows it a line at a time.
     void (*print_status)(const char* text);
     // Shows `text` in a box whose caption and icon follow the MsgLevel.
@@ -35,6 +46,9 @@ const GuiApi* gui_api_install(const GuiApi* api);
 const GuiApi& gui_terminal_api();
 
 void gui_print(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Shows `text` as it stands, NUL bytes included.
+void gui_print_text(std::string_view text);
+void gui_send_controls(std::string_view controls);
 void gui_print_status(const char* text);
 int gui_message_box(int level, const char* text, void* owner);
 int gui_confirm(int type, const char* text);

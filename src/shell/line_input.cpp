@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <new>
@@ -12,6 +13,7 @@
 
 #include "general/engine_record.h"
 #include "shell/complete.h"
+#include "shell/display_sink.h"
 #include "shell/engine_state.h"
 #include "shell/keybind.h"
 #include "shell/msgout.h"
@@ -43,10 +45,6 @@ bool is_blank(int c) {
 bool is_control(int c) {
     return c < 32 || c == del;
 }
-// The bytes after the first of a UTF-8 character.
-bool is_continuation(int c) {
-    return (c & 0xc0) == 0x80;
-}
 // Letters and digits for word-erase; the bytes of non-ASCII characters count
 // as letters.
 bool is_word_char(int c) {
@@ -57,21 +55,13 @@ int last_of(const std::string& s) {
     return static_cast<unsigned char>(s.back());
 }
 
-// A character as it is echoed: a control character as "^" and its letter.
-void append_shown(std::string& out, int c) {
-    if (is_control(c)) {
-        out += '^';
-        out += static_cast<char>(c ^ 0x40);
-    } else {
-        out += static_cast<char>(c);
-    }
-}
-
-std::string shown(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
-    for (char c : s) append_shown(out, static_cast<unsigned char>(c));
-    return out;
+// A character of the line as it is echoed: a control character as "^" and
+// its letter (a tab and a line end too: the line is shown on one row), any
+// other as the display sink renders it.
+std::string shown_char(std::string_view bytes) {
+    const int c = static_cast<unsigned char>(bytes.front());
+    if (bytes.size() == 1 && is_control(c)) return {'^', static_cast<char>(c ^ 0x40)};
+    return display_render(bytes);
 }
 
 // The wrap column while composing: the variable `wrapcolumn` (empty: 78).
@@ -106,6 +96,13 @@ public:
 
     bool composing() const { return composing_; }
 
+    // A line ending in a backslash goes on with the next: the backslash goes.
+    void continue_line() {
+        line_.pop_back();
+        units_.pop_back();
+        --cells_;
+    }
+
     // Reads keys up to the end of a line, adding to the line.
     LineEnd read() {
         EngineState& st = ov_engine();
@@ -115,7 +112,7 @@ public:
             st.engine_flags &= ~EF_WAITING_INPUT;
             if (c == KEY_INTERRUPTED) {
                 if (st.engine_flags & EF_STOP) return LineEnd::stop;
-                term_.show("\r" + std::string(prompt_) + shown(line_));
+                term_.show("\r" + std::string(prompt_) + shown_line());
                 continue;
             }
             if (c < 0) return LineEnd::end;
@@ -152,6 +149,8 @@ private:
             quote_ = Quote::backslash;
         } else if (c == keys_.lnext) {
             line_ += '\\';
+            units_.push_back({1, 1});
+            ++cells_;
             term_.show("^");
             quote_ = Quote::lnext;
         } else if (c == complete_keys_.complete || c == complete_keys_.list) {
@@ -159,7 +158,7 @@ private:
         } else if (c == keys_.kill) {
             while (!line_.empty()) erase_char();
         } else if (c == keys_.reprint) {
-            term_.show("\n" + shown(line_));
+            term_.show("\n" + shown_line());
         } else if (c == keys_.werase) {
             erase_word();
         } else if (c == keys_.erase || c == backspace || c == del) {
@@ -246,9 +245,9 @@ private:
         if (r.bell) complete_bell();
         if (!r.listing.empty()) {
             std::string text = "\n";
-            for (const std::string& l : r.listing) text += l + "\n";
+            for (const std::string& l : r.listing) text += display_render(l) + "\n";
             text += prompt_;
-            text += shown(line_);
+            text += shown_line();
             term_.show(text);
         }
         const size_t keep = line_.size() - std::min(r.erase, line_.size());
@@ -256,35 +255,55 @@ private:
         push_macro(r.insert);
     }
 
+    // Stores a byte.  The echo goes a character at a time: the bytes of one
+    // written in UTF-8 wait until it is complete, so that the terminal never
+    // sees part of a control or a broken character.
     void store(int c) {
         line_ += static_cast<char>(c);
-        if (is_control(c)) ++controls_;
-        if (is_continuation(c)) ++continuations_;
+        ++unshown_;
+        const std::string_view line(line_);
+        size_t pos = line.size() - unshown_;
+        while (pos < line.size()) {
+            const Utf8Char u = utf8_char_at(line, pos);
+            if (u.truncated) break;
+            const std::string text = shown_char(line.substr(pos, u.length));
+            const size_t cells = display_width(text);
+            units_.push_back({static_cast<uint8_t>(u.length), static_cast<uint8_t>(cells)});
+            cells_ += cells;
+            term_.show(text);
+            pos += u.length;
+        }
+        unshown_ = line.size() - pos;
+    }
+
+    // Erases the last character as it was shown, taking all its cells.
+    // Bytes still waiting for the rest of their character were never shown
+    // and just go.
+    void erase_char() {
+        wrap_scanned_ = 0;
+        if (unshown_ > 0) {
+            line_.resize(line_.size() - unshown_);
+            unshown_ = 0;
+            return;
+        }
+        const Unit u = units_.back();
+        units_.pop_back();
+        line_.resize(line_.size() - u.bytes);
+        cells_ -= u.cells;
         std::string out;
-        append_shown(out, c);
+        for (size_t i = 0; i < u.cells; ++i) out += "\b \b";
         term_.show(out);
     }
 
-    // Erases the last character: a whole UTF-8 character, or a control
-    // character shown in two cells.
-    void erase_char() {
-        int c = last_of(line_);
-        line_.pop_back();
-        if (is_continuation(c)) {
-            --continuations_;
-            while (!line_.empty() && is_continuation(last_of(line_))) {
-                line_.pop_back();
-                --continuations_;
-            }
-            if (!line_.empty() && last_of(line_) >= 0xc0) line_.pop_back();
+    // The line as its characters were echoed.
+    std::string shown_line() const {
+        std::string out;
+        size_t pos = 0;
+        for (const Unit& u : units_) {
+            out += shown_char(std::string_view(line_).substr(pos, u.bytes));
+            pos += u.bytes;
         }
-        if (is_control(c)) {
-            --controls_;
-            term_.show("\b \b\b \b");
-        } else {
-            term_.show("\b \b");
-        }
-        wrap_scanned_ = 0;
+        return out;
     }
 
     void erase_word() {
@@ -296,7 +315,7 @@ private:
     }
 
     // The cells the line takes on the screen.
-    size_t columns() const { return line_.size() - continuations_ + controls_; }
+    size_t columns() const { return cells_; }
 
     // Cuts a composed line that grew past the wrap column at its last blank
     // within the column; the word after it is queued for the next line.
@@ -306,10 +325,12 @@ private:
         if (wrap_scanned_ && line_.size() > wrap_scanned_) return false;
         size_t blank = std::string::npos;
         size_t col = 0;
-        for (size_t i = 0; i < line_.size() && col <= static_cast<size_t>(wrap_); ++i) {
-            const int c = static_cast<unsigned char>(line_[i]);
-            if (is_blank(c)) blank = i;
-            if (!is_continuation(c)) col += is_control(c) ? 2 : 1;
+        size_t i = 0;
+        for (const Unit& u : units_) {
+            if (col > static_cast<size_t>(wrap_)) break;
+            if (u.bytes == 1 && is_blank(static_cast<unsigned char>(line_[i]))) blank = i;
+            col += u.cells;
+            i += u.bytes;
         }
         if (blank == std::string::npos) {
             wrap_scanned_ = line_.size();
@@ -337,8 +358,15 @@ private:
     bool raw_ = false;
     bool composing_ = false;
     Quote quote_ = Quote::none;
-    size_t controls_ = 0;
-    size_t continuations_ = 0;
+    // The characters of the line as echoed: their bytes and the cells they
+    // took on the screen.
+    struct Unit {
+        uint8_t bytes;
+        uint8_t cells;
+    };
+    std::vector<Unit> units_;
+    size_t unshown_ = 0;  // bytes at the end of the line not echoed yet
+    size_t cells_ = 0;
     size_t wrap_scanned_ = 0;  // the length at which no blank was found
 };
 
@@ -397,8 +425,9 @@ EditKeys& edit_keys() {
 long line_edit(LineTerminal& terminal, std::string& line, std::string_view prompt) {
     line.clear();
     if (ov_engine().engine_flags & EF_STARTUP) return 0;
-    if (!prompt.empty()) terminal.show(prompt);
-    Editor editor(terminal, line, prompt);
+    const std::string shown_prompt = display_render(prompt);
+    if (!shown_prompt.empty()) terminal.show(shown_prompt);
+    Editor editor(terminal, line, shown_prompt);
     for (;;) {
         switch (editor.read()) {
             case LineEnd::stop:
@@ -412,7 +441,7 @@ long line_edit(LineTerminal& terminal, std::string& line, std::string_view promp
             case LineEnd::newline:
                 if (editor.composing() || line.empty() || line.back() != '\\')
                     return static_cast<long>(line.size());
-                line.pop_back();  // the line goes on with the next one
+                editor.continue_line();
                 break;
         }
     }
@@ -438,8 +467,9 @@ namespace {
 // A terminal that shows the prompt and line ends but none of the keys.
 struct HiddenTerminal final : LineTerminal {
     LineTerminal& inner;
-    std::string_view prompt;
-    explicit HiddenTerminal(LineTerminal& t, std::string_view p) : inner(t), prompt(p) {}
+    std::string prompt;  // as line_edit shows it
+    explicit HiddenTerminal(LineTerminal& t, std::string_view p)
+        : inner(t), prompt(display_render(p)) {}
     int get_key() override { return inner.get_key(); }
     void show(std::string_view text) override {
         if (text == prompt || text == "\n") inner.show(text);

@@ -11,6 +11,7 @@
 
 #include "general/engine_record.h"
 #include "general/strfmt.h"
+#include "shell/display_sink.h"
 #include "shell/engine_state.h"
 #include "shell/exit.h"
 #include "shell/glob.h"
@@ -22,8 +23,7 @@ namespace {
 const char* env_lookup(const char* name) { return std::getenv(name); }
 
 bool stdin_reader(const char* prompt, std::string& line) {
-    std::fputs(prompt, stdout);
-    std::fflush(stdout);
+    display_text(DisplayStream::out, prompt);
     if (std::getline(std::cin, line)) return true;
     // A signal that cut the read short is no end of input: the stream is
     // left ready for the next read.

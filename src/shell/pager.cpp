@@ -7,6 +7,7 @@
 #include "general/catalog.h"
 #include "general/engine_record.h"
 #include "general/report.h"
+#include "shell/display_sink.h"
 #include "shell/engine_state.h"
 #include "shell/gui_api.h"
 #include "shell/help.h"
@@ -79,7 +80,7 @@ int crt() {
 // The console: what the terminal table of the GUI API shows on standard
 // output.
 void console_write(std::string_view text) {
-    print("%.*s", static_cast<int>(text.size()), text.data());
+    if (!text.empty()) gui_print_text(text);
 }
 
 int terminal_open(Pager& pager) {
@@ -142,24 +143,55 @@ bool pause_screen(Pager& pager) {
     return true;
 }
 
+// Counts a screen row that was filled; true when the screen is full.
+bool row_done(Pager& pager) {
+    pager.lines += 1;
+    const long page = crt() - 1;
+    return page > 0 && pager.lines / page != 0;
+}
+
+// The console counts the screen rows the text fills: a line takes a row for
+// every line_width columns (by the characters' display widths), a character
+// that no longer fits on a row starting the next.  A screenful can end
+// inside a long line; the row is ended there, so that the prompt stands on
+// a row of its own and the line goes on below it.
 int terminal_write(Pager& pager, std::string_view text) {
-    while (!text.empty()) {
-        const size_t nl = text.find('\n');
-        const size_t cut = nl == std::string_view::npos ? text.size() : nl + 1;
-        const std::string_view piece = text.substr(0, cut);
-        text.remove_prefix(cut);
-        const bool ends_line = piece.back() == '\n';
-        pager.column += static_cast<long>(piece.size());
-        if (ends_line) {
-            if (pager.column > line_width) pager.lines += pager.column / line_width;
+    const std::string shown = pager.display.render(text);
+    const std::string_view all(shown);
+    size_t start = 0;  // the first byte not yet written
+    size_t pos = 0;
+    while (pos < all.size()) {
+        const unsigned char c = static_cast<unsigned char>(all[pos]);
+        if (c == '\n') {
+            ++pos;
             pager.column = 0;
+            console_write(all.substr(start, pos - start));
+            start = pos;
+            if (row_done(pager) && !pause_screen(pager)) return -1;
+            continue;
         }
-        console_write(piece);
-        if (!ends_line) continue;
-        pager.lines += 1;
-        const long page = crt() - 1;
-        if (page > 0 && pager.lines / page != 0 && !pause_screen(pager)) return -1;
+        size_t length = 1;
+        long width = 1;
+        if (c == '\t') {
+            width = 8 - pager.column % 8;
+        } else if (c >= 0x80) {
+            const Utf8Char u = utf8_char_at(all, pos);
+            length = u.length;
+            if (u.valid) width = display_char_width(u.code);
+        }
+        if (pager.column > 0 && pager.column + width > line_width) {
+            pager.column = 0;
+            if (row_done(pager)) {
+                console_write(all.substr(start, pos - start));
+                console_write("\n");
+                start = pos;
+                if (!pause_screen(pager)) return -1;
+            }
+        }
+        pager.column += width;
+        pos += length;
     }
+    console_write(all.substr(start));
     return 0;
 }
 
@@ -176,7 +208,8 @@ int pager_pipe_write(Pager& pager, std::string_view text) {
         console_write(text);
         return 0;
     }
-    if (std::fwrite(text.data(), 1, text.size(), pager.stream) == text.size()) return 0;
+    const std::string shown = pager.display.render(text);
+    if (std::fwrite(shown.data(), 1, shown.size(), pager.stream) == shown.size()) return 0;
     // A reader that quit early is no failure: the text just stops.
     if (errno != EPIPE) pager.flags |= PAGER_FAILED;
     return -1;
@@ -300,8 +333,7 @@ int more_prompt(const char* prompt) {
     auto show = [&] {
         if (shown) return;
         shown = true;
-        print("%s", text.c_str());
-        std::fflush(stdout);
+        gui_print_text(text);
     };
     int key;
     for (;;) {
@@ -318,8 +350,8 @@ int more_prompt(const char* prompt) {
     if ((st.engine_flags & EF_TERM_MODES) && key >= 0 && key != '\n' && key != '\r') {
         for (int c = key; c >= 0 && c != '\n';) c = read_key();
     }
-    print("\r%s\r", std::string(text.size(), ' ').c_str());
-    std::fflush(stdout);
+    const std::string blank(display_width(display_render(text)), ' ');
+    gui_send_controls("\r" + blank + "\r");
     return key;
 }
 

@@ -13,6 +13,12 @@
 // has installed none, each window row declines and the terminal row of the
 // same type serves.
 //
+// The console counts the screen rows the text fills, 80 columns to a row
+// (characters by their display widths, a wide one taking two), and pauses
+// when a screenful is full, inside a long line too.  What goes to the
+// console or to a pager program is rendered by the display sink
+// (shell/display_sink.h): a pager program shows it on the terminal.
+//
 // The console pauses only when a user is there to answer: on the program's
 // own terminal (standard input and output terminals, the terminal table of
 // the GUI API in use) or on a test's (line_input_scripted).  "more" stands
@@ -24,6 +30,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "shell/display_sink.h"
 
 // Pager types.
 enum : uint16_t {
@@ -80,8 +88,9 @@ struct Pager {
     std::string printer;     // the printer of a print job
     FILE* stream = nullptr;  // the pipe to the program, or null for the console
     uint32_t flags = 0;
-    long column = 0;                // characters written on the current console line
-    long lines = 0;                 // console lines written since the last pause
+    long column = 0;                // columns filled on the current screen row of the console
+    long lines = 0;                 // screen rows filled since the last pause
+    DisplayRenderer display;        // renders what goes to the console or a pager program
     int number = 0;                 // the message number of a print job
     void* aux = nullptr;            // borrowed: what printing keeps on the pager
     void* frame = nullptr;          // borrowed: the window a window row opened

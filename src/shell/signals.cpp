@@ -42,14 +42,17 @@ struct SignalState {
     volatile sig_atomic_t any_caught = 0;
     bool installed = false;
     struct sigaction before[startup_count] = {};
+    struct sigaction before_xfsz = {};
 
     SignalState() { recording.store(this); }
     ~SignalState() {
         recording.store(nullptr);
         // A new engine starts with the handlers the process had.
-        if (installed)
+        if (installed) {
             for (size_t i = 0; i < startup_count; ++i)
                 sigaction(startup_signals[i], &before[i], nullptr);
+            sigaction(SIGXFSZ, &before_xfsz, nullptr);
+        }
     }
     SignalState(const SignalState&) = delete;
     SignalState& operator=(const SignalState&) = delete;
@@ -162,6 +165,13 @@ void signals_install() {
     // acts on the signal at once.
     sigemptyset(&act.sa_mask);
     for (size_t i = 0; i < startup_count; ++i) sigaction(startup_signals[i], &act, &st.before[i]);
+    // A write past the file-size limit must fail with EFBIG, so that the
+    // write's own error path reports it and cleans up; the default action
+    // would end the program with the folder locked and its copies left.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGXFSZ, &ignore, &st.before_xfsz);
     st.installed = true;
 }
 

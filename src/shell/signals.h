@@ -16,8 +16,10 @@
 // Binds fatal_signal to SIGINT (interrupt), SIGQUIT (quit), SIGTERM
 // (terminate) and SIGHUP (hang-up), without SA_RESTART, so that a read
 // waiting at the prompt returns and the command loop acts on the signal at
-// once.  The handlers the process had come back when the engine record is
-// reset.  A second call does nothing.
+// once, and ignores SIGXFSZ, so that a write past the file-size limit fails
+// with EFBIG and is reported like any failed write.  The handlers the
+// process had come back when the engine record is reset.  A second call
+// does nothing.
 void signals_install();
 
 // True when a signal was recorded and not yet acted on.  Safe to call at any

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "shell/display_sink.h"
 #include "shell/engine_state.h"
 #include "shell/signals.h"
 
@@ -120,9 +121,10 @@ int TtyTerminal::get_key() {
     }
 }
 
+// The editor renders what it shows of the line and the prompt itself; the
+// rest is its own cursor moves.
 void TtyTerminal::show(std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+    display_controls(DisplayStream::out, text);
 }
 
 EditKeys TtyTerminal::keys() const {

@@ -138,6 +138,22 @@ TEST(Popen, ProgramsGetTheDefaultBrokenPipeAction) {
     EXPECT_EQ(ov_pclose(w), 0);
 }
 
+// The engine ignores SIGXFSZ for good; the programs it starts through a
+// shell get the default action all the same.
+TEST(Popen, ProgramsGetTheDefaultFileSizeAction) {
+    struct sigaction ignore {}, before {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &before), 0);
+    FILE* r = ov_popen("grep SigIgn /proc/self/status", "r");
+    ASSERT_NE(r, nullptr);
+    const std::string line = read_all(r);
+    EXPECT_EQ(ov_pclose(r), 0);
+    sigaction(SIGXFSZ, &before, nullptr);
+    const unsigned long ignored = std::stoul(line.substr(line.find(':') + 1), nullptr, 16);
+    EXPECT_EQ(ignored & (1ul << (SIGXFSZ - 1)), 0ul) << line;
+}
+
 // Streams left open go with the engine record: their programs are waited for.
 TEST(Popen, OpenStreamsAreClosedWithTheEngine) {
     ScratchDir dir;

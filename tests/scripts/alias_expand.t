@@ -20,7 +20,8 @@ $ expand hidden crew
 $ alias m n
 $ alias n m
 $ expand m
-> m: aliases: "m" leads back to itself or is nested too deeply; it is kept as written
+> m: 
+> aliases: "m" leads back to itself or is nested too deeply; it is kept as written
 > m
 $ alias self "self, me@h"
 $ expand self

@@ -30,6 +30,15 @@ $ echo -u urgent ; calc $status
 $ error bad thing ; calc $status
 > bad thing
 > -1
+# A message shown while printed text has left its line open begins a line
+# of its own, and the text after it too.
+$ echo -n partial ; error bad thing ; echo next
+> partial
+> bad thing
+> next
+$ echo -n partial ; echo -u urgent
+> partial
+> urgent
 # -h and -p together are refused.
 $ echo -h -p x ; calc $status
 > -h and -p cannot be given together

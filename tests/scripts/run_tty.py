@@ -20,6 +20,15 @@ A test file holds lines of these kinds:
                whole line (a prompt)
   "- text"     text the program must never write (checked at the end,
                over all it wrote)
+  "-\\ text"    the same, with Python escapes in the text, checked against
+               the bytes as they came (\\x9b is that byte, not text)
+  "~"          all the program wrote is well-formed UTF-8 holding no
+               control character but tab, line end, carriage return and
+               backspace (checked at the end)
+  "@ copy SOURCE PATH"  the file SOURCE below tests/data is copied to PATH
+               below the home before the program starts
+  "@ same PATH SOURCE"  once the program has ended, the file PATH below the
+               home holds exactly the bytes of SOURCE below tests/data
   "? N"        the exit status the program must end with (default 0)
   "= N=V"      the environment variable N is V ("{home}" in V is the home)
 Other lines are comments.  Each line is acted on once everything expected
@@ -30,13 +39,19 @@ The program runs in a fresh home directory and must end by itself once
 the lines are done.
 """
 import os
+import re
 import select
+import shutil
 import subprocess
 import sys
 import tempfile
 import time
 
 TIMEOUT = 30
+DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "data")
+# What a terminal may be sent besides printable UTF-8: the line editor's own
+# moves and the line ends.
+CONTROLS = re.compile("[\x00-\x07\x0b-\x0c\x0e-\x1f\x7f-\x9f]")
 
 
 class Terminal:
@@ -46,6 +61,7 @@ class Terminal:
                                      env=env, cwd=cwd, start_new_session=True)
         os.close(slave)
         self.output = ""  # line ends as "\n"
+        self.raw = b""     # the bytes as they came
         self.seen = 0     # how much of the output the expectations used
         self.closed = False
 
@@ -63,6 +79,7 @@ class Terminal:
         if not data:
             self.closed = True
             return
+        self.raw += data
         self.output += data.decode("utf-8", errors="backslashreplace").replace("\r\n", "\n")
 
     def expect(self, find):
@@ -126,6 +143,7 @@ def anywhere(text):
 def main():
     program, test = sys.argv[1], sys.argv[2]
     steps, status, extra, never = [], 0, {}, []
+    never_bytes, plain, copies, same = [], False, [], []
     with open(test, encoding="utf-8") as f:
         for line in f:
             line = line.rstrip("\n")
@@ -145,6 +163,15 @@ def main():
                 steps.append(("prompt", line[2:]))
             elif line.startswith("- "):
                 never.append(line[2:])
+            elif line.startswith("-\\ "):
+                never_bytes.append(line[3:].encode("utf-8").decode("unicode_escape")
+                                   .encode("latin-1"))
+            elif line == "~":
+                plain = True
+            elif line.startswith("@ copy "):
+                copies.append(line[7:].split())
+            elif line.startswith("@ same "):
+                same.append(line[7:].split())
             elif line.startswith("? "):
                 status = int(line[2:])
             elif line.startswith("= "):
@@ -159,6 +186,8 @@ def main():
                 env[k] = os.environ[k]
         for k, v in extra.items():
             env[k] = v.replace("{home}", home)
+        for source, path in copies:
+            shutil.copyfile(os.path.join(DATA, source), os.path.join(home, path))
         if "MAIL" not in extra:
             # The system mailbox: one message, so that the start goes on.
             env["MAIL"] = os.path.join(home, "inbox")
@@ -188,10 +217,36 @@ def main():
                 print(f"never came: {value!r}")
                 break
         returncode = term.finish()
+        for path, source in same:
+            if not ok:
+                break
+            with open(os.path.join(DATA, source), "rb") as g:
+                want = g.read()
+            try:
+                with open(os.path.join(home, path), "rb") as f:
+                    ok = f.read() == want
+            except OSError:
+                ok = False
+            if not ok:
+                print(f"{path} does not hold the bytes of {source}")
     for text in never:
         if ok and text in term.output:
             ok = False
             print(f"came, but never should have: {text!r}")
+    for data in never_bytes:
+        if ok and data in term.raw:
+            ok = False
+            print(f"came, but never should have: {data!r}")
+    if ok and plain:
+        try:
+            bad = CONTROLS.search(term.raw.decode("utf-8"))
+            if bad:
+                ok = False
+                at = bad.start()
+                print(f"a control came: {term.raw.decode('utf-8')[max(0, at - 40):at + 10]!r}")
+        except UnicodeDecodeError as e:
+            ok = False
+            print(f"what came is not UTF-8: {term.raw[max(0, e.start - 40):e.end + 10]!r}")
     if ok and returncode != status:
         ok = False
         print("the program did not end" if returncode is None

@@ -10,4 +10,10 @@ $ sound
 $ \calc 1;calc 2
 > 1
 > 2
+# Nothing before a ";" is no command: it fails nothing.
+$ calc 3; ;
+> 3
+$ ;
+$ echo $status
+> 0
 ? 0

@@ -16,6 +16,10 @@ $ no-such-program-here a
 > Can't execute "no-such-program-here a", error 2
 $ builtin printf x
 > printf: unknown command
+# A program gets the default action of the file-size signal, which the
+# engine itself ignores (bit 24 of the mask of ignored signals).
+$ sh -c 'm=$(sed -n "s/^SigIgn:[[:space:]]*//p" /proc/self/status); echo $(( (0x$m >> 24) & 1 ))'
+> 0
 # The status follows the program: a failing one fails the line.
 $ sh -c 'exit 3'
 ? 1

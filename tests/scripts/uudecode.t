@@ -1,7 +1,9 @@
 # uudecode -p 2 writes the second of three files that sharutils' uuencode
 # encoded into one message, byte for byte, and no other.  A "begin" line
 # naming "../x" writes "x" in the directory and nowhere else; one naming a
-# file that is there already leaves it alone and stops the command.
+# file that is there already leaves it alone and stops the command.  Damaged
+# files are written as far as they decode, and the errors are counted: a
+# length character announcing too few bytes, a file cut before its "end".
 < gen.py
 | import subprocess
 | files = {"one.bin": bytes(range(256)) * 3, "second.bin": bytes((i * 7 + 3) % 256 for i in range(5000)),
@@ -15,6 +17,8 @@
 |     msg += enc(name, name) + b"\nsome text between\n\n"
 | msg += b"\nFrom bob@example.com Tue Jan  2 09:00:00 2024\nSubject: hostile\n\n"
 | msg += enc("three.txt", "../x") + enc("one.bin", "exist") + enc("one.bin", ".hidden")
+| msg += b"\nFrom cy@example.com Wed Jan  3 09:00:00 2024\nSubject: damaged\n\n"
+| msg += b'begin 644 short.bin\n"0V%T\n`\nend\n' + b"begin 644 cut.bin\n#0V%T\n"
 | open("uu", "wb").write(msg)
 < check.py
 | import os, sys
@@ -41,3 +45,8 @@ $ env cat out/exist out/x
 >*40 plain text
 $ env sh -c 'test -e x || echo no x'
 > no x
+$ uudecode 3
+> uudecode: 1 errors while decoding out/short.bin; every byte that could be decoded was kept
+> uudecode: 1 errors while decoding out/cut.bin; every byte that could be decoded was kept
+$ env sh -c 'cat out/short.bin out/cut.bin; echo'
+> CaCat

@@ -133,11 +133,27 @@ INSTANTIATE_TEST_SUITE_P(
                       ListCase{"SuccessBeforeAnEmptyTail", "rec ;", 0, 1},
                       ListCase{"BrokenPipeOfTheFirstPart", "rec a ; fail | rec b ; rec c", -1, 2},
                       ListCase{"PipeInALaterPart", "fail ; rec a | rec b", 0, 3},
-                      // An empty command before ";" is a command: it fails.
-                      ListCase{"EmptyCommandBetweenSeparators", "rec ; ; ", -1, 1},
+                      // Nothing between two ";" is no command.
+                      ListCase{"EmptyCommandBetweenSeparators", "rec ; ; ", 0, 1},
+                      ListCase{"FailureBeforeALoneSeparator", "fail ; ;", -1, 1},
+                      ListCase{"LeadingSeparator", "; rec a", 0, 1},
+                      ListCase{"SeparatorsAroundAPipe", "; ; rec a | rec b ;; rec c", 0, 3},
                       // A later part with an unmatched quote is rejected.
                       ListCase{"RejectedLaterPart", "rec a ; rec \"open", -1, 1}),
     [](const ::testing::TestParamInfo<ListCase>& info) { return std::string(info.param.name); });
+
+// A line of separators alone holds no command: like a blank line it runs
+// nothing, fails nothing and leaves the last status as it was.
+TEST_F(CmdLine, ALineOfSeparatorsAloneChangesNothing) {
+    for (const char* line : {";", " ; ", ";;", "; \t;"}) {
+        SCOPED_TRACE(line);
+        ov_engine().last_status = 7;
+        EXPECT_EQ(cmd_line(line, nullptr), 0);
+        EXPECT_EQ(ov_engine().last_status, 7);
+        EXPECT_TRUE(calls.empty());
+        EXPECT_EQ(gui.rec().printed, "");
+    }
+}
 
 // A later part is split only when its turn comes: the report of its
 // unmatched quote follows the commands before it.
@@ -165,8 +181,8 @@ TEST_F(CmdLine, LongListsRunPartAfterPart) {
     for (int i = 0; i < 100000; ++i) commands += "rec;";
     EXPECT_EQ(cmd_line(commands, nullptr), 0);
     EXPECT_EQ(calls.size(), 100000u);
-    // Every part is an empty command, which fails.
-    EXPECT_EQ(cmd_line(std::string(100000, ';'), nullptr), -1);
+    // No part holds a command: none runs, none fails.
+    EXPECT_EQ(cmd_line(std::string(100000, ';'), nullptr), 0);
     EXPECT_EQ(cmd_line(std::string(100000, ';') + "rec", nullptr), 0);
     EXPECT_EQ(calls.size(), 100001u);
     EXPECT_EQ(ov_engine().engine_flags & (EF_OUTPUT_PIPED | EF_INPUT_PIPED | EF_IN_LIST), 0u);

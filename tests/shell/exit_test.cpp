@@ -286,7 +286,11 @@ TEST_F(Exit, StartUpBindsTheRecordingHandlersAndAResetGivesThemBack) {
     std::map<int, void (*)(int)> before;
     for (int s : bound) before[s] = handler_of(s);
     for (int s : unbound) before[s] = handler_of(s);
+    before[SIGXFSZ] = handler_of(SIGXFSZ);
     signals_install();
+    // A write past the file-size limit fails with EFBIG instead of ending
+    // the program.
+    EXPECT_EQ(handler_of(SIGXFSZ), SIG_IGN);
     for (int s : bound) {
         SCOPED_TRACE(s);
         struct sigaction now {};
@@ -297,6 +301,7 @@ TEST_F(Exit, StartUpBindsTheRecordingHandlersAndAResetGivesThemBack) {
     for (int s : unbound) EXPECT_EQ(handler_of(s), before[s]) << s;
     ov_state_reset();
     for (int s : bound) EXPECT_EQ(handler_of(s), before[s]) << s;
+    EXPECT_EQ(handler_of(SIGXFSZ), before[SIGXFSZ]);
 }
 
 // An interrupt during a line is acted on when the line is done, before the

@@ -63,6 +63,25 @@ const EditCase edit_cases[] = {
     {"backslash_at_the_end_continues_the_line", "ab\\\rcd\r", 4, "abcd", "ab\\\ncd\n"},
     {"continued_line_ends_at_end_of_input", "ab\\\r", 2, "ab"},
     {"eof_key_on_a_continued_line_is_stored", "ab\\\r\x04\r", 3, "ab\x04"},
+    // What is typed or pasted is echoed as the display sink renders it: no
+    // key reaches the terminal as a control, and erasing takes the cells
+    // the character was shown in.
+    {"escape_is_echoed_in_caret_notation", "a\x1b[2J\r", 5, "a\x1b[2J", "a^[[2J\n"},
+    {"a_c1_control_in_utf8_is_echoed_visibly", "a\xc2\x9b" "2J\r", 5, "a\xc2\x9b" "2J",
+     "a\\x9b2J\n"},
+    {"a_c1_byte_alone_is_echoed_visibly", "\x9b" "2J\r", 3, "\x9b" "2J", "\\x9b2J\n"},
+    {"erasing_a_c1_control_takes_its_four_cells", "\xc2\x9b\x7f\r", 0, "",
+     "\\x9b\b \b\b \b\b \b\b \b\n"},
+    {"a_byte_that_starts_no_character_shows_a_replacement", "\xff" "x\r", 2, "\xff" "x",
+     "\xef\xbf\xbdx\n"},
+    {"a_broken_character_shows_one_replacement", "\xe4\xb8x\r", 3, "\xe4\xb8x",
+     "\xef\xbf\xbdx\n"},
+    {"erasing_a_wide_character_takes_two_cells", "a\xe4\xb8\xad\x7f\r", 1, "a",
+     "a\xe4\xb8\xad\b \b\b \b\n"},
+    {"erasing_bytes_of_an_unfinished_character_shows_nothing", "a\xe4\xb8\x7f\r", 1, "a",
+     "a\n"},
+    {"reprint_shows_the_line_as_it_was_echoed", "\x16\x1b\xc2\x85\x12\r", 3,
+     "\x1b\xc2\x85", "^\b \b^[\\x85\n^[\\x85\n"},
 };
 // clang-format on
 
@@ -91,6 +110,19 @@ TEST(LineInput, PromptIsShownAndEveryLineIsRead) {
     while (read_line("p> ", line) >= 0) lines.push_back(line);
     EXPECT_EQ(lines, (std::vector<std::string>{"one", "two"}));
     EXPECT_EQ(term.screen, "p> one\np> two\np> ");
+}
+
+// A prompt can carry a message's text (a subject, a file name): it is shown
+// rendered, the hidden reader's too, and the line shown again after a
+// completion listing puts it back the same way.
+TEST(LineInput, PromptIsShownRendered) {
+    KeyScript term("x\ry\r");
+    ScriptedInput in(term);
+    std::string line;
+    EXPECT_EQ(read_line("\x1b]0;title\x07\r> ", line), 1);
+    EXPECT_EQ(read_line_hidden("\x9b" "2J: ", line), 1);
+    EXPECT_EQ(line, "y");
+    EXPECT_EQ(term.screen, "^[]0;title^G\n> x\n\\x9b2J: \n");
 }
 
 TEST(LineInput, EditingKeysFollowTheTerminal) {

@@ -101,32 +101,107 @@ INSTANTIATE_TEST_SUITE_P(
         PauseCase{"OtherKeysRingTheBell", 4, "x? ", 4, "l1\nl2\nl3\n|l4\n", false, 2},
         PauseCase{"CrtTwoAsksAfterEveryLine", 2, "   ", 3, "l1\n|l2\n|l3\n|", false, 0}));
 
+std::string repeat(std::string_view piece, size_t times) {
+    std::string s;
+    for (size_t i = 0; i < times; ++i) s += piece;
+    return s;
+}
+
+const std::string wide = "\xe4\xb8\xad";  // a CJK character, two columns
+
 struct CountCase {
-    size_t length;  // characters before the line end
-    long lines;
+    std::string line;  // before the line end
+    long lines;        // screen rows it fills
 };
+
+void PrintTo(const CountCase& c, std::ostream* os) {
+    *os << c.line.size() << " bytes";
+}
 
 class PagerLineCount : public PagerTest, public ::testing::WithParamInterface<CountCase> {};
 
-TEST_P(PagerLineCount, LongLinesCountOneLineForEvery80Characters) {
+TEST_P(PagerLineCount, LongLinesCountTheRowsTheyFill) {
     KeyScript keys;
     ScriptedInput input(keys);
     set("pager", "internal");
     set("crt", "1000");
     auto p = pager_start(PAGER_LISTING);
     // In two writes: the count goes by the whole line.
-    const std::string line(GetParam().length, 'x');
-    pager_write(*p, line.substr(0, line.size() / 2));
-    pager_write(*p, line.substr(line.size() / 2) + "\n");
-    EXPECT_EQ(p->lines, GetParam().lines) << GetParam().length;
+    const std::string& line = GetParam().line;
+    const size_t half = line.size() / 2 - line.size() / 2 % 3;  // between two CJK characters
+    pager_write(*p, line.substr(0, half));
+    pager_write(*p, line.substr(half) + "\n");
+    EXPECT_EQ(p->lines, GetParam().lines);
     EXPECT_EQ(p->column, 0);
     EXPECT_EQ(pager_end(std::move(p)), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, PagerLineCount,
-                         ::testing::Values(CountCase{0, 1}, CountCase{79, 1}, CountCase{80, 2},
-                                           CountCase{158, 2}, CountCase{159, 3}, CountCase{238, 3},
-                                           CountCase{239, 4}));
+// 80 columns to a row: a line that fills a row exactly takes that row only;
+// a wide character takes two columns, and one that no longer fits at the
+// end of a row starts the next; TAB goes to the next multiple of 8;
+// controls count as they are shown.
+INSTANTIATE_TEST_SUITE_P(
+    Table, PagerLineCount,
+    ::testing::Values(CountCase{"", 1}, CountCase{std::string(79, 'x'), 1},
+                      CountCase{std::string(80, 'x'), 1}, CountCase{std::string(81, 'x'), 2},
+                      CountCase{std::string(159, 'x'), 2}, CountCase{std::string(160, 'x'), 2},
+                      CountCase{std::string(161, 'x'), 3}, CountCase{std::string(239, 'x'), 3},
+                      CountCase{std::string(241, 'x'), 4}, CountCase{repeat(wide, 40), 1},
+                      CountCase{repeat(wide, 41), 2}, CountCase{repeat(wide, 120), 3},
+                      CountCase{std::string(79, 'x') + wide, 2},
+                      CountCase{std::string(78, 'x') + wide, 1},
+                      CountCase{repeat("\t", 10), 1}, CountCase{repeat("\t", 11), 2},
+                      CountCase{repeat("\x1b", 40), 1}, CountCase{repeat("\x1b", 41), 2}));
+
+// A single line of 4 MB fills rows like any other: the screen pauses inside
+// it, and a "q" there ends the display before the rest goes out.
+TEST_F(PagerTest, AHugeLinePausesInsideIt) {
+    KeyScript keys("q");
+    ScriptedInput input(keys);
+    set("pager", "internal");
+    set("crt", "4");
+    auto p = pager_start(PAGER_MESSAGE);
+    pager_write(*p, std::string(4 << 20, 'z') + "\n");
+    EXPECT_TRUE(pager_stopped(*p));
+    EXPECT_EQ(pager_end(std::move(p)), 0);
+    EXPECT_EQ(console(), std::string(240, 'z') + "\n|");
+}
+
+TEST_F(PagerTest, AWideLinePausesAfterTheRowsItFilled) {
+    KeyScript keys(" q");
+    ScriptedInput input(keys);
+    set("pager", "internal");
+    set("crt", "4");
+    auto p = pager_start(PAGER_MESSAGE);
+    pager_write(*p, repeat(wide, 200) + "\nend\n");
+    EXPECT_TRUE(pager_stopped(*p));
+    EXPECT_EQ(pager_end(std::move(p)), 0);
+    // 40 to a row: three rows, then two more and the line end.
+    EXPECT_EQ(console(), repeat(wide, 120) + "\n|" + repeat(wide, 80) + "\n|");
+}
+
+// The console and a pager program show text as the display sink renders
+// it, NUL bytes included; the pause prompt is erased over its shown width.
+TEST_F(PagerTest, ControlsReachTheScreenRendered) {
+    constexpr char bytes[] = "a\0b\x1b]0;title\x07\r\nc\x9b" "2J\rd\n";
+    const std::string raw(bytes, sizeof bytes - 1);
+    const std::string shown = "a^@b^[]0;title^G\nc\\x9b2J\nd\n";
+    {
+        KeyScript keys;
+        ScriptedInput input(keys);
+        set("pager", "internal");
+        auto p = pager_start(PAGER_MESSAGE);
+        pager_write(*p, raw);
+        EXPECT_EQ(pager_end(std::move(p)), 0);
+        EXPECT_EQ(console(), shown);
+    }
+    const std::string out = dir_ + "/out";
+    set("pager", "cat > '" + out + "'");
+    auto p = pager_start(PAGER_MESSAGE);
+    pager_write(*p, raw);
+    EXPECT_EQ(pager_end(std::move(p)), 0);
+    EXPECT_EQ(read_file(out), shown);
+}
 
 TEST_F(PagerTest, ALongLinePausesAtTheScreensEnd) {
     KeyScript keys(" ");

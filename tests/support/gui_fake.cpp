@@ -14,7 +14,10 @@ struct FakeGuiState {
 
 GuiRecord& active() { return *ov_state<FakeGuiState>().active; }
 
-void fake_print(const char* text) { active().printed += text; }
+void fake_print(std::string_view text) { active().printed += text; }
+// The engine's own controls land among the text, where the terminal shows
+// their effect.
+void fake_controls(std::string_view controls) { active().printed += controls; }
 void fake_print_status(const char*) {}
 int fake_box(int level, const char* text, void*) {
     active().boxes.push_back({level, text});
@@ -36,7 +39,7 @@ void fake_exit(int status) {
 }
 
 const GuiApi fake_table = {
-    fake_print, fake_print_status, fake_box, fake_confirm,
+    fake_print, fake_controls, fake_print_status, fake_box, fake_confirm,
     fake_help, fake_bell, fake_wait, fake_exit,
 };
 

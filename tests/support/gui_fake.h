@@ -7,7 +7,8 @@
 #include "shell/gui_api.h"
 
 struct GuiRecord {
-    std::string printed;                  // everything gui_print received
+    std::string printed;                  // everything gui_print received, and
+                                          // the controls sent among it
     struct Box {
         int level;
         std::string text;

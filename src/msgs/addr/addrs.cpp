@@ -263,7 +263,9 @@ bool Scanner::mailbox(AddressEntry& e) {
 // The address in the angle brackets that open at `lt`, and the rest of the
 // entry after them (a comment, trailing words), which belongs to the name:
 // it ends at the next "," or "<", or at once, just after the ">", at an
-// RFC 822 special.  False when the ">" is missing (reported as
+// RFC 822 special.  A group's ";" ends it as a "," does: a rejoined list
+// writes the ";" straight after the entry where the original had ", ;", and
+// the entry must end in the same place in both.  False when the ">" is missing (reported as
 // `unclosed_id`) or the rest does not balance its parentheses or quotes.
 bool Scanner::angle_address(AddressEntry& e, size_t lt, int unclosed_id) {
     const size_t n = s_.size();
@@ -285,7 +287,7 @@ bool Scanner::angle_address(AddressEntry& e, size_t lt, int unclosed_id) {
             ++depth;
         } else if (c == ')') {
             --depth;
-        } else if (depth == 0 && (c == ',' || c == '<')) {
+        } else if (depth == 0 && (c == ',' || c == ';' || c == '<')) {
             break;
         } else if (depth == 0 && is_special(c)) {
             e.end = close + 1;

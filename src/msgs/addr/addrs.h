@@ -49,7 +49,8 @@ struct AddressEntry {
 
 // The first entry at or after `pos` in `list`: leading white space and
 // commas are skipped first.  Entries end at white space or a comma, and
-// after an address in angle brackets at the next entry; a ";" ends a group.
+// after an address in angle brackets at the next entry, the words up to a
+// "," or ";" belonging to its name; a ";" ends a group.
 // Nothing when no entry is left or the entry is malformed (an unclosed "<",
 // quote or comment, unbalanced parentheses after an angle-bracket address);
 // with `report` the fault is printed as a warning naming the entry.  The

@@ -18,6 +18,7 @@
 #include "msgs/folder/folder_format.h"
 #include "msgs/folder/folder_rec.h"
 #include "msgs/folder/folder_state.h"
+#include "msgs/folder/mail_check.h"
 #include "msgs/folder/mbox_lock.h"
 #include "msgs/cmds/sort.h"
 #include "shell/cmdline.h"
@@ -110,6 +111,12 @@ int rename_folder(const std::string& old_path, const std::string& new_path) {
         }
         lock = std::move(got.lock);
     }
+    // A rename changes the file's change time: an open folder that knew the
+    // file as it stands goes on knowing it, so that our own rename is not
+    // taken for another program's rewrite.
+    struct stat held {};
+    const bool known = open && lock && ::fstat(lock->fd(), &held) == 0 &&
+                       !stamp_differs(open->mf_stamp, held);
     if (rename_no_replace(old_path, new_path, is_dir) != 0) {
         if (errno == EEXIST) {
             error_message(MSG_WARNING, CATMSG(23967), new_path.c_str());
@@ -118,6 +125,7 @@ int rename_folder(const std::string& old_path, const std::string& new_path) {
         }
         return -1;
     }
+    if (known && ::fstat(lock->fd(), &held) == 0) open->mf_stamp.ctime = held.st_ctim;
     if (lock) lock->release();
     // The open folder stays in its slot with its messages and its copy; it
     // is written back under its new name.

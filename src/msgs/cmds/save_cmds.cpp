@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <span>
 #include <vector>
 
@@ -46,15 +47,20 @@ bool by_subject(PerMsg p) {
     return p == PerMsg::subject_each || p == PerMsg::subject_one;
 }
 
+// The name a message's subject gives its file: the subject as it reads,
+// its encoded words decoded, so the name is made of what the user sees
+// rather than of the encoding's "=?" and charset.
+std::string subject_file_name(int n) {
+    std::optional<std::string> subject = msg_subject(n);
+    if (!subject) return "mbox";
+    std::string_view s = *subject;
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    return safe_file_name(strip_reply_prefixes(s, true));
+}
+
 // The name a message gives its file under -a/-A/-s/-S.
 std::string name_for(int n, PerMsg per) {
-    if (by_subject(per)) {
-        std::optional<std::string> subject = header_field(n, "subject");
-        if (!subject) return "mbox";
-        std::string_view s = *subject;
-        while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-        return safe_file_name(strip_reply_prefixes(s, true));
-    }
+    if (by_subject(per)) return subject_file_name(n);
     std::string list = reply_to(n, false);
     std::optional<AddressEntry> first = next_address(list, 0, false);
     std::string addr = first ? first->address : std::string();
@@ -82,6 +88,32 @@ int64_t copy_one(int i, AppendFile& out, uint32_t flags, int64_t prune, uint32_t
     const int64_t lines = copy_msg(i, out.fp, flags, {}, prune);
     if (lines < 0 || !append_checkpoint(out)) return -1;
     return lines;
+}
+
+// The files of one command, for its closing report: with -a or -s the
+// messages may go to many files, and the report names the directory then.
+struct FilesWritten {
+    std::set<std::string> files;
+    bool any_new = false;
+
+    void add(const std::string& file, bool created) {
+        files.insert(file);
+        any_new = any_new || created;
+    }
+};
+
+// The closing report: the count of messages saved and where they went --
+// the file, or the count of files and their directory.
+void report_saved(int saved, const char* verb, const std::string& dir,
+                  const FilesWritten& written, const std::string& last_file) {
+    ov_engine().engine_flags |= EF_PRINTED;
+    if (written.files.size() > 1) {
+        print(CATMSG(26668), verb, saved, static_cast<int>(written.files.size()),
+              abbrev_path(dir).c_str());
+    } else {
+        print(saved == 1 ? CATMSG(26662) : CATMSG(26666), verb, saved,
+              abbrev_path(last_file).c_str());
+    }
 }
 
 void mark_saved(msg_folder& folder, int i) {
@@ -229,6 +261,7 @@ int ov_save(int argc, strvec& argv, msg_group* group) {
     bool last_failed = false;
     bool wrote_new = new_file;
     std::string last_file = path;
+    FilesWritten written;
     for (int i = msg_group_next(-1, *group); i >= 0 && i < count; i = msg_group_next(i, *group)) {
         if (st.engine_flags & EF_STOP) break;
         std::string file = path;
@@ -253,6 +286,7 @@ int ov_save(int argc, strvec& argv, msg_group* group) {
             }
             wrote_new = !fexists;
             last_file = file;
+            written.add(file, wrote_new);
         } else if (run_operation_hooks("save", i, file.c_str()) < 0) {
             continue;
         }
@@ -302,10 +336,9 @@ int ov_save(int argc, strvec& argv, msg_group* group) {
     if (marks)
         for (int i : done) mark_saved(folder, i);
     if (saved > 0 && !(st.engine_flags & EF_NO_REFRESH) && report) {
+        if (written.files.size() > 1) wrote_new = written.any_new;
         const char* verb = !wrote_new ? CATMSG(26665) : is_write ? CATMSG(26663) : CATMSG(26664);
-        st.engine_flags |= EF_PRINTED;
-        print(saved == 1 ? CATMSG(26662) : CATMSG(26666), verb, saved,
-              abbrev_path(last_file).c_str());
+        report_saved(saved, verb, path, written, last_file);
     }
     if (last_failed) return (st.engine_flags & EF_OUTPUT_PIPED) && saved > 0 ? 0 : -1;
     return 0;

@@ -8,9 +8,11 @@
 // copy does the same without marking them; write adds their bodies only
 // and needs a file.  "-f" or "!" replaces the file's contents instead;
 // "-s"/"-a" write each message to a file of its own in the directory given
-// (default: the current one), named after its subject or author, "-S"/"-A"
-// all to one file named after the first message's; "-p size" leaves out
-// parts above size bytes; "-q" prints nothing and asks nothing.
+// (default: the current one), named after its subject (as it reads, its
+// encoded words decoded) or author, "-S"/"-A" all to one file named after
+// the first message's; "-p size" leaves out parts above size bytes; "-q"
+// prints nothing and asks nothing.  The closing report names the file, or
+// when the messages went to several, their count and the directory.
 //
 // Every append goes through msgs/mbox_append.h: it holds the mailbox lock,
 // escapes body lines beginning "From " when the target is a mailbox, and a

@@ -102,7 +102,10 @@ int split_digest_text(const DigestInfo& d, std::string& out) {
     const std::string_view sep = d.separator.empty() ? std::string_view("--------") : d.separator;
 
     enum class Phase { after_sep, header, body };
-    std::optional<size_t> mark;
+    // Where the text after the last separator begins, while it is not yet
+    // known to be a message; no_mark otherwise.
+    constexpr size_t no_mark = std::string_view::npos;
+    size_t mark = no_mark;
     Phase phase = Phase::body;
     std::string sender;
     std::optional<std::string> packed;
@@ -115,7 +118,7 @@ int split_digest_text(const DigestInfo& d, std::string& out) {
         const size_t next = pos + line.size();
         if (in_header && is_blank_line(line)) in_header = false;
         const bool is_sep = !in_header && line.starts_with(sep);
-        if (is_sep && !mark) {
+        if (is_sep && mark == no_mark) {
             mark = next;
             saved_sep = std::string(line);
             sender.clear();
@@ -124,27 +127,27 @@ int split_digest_text(const DigestInfo& d, std::string& out) {
             pos = next;
             continue;
         }
-        if (is_sep && mark) {
+        if (is_sep && mark != no_mark) {
             // The separator before was not followed by a message: it is
             // text, and so is what came after it, up to this separator,
             // which is read again without a mark.
             if (d.warn) d.warn(s.count);
             s.body_line(saved_sep);
-            for (size_t p = *mark; p < pos;) {
+            for (size_t p = mark; p < pos;) {
                 std::string_view l = line_at(text, p);
                 s.body_line(l);
                 p += l.size();
             }
-            mark.reset();
+            mark = no_mark;
             phase = Phase::body;
             continue;
         }
-        if (mark && is_blank_line(line)) {
+        if (mark != no_mark && is_blank_line(line)) {
             if (!sender.empty() || packed) {
                 ++s.count;
                 s.open_message(sender, packed);
-                const size_t from = *mark;
-                mark.reset();
+                const size_t from = mark;
+                mark = no_mark;
                 phase = Phase::body;
                 // The encapsulated header, copied as it stands.
                 for (size_t p = from; p < pos;) {
@@ -165,7 +168,7 @@ int split_digest_text(const DigestInfo& d, std::string& out) {
             pos = next;
             continue;
         }
-        if (mark) {
+        if (mark != no_mark) {
             if (phase == Phase::after_sep) phase = Phase::header;
             std::string_view h = line;
             if (h.starts_with(">")) h.remove_prefix(1);
@@ -189,7 +192,7 @@ int split_digest_text(const DigestInfo& d, std::string& out) {
 
     ++s.count;
     if (d.kind == FK_DELIMITED) out += msg_separator;
-    if (mark && *mark < text.size()) {
+    if (mark != no_mark && mark < text.size()) {
         // The rest after the last separator, as a message of its own.
         if (d.kind == FK_DELIMITED) {
             out += msg_separator;
@@ -209,7 +212,7 @@ int split_digest_text(const DigestInfo& d, std::string& out) {
         std::string subject(d.subject.empty() ? std::string_view(CATMSG(23955)) : d.subject);
         out += static_format(CATMSG(23956), subject.c_str());
         out += "\n";
-        for (size_t p = *mark; p < text.size();) {
+        for (size_t p = mark; p < text.size();) {
             std::string_view l = line_at(text, p);
             if (d.kind == FK_DELIMITED && l.starts_with(msg_separator)) break;
             s.body_line(l);

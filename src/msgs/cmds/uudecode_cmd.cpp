@@ -30,6 +30,14 @@ struct UuRun {
     bool failed = false;
 };
 
+// Damaged data is written as far as it decodes; the user is told how much
+// of the file the count of errors puts in doubt.
+void report_errors(const UuRun& r, std::int64_t errors) {
+    if (errors > 0)
+        error_message(MSG_WARNING, CATMSG(27460), "uudecode", static_cast<long long>(errors),
+                      r.written.back().c_str());
+}
+
 // Hands one line to the decoder; false when the copy must end.
 bool uu_line(UuRun& r, std::string_view line, const std::string& dir) {
     std::string bytes;
@@ -40,6 +48,7 @@ bool uu_line(UuRun& r, std::string_view line, const std::string& dir) {
             r.failed = true;
         if (r.failed || r.dec.end_seen) {
             const bool ok = append_close(std::move(r.out), !r.failed);
+            if (ok && r.dec.end_seen) report_errors(r, r.dec.total_errors);
             r.dec = uu_decode_state{};
             if (!ok) {
                 r.failed = true;
@@ -126,10 +135,11 @@ int ov_uudecode(int argc, strvec& argv, msg_group* group) {
         // A file not ended in its message is kept as far as it came.
         if (r.out) {
             std::string rest;
-            (void)uudecode_line({}, rest, r.dec);
+            const std::int64_t errors = uudecode_line({}, rest, r.dec);
             if (!rest.empty() && std::fwrite(rest.data(), 1, rest.size(), r.out->fp) != rest.size())
                 r.failed = true;
             if (!append_close(std::move(r.out), !r.failed)) r.failed = true;
+            if (!r.failed) report_errors(r, errors);
             r.dec = uu_decode_state{};
         }
         if (r.wanted && r.met >= r.wanted) break;

@@ -43,7 +43,7 @@ int hex_value(unsigned char c) {
 class encoder {
 public:
     encoder(std::string& out, std::string_view line_end, qp_encode_state& st)
-        : out_(out), line_end_(line_end), st_(st) {}
+        : out_(out), line_end_(line_end), crlf_out_(line_end == "\r\n"), st_(st) {}
 
     // Encodes s[0, n) and returns how many bytes it took.  Unless `at_end`,
     // it stops before the first byte whose encoding depends on bytes past n;
@@ -103,6 +103,9 @@ private:
 
     std::string& out_;
     std::string_view line_end_;
+    // A CR LF of the text is copied as its CR and a line end; when the line
+    // end written is CR LF itself, it carries the CR already.
+    bool crlf_out_;
     qp_encode_state& st_;
     char buf_[4096];
     std::size_t len_ = 0;
@@ -155,8 +158,10 @@ std::size_t encoder::plain_run(const unsigned char* s, std::size_t i, std::size_
             col = 0;
             ++i;
         } else if (c == '\r' && i + 1 < n && s[i + 1] == '\n') {
-            *p = '\r';
-            ++len_;
+            if (!crlf_out_) {
+                *p = '\r';
+                ++len_;
+            }
             ++i;
         } else if (escapes.plain[c] && c != ' ' && c != '\t' && c != '\r' &&
                    col + 3 <= plain_limit - 1) {
@@ -188,12 +193,14 @@ std::size_t encoder::run(const unsigned char* s, std::size_t n, bool at_end) {
             continue;
         }
         // How a byte is written depends on the byte after it, and on the
-        // one after that when the next is a CR (which may begin a CR LF).
-        if (!at_end && (i + 1 == n || (c != '\r' && s[i + 1] == '\r' && i + 2 == n))) break;
+        // one after that when the next is a CR (which may begin a CR LF) --
+        // a bare CR included, whose escape may take the last column only
+        // before a line end.
+        if (!at_end && (i + 1 == n || (s[i + 1] == '\r' && i + 2 == n))) break;
         const bool last = i + 1 == n;
         if (c == '\r' && !q && !last && s[i + 1] == '\n') {
             // The CR of a CR LF line end goes over as it stands.
-            put('\r');
+            if (!crlf_out_) put('\r');
             continue;
         }
         const bool before_line_end =

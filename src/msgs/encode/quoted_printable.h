@@ -23,7 +23,8 @@ struct qp_encode_state {
 // characters appended.  Never fails.
 //
 // Body text (q_mode false): LF writes `line_end` and starts a new line; the
-// CR of a CR LF is copied before it and takes no column.  "=", control bytes
+// CR of a CR LF is copied before it and takes no column, unless `line_end`
+// is CR LF, which carries it already.  "=", control bytes
 // other than tab and LF (a CR that does not begin a CR LF included), DEL and
 // bytes 128 to 255 are written as "=" and two upper-case hexadecimal digits,
 // and so is an "F" or "." at the start of a line, so no encoded line begins

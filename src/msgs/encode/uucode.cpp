@@ -98,11 +98,28 @@ bool in_range(char c) {
     return static_cast<unsigned char>(c) - 32u <= 64u;
 }
 
+// Decodes one group of a data line, of which `take` bytes are wanted and
+// `held` are carried by its characters, to `p`; returns its errors.  The
+// encoder pads a line's last group with zero bytes, so a byte the group
+// carries beyond those wanted that is not zero means the length character
+// announced too few: counted, since the line's length alone cannot show it.
+std::int64_t data_group(const char* group, int take, int held, unsigned char*& p) {
+    unsigned char all[3];
+    (void)uu_decode_group(group, all, 3);
+    std::memcpy(p, all, static_cast<std::size_t>(take));
+    p += take;
+    std::int64_t errors = 0;
+    for (int k = take; k < held; ++k) errors += all[k] != 0 ? 1 : 0;
+    return errors;
+}
+
 // Decodes a data line (its length character first; `length` is the line's
 // whole length, which may be more than `line` keeps) to `p` and returns its
 // errors: a length character or a data character outside the range, a line
-// longer than its length character says, and each announced byte the line
-// is too short to carry.  What the characters carry is kept all the same.
+// longer than its length character says, each announced byte the line is
+// too short to carry, and each byte its last group carries beyond the
+// announced ones that is not padding.  What the characters carry up to the
+// announced count is kept all the same.
 std::int64_t data_line(std::string_view line, std::size_t length, unsigned char*& p) {
     std::int64_t errors = in_range(line[0]) ? 0 : 1;
     const int bytes = static_cast<int>(dec(line[0]));
@@ -116,7 +133,7 @@ std::int64_t data_line(std::string_view line, std::size_t length, unsigned char*
     std::size_t k = 0;
     for (; k + 4 <= have; k += 4) {
         const int take = std::min(left, 3);
-        p += uu_decode_group(data.data() + k, p, take);
+        errors += data_group(data.data() + k, take, 3, p);
         left -= take;
     }
     if (k < have) {
@@ -124,8 +141,9 @@ std::int64_t data_line(std::string_view line, std::size_t length, unsigned char*
         char group[4] = {' ', ' ', ' ', ' '};
         const std::size_t part = have - k;
         std::memcpy(group, data.data() + k, part);
-        const int take = std::min(left, static_cast<int>(part * 6 / 8));
-        p += uu_decode_group(group, p, take);
+        const int held = static_cast<int>(part * 6 / 8);
+        const int take = std::min(left, held);
+        errors += data_group(group, take, held, p);
         left -= take;
     }
     return errors + left;

@@ -70,8 +70,10 @@ struct uu_decode_state {
 // its blanks at either end) is skipped.  Each data line gives the bytes its
 // length character announces, as far as its characters carry them; the
 // errors of a line are a length or data character outside the range of
-// space to "`", a line longer than its length character says, and each byte
-// announced that the line is too short to carry.  Data ends at a line of
+// space to "`", a line longer than its length character says, each byte
+// announced that the line is too short to carry, and each byte the line's
+// last group carries beyond the announced count that is not the zero the
+// encoder pads with (a length character announcing too few).  Data ends at a line of
 // length 0, after which only "end" may follow (each other byte counts as an
 // error), or at an "end" line.  After "end" nothing more is decoded.
 //

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "general/catalog.h"
+#include "general/report.h"
 #include "msgs/folder/folder_load.h"
 
 namespace {
@@ -15,6 +17,17 @@ namespace {
 bool is_message_file_name(std::string_view name) {
     if (name.empty() || name[0] < '1' || name[0] > '9') return false;
     return name.size() == 1 || (name.back() >= '0' && name.back() <= '9');
+}
+
+// A maildir keeps its messages in the subdirectories cur, new and tmp, under
+// names no message file of ours has: read as a directory folder it would
+// show no message and no reason.
+bool is_maildir(const std::string& dir) {
+    for (const char* sub : {"/cur", "/new", "/tmp"}) {
+        struct stat st {};
+        if (stat((dir + sub).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    }
+    return true;
 }
 
 struct MessageFile {
@@ -26,6 +39,10 @@ struct MessageFile {
 
 int load_dir_folder(msg_folder& folder, const std::string& dir, int mode, msg_group* group) {
     if (mode == LOAD_REPLACE) return -1;
+    if (is_maildir(dir)) {
+        error_message(MSG_ERROR, CATMSG(24006), dir.c_str());
+        return -1;
+    }
     std::vector<MessageFile> files;
     if (DIR* d = opendir(dir.c_str())) {
         while (dirent* e = readdir(d)) {
@@ -37,6 +54,7 @@ int load_dir_folder(msg_folder& folder, const std::string& dir, int mode, msg_gr
     struct stat st {};
     if (stat(dir.c_str(), &st) == 0) {
         folder.mf_stamp.mtime = st.st_mtim;
+        folder.mf_stamp.ctime = st.st_ctim;
         folder.mf_stamp.dev = st.st_dev;
         folder.mf_stamp.ino = st.st_ino;
         folder.mf_stamp.size = st.st_size;

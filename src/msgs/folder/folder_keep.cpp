@@ -147,6 +147,10 @@ std::optional<std::string> keep_copy_only_messages(msg_folder& f) {
     for (int i : candidates) {
         const msg_rec& m = f.mf_msgs[static_cast<size_t>(i)];
         std::string bytes = read_range(copy_fd, m.m_offset, m.m_size);
+        // A message the copy holds no byte of was never written to it (a
+        // write to the copy failed while the folder was loaded): it lies in
+        // the folder file, not in the copy.
+        if (bytes.empty()) continue;
         // The separator line may have been rebuilt by the load; the rest of
         // the message is as the file has it.
         const size_t body = bytes.find('\n');

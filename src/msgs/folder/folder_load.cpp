@@ -883,6 +883,7 @@ int Loader::run(const std::string& path) {
             f_.mf_csize = read_to;
             f_.mf_stamp.size = st.st_size;
             f_.mf_stamp.mtime = st.st_mtim;
+            f_.mf_stamp.ctime = st.st_ctim;
             f_.mf_stamp.dev = st.st_dev;
             f_.mf_stamp.ino = st.st_ino;
         }

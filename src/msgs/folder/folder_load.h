@@ -45,7 +45,8 @@ int load_folder(const std::string& path, int mode, int index, msg_group* group);
 // names of one digit 1 to 9, or beginning with 1 to 9 and ending in a
 // digit.  Each is one message, read as if it began with a separator line
 // of the login name and the current date.  Returns 1 when there were files
-// and all loaded, 0 otherwise, -1 for mode 0.
+// and all loaded, 0 otherwise, -1 for mode 0 and for a directory in maildir
+// layout (subdirectories cur, new and tmp), which is not read (reported).
 int load_dir_folder(msg_folder& folder, const std::string& dir, int mode, msg_group* group);
 
 // Puts back the temporary copy of `folder` when its file was removed while

@@ -117,6 +117,9 @@ struct FileStamp {
     struct timespec mtime = {0, 0};
     dev_t dev = 0;
     ino_t ino = 0;
+    // The change time: a program can put the modification time back after
+    // a rewrite of the same size, but not this.
+    struct timespec ctime = {0, 0};
 };
 
 // One open folder (or one of the two records that stand outside the table).

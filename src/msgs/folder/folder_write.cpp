@@ -112,6 +112,7 @@ bool set_times(int fd, struct timespec& when) {
 void take_stamp(msg_folder& f, const struct stat& st) {
     f.mf_stamp.size = st.st_size;
     f.mf_stamp.mtime = st.st_mtim;
+    f.mf_stamp.ctime = st.st_ctim;
     f.mf_stamp.dev = st.st_dev;
     f.mf_stamp.ino = st.st_ino;
 }

@@ -225,7 +225,8 @@ void note_loaded_end(const msg_folder& f) {
 
 bool stamp_differs(const FileStamp& stamp, const struct stat& st) {
     return stamp.size < 0 || stamp.size != st.st_size || stamp.mtime.tv_sec != st.st_mtim.tv_sec ||
-           stamp.mtime.tv_nsec != st.st_mtim.tv_nsec || stamp.dev != st.st_dev || stamp.ino != st.st_ino;
+           stamp.mtime.tv_nsec != st.st_mtim.tv_nsec || stamp.dev != st.st_dev || stamp.ino != st.st_ino ||
+           stamp.ctime.tv_sec != st.st_ctim.tv_sec || stamp.ctime.tv_nsec != st.st_ctim.tv_nsec;
 }
 
 bool is_spool_folder(const msg_folder& folder) {

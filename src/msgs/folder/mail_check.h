@@ -52,8 +52,8 @@ struct MailCheckState {
 // (the spare record's offset), when the file is still the one stamped.
 void note_loaded_end(const msg_folder& folder);
 
-// True when `st` differs from `stamp` in size, modification time, device or
-// inode; always true for a stamp never taken (size -1).
+// True when `st` differs from `stamp` in size, modification or change time,
+// device or inode; always true for a stamp never taken (size -1).
 [[nodiscard]] bool stamp_differs(const FileStamp& stamp, const struct stat& st);
 
 // Whether `folder` is the user's system mailbox (slot 0, or its path).

@@ -16,6 +16,7 @@
 #include "msgs/folder/header_access.h"
 #include "msgs/mime/header_words.h"
 #include "msgs/addr/reply_addrs.h"
+#include "shell/display_sink.h"
 #include "shell/engine_state.h"
 #include "shell/var_effects.h"
 
@@ -42,7 +43,11 @@ constexpr std::string_view to_prefix = "TO: ";
 // parts it computed once.
 class Expansion {
 public:
-    Expansion(int n, bool to_mode, int depth) : n_(n), to_mode_(to_mode), depth_(depth) {}
+    // With `display` the values from the message are rendered by the display
+    // sink and fields are measured in screen columns: the expansion is a line
+    // of a listing on the terminal.
+    Expansion(int n, bool to_mode, int depth, bool display)
+        : n_(n), to_mode_(to_mode), depth_(depth), display_(display) {}
 
     std::string run(std::string_view format);
 
@@ -67,6 +72,7 @@ private:
     int n_;
     bool to_mode_;
     int depth_;
+    bool display_;
     std::string out_;
     size_t column_ = 0;
     std::optional<Author> author_;
@@ -158,25 +164,33 @@ std::string unquoted(std::string name) {
     return out;
 }
 
-// Text widths count characters: in UTF-8 only the first byte of each.
+// How field widths are counted: bytes, characters (in UTF-8 only the first
+// byte of each), or the columns of rendered text on the screen.
+enum class Count { bytes, characters, columns };
+
 bool utf8_display() {
     const std::string& cs = header_display_charset();
     return cs.size() == 5 && (cs[0] | 0x20) == 'u' && (cs[1] | 0x20) == 't' &&
            (cs[2] | 0x20) == 'f' && cs[3] == '-' && cs[4] == '8';
 }
 
-size_t text_width(std::string_view text, bool utf8) {
-    if (!utf8) return text.size();
+size_t text_width(std::string_view text, Count count) {
+    if (count == Count::bytes) return text.size();
+    if (count == Count::columns) return display_width(text);
     size_t n = 0;
     for (unsigned char c : text)
         if ((c & 0xc0) != 0x80) ++n;
     return n;
 }
 
-// Cuts `text` to `width` characters.
-void cut_to(std::string& text, size_t width, bool utf8) {
-    if (!utf8) {
+// Cuts `text` to `width`.
+void cut_to(std::string& text, size_t width, Count count) {
+    if (count == Count::bytes) {
         if (text.size() > width) text.resize(width);
+        return;
+    }
+    if (count == Count::columns) {
+        text.resize(display_cut(text, width));
         return;
     }
     size_t n = 0;
@@ -309,7 +323,7 @@ std::string Expansion::conversion(char letter, std::string_view format, size_t& 
             if (depth_ >= max_depth) return std::string();
             try {
                 if (letter == 'H') return format_summary(n_);
-                return Expansion(n_, to_mode_, depth_ + 1).run(inner);
+                return Expansion(n_, to_mode_, depth_ + 1, display_).run(inner);
             } catch (const std::bad_alloc&) {
                 error_message(MSG_ERROR, CATMSG(24043), n_ + 1);
                 return std::string();
@@ -366,19 +380,20 @@ void Expansion::put_field(std::string text, bool minus, bool has_width, int widt
         std::string shortened(shorten_path(body, limit, prefixed ? to_prefix.size() : 0, user_pos));
         text = prefixed ? std::string(to_prefix) + shortened : shortened;
     }
-    const bool utf8 = utf8_display();
+    const Count count =
+        display_ ? Count::columns : utf8_display() ? Count::characters : Count::bytes;
     const size_t left = room();
     if ((limit != 0 && limit >= left) || (limit == 0 && text.size() >= left)) {
         const size_t half = left / 2;
         if (half < 4) return;
-        cut_to(text, half, utf8);
-        put_text(std::string(half - std::min(half, text_width(text, utf8)), ' '));
+        cut_to(text, half, count);
+        put_text(std::string(half - std::min(half, text_width(text, count)), ' '));
         put_text(text);
         put_text("...");
         return;
     }
-    if (has_prec) cut_to(text, static_cast<size_t>(prec), utf8);
-    const size_t shown = text_width(text, utf8);
+    if (has_prec) cut_to(text, static_cast<size_t>(prec), count);
+    const size_t shown = text_width(text, count);
     const size_t pad =
         has_width && shown < static_cast<size_t>(width) ? static_cast<size_t>(width) - shown : 0;
     const size_t shown_pad = std::min(pad, room());
@@ -442,6 +457,13 @@ std::string Expansion::run(std::string_view format) {
         bool shortens = false;
         size_t user_pos = std::string::npos;
         std::string text = conversion(letter, format, pos, shortens, user_pos);
+        // Rendered before anything is cut, so that a cut counts what the
+        // screen shows and never leaves part of a control behind.
+        if (display_) {
+            if (user_pos != std::string::npos)
+                user_pos = display_render(std::string_view(text).substr(0, user_pos)).size();
+            text = display_render(text);
+        }
         if (letter != 'H' && letter != '{') text = one_line(std::move(text));
         put_field(std::move(text), minus, has_width, width, has_prec, prec, shortens, user_pos);
     }
@@ -480,7 +502,7 @@ const std::string& summary_format() {
 }
 
 std::string format_hdr_fmt(int n, std::string_view format, bool to_mode) {
-    return Expansion(n, to_mode, 0).run(format);
+    return Expansion(n, to_mode, 0, false).run(format);
 }
 
 std::string format_summary(int n) {
@@ -497,7 +519,7 @@ std::string format_summary(int n) {
     const int outer = st.building;
     st.building = n;
     try {
-        line += format_hdr_fmt(n, format, true);
+        line += Expansion(n, true, 0, true).run(format);
     } catch (...) {
         sstate().building = outer;
         throw;

@@ -35,7 +35,11 @@
 inline constexpr size_t summary_text_max = 5119;
 
 // The summary line of message n (0-based) of the current folder.  Asked for
-// the message whose summary is being built (through "%H") it is empty.
+// the message whose summary is being built (through "%H") it is empty.  A
+// summary is a line for the screen: the values taken from the message are
+// rendered by the display sink (shell/display_sink.h) before they are cut,
+// and widths and precisions count screen columns (a wide character two), so
+// a cut keeps whole characters and leaves no control half written.
 [[nodiscard]] std::string format_summary(int n);
 
 // Expands `format` for message n of the current folder; empty when the

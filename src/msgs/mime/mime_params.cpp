@@ -9,6 +9,7 @@
 #include "msgs/mime/attach_rec.h"
 #include "msgs/mime/mime_types.h"
 #include "shell/callback.h"
+#include "shell/display_sink.h"
 #include "shell/engine_state.h"
 #include "shell/msgout.h"
 #include "shell/ov_strings.h"
@@ -137,17 +138,34 @@ void mime_params_free(mime_params& params) {
 bool shell_safe(std::string& out, std::string_view text, bool also_glob) {
     constexpr std::string_view unsafe = "\"'`;|^&$<>()";
     constexpr std::string_view glob = "*?[]";
-    bool replaced = false;
-    for (char c : text) {
-        if (unsafe.find(c) != std::string_view::npos ||
-            (also_glob && glob.find(c) != std::string_view::npos)) {
+    bool changed = false;
+    for (size_t pos = 0; pos < text.size();) {
+        const char c = text[pos];
+        const unsigned char b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == 0x7f) {
+            changed = true;
+            ++pos;
+        } else if (b >= 0x80) {
+            // A C1 control, in UTF-8 or as a byte of its own, goes too; other
+            // bytes stay, whatever their charset.
+            const Utf8Char u = utf8_char_at(text, pos);
+            const bool c1 = u.valid ? u.code <= 0x9f : u.length == 1 && b <= 0x9f;
+            if (c1)
+                changed = true;
+            else
+                out.append(text, pos, u.length);
+            pos += u.length;
+        } else if (unsafe.find(c) != std::string_view::npos ||
+                   (also_glob && glob.find(c) != std::string_view::npos)) {
             out += '_';
-            replaced = true;
+            changed = true;
+            ++pos;
         } else {
             out += c;
+            ++pos;
         }
     }
-    return replaced;
+    return changed;
 }
 
 namespace {

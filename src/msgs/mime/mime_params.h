@@ -130,7 +130,9 @@ void mime_params_free(mime_params& params);
 [[nodiscard]] std::string unquote_param(std::string_view text);
 
 // Appends `text` to `out` with each of " ' ` ; | ^ & $ < > ( ) replaced by
-// "_", and with also_glob * ? [ ] too.  True when any was replaced.
+// "_", and with also_glob * ? [ ] too, and with the control characters
+// dropped: C0 controls, DEL, and C1 controls whether written in UTF-8 or as
+// a byte of their own.  True when anything was replaced or dropped.
 bool shell_safe(std::string& out, std::string_view text, bool also_glob);
 
 // The position of the first ";" outside double quotes (a backslash inside

@@ -273,7 +273,8 @@ TEST(NextAddress, EntriesAndTheirParts) {
         // Folded lines, and what may follow an address in brackets.
         {"a (A)\n\tb", {"mailbox [a] [A] [a (A)]", "mailbox [b] [] [b]"}},
         {"(Name)\n user@host", {"mailbox [user@host] [Name] [(Name)\n user@host]"}},
-        {"<a>x;", {"mailbox [a] [] [<a>]", "mailbox [x] [] [x]", "end [] [] [;]"}},
+        {"<a>x;", {"mailbox [a] [x] [<a>x]", "end [] [] [;]"}},
+        {"<a>x@y;", {"mailbox [a] [] [<a>]", "mailbox [x@y] [] [x@y]", "end [] [] [;]"}},
         {"\"Q\" <a@b> (c), d",
          {"mailbox [a@b] [\"Q\" (c)] [\"Q\" <a@b> (c)]", "mailbox [d] [] [d]"}},
         {"<pete(his account)@silly.test(his host)>",
@@ -486,6 +487,32 @@ TEST(AddressRewrites, LongListsKeepEveryEntry) {
     EXPECT_EQ(bare_addresses(format_recipients(list, RCPT_LINES)), want);
     const std::string huge(1 << 20, 'x');
     EXPECT_EQ(bare_addresses("a@h, <" + huge + ">, b@h"), (Strings{"a@h", huge, "b@h"}));
+}
+
+// A normalised list scans to the same bare addresses as the list it came
+// from: the group end written straight after an entry must not change
+// where that entry ends.
+TEST(AddressRewrites, NormalisedListsKeepTheirAddresses) {
+    GuiFake gui;
+    const struct {
+        std::string list;
+        std::string normalised;
+        Strings addresses;
+    } cases[] = {
+        {"<>x,;", "<>x;", {}},
+        {"<a@h>x,;", "<a@h>x;", {"a@h"}},
+        {"Friends: Ann <a@h> (Ann), ;", "Friends: Ann <a@h> (Ann);", {"a@h"}},
+        {"G: <a@h> t;, b@h", "G: <a@h> t;, b@h", {"a@h", "b@h"}},
+        {"<a@h>x@y;", "<a@h>, x@y;", {"a@h", "x@y"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list);
+        EXPECT_EQ(bare_addresses(c.list), c.addresses);
+        const std::string once = normalize_address_list(c.list);
+        EXPECT_EQ(once, c.normalised);
+        EXPECT_EQ(bare_addresses(once), c.addresses);
+    }
+    EXPECT_TRUE(gui.rec().boxes.empty());
 }
 
 // Scanning costs time linear in the list, whatever its shape: a list ten

@@ -3,12 +3,15 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <regex>
 #include <set>
@@ -418,6 +421,114 @@ TEST_F(FolderCmd, DeliveriesByProcmailWhileUpdating) {
     EXPECT_TRUE(seen.empty());
     EXPECT_EQ(deleted.size(), 100u);
     EXPECT_TRUE(kept_files(mail_dir).empty());
+}
+
+// What orvex-term did when run under a file-size limit.
+struct LimitedRun {
+    bool signalled = false;  // ended by a signal
+    int status = -1;         // its exit status otherwise
+    std::string output;      // standard output and error together
+};
+
+// Runs orvex-term in `home` with `input` on standard input and its files
+// limited to `limit` bytes.
+LimitedRun run_under_size_limit(const std::string& home, const std::vector<std::string>& args,
+                                const std::string& input, rlim_t limit) {
+    int in[2], out[2];
+    EXPECT_EQ(pipe(in), 0);
+    EXPECT_EQ(pipe(out), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        dup2(out[1], 2);
+        for (int fd : {in[0], in[1], out[0], out[1]}) close(fd);
+        const struct rlimit r = {limit, limit};
+        setrlimit(RLIMIT_FSIZE, &r);
+        const std::string prog = std::string(OV_BIN_DIR) + "/orvex-term";
+        std::vector<std::string> words{prog};
+        words.insert(words.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> env = {"HOME=" + home, "MAIL=" + home + "/inbox",
+                                        "ORVEX_WINDIR=" + home + "/cfg", "TMPDIR=" + home + "/tmp",
+                                        "USER=tester", "PATH=/usr/bin:/bin"};
+        std::vector<char*> envp;
+        for (std::string& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        execve(prog.c_str(), argv.data(), envp.data());
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    EXPECT_EQ(write(in[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    close(in[1]);
+    LimitedRun run;
+    char buf[4096];
+    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) run.output.append(buf, static_cast<size_t>(n));
+    close(out[0]);
+    int status = 0;
+    EXPECT_EQ(waitpid(pid, &status, 0), pid);
+    run.signalled = WIFSIGNALED(status);
+    if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
+    return run;
+}
+
+// Every file below `dir`, by its path from there.
+std::set<std::string> files_below(const std::string& dir) {
+    std::set<std::string> out;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
+        if (!e.is_directory()) out.insert(std::filesystem::relative(e.path(), dir).string());
+    return out;
+}
+
+// A write past the file-size limit fails like any failed write: the program
+// says so and ends on its own, and leaves the folder as it was, unlocked,
+// with no temporary copy and no staged content behind.
+TEST(FileSizeLimit, WritesFailAndTheProgramCleansUp) {
+    std::string small;  // 300 short unread messages: their statuses lengthen them
+    for (int i = 0; i < 300; ++i)
+        small += "From a@x Mon Jan  1 09:00:00 2024\nSubject: m" + std::to_string(i) + "\n\nbody\n\n";
+    std::string large;
+    for (int i = 0; i < 12; ++i)
+        large += "From a@x Mon Jan  1 09:00:00 2024\nSubject: m" + std::to_string(i) + "\n\n" +
+                 std::string(3000, 'x') + "\n\n";
+    const struct {
+        const char* what;
+        std::string folder;
+        rlim_t limit;
+        const char* input;
+        const char* report;  // the line of the error, up to the reason
+        bool updating;       // whether the error ends a write-back begun
+    } cases[] = {
+        {"the temporary copy", large, 20000, "delete 1\nquit\n", "cannot write ", false},
+        {"the write-back", small, small.size() + 100, "type *\nquit\n", "cannot write back ",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir home;
+        std::filesystem::create_directories(home.path() + "/tmp");
+        std::filesystem::create_directories(home.path() + "/cfg");
+        const std::string box = home.write("box", c.folder);
+        const LimitedRun run = run_under_size_limit(home.path(), {"-n", "-f", box}, c.input, c.limit);
+        EXPECT_FALSE(run.signalled);
+        EXPECT_NE(run.status, -1);
+        // The error begins its own line and gives the reason.
+        const std::string text = "\n" + run.output;
+        const size_t at = text.find(std::string("\n") + c.report);
+        const size_t end = at == std::string::npos ? at : text.find('\n', at + 1);
+        EXPECT_TRUE(at != std::string::npos &&
+                    text.substr(at, end - at).ends_with(": File too large."))
+            << text.substr(text.size() - std::min<size_t>(text.size(), 2000));
+        if (c.updating) {
+            // The line that the write-back began is ended before the error.
+            EXPECT_NE(text.find("\nUpdating " + box + "\n" + c.report), std::string::npos);
+        }
+        EXPECT_EQ(ScratchDir::read(box), c.folder);
+        EXPECT_EQ(files_below(home.path()), (std::set<std::string>{"box"}));
+    }
 }
 
 }  // namespace

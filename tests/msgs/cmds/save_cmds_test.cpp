@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "msgs/cmds/undigest.h"
 #include "msgs/cmds/uudecode_cmd.h"
 #include "shell/cmdline.h"
+#include "shell/paths.h"
 #include "shell/var_cmds.h"
 
 namespace {
@@ -195,6 +197,59 @@ TEST_F(SaveFile, SubjectNamesDropReplyMarkers) {
     for (const char* name : {"plans", "news", "mbox"}) {
         const std::string text = ScratchDir::read(dir.path() + "/" + name);
         EXPECT_TRUE(text.starts_with("From ")) << name;
+    }
+}
+
+// A subject's encoded words are decoded before a name is made of it, and
+// what they decode to is held to the same rules as plain text: a base name
+// in the directory given, never a path out of it or a control byte.
+TEST_F(SaveFile, SubjectNamesAreMadeOfTheDecodedSubject) {
+    const struct {
+        const char* subject;
+        const char* name;
+    } cases[] = {
+        {"=?utf-8?q?meeting_notes?=", "meeting_notes"},
+        {"=?us-ascii?b?Li4vLi4vZXRjL3Bhc3N3ZA==?=", "_._.._etc_passwd"},  // ../../etc/passwd
+        {"=?utf-8?q?=2E=2E?=", "_."},
+        {"=?utf-8?q?a=0Ab=1Bc=00d?=", "a_b_c_d"},
+        {"=?utf-8?q?Re=3A_plans?=", "plans"},
+        {"Re: =?utf-8?q?news?= =?utf-8?q?_today?=", "news_today"},
+    };
+    std::vector<std::string> headers;
+    for (const auto& c : cases) headers.push_back(std::string("Subject: ") + c.subject);
+    ASSERT_NE(box.open(mbox_of(headers), "box2"), nullptr);
+    ScratchDir out;
+    EXPECT_EQ(cmd_line("save -q -s * " + out.path(), nullptr), 0);
+    std::set<std::string> want, got;
+    for (const auto& c : cases) want.insert(c.name);
+    for (const auto& e : std::filesystem::directory_iterator(out.path()))
+        got.insert(e.path().filename().string());
+    EXPECT_EQ(got, want);
+    for (const auto& c : cases)
+        EXPECT_TRUE(ScratchDir::read(out.path() + "/" + c.name).starts_with("From ")) << c.name;
+}
+
+// The closing report of "-s" says where the messages went: the one file,
+// or the count of files and the directory they are in.
+TEST_F(SaveFile, SubjectFilesAreReportedAsTheyWere) {
+    ASSERT_NE(box.open(mbox_of({"Subject: a", "Subject: b", "Subject: c", "Subject: a"}), "box2"),
+              nullptr);
+    ScratchDir out;
+    const std::string dir = abbrev_path(out.path());
+    const struct {
+        const char* list;
+        std::string report;
+    } cases[] = {
+        {"1-3", "Saved 3 messages to 3 files in " + dir},
+        {"1 4", "Appended 2 messages to " + dir + "/a"},
+        {"2", "Appended 1 message to " + dir + "/b"},
+        {"*", "Appended 4 messages to 3 files in " + dir},
+    };
+    for (const auto& c : cases) {
+        box.gui().rec().printed.clear();
+        EXPECT_EQ(cmd_line(std::string("save -s ") + c.list + " " + out.path(), nullptr), 0);
+        EXPECT_TRUE(box.gui().rec().printed.ends_with("\n" + c.report + "\n"))
+            << c.list << ":\n" << box.gui().rec().printed;
     }
 }
 

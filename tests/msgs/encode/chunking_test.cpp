@@ -68,6 +68,25 @@ Result qp_encode(const Blocks& blocks, bool q_mode) {
     return r;
 }
 
+Result qp_encode_crlf(const Blocks& blocks) {
+    qp_encode_state st;
+    Result r;
+    for (auto b : blocks) qp_encode_block(b, r.out, "\r\n", st);
+    qp_encode_block({}, r.out, "\r\n", st);
+    r.errors = static_cast<std::int64_t>(st.column);
+    return r;
+}
+
+// Lines of every length around the limit, each ending in a bare CR and a
+// CR LF: whether the escaped CR fits depends on the line end two bytes on,
+// which a cut can hide.
+std::string crs_at_the_limit() {
+    std::string s;
+    for (int round = 0; round < 20; ++round)
+        for (std::size_t n = 60; n < 80; ++n) s += std::string(n, 'x') + "\r\r\n";
+    return s;
+}
+
 Result qp_decode(const Blocks& blocks, qp_mode mode) {
     qp_decode_state st;
     st.mode = mode;
@@ -134,6 +153,11 @@ std::vector<CoderCase> coder_cases() {
         {"base64 decode", damaged_base64(), base64_decode},
         {"qp encode", random_text(20000, 5), [](const Blocks& b) { return qp_encode(b, false); }},
         {"qp encode Q", random_text(20000, 6), [](const Blocks& b) { return qp_encode(b, true); }},
+        {"qp encode of CRs at the limit", crs_at_the_limit(),
+         [](const Blocks& b) { return qp_encode(b, false); }},
+        {"qp encode with CR LF line ends", random_text(20000, 11), qp_encode_crlf},
+        {"qp encode of CRs at the limit with CR LF line ends", crs_at_the_limit(),
+         qp_encode_crlf},
         {"qp decode", damaged_qp(), [](const Blocks& b) { return qp_decode(b, qp_mode::plain); }},
         {"qp decode Q", damaged_qp(),
          [](const Blocks& b) { return qp_decode(b, qp_mode::q_words); }},

@@ -139,6 +139,24 @@ TEST(QpEncode, BodyEscapes) {
     for (const auto& c : cases) EXPECT_EQ(encode(c.in), c.out) << c.in;
 }
 
+// Written with CR LF line ends, a CR LF of the text is one line end, and a
+// LF alone becomes one too; its CR is not written twice.
+TEST(QpEncode, CrLfLineEndsAreWrittenOnce) {
+    const struct {
+        std::string in, out;
+    } cases[] = {
+        {"x\r\ny", "x\r\ny"},
+        {"x\ny", "x\r\ny"},
+        {"a \r\n", "a=20\r\n"},
+        {"a\r\r\n", "a=0D\r\n"},
+        {"a\r", "a=0D"},
+        {"\r\n\r\n", "\r\n\r\n"},
+        {std::string(80, 'x') + "\r\n",
+         std::string(75, 'x') + "=\r\n" + std::string(5, 'x') + "\r\n"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(encode(c.in, false, 0, "\r\n"), c.out) << c.in;
+}
+
 TEST(QpEncode, QWordEscapes) {
     EXPECT_EQ(encode("a_b c", true, 20), "a=5Fb_c");
     EXPECT_EQ(encode("a\tb?=(x)\r", true, 20), "a=09b=3F=3D=28x=29=0D");

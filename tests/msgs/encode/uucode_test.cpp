@@ -130,6 +130,12 @@ TEST(UuDecode, DamageIsCountedAndWhatCanBeReadIsKept) {
         {"data character out of range", "begin 600 a\n#0v%T\n`\nend\n", "Aat", 1},
         {"tab in the data", "begin 600 a\n#0V%\t\n`\nend\n", "Cai", 1},
         {"length character out of range", "begin 600 a\nc0V%T\n`\nend\n", "Cat", 1},
+        // The characters carry more than the length announces: the bytes
+        // past it are no zero padding.
+        {"length one too small", "begin 600 a\n\"0V%T\n`\nend\n", "Ca", 1},
+        {"length two too small", "begin 600 a\n!0V%T\n`\nend\n", "C", 2},
+        {"length too small for a group cut short", "begin 600 a\n!0V%\n`\nend\n", "C", 1},
+        {"zero padding past the length", "begin 600 a\n\"0V$`\n`\nend\n", "Ca", 0},
         {"more after the empty line's character", "begin 600 a\n" + body + "` x\nend\n", "Cat",
          1},
         {"no begin", body + "`\nend\n", "", -1},

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -162,6 +163,40 @@ TEST(FolderLoad, DirectoryFolderMatchesPython) {
     EXPECT_EQ(t.load(mh), 1);
     EXPECT_EQ(t.f.mf_group.msg_cnt, 12);
     EXPECT_EQ(t.f.mf_csize, 40);
+}
+
+// A directory in maildir layout is refused with one error that says so;
+// a directory folder that merely has such a subdirectory is read.
+TEST(FolderLoad, MaildirIsRefusedAndSaysWhy) {
+    const struct {
+        const char* what;
+        std::vector<std::string> files;
+        int result;
+        int messages;
+    } cases[] = {
+        {"maildir", {"cur/.keep", "new/1700000000.1.host", "tmp/.keep"}, -1, 0},
+        {"empty maildir", {"cur/.keep", "new/.keep", "tmp/.keep"}, -1, 0},
+        {"numbered files beside new", {"1", "2", "new/.keep"}, 1, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        const std::string box = dir.path() + "/box";
+        for (const std::string& f : c.files) {
+            std::filesystem::create_directories(std::filesystem::path(box + "/" + f).parent_path());
+            dir.write("box/" + f, "Subject: s\n\nbody\n");
+        }
+        GuiFake gui;
+        TestFolder t(FK_DIRECTORY, true);
+        EXPECT_EQ(t.load(box), c.result);
+        EXPECT_EQ(t.f.mf_group.msg_cnt, c.messages);
+        if (c.result < 0) {
+            ASSERT_EQ(gui.rec().boxes.size(), 1u);
+            EXPECT_EQ(gui.rec().boxes[0].text, box + " is a maildir; that layout is not read");
+        } else {
+            EXPECT_TRUE(gui.rec().boxes.empty());
+        }
+    }
 }
 
 // The damaged fixture: where each message must begin, by the text it

@@ -264,7 +264,7 @@ TEST_F(WriteBack, BytesBeyondTheKnownMessagesAreCarried) {
     f.mf_flags &= ~MF_LOAD_ERRORS;
     struct stat st {};
     ASSERT_EQ(stat(box.c_str(), &st), 0);
-    f.mf_stamp = {st.st_size, st.st_mtim, st.st_dev, st.st_ino};
+    f.mf_stamp = {st.st_size, st.st_mtim, st.st_dev, st.st_ino, st.st_ctim};
     EXPECT_EQ(update_folder(nullptr, false), UPDATE_WRITTEN);
     const std::string now = ScratchDir::read(box);
     ASSERT_GE(now.size(), tail.size());
@@ -274,16 +274,30 @@ TEST_F(WriteBack, BytesBeyondTheKnownMessagesAreCarried) {
 }
 
 // A folder another program rewrote (a message removed through a new file,
-// or a byte changed in place at the same size) is read again, and the
-// write-back keeps the other program's work and our own.
+// or a byte changed in place at the same size, its times put back or not)
+// is read again, and the write-back keeps the other program's work and our
+// own.
 TEST_F(WriteBack, FolderRewrittenBehindOurBackIsReadAgain) {
-    for (bool in_place : {false, true}) {
-        SCOPED_TRACE(in_place ? "changed in place" : "message removed");
-        const std::string box = dir.write(in_place ? "same-size" : "smaller", mbox_of(1, 5));
+    const struct {
+        const char* what;
+        const char* file;
+        bool in_place;
+        bool times_back;
+    } cases[] = {
+        {"message removed", "smaller", false, false},
+        {"changed in place", "same-size", true, false},
+        {"changed in place, times put back", "same-times", true, true},
+    };
+    for (const auto& c : cases) {
+        const bool in_place = c.in_place;
+        SCOPED_TRACE(c.what);
+        const std::string box = dir.write(c.file, mbox_of(1, 5));
         msg_folder& f = open(box);
         mark_deleted(f, 3);
         mark_read(f, 4);
         if (in_place) {
+            struct stat before {};
+            ASSERT_EQ(stat(box.c_str(), &before), 0);
             std::string text = ScratchDir::read(box);
             const size_t at = text.find("Subject: message 1");
             ASSERT_NE(at, std::string::npos);
@@ -291,6 +305,10 @@ TEST_F(WriteBack, FolderRewrittenBehindOurBackIsReadAgain) {
             std::this_thread::sleep_for(10ms);
             const int fd = ::open(box.c_str(), O_WRONLY);
             ASSERT_EQ(pwrite(fd, text.data(), text.size(), 0), static_cast<ssize_t>(text.size()));
+            if (c.times_back) {
+                const struct timespec times[2] = {before.st_atim, before.st_mtim};
+                ASSERT_EQ(futimens(fd, times), 0);
+            }
             close(fd);
         } else {
             peer({"remove", box, "0"});

@@ -119,6 +119,17 @@ TEST_F(MailCheck, AFileThatNoLongerHoldsWhatWasLoadedIsReadAgain) {
              overwrite(p, t);
          },
          {"<1@test>", "<2@test>", "<3@test>", "<4@test>"}},
+        {"same size, other text, times put back",
+         [](const std::string& p) {
+             struct stat st {};
+             ASSERT_EQ(stat(p.c_str(), &st), 0);
+             std::string t = mbox_of(1, 4);
+             t.replace(t.find("Body 2"), 6, "BODY 2");
+             overwrite(p, t);
+             const struct timespec times[2] = {st.st_atim, st.st_mtim};
+             ASSERT_EQ(utimensat(AT_FDCWD, p.c_str(), times, 0), 0);
+         },
+         {"<1@test>", "<2@test>", "<3@test>", "<4@test>"}},
         {"grown, but not at the old end",
          [](const std::string& p) { overwrite(p, message(9) + mbox_of(1, 4) + "\n"); },
          {"<9@test>", "<1@test>", "<2@test>", "<3@test>", "<4@test>"}},

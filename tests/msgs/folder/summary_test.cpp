@@ -151,6 +151,43 @@ TEST(Summary, PrefixOfNumberPriorityAndStatus) {
     }
 }
 
+// A listing line is for the screen: what the headers carry is rendered
+// before a field is cut, so a cut never leaves a control half written, and
+// widths count screen columns.  Other expansions keep the text as it is.
+TEST(Summary, ListingLinesRenderBeforeTheyCut) {
+    MboxTest box;
+    set_header_display_charset("UTF-8");
+    struct Case {
+        const char* headers;
+        const char* format;
+        const char* listed;    // after the 9 characters of number and status
+        const char* expanded;  // the same format expanded for other uses
+    };
+    const Case cases[] = {
+        {"Subject: \x1b]0;TITLE\x07 hi", "[%.8s]", "[^[]0;TIT]", "[\x1b]0;TITL]"},
+        {"Subject: =?utf-8?q?=1B[2J=07?=", "[%s]", "[^[[2J^G]", "[\x1b[2J\x07]"},
+        {"From: =?utf-8?q?=1B]52;c;aGk=3D=07?= <e@x>", "[%5n]", "[^[]52]", "[\x1b]52;]"},
+        {"Subject: x\xc2\x9b" "2Jy", "[%.5s]", "[x\\x9b]", "[x\xc2\x9b" "2Jy]"},
+        {"Subject: \xe4\xb8\xad\xe6\x96\x87\xe5\xad\x97", "[%5s]",
+         "[\xe4\xb8\xad\xe6\x96\x87 ]", "[\xe4\xb8\xad\xe6\x96\x87\xe5\xad\x97  ]"},
+        {"Subject: \xe4\xb8\xad\xe6\x96\x87\xe5\xad\x97", "[%-7s]",
+         "[ \xe4\xb8\xad\xe6\x96\x87\xe5\xad\x97]", "[    \xe4\xb8\xad\xe6\x96\x87\xe5\xad\x97]"},
+        {"Subject: \xff\xfe!", "[%.2s]", "[\xef\xbf\xbd\xef\xbf\xbd]", "[\xff\xfe]"},
+    };
+    std::vector<std::string> headers;
+    for (const Case& c : cases) headers.emplace_back(c.headers);
+    msg_folder* f = box.open(mbox_of(headers));
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->mf_group.msg_cnt, static_cast<int>(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        ASSERT_EQ(set_var("summary_fmt", "=", c.format), 0);
+        const int n = static_cast<int>(i);
+        EXPECT_EQ(format_summary(n).substr(9), c.listed) << c.headers;
+        EXPECT_EQ(format_hdr_fmt(n, c.format, false), c.expanded) << c.headers;
+    }
+}
+
 TEST(Summary, MyOwnMessageShowsItsRecipient) {
     MboxTest box;
     ASSERT_EQ(set_var("user", "=", "tester"), 0);

@@ -242,6 +242,27 @@ TEST(MimeParams, ShellSafe) {
     out = "kept:";
     EXPECT_TRUE(shell_safe(out, "*?[x]", true));
     EXPECT_EQ(out, "kept:___x_");
+
+    // Control characters go: a name made safe shows nothing to a terminal.
+    struct Case {
+        std::string text;
+        std::string safe;
+        bool changed;
+    };
+    const Case cases[] = {
+        {"a\x1b]0;title\x07.txt", "a]0_title.txt", true},
+        {std::string("n\0u\tl\r\n\x7f", 9), "nul", true},
+        {"x\x9b" "2J\xc2\x9b" "2J", "x2J2J", true},
+        {"\xc2\x85next", "next", true},
+        {"caf\xc3\xa9 \xe4\xb8\xad.pdf", "caf\xc3\xa9 \xe4\xb8\xad.pdf", false},
+        {"latin1 caf\xe9", "latin1 caf\xe9", false},
+        {"\xc2\xa0nbsp", "\xc2\xa0nbsp", false},
+    };
+    for (const Case& c : cases) {
+        out.clear();
+        EXPECT_EQ(shell_safe(out, c.text, false), c.changed) << c.text;
+        EXPECT_EQ(out, c.safe) << c.text;
+    }
 }
 
 TEST(MimeParams, FormatMakesValuesSafeAndWarns) {
