@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "general/catalog.h"
 #include "general/engine_record.h"
@@ -31,15 +32,16 @@
 
 namespace {
 
-void quiet_print(const char*) {}
+void quiet_print(std::string_view) {}
+void quiet_status(const char*) {}
 int quiet_box(int, const char*, void*) { return 1; }
 int quiet_confirm(int, const char*) { return 1; }
 int quiet_help(const char*, uint32_t) { return -1; }
 void quiet_bell() {}
 void quiet_wait(bool) {}
 void quiet_exit(int) { std::abort(); }
-constexpr GuiApi quiet_screen = {quiet_print, quiet_print, quiet_box,  quiet_confirm,
-                                 quiet_help,  quiet_bell,  quiet_wait, quiet_exit};
+constexpr GuiApi quiet_screen = {quiet_print, quiet_print, quiet_status, quiet_box, quiet_confirm,
+                                 quiet_help,  quiet_bell,  quiet_wait,   quiet_exit};
 
 std::string work_dir() {
     static const std::string dir = [] {
