@@ -5,7 +5,6 @@
 // once, so ten times the addresses should take about ten times as long;
 // reply_all_compare.sh holds the ratio to at most 12.
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <cstdio>
@@ -34,18 +33,27 @@ namespace {
 
 void quiet_print(std::string_view) {}
 void quiet_status(const char*) {}
-int quiet_box(int, const char*, void*) { return 1; }
-int quiet_confirm(int, const char*) { return 1; }
-int quiet_help(const char*, uint32_t) { return -1; }
+int quiet_box(int, const char*, void*) {
+    return 1;
+}
+int quiet_confirm(int, const char*) {
+    return 1;
+}
+int quiet_help(const char*, uint32_t) {
+    return -1;
+}
 void quiet_bell() {}
 void quiet_wait(bool) {}
-void quiet_exit(int) { std::abort(); }
+void quiet_exit(int) {
+    std::abort();
+}
 constexpr GuiApi quiet_screen = {quiet_print, quiet_print, quiet_status, quiet_box, quiet_confirm,
                                  quiet_help,  quiet_bell,  quiet_wait,   quiet_exit};
 
 std::string work_dir() {
     static const std::string dir = [] {
-        std::string d = std::string(getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp") + "/ov-rbench-XXXXXX";
+        std::string d =
+            std::string(getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp") + "/ov-rbench-XXXXXX";
         if (!mkdtemp(d.data())) std::abort();
         return d;
     }();
@@ -59,9 +67,10 @@ std::string mailbox(int64_t n) {
     if (access(path.c_str(), F_OK) == 0) return path;
     FILE* f = std::fopen(path.c_str(), "w");
     if (!f) std::abort();
-    std::fprintf(f, "From a@example.org Mon Jan  1 09:00:00 2024\nFrom: Ann <a@example.org>\n"
-                    "To: tester@home.example\nSubject: Re: plans\nMessage-Id: <m@example.org>\n"
-                    "Cc: ");
+    std::fprintf(f,
+                 "From a@example.org Mon Jan  1 09:00:00 2024\nFrom: Ann <a@example.org>\n"
+                 "To: tester@home.example\nSubject: Re: plans\nMessage-Id: <m@example.org>\n"
+                 "Cc: ");
     for (int64_t i = 0; i < n; ++i)
         std::fprintf(f, "%sPerson %lld <p%lld@example.org>", i ? ",\n " : "",
                      static_cast<long long>(i), static_cast<long long>(i));

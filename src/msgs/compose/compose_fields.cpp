@@ -94,10 +94,9 @@ void notify_field(Composition& comp, int n) {
 }
 
 void set_compose_field(Composition& comp, int n, const std::optional<strvec>& values) {
-    const bool has_text =
-        (comp.comp_flags & CF_FIELDS_APART)
-            ? !comp.fields[static_cast<size_t>(n)].empty()
-            : find_header(comp.headers, field_header_name(comp, n)) != nullptr;
+    const bool has_text = (comp.comp_flags & CF_FIELDS_APART)
+                              ? !comp.fields[static_cast<size_t>(n)].empty()
+                              : find_header(comp.headers, field_header_name(comp, n)) != nullptr;
     if (!values && !has_text) return;
     TaskScope quiet(TASK_START | TASK_QUIET, nullptr, 0, TASK_END | TASK_QUIET);
     std::string text;
@@ -106,8 +105,8 @@ void set_compose_field(Composition& comp, int n, const std::optional<strvec>& va
             text = values->front();
         } else {
             const std::string name = field_header_name(comp, n);
-            text = fold_addresses(normalize_address_list(vec_join(*values, ", ")),
-                                  75 - name.size(), true);
+            text = fold_addresses(normalize_address_list(vec_join(*values, ", ")), 75 - name.size(),
+                                  true);
         }
     }
     store_field(comp, n, std::move(text));
@@ -179,7 +178,8 @@ void set_return_receipt(Composition* comp, bool on, std::optional<std::string_vi
             if (at != list.end()) ++at;
             h = &*list.insert(at, new_header("Return-Receipt-To", ""));
         }
-        if (address && !skip_blanks(*address).empty()) comp->receipt_address = std::string(*address);
+        if (address && !skip_blanks(*address).empty())
+            comp->receipt_address = std::string(*address);
         h->value = comp->receipt_address;
     } else {
         comp->comp_flags2 &= ~CF2_RETURN_RECEIPT;

@@ -54,8 +54,7 @@ void clear_texts(Composition& comp) {
 void finish_current(int signal) {
     Composition* before = comp_current();
     if (!before) return;
-    if (const ComposeHooks& h = compose_hooks(); h.finish_composition)
-        h.finish_composition(signal);
+    if (const ComposeHooks& h = compose_hooks(); h.finish_composition) h.finish_composition(signal);
     if (comp_current() == before && place_of(*before) != compose_state().comp_list.end())
         free_composition();
 }
@@ -160,7 +159,8 @@ void end_all_compositions(int signal) {
 
 int copy_composition(Composition& destination, Composition& source) {
     destination.headers.clear();
-    for (const HeaderNode& n : source.headers) destination.headers.push_back(new_header(n.name, n.value));
+    for (const HeaderNode& n : source.headers)
+        destination.headers.push_back(new_header(n.name, n.value));
     if (source.comp_flags & CF_FIELDS_APART) destination.fields = source.fields;
     destination.receipt_address = source.receipt_address;
     for (auto [dst, src] : {std::pair{&destination.replied, &source.replied},
@@ -203,7 +203,8 @@ int copy_composition(Composition& destination, Composition& source) {
     std::optional<TmpFile> tmp = open_tmp_file("ed");
     if (!tmp) return -1;
     const int64_t size = file_size(from);
-    if (copy_bytes_binary(from, 0, -1, tmp->file.get()) != size || std::fflush(tmp->file.get()) != 0) {
+    if (copy_bytes_binary(from, 0, -1, tmp->file.get()) != size ||
+        std::fflush(tmp->file.get()) != 0) {
         error_message(MSG_SYS_ERROR, "%s", tmp->name.c_str());
         tmp->file.reset();
         (void)remove_tmp_file(tmp->name);
@@ -213,8 +214,7 @@ int copy_composition(Composition& destination, Composition& source) {
     if (source.edit_stream) (void)std::fseek(from, 0, SEEK_END);
     destination.edit_file = tmp->name;
     destination.header_len = source.header_len;
-    if (source.edit_stream)
-        destination.edit_stream = std::move(tmp->file);
+    if (source.edit_stream) destination.edit_stream = std::move(tmp->file);
     return 0;
 }
 

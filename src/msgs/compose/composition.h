@@ -39,16 +39,16 @@ struct msg_folder;
 
 // comp_flags.
 enum : uint32_t {
-    CF_FIELDS_APART = 0x1,     // the five fields are texts of their own, not header values
-    CF_REPLY = 0x2,            // answers the messages of `replied`
-    CF_ASK_SUBJECT = 0x4,      // the subject is asked for; an empty Subject header stays
-    CF_INCLUDE = 0x8,          // the selected messages are included, indented
-    CF_INCLUDE_HEADERS = 0x10, // ... with their headers
-    CF_FORWARD = 0x20,         // forwards the selected messages; with CF2_UNEDITED a resend
-    CF_ACTIVE = 0x40,          // shown in a compose window
-    CF_IN_SEND_HOOK = 0x80,    // its "send" interposers are running
-    CF_AUTOEDIT = 0x100,       // the editor is started at once
-    CF_EDIT_HEADERS = 0x200,   // the headers are edited in the edit file
+    CF_FIELDS_APART = 0x1,      // the five fields are texts of their own, not header values
+    CF_REPLY = 0x2,             // answers the messages of `replied`
+    CF_ASK_SUBJECT = 0x4,       // the subject is asked for; an empty Subject header stays
+    CF_INCLUDE = 0x8,           // the selected messages are included, indented
+    CF_INCLUDE_HEADERS = 0x10,  // ... with their headers
+    CF_FORWARD = 0x20,          // forwards the selected messages; with CF2_UNEDITED a resend
+    CF_ACTIVE = 0x40,           // shown in a compose window
+    CF_IN_SEND_HOOK = 0x80,     // its "send" interposers are running
+    CF_AUTOEDIT = 0x100,        // the editor is started at once
+    CF_EDIT_HEADERS = 0x200,    // the headers are edited in the edit file
     CF_SORT_ADDRESSES = 0x400,
     CF_DIRECTORY_CHECK = 0x800,  // each address is checked against the directory as entered
     CF_SENDTIME_CHECK = 0x1000,  // addresses are checked when sending
@@ -64,19 +64,19 @@ enum : uint32_t {
 enum : uint32_t {
     CF2_AUTOSIGN = 0x1,
     CF2_FORTUNE = 0x4,
-    CF2_RETURN_RECEIPT = 0x8,      // a Return-Receipt-To header is sent
-    CF2_RETURN_RECEIPT_OFF = 0x10, // turned off explicitly: a header asking for one is dropped
+    CF2_RETURN_RECEIPT = 0x8,       // a Return-Receipt-To header is sent
+    CF2_RETURN_RECEIPT_OFF = 0x10,  // turned off explicitly: a header asking for one is dropped
     CF2_RECORD_MSG = 0x20,
     CF2_LOG_MSG = 0x40,
     CF2_RECORD_USER = 0x80,
     CF2_SYNCHRONOUS = 0x100,
     CF2_VERBOSE = 0x200,
-    CF2_BODY_FROM_INPUT = 0x400,   // the body comes from the input, not from an editor
-    CF2_UNEDITED = 0x800,          // sent without editing; with CF_FORWARD a resend
-    CF2_KEPT = 0x1000,             // not sent; kept open for correction
-    CF2_KILLED = 0x2000,           // not sent; no transport took it
-    CF2_DELIVERED = 0x4000,        // handed over: freeing removes its files
-    CF2_FROM_QUEUE = 0x8000,       // a stored message sent as it is
+    CF2_BODY_FROM_INPUT = 0x400,  // the body comes from the input, not from an editor
+    CF2_UNEDITED = 0x800,         // sent without editing; with CF_FORWARD a resend
+    CF2_KEPT = 0x1000,            // not sent; kept open for correction
+    CF2_KILLED = 0x2000,          // not sent; no transport took it
+    CF2_DELIVERED = 0x4000,       // handed over: freeing removes its files
+    CF2_FROM_QUEUE = 0x8000,      // a stored message sent as it is
     CF2_BODY_QUOTED_PRINTABLE = 0x10000,
 };
 
@@ -90,7 +90,7 @@ enum : int {
 };
 inline constexpr int field_count = 5;
 inline constexpr std::array<std::string_view, field_count> field_names = {"Subject", "To", "Cc",
-                                                                         "Bcc", "Fcc"};
+                                                                          "Bcc", "Fcc"};
 
 // What a composition does to a message it refers to once it is sent.
 enum class RefKind : uint16_t { replied = 0, deleted = 1, forwarded = 2 };
@@ -127,12 +127,12 @@ struct Composition {
     // references); while marking, the messages that changed.
     msg_group replied;
     std::list<ReferenceNode> references;
-    msg_group forwarded;  // the messages forwarded or included
-    std::string draft_file;     // mail -h: consumed at the start
-    std::string template_file;  // mail -p: consumed at the start
-    std::string edit_file;      // empty while there is none
-    unique_file edit_stream;    // null while an editor or window owns the file
-    int busy = 0;               // non-zero: the compose commands refuse to act on it
+    msg_group forwarded;                       // the messages forwarded or included
+    std::string draft_file;                    // mail -h: consumed at the start
+    std::string template_file;                 // mail -p: consumed at the start
+    std::string edit_file;                     // empty while there is none
+    unique_file edit_stream;                   // null while an editor or window owns the file
+    int busy = 0;                              // non-zero: the compose commands refuse to act on it
     std::optional<std::string> mime_boundary;  // nothing: the Sun layout
     uint32_t comp_flags = CF_FIELDS_APART;
     uint32_t comp_flags2 = 0;

@@ -92,9 +92,10 @@ void add_my_headers(Composition& comp, bool resend, std::string& in_reply_format
             } else if (ci_equal(name, "Date")) {
                 continue;
             } else if (ci_equal(name, "To") || ci_equal(name, "Cc") || ci_equal(name, "Bcc")) {
-                add_to_field(comp, ci_equal(name, "To")   ? FIELD_TO
-                                   : ci_equal(name, "Cc") ? FIELD_CC
-                                                          : FIELD_BCC,
+                add_to_field(comp,
+                             ci_equal(name, "To")   ? FIELD_TO
+                             : ci_equal(name, "Cc") ? FIELD_CC
+                                                    : FIELD_BCC,
                              value);
                 continue;
             }
@@ -112,9 +113,9 @@ void add_reply_headers(Composition& comp, const std::optional<std::string>& in_r
     for (int i = count; i-- > 0;) {
         if (!msg_group_test(comp.replied, i)) continue;
         try {
-            comp.references.push_front(ReferenceNode{&folder, folder.mf_name,
-                                                     folder.mf_msgs[static_cast<size_t>(i)].m_offset,
-                                                     RefKind::replied});
+            comp.references.push_front(
+                ReferenceNode{&folder, folder.mf_name,
+                              folder.mf_msgs[static_cast<size_t>(i)].m_offset, RefKind::replied});
         } catch (const std::bad_alloc&) {
             error_message(MSG_ERROR, CATMSG(23693), i + 1);
         }
@@ -200,8 +201,7 @@ void add_initial_headers(Composition& comp) {
     }
     if (comp.comp_flags & CF_REPLY) add_reply_headers(comp, in_reply_format);
     if (!comp.remarks.empty())
-        comp.headers.push_back(
-            new_header(resend ? "X-Resent-Remarks" : "X-Remarks", comp.remarks));
+        comp.headers.push_back(new_header(resend ? "X-Resent-Remarks" : "X-Remarks", comp.remarks));
 }
 
 void assemble_headers(Composition& comp) {

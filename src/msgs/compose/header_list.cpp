@@ -344,10 +344,10 @@ std::string header_text(const HeaderNode& node, bool raw) {
     const word_charset charset{charset_name, charset_is_ascii_based(charset_name)};
     // An address list that needs no words is folded here alone, between
     // its entries.
-    std::string encoded = is_address_header(node.name) && count_8bit(value) == 0 &&
-                                  charset.ascii_based
-                              ? value
-                              : encode_header_value(node.name, value, charset);
+    std::string encoded =
+        is_address_header(node.name) && count_8bit(value) == 0 && charset.ascii_based
+            ? value
+            : encode_header_value(node.name, value, charset);
     // What the coder leaves 8-bit in a header that is no text header (an
     // identifier, a keyword) goes as words too, rather than as raw bytes.
     if (!is_address_header(node.name) && count_8bit(encoded) != 0) {

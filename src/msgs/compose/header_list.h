@@ -69,8 +69,7 @@ HeaderNode* merge_headers(HeaderList& list, std::string_view name, std::string_v
 
 // The joined value merge_headers would make, leaving the list as it is;
 // nothing when there is no node of the name.
-[[nodiscard]] std::optional<std::string> merged_value(const HeaderList& list,
-                                                      std::string_view name,
+[[nodiscard]] std::optional<std::string> merged_value(const HeaderList& list, std::string_view name,
                                                       std::string_view separator);
 
 // Moves the nodes of `source` to the end of `destination`.  With `mode` 1

@@ -29,8 +29,7 @@ std::unordered_map<int64_t, int> index_by_offset(const msg_folder& folder) {
     std::unordered_map<int64_t, int> out;
     const int count = folder.mf_group.msg_cnt;
     out.reserve(static_cast<size_t>(count > 0 ? count : 0));
-    for (int i = 0; i < count; ++i)
-        out.emplace(folder.mf_msgs[static_cast<size_t>(i)].m_offset, i);
+    for (int i = 0; i < count; ++i) out.emplace(folder.mf_msgs[static_cast<size_t>(i)].m_offset, i);
     return out;
 }
 
@@ -129,8 +128,7 @@ int settle_composition_refs(msg_folder& folder, const msg_group* set, bool ask) 
         Composition& comp = *c;
         if (comp.references.empty() || !lies_in(comp.references.front(), folder)) continue;
         if (set && !refs_in_group(folder, *set, comp)) continue;
-        const int answer =
-            ask ? ask_settle(comp.comp_flags & CF_REPLY, folder, set != nullptr) : 2;
+        const int answer = ask ? ask_settle(comp.comp_flags & CF_REPLY, folder, set != nullptr) : 2;
         if (answer == 4) return -1;
         if (answer == 1)
             mark_sent_messages(comp);

@@ -216,9 +216,8 @@ int setup_recipients(const std::vector<Recipient>& words, std::optional<std::str
     comp->fields[FIELD_SUBJECT].clear();
     const bool subject_given = !subject.empty();
     if (!subject_given && forwards && !unedited) subject = CATMSG(23709);
-    if (!subject_given &&
-        ((forwards && !unedited) ||
-         ((comp->comp_flags & CF_REPLY) && !(comp->comp_flags & CF_ASK_SUBJECT)))) {
+    if (!subject_given && ((forwards && !unedited) || ((comp->comp_flags & CF_REPLY) &&
+                                                       !(comp->comp_flags & CF_ASK_SUBJECT)))) {
         comp->comp_flags &= ~CF_ASK_SUBJECT;
         const int cur = current_message_index(answered);
         if (cur >= 0) {

@@ -71,8 +71,7 @@ void note_message_addresses(Composition& comp, std::string_view list);
 // normal form, aliases expanded as entered and checked against the
 // directory when the composition asks for that; `origin` says where
 // `text` came from.  A field left empty has its header removed.
-void set_field_value(int n, std::string_view text,
-                     RecipientOrigin origin = RecipientOrigin::user);
+void set_field_value(int n, std::string_view text, RecipientOrigin origin = RecipientOrigin::user);
 
 // The compose escape H: a name that is one of the five field names (any
 // case) goes to set_field_value unless `remove` is set.  Otherwise every

@@ -21,8 +21,8 @@ bool is_blank_char(unsigned char c) {
 // Punctuation that marks quoting: any but "-,;()", which begin ordinary
 // text as often.
 bool quotes(unsigned char c) {
-    return std::ispunct(c) && std::string_view("-,;()").find(static_cast<char>(c)) ==
-                                  std::string_view::npos;
+    return std::ispunct(c) &&
+           std::string_view("-,;()").find(static_cast<char>(c)) == std::string_view::npos;
 }
 
 // The text as one word of the shell: in single quotes.

@@ -36,10 +36,13 @@ TEST_P(Priorities, OneHeaderOfTheRightName) {
     const PriorityCase& c = GetParam();
     Composition& comp = start();
     int notices = 0;
-    (void)add_callback("compose_state", CB_VARIABLE, [](void* d, callback_event*) {
-        ++*static_cast<int*>(d);
-        return 0;
-    }, &notices);
+    (void)add_callback(
+        "compose_state", CB_VARIABLE,
+        [](void* d, callback_event*) {
+            ++*static_cast<int*>(d);
+            return 0;
+        },
+        &notices);
     for (const auto& s : c.settings)
         set_priority(nullptr, s ? std::optional<std::string_view>(*s) : std::nullopt);
     std::string got;
@@ -56,8 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PriorityCase{"OneCharacter", {"1"}, "Priority=1;", "1"},
         PriorityCase{"AWord", {"urgent"}, "X-Ov-Priority=urgent;", "urgent"},
-        PriorityCase{"AWordReplacesOneCharacter", {"1", "urgent"}, "X-Ov-Priority=urgent;",
-                     "urgent"},
+        PriorityCase{
+            "AWordReplacesOneCharacter", {"1", "urgent"}, "X-Ov-Priority=urgent;", "urgent"},
         PriorityCase{"OneCharacterReplacesAWord", {"urgent", "2"}, "Priority=2;", "2"},
         PriorityCase{"LeadingBlanksCountForTheForm", {" 1"}, "X-Ov-Priority=1;", "1"},
         PriorityCase{"EmptyRemovesBoth", {"1", ""}, "", ""},
@@ -105,10 +108,14 @@ TEST_F(Fields, SettingJoinsCleansAndFoldsAddresses) {
     Composition& c = assembled();
     std::vector<std::pair<int, void*>> events;
     for (const char* key : {"recipients", "subject"})
-        (void)add_callback(key, CB_COMPOSITION, [](void* d, callback_event* e) {
-            static_cast<std::vector<std::pair<int, void*>>*>(d)->emplace_back(e->event, e->data);
-            return 0;
-        }, &events);
+        (void)add_callback(
+            key, CB_COMPOSITION,
+            [](void* d, callback_event* e) {
+                static_cast<std::vector<std::pair<int, void*>>*>(d)->emplace_back(e->event,
+                                                                                  e->data);
+                return 0;
+            },
+            &events);
     Strings many;
     for (int i = 0; i < 8; ++i) many.push_back("person" + std::to_string(i) + "@example.org");
     many.push_back("  ");

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "compat/env_guard.h"
 #include "msgs/cmds/msgs_install.h"
 #include "msgs/compose/composition.h"
 #include "msgs/compose/envelope_headers.h"
@@ -25,7 +26,6 @@
 #include "shell/line_input.h"
 #include "shell/var_assign.h"
 #include "shell/var_cmds.h"
-#include "compat/env_guard.h"
 #include "support/outside_tool.h"
 
 // The text `write` puts into a stream.
@@ -119,7 +119,9 @@ inline PyMessage read_with_python(const std::string& message) {
 // A terminal that types `keys` and then ends the input, installed for its
 // lifetime; what the editor shows collects in `screen`.
 struct TypedKeys final : LineTerminal {
-    explicit TypedKeys(std::string k) : keys(std::move(k)) { before = line_input_set_terminal(this); }
+    explicit TypedKeys(std::string k) : keys(std::move(k)) {
+        before = line_input_set_terminal(this);
+    }
     ~TypedKeys() override { line_input_set_terminal(before); }
     TypedKeys(const TypedKeys&) = delete;
     TypedKeys& operator=(const TypedKeys&) = delete;

@@ -8,9 +8,9 @@
 
 #include "msgs/compose/compose_fixture.h"
 #include "msgs/compose/edit_file.h"
+#include "shell/exit.h"
 #include "shell/expand_magic.h"
 #include "shell/quit.h"
-#include "shell/exit.h"
 #include "shell/tempfile.h"
 
 namespace {
@@ -71,81 +71,81 @@ void three() {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LifecycleSteps,
-    ::testing::Values(
-        LifecycleCase{"NewIsCurrentOutsideComposeMode", [] { three(); }, "1 2 3*", false, "3 1 2"},
-        LifecycleCase{"ValueNamesTheCurrentFirst",
-                      [] {
-                          three();
-                          resume_composition(nth(1));
-                      },
-                      "1 2* 3", true, "2 1 3"},
-        LifecycleCase{"FreeingOneOfSeveralMakesTheLastCurrent",
-                      [] {
-                          three();
-                          resume_composition(nth(0));
-                          free_composition();
-                      },
-                      "2 3*", false, "3 2"},
-        LifecycleCase{"FreeingTheOnlyOneLeavesNone",
-                      [] {
-                          ASSERT_EQ(new_composition(), 0);
-                          free_composition();
-                      },
-                      "", false, ""},
-        LifecycleCase{"TheFirstAfterTheListEmptiedIsNamedOne",
-                      [] {
-                          three();
-                          for (int i = 0; i < 3; ++i) free_composition();
-                          ASSERT_EQ(new_composition(), 0);
-                          ASSERT_EQ(new_composition(), 0);
-                      },
-                      "1 2*", false, "2 1"},
-        LifecycleCase{"SuspendingMovesToTheEndOnATerminal",
-                      [] {
-                          three();
-                          resume_composition(nth(0));
-                          suspend_composition(nth(0));
-                      },
-                      "2 3 1*", false, "1 2 3"},
-        LifecycleCase{"TheMostRecentlySuspendedBecomesCurrentAfterAFree",
-                      [] {
-                          three();
-                          resume_composition(nth(0));
-                          suspend_composition(nth(0));  // 2 3 1
-                          resume_composition(nth(0));   // 2 current
-                          free_composition();           // 3 1: 1 is last
-                      },
-                      "3 1*", false, "1 3"},
-        LifecycleCase{"SuspendingOneThatIsNotCurrentChangesNothing",
-                      [] {
-                          three();
-                          resume_composition(nth(2));
-                          suspend_composition(nth(0));
-                      },
-                      "1 2 3*", true, "3 1 2"},
-        LifecycleCase{"ResumingAnotherSuspendsTheCurrent",
-                      [] {
-                          three();
-                          resume_composition(nth(2));
-                          resume_composition(nth(0));  // 3 suspended: to the end
-                      },
-                      "1* 2 3", true, "1 2 3"},
-        LifecycleCase{"ResumingTheCurrentDoesNotSuspendIt",
-                      [] {
-                          three();
-                          resume_composition(nth(0));
-                          resume_composition(nth(0));
-                      },
-                      "1* 2 3", true, "1 2 3"},
-        LifecycleCase{"InTheWindowsSuspendingKeepsThePlace",
-                      [] {
-                          three();
-                          ov_engine().gui_mode = 2;
-                          resume_composition(nth(0));
-                          suspend_composition(nth(0));
-                          ov_engine().gui_mode = 0;
-                      },
-                      "1* 2 3", false, "1 2 3"}),
+    ::testing::Values(LifecycleCase{"NewIsCurrentOutsideComposeMode", [] { three(); }, "1 2 3*",
+                                    false, "3 1 2"},
+                      LifecycleCase{"ValueNamesTheCurrentFirst",
+                                    [] {
+                                        three();
+                                        resume_composition(nth(1));
+                                    },
+                                    "1 2* 3", true, "2 1 3"},
+                      LifecycleCase{"FreeingOneOfSeveralMakesTheLastCurrent",
+                                    [] {
+                                        three();
+                                        resume_composition(nth(0));
+                                        free_composition();
+                                    },
+                                    "2 3*", false, "3 2"},
+                      LifecycleCase{"FreeingTheOnlyOneLeavesNone",
+                                    [] {
+                                        ASSERT_EQ(new_composition(), 0);
+                                        free_composition();
+                                    },
+                                    "", false, ""},
+                      LifecycleCase{"TheFirstAfterTheListEmptiedIsNamedOne",
+                                    [] {
+                                        three();
+                                        for (int i = 0; i < 3; ++i) free_composition();
+                                        ASSERT_EQ(new_composition(), 0);
+                                        ASSERT_EQ(new_composition(), 0);
+                                    },
+                                    "1 2*", false, "2 1"},
+                      LifecycleCase{"SuspendingMovesToTheEndOnATerminal",
+                                    [] {
+                                        three();
+                                        resume_composition(nth(0));
+                                        suspend_composition(nth(0));
+                                    },
+                                    "2 3 1*", false, "1 2 3"},
+                      LifecycleCase{"TheMostRecentlySuspendedBecomesCurrentAfterAFree",
+                                    [] {
+                                        three();
+                                        resume_composition(nth(0));
+                                        suspend_composition(nth(0));  // 2 3 1
+                                        resume_composition(nth(0));   // 2 current
+                                        free_composition();           // 3 1: 1 is last
+                                    },
+                                    "3 1*", false, "1 3"},
+                      LifecycleCase{"SuspendingOneThatIsNotCurrentChangesNothing",
+                                    [] {
+                                        three();
+                                        resume_composition(nth(2));
+                                        suspend_composition(nth(0));
+                                    },
+                                    "1 2 3*", true, "3 1 2"},
+                      LifecycleCase{"ResumingAnotherSuspendsTheCurrent",
+                                    [] {
+                                        three();
+                                        resume_composition(nth(2));
+                                        resume_composition(nth(0));  // 3 suspended: to the end
+                                    },
+                                    "1* 2 3", true, "1 2 3"},
+                      LifecycleCase{"ResumingTheCurrentDoesNotSuspendIt",
+                                    [] {
+                                        three();
+                                        resume_composition(nth(0));
+                                        resume_composition(nth(0));
+                                    },
+                                    "1* 2 3", true, "1 2 3"},
+                      LifecycleCase{"InTheWindowsSuspendingKeepsThePlace",
+                                    [] {
+                                        three();
+                                        ov_engine().gui_mode = 2;
+                                        resume_composition(nth(0));
+                                        suspend_composition(nth(0));
+                                        ov_engine().gui_mode = 0;
+                                    },
+                                    "1* 2 3", false, "1 2 3"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Lifecycle, SwitchingHoldsTheInCommandBitAndRestoresIt) {

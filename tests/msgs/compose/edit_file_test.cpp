@@ -1,12 +1,11 @@
 #include "msgs/compose/edit_file.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <dirent.h>
 
 #include <algorithm>
 #include <csignal>
@@ -147,9 +146,9 @@ TEST_F(EditFiles, AFailureLeavesTheOldFileUnchanged) {
     EXPECT_EQ(tmp_file_record().size(), records);
     EXPECT_EQ(tmp_dir_entries(), entries);
     const auto& boxes = box.gui().rec().boxes;
-    EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(),
-                            [](const GuiRecord::Box& b) { return b.level == MSG_SYS_ERROR; }))
-        << "the failure is reported with its system error";
+    EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [](const GuiRecord::Box& b) {
+        return b.level == MSG_SYS_ERROR;
+    })) << "the failure is reported with its system error";
 }
 
 // After a crash the edit file is there, whole, and a new engine reads its

@@ -51,7 +51,7 @@ struct ReplyCase {
     const char* alternates;  // null: unset
     Strings to;              // what getaddresses finds in To (Resent-To for a resend)
     Strings cc;
-    const char* subject;     // null: no Subject
+    const char* subject;  // null: no Subject
     Strings in_reply_to;
     const char* references;  // null: none
 };
@@ -77,11 +77,12 @@ TEST_P(Replies, PythonReadsTheBlockAsTheReplyMeantIt) {
         c.kind == Kind::forward || resend ? CF_FORWARD : static_cast<uint32_t>(CF_REPLY);
     std::vector<Recipient> words;
     if (c.kind == Kind::forward || resend) words.push_back({"Zed <zed@example.com>"});
-    start_on(c.messages, flags, resend ? uint32_t{CF2_UNEDITED} : 0u, c.kind == Kind::reply_all, words);
+    start_on(c.messages, flags, resend ? uint32_t{CF2_UNEDITED} : 0u, c.kind == Kind::reply_all,
+             words);
 
     const std::string follows = c.kind == Kind::forward ? "\nforwarded text\n"
-                                : resend               ? original(c.messages.front())
-                                                       : "body\n";
+                                : resend                ? original(c.messages.front())
+                                                        : "body\n";
     const auto [transport, copy] = envelope(EnvelopeTransport::smtp, follows);
     for (const std::string* block : {&transport, &copy}) {
         const bool is_copy = block == &copy;
@@ -117,43 +118,117 @@ TEST_P(Replies, PythonReadsTheBlockAsTheReplyMeantIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Replies,
-    ::testing::Values(
-        ReplyCase{"ReplyGoesToTheSender", {1}, Kind::reply, nullptr, nullptr,
-                  {"ann@example.org"}, {}, "Re: Lunch plans", {"<m1@example.org>"},
-                  "<m0@example.org> <m1@example.org>"},
-        ReplyCase{"ReplyToAllLeavesTheUserAndAlternatesOut", {1}, Kind::reply_all, nullptr,
-                  "alt@other.example", {"ann@example.org", "bob@example.com"},
-                  {"carol@example.net"}, "Re: Lunch plans", {"<m1@example.org>"},
-                  "<m0@example.org> <m1@example.org>"},
-        ReplyCase{"MetooKeepsTheUserOnce", {1}, Kind::reply_all, "", nullptr,
-                  {"ann@example.org", "tester@home.example", "bob@example.com"},
-                  {"carol@example.net", "alt@other.example"}, "Re: Lunch plans",
-                  {"<m1@example.org>"}, "<m0@example.org> <m1@example.org>"},
-        ReplyCase{"ReplyToHeaderWins", {2}, Kind::reply, nullptr, nullptr,
-                  {"team@lists.example"}, {}, "Re: Meeting notes", {"<m2@example.org>"},
-                  "<m0@example.org> <m1@example.org> <m2@example.org>"},
-        ReplyCase{"ReplyToAllOfAListNamesTheListOnce", {2}, Kind::reply_all, nullptr, nullptr,
-                  {"team@lists.example"}, {"carol@example.net"}, "Re: Meeting notes",
-                  {"<m2@example.org>"}, "<m0@example.org> <m1@example.org> <m2@example.org>"},
-        ReplyCase{"ReplyToAllOfMyOwnMessageTakesMeOff", {3}, Kind::reply_all, nullptr, nullptr,
-                  {"erin@example.com"}, {"frank@example.com"}, "Re: report",
-                  {"<m3@home.example>"}, "<m3@home.example>"},
-        ReplyCase{"PlainReplyToMyOwnMessageGoesBackToMe", {3}, Kind::reply, nullptr, nullptr,
-                  {"tester@home.example"}, {}, "Re: report", {"<m3@home.example>"},
-                  "<m3@home.example>"},
-        ReplyCase{"ReplyToTwoThreadsTheirHeaders", {1, 2}, Kind::reply_all, nullptr,
-                  "alt@other.example",
-                  {"ann@example.org", "bob@example.com", "team@lists.example"},
-                  {"carol@example.net"}, "Re: Lunch plans",
-                  {"<m1@example.org>", "<m2@example.org>"},
-                  "<m0@example.org> <m1@example.org> <m2@example.org>"},
-        ReplyCase{"EncodedWordsComeBackDecoded", {4}, Kind::reply_all, nullptr, "me@alt.example",
-                  {"joerg@example.de", "gina@example.com"}, {"carol@example.net"},
-                  "Re: Gr\xc3\xbc\xc3\x9f" "e", {"<m4@example.de>"}, "<m4@example.de>"},
-        ReplyCase{"ForwardGoesToTheWords", {1}, Kind::forward, nullptr, nullptr,
-                  {"zed@example.com"}, {}, "(Fwd) Re: Re: Lunch plans", {}, nullptr},
-        ReplyCase{"ResendAddsResentHeaders", {1}, Kind::resend, nullptr, nullptr,
-                  {"zed@example.com"}, {}, nullptr, {}, "<m0@example.org>"}),
+    ::testing::Values(ReplyCase{"ReplyGoesToTheSender",
+                                {1},
+                                Kind::reply,
+                                nullptr,
+                                nullptr,
+                                {"ann@example.org"},
+                                {},
+                                "Re: Lunch plans",
+                                {"<m1@example.org>"},
+                                "<m0@example.org> <m1@example.org>"},
+                      ReplyCase{"ReplyToAllLeavesTheUserAndAlternatesOut",
+                                {1},
+                                Kind::reply_all,
+                                nullptr,
+                                "alt@other.example",
+                                {"ann@example.org", "bob@example.com"},
+                                {"carol@example.net"},
+                                "Re: Lunch plans",
+                                {"<m1@example.org>"},
+                                "<m0@example.org> <m1@example.org>"},
+                      ReplyCase{"MetooKeepsTheUserOnce",
+                                {1},
+                                Kind::reply_all,
+                                "",
+                                nullptr,
+                                {"ann@example.org", "tester@home.example", "bob@example.com"},
+                                {"carol@example.net", "alt@other.example"},
+                                "Re: Lunch plans",
+                                {"<m1@example.org>"},
+                                "<m0@example.org> <m1@example.org>"},
+                      ReplyCase{"ReplyToHeaderWins",
+                                {2},
+                                Kind::reply,
+                                nullptr,
+                                nullptr,
+                                {"team@lists.example"},
+                                {},
+                                "Re: Meeting notes",
+                                {"<m2@example.org>"},
+                                "<m0@example.org> <m1@example.org> <m2@example.org>"},
+                      ReplyCase{"ReplyToAllOfAListNamesTheListOnce",
+                                {2},
+                                Kind::reply_all,
+                                nullptr,
+                                nullptr,
+                                {"team@lists.example"},
+                                {"carol@example.net"},
+                                "Re: Meeting notes",
+                                {"<m2@example.org>"},
+                                "<m0@example.org> <m1@example.org> <m2@example.org>"},
+                      ReplyCase{"ReplyToAllOfMyOwnMessageTakesMeOff",
+                                {3},
+                                Kind::reply_all,
+                                nullptr,
+                                nullptr,
+                                {"erin@example.com"},
+                                {"frank@example.com"},
+                                "Re: report",
+                                {"<m3@home.example>"},
+                                "<m3@home.example>"},
+                      ReplyCase{"PlainReplyToMyOwnMessageGoesBackToMe",
+                                {3},
+                                Kind::reply,
+                                nullptr,
+                                nullptr,
+                                {"tester@home.example"},
+                                {},
+                                "Re: report",
+                                {"<m3@home.example>"},
+                                "<m3@home.example>"},
+                      ReplyCase{"ReplyToTwoThreadsTheirHeaders",
+                                {1, 2},
+                                Kind::reply_all,
+                                nullptr,
+                                "alt@other.example",
+                                {"ann@example.org", "bob@example.com", "team@lists.example"},
+                                {"carol@example.net"},
+                                "Re: Lunch plans",
+                                {"<m1@example.org>", "<m2@example.org>"},
+                                "<m0@example.org> <m1@example.org> <m2@example.org>"},
+                      ReplyCase{"EncodedWordsComeBackDecoded",
+                                {4},
+                                Kind::reply_all,
+                                nullptr,
+                                "me@alt.example",
+                                {"joerg@example.de", "gina@example.com"},
+                                {"carol@example.net"},
+                                "Re: Gr\xc3\xbc\xc3\x9f"
+                                "e",
+                                {"<m4@example.de>"},
+                                "<m4@example.de>"},
+                      ReplyCase{"ForwardGoesToTheWords",
+                                {1},
+                                Kind::forward,
+                                nullptr,
+                                nullptr,
+                                {"zed@example.com"},
+                                {},
+                                "(Fwd) Re: Re: Lunch plans",
+                                {},
+                                nullptr},
+                      ReplyCase{"ResendAddsResentHeaders",
+                                {1},
+                                Kind::resend,
+                                nullptr,
+                                nullptr,
+                                {"zed@example.com"},
+                                {},
+                                nullptr,
+                                {},
+                                "<m0@example.org>"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 std::string names_in_order(const HeaderList& list) {
@@ -231,14 +306,13 @@ INSTANTIATE_TEST_SUITE_P(
         TransportCase{"PlainSmtp", nullptr, false, EnvelopeTransport::smtp, true},
         TransportCase{"SmtpWithPickyMtaEmpty", "", false, EnvelopeTransport::smtp, true},
         TransportCase{"SmtpWithOmitFrom", "omit_from", false, EnvelopeTransport::smtp, true},
-        TransportCase{"SmtpWithAUserNamedForTheRun", nullptr, true, EnvelopeTransport::smtp,
-                      true},
+        TransportCase{"SmtpWithAUserNamedForTheRun", nullptr, true, EnvelopeTransport::smtp, true},
         TransportCase{"LocalProgramKeepsThemByDefault", nullptr, false,
                       EnvelopeTransport::local_program, true},
         TransportCase{"LocalProgramWithOmitFrom", "omit_from", false,
                       EnvelopeTransport::local_program, false},
-        TransportCase{"LocalProgramWithPickyMtaEmpty", "", false,
-                      EnvelopeTransport::local_program, false},
+        TransportCase{"LocalProgramWithPickyMtaEmpty", "", false, EnvelopeTransport::local_program,
+                      false},
         TransportCase{"LocalProgramForAUserNamedForTheRun", nullptr, true,
                       EnvelopeTransport::local_program, false}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -290,7 +364,7 @@ struct MyHdrCase {
     bool resend;
     const char* header;  // the header it makes, or null
     const char* header_value;
-    int field;           // the field it goes to, or -1
+    int field;  // the field it goes to, or -1
     const char* field_value;
 };
 
@@ -324,11 +398,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "me@example.org"},
         MyHdrCase{"FccGoesToItsField", "Fcc:", "+sent", false, nullptr, "", FIELD_FCC, "+sent"},
         MyHdrCase{"DateIsNeverTaken", "Date:", "yesterday", false, nullptr, "", -1, ""},
-        MyHdrCase{"AResendSkipsResentHeaders", "Resent-To:", "x@example.org", true, nullptr, "",
-                  -1, ""},
+        MyHdrCase{"AResendSkipsResentHeaders", "Resent-To:", "x@example.org", true, nullptr, "", -1,
+                  ""},
         MyHdrCase{"AResendSkipsXFace", "X-Face:", "abc", true, nullptr, "", -1, ""},
-        MyHdrCase{"AResendsFromIsResentFrom", "From:", "tester@home.example", true,
-                  "Resent-From", "tester@home.example", -1, ""},
+        MyHdrCase{"AResendsFromIsResentFrom", "From:", "tester@home.example", true, "Resent-From",
+                  "tester@home.example", -1, ""},
         MyHdrCase{"ABackslashMakesABracketPlain", "X-Tag:", "\\[x]", false, "X-Tag", "[x]", -1,
                   ""}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -397,12 +471,11 @@ TEST_P(LoadHeaders, ModesOfTheMerge) {
     EXPECT_EQ(find_header(comp.headers, "X-Mine")->value, c.x_mine);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LoadHeaders,
-    ::testing::Values(LoadCase{"CompositionWins", -1, "old", "kept"},
-                      LoadCase{"FileWins", 1, "new\n\tnewer", "kept"},
-                      LoadCase{"BothJoin", 0, "old\n\tnew\n\tnewer", "kept"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, LoadHeaders,
+                         ::testing::Values(LoadCase{"CompositionWins", -1, "old", "kept"},
+                                           LoadCase{"FileWins", 1, "new\n\tnewer", "kept"},
+                                           LoadCase{"BothJoin", 0, "old\n\tnew\n\tnewer", "kept"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ComposeTest, AResendKeepsItsMessageIdAndLosesReplyTo) {
     ASSERT_NE(box.open(fixture("replies.mbox")), nullptr);

@@ -55,26 +55,38 @@ const std::string long_value(20000, 'x');
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReadBlock,
-    ::testing::Values(
-        ReadCase{"SeparatorLinesBeforeTheFirstHeaderArePassedOver",
-                 "From a@b Mon Jan  1 00:00:00 2024\nTo: x\n\nbody\n", {{"To", " x"}}, 41},
-        ReadCase{"ContinuationLinesKeepTheirLineEnds",
-                 "Subject: a\n\tb\n  c\nTo: t\n\nbody\n",
-                 {{"Subject", " a\n\tb\n  c"}, {"To", " t"}}, 25},
-        ReadCase{"ALineWithoutAColonBeforeABlankStartsTheBody",
-                 "To: x\nHello there: friend\nmore\n", {{"To", " x"}}, 6},
-        ReadCase{"CrLfLineEndsReadAsLineFeeds", "To: x\r\nCc: y\r\n\r\nbody\r\n",
-                 {{"To", " x"}, {"Cc", " y"}}, 16},
-        ReadCase{"NoHeaderLeavesEverythingToTheBody", "just text\n", {}, 0},
-        ReadCase{"AColonFirstIsNoHeader", ":-) hi\nTo: x\n", {}, 0},
-        ReadCase{"AContinuationFirstIsNoHeader", " indented\nTo: x\n", {}, 0},
-        ReadCase{"ALineOfAnyLengthStaysWhole", "Subject: " + long_value + "\n\nb",
-                 {{"Subject", " " + long_value}}, 9 + long_value.size() + 2},
-        ReadCase{"TrailingWhiteSpaceOfValuesGoes", "To: a@b  \t\nSubject: x\n \n\nb",
-                 {{"To", " a@b"}, {"Subject", " x"}}, 25},
-        ReadCase{"TheEndOfTheFileEndsTheBlock", "To: x", {{"To", " x"}}, 5},
-        ReadCase{"AnEmptyValueIsAHeader", "X-Empty:\nTo:x\n\n", {{"X-Empty", ""}, {"To", "x"}},
-                 15}),
+    ::testing::Values(ReadCase{"SeparatorLinesBeforeTheFirstHeaderArePassedOver",
+                               "From a@b Mon Jan  1 00:00:00 2024\nTo: x\n\nbody\n",
+                               {{"To", " x"}},
+                               41},
+                      ReadCase{"ContinuationLinesKeepTheirLineEnds",
+                               "Subject: a\n\tb\n  c\nTo: t\n\nbody\n",
+                               {{"Subject", " a\n\tb\n  c"}, {"To", " t"}},
+                               25},
+                      ReadCase{"ALineWithoutAColonBeforeABlankStartsTheBody",
+                               "To: x\nHello there: friend\nmore\n",
+                               {{"To", " x"}},
+                               6},
+                      ReadCase{"CrLfLineEndsReadAsLineFeeds",
+                               "To: x\r\nCc: y\r\n\r\nbody\r\n",
+                               {{"To", " x"}, {"Cc", " y"}},
+                               16},
+                      ReadCase{"NoHeaderLeavesEverythingToTheBody", "just text\n", {}, 0},
+                      ReadCase{"AColonFirstIsNoHeader", ":-) hi\nTo: x\n", {}, 0},
+                      ReadCase{"AContinuationFirstIsNoHeader", " indented\nTo: x\n", {}, 0},
+                      ReadCase{"ALineOfAnyLengthStaysWhole",
+                               "Subject: " + long_value + "\n\nb",
+                               {{"Subject", " " + long_value}},
+                               9 + long_value.size() + 2},
+                      ReadCase{"TrailingWhiteSpaceOfValuesGoes",
+                               "To: a@b  \t\nSubject: x\n \n\nb",
+                               {{"To", " a@b"}, {"Subject", " x"}},
+                               25},
+                      ReadCase{"TheEndOfTheFileEndsTheBlock", "To: x", {{"To", " x"}}, 5},
+                      ReadCase{"AnEmptyValueIsAHeader",
+                               "X-Empty:\nTo:x\n\n",
+                               {{"X-Empty", ""}, {"To", "x"}},
+                               15}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HeaderList, MergeJoinsValuesIntoTheFirstNodeInItsPlace) {
@@ -104,9 +116,8 @@ TEST_P(MergeLists, ModesDecideWhoWins) {
     const ListMergeCase& c = GetParam();
     HeaderList dst{new_header("To", "a"), new_header("X-One", "1")};
     HeaderList src{new_header("to", "b"), new_header("X-Two", "2"), new_header("X-Two", "3")};
-    merge_header_lists(dst, src, c.merge_names ? std::optional<std::string_view>("\n\t")
-                                               : std::nullopt,
-                       c.mode);
+    merge_header_lists(
+        dst, src, c.merge_names ? std::optional<std::string_view>("\n\t") : std::nullopt, c.mode);
     EXPECT_TRUE(src.empty());
     EXPECT_EQ(pairs(dst), c.result);
 }
@@ -114,8 +125,10 @@ TEST_P(MergeLists, ModesDecideWhoWins) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, MergeLists,
     ::testing::Values(
-        ListMergeCase{"DestinationWins", 1, true, {{"To", "a"}, {"X-One", "1"}, {"X-Two", "2\n\t3"}}},
-        ListMergeCase{"BothStayJoined", 0, true, {{"To", "a\n\tb"}, {"X-One", "1"}, {"X-Two", "2\n\t3"}}},
+        ListMergeCase{
+            "DestinationWins", 1, true, {{"To", "a"}, {"X-One", "1"}, {"X-Two", "2\n\t3"}}},
+        ListMergeCase{
+            "BothStayJoined", 0, true, {{"To", "a\n\tb"}, {"X-One", "1"}, {"X-Two", "2\n\t3"}}},
         ListMergeCase{"WithoutSeparatorNothingIsJoined",
                       0,
                       false,
@@ -151,8 +164,10 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"ANameWithAColonIsNotWritten", "A:B", "v", false, ""},
         WriteCase{"An8BitNameIsNotWritten", "\xc3\xa9t\xc3\xa9", "v", false, ""},
         WriteCase{"AnEmptyNameIsNotWritten", "", "v", false, ""},
-        WriteCase{"EightBitTextGoesInWords", "Subject", "Gr\xc3\xbc\xc3\x9f" "e", false,
-                  "Subject: =?utf-8?Q?Gr=C3=BC=C3=9Fe?=\n"},
+        WriteCase{"EightBitTextGoesInWords", "Subject",
+                  "Gr\xc3\xbc\xc3\x9f"
+                  "e",
+                  false, "Subject: =?utf-8?Q?Gr=C3=BC=C3=9Fe?=\n"},
         WriteCase{"EightBitInAnIdentifierGoesInWords", "In-Reply-To", "<\xff@x>", false,
                   "In-Reply-To: =?utf-8?Q?=3C=FF=40x=3E?=\n"},
         WriteCase{"RawKeepsAnEmptyValue", "To", "", true, "To: \n"},
@@ -174,10 +189,9 @@ TEST(HeaderList, RawBlocksReadBackAsTheSameHeaders) {
     HeaderList back;
     const std::string block = header_block(list, true) + "\nbody\n";
     EXPECT_EQ(block.substr(read_headers_text(back, block)), "body\n");
-    EXPECT_EQ(pairs(back), (Headers{{"Subject", " a\n\tb"},
-                                    {"To", ""},
-                                    {"X-Odd", " one\n\ttwo"},
-                                    {"Cc", " c@x"}}));
+    EXPECT_EQ(
+        pairs(back),
+        (Headers{{"Subject", " a\n\tb"}, {"To", ""}, {"X-Odd", " one\n\ttwo"}, {"Cc", " c@x"}}));
 }
 
 // What a header block must be whatever the values: each header line
@@ -245,7 +259,10 @@ TEST_F(ComposeTest, PythonReadsHostileBlocksWithoutDefects) {
     HeaderList list;
     list.push_back(new_header("Subject", "hi\r\nBcc: evil@x\r\n\r\nbody"));
     list.push_back(new_header("Subject", std::string(3000, 's')));
-    list.push_back(new_header("X-Words", "Gr\xc3\xbc\xc3\x9f" "e " + std::string(120, 'w')));
+    list.push_back(new_header("X-Words",
+                              "Gr\xc3\xbc\xc3\x9f"
+                              "e " +
+                                  std::string(120, 'w')));
     list.push_back(new_header("In-Reply-To", "<a@x>\n<b@y>\r\nX-Injected: 1"));
     std::string refs;
     for (int i = 0; i < 200; ++i) refs += "<id" + std::to_string(i) + "@example.org> ";
@@ -257,7 +274,10 @@ TEST_F(ComposeTest, PythonReadsHostileBlocksWithoutDefects) {
     EXPECT_EQ(m.count("Bcc"), 0);
     EXPECT_EQ(m.count("X-Injected"), 0);
     EXPECT_EQ(m.header("Subject"), "hi Bcc: evil@x body");
-    EXPECT_EQ(m.header("X-Words"), "Gr\xc3\xbc\xc3\x9f" "e " + std::string(120, 'w'));
+    EXPECT_EQ(m.header("X-Words"),
+              "Gr\xc3\xbc\xc3\x9f"
+              "e " +
+                  std::string(120, 'w'));
     EXPECT_EQ(m.count("Subject"), 2);
     EXPECT_EQ(m.body, "body\n");
     // The long unbreakable subject comes back whole.

@@ -41,8 +41,8 @@ protected:
     Composition& referring(std::vector<int> numbers, RefKind kind, uint32_t flags = CF_REPLY) {
         Composition& c = start(flags);
         for (int n : numbers)
-            c.references.push_back(
-                {folder, folder->mf_name, folder->mf_msgs[static_cast<size_t>(n - 1)].m_offset, kind});
+            c.references.push_back({folder, folder->mf_name,
+                                    folder->mf_msgs[static_cast<size_t>(n - 1)].m_offset, kind});
         return c;
     }
     msg_rec& msg(int n) { return folder->mf_msgs[static_cast<size_t>(n - 1)]; }
@@ -138,8 +138,8 @@ class Settle : public Marking, public ::testing::WithParamInterface<SettleCase> 
 TEST_P(Settle, TheUserDecides) {
     const SettleCase& c = GetParam();
     answer = c.answer;
-    Composition& comp = referring({2}, c.flags & CF_REPLY ? RefKind::replied : RefKind::forwarded,
-                                  c.flags);
+    Composition& comp =
+        referring({2}, c.flags & CF_REPLY ? RefKind::replied : RefKind::forwarded, c.flags);
     msg_group set;
     ASSERT_TRUE(msg_group_init(set, 3));
     (void)msg_group_add(set, 1);
@@ -152,16 +152,15 @@ TEST_P(Settle, TheUserDecides) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Settle,
-    ::testing::Values(
-        SettleCase{"YesMarksNow", "y", CF_REPLY, false, 1, true, false,
-                   "references messages\nin folder "},
-        SettleCase{"NoDropsTheReferences", "n", CF_REPLY, false, 1, false, false,
-                   "Set the replied-to status"},
-        SettleCase{"CancelStops", "c", CF_REPLY, false, -1, false, true, "in folder"},
-        SettleCase{"AForwardAsksOfTheForwardedStatus", "y", CF_FORWARD, false, 1, true, false,
-                   "Set the forwarded status"},
-        SettleCase{"WithASetTheMessagesAreBeingChanged", "y", CF_REPLY, true, 1, true, false,
-                   "being changed"}),
+    ::testing::Values(SettleCase{"YesMarksNow", "y", CF_REPLY, false, 1, true, false,
+                                 "references messages\nin folder "},
+                      SettleCase{"NoDropsTheReferences", "n", CF_REPLY, false, 1, false, false,
+                                 "Set the replied-to status"},
+                      SettleCase{"CancelStops", "c", CF_REPLY, false, -1, false, true, "in folder"},
+                      SettleCase{"AForwardAsksOfTheForwardedStatus", "y", CF_FORWARD, false, 1,
+                                 true, false, "Set the forwarded status"},
+                      SettleCase{"WithASetTheMessagesAreBeingChanged", "y", CF_REPLY, true, 1, true,
+                                 false, "being changed"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Marking, WithoutCompositionsThereIsNothingToSettle) {

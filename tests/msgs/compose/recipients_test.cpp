@@ -56,7 +56,7 @@ struct HostileCase {
     const char* name;
     std::string headers;  // the answered message's header block; "@H" is the home directory
     bool all;
-    std::string planted;   // what the hostile text is, as it stays an address
+    std::string planted;     // what the hostile text is, as it stays an address
     Strings must_not_exist;  // below the home directory
 };
 
@@ -104,50 +104,78 @@ TEST_P(HostileReplies, NoFileNoProgramOneHeaderBlock) {
 
 std::string many_cc(int n) {
     std::string cc = "Cc: ";
-    for (int i = 0; i < n; ++i) cc += "Person " + std::to_string(i) + " <p" + std::to_string(i) + "@example.org>, ";
+    for (int i = 0; i < n; ++i)
+        cc += "Person " + std::to_string(i) + " <p" + std::to_string(i) + "@example.org>, ";
     return cc + "last@example.org\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HostileReplies,
     ::testing::Values(
-        HostileCase{"ReplyToAProgram", "From: a@example.org\nReply-To: |touch CANARY\n", false,
-                    "", {"CANARY"}},
+        HostileCase{"ReplyToAProgram",
+                    "From: a@example.org\nReply-To: |touch CANARY\n",
+                    false,
+                    "",
+                    {"CANARY"}},
         HostileCase{"ReplyToAQuotedProgram",
-                    "From: a@example.org\nReply-To: \"|touch CANARY\"\n", false, "", {"CANARY"}},
-        HostileCase{"ReplyToAnAbsolutePath", "From: a@example.org\nReply-To: @H/x\n", false,
-                    "@H/x", {"x"}},
-        HostileCase{"ReplyToAFolder", "From: a@example.org\nReply-To: +inbox\n", false,
-                    "+inbox", {"Mail/inbox", "Mail"}},
-        HostileCase{"ReplyToAHomeFile", "From: a@example.org\nReply-To: ~/.profile\n", false,
-                    "~/.profile", {".profile"}},
+                    "From: a@example.org\nReply-To: \"|touch CANARY\"\n",
+                    false,
+                    "",
+                    {"CANARY"}},
+        HostileCase{
+            "ReplyToAnAbsolutePath", "From: a@example.org\nReply-To: @H/x\n", false, "@H/x", {"x"}},
+        HostileCase{"ReplyToAFolder",
+                    "From: a@example.org\nReply-To: +inbox\n",
+                    false,
+                    "+inbox",
+                    {"Mail/inbox", "Mail"}},
+        HostileCase{"ReplyToAHomeFile",
+                    "From: a@example.org\nReply-To: ~/.profile\n",
+                    false,
+                    "~/.profile",
+                    {".profile"}},
         HostileCase{"FromAPath", "From: @H/from-file\n", false, "@H/from-file", {"from-file"}},
         HostileCase{"CcOfPathsInAReplyToAll",
-                    "From: a@example.org\nCc: +outbox, @H/cc-file, ~/cc-home\n", true, "+outbox",
+                    "From: a@example.org\nCc: +outbox, @H/cc-file, ~/cc-home\n",
+                    true,
+                    "+outbox",
                     {"Mail/outbox", "cc-file", "cc-home"}},
         HostileCase{"ResentFromInAReplyToAll",
-                    "From: a@example.org\nResent-From: ~/.bashrc\n", true, "~/.bashrc",
+                    "From: a@example.org\nResent-From: ~/.bashrc\n",
+                    true,
+                    "~/.bashrc",
                     {".bashrc"}},
-        HostileCase{"ToOfAFolderInAReplyToAll", "From: a@example.org\nTo: +list\n", true,
-                    "+list", {"Mail/list"}},
-        HostileCase{"EncodedLineEndsInTheSubject",
-                    "From: a@example.org\nSubject: =?utf-8?q?hi=0D=0ABcc:_evil@x=0D=0A=0D=0Abody?=\n",
-                    false, "", {}},
+        HostileCase{"ToOfAFolderInAReplyToAll",
+                    "From: a@example.org\nTo: +list\n",
+                    true,
+                    "+list",
+                    {"Mail/list"}},
+        HostileCase{
+            "EncodedLineEndsInTheSubject",
+            "From: a@example.org\nSubject: =?utf-8?q?hi=0D=0ABcc:_evil@x=0D=0A=0D=0Abody?=\n",
+            false,
+            "",
+            {}},
         HostileCase{"LineEndsInTheThreadHeaders",
                     "From: a@example.org\nMessage-Id: <a@x>\nReferences: "
                     "=?utf-8?q?<r@x>=0AX-Injected:_1?=\n",
-                    false, "", {}},
-        HostileCase{"TwentyThousandCcAddresses", "From: a@example.org\n" + many_cc(20000), true,
-                    "last@example.org", {}}),
+                    false,
+                    "",
+                    {}},
+        HostileCase{"TwentyThousandCcAddresses",
+                    "From: a@example.org\n" + many_cc(20000),
+                    true,
+                    "last@example.org",
+                    {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The same texts typed by the user are the user's: the check above is no
 // check if these did not become files and programs.
 TEST_F(Recipients, TheUsersOwnWordsMayNameFilesAndPrograms) {
     ASSERT_NE(box.open(mbox_of({"From: a@example.org\nReply-To: +inbox, ~/.profile\n"})), nullptr);
-    Composition& c = start_on({1}, CF_REPLY, 0, false,
-                              {{"+saved"}, {"|true"}, {"+inbox"},
-                               {"+from-a-word", RecipientOrigin::message}});
+    Composition& c =
+        start_on({1}, CF_REPLY, 0, false,
+                 {{"+saved"}, {"|true"}, {"+inbox"}, {"+from-a-word", RecipientOrigin::message}});
     const FileRecipients sorted = file_recipients(all_recipients(c), false, RecordFolders::none);
     Strings files;
     for (const DeliveryFile& f : sorted.files) files.push_back(f.name);
@@ -214,10 +242,13 @@ TEST_F(Recipients, EscapeHOfAFieldNameIsThatFieldsEscape) {
     assemble_headers(c);
     resume_composition(c);
     std::vector<int> events;
-    (void)add_callback("recipients", CB_COMPOSITION, [](void* data, callback_event* e) {
-        static_cast<std::vector<int>*>(data)->push_back(e->event);
-        return 0;
-    }, &events);
+    (void)add_callback(
+        "recipients", CB_COMPOSITION,
+        [](void* data, callback_event* e) {
+            static_cast<std::vector<int>*>(data)->push_back(e->event);
+            return 0;
+        },
+        &events);
     set_header("cC", "carol@example.net", false);
     set_header("CC", "dave@example.net", false);
     EXPECT_EQ(field_text(c, FIELD_CC), "carol@example.net, dave@example.net");
@@ -289,13 +320,13 @@ TEST_P(SplitLists, VectorAndCount) {
     EXPECT_EQ(count_addresses(c.list), c.addresses.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SplitLists,
-    ::testing::Values(CountCase{"", {}}, CountCase{" , ,", {}},
-                      CountCase{"a@x, , b@x c@x", {"a@x", "b@x", "c@x"}},
-                      CountCase{"Ann B <ann@x>,\n\t\"Doe, J\" <j@x> (work)",
-                                {"Ann B <ann@x>", "\"Doe, J\" <j@x> (work)"}},
-                      CountCase{"Team: a@x, b@x;, c@x", {"a@x", "b@x", "c@x"}}));
+INSTANTIATE_TEST_SUITE_P(Cases, SplitLists,
+                         ::testing::Values(CountCase{"", {}}, CountCase{" , ,", {}},
+                                           CountCase{"a@x, , b@x c@x", {"a@x", "b@x", "c@x"}},
+                                           CountCase{"Ann B <ann@x>,\n\t\"Doe, J\" <j@x> (work)",
+                                                     {"Ann B <ann@x>", "\"Doe, J\" <j@x> (work)"}},
+                                           CountCase{"Team: a@x, b@x;, c@x",
+                                                     {"a@x", "b@x", "c@x"}}));
 
 // At a terminal the reply's addresses are shown and what the user types
 // goes on after them; the typed part is the user's.

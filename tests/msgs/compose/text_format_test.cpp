@@ -52,9 +52,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "- first item\n"
                  "here -\n"
                  "second"},
-        FillCase{"AWordTooLongStaysWhole", {"a " + long_word + " b"}, 10,
-                 "a\n" + long_word + "\nb"},
-        FillCase{"AQuotedWordTooLongStaysWhole", {"> " + long_word + " b"}, 10,
+        FillCase{
+            "AWordTooLongStaysWhole", {"a " + long_word + " b"}, 10, "a\n" + long_word + "\nb"},
+        FillCase{"AQuotedWordTooLongStaysWhole",
+                 {"> " + long_word + " b"},
+                 10,
                  "> " + long_word + "\n> b"},
         // The prefix is the quoting, not words the lines happen to share.
         FillCase{"SharedWordsStayText",
