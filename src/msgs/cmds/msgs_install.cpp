@@ -1,6 +1,8 @@
 #include "msgs/cmds/msgs_install.h"
 
 #include "msgs/addr/aliases.h"
+#include "msgs/compose/composition.h"
+#include "msgs/compose/mark_sent.h"
 #include "msgs/cmds/display_cmds.h"
 #include "msgs/cmds/folder_change.h"
 #include "msgs/cmds/folder_cmd.h"
@@ -24,6 +26,7 @@
 #include "msgs/folder/summary.h"
 #include "shell/cmdline.h"
 #include "shell/engine_main.h"
+#include "shell/quit.h"
 #include "shell/var_hooks.h"
 
 namespace {
@@ -52,8 +55,9 @@ std::optional<std::string> folder_var(
         if (!(f.mf_flags & MF_IN_USE) || f.mf_name.empty()) return std::nullopt;
         return f.mf_name;
     }
+    if (name == "compositions") return comp_list_value();
     if (before) return before(name);
-    if (name == "selected" || name == "compositions") return std::string();
+    if (name == "selected") return std::string();
     return std::nullopt;
 }
 
@@ -94,6 +98,8 @@ void msgs_install() {
         return out;
     };
     install_alias_hooks();
+    install_mark_sent_hooks();
+    quit_hooks().end_compositions = end_all_compositions;
     install_folder_cmd_seams();
     // The summaries of a folder just made current are for a user at the
     // terminal; a script's output stays what its own commands print.
