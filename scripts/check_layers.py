@@ -23,6 +23,7 @@ ORDER = [
     "msgs/mime",
     "msgs/addr",
     "msgs/folder",
+    "msgs/compose",
     "msgs/cmds",
     "app",
 ]

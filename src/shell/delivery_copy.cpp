@@ -50,7 +50,7 @@ Copied copy_counting(FILE* from, FILE* to) {
 
 bool standard_stream_name(std::string_view name) {
     const uint32_t flags = ov_engine().engine_flags;
-    return name == "-" && (flags & EF_SEND_MODE) && !(flags & EF_EXT_EDITOR);
+    return name == "-" && (flags & EF_SEND_MODE) && !(flags & EF_COMPOSE_MODE);
 }
 
 }  // namespace

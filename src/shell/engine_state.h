@@ -20,7 +20,7 @@ enum : uint32_t {
     EF_GUI_READY = 0x1000,
     EF_INTERACTIVE = 0x2000,
     EF_SEND_MODE = 0x4000,
-    EF_EXT_EDITOR = 0x8000,
+    EF_COMPOSE_MODE = 0x8000,  // a composition is being worked on
     EF_SCRIPT_INPUT = 0x10000,
     EF_OUTPUT_PIPED = 0x20000,
     EF_INPUT_PIPED = 0x40000,

@@ -85,7 +85,7 @@ public:
           ahead_(input_state().typed_ahead) {
         const uint32_t flags = ov_engine().engine_flags;
         raw_ = (flags & EF_TERM_MODES) != 0;
-        composing_ = (flags & EF_EXT_EDITOR) != 0;
+        composing_ = (flags & EF_COMPOSE_MODE) != 0;
         if (!macro_stack_set_aside()) {
             KeyBindingState& kb = key_bindings();
             bindings_ = composing_ ? &kb.compose_map : &kb.command_map;

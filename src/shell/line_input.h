@@ -12,7 +12,7 @@
 // editing key or the start of a key binding; a line ending in a backslash
 // goes on with the next line (not while composing).  A tab stores blanks up
 // to the next multiple of 8 columns.  Other keys first go through the key
-// bindings: map while commanding, map! while composing (EF_EXT_EDITOR),
+// bindings: map while commanding, map! while composing (EF_COMPOSE_MODE),
 // none while getstr or getline reads (macros.h); a binding whose keys were
 // typed queues its text as pending input.  Pending input (macros.h) is read
 // before the keyboard and stored as it comes.  While composing with

@@ -62,8 +62,8 @@ int ov_quit(int argc, strvec& argv, msg_group*) {
         ask_confirm(8, "Really Quit?") != 1)
         return -1;
 
-    // The compositions are ended here once they exist.
     const QuitHooks& hooks = quit_hooks();
+    if (hooks.end_compositions) hooks.end_compositions(forced ? -1 : 0);
     if (quitting && hooks.update_all_folders) {
         const char* verify = get_var("verify");
         const bool ask = !forced && verify &&

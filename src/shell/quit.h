@@ -27,11 +27,16 @@ struct msg_group;
 // not forced and verify is set without a value or holds "close", "quit" or
 // "update"; when the user cancels there (or a folder cannot be written
 // back while questions may be asked) quit is refused.  exit leaves the
-// folders as they are.  The open compositions are not there yet.
+// folders as they are.  Before the folders, both end the open compositions
+// through the composition layer's hook (with -1 when forced, else 0).
 int ov_quit(int argc, strvec& argv, msg_group* group);
 
 // What quit calls of the folder layer above the command language.
 struct QuitHooks {
+    // Ends every open composition (dead letters as the composition layer
+    // decides); `signal` 0 for a plain end, -1 for a forced one.  Empty:
+    // there are no compositions.
+    std::function<void(int signal)> end_compositions;
     // Writes back and closes every open folder (`text`: the progress text,
     // null when forced; `ask`: ask per folder).  1 when all were closed, 0
     // when the user cancelled or a close failed.  Empty: no folders.

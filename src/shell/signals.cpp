@@ -139,7 +139,7 @@ void act_fatal(int signal) {
         throw ov_exit_request{signal};
     }
     if (st.gui_mode == 0 && (st.engine_flags & EF_GUI_READY)) {
-        st.engine_flags &= ~EF_EXT_EDITOR;
+        st.engine_flags &= ~EF_COMPOSE_MODE;
         std::signal(SIGALRM, SIG_IGN);
         throw ov_recovery_jump{signal};
     }

@@ -304,7 +304,7 @@ bool unset_side_effects(std::string_view name) {
     } else if (name == var_name("alternates")) {
         w.alternates_list.clear();
     } else if (name == var_name("edit_hdrs")) {
-        if (st.engine_flags & EF_EXT_EDITOR) print(CATMSG(27130), var_name("edit_hdrs"));
+        if (st.engine_flags & EF_COMPOSE_MODE) print(CATMSG(27130), var_name("edit_hdrs"));
     } else if (name == var_name("connected")) {
         const char* verify = get_var(var_name("verify"));
         if (verify && word_in_list("disconnect", verify, " \t,") &&

@@ -15,6 +15,8 @@ PLANTS = [
     ("general/glist.cpp", '#include "shell/cmdtab.h"\n', "general includes"),
     ("msgs/mime/mime_types.h", '#include "msgs/addr/addrs.h"\n', "msgs/mime includes"),
     ("shell/argv.cpp", '#include "msgs/folder/folder_rec.h"\n', "shell includes"),
+    ("msgs/folder/hcache.cpp", '#include "msgs/compose/composition.h"\n', "msgs/folder includes"),
+    ("msgs/compose/edit_file.cpp", '#include "msgs/cmds/msgs_install.h"\n', "msgs/compose includes"),
     ("msgs/newlib/thing.cpp", "int x;\n", "not in the order"),
 ]
 

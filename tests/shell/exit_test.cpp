@@ -331,11 +331,11 @@ TEST_F(Exit, FatalSignalsThatDoNotEndTheProgram) {
     poll_signals();
     EXPECT_EQ(gui.rec().printed, "");
 
-    ov_engine().engine_flags = EF_GUI_READY | EF_EXT_EDITOR;  // terminal: back to the command loop
+    ov_engine().engine_flags = EF_GUI_READY | EF_COMPOSE_MODE;  // terminal: back to the command loop
     std::raise(SIGUSR1);
     EXPECT_THROW(poll_signals(), ov_recovery_jump);
     EXPECT_EQ(gui.rec().printed, "orvex: user defined signal 1\n");
-    EXPECT_FALSE(ov_engine().engine_flags & EF_EXT_EDITOR);
+    EXPECT_FALSE(ov_engine().engine_flags & EF_COMPOSE_MODE);
     EXPECT_TRUE(gui.rec().exits.empty());
     std::signal(SIGALRM, SIG_DFL);
 }

@@ -296,7 +296,7 @@ TEST(LineInput, ComposingUsesTheComposeBindings) {
     std::string line;
     EXPECT_EQ(read_line("", line), 7);
     EXPECT_EQ(line, "command");
-    ov_engine().engine_flags |= EF_EXT_EDITOR;
+    ov_engine().engine_flags |= EF_COMPOSE_MODE;
     EXPECT_EQ(read_line("", line), 7);
     EXPECT_EQ(line, "compose");
 }
@@ -354,7 +354,7 @@ TEST_P(Wrap, ComposedLinesWrapAtTheColumn) {
     KeyScript term(c.keys);
     ScriptedInput in(term);
     if (c.wrapcolumn) in.set("wrapcolumn", c.wrapcolumn);
-    if (c.composing) ov_engine().engine_flags |= EF_EXT_EDITOR;
+    if (c.composing) ov_engine().engine_flags |= EF_COMPOSE_MODE;
     std::vector<std::string> lines;
     std::string line;
     while (read_line("", line) >= 0) lines.push_back(line);

@@ -309,7 +309,7 @@ TEST(VarEffects, UnsettingConnectedAsksWhenVerifySaysSo) {
 TEST(VarEffects, UnsettingEditHdrsInTheEditorSaysSo) {
     GuiFake gui;
     run({"edit_hdrs", nullptr});
-    ov_engine().engine_flags |= EF_EXT_EDITOR;
+    ov_engine().engine_flags |= EF_COMPOSE_MODE;
     EXPECT_EQ(unset_var(OptionListId::set_options, "edit_hdrs"), 1);
     EXPECT_EQ(gui.rec().printed, catalogue_text(27130, "edit_hdrs"));
 }

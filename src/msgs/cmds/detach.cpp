@@ -361,7 +361,7 @@ int detach_part(int msg, int number, std::string_view name, std::string_view tar
     TaskScope task(TASK_START | TASK_QUIET, nullptr, 0);
     std::optional<TmpFile> err = open_tmp_file("err");
     if (!err) {
-        error_message(MSG_SYS_ERROR, "%s", CATMSG(23651));
+        error_message(MSG_SYS_ERROR, "%s", CATMSG(23682));
         return -1;
     }
     err->file.reset();

@@ -2,6 +2,8 @@
 
 #include "msgs/addr/aliases.h"
 #include "msgs/cmds/detach.h"
+#include "msgs/compose/composition.h"
+#include "msgs/compose/mark_sent.h"
 #include "msgs/cmds/display_cmds.h"
 #include "msgs/cmds/folder_change.h"
 #include "msgs/cmds/folder_cmd.h"
@@ -26,6 +28,7 @@
 #include "msgs/folder/summary.h"
 #include "shell/cmdline.h"
 #include "shell/engine_main.h"
+#include "shell/quit.h"
 #include "shell/var_hooks.h"
 
 namespace {
@@ -55,8 +58,9 @@ std::optional<std::string> folder_var(
         if (!(f.mf_flags & MF_IN_USE) || f.mf_name.empty()) return std::nullopt;
         return f.mf_name;
     }
+    if (name == "compositions") return comp_list_value();
     if (before) return before(name);
-    if (name == "selected" || name == "compositions") return std::string();
+    if (name == "selected") return std::string();
     return std::nullopt;
 }
 
@@ -99,6 +103,8 @@ void msgs_install() {
     mime_hooks().decode_param_value = decode_param_text;
     install_attach_types_hooks();
     install_alias_hooks();
+    install_mark_sent_hooks();
+    quit_hooks().end_compositions = end_all_compositions;
     install_folder_cmd_seams();
     // The summaries of a folder just made current are for a user at the
     // terminal; a script's output stays what its own commands print.

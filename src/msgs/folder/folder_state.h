@@ -54,6 +54,11 @@ struct FolderState {
     // list typed as a command; the result is the command's status.  Empty:
     // messages cannot be shown, and such a list is no command.
     std::function<int(int number)> display_msg;
+    // Settles what open compositions refer to in `folder` (by offsets in its
+    // file) before the file is rewritten, asking the user when `ask` is set:
+    // -1 when the user cancelled and the folder is not to be written, else
+    // 0 or 1.  Empty: nothing refers to a folder.
+    std::function<int(msg_folder& folder, bool ask)> settle_references;
 };
 
 // The folder state of the running engine.

@@ -434,6 +434,11 @@ MailValue<FolderUpdate> update_rounds(msg_folder& f, const char* text, bool leav
             if (text) said.add(std::move(refused.as_warning()));
             return FolderUpdate::written;
         }
+        // Compositions find the messages they answer by their offsets,
+        // which the rewrite changes; the user may call the update off.
+        if (const FolderState& fs = folder_state();
+            fs.settle_references && fs.settle_references(f, text != nullptr) < 0)
+            return MailResult(MailCode::cancelled);
         if (std::optional<MailValue<FolderUpdate>> written = rewrite_folder(f, text, leaving))
             return std::move(*written);
     }
