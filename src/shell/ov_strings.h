@@ -123,6 +123,18 @@ struct ScannedInt {
 [[nodiscard]] std::string lower_strcpy(std::string_view s);
 [[nodiscard]] std::string lower_strcpy_ctype(std::string_view s);
 
+// Whether `c` is a blank or a tab: the white space inside a line.
+[[nodiscard]] constexpr bool is_blank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// `s` without the blanks and tabs it begins with.
+[[nodiscard]] constexpr std::string_view skip_blanks(std::string_view s) {
+    size_t i = 0;
+    while (i < s.size() && is_blank(s[i])) ++i;
+    return s.substr(i);
+}
+
 // Compares two keywords, skipping every character that is not an ASCII letter
 // or digit, '-' or '_', and folding ASCII capitals to lower case: "Reply To"
 // equals "replyto", while '-' and '_' compare as themselves.  Negative, 0 or

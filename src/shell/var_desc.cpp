@@ -61,11 +61,6 @@ bool starts_nocase(std::string_view s, std::string_view prefix) {
     return s.size() >= prefix.size() && ci_strncmp(s, prefix, prefix.size()) == 0;
 }
 
-std::string_view skip_blanks(std::string_view s) {
-    size_t i = s.find_first_not_of(blanks);
-    return i == std::string_view::npos ? std::string_view() : s.substr(i);
-}
-
 bool is_white(char c) {
     return std::isspace(static_cast<unsigned char>(c)) != 0;
 }

@@ -15,16 +15,6 @@
 
 namespace {
 
-bool is_blank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-std::string_view skip_blanks(std::string_view s) {
-    size_t i = 0;
-    while (i < s.size() && is_blank(s[i])) ++i;
-    return s.substr(i);
-}
-
 bool is_resend(const Composition& comp) {
     return (comp.comp_flags & CF_FORWARD) && (comp.comp_flags2 & CF2_UNEDITED) &&
            !(comp.comp_flags2 & CF2_FROM_QUEUE);

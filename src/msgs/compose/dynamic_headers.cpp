@@ -8,12 +8,9 @@
 #include "shell/option_list.h"
 #include "shell/quote.h"
 #include "shell/var_assign.h"
+#include "shell/ov_strings.h"
 
 namespace {
-
-bool is_blank(char c) {
-    return c == ' ' || c == '\t';
-}
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);

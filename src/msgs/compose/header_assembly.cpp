@@ -23,16 +23,6 @@
 
 namespace {
 
-bool is_blank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-std::string_view skip_blanks(std::string_view s) {
-    size_t i = 0;
-    while (i < s.size() && is_blank(s[i])) ++i;
-    return s.substr(i);
-}
-
 bool blank_text(std::string_view s) {
     return s.find_first_not_of(" \t\n\r,") == std::string_view::npos;
 }

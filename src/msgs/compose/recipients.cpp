@@ -23,16 +23,6 @@ bool var_is_set(const char* name) {
     return get_var(name) != nullptr;
 }
 
-bool is_blank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-std::string_view skip_blanks(std::string_view s) {
-    size_t i = 0;
-    while (i < s.size() && is_blank(s[i])) ++i;
-    return s.substr(i);
-}
-
 void cut_trailing_separators(std::string& s) {
     while (!s.empty() && (is_blank(s.back()) || s.back() == ',' || s.back() == '\n')) s.pop_back();
 }

@@ -32,10 +32,6 @@ PatternState& patterns() {
 bool is_digit(char c) {
     return std::isdigit(static_cast<unsigned char>(c)) != 0;
 }
-bool is_blank(char c) {
-    return c == ' ' || c == '\t';
-}
-
 // The characters that may follow the "-" of a range start.
 bool ends_range_dash(std::string_view text, size_t i) {
     if (i >= text.size()) return true;
