@@ -164,7 +164,9 @@ std::optional<MimeToken> mime_NextToken(std::string_view text, std::size_t start
         t.rest = i + 1;
         return t;
     }
-    std::size_t b = i;
+    // An atom holds at least its first byte, so a control byte where a token
+    // begins cannot stall the caller's loop.
+    std::size_t b = i++;
     while (i < text.size()) {
         c = static_cast<unsigned char>(text[i]);
         if (c == ' ' || c == '\t' || is_ctl(c) || is_special(c, tspecials)) break;

@@ -185,3 +185,21 @@ TEST(MimeScanHeaders, TakesTheFirstCompleteTypeAndEncoding) {
 }
 
 }  // namespace
+
+namespace {
+
+// A control byte where a token begins is a token of its own, so a loop over
+// the tokens of a value always moves forward.
+TEST(MimeNextToken, AControlByteStillMovesOn) {
+    std::string text = "\x08" "a\x01";
+    std::vector<std::string> got;
+    std::size_t pos = 0;
+    while (auto t = mime_NextToken(text, pos, true)) {
+        ASSERT_GT(t->rest, pos);
+        got.push_back(t->text);
+        pos = t->rest;
+    }
+    EXPECT_EQ(got, (std::vector<std::string>{"\x08", "a", "\x01"}));
+}
+
+}  // namespace
