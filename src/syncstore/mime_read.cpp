@@ -164,10 +164,10 @@ std::optional<MimeToken> mime_NextToken(std::string_view text, std::size_t start
         t.rest = i + 1;
         return t;
     }
-    // An atom holds at least its first byte, so a control byte where a token
-    // begins cannot stall the caller's loop.
+    // A control byte where a token begins would end an atom before its first
+    // byte and stall the caller's loop: it is an atom of its own.
     std::size_t b = i++;
-    while (i < text.size()) {
+    while (!is_ctl(c) && i < text.size()) {
         c = static_cast<unsigned char>(text[i]);
         if (c == ' ' || c == '\t' || is_ctl(c) || is_special(c, tspecials)) break;
         ++i;
