@@ -2,8 +2,9 @@
 // header reader, then unfolds and tokenizes every value and scans the block
 // for its content type.  Checked: the headers read and what stays in the
 // pipe give back the input byte for byte (nothing lost or invented), no
-// name is empty or holds a blank, every token moves forward, and an
-// unfolded value holds no line end.
+// name is empty or holds a blank, every token moves forward, an unfolded
+// value holds no line end, and the digests of mail from outside never come
+// from its own X-Key-Digest header.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -15,6 +16,7 @@
 #include "general/except.h"
 #include "syncstore/mime_multipart.h"
 #include "syncstore/mime_read.h"
+#include "syncstore/mmsg.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz_engine::start();
@@ -60,6 +62,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (popped > 1) __builtin_trap();
         }
     } catch (const except_error&) {
+    }
+    for (bool trust : {false, true}) {
+        auto again = dputil_StrToDpipe(input);
+        message_digest_pair d = message_digests(*again, trust);
+        if (!trust && d.key_from_header) __builtin_trap();
+    }
+    for (bool trust : {false, true}) {
+        auto again = dputil_StrToDpipe(input);
+        message_digest_pair d = message_digests(*again, trust);
+        if (!trust && d.key_from_header) __builtin_trap();
     }
     return 0;
 }
