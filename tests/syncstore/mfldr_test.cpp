@@ -252,6 +252,28 @@ TEST_F(Mfldr, DiffIsTheDifferenceOfTheKeyDigests) {
     }
 }
 
+// One message more on one side of 2000: one superhash per depth on each
+// side and one listing of the single differing leaf bucket, never a listing
+// of every message.
+TEST_F(Mfldr, OneDifferenceCostsOneSuperhashPerDepthAndOneListing) {
+    auto* a = folder();
+    auto* b = folder();
+    for (int i = 0; i < 2000; ++i) {
+        add_msg(a, text_n(i));
+        add_msg(b, text_n(i));
+    }
+    add_msg(b, text_n(5000));
+    std::vector<SyncDiffEntry> only1, only2;
+    spSend(a, m_mfldr_Diff, static_cast<mfldr_obj*>(b), &only1, &only2);
+    EXPECT_TRUE(only1.empty());
+    EXPECT_EQ(msgs_of(only2), std::vector<std::int32_t>{2000});
+    const int depths = mfldr_MaxDepth(2001) + 1;
+    EXPECT_LE(b->superhashes, depths);
+    EXPECT_EQ(a->superhashes, b->superhashes);
+    EXPECT_EQ(a->listings, 1);
+    EXPECT_EQ(b->listings, 1);
+}
+
 TEST_F(Mfldr, SyncCopiesDeletesGhostsAndCopiesStatus) {
     auto* a = folder();
     auto* b = folder();
