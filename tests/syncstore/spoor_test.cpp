@@ -76,12 +76,13 @@ std::string raised_value(const std::function<void()>& f) {
 }
 
 TEST_F(Spoor, ClassWithoutSuperclassStartsWithTheRootMethods) {
-    spClassObj* c = spoor_CreateClass("lonely", "", nullptr, nullptr, nullptr, nullptr);
+    const std::string name = "lonely" + base->class_name;
+    spClassObj* c = spoor_CreateClass(name, "", nullptr, nullptr, nullptr, nullptr);
     EXPECT_EQ(c->superclass, spoor_Class());
     ASSERT_GE(c->methods.size(), 2u);
     EXPECT_EQ(c->methods[0].name, "subclassResponsibility");
     EXPECT_EQ(c->methods[1].name, "setInstanceName");
-    EXPECT_EQ(spoor_FindClass("lonely"), c);
+    EXPECT_EQ(spoor_FindClass(name), c);
     EXPECT_EQ(spoor_FindMethod(spClass_Class(), "newInstance"), m_spClass_newInstance);
     EXPECT_EQ(spoor_FindMethod(c, "newInstance"), -1);
     EXPECT_EQ(spClass_Class()->cls, spClass_Class());
