@@ -25,6 +25,7 @@ ORDER = [
     "msgs/folder",
     "msgs/compose",
     "msgs/cmds",
+    "syncstore",
     "app",
 ]
 

@@ -1,0 +1,234 @@
+#include "syncstore/mmsg.h"
+
+#include <cstring>
+#include <string>
+
+#include "general/dpipe.h"
+#include "general/md5.h"
+#include "syncstore/mime_read.h"
+
+SpoorSelector m_mmsg_KeyHash = -1, m_mmsg_HeaderHash = -1, m_mmsg_Date = -1, m_mmsg_Size = -1,
+              m_mmsg_Summary = -1, m_mmsg_Status = -1, m_mmsg_SetStatus = -1, m_mmsg_Stream = -1,
+              m_mmsg_FromLine = -1;
+
+namespace {
+
+spClassObj* mmsg_class = nullptr;
+
+bool ascii_iequal(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+// The digest of an X-Key-Digest value that has exactly the form the store
+// writes (the count equal to `headers`), or nothing.
+std::optional<msg_digest> key_from_value(std::string_view value, std::size_t headers) {
+    value = trim(value);
+    std::size_t open = value.rfind(" (");
+    if (open == std::string_view::npos || value.back() != ')') return std::nullopt;
+    std::string_view digits = value.substr(0, open);
+    std::string_view count = value.substr(open + 2, value.size() - open - 3);
+    if (count.empty() || count.size() > 9) return std::nullopt;
+    std::size_t n = 0;
+    for (char c : count) {
+        if (c < '0' || c > '9') return std::nullopt;
+        n = n * 10 + static_cast<std::size_t>(c - '0');
+    }
+    if (n != headers) return std::nullopt;
+    int hex = 0;
+    for (char c : digits) {
+        if (hex_value(c) >= 0)
+            ++hex;
+        else if (c != ' ')
+            return std::nullopt;
+    }
+    if (hex != 32) return std::nullopt;
+    return text_to_digest(digits);
+}
+
+constexpr std::string_view key_headers[] = {
+    "Apparently-To", "Cc",         "Date",      "From",    "Message-Id", "Resent-Cc",
+    "Resent-Date",   "Resent-From", "Resent-To", "Subject", "To",
+};
+
+void feed_field(digest_writer& w, std::string_view name, std::string_view value) {
+    dpDigest_Write(w, name);
+    dpDigest_Write(w, ":");
+    dpDigest_Write(w, value);
+    dpDigest_Write(w, "\r\n");
+}
+
+// Feeds the body with the run of line ends at its very end left out: a run
+// is held back until a byte that is no line end shows that more follows.
+void feed_body(digest_writer& w, dpipe& pipe) {
+    std::string pending;
+    char buf[8192];
+    for (;;) {
+        std::size_t n = dpipe_Read(pipe, buf, sizeof buf);
+        if (n == 0) break;
+        std::string_view block(buf, n);
+        std::size_t last = block.find_last_not_of("\r\n");
+        if (last == std::string_view::npos) {
+            pending.append(block);
+            continue;
+        }
+        if (!pending.empty()) {
+            dpDigest_Write(w, pending);
+            pending.clear();
+        }
+        dpDigest_Write(w, block.substr(0, last + 1));
+        pending.assign(block.substr(last + 1));
+    }
+}
+
+std::any key_hash(spoor_obj* self, sp_cursor& args);
+std::any header_hash(spoor_obj* self, sp_cursor& args);
+
+void ensure_digests(mmsg_obj* m) {
+    if (m->key_valid && m->header_valid) return;
+    mmsg_stream stream;
+    spSend(m, m_mmsg_Stream, &stream);
+    message_digest_pair d;
+    try {
+        d = message_digests(*stream.pipe, true);
+    } catch (...) {
+        mmsg_CloseStream(stream);
+        throw;
+    }
+    mmsg_CloseStream(stream);
+    m->key_digest = d.key;
+    m->header_digest = d.header;
+    m->key_valid = m->header_valid = true;
+}
+
+std::any key_hash(spoor_obj* self, sp_cursor& args) {
+    auto* m = static_cast<mmsg_obj*>(self);
+    auto* out = args.next<msg_digest*>();
+    if (!m->key_valid) ensure_digests(m);
+    *out = m->key_digest;
+    return {};
+}
+
+std::any header_hash(spoor_obj* self, sp_cursor& args) {
+    auto* m = static_cast<mmsg_obj*>(self);
+    auto* out = args.next<msg_digest*>();
+    if (!m->header_valid) ensure_digests(m);
+    *out = m->header_digest;
+    return {};
+}
+
+spoor_obj* make_mmsg() { return new mmsg_obj; }
+
+void mmsg_init(spoor_obj* o) {
+    auto* m = static_cast<mmsg_obj*>(o);
+    m->msgnum = -1;
+    m->folder = nullptr;
+    m->key_valid = m->header_valid = false;
+}
+
+}  // namespace
+
+spClassObj* mmsg_InitializeClass() {
+    if (mmsg_class != nullptr) return mmsg_class;
+    spoor_Initialize();
+    spClassObj* c = spoor_CreateClass("mmsg", "Abstract message object", nullptr, make_mmsg,
+                                      mmsg_init, nullptr);
+    m_mmsg_KeyHash = spoor_AddMethod(c, "KeyHash", "KeyHash", key_hash);
+    m_mmsg_HeaderHash = spoor_AddMethod(c, "HeaderHash", "HeaderHash", header_hash);
+    m_mmsg_Date = spoor_AddMethod(c, "Date", "Date", nullptr);
+    m_mmsg_Size = spoor_AddMethod(c, "Size", "Size", nullptr);
+    m_mmsg_Summary = spoor_AddMethod(c, "Summary", "Summary", nullptr);
+    m_mmsg_Status = spoor_AddMethod(c, "Status", "Status", nullptr);
+    m_mmsg_SetStatus = spoor_AddMethod(c, "SetStatus", "SetStatus", nullptr);
+    m_mmsg_Stream = spoor_AddMethod(c, "Stream", "Yield RFC822 stream", nullptr);
+    m_mmsg_FromLine = spoor_AddMethod(c, "FromLine", "Yield RFC976-style \"From \" line", nullptr);
+    mmsg_class = c;
+    return c;
+}
+
+spClassObj* mmsg_Class() { return mmsg_class; }
+
+void mmsg_CloseStream(mmsg_stream& stream) {
+    auto cleanup = std::move(stream.cleanup);
+    stream.cleanup = nullptr;
+    stream.pipe.reset();
+    if (cleanup) cleanup();
+}
+
+message_digest_pair message_digests(dpipe& pipe, bool trust_key_header) {
+    MimeFieldList headers;
+    const std::size_t n = mime_ReadHeaders(pipe, headers, "");
+    for (auto& h : headers) mime_Unfold(h.value, true);
+
+    message_digest_pair out;
+    if (trust_key_header) {
+        for (const auto& h : headers) {
+            if (!ascii_iequal(h.name, "x-key-digest")) continue;
+            if (auto d = key_from_value(h.value, n)) {
+                out.key = *d;
+                out.key_from_header = true;
+            }
+        }
+    }
+
+    digest_writer hw;
+    dpDigest_Init(hw, out.header.data());
+    for (const auto& h : headers)
+        if (!ascii_iequal(h.name, "x-key-digest")) feed_field(hw, h.name, h.value);
+    dpDigest_Final(hw);
+    if (out.key_from_header) return out;
+
+    digest_writer kw;
+    dpDigest_Init(kw, out.key.data());
+    for (std::string_view name : key_headers)
+        for (const auto& h : headers)
+            if (ascii_iequal(h.name, name)) feed_field(kw, name, trim(h.value));
+    int c = dpipe_Peekchar(pipe);
+    if (c == '\r' || c == '\n') (void)mime_ReadLine(pipe, nullptr);
+    dpDigest_Write(kw, "\r\n");
+    feed_body(kw, pipe);
+    dpDigest_Final(kw);
+    return out;
+}
+
+std::string digest_to_text(const msg_digest& d) {
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string s;
+    for (std::size_t i = 0; i < 16; ++i) {
+        if (i > 0 && i % 2 == 0) s.push_back(' ');
+        s.push_back(digits[d[i] >> 4]);
+        s.push_back(digits[d[i] & 0xf]);
+    }
+    return s;
+}
+
+msg_digest text_to_digest(std::string_view text) {
+    msg_digest d{};
+    int half = 0;
+    for (char c : text) {
+        if (half == 32) break;
+        int v = hex_value(c);
+        if (v < 0) continue;
+        d[static_cast<std::size_t>(half / 2)] |=
+            static_cast<unsigned char>(half % 2 == 0 ? v << 4 : v);
+        ++half;
+    }
+    return d;
+}
