@@ -20,10 +20,12 @@ ORDER = [
     "general",
     "compat",
     "shell",
+    "platform/sockets",
     "msgs/mime",
     "msgs/addr",
     "msgs/folder",
     "msgs/compose",
+    "msgs/send",
     "msgs/cmds",
     "app",
 ]
