@@ -177,7 +177,7 @@ MailResult Session::run(const SmtpEnvelope& env, std::string_view message) {
                                 s_.host.c_str(), net_error_text(conn_->error()).c_str());
         return {};
     };
-    if (s_.port == 465) {
+    if (s_.implicit_tls || s_.port == 465) {
         MailResult r = start_tls();
         if (!r.ok()) return r;
     }
@@ -313,6 +313,7 @@ MailValue<SmtpSettings> smtp_settings_from_vars() {
     char* end = nullptr;
     long p = port.empty() ? 0 : std::strtol(port.c_str(), &end, 10);
     s.port = (p > 0 && p < 65536 && end && *end == '\0') ? static_cast<int>(p) : 25;
+    s.implicit_tls = s.port == 465;
     if (const char* ca = get_var("smtp_ca_file")) s.ca_file = ca;
     s.tls_verify = get_var("smtp_tls_insecure") == nullptr;
     if (const char* u = get_var("smtp_user")) s.user = u;

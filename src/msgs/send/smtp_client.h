@@ -31,6 +31,7 @@ struct SmtpSettings {
     std::string password;
     std::string helo_name;  // empty: the qualified host name, else the address literal
     int timeout_ms = 60000; // for every connect, read and write
+    bool implicit_tls = false;  // TLS from the first byte (port 465)
 };
 
 struct SmtpEnvelope {
