@@ -11,6 +11,9 @@
 #include <thread>
 #include <vector>
 
+#include "shell/engine_state.h"
+#include "shell/msgout.h"
+#include "shell/var_assign.h"
 #include "support/outside_tool.h"
 
 namespace {
@@ -165,6 +168,40 @@ TEST(SmtpSubmit, AddressesThatWouldEndTheCommandAreRefusedBeforeConnecting) {
     }
 }
 
+TEST(SmtpSettingsFromVars, ReadsHostPortAndTlsChoices) {
+    struct Case {
+        const char* smtphost;
+        const char* host;
+        int port;
+        bool implicit;
+    };
+    const Case cases[] = {
+        {"mail.test", "mail.test", 25, false},
+        {"mail.test:587", "mail.test", 587, false},
+        {"mail.test:465", "mail.test", 465, true},
+        {"mail.test:0", "mail.test", 25, false},
+        {"mail.test:", "mail.test", 25, false},
+        {"mail.test:25x", "mail.test", 25, false},
+        {"[::1]:2525", "::1", 2525, false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(set_var("SMTPHOST", "=", c.smtphost), 0);
+        MailValue<SmtpSettings> v = smtp_settings_from_vars();
+        ASSERT_TRUE(v.ok()) << c.smtphost;
+        EXPECT_EQ(v.value().host, c.host) << c.smtphost;
+        EXPECT_EQ(v.value().port, c.port) << c.smtphost;
+        EXPECT_EQ(v.value().implicit_tls, c.implicit) << c.smtphost;
+        EXPECT_TRUE(v.value().tls_verify);
+    }
+    ASSERT_EQ(set_var("smtp_tls_insecure"), 0);
+    EXPECT_FALSE(smtp_settings_from_vars().value().tls_verify);
+    (void)unset_var(OptionListId::set_options, "SMTPHOST");
+    unsetenv("SMTPHOST");
+    MailValue<SmtpSettings> none = smtp_settings_from_vars();
+    ASSERT_FALSE(none.ok());
+    EXPECT_NE(none.result().text().find("no SMTP server"), std::string::npos);
+}
+
 // A CA and a server certificate for "localhost", made once for the suite.
 class SmtpTls : public ::testing::Test {
 protected:
@@ -238,6 +275,26 @@ TEST_F(SmtpTls, LoginGoesOnlyInsideTls) {
         EXPECT_NE(inside.find("AUTH"), std::string::npos) << c.name;
         EXPECT_NE(inside.find("secret body"), std::string::npos) << c.name;
     }
+}
+
+TEST_F(SmtpTls, DebugTraceShowsTheExchangeButNoPassword) {
+    ScratchDir d;
+    std::string trace = d.path() + "/trace";
+    setenv("DBFILE", trace.c_str(), 1);
+    ov_engine().debug_level = 1;
+    for (const char* mechs : {"PLAIN", "LOGIN"}) {
+        ScratchDir pd;
+        Peer peer(pd.path(), tls_args({"--starttls", "--auth", mechs}));
+        ASSERT_TRUE(smtp_submit(tls_settings(peer), envelope, "x\n").ok()) << mechs;
+    }
+    ov_engine().debug_level = 0;
+    unsetenv("DBFILE");
+    debug_print("%s", "");  // closes the trace file
+    std::string t = ScratchDir::read(trace);
+    EXPECT_NE(t.find("AUTH PLAIN ********"), std::string::npos) << t;
+    EXPECT_NE(t.find("AUTH LOGIN"), std::string::npos) << t;
+    EXPECT_NE(t.find("RCPT TO:<you@peer.test>"), std::string::npos) << t;
+    for (const char* p : password_forms) EXPECT_EQ(t.find(p), std::string::npos) << p;
 }
 
 TEST_F(SmtpTls, NoPasswordWhereTlsIsNotOffered) {
