@@ -6,6 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <chrono>
 #include <string>
 #include <thread>
@@ -274,6 +277,93 @@ TEST_F(SmtpTls, LoginGoesOnlyInsideTls) {
         for (const char* p : password_forms) EXPECT_EQ(plain.find(p), std::string::npos) << c.name << " " << p;
         EXPECT_NE(inside.find("AUTH"), std::string::npos) << c.name;
         EXPECT_NE(inside.find("secret body"), std::string::npos) << c.name;
+    }
+}
+
+// Debian's aiosmtpd, a server written elsewhere, on a free port of
+// 127.0.0.1 and storing what it takes in a maildir.
+class RealServer {
+public:
+    RealServer(const std::string& dir, const std::vector<std::string>& more) {
+        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0)
+            ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+        ::close(fd);
+        port_ = ntohs(a.sin_port);
+        std::vector<std::string> argv = {"/usr/bin/python3", "-m", "aiosmtpd", "-n",
+                                         "-l", "127.0.0.1:" + std::to_string(port_)};
+        argv.insert(argv.end(), more.begin(), more.end());
+        argv.insert(argv.end(), {"-c", "aiosmtpd.handlers.Mailbox", dir + "/maildir"});
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            std::vector<char*> v;
+            for (std::string& s : argv) v.push_back(s.data());
+            v.push_back(nullptr);
+            ::execv(v[0], v.data());
+            ::_exit(127);
+        }
+        for (int i = 0; i < 200; ++i) {
+            int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+            bool up = ::connect(probe, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+            ::close(probe);
+            if (up) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        port_ = 0;
+    }
+    ~RealServer() {
+        ::kill(pid_, SIGTERM);
+        int status;
+        ::waitpid(pid_, &status, 0);
+    }
+    int port() const { return port_; }
+
+private:
+    pid_t pid_ = -1;
+    int port_ = 0;
+};
+
+bool have_aiosmtpd() {
+    return run_tool({"/usr/bin/python3", "-c", "import aiosmtpd"}, "").status == 0;
+}
+
+TEST_F(SmtpTls, RealServerStoresTheMessageUnharmed) {
+    if (!have_aiosmtpd()) GTEST_SKIP() << "python3-aiosmtpd is not installed";
+    const std::string message =
+        "From: Me <me@client.test>\nTo: you@peer.test\nDate: Tue, 29 Dec 2026 07:00:00 +0000\n"
+        "Message-ID: <1.2@client.test>\nSubject: hello\n\n.dot line\nFrom the start\nlast line\n";
+    for (bool starttls : {false, true}) {
+        ScratchDir d;
+        std::vector<std::string> more;
+        if (starttls)
+            more = {"--tlscert", dir_->path() + "/srv.pem", "--tlskey", dir_->path() + "/srv.key"};
+        RealServer server(d.path(), more);
+        ASSERT_NE(server.port(), 0);
+        SmtpSettings s;
+        s.host = "localhost";
+        s.port = server.port();
+        s.ca_file = dir_->path() + "/ca.pem";
+        s.timeout_ms = 5000;
+        MailResult r = smtp_submit(s, envelope, message);
+        ASSERT_TRUE(r.ok()) << r.text();
+        // Python's own parser reads what the server stored.
+        ToolRun check = run_tool(
+            {"/usr/bin/python3", "-c",
+             "import email, email.policy, glob, sys\n"
+             "fs = glob.glob(sys.argv[1] + '/new/*')\n"
+             "m = email.message_from_binary_file(open(fs[0], 'rb'), policy=email.policy.default)\n"
+             "print(len(fs), len(m.defects), m['From'], m['Date'], m['Message-ID'], sep='|')\n"
+             "sys.stdout.write(m.get_content())\n",
+             d.path() + "/maildir"},
+            "");
+        EXPECT_EQ(check.output,
+                  "1|0|Me <me@client.test>|Tue, 29 Dec 2026 07:00:00 +0000|<1.2@client.test>\n"
+                  ".dot line\nFrom the start\nlast line\n")
+            << (starttls ? "starttls" : "plain");
     }
 }
 
