@@ -15,12 +15,15 @@
 
 namespace {
 
-bool tracing() { return ov_engine().debug_level != 0; }
+bool tracing() {
+    return ov_engine().debug_level != 0;
+}
 
 std::string base64(std::string_view in) {
     std::string out(4 * ((in.size() + 2) / 3) + 1, '\0');
     int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                            reinterpret_cast<const unsigned char*>(in.data()), static_cast<int>(in.size()));
+                            reinterpret_cast<const unsigned char*>(in.data()),
+                            static_cast<int>(in.size()));
     out.resize(static_cast<std::size_t>(n));
     return out;
 }
@@ -45,13 +48,14 @@ public:
 private:
     MailResult fail(const char* what) {
         std::string why = last_.lines.empty() ? net_error_text(conn_->error()) : reply_text();
-        return mail_failure(MailCode::refused, 0, MSG_WARNING, "SMTP: %s %s:\n%s", what, s_.host.c_str(),
-                            why.c_str());
+        return mail_failure(MailCode::refused, 0, MSG_WARNING, "SMTP: %s %s:\n%s", what,
+                            s_.host.c_str(), why.c_str());
     }
     MailResult net_fail(const char* what) {
-        std::string why = reader_.error().empty() ? net_error_text(conn_->error()) : reader_.error();
-        return mail_failure(MailCode::system, 0, MSG_WARNING, "SMTP: %s %s:\n%s", what, s_.host.c_str(),
-                            why.c_str());
+        std::string why =
+            reader_.error().empty() ? net_error_text(conn_->error()) : reader_.error();
+        return mail_failure(MailCode::system, 0, MSG_WARNING, "SMTP: %s %s:\n%s", what,
+                            s_.host.c_str(), why.c_str());
     }
     std::string reply_text() const {
         std::string t;
@@ -63,7 +67,8 @@ private:
     }
     // Sends one command line; `shown` is what the trace shows of it.
     bool send(const std::string& line, std::string_view shown = {}) {
-        if (tracing()) debug_print(" SMTP> %s\n", std::string(shown.empty() ? line : shown).c_str());
+        if (tracing())
+            debug_print(" SMTP> %s\n", std::string(shown.empty() ? line : shown).c_str());
         return conn_->write_all(line + "\r\n");
     }
     // Reads the next whole reply into last_; false when none came.
@@ -74,7 +79,8 @@ private:
             SmtpReadStatus st = reader_.next(r);
             if (st == SmtpReadStatus::reply) {
                 if (tracing())
-                    for (const std::string& l : r.lines) debug_print(" SMTP: %d %s\n", r.code, l.c_str());
+                    for (const std::string& l : r.lines)
+                        debug_print(" SMTP: %d %s\n", r.code, l.c_str());
                 last_ = std::move(r);
                 return true;
             }
@@ -125,7 +131,8 @@ MailResult Session::greet() {
         return {};
     }
     if (last_.code / 100 != 5) return fail("EHLO refused by");
-    if (!command("HELO " + helo_, 2)) return last_.lines.empty() ? net_fail("no answer to HELO from") : fail("HELO refused by");
+    if (!command("HELO " + helo_, 2))
+        return last_.lines.empty() ? net_fail("no answer to HELO from") : fail("HELO refused by");
     return {};
 }
 
@@ -154,8 +161,8 @@ std::string Session::send_body(std::string_view message) {
 
 MailResult Session::run(const SmtpEnvelope& env, std::string_view message) {
     if (!safe_address(env.sender))
-        return mail_failure(MailCode::refused, 0, MSG_WARNING, "SMTP: the sender address \"%s\" cannot be sent",
-                            env.sender.c_str());
+        return mail_failure(MailCode::refused, 0, MSG_WARNING,
+                            "SMTP: the sender address \"%s\" cannot be sent", env.sender.c_str());
     for (const std::string& r : env.recipients)
         if (!safe_address(r) || r.empty())
             return mail_failure(MailCode::refused, 0, MSG_WARNING,
@@ -165,16 +172,19 @@ MailResult Session::run(const SmtpEnvelope& env, std::string_view message) {
 
     conn_ = NetConn::open(s_.host, s_.port, s_.timeout_ms);
     if (!conn_->is_open())
-        return mail_failure(MailCode::system, 0, MSG_WARNING, "Error opening SMTP connection to %s\nCode = %s",
-                            s_.host.c_str(), net_error_text(conn_->error()).c_str());
+        return mail_failure(MailCode::system, 0, MSG_WARNING,
+                            "Error opening SMTP connection to %s\nCode = %s", s_.host.c_str(),
+                            net_error_text(conn_->error()).c_str());
     TlsOptions tls{s_.ca_file, s_.tls_verify};
     auto start_tls = [&]() -> MailResult {
         if (!s_.tls_verify)
-            error_message(MSG_WARNING, "SMTP: the certificate of %s is not checked (smtp_tls_insecure is set)",
+            error_message(MSG_WARNING,
+                          "SMTP: the certificate of %s is not checked (smtp_tls_insecure is set)",
                           s_.host.c_str());
         if (!conn_->start_tls(s_.host, tls))
-            return mail_failure(MailCode::refused, 0, MSG_WARNING, "SMTP: no secure connection to %s:\n%s",
-                                s_.host.c_str(), net_error_text(conn_->error()).c_str());
+            return mail_failure(MailCode::refused, 0, MSG_WARNING,
+                                "SMTP: no secure connection to %s:\n%s", s_.host.c_str(),
+                                net_error_text(conn_->error()).c_str());
         return {};
     };
     if (s_.implicit_tls || s_.port == 465) {
@@ -202,10 +212,12 @@ MailResult Session::run(const SmtpEnvelope& env, std::string_view message) {
         if (!has_ext("STARTTLS")) {
             quit();
             return mail_failure(MailCode::refused, 0, MSG_WARNING,
-                                "SMTP: %s offers no STARTTLS; the session would not be private", s_.host.c_str());
+                                "SMTP: %s offers no STARTTLS; the session would not be private",
+                                s_.host.c_str());
         }
         if (!command("STARTTLS", 2)) {
-            MailResult r = last_.lines.empty() ? net_fail("no answer to STARTTLS from") : fail("STARTTLS refused by");
+            MailResult r = last_.lines.empty() ? net_fail("no answer to STARTTLS from")
+                                               : fail("STARTTLS refused by");
             quit();
             return r;
         }
@@ -223,12 +235,13 @@ MailResult Session::run(const SmtpEnvelope& env, std::string_view message) {
         std::string mechs;
         if (!conn_->is_tls() || !has_ext("AUTH", &mechs)) {
             quit();
-            return mail_failure(MailCode::refused, 0, MSG_WARNING, "SMTP: %s offers no login inside TLS",
-                                s_.host.c_str());
+            return mail_failure(MailCode::refused, 0, MSG_WARNING,
+                                "SMTP: %s offers no login inside TLS", s_.host.c_str());
         }
         auto offers = [&](std::string_view m) {
             std::string up;
-            for (char c : mechs) up += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            for (char c : mechs)
+                up += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
             up = " " + up + " ";
             return up.find(" " + std::string(m) + " ") != std::string::npos;
         };
@@ -242,10 +255,12 @@ MailResult Session::run(const SmtpEnvelope& env, std::string_view message) {
         } else {
             quit();
             return mail_failure(MailCode::refused, 0, MSG_WARNING,
-                                "SMTP: %s offers neither PLAIN nor LOGIN for the login", s_.host.c_str());
+                                "SMTP: %s offers neither PLAIN nor LOGIN for the login",
+                                s_.host.c_str());
         }
         if (!ok) {
-            MailResult r = last_.lines.empty() ? net_fail("no answer to the login from") : fail("login refused by");
+            MailResult r = last_.lines.empty() ? net_fail("no answer to the login from")
+                                               : fail("login refused by");
             quit();
             return r;
         }
@@ -259,7 +274,8 @@ MailResult Session::run(const SmtpEnvelope& env, std::string_view message) {
         if (static_cast<unsigned char>(c) >= 0x80) eight_bit = true;
     if (eight_bit && has_ext("8BITMIME")) mail += " BODY=8BITMIME";
     if (!command(mail, 2)) {
-        MailResult r = last_.lines.empty() ? net_fail("no answer to MAIL FROM from") : fail("MAIL FROM refused by");
+        MailResult r = last_.lines.empty() ? net_fail("no answer to MAIL FROM from")
+                                           : fail("MAIL FROM refused by");
         quit();
         return r;
     }
@@ -268,14 +284,16 @@ MailResult Session::run(const SmtpEnvelope& env, std::string_view message) {
             MailResult r = last_.lines.empty()
                                ? net_fail("no answer to RCPT TO from")
                                : mail_failure(MailCode::refused, 0, MSG_WARNING,
-                                              "SMTP:\nError sending to address\n  %s\n%s\nThis message has not been sent",
+                                              "SMTP:\nError sending to address\n  %s\n%s\nThis "
+                                              "message has not been sent",
                                               rcpt.c_str(), reply_text().c_str());
             quit();
             return r;
         }
     }
     if (!command("DATA", 3)) {
-        MailResult r = last_.lines.empty() ? net_fail("no answer to DATA from") : fail("DATA refused by");
+        MailResult r =
+            last_.lines.empty() ? net_fail("no answer to DATA from") : fail("DATA refused by");
         quit();
         return r;
     }
@@ -304,7 +322,8 @@ MailValue<SmtpSettings> smtp_settings_from_vars() {
     if (v[0] == '[') {
         std::size_t close = v.find(']');
         s.host = v.substr(1, close == std::string::npos ? std::string::npos : close - 1);
-        if (close != std::string::npos && close + 1 < v.size() && v[close + 1] == ':') port = v.substr(close + 2);
+        if (close != std::string::npos && close + 1 < v.size() && v[close + 1] == ':')
+            port = v.substr(close + 2);
     } else {
         std::size_t colon = v.find(':');
         s.host = v.substr(0, colon);
@@ -320,7 +339,8 @@ MailValue<SmtpSettings> smtp_settings_from_vars() {
     return s;
 }
 
-MailResult smtp_submit(const SmtpSettings& settings, const SmtpEnvelope& envelope, std::string_view message) {
+MailResult smtp_submit(const SmtpSettings& settings, const SmtpEnvelope& envelope,
+                       std::string_view message) {
     Session session(settings);
     return session.run(envelope, message);
 }

@@ -25,12 +25,12 @@
 struct SmtpSettings {
     std::string host;
     int port = 25;
-    std::string ca_file;    // trusted certificates; empty: the system store
+    std::string ca_file;  // trusted certificates; empty: the system store
     bool tls_verify = true;
-    std::string user;       // empty: no login
+    std::string user;  // empty: no login
     std::string password;
-    std::string helo_name;  // empty: the qualified host name, else the address literal
-    int timeout_ms = 60000; // for every connect, read and write
+    std::string helo_name;      // empty: the qualified host name, else the address literal
+    int timeout_ms = 60000;     // for every connect, read and write
     bool implicit_tls = false;  // TLS from the first byte (port 465)
 };
 

@@ -2,7 +2,9 @@
 
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 }  // namespace
 
@@ -21,8 +23,10 @@ SmtpReadStatus SmtpReplyReader::next(SmtpReply& reply) {
     while (error_.empty()) {
         std::size_t nl = buf_.find('\n', pos_);
         if (nl == std::string::npos) {
-            if (buf_.size() - pos_ > smtp_reply_max_line) error_ = "a reply line is too long";
-            else return SmtpReadStatus::more;
+            if (buf_.size() - pos_ > smtp_reply_max_line)
+                error_ = "a reply line is too long";
+            else
+                return SmtpReadStatus::more;
             break;
         }
         std::string_view line(buf_.data() + pos_, nl - pos_);
@@ -33,7 +37,8 @@ SmtpReadStatus SmtpReplyReader::next(SmtpReply& reply) {
             break;
         }
         if (line.size() < 3 || !is_digit(line[0]) || !is_digit(line[1]) || !is_digit(line[2]) ||
-            line[0] < '2' || line[0] > '5' || (line.size() > 3 && line[3] != ' ' && line[3] != '-')) {
+            line[0] < '2' || line[0] > '5' ||
+            (line.size() > 3 && line[3] != ' ' && line[3] != '-')) {
             error_ = "the server sent a line that is no reply: \"" +
                      std::string(line.substr(0, 80)) + "\"";
             break;

@@ -24,7 +24,8 @@ int poll_sliced(int fd, short events, int timeout_ms) {
     using clock = std::chrono::steady_clock;
     auto deadline = clock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
+        auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
         if (left <= 0) return 0;
         pollfd p{fd, events, 0};
         int n = ::poll(&p, 1, static_cast<int>(left < slice_ms ? left : slice_ms));
@@ -47,7 +48,8 @@ std::string tls_error_queue() {
 
 bool is_ip_literal(const std::string& host) {
     unsigned char buf[sizeof(in6_addr)];
-    return inet_pton(AF_INET, host.c_str(), buf) == 1 || inet_pton(AF_INET6, host.c_str(), buf) == 1;
+    return inet_pton(AF_INET, host.c_str(), buf) == 1 ||
+           inet_pton(AF_INET6, host.c_str(), buf) == 1;
 }
 
 }  // namespace
@@ -81,7 +83,8 @@ std::unique_ptr<NetConn> NetConn::open(const std::string& host, int port, int ti
     }
     NetError last{NetErrorKind::system, ECONNREFUSED, {}};
     for (addrinfo* a = list; a; a = a->ai_next) {
-        int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
+        int fd =
+            ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
         if (fd < 0) {
             last = NetError{NetErrorKind::system, errno, {}};
             continue;
@@ -191,7 +194,8 @@ bool NetConn::write_all(std::string_view data) {
     while (is_open() && !data.empty()) {
         if (ssl_) {
             ERR_clear_error();
-            int n = SSL_write(ssl_, data.data(), static_cast<int>(data.size() > 65536 ? 65536 : data.size()));
+            int n = SSL_write(ssl_, data.data(),
+                              static_cast<int>(data.size() > 65536 ? 65536 : data.size()));
             if (n > 0) {
                 data.remove_prefix(static_cast<std::size_t>(n));
                 continue;
@@ -232,8 +236,9 @@ bool NetConn::start_tls(const std::string& host, const TlsOptions& opts) {
     }
     SSL_CTX_set_min_proto_version(ctx_, TLS1_2_VERSION);
     if (opts.verify) {
-        int ok = opts.ca_file.empty() ? SSL_CTX_set_default_verify_paths(ctx_)
-                                      : SSL_CTX_load_verify_locations(ctx_, opts.ca_file.c_str(), nullptr);
+        int ok = opts.ca_file.empty()
+                     ? SSL_CTX_set_default_verify_paths(ctx_)
+                     : SSL_CTX_load_verify_locations(ctx_, opts.ca_file.c_str(), nullptr);
         if (ok != 1) {
             fail(NetErrorKind::tls, 0, "cannot load the trusted certificates " + opts.ca_file);
             return false;

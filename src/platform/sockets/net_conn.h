@@ -32,7 +32,8 @@ public:
     // answers.  `timeout_ms` bounds each connect attempt and every later
     // wait.  On failure the connection holds the error of the last attempt
     // and is_open() is false.
-    [[nodiscard]] static std::unique_ptr<NetConn> open(const std::string& host, int port, int timeout_ms);
+    [[nodiscard]] static std::unique_ptr<NetConn> open(const std::string& host, int port,
+                                                       int timeout_ms);
 
     [[nodiscard]] bool is_open() const { return fd_ >= 0 && err_.kind == NetErrorKind::none; }
     [[nodiscard]] bool is_tls() const { return ssl_ != nullptr; }

@@ -63,16 +63,26 @@ std::string net_errno_text(int err) {
 std::string net_error_text(const NetError& e) {
     std::string text;
     switch (e.kind) {
-    case NetErrorKind::none: text = "no error"; break;
-    case NetErrorKind::system: text = net_errno_text(e.code); break;
-    case NetErrorKind::lookup:
-        text = "Unknown error";
-        for (const LookupRow& r : lookup_rows)
-            if (r.code == e.code) text = r.text;
-        break;
-    case NetErrorKind::timeout: text = "connection timed out"; break;
-    case NetErrorKind::closed: text = "connection closed by the server"; break;
-    case NetErrorKind::tls: text = "TLS failure"; break;
+        case NetErrorKind::none:
+            text = "no error";
+            break;
+        case NetErrorKind::system:
+            text = net_errno_text(e.code);
+            break;
+        case NetErrorKind::lookup:
+            text = "Unknown error";
+            for (const LookupRow& r : lookup_rows)
+                if (r.code == e.code) text = r.text;
+            break;
+        case NetErrorKind::timeout:
+            text = "connection timed out";
+            break;
+        case NetErrorKind::closed:
+            text = "connection closed by the server";
+            break;
+        case NetErrorKind::tls:
+            text = "TLS failure";
+            break;
     }
     if (!e.detail.empty()) text += ": " + e.detail;
     return text;

@@ -1,13 +1,12 @@
 #include "msgs/send/smtp_client.h"
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <netinet/in.h>
-#include <sys/socket.h>
 
 #include <chrono>
 #include <string>
@@ -39,8 +38,10 @@ public:
         }
         for (int i = 0; i < 200 && port_ == 0; ++i) {
             std::string p = ScratchDir::read(dir + "/port");
-            if (!p.empty()) port_ = std::stoi(p);
-            else std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            if (!p.empty())
+                port_ = std::stoi(p);
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(25));
         }
     }
     ~Peer() {
@@ -91,16 +92,19 @@ TEST(SmtpSubmit, SendsEnvelopeAndMessageAsTheProtocolWants) {
     ASSERT_NE(peer.port(), 0);
     // Line ends of every kind, lines a lone "." would end, a "From " line
     // (sent as it is) and no line end at the end.
-    std::string message = "From: me@client.test\nSubject: t\r\n\n.\n..x\n.x\nFrom here\rlone cr\nbyte \xe9\nlast";
+    std::string message =
+        "From: me@client.test\nSubject: t\r\n\n.\n..x\n.x\nFrom here\rlone cr\nbyte \xe9\nlast";
     MailResult r = smtp_submit(settings_for(peer), envelope, message);
     ASSERT_TRUE(r.ok()) << r.text();
     peer.join();
-    EXPECT_EQ(peer.log("message"),
-              "From: me@client.test\r\nSubject: t\r\n\r\n..\r\n...x\r\n..x\r\nFrom here\r\nlone cr\r\n"
-              "byte \xe9\r\nlast\r\n");
+    EXPECT_EQ(
+        peer.log("message"),
+        "From: me@client.test\r\nSubject: t\r\n\r\n..\r\n...x\r\n..x\r\nFrom here\r\nlone cr\r\n"
+        "byte \xe9\r\nlast\r\n");
     std::string plain = peer.log("plain.log");
     EXPECT_EQ(plain.rfind("EHLO client.test\r\nMAIL FROM:<me@client.test> SIZE=" +
-                              std::to_string(message.size()) + " BODY=8BITMIME\r\n"
+                              std::to_string(message.size()) +
+                              " BODY=8BITMIME\r\n"
                               "RCPT TO:<you@peer.test>\r\nRCPT TO:<other@peer.test>\r\nDATA\r\n",
                           0),
               0u)
@@ -137,7 +141,9 @@ TEST(SmtpSubmit, EveryFailureIsReportedWithTheServersText) {
         {"mail_refused", {"--mail", "550 5.7.1 not you"}, "550 5.7.1 not you"},
         {"second_rcpt_deferred", {"--rcpt", "2=451 4.3.0 try later"}, "other@peer.test"},
         {"data_refused", {"--data", "554 no data today"}, "554 no data today"},
-        {"refused_after_the_end", {"--end", "554 5.6.0 content rejected"}, "554 5.6.0 content rejected"},
+        {"refused_after_the_end",
+         {"--end", "554 5.6.0 content rejected"},
+         "554 5.6.0 content rejected"},
         {"silent_at_connect", {"--silent-after", "CONNECT"}, "connection timed out"},
         {"silent_after_data", {"--silent-after", "DATA"}, "connection timed out"},
         {"dropped_in_body", {"--drop-in-body"}, "the message was not taken"},
@@ -179,12 +185,9 @@ TEST(SmtpSettingsFromVars, ReadsHostPortAndTlsChoices) {
         bool implicit;
     };
     const Case cases[] = {
-        {"mail.test", "mail.test", 25, false},
-        {"mail.test:587", "mail.test", 587, false},
-        {"mail.test:465", "mail.test", 465, true},
-        {"mail.test:0", "mail.test", 25, false},
-        {"mail.test:", "mail.test", 25, false},
-        {"mail.test:25x", "mail.test", 25, false},
+        {"mail.test", "mail.test", 25, false},     {"mail.test:587", "mail.test", 587, false},
+        {"mail.test:465", "mail.test", 465, true}, {"mail.test:0", "mail.test", 25, false},
+        {"mail.test:", "mail.test", 25, false},    {"mail.test:25x", "mail.test", 25, false},
         {"[::1]:2525", "::1", 2525, false},
     };
     for (const Case& c : cases) {
@@ -218,12 +221,13 @@ protected:
             argv.insert(argv.begin(), openssl);
             return run_tool(argv, "").status == 0;
         };
-        made_ = run({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", d + "/ca.key", "-out",
-                     d + "/ca.pem", "-days", "2", "-subj", "/CN=Orvex Test CA"}) &&
-                run({"req", "-newkey", "rsa:2048", "-nodes", "-keyout", d + "/srv.key", "-out", d + "/srv.csr",
-                     "-subj", "/CN=localhost"}) &&
-                run({"x509", "-req", "-in", d + "/srv.csr", "-CA", d + "/ca.pem", "-CAkey", d + "/ca.key",
-                     "-set_serial", "7", "-out", d + "/srv.pem", "-days", "2", "-extfile", d + "/ext"});
+        made_ = run({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", d + "/ca.key",
+                     "-out", d + "/ca.pem", "-days", "2", "-subj", "/CN=Orvex Test CA"}) &&
+                run({"req", "-newkey", "rsa:2048", "-nodes", "-keyout", d + "/srv.key", "-out",
+                     d + "/srv.csr", "-subj", "/CN=localhost"}) &&
+                run({"x509", "-req", "-in", d + "/srv.csr", "-CA", d + "/ca.pem", "-CAkey",
+                     d + "/ca.key", "-set_serial", "7", "-out", d + "/srv.pem", "-days", "2",
+                     "-extfile", d + "/ext"});
     }
     static void TearDownTestSuite() {
         delete dir_;
@@ -233,7 +237,8 @@ protected:
         if (!made_) GTEST_SKIP() << "openssl could not make the certificates";
     }
     static std::vector<std::string> tls_args(std::vector<std::string> more) {
-        more.insert(more.end(), {"--cert", dir_->path() + "/srv.pem", "--key", dir_->path() + "/srv.key"});
+        more.insert(more.end(),
+                    {"--cert", dir_->path() + "/srv.pem", "--key", dir_->path() + "/srv.key"});
         return more;
     }
     static SmtpSettings tls_settings(const Peer& p) {
@@ -274,7 +279,8 @@ TEST_F(SmtpTls, LoginGoesOnlyInsideTls) {
         std::string inside = peer.log("tls.log");
         EXPECT_EQ(plain.find("AUTH"), std::string::npos) << c.name;
         EXPECT_EQ(plain.find("secret body"), std::string::npos) << c.name;
-        for (const char* p : password_forms) EXPECT_EQ(plain.find(p), std::string::npos) << c.name << " " << p;
+        for (const char* p : password_forms)
+            EXPECT_EQ(plain.find(p), std::string::npos) << c.name << " " << p;
         EXPECT_NE(inside.find("AUTH"), std::string::npos) << c.name;
         EXPECT_NE(inside.find("secret body"), std::string::npos) << c.name;
     }
@@ -294,8 +300,8 @@ public:
             ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
         ::close(fd);
         port_ = ntohs(a.sin_port);
-        std::vector<std::string> argv = {"/usr/bin/python3", "-m", "aiosmtpd", "-n",
-                                         "-l", "127.0.0.1:" + std::to_string(port_)};
+        std::vector<std::string> argv = {
+            "/usr/bin/python3", "-m", "aiosmtpd", "-n", "-l", "127.0.0.1:" + std::to_string(port_)};
         argv.insert(argv.end(), more.begin(), more.end());
         argv.insert(argv.end(), {"-c", "aiosmtpd.handlers.Mailbox", dir + "/maildir"});
         pid_ = ::fork();
@@ -422,12 +428,14 @@ TEST_F(SmtpTls, UntrustedCertificateFailsUnlessTheCheckIsOff) {
         MailResult r = smtp_submit(s, envelope, "x\n");
         EXPECT_EQ(r.ok(), c.ok) << c.name << ": " << r.text();
         if (!c.ok) {
-            EXPECT_NE(r.text().find("certificate"), std::string::npos) << c.name << ": " << r.text();
+            EXPECT_NE(r.text().find("certificate"), std::string::npos)
+                << c.name << ": " << r.text();
             peer.join();
             for (const char* p : password_forms)
                 EXPECT_EQ(peer.log("tls.log").find(p), std::string::npos) << c.name;
         }
-        for (const char* p : password_forms) EXPECT_EQ(r.text().find(p), std::string::npos) << c.name;
+        for (const char* p : password_forms)
+            EXPECT_EQ(r.text().find(p), std::string::npos) << c.name;
     }
 }
 

@@ -40,8 +40,10 @@ TEST(SmtpReplyReader, ClassifiesEveryLine) {
     const ReplyCase cases[] = {
         {"single", "250 ok\r\n", {"250|ok"}, false},
         {"greeting_of_two_lines", "220-first\r\n220 second\r\n", {"220|first|second"}, false},
-        {"continuation_is_not_the_next_reply", "250-peer\r\n250 SIZE\r\n250 ok\r\n",
-         {"250|peer|SIZE", "250|ok"}, false},
+        {"continuation_is_not_the_next_reply",
+         "250-peer\r\n250 SIZE\r\n250 ok\r\n",
+         {"250|peer|SIZE", "250|ok"},
+         false},
         {"bare_code", "354\r\n", {"354|"}, false},
         {"lf_only", "221 bye\n", {"221|bye"}, false},
         {"incomplete_waits", "250-a\r\n250 b", {}, false},

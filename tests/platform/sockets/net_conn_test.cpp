@@ -64,11 +64,14 @@ TEST(NetConn, UnknownHostIsALookupFailure) {
     auto c = NetConn::open("no-such-host.invalid", 25, 2000);
     EXPECT_FALSE(c->is_open());
     EXPECT_EQ(c->error().kind, NetErrorKind::lookup);
-    EXPECT_EQ(net_error_text(c->error()).rfind("host not found", 0), 0u) << net_error_text(c->error());
+    EXPECT_EQ(net_error_text(c->error()).rfind("host not found", 0), 0u)
+        << net_error_text(c->error());
 }
 
 int hook_calls = 0;
-void count_hook() { ++hook_calls; }
+void count_hook() {
+    ++hook_calls;
+}
 
 TEST(NetConn, SilentServerTimesOutAndRunsTheBlockingHook) {
     SilentListener l;
