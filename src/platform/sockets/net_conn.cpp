@@ -8,6 +8,8 @@
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -45,6 +47,44 @@ std::string tls_error_queue() {
     }
     return text;
 }
+
+// OpenSSL writes to the socket with write(), which raises SIGPIPE when the
+// peer has gone.  While a TLS call runs the signal is blocked, and one it
+// raised is taken off the pending set, so a lost connection is an error
+// result and never the end of the program.
+class PipeSignalGuard {
+public:
+    PipeSignalGuard() {
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        sigset_t pending;
+        sigpending(&pending);
+        was_pending_ = sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &pipe, &old_);
+    }
+    ~PipeSignalGuard() {
+        int saved = errno;
+        sigset_t pending;
+        sigpending(&pending);
+        if (!was_pending_ && sigismember(&pending, SIGPIPE) == 1) {
+            sigset_t pipe;
+            sigemptyset(&pipe);
+            sigaddset(&pipe, SIGPIPE);
+            timespec zero{0, 0};
+            while (sigtimedwait(&pipe, nullptr, &zero) < 0 && errno == EINTR) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+        errno = saved;
+    }
+    PipeSignalGuard(const PipeSignalGuard&) = delete;
+    PipeSignalGuard& operator=(const PipeSignalGuard&) = delete;
+
+private:
+    sigset_t old_;
+    bool was_pending_ = false;
+};
 
 bool is_ip_literal(const std::string& host) {
     unsigned char buf[sizeof(in6_addr)];
@@ -153,6 +193,7 @@ std::string NetConn::read_some(std::size_t max) {
     for (;;) {
         if (ssl_) {
             ERR_clear_error();
+            PipeSignalGuard guard;
             int n = SSL_read(ssl_, buf.data(), static_cast<int>(max));
             if (n > 0) {
                 buf.resize(static_cast<std::size_t>(n));
@@ -194,6 +235,7 @@ bool NetConn::write_all(std::string_view data) {
     while (is_open() && !data.empty()) {
         if (ssl_) {
             ERR_clear_error();
+            PipeSignalGuard guard;
             int n = SSL_write(ssl_, data.data(),
                               static_cast<int>(data.size() > 65536 ? 65536 : data.size()));
             if (n > 0) {
@@ -264,6 +306,7 @@ bool NetConn::start_tls(const std::string& host, const TlsOptions& opts) {
     }
     for (;;) {
         ERR_clear_error();
+        PipeSignalGuard guard;
         int r = SSL_connect(ssl_);
         if (r == 1) return true;
         int e = SSL_get_error(ssl_, r);

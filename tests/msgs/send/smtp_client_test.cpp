@@ -393,6 +393,18 @@ TEST_F(SmtpTls, DebugTraceShowsTheExchangeButNoPassword) {
     for (const char* p : password_forms) EXPECT_EQ(t.find(p), std::string::npos) << p;
 }
 
+TEST_F(SmtpTls, ConnectionLostInsideTlsIsAFailedDelivery) {
+    // Writing into a TLS session whose peer has gone must fail the send,
+    // not end the program by a signal.
+    ScratchDir d;
+    Peer peer(d.path(), tls_args({"--starttls", "--drop-in-body"}));
+    SmtpSettings s = tls_settings(peer);
+    s.user.clear();
+    MailResult r = smtp_submit(s, envelope, "Subject: t\n\n" + std::string(4000000, 'x') + "\n");
+    EXPECT_FALSE(r.ok());
+    EXPECT_NE(r.text().find("the message was not taken"), std::string::npos) << r.text();
+}
+
 TEST_F(SmtpTls, NoPasswordWhereTlsIsNotOffered) {
     ScratchDir d;
     Peer peer(d.path(), tls_args({"--auth", "PLAIN LOGIN"}));
