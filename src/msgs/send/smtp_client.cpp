@@ -268,7 +268,9 @@ MailResult Session::run(const SmtpEnvelope& env, std::string_view message) {
 
     std::string mail = "MAIL FROM:<" + env.sender + ">";
     std::string size_arg;
-    if (has_ext("SIZE", &size_arg)) mail += " SIZE=" + std::to_string(message.size());
+    // SIZE counts the message as it goes on the wire, without the final ".".
+    std::string wire = send_body(message);
+    if (has_ext("SIZE", &size_arg)) mail += " SIZE=" + std::to_string(wire.size() - 3);
     bool eight_bit = false;
     for (char c : message)
         if (static_cast<unsigned char>(c) >= 0x80) eight_bit = true;
@@ -298,8 +300,7 @@ MailResult Session::run(const SmtpEnvelope& env, std::string_view message) {
         return r;
     }
     if (tracing()) debug_print(" SMTP> (%zu bytes of message)\n", message.size());
-    if (!conn_->write_all(send_body(message)) || !read_reply())
-        return net_fail("the message was not taken by");
+    if (!conn_->write_all(wire) || !read_reply()) return net_fail("the message was not taken by");
     if (last_.code / 100 != 2) {
         MailResult r = fail("the message was refused by");
         quit();

@@ -97,13 +97,13 @@ TEST(SmtpSubmit, SendsEnvelopeAndMessageAsTheProtocolWants) {
     MailResult r = smtp_submit(settings_for(peer), envelope, message);
     ASSERT_TRUE(r.ok()) << r.text();
     peer.join();
-    EXPECT_EQ(
-        peer.log("message"),
+    const std::string wire =
         "From: me@client.test\r\nSubject: t\r\n\r\n..\r\n...x\r\n..x\r\nFrom here\r\nlone cr\r\n"
-        "byte \xe9\r\nlast\r\n");
+        "byte \xe9\r\nlast\r\n";
+    EXPECT_EQ(peer.log("message"), wire);
     std::string plain = peer.log("plain.log");
     EXPECT_EQ(plain.rfind("EHLO client.test\r\nMAIL FROM:<me@client.test> SIZE=" +
-                              std::to_string(message.size()) +
+                              std::to_string(wire.size()) +
                               " BODY=8BITMIME\r\n"
                               "RCPT TO:<you@peer.test>\r\nRCPT TO:<other@peer.test>\r\nDATA\r\n",
                           0),
