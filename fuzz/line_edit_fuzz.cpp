@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     wrap_value = settings & 2 ? std::to_string(static_cast<unsigned char>(in[1])) : "";
     in.remove_prefix(2);
     uint32_t& flags = ov_engine().engine_flags;
-    if (settings & 1) flags |= EF_EXT_EDITOR;
+    if (settings & 1) flags |= EF_COMPOSE_MODE;
     if (settings & 4) flags |= EF_TERM_MODES;
 
     KeyBindingList& list = settings & 1 ? key_bindings().compose_map : key_bindings().command_map;
