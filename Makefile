@@ -25,9 +25,11 @@ run: build
 
 # The optimised build is compiled too (not run): its inlining finds
 # warnings, uninitialised values among them, that the Debug build cannot.
+# The lint runs after the Debug build, so a new finding fails the tests.
 test: bootstrap
 	@cmake -S . -B build $(GEN) -DCMAKE_BUILD_TYPE=Debug >/dev/null
 	@cmake --build build -j $(JOBS)
+	@$(MAKE) --no-print-directory lint
 	@cmake -S . -B build-release $(GEN) -DCMAKE_BUILD_TYPE=Release -DOV_BENCH=ON >/dev/null
 	@cmake --build build-release -j $(JOBS)
 	@cd build && ctest --output-on-failure -j $(JOBS)
@@ -51,9 +53,11 @@ fuzz:
 	@for f in build-fuzz/fuzz/*_fuzz; do echo "== $$f"; $$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=0 || exit 1; done
 
 # clang-tidy over every source of the project, with the checks of .clang-tidy.
+# The generated headers are made first: the sources include them.
 lint:
 	@scripts/bootstrap lint
 	@cmake -S . -B build $(GEN) -DCMAKE_BUILD_TYPE=Debug >/dev/null
+	@cmake --build build -j $(JOBS) --target ov_catalog_formats
 	@JOBS=$(JOBS) scripts/lint build
 
 clean:

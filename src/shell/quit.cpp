@@ -129,7 +129,10 @@ int ov_debug(int argc, strvec& argv, msg_group*) {
     EngineState& st = ov_engine();
     if (argc > 1 && argv.size() > 1) {
         if (argv[1] == "-?") return print_help(0, "debug", command_help_file());
-        st.debug_level = static_cast<int8_t>(std::strtol(argv[1].c_str(), nullptr, 10));
+        // Kept to the 8-bit range by clamping: wrapping would turn a large
+        // level into a negative one or into 0, which is debugging off.
+        const long level = std::strtol(argv[1].c_str(), nullptr, 10);
+        st.debug_level = static_cast<int>(std::clamp<long>(level, INT8_MIN, INT8_MAX));
     } else {
         st.debug_level = st.debug_level != 0 ? 0 : 1;
     }

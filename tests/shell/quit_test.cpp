@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -11,6 +12,7 @@
 #include "shell/engine_state.h"
 #include "shell/exit.h"
 #include "shell/msgout.h"
+#include "shell/strvec.h"
 #include "shell/var_assign.h"
 #include "shell/var_cmds.h"
 #include "support/gui_fake.h"
@@ -136,6 +138,41 @@ TEST(QuitCommand, TheLoopEndsWithTheStatusBeforeQuit) {
     EXPECT_EQ(status, 1);  // nosuch failed
     EXPECT_EQ(gui.rec().exits, std::vector<int>{1});
     EXPECT_EQ(msgout_var("b"), nullptr);  // nothing after quit ran
+}
+
+// A level given is kept to the 8-bit range by clamping, never by wrapping:
+// a wrapped 256 would be 0, debugging off, and a wrapped 200 negative.
+TEST(Debug, SetsTogglesAndClampsTheLevel) {
+    struct Case {
+        strvec argv;
+        int before;
+        int after;
+    };
+    const Case cases[] = {
+        {{"debug"}, 0, 1},
+        {{"debug"}, 5, 0},
+        {{"debug", "3"}, 0, 3},
+        {{"debug", "-2"}, 0, -2},
+        {{"debug", "127"}, 0, 127},
+        {{"debug", "200"}, 0, 127},
+        {{"debug", "256"}, 0, 127},
+        {{"debug", "300"}, 0, 127},
+        {{"debug", "-129"}, 0, -128},
+        {{"debug", "99999999999999999999"}, 0, 127},
+    };
+    for (const Case& c : cases) {
+        strvec argv = c.argv;
+        ov_engine().debug_level = c.before;
+        testing::internal::CaptureStdout();
+        const int status = ov_debug(static_cast<int>(argv.size()), argv, nullptr);
+        std::fflush(stdout);
+        const std::string shown = testing::internal::GetCapturedStdout();
+        const std::string words = vec_join(c.argv, " ");
+        EXPECT_EQ(status, 0) << words;
+        EXPECT_EQ(ov_engine().debug_level, c.after) << words;
+        EXPECT_EQ(shown, "The debug level is " + std::to_string(c.after) + ".\n") << words;
+    }
+    ov_engine().debug_level = 0;
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ msg_folder* open_folder_path(const std::string& path, bool readonly, msg_group* 
     if (kind != FK_EMPTY && kind != FK_EMPTY_DIRECTORY) {
         MailResult loaded = load_folder(*f, path, LOAD_FOLDER, 0, nullptr);
         const MailCode code = loaded.code();
-        (void)mail_report(std::move(loaded));
+        (void)mail_report(loaded);
         if (code != MailCode::ok && code != MailCode::partial) {
             drop_slot(*f, was_current);
             return nullptr;

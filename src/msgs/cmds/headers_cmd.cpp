@@ -256,9 +256,8 @@ int ov_headers(int argc, strvec& argv, msg_group* group) {
     } else {
         const int current = std::max(f.mf_group.mg_current, 0);
         const int last_line = st.lines.empty() ? -1 : st.lines.back();
-        if (st.lines.empty() || current < line1 || current > last_line) {
-            start = current;
-        } else if (screen != st.last_screen && std::abs(st.next_start - current) > screen) {
+        if (st.lines.empty() || current < line1 || current > last_line ||
+            (screen != st.last_screen && std::abs(st.next_start - current) > screen)) {
             start = current;
         } else if (argc > 1 && st.next_start >= 0 && st.next_start < cnt) {
             start = st.next_start;

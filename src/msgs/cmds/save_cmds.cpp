@@ -7,6 +7,7 @@
 #include <memory>
 #include <set>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "general/catalog.h"
@@ -312,7 +313,7 @@ SaveResult copy_messages(msg_group& group, const std::string& path, uint32_t tar
             print(CATMSG(26660), static_cast<long long>(lines));
         }
         if (each_file(o.per)) {
-            const bool ok = mail_report(append_close(std::move(out), lines >= 0)) == 0;
+            const bool ok = mail_report(append_close(std::exchange(out, nullptr), lines >= 0)) == 0;
             if (run.report && ok) {
                 st.engine_flags |= EF_PRINTED;
                 print(CATMSG(26661), abbrev_path(file).c_str());

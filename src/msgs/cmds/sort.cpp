@@ -214,7 +214,7 @@ private:
         prefetch_headers(run, names);
     }
 
-    msg_rec& rec(int i) { return current_folder().mf_msgs[static_cast<size_t>(first_ + i)]; }
+    msg_rec& rec(int i) { return current_folder().mf_msgs[static_cast<size_t>(first_) + static_cast<size_t>(i)]; }
 
     // The strings of one key, and the place of each among the distinct
     // strings in order: equal strings have equal ranks, and ranks order as
@@ -355,7 +355,7 @@ void apply_order(msg_folder& f, int first, const std::vector<int>& order) {
     std::vector<bool> hidden;
     hidden.reserve(order.size());
     for (int pos : order) {
-        moved.push_back(std::move(f.mf_msgs[static_cast<size_t>(first + pos)]));
+        moved.push_back(std::move(f.mf_msgs[static_cast<size_t>(first) + static_cast<size_t>(pos)]));
         hidden.push_back(msg_group_test(f.mf_hidden, first + pos));
     }
     for (size_t i = 0; i < order.size(); ++i) {

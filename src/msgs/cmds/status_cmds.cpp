@@ -47,7 +47,7 @@ int help(const std::string& topic) {
 std::span<const Word> words_after(const strvec& argv, int argc, int skip) {
     std::span<const Word> all(argv);
     const auto n = static_cast<size_t>(argc);
-    const auto from = static_cast<size_t>(1 + skip);
+    const auto from = 1 + static_cast<size_t>(skip);
     return from >= n ? all.subspan(0, 0) : all.subspan(from, n - from);
 }
 
@@ -87,7 +87,7 @@ int ov_delete(int argc, strvec& argv, msg_group* group) {
     if (used < 0) return -1;
     if (1 + used < argc) {
         error_message(MSG_WARNING, "%s: unrecognized argument: %s", cmd.c_str(),
-                      argv[static_cast<size_t>(1 + used)].c_str());
+                      argv[1 + static_cast<size_t>(used)].c_str());
         return -1;
     }
 
@@ -137,7 +137,7 @@ int ov_undelete(int argc, strvec& argv, msg_group* group) {
     if (used < 0) return -1;
     if (1 + used < argc) {
         error_message(MSG_WARNING, CATMSG(26688), cmd.c_str(),
-                      argv[static_cast<size_t>(1 + used)].c_str());
+                      argv[1 + static_cast<size_t>(used)].c_str());
         return -1;
     }
     for_each_member(*group, [&](int i) {
@@ -193,7 +193,7 @@ int ov_mark(int argc, strvec& argv, msg_group* group) {
     if (used < 0) return -1;
     if (1 + skip + used < argc) {
         error_message(MSG_WARNING, CATMSG(26721),
-                      argv[static_cast<size_t>(1 + skip + used)].c_str());
+                      argv[1 + static_cast<size_t>(skip) + static_cast<size_t>(used)].c_str());
         return -1;
     }
     msg_folder& folder = current_folder();

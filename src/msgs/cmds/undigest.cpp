@@ -393,8 +393,8 @@ int ov_undigest(int argc, strvec& argv, msg_group* group) {
     if (merge) {
         MailResult merged = merge_folder_file(path, false);
         ::unlink(path.c_str());
-        if (!merged.ok()) return mail_report(std::move(merged));
-        (void)mail_report(std::move(merged));
+        if (!merged.ok()) return mail_report(merged);
+        (void)mail_report(merged);
         print(CATMSG(23947), total);
     } else {
         print(CATMSG(23948), total, path.c_str());

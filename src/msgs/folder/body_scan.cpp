@@ -282,7 +282,7 @@ void Scanner::settle_file(attach_rec& part) {
     if (!changed) return;
     print(CATMSG(24332), number_, part.content_name.c_str(), safe.c_str());
     part.name_as_sent = part.content_name;
-    part.content_name = std::move(safe);
+    part.content_name = safe;
 }
 
 void Scanner::classify() {

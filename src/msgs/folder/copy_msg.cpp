@@ -365,7 +365,7 @@ namespace {
 // errno of a failed read, EIO when the file ended first.
 template <typename Each>
 int read_lines(int fd, int64_t offset, int64_t size, Each&& each) {
-    constexpr size_t chunk = 64 * 1024;
+    constexpr size_t chunk = size_t{64} * 1024;
     std::vector<char> buf(chunk);
     std::string carry;
     int64_t done = 0;

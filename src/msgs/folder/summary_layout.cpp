@@ -1,5 +1,6 @@
 #include "msgs/folder/summary_layout.h"
 
+#include <cmath>
 #include <cstdint>
 #include <new>
 #include <optional>
@@ -151,9 +152,8 @@ std::string extsumm_format_text(ExtsummList& list, long width) {
     for (size_t i = 0; i < n; ++i) {
         ExtsummColumn& col = list.columns[i];
         if (col.kind != EXTSUMM_MESSAGE) continue;
-        long c = static_cast<long>(static_cast<double>(col.width) * static_cast<double>(room) /
-                                       static_cast<double>(list.total) +
-                                   0.5);
+        long c = std::lround(static_cast<double>(col.width) * static_cast<double>(room) /
+                             static_cast<double>(list.total));
         if (c > INT16_MAX) c = INT16_MAX;
         col.characters = static_cast<int16_t>(c);
         const bool last = i + 1 == n;

@@ -185,7 +185,7 @@ std::optional<std::string_view> parse_encoding_item(std::string_view text, attac
             if (!description.empty()) description += ' ';
             description += words[w];
         }
-        rec->description = std::move(description);
+        rec->description = description;
     }
 
     if (comma == std::string_view::npos) return text.substr(text.size());

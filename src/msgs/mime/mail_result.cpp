@@ -90,7 +90,7 @@ MailResult mail_failure(MailCode code, int err, int level, const char* format, .
     return r;
 }
 
-int mail_report(MailResult r) {
+int mail_report(const MailResult& r) {
     for (const MailReport& report : r.reports()) show(report);
     return r.ok() ? 0 : -1;
 }

@@ -114,7 +114,7 @@ MailResult mail_failure(MailCode code, int err, int level, const char* format, .
 // Shows every text of `r` in order (reports through error_message, notes
 // through print) and returns the status of a command: 0 when `r` is a
 // success, -1 when it is a failure.
-int mail_report(MailResult r);
+int mail_report(const MailResult& r);
 
 // Shows the texts `r` carries now and drops them; its code and errno stay.
 // For the question that must follow a failure before the operation can go
