@@ -118,7 +118,7 @@ enum class Done { written, skipped, failed };
 
 // Copies the part's bytes as the folder holds them into the sink.
 int64_t copy_part(const Job& job, coder_sink& sink) {
-    constexpr size_t block = 64 * 1024;
+    constexpr size_t block = size_t{64} * 1024;
     std::string buf(block, '\0');
     const attach_rec& p = *job.part;
     int64_t done = 0;

@@ -533,7 +533,7 @@ MailValue<int64_t> copy_msg(int n, FILE* fp, uint32_t flags, std::string_view ra
                 CopyLine out = copy_filter(line, opts);
                 batch.append(out.text);
                 if (out.stop) return false;
-                return batch.size() < 64 * 1024 || flush();
+                return batch.size() < size_t{64} * 1024 || flush();
             };
             const uint32_t header_flags = opts.flags;
             // An embedded message's headers are shown as a message's with

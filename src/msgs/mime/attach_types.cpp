@@ -472,6 +472,7 @@ std::string attach_pairs_listing(bool wintypes, bool names_only) {
     const auto& list = wintypes ? c.wintypes : c.aliases;
     if (names_only) {
         std::vector<std::string> names;
+        names.reserve(list.size());
         for (const auto& p : list) names.push_back(p.first);
         return in_columns(names);
     }

@@ -27,12 +27,15 @@ bool is_utf8_name(std::string_view name) {
     return ci_equal(name, "utf-8") || ci_equal(name, "utf8");
 }
 
+// A descriptor for the conversion, or null when iconv has none for it
+// (iconv_open's failure value is turned into null here, once).
 iconv_t open_iconv(const std::string& to, const std::string& from) {
-    return iconv_open(to.c_str(), from.c_str());
+    iconv_t cd = iconv_open(to.c_str(), from.c_str());
+    return reinterpret_cast<std::intptr_t>(cd) == -1 ? nullptr : cd;
 }
 
 bool valid(iconv_t cd) {
-    return reinterpret_cast<std::intptr_t>(cd) != -1;
+    return cd != nullptr;
 }
 
 // The length of the valid UTF-8 character at the start of `s` (1 to 4), 0
@@ -69,8 +72,8 @@ int utf8_char(std::string_view s) {
 struct body_charset_converter::Impl {
     enum class Mode { utf8, iconv, unknown };
     Mode mode = Mode::unknown;
-    iconv_t to_utf8 = reinterpret_cast<iconv_t>(-1);
-    iconv_t to_display = reinterpret_cast<iconv_t>(-1);  // none: the display is UTF-8
+    iconv_t to_utf8 = nullptr;
+    iconv_t to_display = nullptr;  // none: the display is UTF-8
     std::string pending;
     std::string utf8;          // stage one's output while a second stage follows
     std::string chunk;         // iconv's output buffer

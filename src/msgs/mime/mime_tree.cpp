@@ -33,7 +33,7 @@ public:
     bool failed() const { return failed_; }
 
 private:
-    static constexpr size_t capacity = 256 * 1024;
+    static constexpr size_t capacity = size_t{256} * 1024;
     bool fill();
 
     const byte_reader& read_;
@@ -82,8 +82,9 @@ bool LineReader::next(Line& line) {
     for (;;) {
         const char* from = buf_.data() + at_;
         const size_t avail = buf_.size() - at_;
-        if (const void* nl = avail ? std::memchr(from, '\n', avail) : nullptr) {
-            const size_t n = static_cast<size_t>(static_cast<const char*>(nl) - from) + 1;
+        if (const size_t nl = std::string_view(from, avail).find('\n');
+            nl != std::string_view::npos) {
+            const size_t n = nl + 1;
             line = {pos_, static_cast<int64_t>(n), std::string_view(from, n),
                     n >= 2 && from[n - 2] == '\r' ? 2 : 1};
             at_ += n;
@@ -172,7 +173,7 @@ struct NodeHeaders {
     static constexpr std::array<std::string_view, count> names = {
         "content-type", "content-transfer-encoding", "content-disposition", "content-description",
         "content-id"};
-    static constexpr size_t value_limit = 64 * 1024;
+    static constexpr size_t value_limit = size_t{64} * 1024;
 
     std::array<std::optional<std::string>, count> values;
     int joining = -1;  // the field continuation lines go to; -1 none
@@ -393,7 +394,7 @@ mime_tree TreeReader::run() {
 template <typename Decoder>
 int64_t decode_range(const byte_reader& read, const attach_rec& part, Decoder&& decode,
                      const std::function<bool(std::string_view)>& sink) {
-    constexpr size_t block = 64 * 1024;
+    constexpr size_t block = size_t{64} * 1024;
     std::string in(block, '\0');
     std::string out;
     int64_t done = 0;

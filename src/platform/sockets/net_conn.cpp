@@ -139,10 +139,7 @@ std::unique_ptr<NetConn> NetConn::open(const std::string& host, int port, int ti
             }
             int soerr = 0;
             socklen_t len = sizeof soerr;
-            if (w < 0)
-                soerr = errno;
-            else if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soerr, &len) < 0)
-                soerr = errno;
+            if (w < 0 || ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soerr, &len) < 0) soerr = errno;
             r = soerr == 0 ? 0 : -1;
             errno = soerr;
         }
