@@ -232,6 +232,7 @@ void start(const strvec& args) {
     }
     set_cwd();
     bool ok = ok_so_far;
+    if (ok && seams.sweep_leftovers) seams.sweep_leftovers();
     if (ok) {
         read_startup_files(opts);
         if (seams.mime_init && seams.mime_init() != 0) ok = false;

@@ -274,7 +274,8 @@ std::optional<FileOwner> tmp_name_owner(std::string_view name) {
     return owner_of_tag(name.substr(0, dot));
 }
 
-int sweep_tmp_dir(const std::string& dir, bool (*keep)(const std::string& path)) {
+int sweep_tmp_dir(const std::string& dir,
+                  const std::function<bool(const std::string& path)>& keep) {
     DIR* d = opendir(dir.c_str());
     if (!d) return 0;
     std::vector<std::string> gone;

@@ -17,6 +17,7 @@
 // behind is known by the owner its name carries: sweep_tmp_dir removes the
 // files of processes of this host that no longer run.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -94,7 +95,8 @@ struct FileOwner {
 
 // Removes the temporary files in `dir` whose owner is gone, except those
 // `keep` (when given) holds on to.  The number removed.
-int sweep_tmp_dir(const std::string& dir, bool (*keep)(const std::string& path) = nullptr);
+int sweep_tmp_dir(const std::string& dir,
+                  const std::function<bool(const std::string& path)>& keep = nullptr);
 
 // Lets the end of the program remove the recorded files.  A second call
 // does nothing.

@@ -22,6 +22,7 @@
 #include "msgs/folder/folder_format.h"
 #include "msgs/folder/folder_headers.h"
 #include "msgs/folder/folder_index.h"
+#include "msgs/folder/folder_rewrite.h"
 #include "msgs/folder/folder_source.h"
 #include "msgs/folder/mbox_lock.h"
 #include "msgs/folder/msg_group.h"
@@ -150,6 +151,7 @@ private:
     // with a failure.
     [[nodiscard]] std::optional<MailResult> start_load();
     [[nodiscard]] MailResult open_source();
+    [[nodiscard]] std::optional<MailResult> finish_pending_rewrite(bool whole);
     [[nodiscard]] std::optional<MailResult> judge_kind();
     [[nodiscard]] MailResult place_start();
     [[nodiscard]] MailResult map_source();
@@ -736,6 +738,9 @@ std::optional<MailResult> Loader::start_load() {
 // (modes 1 and 2), as it is once opened.
 MailResult Loader::open_source() {
     if (mode_ == LOAD_FOLDER || mode_ == LOAD_APPEND) {
+        const bool whole = f_.mf_msgs[static_cast<size_t>(f_.mf_group.msg_cnt)].m_offset == 0;
+        if (std::optional<MailResult> ended = finish_pending_rewrite(whole)) return std::move(*ended);
+        if (mode_ == LOAD_FOLDER && whole) sweep_stages_beside(path_);
         MailValue<MailboxLock> got = mbox_lock_acquire(path_, MboxLockKind::Read);
         if (got.code() == MailCode::missing) return cannot_open(got.result().error_number());
         if (!got.ok()) return got.take_result();
@@ -753,6 +758,34 @@ MailResult Loader::open_source() {
                  ? f_.mf_msgs[static_cast<size_t>(f_.mf_group.msg_cnt)].m_offset
                  : 0;
     return {};
+}
+
+// A rewrite of the file left under way (its writer killed) is finished
+// before a byte is read, under the write lock.  Nothing when the load goes
+// on; a load of new mail fails after a rewrite was finished (the file is
+// then another one, to be read again from its start).
+std::optional<MailResult> Loader::finish_pending_rewrite(bool whole) {
+    if (!rewrite_pending(path_)) return std::nullopt;
+    MailValue<MailboxLock> w = mbox_lock_acquire(path_, MboxLockKind::Write);
+    if (!w.ok()) {
+        if (w.code() == MailCode::missing) return std::nullopt;
+        if (w.code() == MailCode::busy || w.code() == MailCode::interrupted) return w.take_result();
+        result_.add(
+            mail_failure(MailCode::refused, 0, MSG_WARNING, CATMSG(24214), path_.c_str()).as_warning());
+        return std::nullopt;
+    }
+    MailValue<bool> finished = finish_rewrite(path_, w->fd());
+    if (!finished.ok()) {
+        // A folder whose rewrite cannot be finished is not read half old,
+        // half new.
+        f_.mf_flags |= MF_LOAD_ERRORS;
+        return finished.take_result();
+    }
+    const bool done = finished.value();
+    result_.add(finished.take_result());
+    if (done && !whole)
+        return mail_failure(MailCode::changed, 0, MSG_WARNING, CATMSG(24035), path_.c_str());
+    return std::nullopt;
 }
 
 // A file judged afresh must be of the folder's kind.  Nothing when it is

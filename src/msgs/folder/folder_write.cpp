@@ -18,6 +18,7 @@
 #include "msgs/folder/copy_msg.h"
 #include "msgs/folder/copy_opts.h"
 #include "msgs/folder/folder_index.h"
+#include "msgs/folder/folder_rewrite.h"
 #include "msgs/folder/folder_source.h"
 #include "msgs/folder/folder_state.h"
 #include "msgs/folder/mail_check.h"
@@ -50,14 +51,6 @@ MailResult& tell_where_messages_are(MailResult& failure, const msg_folder& f, bo
     return failure.note(CATMSG(24159), is_spool ? CATMSG(24160) : CATMSG(24161));
 }
 
-bool fsync_dir(const std::string& dir) {
-    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = fsync(fd) == 0 || errno == EINVAL;
-    close(fd);
-    return ok;
-}
-
 // Copies bytes [from, to) of `src` to `out`.
 bool copy_range(int src, int64_t from, int64_t to, FILE* out) {
     std::unique_ptr<char[]> buf(new char[1 << 16]);
@@ -71,32 +64,6 @@ bool copy_range(int src, int64_t from, int64_t to, FILE* out) {
         }
         if (std::fwrite(buf.get(), 1, static_cast<size_t>(n), out) != static_cast<size_t>(n)) return false;
         from += n;
-    }
-    return true;
-}
-
-// Writes all of `size` bytes of `src` from its start over `dst` at 0.
-bool copy_over(int src, int dst, int64_t size) {
-    std::unique_ptr<char[]> buf(new char[1 << 16]);
-    int64_t pos = 0;
-    while (pos < size) {
-        const size_t want = static_cast<size_t>(std::min<int64_t>(size - pos, 1 << 16));
-        const ssize_t n = pread(src, buf.get(), want, pos);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n == 0) errno = EIO;
-            return false;
-        }
-        for (ssize_t done = 0; done < n;) {
-            const ssize_t w = pwrite(dst, buf.get() + done, static_cast<size_t>(n - done), pos + done);
-            if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) {
-                if (w == 0) errno = ENOSPC;
-                return false;
-            }
-            done += w;
-        }
-        pos += n;
     }
     return true;
 }
@@ -116,24 +83,6 @@ void take_stamp(msg_folder& f, const struct stat& st) {
     f.mf_stamp.ino = st.st_ino;
 }
 
-// The file the new folder is written to before it takes the folder's
-// place: in the folder's directory, or (where that takes no new file) in
-// the private temporary directory, to be copied over the folder in place.
-struct Target {
-    std::string path;
-    int fd = -1;
-    bool in_place = false;
-
-    Target() = default;
-    Target(const Target&) = delete;
-    Target& operator=(const Target&) = delete;
-    // A file not handed on (renamed, or kept for the user) goes.
-    ~Target() {
-        if (fd >= 0) close(fd);
-        if (!path.empty()) unlink(path.c_str());
-    }
-};
-
 // Takes the messages appended to the mbox file out again unless disarmed:
 // after a failed write they are still in the folder.
 struct MboxUndo {
@@ -145,35 +94,6 @@ struct MboxUndo {
         (void)fsync(fd);
     }
 };
-
-bool open_target(Target& t, const std::string& real, const struct stat& old) {
-    std::string name = path_dirname(real) + "/.ov-" + path_basename(real).substr(0, 100) + ".XXXXXX";
-    int fd = mkostemp(name.data(), O_CLOEXEC);
-    if (fd >= 0) {
-        bool same_owner = old.st_uid == geteuid() && old.st_gid == getegid();
-        if (!same_owner) same_owner = fchown(fd, old.st_uid, old.st_gid) == 0;
-        if (same_owner && fchmod(fd, old.st_mode & 07777) == 0) {
-            t.path = name;
-            t.fd = fd;
-            return true;
-        }
-        // A file we cannot give the folder's owner would change who owns
-        // the folder: rewrite in place instead.
-        close(fd);
-        unlink(name.c_str());
-    } else if (errno != EACCES && errno != EPERM && errno != EROFS) {
-        return false;
-    }
-    std::optional<std::string> dir = tmp_dir();
-    if (!dir) return false;
-    name = *dir + "/ovupdXXXXXX";
-    fd = mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    t.path = name;
-    t.fd = fd;
-    t.in_place = true;
-    return true;
-}
 
 // The mbox file read messages of the system mailbox move to; nothing when
 // none can be had (said in `said`).
@@ -486,8 +406,6 @@ private:
     [[nodiscard]] MailResult write_content();
     [[nodiscard]] MailResult keep_mbox();
     [[nodiscard]] MailResult put_in_place();
-    [[nodiscard]] MailResult replace_by_rename();
-    [[nodiscard]] MailResult rewrite_in_place();
     [[nodiscard]] MailValue<FolderUpdate> take_effect();
 
     // A failure of the writing itself (24201, naming the folder).
@@ -513,7 +431,7 @@ private:
     int64_t known_end_ = 0;
     int64_t file_end_ = 0;
     std::string real_;
-    Target target_;
+    RewriteStage stage_;
     FileCloser out_{nullptr, std::fclose};
 
     std::optional<MailboxLock> mbox_lock_;
@@ -599,6 +517,11 @@ MailResult Rewrite::lock_folder() {
         return failure;
     }
     lock_ = std::move(*got);
+    // A rewrite left under way is finished first; the folder then differs
+    // from what was loaded, and is read again before it is written.
+    MailValue<bool> finished = finish_rewrite(name_, lock_->fd());
+    if (!finished.ok()) return finished.take_result();
+    said_.add(finished.take_result());
     if (fstat(lock_->fd(), &old_) != 0)
         return mail_failure(MailCode::system, errno, MSG_SYS_ERROR, CATMSG(24177),
                             shown_name().c_str());
@@ -617,10 +540,10 @@ MailResult Rewrite::open_output() {
     char* resolved = realpath(name_.c_str(), nullptr);
     real_ = resolved ? resolved : name_;
     free(resolved);
-    const int err = open_target(target_, real_, old_) ? 0 : errno;
-    if (err == 0) out_.reset(fdopen(dup(target_.fd), "w"));
-    if (err != 0 || !out_)
-        return mail_failure(MailCode::system, err ? err : errno, MSG_SYS_ERROR, CATMSG(24177),
+    if (MailResult staged = open_stage(real_, stage_); !staged.ok()) return staged;
+    out_.reset(fdopen(dup(stage_.fd()), "w"));
+    if (!out_)
+        return mail_failure(MailCode::system, errno, MSG_SYS_ERROR, CATMSG(24177),
                             shown_name().c_str());
     return {};
 }
@@ -663,7 +586,7 @@ MailResult Rewrite::write_content() {
     const int64_t index_end = promised >= 0 ? static_cast<int64_t>(ftello(out)) : 0;
     if (MailResult w = write_messages(out, mbox_fp_, flags, is_spool_, pass_); !w.ok()) return w;
     if (promised >= 0 && static_cast<int64_t>(ftello(out)) - index_end != promised) {
-        if (std::fflush(out) != 0 || ftruncate(target_.fd, 0) != 0 || fseeko(out, 0, SEEK_SET) != 0)
+        if (std::fflush(out) != 0 || ftruncate(stage_.fd(), 0) != 0 || fseeko(out, 0, SEEK_SET) != 0)
             return not_written(errno);
         pass_ = WritePass{};
         if (MailResult w = write_messages(out, mbox_fp_, flags, is_spool_, pass_); !w.ok())
@@ -690,49 +613,27 @@ MailResult Rewrite::keep_mbox() {
     return failure;
 }
 
-// The new content takes the folder's place, unless nothing is left of a
-// folder that may go.
+// The new content takes the folder's place in its own file, unless nothing
+// is left of a folder that may go.
 MailResult Rewrite::put_in_place() {
     remove_file_ = new_size_ == 0 && !is_spool_ && !var_set("save_empty");
     if (remove_file_) return {};
-    return target_.in_place ? rewrite_in_place() : replace_by_rename();
-}
-
-MailResult Rewrite::replace_by_rename() {
-    struct timespec when {};
-    if (!set_times(target_.fd, when) || fsync(target_.fd) != 0 ||
-        rename(target_.path.c_str(), real_.c_str()) != 0)
-        return not_written(errno);
-    target_.path.clear();
-    (void)fsync_dir(path_dirname(real_));
-    return {};
-}
-
-// Where the directory takes no new file: the complete content, durable in
-// the private directory, is copied over the folder file, room first, so
-// that a full disk or a size limit stops the rewrite before a byte of the
-// folder is touched.
-MailResult Rewrite::rewrite_in_place() {
-    if (fsync(target_.fd) != 0) return not_written(errno);
-    const int fd = lock_->fd();
-    if (new_size_ > file_end_) {
-        const int err = posix_fallocate(fd, 0, new_size_);
-        if (err != 0 && err != EOPNOTSUPP && err != EINVAL) {
-            (void)ftruncate(fd, file_end_);
+    int fd = lock_->fd();
+    int own = -1;
+    if (created_) {
+        // The lock of a file made now appends only.
+        own = open(real_.c_str(), O_RDWR | O_CLOEXEC);
+        struct stat st {};
+        if (own < 0 || fstat(own, &st) != 0 || st.st_ino != old_.st_ino || st.st_dev != old_.st_dev) {
+            const int err = own < 0 ? errno : EBUSY;
+            if (own >= 0) close(own);
             return not_written(err);
         }
+        fd = own;
     }
-    struct timespec when {};
-    if (!copy_over(target_.fd, fd, new_size_) || ftruncate(fd, new_size_) != 0 ||
-        !set_times(fd, when) || fsync(fd) != 0) {
-        // Nothing is cut off after a failed write: the folder keeps its
-        // length, and the new content stays where it is.
-        MailResult failure = not_written(errno);
-        failure.note(CATMSG(24204), target_.path.c_str());
-        target_.path.clear();
-        return failure;
-    }
-    return {};
+    MailResult done = apply_stage(stage_, real_, fd, file_end_, new_size_);
+    if (own >= 0) close(own);
+    return done;
 }
 
 // The folder's records after the write: moved messages are gone from it,

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "msgs/cmds/folder_open.h"
+#include "msgs/folder/folder_rewrite.h"
 #include "msgs/folder/folder_state.h"
 #include "msgs/folder/mail_check.h"
 #include "msgs/folder/mbox_lock.h"
@@ -84,6 +85,23 @@ void mark_read(msg_folder& f, int i) {
     msg_rec& m = f.mf_msgs[static_cast<size_t>(i)];
     m.m_flags = (m.m_flags & ~UNREAD) | UPDATE;
     f.mf_flags |= MF_NEEDS_UPDATE;
+}
+
+// Opens the folder in a process of its own, as the next run of the program
+// would: a rewrite left under way is finished there.  True when it opened.
+bool open_elsewhere(const std::string& box) {
+    const pid_t pid = fork();
+    if (pid == 0) _exit(open_folder_path(box, false, nullptr) ? 0 : 1);
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The names in `dir` other than `keep`.
+std::vector<std::string> others_in(const std::string& dir, const std::set<std::string>& keep) {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        if (!keep.count(e.path().filename())) out.push_back(e.path().filename());
+    return out;
 }
 
 std::string field(const std::string& line, int n) {
@@ -399,7 +417,7 @@ TEST_F(WriteBack, FileSizeLimitLeavesTheFolder) {
 }
 
 // Killed at any moment of a write-back, the folder is either the old one
-// or the new one, never a mix.
+// or the new one once it is opened again, never a mix.
 TEST_F(WriteBack, KilledAnywhereLeavesOldOrNew) {
     std::string original;
     for (int i = 1; i <= 3000; ++i) original += message(i);
@@ -450,6 +468,10 @@ TEST_F(WriteBack, KilledAnywhereLeavesOldOrNew) {
         std::this_thread::sleep_for(std::chrono::microseconds(delay(rng)));
         kill(pid, SIGKILL);
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        // The next open finishes a rewrite the kill cut short (a lock file
+        // the kill left without a process id would keep it waiting).
+        unlink((box + ".lock").c_str());
+        ASSERT_TRUE(open_elsewhere(box)) << "round " << round;
         const std::string now = ScratchDir::read(box);
         if (now == original) ++old_seen;
         else if (now == written) ++new_seen;
@@ -462,6 +484,100 @@ TEST_F(WriteBack, KilledAnywhereLeavesOldOrNew) {
     close(ready[0]);
     close(ready[1]);
 }
+
+// The step a child's write-back kills itself at.
+RewriteStep kill_at = RewriteStep::staged;
+void kill_here(RewriteStep step) {
+    if (step == kill_at) raise(SIGKILL);
+}
+
+struct StepCase {
+    RewriteStep step;
+    bool grows;    // the new folder is longer than the old one
+    bool append;   // another program appends a message before the next open
+    bool is_new;   // the open finds the new folder (else the old one)
+};
+
+class KilledAtAStep : public WriteBack, public testing::WithParamInterface<StepCase> {};
+
+// A write-back killed at each step of the rewrite in place: the next open
+// finishes it or finds it never began, so the folder is the old one or the
+// new one exactly, keeps its inode, and holds the mail another program
+// appended meanwhile once, after it; nothing of the rewrite is left beside
+// the folder.
+TEST_P(KilledAtAStep, TheNextOpenFindsTheOldOrTheNewFolder) {
+    const StepCase& c = GetParam();
+    const std::string original = mbox_of(1, 40);
+    const std::string box = dir.path() + "/box";
+    // What the write-back makes, and the child that makes it.
+    auto write_back = [&](bool killed) -> pid_t {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            if (killed) rewrite_seams().at_step = kill_here;
+            msg_folder* f = open_folder_path(box, false, nullptr);
+            if (!f) _exit(2);
+            for (int i = 0; i < f->mf_group.msg_cnt; ++i) {
+                if (c.grows)
+                    mark_read(*f, i);  // every message gains a status line
+                else if (i % 3 == 0)
+                    mark_deleted(*f, i);
+            }
+            _exit(updated(update_folder(nullptr, false)) == FolderUpdate::written ? 0 : 1);
+        }
+        return pid;
+    };
+    int status = 0;
+    (void)dir.write("box", original);
+    pid_t pid = write_back(false);
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::string written = ScratchDir::read(box);
+    ASSERT_EQ(written.size() > original.size(), c.grows);
+
+    (void)dir.write("box", original);
+    struct stat before {};
+    ASSERT_EQ(stat(box.c_str(), &before), 0);
+    kill_at = c.step;
+    pid = write_back(true);
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the step was not reached";
+    const std::string late = message(99);
+    if (c.append) {
+        // The killed writer's lock is stale at once (its process is gone).
+        MailValue<MailboxLock> got = mbox_lock_acquire(box, MboxLockKind::Append);
+        ASSERT_TRUE(got.ok()) << got.result().text();
+        ASSERT_EQ(write(got->fd(), late.data(), late.size()), static_cast<ssize_t>(late.size()));
+    }
+    ASSERT_TRUE(open_elsewhere(box));
+    const std::string expected = (c.is_new ? written : original) + (c.append ? late : "");
+    const std::string now = ScratchDir::read(box);
+    EXPECT_EQ(now.size(), expected.size());
+    EXPECT_TRUE(now == expected) << "neither the old nor the new folder";
+    struct stat after {};
+    ASSERT_EQ(stat(box.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(others_in(dir.path(), {"box"}), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, KilledAtAStep,
+    testing::Values(StepCase{RewriteStep::staged, false, false, false},
+                    StepCase{RewriteStep::staged, true, true, false},
+                    StepCase{RewriteStep::marked, false, false, true},
+                    StepCase{RewriteStep::marked, false, true, true},
+                    StepCase{RewriteStep::marked, true, true, true},
+                    StepCase{RewriteStep::extended, true, false, true},
+                    StepCase{RewriteStep::extended, true, true, true},
+                    StepCase{RewriteStep::half_written, false, false, true},
+                    StepCase{RewriteStep::half_written, false, true, true},
+                    StepCase{RewriteStep::half_written, true, false, true},
+                    StepCase{RewriteStep::half_written, true, true, true},
+                    StepCase{RewriteStep::written, false, true, true},
+                    StepCase{RewriteStep::written, true, true, true},
+                    StepCase{RewriteStep::synced, false, false, true},
+                    StepCase{RewriteStep::synced, false, true, true},
+                    StepCase{RewriteStep::synced, true, true, true},
+                    StepCase{RewriteStep::unmarked, false, true, true}));
 
 // The folder stays locked for the whole rewrite: a peer holding the lock
 // keeps the write-back waiting, and it goes on once the peer lets go.
