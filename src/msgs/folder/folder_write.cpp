@@ -488,8 +488,18 @@ std::optional<MailValue<FolderUpdate>> Rewrite::run() {
     return take_effect();
 }
 
+// Read mail of the system mailbox moves to the mbox file; when that is the
+// mailbox itself (MAIL set to it), the mail is where it belongs already and
+// nothing moves, so the lock we hold on it is never waited for.
 void Rewrite::choose_mbox() {
-    if (is_spool_ && !var_set("hold")) mbox_ = mbox_path(said_);
+    if (!is_spool_ || var_set("hold")) return;
+    mbox_ = mbox_path(said_);
+    if (!mbox_) return;
+    struct stat a {}, b{};
+    const bool same = stat(mbox_->c_str(), &a) == 0 && stat(name_.c_str(), &b) == 0
+                          ? a.st_dev == b.st_dev && a.st_ino == b.st_ino
+                          : *mbox_ == name_;
+    if (same) mbox_.reset();
 }
 
 MailResult Rewrite::check_room() const {

@@ -247,6 +247,27 @@ void update_spool(GuiFake& gui, const ScratchDir& dir, bool hold) {
 TEST_F(WriteBack, ReadMailLeavesTheSpool) { update_spool(gui, dir, false); }
 TEST_F(WriteBack, ReadMailStaysInTheSpoolWithHold) { update_spool(gui, dir, true); }
 
+// The mbox file is the system mailbox itself: the read mail is where it
+// belongs already, nothing moves, and the update waits for no lock of its
+// own.
+TEST_F(WriteBack, ReadMailStaysWhenTheMboxIsTheSpoolItself) {
+    const std::string spool = dir.write("mbox", mbox_of(1, 3));
+    init_state().mailbox_path = spool;
+    ASSERT_EQ(set_var("mbox", "=", spool), 0);
+    msg_folder* f = open_folder_path(spool, false, nullptr);
+    ASSERT_NE(f, nullptr);
+    mark_read(*f, 0);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(updated(update_folder(nullptr, false)), FolderUpdate::written);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+    const std::vector<std::string> left = peer({"list", spool});
+    ASSERT_EQ(left.size(), 3u);
+    EXPECT_EQ(field(left[0], 0), "<1@test>");
+    EXPECT_EQ(field(left[0], 1), "OR");
+    EXPECT_FALSE(f->mf_msgs[0].m_flags & DELETED);
+    EXPECT_TRUE(gui.rec().boxes.empty()) << gui.rec().boxes[0].text;
+}
+
 // An mbox file another program holds locked takes no message: the write
 // goes on, the read mail stays in the system mailbox, and the lock's
 // reason is told once with what it means.
