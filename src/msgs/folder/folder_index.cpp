@@ -439,12 +439,21 @@ int64_t write_embedded_index(FILE* out, uint32_t flags) {
     if (!counter) return -1;
     std::string text = index_message_head(f);
     int64_t offset = 0;
-    for (int i = 0, n = 0; i < f.mf_group.msg_cnt; ++i) {
+    std::vector<int> kept;
+    for (int i = 0; i < f.mf_group.msg_cnt; ++i)
+        if (kept_by_write_back(f.mf_msgs[static_cast<size_t>(i)])) kept.push_back(i);
+    for (size_t k = 0, n = 0; k < kept.size(); ++k) {
+        const int i = kept[k];
         const msg_rec& m = f.mf_msgs[static_cast<size_t>(i)];
-        if (!kept_by_write_back(m)) continue;
         const MailValue<int64_t> copied = copy_msg(i, counter.get(), flags);
-        const int64_t lines = copied.ok() ? copied.value() : -1;
+        int64_t lines = copied.ok() ? copied.value() : -1;
         if (lines <= 0 || std::fflush(counter.get()) != 0 || counted <= offset) return -1;
+        // The line ends the write-back puts after the message (an empty line
+        // before the next one, the line end of the last) are its own.
+        std::string_view owed = separation_after(i);
+        if (k + 1 == kept.size()) owed = owed.size() == 2 ? owed.substr(1) : std::string_view();
+        if (owed.size() == 2 || (owed.size() == 1 && k + 1 < kept.size())) ++lines;
+        counted += static_cast<int64_t>(owed.size());
         msg_rec entry;
         entry.m_flags = read_back_flags(m.m_flags, flags);
         entry.m_pri = m.m_pri;
@@ -454,7 +463,7 @@ int64_t write_embedded_index(FILE* out, uint32_t flags) {
         entry.m_msgid = m.m_msgid;
         entry.m_date_recv = m.m_date_recv;
         entry.m_date_sent = m.m_date_sent;
-        text += index_entry_text(n++, entry, true);
+        text += index_entry_text(static_cast<int>(n++), entry, true);
         offset = counted;
     }
     text += index_end_text(f, offset, -1);

@@ -205,6 +205,21 @@ bool copy_run(int src, int64_t from, int64_t to, FILE* out) {
     return fseeko(out, 0, SEEK_END) == 0;
 }
 
+// What the file behind `mbox` (open for appending) needs before a message
+// is appended: nothing when it is empty or ends with an empty line.
+std::string_view mbox_separation(FILE* mbox) {
+    if (std::fflush(mbox) != 0) return "\n\n";
+    const int fd = fileno(mbox);
+    struct stat st {};
+    if (fstat(fd, &st) != 0) return "\n\n";
+    if (st.st_size == 0) return "";
+    char tail[2] = {0, 0};
+    const int64_t k = std::min<int64_t>(st.st_size, 2);
+    if (pread(fd, tail + 2 - k, static_cast<size_t>(k), st.st_size - k) != k) return "\n\n";
+    if (tail[1] != '\n') return "\n\n";
+    return tail[0] == '\n' || st.st_size == 1 ? "" : "\n";
+}
+
 }  // namespace
 
 MailResult write_messages(FILE* out, FILE* mbox, uint32_t flags, bool is_spool, WritePass& pass) {
@@ -214,6 +229,12 @@ MailResult write_messages(FILE* out, FILE* mbox, uint32_t flags, bool is_spool, 
         return mail_failure(err == ENOSPC ? MailCode::no_space : MailCode::system, err,
                             MSG_SYS_ERROR, CATMSG(24157), is_spool ? "spool" : "folder");
     };
+    // Every message ends with its line end and an empty line before the
+    // next separator, wherever it stood before: what the message written
+    // last to each file still needs is written before the next one.
+    const bool mailbox = f.mf_type != FK_DELIMITED;
+    std::string_view out_owes;
+    std::string_view mbox_owes = mbox ? mbox_separation(mbox) : std::string_view();
     // Runs of messages that go as they are, copied in one piece.
     int64_t run_from = 0;
     int64_t run_to = 0;
@@ -223,10 +244,14 @@ MailResult write_messages(FILE* out, FILE* mbox, uint32_t flags, bool is_spool, 
         if (!ok) return folder_failed(errno);
         return {};
     };
+    auto pay = [](FILE* to, std::string_view& owed) {
+        if (!owed.empty()) (void)std::fwrite(owed.data(), 1, owed.size(), to);
+        owed = {};
+    };
     for (int i = 0; i < f.mf_group.msg_cnt; ++i) {
         msg_rec& m = f.mf_msgs[static_cast<size_t>(i)];
         const bool as_is = (flags & COPY_FAST) && goes_as_is(m) && !(m.m_flags & DELETED);
-        if (as_is && run_to > run_from && run_to == m.m_offset) {
+        if (as_is && run_to > run_from && run_to == m.m_offset && out_owes.empty()) {
             if (i == f.mf_group.mg_current) pass.current = pass.kept;
             run_to += m.m_size;
             ++pass.kept;
@@ -237,8 +262,10 @@ MailResult write_messages(FILE* out, FILE* mbox, uint32_t flags, bool is_spool, 
         }
         if (as_is && (!mbox || !(m.m_flags & UPDATE))) {
             if (i == f.mf_group.mg_current) pass.current = pass.kept;
+            pay(out, out_owes);
             run_from = m.m_offset;
             run_to = m.m_offset + m.m_size;
+            if (mailbox) out_owes = separation_after(i);
             ++pass.kept;
             continue;
         }
@@ -249,13 +276,17 @@ MailResult write_messages(FILE* out, FILE* mbox, uint32_t flags, bool is_spool, 
             continue;
         }
         if (!(m.m_flags & UPDATE) || !mbox || (m.m_flags & (UNREAD | PRESERVED))) {
+            pay(out, out_owes);
             MailValue<int64_t> copied = copy_msg(i, out, flags);
+            if (mailbox) out_owes = separation_after(i);
             if (!copied.ok() || std::ferror(out))
                 return folder_failed(copied.ok() ? errno : copied.result().error_number());
             ++pass.kept;
             continue;
         }
+        pay(mbox, mbox_owes);
         MailValue<int64_t> moved = copy_msg(i, mbox, (flags & ~COPY_KEEP_NEW) | COPY_TO_MAILBOX);
+        mbox_owes = separation_after(i);
         if (!moved.ok() || std::ferror(mbox)) {
             const int err = moved.ok() ? errno : moved.result().error_number();
             MailResult failure = mail_failure(err == ENOSPC ? MailCode::no_space : MailCode::system,
@@ -267,7 +298,12 @@ MailResult write_messages(FILE* out, FILE* mbox, uint32_t flags, bool is_spool, 
         ++pass.moved;
         pass.moved_msgs.push_back(i);
     }
-    if (run_to > run_from) return flush_run();
+    if (run_to > run_from) {
+        if (MailResult flushed = flush_run(); !flushed.ok()) return flushed;
+    }
+    // The last message of each file ends with its line end too.
+    if (out_owes.size() == 2) (void)std::fputc('\n', out);
+    if (mbox && mbox_owes.size() == 2) (void)std::fputc('\n', mbox);
     return {};
 }
 
