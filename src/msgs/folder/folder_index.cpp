@@ -13,6 +13,7 @@
 
 #include "compat/pathname.h"
 #include "general/engine_record.h"
+#include "general/md5.h"
 #include "general/report.h"
 #include "msgs/folder/copy_msg.h"
 #include "msgs/folder/copy_opts.h"
@@ -32,6 +33,21 @@ namespace {
 // of the program knows.
 constexpr uint32_t data_flags_kept =
     ~uint32_t{ARRIVED | PRESERVED | UPDATE | INDEXED | HIDDEN | FOLDER_INDEX | ENTRY_HAS_DATA};
+
+std::string digest_text(std::string_view text) {
+    MD5_CTX ctx;
+    MD5Init(ctx);
+    MD5Update(ctx, text.data(), text.size());
+    unsigned char d[16];
+    MD5Final(d, ctx);
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : d) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
 
 bool starts_nocase(std::string_view s, std::string_view prefix) {
     if (s.size() < prefix.size()) return false;
@@ -312,7 +328,12 @@ std::optional<FolderIndex> read_index(std::string_view body, uint32_t kind) {
     bool ended = false;
     while (!lines.done()) {
         if (is_separator(lines.peek_raw(), kind)) return std::nullopt;  // cut short
+        const size_t line_start = lines.pos;
         l = lines.next();
+        if (l->starts_with("Index-Digest: ")) {
+            ix.digest_ok = l->substr(14) == digest_text(body.substr(0, line_start));
+            continue;
+        }
         if (l->starts_with("End-Index")) {
             ended = true;
             break;
@@ -467,6 +488,11 @@ int64_t write_embedded_index(FILE* out, uint32_t flags) {
         offset = counted;
     }
     text += index_end_text(f, offset, -1);
+    // The digest of the index text, from its "Folder-Name:" line on, stands
+    // before "End-Index".
+    const size_t body = text.rfind("\nFolder-Name: ") + 1;
+    const size_t end = text.rfind("End-Index\n");
+    text.insert(end, "Index-Digest: " + digest_text(std::string_view(text).substr(body, end - body)) + "\n");
     if (std::fwrite(text.data(), 1, text.size(), out) != text.size() || std::ferror(out)) return -1;
     return offset;
 }

@@ -178,6 +178,7 @@ private:
     void write_failed();
     // Index-guided loading.
     bool take_index();
+    [[nodiscard]] bool trusted(const FolderIndex& ix, int64_t base) const;
     bool fast_load(const FolderIndex& ix);
     void use_index(FolderIndex ix, int64_t base);
     void match_index();
@@ -409,10 +410,8 @@ void Loader::read_headers() {
         header = text;
     }
     flush();
-    if (told & HDR_FOLDER_INDEX) {
-        if (!readonly() && !(f_.mf_flags & MF_NO_INDEX)) f_.mf_flags |= MF_INDEX;
-        if (told & HDR_INDEX_VERSION) f_.mf_flags |= MF_NO_INDEX;
-    }
+    // An index of another version is not ours to read: an ordinary message.
+    if ((told & HDR_FOLDER_INDEX) && (told & HDR_INDEX_VERSION)) m.m_flags &= ~FOLDER_INDEX;
     settle_dates(m, cur_);
     if (parts) {
         attach_rec* head = m.m_attach.release();
@@ -482,10 +481,12 @@ bool Loader::take_index() {
     }
     std::optional<FolderIndex> ix = read_index(data_.substr(static_cast<size_t>(pos_)), kind_);
     const int64_t index_end = ix ? pos_ + static_cast<int64_t>(ix->length) : -1;
-    if (!ix || !lands_on_separator(index_end)) {
+    if (!ix || !lands_on_separator(index_end) || !trusted(*ix, index_end)) {
         m.m_flags &= ~FOLDER_INDEX;
         return false;
     }
+    // Ours and in agreement with the file: the folder keeps an index.
+    if (!readonly()) f_.mf_flags |= MF_INDEX;
     m = msg_rec{};
     in_msg_ = false;
     --started_;
@@ -502,6 +503,23 @@ bool Loader::take_index() {
     }
     use_index(std::move(*ix), index_end);
     return true;
+}
+
+// Whether an index read at the start of the file is ours and agrees with
+// it: it names this folder, its digest matches, and its entries (one at
+// least) tile the file from `base`, each beginning with a separator where
+// the one before ends, the last ending at the end of the file or where a
+// separator begins (mail appended since).
+bool Loader::trusted(const FolderIndex& ix, int64_t base) const {
+    if (!ix.digest_ok || ix.folder_name != f_.mf_name || ix.entries.empty()) return false;
+    int64_t at = 0;
+    for (const index_entry& e : ix.entries) {
+        if (e.record.m_offset != at || e.record.m_size <= 0 || base + at >= end_ ||
+            !lands_on_separator(base + at))
+            return false;
+        at += e.record.m_size;
+    }
+    return ix.folder_size == at && lands_on_separator(base + at);
 }
 
 // Builds the records of every entry without reading the messages, when
