@@ -237,6 +237,9 @@ private:
 };
 
 void Loader::write_failed() {
+    // The copy lacks what could not be written: what it holds must never
+    // take the folder file's place.
+    f_.mf_flags |= MF_COPY_INCOMPLETE;
     const int err = copy_ ? copy_->error() : errno;
     result_.add(mail_failure(err == ENOSPC ? MailCode::no_space : MailCode::system, err,
                              MSG_SYS_ERROR, CATMSG(26826), f_.mf_tmpname.c_str()));
@@ -892,6 +895,7 @@ void Loader::start_meter() {
 // where the file itself has no separator for it.
 void Loader::begin_load() {
     if (mode_ == LOAD_FOLDER && start_ == 0 && f_.mf_group.msg_cnt == 0) {
+        f_.mf_flags &= ~MF_COPY_INCOMPLETE;  // a fresh copy
         if (std::optional<FolderIndex> ix = read_index_file(f_)) use_index(std::move(*ix), 0);
     }
     if ((mode_ == LOAD_REPLACE || mode_ == LOAD_DIR_FILE) && kind_ == FK_DELIMITED) {

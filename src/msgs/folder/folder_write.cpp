@@ -347,9 +347,20 @@ namespace {
 MailValue<FolderUpdate> update_rounds(msg_folder& f, const char* text, bool leaving,
                                       MailResult& said) {
     for (int round = 0; round < max_rounds; ++round) {
+        // A copy that lacks part of what was read is never written back,
+        // whatever the user says: the mail it lacks would be lost.
+        if ((f.mf_flags & MF_COPY_INCOMPLETE) && !(f.mf_flags & MF_READONLY)) {
+            f.mf_flags |= MF_LOAD_ERRORS;
+            MailResult refused = mail_failure(MailCode::refused, 0, MSG_WARNING, CATMSG(24170),
+                                              abbrev_path(f.mf_name).c_str());
+            if (!leaving) return refused;
+            said.add(std::move(refused.as_warning()));
+            return FolderUpdate::written;
+        }
         if (std::optional<MailValue<FolderUpdate>> settled =
                 settle_new_mail(f, text, leaving, said))
             return std::move(*settled);
+        if (f.mf_flags & MF_COPY_INCOMPLETE) continue;
         if (f.mf_flags & MF_LOAD_ERRORS) {
             // Not read to its end, and not confirmed: never written back.  A
             // folder being left is left as it is.

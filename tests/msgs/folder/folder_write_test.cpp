@@ -26,6 +26,8 @@
 #include "msgs/folder/mbox_lock.h"
 #include "msgs/folder_fixture.h"
 #include "shell/init.h"
+#include "shell/msgout.h"
+#include "shell/engine_state.h"
 #include "shell/option_list.h"
 #include "shell/paths.h"
 #include "shell/var_assign.h"
@@ -429,6 +431,43 @@ TEST_F(WriteBack, FileSizeLimitLeavesTheFolder) {
         const bool once =
             text.find(where) != std::string::npos && text.find(where) == text.rfind(where);
         _exit(!r.ok() && told && once ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ScratchDir::read(box), original);
+}
+
+// A load whose writes to the temporary copy failed (here at the file-size
+// limit) leaves a copy without the rest of the folder: it is never written
+// back over the file, not even when the user says to write it anyway, and
+// the folder keeps every byte.
+TEST_F(WriteBack, AnIncompleteCopyIsNeverWrittenBack) {
+    const std::string original = mbox_of(1, 40);
+    const std::string box = dir.write("box", original);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {2000, RLIM_INFINITY};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        msg_folder* f = open_folder_path(box, false, nullptr);
+        limit.rlim_cur = RLIM_INFINITY;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        if (!f || !(f->mf_flags & MF_LOAD_ERRORS)) _exit(2);
+        // At a terminal, the answer to "write it back anyway?" is yes.
+        ov_engine().engine_flags &= ~EF_NOT_TTY;
+        msgout_set_line_reader([](const char*, std::string& line) {
+            line = "yes";
+            return true;
+        });
+        mark_deleted(*f, 0);
+        for (bool leaving : {false, true}) {
+            MailValue<FolderUpdate> r = update_folder("Updating", leaving);
+            if (leaving ? !r.ok() : r.ok() || r.code() != MailCode::refused) _exit(3);
+        }
+        _exit(0);
     }
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
