@@ -476,6 +476,59 @@ TEST_F(WriteBack, AnIncompleteCopyIsNeverWrittenBack) {
     EXPECT_EQ(ScratchDir::read(box), original);
 }
 
+// A program that does not lock cuts the folder short while it is loaded:
+// the load never dies of it.  It either read the file before the cut, or
+// it fails with "shrank while it was read", lets go of the lock and keeps
+// no temporary copy.
+TEST_F(WriteBack, AFolderCutShortWhileItLoadsIsAReportedFailure) {
+    std::string original;
+    for (int i = 1; i <= 6000; ++i) original += message(i, std::string(2000, 'x') + "\n");
+    const std::string box = dir.path() + "/box";
+    const std::string tmp = dir.path() + "/tmp";
+    ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0);
+    // The child's load: 0 loaded, 1 failed saying the file shrank, 2 failed
+    // otherwise.
+    auto load_child = [&]() -> pid_t {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            setenv("TMPDIR", tmp.c_str(), 1);
+            if (open_folder_path(box, false, nullptr)) _exit(0);
+            const bool told = reported(gui).find(catalogue_text(24036, box.c_str())) != std::string::npos;
+            _exit(told ? 1 : 2);
+        }
+        return pid;
+    };
+    (void)dir.write("box", original);
+    const auto started = std::chrono::steady_clock::now();
+    pid_t pid = load_child();
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const long span = std::chrono::duration_cast<std::chrono::microseconds>(
+                          std::chrono::steady_clock::now() - started).count();
+    std::mt19937 rng(20261230);
+    std::uniform_int_distribution<long> delay(span / 10, span);
+    int shrank = 0;
+    for (int round = 0; round < 30; ++round) {
+        SCOPED_TRACE(round);
+        (void)dir.write("box", original);
+        std::filesystem::remove_all(tmp + "/orvex-" + std::to_string(geteuid()));
+        pid = load_child();
+        std::this_thread::sleep_for(std::chrono::microseconds(delay(rng)));
+        ASSERT_EQ(truncate(box.c_str(), 1000), 0);
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        ASSERT_NE(WEXITSTATUS(status), 2);
+        if (WEXITSTATUS(status) != 1) continue;
+        ++shrank;
+        EXPECT_NE(access((box + ".lock").c_str(), F_OK), 0);
+        MailValue<MailboxLock> again = mbox_lock_acquire(box, MboxLockKind::Write, 0ms);
+        EXPECT_TRUE(again.ok());
+        EXPECT_EQ(others_in(tmp + "/orvex-" + std::to_string(geteuid()), {}), std::vector<std::string>{});
+    }
+    EXPECT_GT(shrank, 0) << "no cut fell inside a load";
+}
+
 // Killed at any moment of a write-back, the folder is either the old one
 // or the new one once it is opened again, never a mix.
 TEST_F(WriteBack, KilledAnywhereLeavesOldOrNew) {
