@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -811,6 +812,83 @@ TEST_F(WriteBack, DeliveriesDuringWriteBacksAreNeverLost) {
     EXPECT_EQ(doubled, 0);
     EXPECT_EQ(resurrected, 0);
     EXPECT_EQ(seen.size(), expected.size() - deleted.size());
+}
+
+// Debian's mutt appends to the system mailbox (a copy of each message it
+// sends, to its record) while the engine writes the mailbox back again and
+// again, a message deleted each time.  Mutt opens the file first and then
+// waits for its lock, so it appends to whatever file it opened: every
+// message it appended that was not deleted is there exactly once.
+TEST_F(WriteBack, AppendsByMuttDuringWriteBacksAreNeverLost) {
+    const std::string mutt = find_tool("mutt");
+    if (mutt.empty()) GTEST_SKIP() << "mutt is not installed";
+    constexpr int appends = 100;
+    constexpr int updates = 100;
+    constexpr int seeded = 1500;  // so that each write-back holds the lock a while
+    const std::string box = dir.write("box", mbox_of(1, seeded));
+    init_state().mailbox_path = box;
+    ASSERT_EQ(set_var("hold"), 0);
+    std::atomic<int> failed{0};
+    std::atomic<bool> done{false};
+    std::thread appender([&] {
+        for (int k = 0; k < appends; ++k) {
+            const std::string settings = "set record=" + box +
+                                         "; set copy=yes; set sendmail=/bin/true; set from=tester@example.com;"
+                                         " set use_from=yes; my_hdr Message-ID: <m" + std::to_string(k) + "@test>";
+            const ToolRun run = run_tool({mutt, "-n", "-F", "/dev/null", "-e", settings, "-s",
+                                          "append " + std::to_string(k), "someone@example.com"},
+                                         "Appended " + std::to_string(k) + ".\n");
+            if (run.status != 0) ++failed;
+        }
+        done = true;
+    });
+    struct Joiner {
+        std::thread& t;
+        ~Joiner() {
+            if (t.joinable()) t.join();
+        }
+    } joiner{appender};
+    msg_folder& f = open(box);
+    std::set<std::string> deleted;
+    int rounds = 0;
+    while (!done || rounds < updates) {
+        ++rounds;
+        (void)load_new_mail(false);
+        int left = 0;
+        for (int i = 0; i < f.mf_group.msg_cnt; ++i) left += !(f.mf_msgs[static_cast<size_t>(i)].m_flags & DELETED);
+        for (int i = 0; i < f.mf_group.msg_cnt && left > 1; ++i) {
+            msg_rec& m = f.mf_msgs[static_cast<size_t>(i)];
+            if (m.m_flags & DELETED) continue;
+            deleted.insert(m.m_msgid);
+            mark_deleted(f, i);
+            break;
+        }
+        const auto started = std::chrono::steady_clock::now();
+        (void)update_folder(nullptr, false);
+        std::this_thread::sleep_for(std::max<std::chrono::steady_clock::duration>(
+            20ms, (std::chrono::steady_clock::now() - started) / 2));
+    }
+    appender.join();
+    EXPECT_EQ(failed, 0) << "mutt failed to send";
+    (void)load_new_mail(false);
+    f.mf_flags |= MF_NEEDS_UPDATE;
+    EXPECT_EQ(updated(update_folder(nullptr, false)), FolderUpdate::written);
+    RecordProperty("rounds", rounds);
+
+    std::map<std::string, int> seen;
+    for (const std::string& id : peer({"count", box})) ++seen[id];
+    std::vector<std::string> expected;
+    for (int i = 1; i <= seeded; ++i) expected.push_back("<" + std::to_string(i) + "@test>");
+    for (int k = 0; k < appends; ++k) expected.push_back("<m" + std::to_string(k) + "@test>");
+    std::vector<std::string> wrong;
+    for (const std::string& id : expected) {
+        const int want = deleted.count(id) ? 0 : 1;
+        const int n = seen.count(id) ? seen[id] : 0;
+        if (n != want) wrong.push_back(id + " " + std::to_string(n));
+        seen.erase(id);
+    }
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, first " << wrong.front();
+    EXPECT_TRUE(seen.empty());
 }
 
 // Where the folder's directory takes no new file, the folder is rewritten
