@@ -229,6 +229,7 @@ void start(const strvec& args) {
     }
     set_cwd();
     bool ok = ok_so_far;
+    if (ok && seams.sweep_leftovers) seams.sweep_leftovers();
     if (ok) {
         // The start-up files find the screen as the terminal is, and may
         // set it otherwise.

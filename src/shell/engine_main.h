@@ -25,6 +25,9 @@ struct StartupSeams {
     std::function<void(const CmdLineOptions&)> create_main_window;
     // Tells the windows which folder is open now.  Empty: nothing to tell.
     std::function<void()> update_folder;
+    // Finishes what a killed run left under way and removes what it left
+    // in the private directory.  Empty: nothing to do.
+    std::function<void()> sweep_leftovers;
     // The MIME tables: 0, or a failed initialisation.  Empty: none to make.
     std::function<int()> mime_init;
     // The new-mail check: set up, and the first check.  Empty: no check.

@@ -1,6 +1,8 @@
 #include "shell/tempfile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -133,6 +135,7 @@ std::optional<Created> create_in(std::string_view dir, std::string_view hint) {
         std::string name = base;
         name += "ov";
         name += st.unique();
+        name += "." + owner_tag();
         name += suffix;
         if (name.find('\0') != std::string::npos) {
             errno = EINVAL;
@@ -227,6 +230,69 @@ void remove_all_tmp_files() {
 
 std::vector<std::string> tmp_file_record() {
     return temp_state().files;
+}
+
+std::string owner_tag() {
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) != 0) host[0] = '\0';
+    std::string h(host);
+    if (h.empty()) h = "localhost";
+    for (char& c : h) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (!std::isalnum(u) && c != '-' && c != '.') c = '_';
+    }
+    return std::to_string(static_cast<long>(getpid())) + "@" + h;
+}
+
+std::optional<FileOwner> owner_of_tag(std::string_view text) {
+    const size_t at = text.rfind('@');
+    if (at == std::string_view::npos || at + 1 >= text.size()) return std::nullopt;
+    size_t digits = at;
+    while (digits > 0 && std::isdigit(static_cast<unsigned char>(text[digits - 1]))) --digits;
+    if (digits == at || digits == 0 || text[digits - 1] != '.' || at - digits > 9)
+        return std::nullopt;
+    FileOwner owner;
+    owner.pid = std::stol(std::string(text.substr(digits, at - digits)));
+    owner.host = std::string(text.substr(at + 1));
+    if (owner.pid <= 0 || owner.host.find('/') != std::string::npos) return std::nullopt;
+    return owner;
+}
+
+bool owner_gone(const FileOwner& owner) {
+    const std::string mine = owner_tag();
+    if (owner.host != mine.substr(mine.find('@') + 1)) return false;
+    return kill(static_cast<pid_t>(owner.pid), 0) != 0 && errno == ESRCH;
+}
+
+std::optional<FileOwner> tmp_name_owner(std::string_view name) {
+    if (const size_t slash = name.rfind('/'); slash != std::string_view::npos)
+        name.remove_prefix(slash + 1);
+    const size_t dot = name.rfind('.');
+    if (!name.starts_with("ov") || dot == std::string_view::npos || name.size() - dot > 4 ||
+        dot < 9 || name[8] != '.')
+        return std::nullopt;
+    return owner_of_tag(name.substr(0, dot));
+}
+
+int sweep_tmp_dir(const std::string& dir,
+                  const std::function<bool(const std::string& path)>& keep) {
+    DIR* d = opendir(dir.c_str());
+    if (!d) return 0;
+    std::vector<std::string> gone;
+    while (const dirent* e = readdir(d)) {
+        const std::optional<FileOwner> owner = tmp_name_owner(e->d_name);
+        if (owner && owner_gone(*owner)) gone.push_back(dir + "/" + e->d_name);
+    }
+    closedir(d);
+    int removed = 0;
+    for (const std::string& path : gone) {
+        struct stat st {};
+        if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid())
+            continue;
+        if (keep && keep(path)) continue;
+        if (unlink(path.c_str()) == 0) ++removed;
+    }
+    return removed;
 }
 
 void tmp_set_unique_source(tmp_unique_source source) {

@@ -8,13 +8,16 @@
 // (a symbolic link planted there is not followed).  Every file is created
 // exclusively (O_CREAT|O_EXCL, mode 0600), so an existing name, a symbolic
 // link among them, is never opened: another name is tried.  Names are "ov",
-// six random letters and digits, "." and three bytes of a hint ("tmp"
-// without one).
+// six random letters and digits, ".", the owner tag (owner_tag below), "."
+// and three bytes of a hint ("tmp" without one).
 //
 // The engine keeps a record of the files it made; remove_tmp_file takes a
 // file off it, and the end of the program (shell/exit.h; a terminating
-// signal too) removes every file still on it.
+// signal too) removes every file still on it.  What a killed process left
+// behind is known by the owner its name carries: sweep_tmp_dir removes the
+// files of processes of this host that no longer run.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -68,6 +71,32 @@ void remove_all_tmp_files();
 // Part of the engine record, so a reset brings back the system's.
 using tmp_unique_source = std::string (*)();
 void tmp_set_unique_source(tmp_unique_source source);
+
+// The owner of files that may outlive the process: "<pid>@<host>", the
+// host name with every byte but letters, digits, "-" and "." made "_".
+[[nodiscard]] std::string owner_tag();
+
+struct FileOwner {
+    long pid = 0;
+    std::string host;
+};
+
+// The owner a tag names ("<pid>@<host>" at the end of `text`, after a
+// "."); nothing when it names none.
+[[nodiscard]] std::optional<FileOwner> owner_of_tag(std::string_view text);
+
+// Whether `owner` is a process of this host that no longer runs (a process
+// of another host, or one that runs, may still want its files).
+[[nodiscard]] bool owner_gone(const FileOwner& owner);
+
+// The owner of a temporary file name as make_tmp_name makes it (a path or
+// its last component); nothing for any other name.
+[[nodiscard]] std::optional<FileOwner> tmp_name_owner(std::string_view name);
+
+// Removes the temporary files in `dir` whose owner is gone, except those
+// `keep` (when given) holds on to.  The number removed.
+int sweep_tmp_dir(const std::string& dir,
+                  const std::function<bool(const std::string& path)>& keep = nullptr);
 
 // Lets the end of the program remove the recorded files.  A second call
 // does nothing.

@@ -235,7 +235,7 @@ def main():
             resource.setrlimit(resource.RLIMIT_AS, (memory, memory))
 
     lib = os.path.join(os.path.dirname(os.path.realpath(program)), "lib")
-    with tempfile.TemporaryDirectory() as made:
+    with tempfile.TemporaryDirectory() as made, tempfile.TemporaryDirectory() as tmp:
         home = os.path.realpath(made)
 
         def fill(text):
@@ -243,7 +243,7 @@ def main():
 
         env = {"HOME": home, "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
                "ORVEX_WINDIR": os.path.join(home, ".config"),
-               "USER": "tester", "NAME": "Test User"}
+               "USER": "tester", "NAME": "Test User", "TMPDIR": tmp}
         for k in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
             if k in os.environ:
                 env[k] = os.environ[k]

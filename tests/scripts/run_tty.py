@@ -225,9 +225,9 @@ def main():
                 name, _, value = line[2:].partition("=")
                 extra[name] = value
 
-    with tempfile.TemporaryDirectory() as home:
+    with tempfile.TemporaryDirectory() as home, tempfile.TemporaryDirectory() as tmp:
         env = {"HOME": home, "PATH": os.environ.get("PATH", "/usr/bin:/bin"), "TERM": "dumb",
-               "ORVEX_WINDIR": os.path.join(home, ".config")}
+               "ORVEX_WINDIR": os.path.join(home, ".config"), "TMPDIR": tmp}
         for k in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
             if k in os.environ:
                 env[k] = os.environ[k]

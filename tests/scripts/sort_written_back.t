@@ -1,6 +1,7 @@
 # sort says in its help when the new order reaches the folder file, and
 # so it does: a folder closed without writing comes back in its old
-# order, one written back by update in the new one.
+# order, one written back by update in the new one (the message that was
+# last gets the empty line that goes before the next separator).
 < box
 | From a@example.com Mon Jan  1 09:00:00 2024
 | From: b@example.com
@@ -47,5 +48,5 @@ $ update
 $ close box
 $ folder box
 $ headers
->    1  N  a@example.com          Jan  1  9:00am (5) alpha
+>    1  N  a@example.com          Jan  1  9:00am (6) alpha
 >    2  N  b@example.com          Jan  1  9:00am (6) zeta

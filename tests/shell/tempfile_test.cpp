@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -60,8 +61,13 @@ protected:
 TEST_F(TempFiles, FilesAreMadeOwnerOnlyInAPrivateDirectory) {
     std::optional<TmpFile> t = open_tmp_file("funct");
     ASSERT_TRUE(t.has_value());
-    EXPECT_TRUE(std::regex_match(t->name, std::regex(private_dir() + "/ov[a-z0-9]{6}\\.fun")))
+    // The name says whose it is: this process on this host.
+    EXPECT_TRUE(std::regex_match(t->name, std::regex(private_dir() + "/ov[a-z0-9]{6}\\.[0-9]+@[-._a-zA-Z0-9]+\\.fun")))
         << t->name;
+    const std::optional<FileOwner> owner = tmp_name_owner(t->name);
+    ASSERT_TRUE(owner.has_value());
+    EXPECT_EQ(owner->pid, static_cast<long>(getpid()));
+    EXPECT_FALSE(owner_gone(*owner));
     EXPECT_EQ(stat_of(t->name).st_mode & 07777, 0600u);
     const struct stat dir = stat_of(private_dir());
     EXPECT_TRUE(S_ISDIR(dir.st_mode));
@@ -99,9 +105,10 @@ TEST_F(TempFiles, AnExistingNameIsNeverOpened) {
     std::string error;
     ASSERT_TRUE(private_tmp_dir(error).has_value()) << error;
     const std::string target = scratch_.write("precious", "keep me");
-    const std::string planted = private_dir() + "/ovaaaaaa.fun";
-    const std::string dangling = private_dir() + "/ovbbbbbb.fun";
-    const std::string taken = private_dir() + "/ovcccccc.fun";
+    const std::string tag = "." + owner_tag();
+    const std::string planted = private_dir() + "/ovaaaaaa" + tag + ".fun";
+    const std::string dangling = private_dir() + "/ovbbbbbb" + tag + ".fun";
+    const std::string taken = private_dir() + "/ovcccccc" + tag + ".fun";
     ASSERT_EQ(symlink(target.c_str(), planted.c_str()), 0);
     ASSERT_EQ(symlink((scratch_.path() + "/created").c_str(), dangling.c_str()), 0);
     {
@@ -113,13 +120,53 @@ TEST_F(TempFiles, AnExistingNameIsNeverOpened) {
     tmp_set_unique_source(planned_unique);
     std::optional<TmpFile> t = open_tmp_file("fun");
     ASSERT_TRUE(t.has_value());
-    EXPECT_EQ(t->name, private_dir() + "/ovdddddd.fun");
+    EXPECT_EQ(t->name, private_dir() + "/ovdddddd" + tag + ".fun");
     std::fputs("new text", t->file.get());
     std::fflush(t->file.get());
     EXPECT_EQ(ScratchDir::read(target), "keep me");
     EXPECT_EQ(ScratchDir::read(taken), "old");
     EXPECT_NE(access((scratch_.path() + "/created").c_str(), F_OK), 0);
     EXPECT_EQ(tmp_file_record(), std::vector<std::string>{t->name});
+}
+
+// What a killed process left in the private directory goes at the next
+// sweep; the files of a process that runs, of another host, and files whose
+// names carry no owner stay.
+TEST_F(TempFiles, TheSweepRemovesOnlyTheFilesOfProcessesThatAreGone) {
+    std::string error;
+    ASSERT_TRUE(private_tmp_dir(error).has_value()) << error;
+    const pid_t dead = fork();
+    ASSERT_GE(dead, 0);
+    if (dead == 0) _exit(0);
+    ASSERT_EQ(waitpid(dead, nullptr, 0), dead);
+    const std::string mine = owner_tag();
+    const std::string host = mine.substr(mine.find('@') + 1);
+    struct Case {
+        std::string name;
+        bool goes;
+    };
+    const Case cases[] = {
+        {"ovaaaaaa." + std::to_string(dead) + "@" + host + ".fld", true},
+        {"ovbbbbbb." + std::to_string(dead) + "@" + host + ".stg", true},
+        {"ovcccccc." + mine + ".fld", false},
+        {"ovdddddd." + std::to_string(dead) + "@elsewhere.example.fld", false},
+        {"ovffffff.fld", false},
+        {"notes.txt", false},
+        {"ovgggggg." + std::to_string(dead) + "@" + host + ".long-hint", false},
+    };
+    for (const Case& c : cases) scratch_.write("orvex-" + std::to_string(geteuid()) + "/" + c.name, "x");
+    // A file the caller holds on to stays too.
+    const std::string held = "ovhhhhhh." + std::to_string(dead) + "@" + host + ".fld";
+    scratch_.write("orvex-" + std::to_string(geteuid()) + "/" + held, "x");
+    EXPECT_EQ(sweep_tmp_dir(private_dir(), [](const std::string& path) {
+                  return path.find("/ovhhhhhh.") != std::string::npos;
+              }),
+              2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(access((private_dir() + "/" + c.name).c_str(), F_OK) != 0, c.goes);
+    }
+    EXPECT_EQ(access((private_dir() + "/" + held).c_str(), F_OK), 0);
 }
 
 TEST_F(TempFiles, APrivateDirectoryThatIsNotTheUsersIsRefused) {

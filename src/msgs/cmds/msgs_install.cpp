@@ -12,6 +12,7 @@
 #include "msgs/folder/folder_prompt.h"
 #include "msgs/cmds/folder_rename.h"
 #include "msgs/folder/folder_rec.h"
+#include "msgs/folder/folder_rewrite.h"
 #include "msgs/folder/folder_state.h"
 #include "msgs/mime/attach_types.h"
 #include "msgs/mime/header_words.h"
@@ -78,6 +79,7 @@ void msgs_install() {
     StartupSeams& seams = startup_seams();
     seams.register_commands.push_back(register_msgs_commands);
     seams.mime_init = mime_init;
+    seams.sweep_leftovers = sweep_private_leftovers;
     seams.named_folder_current = [] { return !current_folder().mf_name.empty(); };
 
     VarHooks& hooks = var_hooks();

@@ -611,3 +611,14 @@ bool measure_copy(int n, uint32_t flags, int64_t new_offset, msg_rec& entry) {
                     }) == 0;
     return ok && opts.position > 0;
 }
+
+std::string_view separation_after(int n) {
+    const msg_folder& folder = current_folder();
+    const msg_rec& m = folder.mf_msgs[static_cast<size_t>(n)];
+    char tail[2] = {0, 0};
+    const int64_t k = std::min<int64_t>(m.m_size, 2);
+    if (k <= 0 || pread(folder.mf_fd, tail + 2 - k, static_cast<size_t>(k), m.m_offset + m.m_size - k) != k)
+        return "\n\n";
+    if (tail[1] != '\n') return "\n\n";
+    return tail[0] == '\n' ? "" : "\n";
+}

@@ -62,3 +62,9 @@ struct CopyLine {
 // fields placed at new_offset, and its m_size the bytes the rewritten
 // message takes.  Returns false when nothing could be read.
 [[nodiscard]] bool measure_copy(int n, uint32_t flags, int64_t new_offset, msg_rec& entry);
+
+// The line ends that must follow message n (0-based) of the current folder
+// before another message's separator line in a mailbox: none when its
+// bytes end with an empty line, "\n" when they end with a line end, "\n\n"
+// when they end inside a line (and when they cannot be read).
+[[nodiscard]] std::string_view separation_after(int n);

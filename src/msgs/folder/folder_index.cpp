@@ -13,6 +13,7 @@
 
 #include "compat/pathname.h"
 #include "general/engine_record.h"
+#include "general/md5.h"
 #include "general/report.h"
 #include "msgs/folder/copy_msg.h"
 #include "msgs/folder/copy_opts.h"
@@ -32,6 +33,21 @@ namespace {
 // of the program knows.
 constexpr uint32_t data_flags_kept =
     ~uint32_t{ARRIVED | PRESERVED | UPDATE | INDEXED | HIDDEN | FOLDER_INDEX | ENTRY_HAS_DATA};
+
+std::string digest_text(std::string_view text) {
+    MD5_CTX ctx;
+    MD5Init(ctx);
+    MD5Update(ctx, text.data(), text.size());
+    unsigned char d[16];
+    MD5Final(d, ctx);
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : d) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
 
 bool starts_nocase(std::string_view s, std::string_view prefix) {
     if (s.size() < prefix.size()) return false;
@@ -312,7 +328,12 @@ std::optional<FolderIndex> read_index(std::string_view body, uint32_t kind) {
     bool ended = false;
     while (!lines.done()) {
         if (is_separator(lines.peek_raw(), kind)) return std::nullopt;  // cut short
+        const size_t line_start = lines.pos;
         l = lines.next();
+        if (l->starts_with("Index-Digest: ")) {
+            ix.digest_ok = l->substr(14) == digest_text(body.substr(0, line_start));
+            continue;
+        }
         if (l->starts_with("End-Index")) {
             ended = true;
             break;
@@ -439,12 +460,21 @@ int64_t write_embedded_index(FILE* out, uint32_t flags) {
     if (!counter) return -1;
     std::string text = index_message_head(f);
     int64_t offset = 0;
-    for (int i = 0, n = 0; i < f.mf_group.msg_cnt; ++i) {
+    std::vector<int> kept;
+    for (int i = 0; i < f.mf_group.msg_cnt; ++i)
+        if (kept_by_write_back(f.mf_msgs[static_cast<size_t>(i)])) kept.push_back(i);
+    for (size_t k = 0, n = 0; k < kept.size(); ++k) {
+        const int i = kept[k];
         const msg_rec& m = f.mf_msgs[static_cast<size_t>(i)];
-        if (!kept_by_write_back(m)) continue;
         const MailValue<int64_t> copied = copy_msg(i, counter.get(), flags);
-        const int64_t lines = copied.ok() ? copied.value() : -1;
+        int64_t lines = copied.ok() ? copied.value() : -1;
         if (lines <= 0 || std::fflush(counter.get()) != 0 || counted <= offset) return -1;
+        // The line ends the write-back puts after the message (an empty line
+        // before the next one, the line end of the last) are its own.
+        std::string_view owed = separation_after(i);
+        if (k + 1 == kept.size()) owed = owed.size() == 2 ? owed.substr(1) : std::string_view();
+        if (owed.size() == 2 || (owed.size() == 1 && k + 1 < kept.size())) ++lines;
+        counted += static_cast<int64_t>(owed.size());
         msg_rec entry;
         entry.m_flags = read_back_flags(m.m_flags, flags);
         entry.m_pri = m.m_pri;
@@ -454,10 +484,15 @@ int64_t write_embedded_index(FILE* out, uint32_t flags) {
         entry.m_msgid = m.m_msgid;
         entry.m_date_recv = m.m_date_recv;
         entry.m_date_sent = m.m_date_sent;
-        text += index_entry_text(n++, entry, true);
+        text += index_entry_text(static_cast<int>(n++), entry, true);
         offset = counted;
     }
     text += index_end_text(f, offset, -1);
+    // The digest of the index text, from its "Folder-Name:" line on, stands
+    // before "End-Index".
+    const size_t body = text.rfind("\nFolder-Name: ") + 1;
+    const size_t end = text.rfind("End-Index\n");
+    text.insert(end, "Index-Digest: " + digest_text(std::string_view(text).substr(body, end - body)) + "\n");
     if (std::fwrite(text.data(), 1, text.size(), out) != text.size() || std::ferror(out)) return -1;
     return offset;
 }

@@ -8,10 +8,14 @@
 //    write-back of a folder that keeps an index (MF_INDEX, MF_WRITE_INDEX).
 //    Its entries carry the whole record ("Ov-Data:" lines), so that a later
 //    load builds the records without reading the messages.  Entry offsets
-//    count from the end of the index message.  It is honoured only as the
-//    first message of a full load of a folder that is not the system
-//    mailbox; anywhere else a message carrying "X-Ov-Folder-Index:" is an
-//    ordinary message.
+//    count from the end of the index message, and an "Index-Digest:" line
+//    before "End-Index" carries the digest of the index text before it.
+//    It is honoured only as the first message of a full load of a folder
+//    that is not the system mailbox, and only when it is ours and agrees
+//    with the file: it names this folder, its digest matches, and its
+//    entries cover the rest of the file exactly, message by message (up to
+//    the end of the file or to mail appended since).  Anything else carrying
+//    "X-Ov-Folder-Index:" is an ordinary message, and switches nothing on.
 //  - a separate index file in the index directory (index_file_name), whose
 //    entries carry "Status:" lines: the statuses of a folder that cannot be
 //    written back.  It is written atomically (a new file, fsync, rename) and
@@ -48,6 +52,7 @@ struct FolderIndex {
     int64_t folder_time = -1;         // "Folder-Time:"; -1 when none
     bool full = false;                // every entry has data: a fast load is possible
     size_t length = 0;                // bytes read: through the empty line after "End-Index"
+    bool digest_ok = false;           // its "Index-Digest:" is that of what comes before it
 };
 
 // The name of the separate index file of the folder at `folder_path`: the
@@ -62,7 +67,8 @@ struct FolderIndex {
 // "Folder-Name:" line, an empty line, the entries up to "--", the trailer
 // up to "End-Index" and the empty line (or end) after it.  A separator
 // line of kind `kind` anywhere means the index was cut short.  Nothing on
-// any deviation from the format.
+// any deviation from the format; digest_ok tells whether an
+// "Index-Digest:" line matched.
 [[nodiscard]] std::optional<FolderIndex> read_index(std::string_view body, uint32_t kind);
 
 // Reads the separate index file of `folder`: its header block must carry

@@ -22,6 +22,7 @@
 #include "msgs/folder/folder_format.h"
 #include "msgs/folder/folder_headers.h"
 #include "msgs/folder/folder_index.h"
+#include "msgs/folder/folder_rewrite.h"
 #include "msgs/folder/folder_source.h"
 #include "msgs/folder/mbox_lock.h"
 #include "msgs/folder/msg_group.h"
@@ -138,12 +139,15 @@ private:
         std::string_view text;
     };
 
-    [[nodiscard]] Line line_at(int64_t pos) const {
-        const char* d = data_.data();
-        const void* nl = memchr(d + pos, '\n', static_cast<size_t>(end_ - pos));
-        const int64_t e = nl ? static_cast<const char*>(nl) - d + 1 : end_;
-        return {pos, e, data_.substr(static_cast<size_t>(pos), static_cast<size_t>(e - pos))};
-    }
+    // The line at `pos`, read first as far as it reaches (`ahead`: how much
+    // to read at least when something must be read).
+    [[nodiscard]] Line line_at(int64_t pos, int64_t ahead = 1 << 18);
+    // The byte at `pos` ('\0' when it cannot be read).
+    [[nodiscard]] char byte_at(int64_t pos);
+    // The folder file ended early (cut short by a program that does not
+    // lock) or could not be read: the load ends, and is undone.
+    void source_failed();
+    void undo_load();
     [[nodiscard]] int64_t out_of(int64_t src) const { return copy_ ? copy_->map(src) : src; }
     [[nodiscard]] bool readonly() const { return (f_.mf_flags & MF_READONLY) != 0; }
 
@@ -151,9 +155,10 @@ private:
     // with a failure.
     [[nodiscard]] std::optional<MailResult> start_load();
     [[nodiscard]] MailResult open_source();
+    [[nodiscard]] std::optional<MailResult> finish_pending_rewrite(bool whole);
     [[nodiscard]] std::optional<MailResult> judge_kind();
     [[nodiscard]] MailResult place_start();
-    [[nodiscard]] MailResult map_source();
+    [[nodiscard]] MailResult open_view();
     [[nodiscard]] MailResult prepare_copy();
     void start_meter();
     void begin_load();
@@ -177,11 +182,12 @@ private:
     void write_failed();
     // Index-guided loading.
     bool take_index();
+    [[nodiscard]] bool trusted(const FolderIndex& ix, int64_t base);
     bool fast_load(const FolderIndex& ix);
     void use_index(FolderIndex ix, int64_t base);
     void match_index();
     void give_up_index();
-    [[nodiscard]] bool lands_on_separator(int64_t src) const;
+    [[nodiscard]] bool lands_on_separator(int64_t src);
     msg_rec& current() { return f_.mf_msgs[static_cast<size_t>(cur_)]; }
 
     msg_folder& f_;
@@ -200,7 +206,10 @@ private:
     struct stat src_st_ {};
     uint32_t warning_ = 0;  // EF_WARNING as it was when the load began
 
-    MappedFile map_;
+    FileView view_;
+    bool source_lost_ = false;
+    int first_msg_ = 0;        // msg_cnt when the load began
+    int64_t copy_start_ = 0;   // the copy's size when the load began
     std::string_view data_;
     int64_t start_ = 0;
     int64_t end_ = 0;
@@ -234,7 +243,68 @@ private:
     int64_t sep_src_ = -1;
 };
 
+Loader::Line Loader::line_at(int64_t pos, int64_t ahead) {
+    const char* d = data_.data();
+    int64_t want = std::min(end_, pos + 4096);
+    for (;;) {
+        if (!view_.ensure(pos, want, ahead)) source_failed();
+        const int64_t have = std::min(want, end_);
+        if (have <= pos) return {pos, pos, {}};
+        const void* nl = memchr(d + pos, '\n', static_cast<size_t>(have - pos));
+        const int64_t e = nl ? static_cast<const char*>(nl) - d + 1 : have;
+        if (nl || have >= end_)
+            return {pos, e, data_.substr(static_cast<size_t>(pos), static_cast<size_t>(e - pos))};
+        want = std::min(end_, pos + 2 * (want - pos));
+    }
+}
+
+char Loader::byte_at(int64_t pos) {
+    if (pos < 0 || pos >= end_) return '\0';
+    if (!view_.ensure(pos, pos + 1, 4096)) {
+        source_failed();
+        if (pos >= end_) return '\0';
+    }
+    return data_[static_cast<size_t>(pos)];
+}
+
+void Loader::source_failed() {
+    source_lost_ = true;
+    stop_ = true;
+    end_ = std::max(std::min(end_, view_.filled_to()), std::min(pos_, end_));
+}
+
+// A load that lost its file midway leaves the folder as it was: the
+// records it made go, the copy is cut back, and the failure says why.
+void Loader::undo_load() {
+    const size_t first = static_cast<size_t>(first_msg_);
+    if (group_)
+        for (int i = first_msg_; i < f_.mf_group.msg_cnt; ++i) msg_group_remove(*group_, i);
+    if (mode_ != LOAD_REPLACE) {
+        f_.mf_msgs.resize(first + 1);
+        f_.mf_msgs[first] = msg_rec{};
+        f_.mf_msgs[first].m_offset = read_before_;
+        f_.mf_group.msg_cnt = first_msg_;
+    }
+    if (aside_) f_.mf_msgs[static_cast<size_t>(index_)] = std::move(*aside_);
+    aside_.reset();
+    if (f_.mf_group.mg_current >= f_.mf_group.msg_cnt) f_.mf_group.mg_current = f_.mf_group.msg_cnt - 1;
+    if (copy_fd_ >= 0) (void)ftruncate(copy_fd_, copy_start_);
+    EngineState& engine = ov_engine();
+    engine.engine_flags = (engine.engine_flags & ~EF_WARNING) | warning_;
+    if (view_.shrank() || (copy_ && copy_->shrank()))
+        result_.add(mail_failure(MailCode::changed, 0, MSG_ERROR, CATMSG(24044), path_.c_str()));
+    else
+        result_.add(cannot_open(view_.error() ? view_.error() : EIO));
+}
+
 void Loader::write_failed() {
+    if (copy_ && copy_->shrank()) {
+        source_failed();
+        return;
+    }
+    // The copy lacks what could not be written: what it holds must never
+    // take the folder file's place.
+    f_.mf_flags |= MF_COPY_INCOMPLETE;
     const int err = copy_ ? copy_->error() : errno;
     result_.add(mail_failure(err == ENOSPC ? MailCode::no_space : MailCode::system, err,
                              MSG_SYS_ERROR, CATMSG(26826), f_.mf_tmpname.c_str()));
@@ -408,10 +478,8 @@ void Loader::read_headers() {
         header = text;
     }
     flush();
-    if (told & HDR_FOLDER_INDEX) {
-        if (!readonly() && !(f_.mf_flags & MF_NO_INDEX)) f_.mf_flags |= MF_INDEX;
-        if (told & HDR_INDEX_VERSION) f_.mf_flags |= MF_NO_INDEX;
-    }
+    // An index of another version is not ours to read: an ordinary message.
+    if ((told & HDR_FOLDER_INDEX) && (told & HDR_INDEX_VERSION)) m.m_flags &= ~FOLDER_INDEX;
     settle_dates(m, cur_);
     if (parts) {
         attach_rec* head = m.m_attach.release();
@@ -425,8 +493,29 @@ void Loader::scan_parts() {
     msg_rec& m = current();
     const int64_t body = pos_;
     body_source_.file_rest = end_ - body;
-    const BodyScanResult r = scan_body(f_, cur_, data_.substr(static_cast<size_t>(body)),
-                                       out_of(body), true, body_source_);
+    if (!view_.ensure(body, body + (1 << 16))) source_failed();
+    const int64_t have = std::max(body, std::min(view_.filled_to(), end_));
+    body_source_.more = [this, body](size_t want) -> BodyView {
+        if (!view_.ensure(body, body + static_cast<int64_t>(want))) source_failed();
+        const int64_t hi = std::max(body, std::min(view_.filled_to(), end_));
+        return {data_.substr(static_cast<size_t>(body), static_cast<size_t>(hi - body)), hi >= end_};
+    };
+    body_source_.read_at = [this, body](int64_t offset, size_t n) {
+        std::string out(n, '\0');
+        size_t got = 0;
+        while (got < n) {
+            const ssize_t r = pread(src_fd_, out.data() + got, n - got,
+                                    body + offset + static_cast<int64_t>(got));
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) break;
+            got += static_cast<size_t>(r);
+        }
+        out.resize(got);
+        return out;
+    };
+    const BodyScanResult r =
+        scan_body(f_, cur_, data_.substr(static_cast<size_t>(body), static_cast<size_t>(have - body)),
+                  out_of(body), have >= end_, body_source_);
     reduce_part_names(current());
     switch (r.result) {
         case BodyScan::GIVE_UP:
@@ -453,8 +542,8 @@ void Loader::scan_parts() {
                 // A declared length counts only when it ends exactly where the
                 // file ends or a separator line begins.
                 const int64_t stop = body + head->length;
-                if (stop == end_ || (stop < end_ && data_[static_cast<size_t>(stop - 1)] == '\n' &&
-                                     is_from_line(line_at(stop).text, kind_)))
+                if (stop == end_ || (stop < end_ && byte_at(stop - 1) == '\n' &&
+                                     is_from_line(line_at(stop, 4096).text, kind_)))
                     measured_until_ = stop;
             }
             break;
@@ -462,10 +551,10 @@ void Loader::scan_parts() {
     }
 }
 
-bool Loader::lands_on_separator(int64_t src) const {
+bool Loader::lands_on_separator(int64_t src) {
     if (src == end_) return true;
-    if (src <= 0 || src > end_ || data_[static_cast<size_t>(src - 1)] != '\n') return false;
-    const std::string_view line = line_at(src).text;
+    if (src <= 0 || src > end_ || byte_at(src - 1) != '\n') return false;
+    const std::string_view line = line_at(src, 4096).text;
     return may_be_from_line(line, kind_) && is_from_line(line, kind_).has_value();
 }
 
@@ -479,12 +568,22 @@ bool Loader::take_index() {
         m.m_flags &= ~FOLDER_INDEX;
         return false;
     }
-    std::optional<FolderIndex> ix = read_index(data_.substr(static_cast<size_t>(pos_)), kind_);
+    // The index message reaches to the next separator line (or the end).
+    int64_t stop = pos_;
+    while (stop < end_) {
+        const Line l = line_at(stop);
+        if (l.end == stop || (may_be_from_line(l.text, kind_) && is_from_line(l.text, kind_))) break;
+        stop = l.end;
+    }
+    std::optional<FolderIndex> ix =
+        read_index(data_.substr(static_cast<size_t>(pos_), static_cast<size_t>(stop - pos_)), kind_);
     const int64_t index_end = ix ? pos_ + static_cast<int64_t>(ix->length) : -1;
-    if (!ix || !lands_on_separator(index_end)) {
+    if (!ix || !lands_on_separator(index_end) || !trusted(*ix, index_end)) {
         m.m_flags &= ~FOLDER_INDEX;
         return false;
     }
+    // Ours and in agreement with the file: the folder keeps an index.
+    if (!readonly()) f_.mf_flags |= MF_INDEX;
     m = msg_rec{};
     in_msg_ = false;
     --started_;
@@ -501,6 +600,23 @@ bool Loader::take_index() {
     }
     use_index(std::move(*ix), index_end);
     return true;
+}
+
+// Whether an index read at the start of the file is ours and agrees with
+// it: it names this folder, its digest matches, and its entries (one at
+// least) tile the file from `base`, each beginning with a separator where
+// the one before ends, the last ending at the end of the file or where a
+// separator begins (mail appended since).
+bool Loader::trusted(const FolderIndex& ix, int64_t base) {
+    if (!ix.digest_ok || ix.folder_name != f_.mf_name || ix.entries.empty()) return false;
+    int64_t at = 0;
+    for (const index_entry& e : ix.entries) {
+        if (e.record.m_offset != at || e.record.m_size <= 0 || base + at >= end_ ||
+            !lands_on_separator(base + at))
+            return false;
+        at += e.record.m_size;
+    }
+    return ix.folder_size == at && lands_on_separator(base + at);
 }
 
 // Builds the records of every entry without reading the messages, when
@@ -616,24 +732,36 @@ void Loader::match_index() {
 void Loader::body_lines() {
     const char* d = data_.data();
     if (measured_until_ > pos_) {
-        const int64_t stop = measured_until_;
-        lines_ += std::count(d + pos_, d + stop, '\n');
-        if (stop == end_ && d[end_ - 1] != '\n') ++lines_;
+        const int64_t stop = std::min(measured_until_, end_);
+        for (int64_t at = pos_; at < stop;) {
+            const int64_t to = std::min(stop, at + (int64_t{1} << 20));
+            if (!view_.ensure(at, to)) {
+                source_failed();
+                return;
+            }
+            lines_ += std::count(d + at, d + to, '\n');
+            at = to;
+        }
+        if (stop == end_ && byte_at(end_ - 1) != '\n') ++lines_;
         pos_ = stop;
         measured_until_ = -1;
         return;
     }
     const char lead = kind_ == FK_DELIMITED ? '\1' : 'F';
     while (pos_ < end_) {
-        if (d[pos_] == lead && may_be_from_line(data_.substr(static_cast<size_t>(pos_), 5), kind_))
-            return;
-        const void* nl = memchr(d + pos_, '\n', static_cast<size_t>(end_ - pos_));
-        ++lines_;
-        if (!nl) {
-            pos_ = end_;
-            return;
+        if (!view_.ensure(pos_, pos_ + 5)) {
+            source_failed();
+            if (pos_ >= end_) return;
         }
-        pos_ = static_cast<const char*>(nl) - d + 1;
+        if (d[pos_] == lead &&
+            may_be_from_line(data_.substr(static_cast<size_t>(pos_),
+                                          static_cast<size_t>(std::min<int64_t>(5, end_ - pos_))),
+                             kind_))
+            return;
+        const Line line = line_at(pos_);
+        if (line.end == pos_) return;
+        ++lines_;
+        pos_ = line.end;
         // A message of a million lines still lets the meter move and a
         // stop request end the load.
         if ((lines_ & 0xffff) == 0 && meter(false)) {
@@ -679,7 +807,14 @@ bool Loader::separator(const Line& line, std::optional<FromLine> from) {
     finish_message(out_of(line.start));
     pos_ = line.end;
     if (copy_ && mode_ != LOAD_DIR_FILE) {
-        const UucpRoute route = uucp_route(data_.substr(static_cast<size_t>(line.end)));
+        int64_t route_end = line.end;
+        while (route_end < end_) {
+            const Line l = line_at(route_end);
+            if (l.end == route_end || !l.text.starts_with(">From ")) break;
+            route_end = l.end;
+        }
+        const UucpRoute route = uucp_route(data_.substr(
+            static_cast<size_t>(line.end), static_cast<size_t>(route_end - line.end)));
         if (!route.route.empty()) {
             const std::string_view date_text = line_body(line.text).substr(from->date_pos);
             std::string sep = "From " + route.route;
@@ -713,7 +848,13 @@ void Loader::run(const std::string& path) {
     start_meter();
     begin_load();
     read_messages();
-    settle_records(finish_reading());
+    const int64_t read_to = finish_reading();
+    if (source_lost_) {
+        undo_load();
+        task_.reset();
+        return;
+    }
+    settle_records(read_to);
     end_result();
     hand_over_copy();
     task_.reset();
@@ -728,7 +869,7 @@ std::optional<MailResult> Loader::start_load() {
     if (MailResult opened = open_source(); !opened.ok()) return opened;
     if (std::optional<MailResult> judged = judge_kind()) return judged;
     if (MailResult placed = place_start(); !placed.ok()) return placed;
-    if (MailResult mapped = map_source(); !mapped.ok()) return mapped;
+    if (MailResult viewed = open_view(); !viewed.ok()) return viewed;
     if (MailResult copy = prepare_copy(); !copy.ok()) return copy;
     return std::nullopt;
 }
@@ -737,6 +878,9 @@ std::optional<MailResult> Loader::start_load() {
 // (modes 1 and 2), as it is once opened.
 MailResult Loader::open_source() {
     if (mode_ == LOAD_FOLDER || mode_ == LOAD_APPEND) {
+        const bool whole = f_.mf_msgs[static_cast<size_t>(f_.mf_group.msg_cnt)].m_offset == 0;
+        if (std::optional<MailResult> ended = finish_pending_rewrite(whole)) return std::move(*ended);
+        if (mode_ == LOAD_FOLDER && whole) sweep_stages_beside(path_);
         MailValue<MailboxLock> got = mbox_lock_acquire(path_, MboxLockKind::Read);
         if (got.code() == MailCode::missing) return cannot_open(got.result().error_number());
         if (!got.ok()) return got.take_result();
@@ -750,10 +894,39 @@ MailResult Loader::open_source() {
     if (fstat(src_fd_, &src_st_) != 0) return cannot_open(errno);
     end_ = src_st_.st_size;
     read_before_ = f_.mf_msgs[static_cast<size_t>(f_.mf_group.msg_cnt)].m_offset;
+    first_msg_ = f_.mf_group.msg_cnt;
     start_ = mode_ == LOAD_FOLDER && !f_.mf_msgs.empty()
                  ? f_.mf_msgs[static_cast<size_t>(f_.mf_group.msg_cnt)].m_offset
                  : 0;
     return {};
+}
+
+// A rewrite of the file left under way (its writer killed) is finished
+// before a byte is read, under the write lock.  Nothing when the load goes
+// on; a load of new mail fails after a rewrite was finished (the file is
+// then another one, to be read again from its start).
+std::optional<MailResult> Loader::finish_pending_rewrite(bool whole) {
+    if (!rewrite_pending(path_)) return std::nullopt;
+    MailValue<MailboxLock> w = mbox_lock_acquire(path_, MboxLockKind::Write);
+    if (!w.ok()) {
+        if (w.code() == MailCode::missing) return std::nullopt;
+        if (w.code() == MailCode::busy || w.code() == MailCode::interrupted) return w.take_result();
+        result_.add(
+            mail_failure(MailCode::refused, 0, MSG_WARNING, CATMSG(24214), path_.c_str()).as_warning());
+        return std::nullopt;
+    }
+    MailValue<bool> finished = finish_rewrite(path_, w->fd());
+    if (!finished.ok()) {
+        // A folder whose rewrite cannot be finished is not read half old,
+        // half new.
+        f_.mf_flags |= MF_LOAD_ERRORS;
+        return finished.take_result();
+    }
+    const bool done = finished.value();
+    result_.add(finished.take_result());
+    if (done && !whole)
+        return mail_failure(MailCode::changed, 0, MSG_WARNING, CATMSG(24035), path_.c_str());
+    return std::nullopt;
 }
 
 // A file judged afresh must be of the folder's kind.  Nothing when it is
@@ -803,9 +976,9 @@ MailResult Loader::place_start() {
     return {};
 }
 
-MailResult Loader::map_source() {
-    if (!map_.map(src_fd_, end_)) return cannot_open(errno);
-    data_ = map_.bytes();
+MailResult Loader::open_view() {
+    if (!view_.open(src_fd_, end_)) return cannot_open(errno);
+    data_ = view_.bytes();
     pos_ = start_;
     return {};
 }
@@ -823,7 +996,8 @@ MailResult Loader::prepare_copy() {
     }
     struct stat cst {};
     (void)fstat(copy_fd_, &cst);
-    copy_.emplace(copy_fd_, cst.st_size, src_fd_, data_, start_);
+    copy_start_ = cst.st_size;
+    copy_.emplace(copy_fd_, cst.st_size, src_fd_, start_);
     return {};
 }
 
@@ -842,6 +1016,7 @@ void Loader::start_meter() {
 // where the file itself has no separator for it.
 void Loader::begin_load() {
     if (mode_ == LOAD_FOLDER && start_ == 0 && f_.mf_group.msg_cnt == 0) {
+        f_.mf_flags &= ~MF_COPY_INCOMPLETE;  // a fresh copy
         if (std::optional<FolderIndex> ix = read_index_file(f_)) use_index(std::move(*ix), 0);
     }
     if ((mode_ == LOAD_REPLACE || mode_ == LOAD_DIR_FILE) && kind_ == FK_DELIMITED) {
@@ -889,7 +1064,7 @@ void Loader::read_messages() {
                 }
             }
             if (line.start - released >= release_step) {
-                map_.release_before(line.start);
+                view_.release_before(line.start);
                 released = line.start;
             }
             sep_src_ = line.start;

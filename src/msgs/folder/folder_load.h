@@ -2,7 +2,9 @@
 // Loading folders: a folder file (or a directory of message files) turned
 // into the message records of a folder.
 //
-// The file is read once, from a mapping, under the mailbox lock when it is
+// The file is read once, with read calls (never through a mapping, so a
+// file another program cuts short is a failure, not a signal), under the
+// mailbox lock when it is
 // new data of a mailbox (modes 1 and 2), and divided into messages by the
 // folder format's rules (msgs/folder_format.h): separator lines are judged
 // only at true line starts, however long a line is, and every line counts
@@ -43,7 +45,9 @@ enum LoadMode : int {
 //    stopped the load, memory ran out: the folder is then read-only);
 //  - any other failure: the file could not be loaded at all (not there,
 //    locked by another program, of another kind, shorter than what was
-//    loaded from it, no temporary copy), and the folder is as it was.
+//    loaded from it, cut short while it was read (code changed, 24044), no
+//    temporary copy), and the folder is as it was: the records the load
+//    made are dropped and the copy is cut back.
 // Mode 0 must name a message the folder has.
 [[nodiscard]] MailResult load_folder(msg_folder& folder, const std::string& path, int mode,
                                      int index, msg_group* group);

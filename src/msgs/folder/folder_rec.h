@@ -81,6 +81,7 @@ enum : uint32_t {
     MF_READONLY = 0x4,        // read from the folder file; never written back
     MF_LOAD_ERRORS = 0x8,     // the last load met problems
     MF_BUSY = 0x10,           // its contents are being replaced
+    MF_COPY_INCOMPLETE = 0x20,  // a write to its temporary copy failed: never written back
     MF_PRESERVED_COPY = 0x40, // a read-only copy of an earlier state of another folder
     MF_INDEX_FULL = 0x100,    // every index entry carries data: a fast load is possible
     MF_NO_INDEX = 0x200,

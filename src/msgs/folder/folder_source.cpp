@@ -4,23 +4,51 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
-MappedFile::~MappedFile() {
+FileView::~FileView() {
     if (data_) munmap(data_, size_);
 }
 
-bool MappedFile::map(int fd, int64_t size) {
+bool FileView::open(int fd, int64_t size) {
+    fd_ = fd;
     if (size <= 0) return true;
-    void* p = mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_PRIVATE, fd, 0);
+    // Address space only: the memory is taken as bytes are read into it.
+    void* p = mmap(nullptr, static_cast<size_t>(size), PROT_READ | PROT_WRITE,
+                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (p == MAP_FAILED) return false;
     data_ = static_cast<char*>(p);
     size_ = static_cast<size_t>(size);
-    (void)madvise(data_, size_, MADV_SEQUENTIAL);
     return true;
 }
 
-void MappedFile::release_before(int64_t offset) {
+bool FileView::ensure(int64_t from, int64_t to, int64_t read_ahead) {
+    static const int64_t page = sysconf(_SC_PAGESIZE);
+    const int64_t size = static_cast<int64_t>(size_);
+    to = std::min(to, size);
+    if (from < 0) from = 0;
+    if (from >= lo_ && to <= hi_) return true;
+    if (shrank_ || error_) return false;
+    if (from < lo_ || from > hi_) lo_ = hi_ = from - from % page;
+    const int64_t want = std::min(size, std::max(to, hi_ + read_ahead));
+    while (hi_ < want) {
+        const ssize_t n = pread(fd_, data_ + hi_, static_cast<size_t>(want - hi_), hi_);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error_ = errno;
+            return false;
+        }
+        if (n == 0) {
+            shrank_ = true;
+            return false;
+        }
+        hi_ += n;
+    }
+    return true;
+}
+
+void FileView::release_before(int64_t offset) {
     static const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
     if (!data_ || offset <= 0) return;
     size_t end = static_cast<size_t>(offset);
@@ -29,11 +57,11 @@ void MappedFile::release_before(int64_t offset) {
     if (end <= released_) return;
     (void)madvise(data_ + released_, end - released_, MADV_DONTNEED);
     released_ = end;
+    if (static_cast<int64_t>(end) > lo_) lo_ = std::min(static_cast<int64_t>(end), hi_);
 }
 
-CopyWriter::CopyWriter(int out, int64_t out_size, int src, std::string_view src_view,
-                       int64_t src_start)
-    : out_(out), src_(src), src_view_(src_view), out_pos_(out_size), src_done_(src_start) {}
+CopyWriter::CopyWriter(int out, int64_t out_size, int src, int64_t src_start)
+    : out_(out), src_(src), out_pos_(out_size), src_done_(src_start) {}
 
 bool CopyWriter::write_all(const char* p, size_t n) {
     while (n > 0) {
@@ -71,12 +99,26 @@ bool CopyWriter::copy_to(int64_t src_pos) {
                 error_ = errno;
                 return false;
             }
+            if (n == 0) {
+                // The folder file ends before the bytes the load read.
+                error_ = EIO;
+                shrank_ = true;
+                return false;
+            }
             // Files the kernel cannot copy between (other file systems,
-            // old kernels): written from the mapping from here on.
+            // old kernels): read and written from here on.
             kernel_copy_ = false;
         }
-        if (!write_all(src_view_.data() + src_done_, want)) return false;
-        src_done_ = src_pos;
+        char buf[1 << 16];
+        const ssize_t n = pread(src_, buf, std::min(want, sizeof buf), src_done_);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error_ = n < 0 ? errno : EIO;
+            shrank_ = n == 0;
+            return false;
+        }
+        if (!write_all(buf, static_cast<size_t>(n))) return false;
+        src_done_ += n;
     }
     return true;
 }

@@ -1,7 +1,12 @@
 #pragma once
-// The two files of a folder load: the folder file, mapped into memory and
-// read once from front to back, and the folder's temporary copy, written in
-// the same pass.
+// The two files of a folder load: the folder file, read once from front to
+// back into a view, and the folder's temporary copy, written in the same
+// pass.
+//
+// The folder file is read with read calls, never through a mapping of the
+// file: a program that does not lock may cut the file short while it is
+// read, and that must be an error the load reports, not a signal that ends
+// the program.
 //
 // The copy is made in the kernel (copy_file_range) wherever the loader
 // keeps the folder's bytes as they are, and by writes of the few pieces it
@@ -15,30 +20,51 @@
 #include <string>
 #include <string_view>
 
-// A read-only view of a whole file.  Pages the loader is done with are
-// given back as it goes (release_before), so the memory the view holds at
-// any time stays small however large the file is.
-class MappedFile {
+// A view of the first `size` bytes of a file, at the file's own offsets:
+// memory set aside for all of it, of which only the bytes asked for are
+// read (ensure).  Bytes the loader is done with are given back as it goes
+// (release_before), so the memory the view holds at any time stays small
+// however large the file is.  Bytes never asked for read as zeros.
+class FileView {
 public:
-    MappedFile() = default;
-    ~MappedFile();
-    MappedFile(const MappedFile&) = delete;
-    MappedFile& operator=(const MappedFile&) = delete;
+    FileView() = default;
+    ~FileView();
+    FileView(const FileView&) = delete;
+    FileView& operator=(const FileView&) = delete;
 
-    // Maps the first `size` bytes of `fd` (0: nothing to map).  False with
-    // errno set when the system refuses.
-    [[nodiscard]] bool map(int fd, int64_t size);
+    // Sets memory aside for the first `size` bytes of `fd` (0: nothing).
+    // False with errno set when the system refuses.
+    [[nodiscard]] bool open(int fd, int64_t size);
 
+    // The whole view: valid (and at the same address) until destroyed.
     [[nodiscard]] std::string_view bytes() const { return {data_, size_}; }
 
-    // Lets the system drop the pages below `offset` from this process's
-    // memory (they are read again from the file if touched).
+    // Makes bytes [from, to) (`to` cut to the size) hold the file's bytes,
+    // reading at least `read_ahead` bytes when it must read.  False when
+    // the file ended first (shrank() is then true) or a read failed (errno
+    // in error()); the bytes read so far stay valid.
+    [[nodiscard]] bool ensure(int64_t from, int64_t to, int64_t read_ahead = 1 << 18);
+
+    // The end of the bytes read from the run that holds `from` (at least
+    // `from` itself).
+    [[nodiscard]] int64_t filled_to() const { return hi_; }
+
+    [[nodiscard]] bool shrank() const { return shrank_; }
+    [[nodiscard]] int error() const { return error_; }
+
+    // Lets the system drop the memory of the bytes below `offset` (asked
+    // for again, they are read again).
     void release_before(int64_t offset);
 
 private:
+    int fd_ = -1;
     char* data_ = nullptr;
     size_t size_ = 0;
+    int64_t lo_ = 0;  // the run of bytes read: [lo_, hi_)
+    int64_t hi_ = 0;
     size_t released_ = 0;
+    bool shrank_ = false;
+    int error_ = 0;
 };
 
 // The writer of a temporary copy: source bytes are handed on lazily, in
@@ -46,10 +72,10 @@ private:
 class CopyWriter {
 public:
     // `out` is the copy (open for writing, positioned at its end
-    // `out_size`), `src` the folder file and `src_view` its mapping
-    // (written from when the kernel cannot copy between the two files);
-    // source bytes before `src_start` are not the load's.
-    CopyWriter(int out, int64_t out_size, int src, std::string_view src_view, int64_t src_start);
+    // `out_size`) and `src` the folder file (read from when the kernel
+    // cannot copy between the two files); source bytes before `src_start`
+    // are not the load's.
+    CopyWriter(int out, int64_t out_size, int src, int64_t src_start);
 
     // The position in the copy of source byte `src_pos` (at or after the
     // last piece written).
@@ -67,17 +93,19 @@ public:
 
     // The errno of the first failure (0: none).
     [[nodiscard]] int error() const { return error_; }
+    // The failure was that the folder file ended before the bytes to copy.
+    [[nodiscard]] bool shrank() const { return shrank_; }
 
 private:
     [[nodiscard]] bool write_all(const char* p, size_t n);
 
     int out_;
     int src_;
-    std::string_view src_view_;
     int64_t out_pos_;
     int64_t src_done_;
     bool kernel_copy_ = true;
     int error_ = 0;
+    bool shrank_ = false;
 };
 
 // Whether the file system of `dir` has room for `bytes` more bytes (true

@@ -18,6 +18,7 @@
 #include "msgs/folder/copy_msg.h"
 #include "msgs/folder/copy_opts.h"
 #include "msgs/folder/folder_index.h"
+#include "msgs/folder/folder_rewrite.h"
 #include "msgs/folder/folder_source.h"
 #include "msgs/folder/folder_state.h"
 #include "msgs/folder/mail_check.h"
@@ -50,14 +51,6 @@ MailResult& tell_where_messages_are(MailResult& failure, const msg_folder& f, bo
     return failure.note(CATMSG(24159), is_spool ? CATMSG(24160) : CATMSG(24161));
 }
 
-bool fsync_dir(const std::string& dir) {
-    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = fsync(fd) == 0 || errno == EINVAL;
-    close(fd);
-    return ok;
-}
-
 // Copies bytes [from, to) of `src` to `out`.
 bool copy_range(int src, int64_t from, int64_t to, FILE* out) {
     std::unique_ptr<char[]> buf(new char[1 << 16]);
@@ -71,32 +64,6 @@ bool copy_range(int src, int64_t from, int64_t to, FILE* out) {
         }
         if (std::fwrite(buf.get(), 1, static_cast<size_t>(n), out) != static_cast<size_t>(n)) return false;
         from += n;
-    }
-    return true;
-}
-
-// Writes all of `size` bytes of `src` from its start over `dst` at 0.
-bool copy_over(int src, int dst, int64_t size) {
-    std::unique_ptr<char[]> buf(new char[1 << 16]);
-    int64_t pos = 0;
-    while (pos < size) {
-        const size_t want = static_cast<size_t>(std::min<int64_t>(size - pos, 1 << 16));
-        const ssize_t n = pread(src, buf.get(), want, pos);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n == 0) errno = EIO;
-            return false;
-        }
-        for (ssize_t done = 0; done < n;) {
-            const ssize_t w = pwrite(dst, buf.get() + done, static_cast<size_t>(n - done), pos + done);
-            if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) {
-                if (w == 0) errno = ENOSPC;
-                return false;
-            }
-            done += w;
-        }
-        pos += n;
     }
     return true;
 }
@@ -116,24 +83,6 @@ void take_stamp(msg_folder& f, const struct stat& st) {
     f.mf_stamp.ino = st.st_ino;
 }
 
-// The file the new folder is written to before it takes the folder's
-// place: in the folder's directory, or (where that takes no new file) in
-// the private temporary directory, to be copied over the folder in place.
-struct Target {
-    std::string path;
-    int fd = -1;
-    bool in_place = false;
-
-    Target() = default;
-    Target(const Target&) = delete;
-    Target& operator=(const Target&) = delete;
-    // A file not handed on (renamed, or kept for the user) goes.
-    ~Target() {
-        if (fd >= 0) close(fd);
-        if (!path.empty()) unlink(path.c_str());
-    }
-};
-
 // Takes the messages appended to the mbox file out again unless disarmed:
 // after a failed write they are still in the folder.
 struct MboxUndo {
@@ -145,35 +94,6 @@ struct MboxUndo {
         (void)fsync(fd);
     }
 };
-
-bool open_target(Target& t, const std::string& real, const struct stat& old) {
-    std::string name = path_dirname(real) + "/.ov-" + path_basename(real).substr(0, 100) + ".XXXXXX";
-    int fd = mkostemp(name.data(), O_CLOEXEC);
-    if (fd >= 0) {
-        bool same_owner = old.st_uid == geteuid() && old.st_gid == getegid();
-        if (!same_owner) same_owner = fchown(fd, old.st_uid, old.st_gid) == 0;
-        if (same_owner && fchmod(fd, old.st_mode & 07777) == 0) {
-            t.path = name;
-            t.fd = fd;
-            return true;
-        }
-        // A file we cannot give the folder's owner would change who owns
-        // the folder: rewrite in place instead.
-        close(fd);
-        unlink(name.c_str());
-    } else if (errno != EACCES && errno != EPERM && errno != EROFS) {
-        return false;
-    }
-    std::optional<std::string> dir = tmp_dir();
-    if (!dir) return false;
-    name = *dir + "/ovupdXXXXXX";
-    fd = mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    t.path = name;
-    t.fd = fd;
-    t.in_place = true;
-    return true;
-}
 
 // The mbox file read messages of the system mailbox move to; nothing when
 // none can be had (said in `said`).
@@ -285,6 +205,21 @@ bool copy_run(int src, int64_t from, int64_t to, FILE* out) {
     return fseeko(out, 0, SEEK_END) == 0;
 }
 
+// What the file behind `mbox` (open for appending) needs before a message
+// is appended: nothing when it is empty or ends with an empty line.
+std::string_view mbox_separation(FILE* mbox) {
+    if (std::fflush(mbox) != 0) return "\n\n";
+    const int fd = fileno(mbox);
+    struct stat st {};
+    if (fstat(fd, &st) != 0) return "\n\n";
+    if (st.st_size == 0) return "";
+    char tail[2] = {0, 0};
+    const int64_t k = std::min<int64_t>(st.st_size, 2);
+    if (pread(fd, tail + 2 - k, static_cast<size_t>(k), st.st_size - k) != k) return "\n\n";
+    if (tail[1] != '\n') return "\n\n";
+    return tail[0] == '\n' || st.st_size == 1 ? "" : "\n";
+}
+
 }  // namespace
 
 MailResult write_messages(FILE* out, FILE* mbox, uint32_t flags, bool is_spool, WritePass& pass) {
@@ -294,6 +229,12 @@ MailResult write_messages(FILE* out, FILE* mbox, uint32_t flags, bool is_spool, 
         return mail_failure(err == ENOSPC ? MailCode::no_space : MailCode::system, err,
                             MSG_SYS_ERROR, CATMSG(24157), is_spool ? "spool" : "folder");
     };
+    // Every message ends with its line end and an empty line before the
+    // next separator, wherever it stood before: what the message written
+    // last to each file still needs is written before the next one.
+    const bool mailbox = f.mf_type != FK_DELIMITED;
+    std::string_view out_owes;
+    std::string_view mbox_owes = mbox ? mbox_separation(mbox) : std::string_view();
     // Runs of messages that go as they are, copied in one piece.
     int64_t run_from = 0;
     int64_t run_to = 0;
@@ -303,10 +244,14 @@ MailResult write_messages(FILE* out, FILE* mbox, uint32_t flags, bool is_spool, 
         if (!ok) return folder_failed(errno);
         return {};
     };
+    auto pay = [](FILE* to, std::string_view& owed) {
+        if (!owed.empty()) (void)std::fwrite(owed.data(), 1, owed.size(), to);
+        owed = {};
+    };
     for (int i = 0; i < f.mf_group.msg_cnt; ++i) {
         msg_rec& m = f.mf_msgs[static_cast<size_t>(i)];
         const bool as_is = (flags & COPY_FAST) && goes_as_is(m) && !(m.m_flags & DELETED);
-        if (as_is && run_to > run_from && run_to == m.m_offset) {
+        if (as_is && run_to > run_from && run_to == m.m_offset && out_owes.empty()) {
             if (i == f.mf_group.mg_current) pass.current = pass.kept;
             run_to += m.m_size;
             ++pass.kept;
@@ -317,8 +262,10 @@ MailResult write_messages(FILE* out, FILE* mbox, uint32_t flags, bool is_spool, 
         }
         if (as_is && (!mbox || !(m.m_flags & UPDATE))) {
             if (i == f.mf_group.mg_current) pass.current = pass.kept;
+            pay(out, out_owes);
             run_from = m.m_offset;
             run_to = m.m_offset + m.m_size;
+            if (mailbox) out_owes = separation_after(i);
             ++pass.kept;
             continue;
         }
@@ -329,13 +276,17 @@ MailResult write_messages(FILE* out, FILE* mbox, uint32_t flags, bool is_spool, 
             continue;
         }
         if (!(m.m_flags & UPDATE) || !mbox || (m.m_flags & (UNREAD | PRESERVED))) {
+            pay(out, out_owes);
             MailValue<int64_t> copied = copy_msg(i, out, flags);
+            if (mailbox) out_owes = separation_after(i);
             if (!copied.ok() || std::ferror(out))
                 return folder_failed(copied.ok() ? errno : copied.result().error_number());
             ++pass.kept;
             continue;
         }
+        pay(mbox, mbox_owes);
         MailValue<int64_t> moved = copy_msg(i, mbox, (flags & ~COPY_KEEP_NEW) | COPY_TO_MAILBOX);
+        mbox_owes = separation_after(i);
         if (!moved.ok() || std::ferror(mbox)) {
             const int err = moved.ok() ? errno : moved.result().error_number();
             MailResult failure = mail_failure(err == ENOSPC ? MailCode::no_space : MailCode::system,
@@ -347,7 +298,12 @@ MailResult write_messages(FILE* out, FILE* mbox, uint32_t flags, bool is_spool, 
         ++pass.moved;
         pass.moved_msgs.push_back(i);
     }
-    if (run_to > run_from) return flush_run();
+    if (run_to > run_from) {
+        if (MailResult flushed = flush_run(); !flushed.ok()) return flushed;
+    }
+    // The last message of each file ends with its line end too.
+    if (out_owes.size() == 2) (void)std::fputc('\n', out);
+    if (mbox && mbox_owes.size() == 2) (void)std::fputc('\n', mbox);
     return {};
 }
 
@@ -391,9 +347,20 @@ namespace {
 MailValue<FolderUpdate> update_rounds(msg_folder& f, const char* text, bool leaving,
                                       MailResult& said) {
     for (int round = 0; round < max_rounds; ++round) {
+        // A copy that lacks part of what was read is never written back,
+        // whatever the user says: the mail it lacks would be lost.
+        if ((f.mf_flags & MF_COPY_INCOMPLETE) && !(f.mf_flags & MF_READONLY)) {
+            f.mf_flags |= MF_LOAD_ERRORS;
+            MailResult refused = mail_failure(MailCode::refused, 0, MSG_WARNING, CATMSG(24170),
+                                              abbrev_path(f.mf_name).c_str());
+            if (!leaving) return refused;
+            said.add(std::move(refused.as_warning()));
+            return FolderUpdate::written;
+        }
         if (std::optional<MailValue<FolderUpdate>> settled =
                 settle_new_mail(f, text, leaving, said))
             return std::move(*settled);
+        if (f.mf_flags & MF_COPY_INCOMPLETE) continue;
         if (f.mf_flags & MF_LOAD_ERRORS) {
             // Not read to its end, and not confirmed: never written back.  A
             // folder being left is left as it is.
@@ -491,8 +458,6 @@ private:
     [[nodiscard]] MailResult write_content();
     [[nodiscard]] MailResult keep_mbox();
     [[nodiscard]] MailResult put_in_place();
-    [[nodiscard]] MailResult replace_by_rename();
-    [[nodiscard]] MailResult rewrite_in_place();
     [[nodiscard]] MailValue<FolderUpdate> take_effect();
 
     // A failure of the writing itself (24201, naming the folder).
@@ -518,7 +483,7 @@ private:
     int64_t known_end_ = 0;
     int64_t file_end_ = 0;
     std::string real_;
-    Target target_;
+    RewriteStage stage_;
     FileCloser out_{nullptr, std::fclose};
 
     std::optional<MailboxLock> mbox_lock_;
@@ -575,8 +540,18 @@ std::optional<MailValue<FolderUpdate>> Rewrite::run() {
     return take_effect();
 }
 
+// Read mail of the system mailbox moves to the mbox file; when that is the
+// mailbox itself (MAIL set to it), the mail is where it belongs already and
+// nothing moves, so the lock we hold on it is never waited for.
 void Rewrite::choose_mbox() {
-    if (is_spool_ && !var_set("hold")) mbox_ = mbox_path(said_);
+    if (!is_spool_ || var_set("hold")) return;
+    mbox_ = mbox_path(said_);
+    if (!mbox_) return;
+    struct stat a {}, b{};
+    const bool same = stat(mbox_->c_str(), &a) == 0 && stat(name_.c_str(), &b) == 0
+                          ? a.st_dev == b.st_dev && a.st_ino == b.st_ino
+                          : *mbox_ == name_;
+    if (same) mbox_.reset();
 }
 
 MailResult Rewrite::check_room() const {
@@ -604,6 +579,11 @@ MailResult Rewrite::lock_folder() {
         return failure;
     }
     lock_ = std::move(*got);
+    // A rewrite left under way is finished first; the folder then differs
+    // from what was loaded, and is read again before it is written.
+    MailValue<bool> finished = finish_rewrite(name_, lock_->fd());
+    if (!finished.ok()) return finished.take_result();
+    said_.add(finished.take_result());
     if (fstat(lock_->fd(), &old_) != 0)
         return mail_failure(MailCode::system, errno, MSG_SYS_ERROR, CATMSG(24177),
                             shown_name().c_str());
@@ -622,10 +602,10 @@ MailResult Rewrite::open_output() {
     char* resolved = realpath(name_.c_str(), nullptr);
     real_ = resolved ? resolved : name_;
     free(resolved);
-    const int err = open_target(target_, real_, old_) ? 0 : errno;
-    if (err == 0) out_.reset(fdopen(dup(target_.fd), "w"));
-    if (err != 0 || !out_)
-        return mail_failure(MailCode::system, err ? err : errno, MSG_SYS_ERROR, CATMSG(24177),
+    if (MailResult staged = open_stage(real_, stage_); !staged.ok()) return staged;
+    out_.reset(fdopen(dup(stage_.fd()), "w"));
+    if (!out_)
+        return mail_failure(MailCode::system, errno, MSG_SYS_ERROR, CATMSG(24177),
                             shown_name().c_str());
     return {};
 }
@@ -668,7 +648,7 @@ MailResult Rewrite::write_content() {
     const int64_t index_end = promised >= 0 ? static_cast<int64_t>(ftello(out)) : 0;
     if (MailResult w = write_messages(out, mbox_fp_, flags, is_spool_, pass_); !w.ok()) return w;
     if (promised >= 0 && static_cast<int64_t>(ftello(out)) - index_end != promised) {
-        if (std::fflush(out) != 0 || ftruncate(target_.fd, 0) != 0 || fseeko(out, 0, SEEK_SET) != 0)
+        if (std::fflush(out) != 0 || ftruncate(stage_.fd(), 0) != 0 || fseeko(out, 0, SEEK_SET) != 0)
             return not_written(errno);
         pass_ = WritePass{};
         if (MailResult w = write_messages(out, mbox_fp_, flags, is_spool_, pass_); !w.ok())
@@ -695,49 +675,27 @@ MailResult Rewrite::keep_mbox() {
     return failure;
 }
 
-// The new content takes the folder's place, unless nothing is left of a
-// folder that may go.
+// The new content takes the folder's place in its own file, unless nothing
+// is left of a folder that may go.
 MailResult Rewrite::put_in_place() {
     remove_file_ = new_size_ == 0 && !is_spool_ && !var_set("save_empty");
     if (remove_file_) return {};
-    return target_.in_place ? rewrite_in_place() : replace_by_rename();
-}
-
-MailResult Rewrite::replace_by_rename() {
-    struct timespec when {};
-    if (!set_times(target_.fd, when) || fsync(target_.fd) != 0 ||
-        rename(target_.path.c_str(), real_.c_str()) != 0)
-        return not_written(errno);
-    target_.path.clear();
-    (void)fsync_dir(path_dirname(real_));
-    return {};
-}
-
-// Where the directory takes no new file: the complete content, durable in
-// the private directory, is copied over the folder file, room first, so
-// that a full disk or a size limit stops the rewrite before a byte of the
-// folder is touched.
-MailResult Rewrite::rewrite_in_place() {
-    if (fsync(target_.fd) != 0) return not_written(errno);
-    const int fd = lock_->fd();
-    if (new_size_ > file_end_) {
-        const int err = posix_fallocate(fd, 0, new_size_);
-        if (err != 0 && err != EOPNOTSUPP && err != EINVAL) {
-            (void)ftruncate(fd, file_end_);
+    int fd = lock_->fd();
+    int own = -1;
+    if (created_) {
+        // The lock of a file made now appends only.
+        own = open(real_.c_str(), O_RDWR | O_CLOEXEC);
+        struct stat st {};
+        if (own < 0 || fstat(own, &st) != 0 || st.st_ino != old_.st_ino || st.st_dev != old_.st_dev) {
+            const int err = own < 0 ? errno : EBUSY;
+            if (own >= 0) close(own);
             return not_written(err);
         }
+        fd = own;
     }
-    struct timespec when {};
-    if (!copy_over(target_.fd, fd, new_size_) || ftruncate(fd, new_size_) != 0 ||
-        !set_times(fd, when) || fsync(fd) != 0) {
-        // Nothing is cut off after a failed write: the folder keeps its
-        // length, and the new content stays where it is.
-        MailResult failure = not_written(errno);
-        failure.note(CATMSG(24204), target_.path.c_str());
-        target_.path.clear();
-        return failure;
-    }
-    return {};
+    MailResult done = apply_stage(stage_, real_, fd, file_end_, new_size_);
+    if (own >= 0) close(own);
+    return done;
 }
 
 // The folder's records after the write: moved messages are gone from it,

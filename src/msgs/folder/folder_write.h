@@ -3,16 +3,17 @@
 // records and the folder's temporary copy, without ever risking what the
 // file held.
 //
-// The new folder is written in full to a new file in the folder's own
-// directory (same mode and owner), every write checked, fsynced, and then
-// renamed over the old file; the directory is fsynced after.  A crash or
-// a full disk at any moment leaves either the old folder or the new one.
-// Where the directory takes no new file from us (a system spool writable
-// only by the delivery agents' group), the complete new content is first
-// written and fsynced in the private temporary directory, the room it
-// needs is reserved in the folder file, and only then is the file
-// rewritten in place; after a failed write nothing is cut off, and the
-// complete new content stays in the temporary file, whose name is shown.
+// The new folder is written in full to a private stage, every write
+// checked and synced, and then written over the folder file in place
+// (msgs/folder_rewrite.h): the folder keeps its file, so a program that
+// opened it before it waited for the lock appends to the folder, not to a
+// file that was replaced.  A marker beside the stage says a rewrite is
+// under way until it is done; a kill at any moment leaves the old folder
+// or the new one, once the next open has finished what was under way.
+// The room the new content needs is reserved in the folder file before a
+// byte of it changes, so a full disk or a size limit stops the rewrite
+// with the folder as it was; after a failed write nothing is cut off, and
+// the complete new content stays in the stage, whose name is shown.
 //
 // The whole rewrite holds the mailbox lock (msgs/mbox_lock.h), and under
 // it the file is compared once more with what was loaded (mail_check.h):

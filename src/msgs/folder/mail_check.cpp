@@ -16,6 +16,8 @@
 #include "msgs/folder/folder_format.h"
 #include "msgs/folder/folder_load.h"
 #include "msgs/folder/folder_prompt.h"
+#include "msgs/folder/folder_rewrite.h"
+#include "msgs/folder/mbox_lock.h"
 #include "msgs/folder/folder_state.h"
 #include "msgs/mime/mail_result.h"
 #include "shell/engine_state.h"
@@ -294,8 +296,20 @@ MailValue<bool> load_new_mail(bool during_update) {
         return {result, std::move(said)};
     }
 
+    // A rewrite of the file left under way (a write-back of ours that failed
+    // part way) is finished first; the file is then read again.
+    bool finished = false;
+    if (!(f.mf_flags & MF_READONLY) && rewrite_pending(f.mf_name)) {
+        MailValue<MailboxLock> w = mbox_lock_acquire(f.mf_name, MboxLockKind::Write);
+        if (w.ok()) {
+            MailValue<bool> done = finish_rewrite(f.mf_name, w->fd());
+            finished = done.ok() && done.value();
+            said.add(std::move(done.take_result().as_warning()));
+        }
+    }
     struct stat st {};
     FileChange change = judge_file(f, st);
+    if (finished) change = FileChange::rewritten;
     if (change == FileChange::none || change == FileChange::missing) return unchanged;
     if (change == FileChange::appended) {
         const int first = f.mf_group.msg_cnt;

@@ -11,6 +11,7 @@
 #include "compat/pathname.h"
 #include "general/catalog.h"
 #include "general/report.h"
+#include "msgs/folder/folder_rewrite.h"
 
 namespace {
 
@@ -77,6 +78,11 @@ MailValue<std::unique_ptr<AppendFile>> append_open(const std::string& path, Appe
     MailValue<MailboxLock> got = mbox_lock_acquire(path, MboxLockKind::Append);
     if (!got.ok()) return got.take_result();
     f->lock = std::move(*got);
+    // Mail appended to a folder whose rewrite was left under way would be
+    // cut off when the rewrite is finished: it is finished first.
+    MailValue<bool> finished = finish_rewrite(path, f->lock->fd());
+    if (!finished.ok()) return finished.take_result();
+    (void)mail_report(finished.take_result());
     struct stat now {};
     if (::fstat(f->lock->fd(), &now) != 0) return open_failure(path, errno);
     f->old_size = now.st_size;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,6 +59,17 @@ Try try_fcntl(int fd, MboxLockKind kind, bool& ofd) {
     }
     if (fcntl(fd, F_SETLK, &fl) == 0) return Try::got;
     return errno == EAGAIN || errno == EACCES ? Try::busy : Try::error;
+}
+
+// The lock of programs that use flock: shared for a reader, exclusive for a
+// writer, on the same descriptor.
+Try try_flock(int fd, MboxLockKind kind) {
+    for (;;) {
+        if (flock(fd, (kind == MboxLockKind::Read ? LOCK_SH : LOCK_EX) | LOCK_NB) == 0)
+            return Try::got;
+        if (errno == EINTR) continue;
+        return errno == EWOULDBLOCK ? Try::busy : Try::error;
+    }
 }
 
 void drop_fcntl(int fd, bool ofd) {
@@ -252,6 +264,7 @@ void MailboxLock::release() noexcept {
         dot_path_.clear();
     }
     if (fd_ >= 0) {
+        (void)flock(fd_, LOCK_UN);
         drop_fcntl(fd_, ofd_);
         close(fd_);
         fd_ = -1;
@@ -297,6 +310,15 @@ MailValue<MailboxLock> mbox_lock_acquire(const std::string& path, MboxLockKind k
                 mail_failure(MailCode::system, err, MSG_SYS_ERROR, CATMSG(27502), path.c_str()));
         }
         if (got == Try::got) {
+            got = try_flock(lock.fd_, kind);
+            if (got == Try::error) {
+                const int err = errno;
+                return fail(mail_failure(MailCode::system, err, MSG_SYS_ERROR, CATMSG(27502),
+                                         path.c_str()));
+            }
+            if (got == Try::busy) drop_fcntl(lock.fd_, lock.ofd_);
+        }
+        if (got == Try::got) {
             Dot d = try_dot(dot, lock.dot_dev_, lock.dot_ino_, lock.dot_text_);
             if (d == Dot::error) {
                 const int err = errno;
@@ -322,6 +344,7 @@ MailValue<MailboxLock> mbox_lock_acquire(const std::string& path, MboxLockKind k
                 if (gone && kind != MboxLockKind::Append) return missing();
                 if (Clock::now() < deadline) continue;
             } else {
+                (void)flock(lock.fd_, LOCK_UN);
                 drop_fcntl(lock.fd_, lock.ofd_);
             }
         }

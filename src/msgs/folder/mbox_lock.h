@@ -14,6 +14,9 @@
 //   descriptor of the same file in this process (a stream the caller opened
 //   on the path) does not drop it.  Only where the kernel lacks those does
 //   it fall back to a classic F_SETLK lock, which such a close does drop.
+// - a flock lock on the same descriptor (shared for a reader, exclusive for
+//   a writer), for the programs that lock with flock alone; on Linux it is
+//   independent of the fcntl lock.
 // - a dot-lock: the file "<path>.lock", created exclusively and holding our
 //   process id in decimal and a line end.  Taken by readers and writers
 //   alike.  A lock file older than mbox_lock_stale_age, or whose recorded
@@ -26,7 +29,7 @@
 //   is still waited for; a stale one, which we may not remove, is passed
 //   over.
 //
-// Both are tried without blocking, together: when either is taken by
+// All are tried without blocking, together: when any is taken by
 // someone else, whatever was got in that round is let go again and the
 // attempt repeats after a pause that grows to a quarter of a second, until
 // the time limit is reached.  Waiting while holding one of the two could

@@ -22,8 +22,10 @@
 
 #include "msgs/cmds/display_cmds.h"
 #include "msgs/cmds/folder_change.h"
+#include "msgs/cmds/folder_cmds.h"
 #include "msgs/cmds/folder_title.h"
 #include "msgs/cmds/msgs_install.h"
+#include "msgs/cmds/sort.h"
 #include "msgs/folder/folder_keep.h"
 #include "msgs/folder/folder_load.h"
 #include "msgs/folder/folder_state.h"
@@ -347,6 +349,61 @@ TEST_F(FolderCmd, TitlesOutsideTheTable) {
     EXPECT_EQ(format_folder_title(0, nullptr).substr(0, 4), "[0] ");
 }
 
+// A message whose last line has no line end stands last in its file; when
+// a write-back puts it before another message (sorted, merged, moved to an
+// mbox file that already ends so), it ends with its line end and an empty
+// line, and the next separator stays a separator: every reader counts the
+// same messages.
+TEST_F(FolderCmd, AMessageWithoutItsLastLineEndNeverSwallowsTheNext) {
+    register_sort_commands();
+    register_folder_cmds();
+    auto msg = [](const std::string& id, int day, bool line_end) {
+        std::string m = "From " + id + "@example.com Mon Jan  " + std::to_string(day) +
+                        " 09:00:00 2024\nFrom: " + id + "@example.com\nMessage-Id: <" + id +
+                        "@test>\nDate: Mon, 0" + std::to_string(day) + " Jan 2024 09:00:00 +0000\n\n";
+        return m + (line_end ? "body\n\n" : "no line end at the end");
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::string> lines;  // run on the folder "box" (the system mailbox)
+        std::string mbox;                // the mbox file before; empty: none
+        std::vector<std::string> in_box, in_mbox;
+    };
+    const Case cases[] = {
+        {"sorted", {"sort r d", "update"}, "", {"<b@test>", "<a@test>"}, {}},
+        {"merged", {"merge -N " + dir.path() + "/other", "update"}, "",
+         {"<a@test>", "<b@test>", "<c@test>"}, {}},
+        {"moved to an mbox file that ends inside a line", {"flags +R *", "quit"},
+         msg("m", 3, false), {}, {"<m@test>", "<a@test>", "<b@test>"}},
+    };
+    int n = 0;
+    // quit ends the session: its case comes last.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string box = dir.write("box" + std::to_string(n), msg("a", 1, true) + msg("b", 2, false));
+        const std::string mbox = dir.path() + "/mbox" + std::to_string(n++);
+        (void)dir.write("other", msg("c", 4, true));
+        init_state().mailbox_path = box;
+        if (!c.mbox.empty()) (void)dir.write(mbox.substr(dir.path().size() + 1), c.mbox);
+        ASSERT_EQ(set_var("mbox", "=", mbox), 0);
+        ASSERT_EQ(cmd_line("folder " + box, nullptr), 0);
+        for (const std::string& line : c.lines) {
+            if (line == "quit") {
+                run_to_end(line);
+            } else {
+                ASSERT_EQ(cmd_line(line, nullptr), 0) << line << "\n" << reported(gui);
+            }
+        }
+        EXPECT_EQ(python_ids(box), c.in_box);
+        if (!c.in_mbox.empty()) {
+            EXPECT_EQ(python_ids(mbox), c.in_mbox);
+        }
+        if (c.lines.back() != "quit") {
+            ASSERT_EQ(cmd_line("close", nullptr), 0);
+        }
+    }
+}
+
 // Deliveries by procmail into the system mailbox, while the engine opens
 // it, deletes one message and updates it, again and again: in the end
 // every delivered message that was not deleted is there exactly once.
@@ -402,11 +459,14 @@ TEST_F(FolderCmd, DeliveriesByProcmailWhileUpdating) {
         struct stat st {};
         return stat(spool.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1LL;
     };
+    bool drained = false;  // every message delivered so far is deleted
     for (int round = 0; round < 100; ++round) {
         // Most rounds meet new deliveries; a delivery agent that found the
-        // lock taken sleeps a second before it tries again.
+        // lock taken sleeps a second before it tries again.  A round that
+        // has nothing left to delete waits for the next delivery: under load
+        // the rounds can use up what was delivered.
         const long long was = size_of();
-        for (int wait = 0; wait < 30 && !mta_done && size_of() == was; ++wait)
+        for (int wait = 0; wait < (drained ? 6000 : 30) && !mta_done && size_of() == was; ++wait)
             std::this_thread::sleep_for(5ms);
         ASSERT_EQ(cmd_line("folder -N " + spool, nullptr), 0) << round;
         msg_folder& f = current_folder();
@@ -432,6 +492,9 @@ TEST_F(FolderCmd, DeliveriesByProcmailWhileUpdating) {
                 << (gui.rec().boxes.empty() ? "" : gui.rec().boxes.back().text);
         }
         ASSERT_TRUE(until_done("update")) << round << "\n" << reported(gui);
+        drained = true;
+        for (int i = 0; i < current_folder().mf_group.msg_cnt; ++i)
+            if (!(current_folder().mf_msgs[static_cast<size_t>(i)].m_flags & DELETED)) drained = false;
         // Now and then the folder is closed, so that the next round opens
         // it afresh.
         if (round % 10 == 9) {

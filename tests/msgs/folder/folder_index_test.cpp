@@ -8,10 +8,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "general/md5.h"
 #include "msgs/folder/folder_format.h"
 #include "msgs/folder/folder_load.h"
 #include "msgs/cmds/folder_open.h"
@@ -131,10 +133,14 @@ TEST_F(FolderIndexTest, ReopenBuildsTheRecordsFromTheIndex) {
     EXPECT_TRUE(fast.mf_msgs[5].m_flags & UNREAD);  // message 7
     EXPECT_EQ(fast.mf_msgs[3].m_msgid, "<5@test>");
 
-    // Writable: the temporary copy holds the messages without the index.
-    const std::string copy = dir.path() + "/copy";
-    std::filesystem::copy_file(box, copy);
-    // Mail delivered after the write-back follows the indexed messages.
+    // Writable (a second folder written back alike, and left): the
+    // temporary copy holds the messages without the index.  Mail delivered
+    // after the write-back follows the indexed messages.
+    const std::string copy = indexed_folder(40, "copy");
+    if (msg_folder* left = lookup_folder(copy.c_str(), -1, 0)) {
+        left->mf_flags &= ~MF_IN_USE;
+        left->mf_name.clear();
+    }
     (void)dir.write("copy", ScratchDir::read(copy) + message(100));
     msg_folder* f = open_folder_path(copy, false, nullptr);
     ASSERT_NE(f, nullptr);
@@ -169,20 +175,19 @@ TEST_F(FolderIndexTest, StatusesSurviveUpdateAndReopen) {
 }
 
 // Another program changes the folder and keeps the index message: the
-// index no longer tiles the file, no record comes from it unchecked, and
-// every message left loads whole.  A body grown behind the index's back
-// sends an index-guided skip into the middle of a message: the skip is
-// refused, the index given up, and the rest read in full.
-TEST_F(FolderIndexTest, IndexThatNoLongerFitsIsGivenUp) {
+// index no longer covers the file exactly, so it is no index of this
+// folder.  It loads as the ordinary message it is to other readers, no
+// record comes from it, nothing is skipped by it, every message loads whole,
+// and the folder is not made to keep an index.
+TEST_F(FolderIndexTest, IndexThatNoLongerFitsIsAnOrdinaryMessage) {
     if (find_tool("python3").empty()) GTEST_SKIP() << "python3 is not installed";
     struct Case {
         const char* name;
         bool grow;  // grow a body (else Python removes message 10)
-        int64_t given_up;
         int count;
     };
-    for (const Case& c : {Case{"python removes message 10", false, 0, 28},
-                          Case{"a body grows", true, 1, 29}}) {
+    for (const Case& c : {Case{"python removes message 10", false, 29},
+                          Case{"a body grows", true, 30}}) {
         SCOPED_TRACE(c.name);
         const std::string box = indexed_folder(30, c.grow ? "grown" : "removed");
         if (c.grow) {
@@ -199,12 +204,15 @@ TEST_F(FolderIndexTest, IndexThatNoLongerFitsIsGivenUp) {
         index_counts() = IndexCounts{};
         const msg_folder& got = load_ro(box);
         EXPECT_EQ(index_counts().fast_records, 0);
-        EXPECT_EQ(index_counts().given_up, c.given_up);
+        EXPECT_EQ(index_counts().skipped_bodies, 0);
+        EXPECT_EQ(index_counts().given_up, 0);
+        EXPECT_FALSE(got.mf_flags & MF_INDEX);
         const msg_folder& plain = load_ro(box, true);
         EXPECT_EQ(got.mf_group.msg_cnt, c.count);
-        expect_same_messages(got, plain, 1);
+        EXPECT_TRUE(bytes_of(got, 0).starts_with("From Orvex "));
+        expect_same_messages(got, plain, 0);
         EXPECT_EQ(ScratchDir::read(box), plain_text);
-        for (int i = 0; i < got.mf_group.msg_cnt; ++i)
+        for (int i = 1; i < got.mf_group.msg_cnt; ++i)
             EXPECT_NE(got.mf_msgs[static_cast<size_t>(i)].m_msgid, c.grow ? "" : "<11@test>");
     }
 }
@@ -241,6 +249,90 @@ TEST_F(FolderIndexTest, IndexHeaderElsewhereIsAnOrdinaryMessage) {
         EXPECT_FALSE(f->mf_flags & MF_INDEX);
         EXPECT_TRUE(bytes_of(*f, c.index_at).starts_with("From mallory@"));
         EXPECT_FALSE(f->mf_msgs[static_cast<size_t>(c.index_at)].m_flags & FOLDER_INDEX);
+    }
+}
+
+// A received message that carries "X-Ov-Folder-Index:" and stands first in
+// a folder is an index only when it is ours and agrees with the file: any
+// value of the header, an index naming another folder, one without its
+// digest or with a wrong one, one whose entries do not cover the file.
+// Such a message is an ordinary one, and the write-back adds no index.
+TEST_F(FolderIndexTest, AReceivedIndexMessageSwitchesNothingOn) {
+    if (find_tool("python3").empty()) GTEST_SKIP() << "python3 is not installed";
+    const std::string rest = mbox_of(1, 2);
+    const std::string first = message(1), second = message(2);
+    auto index_message = [&](const std::string& name, const std::string& entries,
+                             const std::string& digest_line) {
+        const std::string body = "Folder-Name: " + name + "\n\n" + entries + "--\nFolder-Size: " +
+                                 std::to_string(rest.size()) + "\n";
+        return "From mallory@example.com Mon Jan  1 09:00:00 2024\nX-Ov-Folder-Index: 4.0\n"
+               "Subject: Index\n\n" + body + digest_line + "End-Index\n\n";
+    };
+    auto digest_of = [](const std::string& text) {
+        MD5_CTX ctx;
+        MD5Init(ctx);
+        MD5Update(ctx, text.data(), text.size());
+        unsigned char d[16];
+        MD5Final(d, ctx);
+        char hex[33];
+        for (int i = 0; i < 16; ++i) std::snprintf(hex + 2 * i, 3, "%02x", d[i]);
+        return std::string(hex);
+    };
+    auto entry = [](int n, size_t offset, size_t size) {
+        return "Message-id: <" + std::to_string(n) + "@test> (" + std::to_string(n) + ", offset " +
+               std::to_string(offset) + ", size " + std::to_string(size) + ":7)\nStatus: RO\n\n";
+    };
+    const std::string covering = entry(1, 0, first.size()) + entry(2, first.size(), second.size());
+    auto signed_body = [&](const std::string& name, const std::string& entries) {
+        const std::string body = "Folder-Name: " + name + "\n\n" + entries + "--\nFolder-Size: " +
+                                 std::to_string(rest.size()) + "\n";
+        return "Index-Digest: " + digest_of(body) + "\n";
+    };
+    struct Case {
+        const char* what;
+        std::function<std::string(const std::string& path)> fake;
+    };
+    const Case cases[] = {
+        {"any value of the header",
+         [](const std::string&) {
+             return std::string("From mallory@example.com Mon Jan  1 09:00:00 2024\n"
+                                "X-Ov-Folder-Index: yes please\nSubject: hi\n\nhello\n\n");
+         }},
+        {"another folder's index",
+         [&](const std::string&) { return index_message("/elsewhere", covering, signed_body("/elsewhere", covering)); }},
+        {"no digest",
+         [&](const std::string& path) { return index_message(path, covering, ""); }},
+        {"a wrong digest",
+         [&](const std::string& path) { return index_message(path, covering, "Index-Digest: 0123\n"); }},
+        {"no entries",
+         [&](const std::string& path) { return index_message(path, "", signed_body(path, "")); }},
+        {"entries that do not cover the file",
+         [&](const std::string& path) {
+             const std::string short_of = entry(1, 0, first.size());
+             return index_message(path, short_of, signed_body(path, short_of));
+         }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.path() + "/first" + std::to_string(n++);
+        const std::string fake = c.fake(path);
+        (void)dir.write(path.substr(dir.path().size() + 1), fake + rest);
+        index_counts() = IndexCounts{};
+        msg_folder* f = open_folder_path(path, false, nullptr);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->mf_group.msg_cnt, 3);
+        EXPECT_EQ(index_counts().fast_records, 0);
+        EXPECT_FALSE(f->mf_flags & MF_INDEX);
+        EXPECT_TRUE(bytes_of(*f, 0).starts_with("From mallory@"));
+        EXPECT_FALSE(f->mf_msgs[0].m_flags & FOLDER_INDEX);
+        msg_rec& m = f->mf_msgs[1];
+        m.m_flags = (m.m_flags & ~UNREAD) | UPDATE;
+        f->mf_flags |= MF_NEEDS_UPDATE;
+        EXPECT_EQ(clean_value(update_folder(nullptr, false)), FolderUpdate::written);
+        const ToolRun run = run_tool({find_tool("python3"), peer_script, "count", path}, "");
+        EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 3) << run.output;
+        EXPECT_TRUE(ScratchDir::read(path).starts_with(fake));
     }
 }
 

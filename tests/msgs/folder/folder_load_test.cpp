@@ -332,11 +332,13 @@ TEST(FolderLoad, FolderIndexMessageOnlyFirstInAFullLoad) {
         // FOLDER_INDEX of message 1: an index message whose index cannot
         // be used stays as an ordinary message, without the mark.
         uint32_t flags_of_first;
-        uint32_t folder_flags;    // MF_INDEX | MF_NO_INDEX of the folder
+        // MF_INDEX | MF_NO_INDEX of the folder: an index message that
+        // cannot be used switches neither on.
+        uint32_t folder_flags;
     } cases[] = {
-        {"first, full load", index + plain, 1, false, 0, MF_INDEX},
+        {"first, full load", index + plain, 1, false, 0, 0},
         {"first, read-only", index + plain, 1, true, 0, 0},
-        {"another version", other + plain, 1, false, 0, MF_INDEX | MF_NO_INDEX},
+        {"another version", other + plain, 1, false, 0, 0},
         {"not first", plain + index, 1, false, 0, 0},
         {"in the system mailbox", index + plain, 0, false, 0, 0},
     };

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -20,11 +21,14 @@
 #include <vector>
 
 #include "msgs/cmds/folder_open.h"
+#include "msgs/folder/folder_rewrite.h"
 #include "msgs/folder/folder_state.h"
 #include "msgs/folder/mail_check.h"
 #include "msgs/folder/mbox_lock.h"
 #include "msgs/folder_fixture.h"
 #include "shell/init.h"
+#include "shell/msgout.h"
+#include "shell/engine_state.h"
 #include "shell/option_list.h"
 #include "shell/paths.h"
 #include "shell/var_assign.h"
@@ -84,6 +88,23 @@ void mark_read(msg_folder& f, int i) {
     msg_rec& m = f.mf_msgs[static_cast<size_t>(i)];
     m.m_flags = (m.m_flags & ~UNREAD) | UPDATE;
     f.mf_flags |= MF_NEEDS_UPDATE;
+}
+
+// Opens the folder in a process of its own, as the next run of the program
+// would: a rewrite left under way is finished there.  True when it opened.
+bool open_elsewhere(const std::string& box) {
+    const pid_t pid = fork();
+    if (pid == 0) _exit(open_folder_path(box, false, nullptr) ? 0 : 1);
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The names in `dir` other than `keep`.
+std::vector<std::string> others_in(const std::string& dir, const std::set<std::string>& keep) {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        if (!keep.count(e.path().filename())) out.push_back(e.path().filename());
+    return out;
 }
 
 std::string field(const std::string& line, int n) {
@@ -228,6 +249,27 @@ void update_spool(GuiFake& gui, const ScratchDir& dir, bool hold) {
 
 TEST_F(WriteBack, ReadMailLeavesTheSpool) { update_spool(gui, dir, false); }
 TEST_F(WriteBack, ReadMailStaysInTheSpoolWithHold) { update_spool(gui, dir, true); }
+
+// The mbox file is the system mailbox itself: the read mail is where it
+// belongs already, nothing moves, and the update waits for no lock of its
+// own.
+TEST_F(WriteBack, ReadMailStaysWhenTheMboxIsTheSpoolItself) {
+    const std::string spool = dir.write("mbox", mbox_of(1, 3));
+    init_state().mailbox_path = spool;
+    ASSERT_EQ(set_var("mbox", "=", spool), 0);
+    msg_folder* f = open_folder_path(spool, false, nullptr);
+    ASSERT_NE(f, nullptr);
+    mark_read(*f, 0);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(updated(update_folder(nullptr, false)), FolderUpdate::written);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+    const std::vector<std::string> left = peer({"list", spool});
+    ASSERT_EQ(left.size(), 3u);
+    EXPECT_EQ(field(left[0], 0), "<1@test>");
+    EXPECT_EQ(field(left[0], 1), "OR");
+    EXPECT_FALSE(f->mf_msgs[0].m_flags & DELETED);
+    EXPECT_TRUE(gui.rec().boxes.empty()) << gui.rec().boxes[0].text;
+}
 
 // An mbox file another program holds locked takes no message: the write
 // goes on, the read mail stays in the system mailbox, and the lock's
@@ -398,8 +440,98 @@ TEST_F(WriteBack, FileSizeLimitLeavesTheFolder) {
     EXPECT_EQ(ScratchDir::read(box), original);
 }
 
+// A load whose writes to the temporary copy failed (here at the file-size
+// limit) leaves a copy without the rest of the folder: it is never written
+// back over the file, not even when the user says to write it anyway, and
+// the folder keeps every byte.
+TEST_F(WriteBack, AnIncompleteCopyIsNeverWrittenBack) {
+    const std::string original = mbox_of(1, 40);
+    const std::string box = dir.write("box", original);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {2000, RLIM_INFINITY};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        msg_folder* f = open_folder_path(box, false, nullptr);
+        limit.rlim_cur = RLIM_INFINITY;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        if (!f || !(f->mf_flags & MF_LOAD_ERRORS)) _exit(2);
+        // At a terminal, the answer to "write it back anyway?" is yes.
+        ov_engine().engine_flags &= ~EF_NOT_TTY;
+        msgout_set_line_reader([](const char*, std::string& line) {
+            line = "yes";
+            return true;
+        });
+        mark_deleted(*f, 0);
+        for (bool leaving : {false, true}) {
+            MailValue<FolderUpdate> r = update_folder("Updating", leaving);
+            if (leaving ? !r.ok() : r.ok() || r.code() != MailCode::refused) _exit(3);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ScratchDir::read(box), original);
+}
+
+// A program that does not lock cuts the folder short while it is loaded:
+// the load never dies of it.  It either read the file before the cut, or
+// it fails with "shrank while it was read", lets go of the lock and keeps
+// no temporary copy.
+TEST_F(WriteBack, AFolderCutShortWhileItLoadsIsAReportedFailure) {
+    std::string original;
+    for (int i = 1; i <= 6000; ++i) original += message(i, std::string(2000, 'x') + "\n");
+    const std::string box = dir.path() + "/box";
+    const std::string tmp = dir.path() + "/tmp";
+    ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0);
+    // The child's load: 0 loaded, 1 failed saying the file shrank, 2 failed
+    // otherwise.
+    auto load_child = [&]() -> pid_t {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            setenv("TMPDIR", tmp.c_str(), 1);
+            if (open_folder_path(box, false, nullptr)) _exit(0);
+            const bool told = reported(gui).find(catalogue_text(24044, box.c_str())) != std::string::npos;
+            _exit(told ? 1 : 2);
+        }
+        return pid;
+    };
+    (void)dir.write("box", original);
+    const auto started = std::chrono::steady_clock::now();
+    pid_t pid = load_child();
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const long span = std::chrono::duration_cast<std::chrono::microseconds>(
+                          std::chrono::steady_clock::now() - started).count();
+    std::mt19937 rng(20261230);
+    std::uniform_int_distribution<long> delay(span / 10, span);
+    int shrank = 0;
+    for (int round = 0; round < 30; ++round) {
+        SCOPED_TRACE(round);
+        (void)dir.write("box", original);
+        std::filesystem::remove_all(tmp + "/orvex-" + std::to_string(geteuid()));
+        pid = load_child();
+        std::this_thread::sleep_for(std::chrono::microseconds(delay(rng)));
+        ASSERT_EQ(truncate(box.c_str(), 1000), 0);
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        ASSERT_NE(WEXITSTATUS(status), 2);
+        if (WEXITSTATUS(status) != 1) continue;
+        ++shrank;
+        EXPECT_NE(access((box + ".lock").c_str(), F_OK), 0);
+        MailValue<MailboxLock> again = mbox_lock_acquire(box, MboxLockKind::Write, 0ms);
+        EXPECT_TRUE(again.ok());
+        EXPECT_EQ(others_in(tmp + "/orvex-" + std::to_string(geteuid()), {}), std::vector<std::string>{});
+    }
+    EXPECT_GT(shrank, 0) << "no cut fell inside a load";
+}
+
 // Killed at any moment of a write-back, the folder is either the old one
-// or the new one, never a mix.
+// or the new one once it is opened again, never a mix.
 TEST_F(WriteBack, KilledAnywhereLeavesOldOrNew) {
     std::string original;
     for (int i = 1; i <= 3000; ++i) original += message(i);
@@ -450,6 +582,10 @@ TEST_F(WriteBack, KilledAnywhereLeavesOldOrNew) {
         std::this_thread::sleep_for(std::chrono::microseconds(delay(rng)));
         kill(pid, SIGKILL);
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        // The next open finishes a rewrite the kill cut short (a lock file
+        // the kill left without a process id would keep it waiting).
+        unlink((box + ".lock").c_str());
+        ASSERT_TRUE(open_elsewhere(box)) << "round " << round;
         const std::string now = ScratchDir::read(box);
         if (now == original) ++old_seen;
         else if (now == written) ++new_seen;
@@ -462,6 +598,100 @@ TEST_F(WriteBack, KilledAnywhereLeavesOldOrNew) {
     close(ready[0]);
     close(ready[1]);
 }
+
+// The step a child's write-back kills itself at.
+RewriteStep kill_at = RewriteStep::staged;
+void kill_here(RewriteStep step) {
+    if (step == kill_at) raise(SIGKILL);
+}
+
+struct StepCase {
+    RewriteStep step;
+    bool grows;    // the new folder is longer than the old one
+    bool append;   // another program appends a message before the next open
+    bool is_new;   // the open finds the new folder (else the old one)
+};
+
+class KilledAtAStep : public WriteBack, public testing::WithParamInterface<StepCase> {};
+
+// A write-back killed at each step of the rewrite in place: the next open
+// finishes it or finds it never began, so the folder is the old one or the
+// new one exactly, keeps its inode, and holds the mail another program
+// appended meanwhile once, after it; nothing of the rewrite is left beside
+// the folder.
+TEST_P(KilledAtAStep, TheNextOpenFindsTheOldOrTheNewFolder) {
+    const StepCase& c = GetParam();
+    const std::string original = mbox_of(1, 40);
+    const std::string box = dir.path() + "/box";
+    // What the write-back makes, and the child that makes it.
+    auto write_back = [&](bool killed) -> pid_t {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            if (killed) rewrite_seams().at_step = kill_here;
+            msg_folder* f = open_folder_path(box, false, nullptr);
+            if (!f) _exit(2);
+            for (int i = 0; i < f->mf_group.msg_cnt; ++i) {
+                if (c.grows)
+                    mark_read(*f, i);  // every message gains a status line
+                else if (i % 3 == 0)
+                    mark_deleted(*f, i);
+            }
+            _exit(updated(update_folder(nullptr, false)) == FolderUpdate::written ? 0 : 1);
+        }
+        return pid;
+    };
+    int status = 0;
+    (void)dir.write("box", original);
+    pid_t pid = write_back(false);
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::string written = ScratchDir::read(box);
+    ASSERT_EQ(written.size() > original.size(), c.grows);
+
+    (void)dir.write("box", original);
+    struct stat before {};
+    ASSERT_EQ(stat(box.c_str(), &before), 0);
+    kill_at = c.step;
+    pid = write_back(true);
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the step was not reached";
+    const std::string late = message(99);
+    if (c.append) {
+        // The killed writer's lock is stale at once (its process is gone).
+        MailValue<MailboxLock> got = mbox_lock_acquire(box, MboxLockKind::Append);
+        ASSERT_TRUE(got.ok()) << got.result().text();
+        ASSERT_EQ(write(got->fd(), late.data(), late.size()), static_cast<ssize_t>(late.size()));
+    }
+    ASSERT_TRUE(open_elsewhere(box));
+    const std::string expected = (c.is_new ? written : original) + (c.append ? late : "");
+    const std::string now = ScratchDir::read(box);
+    EXPECT_EQ(now.size(), expected.size());
+    EXPECT_TRUE(now == expected) << "neither the old nor the new folder";
+    struct stat after {};
+    ASSERT_EQ(stat(box.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(others_in(dir.path(), {"box"}), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, KilledAtAStep,
+    testing::Values(StepCase{RewriteStep::staged, false, false, false},
+                    StepCase{RewriteStep::staged, true, true, false},
+                    StepCase{RewriteStep::marked, false, false, true},
+                    StepCase{RewriteStep::marked, false, true, true},
+                    StepCase{RewriteStep::marked, true, true, true},
+                    StepCase{RewriteStep::extended, true, false, true},
+                    StepCase{RewriteStep::extended, true, true, true},
+                    StepCase{RewriteStep::half_written, false, false, true},
+                    StepCase{RewriteStep::half_written, false, true, true},
+                    StepCase{RewriteStep::half_written, true, false, true},
+                    StepCase{RewriteStep::half_written, true, true, true},
+                    StepCase{RewriteStep::written, false, true, true},
+                    StepCase{RewriteStep::written, true, true, true},
+                    StepCase{RewriteStep::synced, false, false, true},
+                    StepCase{RewriteStep::synced, false, true, true},
+                    StepCase{RewriteStep::synced, true, true, true},
+                    StepCase{RewriteStep::unmarked, false, true, true}));
 
 // The folder stays locked for the whole rewrite: a peer holding the lock
 // keeps the write-back waiting, and it goes on once the peer lets go.
@@ -582,6 +812,83 @@ TEST_F(WriteBack, DeliveriesDuringWriteBacksAreNeverLost) {
     EXPECT_EQ(doubled, 0);
     EXPECT_EQ(resurrected, 0);
     EXPECT_EQ(seen.size(), expected.size() - deleted.size());
+}
+
+// Debian's mutt appends to the system mailbox (a copy of each message it
+// sends, to its record) while the engine writes the mailbox back again and
+// again, a message deleted each time.  Mutt opens the file first and then
+// waits for its lock, so it appends to whatever file it opened: every
+// message it appended that was not deleted is there exactly once.
+TEST_F(WriteBack, AppendsByMuttDuringWriteBacksAreNeverLost) {
+    const std::string mutt = find_tool("mutt");
+    if (mutt.empty()) GTEST_SKIP() << "mutt is not installed";
+    constexpr int appends = 100;
+    constexpr int updates = 100;
+    constexpr int seeded = 1500;  // so that each write-back holds the lock a while
+    const std::string box = dir.write("box", mbox_of(1, seeded));
+    init_state().mailbox_path = box;
+    ASSERT_EQ(set_var("hold"), 0);
+    std::atomic<int> failed{0};
+    std::atomic<bool> done{false};
+    std::thread appender([&] {
+        for (int k = 0; k < appends; ++k) {
+            const std::string settings = "set record=" + box +
+                                         "; set copy=yes; set sendmail=/bin/true; set from=tester@example.com;"
+                                         " set use_from=yes; my_hdr Message-ID: <m" + std::to_string(k) + "@test>";
+            const ToolRun run = run_tool({mutt, "-n", "-F", "/dev/null", "-e", settings, "-s",
+                                          "append " + std::to_string(k), "someone@example.com"},
+                                         "Appended " + std::to_string(k) + ".\n");
+            if (run.status != 0) ++failed;
+        }
+        done = true;
+    });
+    struct Joiner {
+        std::thread& t;
+        ~Joiner() {
+            if (t.joinable()) t.join();
+        }
+    } joiner{appender};
+    msg_folder& f = open(box);
+    std::set<std::string> deleted;
+    int rounds = 0;
+    while (!done || rounds < updates) {
+        ++rounds;
+        (void)load_new_mail(false);
+        int left = 0;
+        for (int i = 0; i < f.mf_group.msg_cnt; ++i) left += !(f.mf_msgs[static_cast<size_t>(i)].m_flags & DELETED);
+        for (int i = 0; i < f.mf_group.msg_cnt && left > 1; ++i) {
+            msg_rec& m = f.mf_msgs[static_cast<size_t>(i)];
+            if (m.m_flags & DELETED) continue;
+            deleted.insert(m.m_msgid);
+            mark_deleted(f, i);
+            break;
+        }
+        const auto started = std::chrono::steady_clock::now();
+        (void)update_folder(nullptr, false);
+        std::this_thread::sleep_for(std::max<std::chrono::steady_clock::duration>(
+            20ms, (std::chrono::steady_clock::now() - started) / 2));
+    }
+    appender.join();
+    EXPECT_EQ(failed, 0) << "mutt failed to send";
+    (void)load_new_mail(false);
+    f.mf_flags |= MF_NEEDS_UPDATE;
+    EXPECT_EQ(updated(update_folder(nullptr, false)), FolderUpdate::written);
+    RecordProperty("rounds", rounds);
+
+    std::map<std::string, int> seen;
+    for (const std::string& id : peer({"count", box})) ++seen[id];
+    std::vector<std::string> expected;
+    for (int i = 1; i <= seeded; ++i) expected.push_back("<" + std::to_string(i) + "@test>");
+    for (int k = 0; k < appends; ++k) expected.push_back("<m" + std::to_string(k) + "@test>");
+    std::vector<std::string> wrong;
+    for (const std::string& id : expected) {
+        const int want = deleted.count(id) ? 0 : 1;
+        const int n = seen.count(id) ? seen[id] : 0;
+        if (n != want) wrong.push_back(id + " " + std::to_string(n));
+        seen.erase(id);
+    }
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, first " << wrong.front();
+    EXPECT_TRUE(seen.empty());
 }
 
 // Where the folder's directory takes no new file, the folder is rewritten

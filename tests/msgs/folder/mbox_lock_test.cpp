@@ -258,6 +258,47 @@ TEST_F(MboxLockTest, WaitsForTheFcntlLockOfAnotherProcess) {
     }
 }
 
+// Programs that lock with flock alone (flock(1) here) are waited for as
+// the fcntl lockers are, and see our lock.
+TEST_F(MboxLockTest, WaitsForTheFlockOfAnotherProcess) {
+    const std::string flock_tool = find_tool("flock");
+    if (flock_tool.empty()) GTEST_SKIP() << "needs flock (util-linux)";
+    struct Case {
+        const char* theirs;
+        MboxLockKind ours;
+        bool excluded;
+    };
+    const Case cases[] = {
+        {"-x", MboxLockKind::Read, true},   {"-x", MboxLockKind::Write, true},
+        {"-x", MboxLockKind::Append, true}, {"-s", MboxLockKind::Write, true},
+        {"-s", MboxLockKind::Append, true}, {"-s", MboxLockKind::Read, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.theirs) + " against our " + kind_name(c.ours));
+        Holder holder({flock_tool, c.theirs, box_, find_tool("sh"), "-c", "echo locked; cat >/dev/null"});
+        ASSERT_EQ(holder.first_line(), "locked");
+        std::optional<MailValue<MailboxLock>> r(mbox_lock_acquire(box_, c.ours, 200ms));
+        EXPECT_EQ(r->code(), c.excluded ? MailCode::busy : MailCode::ok);
+        if (c.excluded) {
+            EXPECT_FALSE(exists(dot_));
+        } else {
+            // While we hold it, flock's exclusive lock cannot be had.
+            EXPECT_NE(run_tool({flock_tool, "-n", "-x", box_, find_tool("true")}, "").status, 0);
+        }
+        r.reset();
+        if (!c.excluded) continue;
+        const auto start = Clock::now();
+        {
+            Later release(300ms, [&] { holder.let_go(); });
+            r.emplace(mbox_lock_acquire(box_, c.ours, 10s));
+        }
+        EXPECT_EQ(r->code(), MailCode::ok);
+        EXPECT_GE(since(start), 250ms);
+        const char* probe = c.ours == MboxLockKind::Read ? "-x" : "-s";
+        EXPECT_NE(run_tool({flock_tool, "-n", probe, box_, find_tool("true")}, "").status, 0);
+    }
+}
+
 TEST_F(MboxLockTest, OthersSeeOurLock) {
     for (MboxLockKind kind : {MboxLockKind::Read, MboxLockKind::Write, MboxLockKind::Append}) {
         SCOPED_TRACE(kind_name(kind));
