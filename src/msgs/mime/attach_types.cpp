@@ -293,13 +293,13 @@ std::optional<program_spec> parse_program_text(std::string_view text) {
     return p;
 }
 
-std::string program_text(const std::optional<program_spec>& spec) {
-    if (!spec) return "None";
+std::string program_text(const std::optional<program_spec>& prog) {
+    if (!prog) return "None";
     std::string out = "\"";
-    if (spec->input_pipe) out += '|';
-    if (spec->internal) out += ':';
-    out += spec->command;
-    if (spec->output_pipe) out += '|';
+    if (prog->input_pipe) out += '|';
+    if (prog->internal) out += ':';
+    out += prog->command;
+    if (prog->output_pipe) out += '|';
     out += '"';
     return out;
 }
@@ -397,11 +397,11 @@ attach_type_entry* lookup_attach_type(int kind, const attach_rec* part, std::str
     return nullptr;
 }
 
-std::optional<std::string> check_program_spec(std::optional<program_spec>& spec, bool is_code) {
-    if (!spec) return std::string(CATMSG(23587));
-    program_spec& p = *spec;
-    // A coder and a viewer are judged by different rules; a spec judged for
-    // the other use is judged again.
+std::optional<std::string> check_program_spec(std::optional<program_spec>& prog, bool is_code) {
+    if (!prog) return std::string(CATMSG(23587));
+    program_spec& p = *prog;
+    // A coder and a viewer are judged by different rules; a program judged
+    // for the other use is judged again.
     const int judged = is_code ? 2 : 1;
     if (p.check_state == judged) return std::nullopt;
     if (p.check_state == -judged) return p.error;

@@ -51,19 +51,19 @@ struct program_spec {
     bool has_file = false;     // the command holds "%s"
     // 0 not yet checked; 1 usable as a viewer, 2 as a coder; -1 or -2
     // unusable as such (`error` then says why).  check_program_spec judges
-    // a spec once for each kind of use.
+    // a program once for each kind of use.
     int check_state = 0;
     std::string error;
 };
 
-// The program text as a file holds it, read into a spec: the markers set
+// The program text as a file holds it, read into its description: the markers set
 // the pipe and internal flags, blanks after a leading marker and trailing
 // white space are dropped, and "%s" (not "%%s") sets has_file.  "None" in
 // any case, or an empty text, is no program.
 [[nodiscard]] std::optional<program_spec> parse_program_text(std::string_view text);
 
 // The text form of a program: "\"" marker command marker "\"", or "None".
-[[nodiscard]] std::string program_text(const std::optional<program_spec>& spec);
+[[nodiscard]] std::string program_text(const std::optional<program_spec>& prog);
 
 // A TYPE or CODE entry.
 struct attach_type_entry {
@@ -129,11 +129,11 @@ bool load_attach_types(std::string_view path);
 
 // Checks a program for a use: as a coder (`is_code`) or as a viewer or
 // other TYPE program.  Nothing when usable, else the reason (also left in
-// spec.error).  A coder with "%s" may have one pipe at most, one without
+// the program's `error`).  A coder with "%s" may have one pipe at most, one without
 // "%s" needs both, an engine command line is no coder, and a coder needs
 // "%s" or an input pipe.  A viewer with "%s" reads no input pipe and no
 // viewer has an output pipe.  No program at all is unusable.
-[[nodiscard]] std::optional<std::string> check_program_spec(std::optional<program_spec>& spec,
+[[nodiscard]] std::optional<std::string> check_program_spec(std::optional<program_spec>& prog,
                                                             bool is_code);
 
 // The listing of the TYPE or CODE entries, as list_attach_types prints it.

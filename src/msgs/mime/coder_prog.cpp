@@ -38,9 +38,9 @@ coder_run refused(coder_run run, int level, std::string text) {
 // The words of a command: the part's values put in (each staying one
 // word) and split as a command line is.  "%s" stays in its word until the
 // file is known.
-std::optional<strvec> command_words(const program_spec& spec, const attach_rec* part) {
+std::optional<strvec> command_words(const program_spec& prog, const attach_rec* part) {
     std::string text;
-    expand_part_command(text, spec.command, part);
+    expand_part_command(text, prog.command, part);
     std::optional<SplitResult> split = mk_argv(text, true);
     if (!split || split->count < 0) return std::nullopt;
     for (const Word& w : split->words)
@@ -95,30 +95,30 @@ coder_run coder_prog(bool is_code, attach_rec* part, std::string_view name, std:
         is_code = true;
         wanted = encoding;
     }
-    std::optional<program_spec>& spec =
+    std::optional<program_spec>& prog =
         (mode == 'r' || (is_code && mode == 'x')) ? entry->read_program : entry->write_program;
-    if (!spec) {
+    if (!prog) {
         if (mode == 'x')
             return refused(run, MSG_WARNING, str_format(CATMSG(23639), wanted.c_str()));
         run.check_state = 0;
         return run;
     }
-    if (std::optional<std::string> why = check_program_spec(spec, is_code && mode != 'x'))
+    if (std::optional<std::string> why = check_program_spec(prog, is_code && mode != 'x'))
         return refused(run, MSG_ERROR, str_format("%s: %s", wanted.c_str(), why->c_str()));
-    if (spec->internal && mode == 'r')
-        return refused(run, MSG_WARNING, str_format(CATMSG(23637), spec->command.c_str()));
+    if (prog->internal && mode == 'r')
+        return refused(run, MSG_WARNING, str_format(CATMSG(23637), prog->command.c_str()));
     run.has_program = true;
-    run.command = spec->command;
-    run.input_pipe = spec->input_pipe;
-    run.output_pipe = spec->output_pipe;
-    run.internal = spec->internal;
+    run.command = prog->command;
+    run.input_pipe = prog->input_pipe;
+    run.output_pipe = prog->output_pipe;
+    run.internal = prog->internal;
     if (ci_equal(run.command, "none"))
         return refused(run, MSG_WARNING, str_format(CATMSG(23638), wanted.c_str()));
 
     std::string the_file(file);
     if (the_file.empty() && part)
         the_file = part->path.empty() ? part->content_name.str() : part->path.str();
-    if (spec->has_file && the_file.empty())
+    if (prog->has_file && the_file.empty())
         return refused(run, MSG_ERROR, str_format(CATMSG(23640), wanted.c_str()));
 
     if (is_code && mode != 'x') {
@@ -128,7 +128,7 @@ coder_run coder_prog(bool is_code, attach_rec* part, std::string_view name, std:
             // take the data on its way to the file it makes.
             const bool fits = mode == 'w' ? run.input_pipe || run.output_pipe
                                           : run.output_pipe && !run.input_pipe;
-            if (spec->has_file && !fits)
+            if (prog->has_file && !fits)
                 return refused(run, MSG_ERROR, str_format(CATMSG(23642), run.command.c_str()));
         }
         run.check_state = 1;
@@ -136,11 +136,11 @@ coder_run coder_prog(bool is_code, attach_rec* part, std::string_view name, std:
         run.check_state = 0;
     }
     if (!run.builtin) {
-        std::optional<strvec> words = command_words(*spec, part);
+        std::optional<strvec> words = command_words(*prog, part);
         if (!words || words->empty())
             return refused(run, MSG_WARNING, str_format(CATMSG(23643), run.command.c_str()));
         run.words = std::move(*words);
-        run.needs_file = spec->has_file;
+        run.needs_file = prog->has_file;
     }
     if (ov_engine().debug_level) debug_print("coder_prog returning %s.\n", run.command.c_str());
     return run;

@@ -181,7 +181,7 @@ TEST(ProgramSpec, Checks) {
     EXPECT_FALSE(none);
     EXPECT_TRUE(check_program_spec(none, false)) << "no program is unusable";
     EXPECT_EQ(program_text(none), "None");
-    // One spec judged for both uses gets each use's answer.
+    // One program judged for both uses gets each use's answer.
     std::optional<program_spec> p = parse_program_text("xv %s");
     EXPECT_FALSE(check_program_spec(p, false));
     EXPECT_FALSE(check_program_spec(p, true));
