@@ -2,6 +2,7 @@
 
 #include "general/dpipe.h"
 #include "general/except.h"
+#include "shell/ov_strings.h"
 
 namespace {
 
@@ -14,17 +15,12 @@ bool is_special(int c, bool tspecials) {
            std::string_view::npos;
 }
 
-bool is_ctl(int c) { return (c >= 0 && c < 0x20) || c == 0x7f; }
+bool is_ctl(int c) {
+    return (c >= 0 && c < 0x20) || c == 0x7f;
+}
 
-bool ends_block(int c) { return c < 0 || c == ' ' || c == '\t' || is_ctl(c) || is_special(c, false); }
-
-bool ascii_iequal(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
+bool ends_block(int c) {
+    return c < 0 || c == ' ' || c == '\t' || is_ctl(c) || is_special(c, false);
 }
 
 // The value part of a header after its first line: the line's rest and
@@ -39,7 +35,9 @@ void read_value(dpipe& pipe, std::string& value, std::string_view line_end) {
     }
 }
 
-[[noreturn]] void raise_token(const char* name) { except_Raise(name, "mime_NextToken"); }
+[[noreturn]] void raise_token(const char* name) {
+    except_Raise(name, "mime_NextToken");
+}
 
 }  // namespace
 
@@ -63,7 +61,8 @@ void mime_Header(dpipe& pipe, std::string* name, std::string& value, std::string
     for (;;) {
         int c = dpipe_Getchar(pipe);
         if (c == ':') break;
-        if (c < 0 || is_ctl(c) || c == ' ' || c == '\t') except_Raise("mime_err_Header", "mime_Header");
+        if (c < 0 || is_ctl(c) || c == ' ' || c == '\t')
+            except_Raise("mime_err_Header", "mime_Header");
         if (name != nullptr) name->push_back(static_cast<char>(c));
     }
     read_value(pipe, value, line_end);
@@ -213,7 +212,8 @@ std::string mime_ParseValue(std::string_view text, MimeFieldList* params) {
     return {};
 }
 
-std::string mime_ParseContentType(std::string_view text, std::string* subtype, MimeFieldList* params) {
+std::string mime_ParseContentType(std::string_view text, std::string* subtype,
+                                  MimeFieldList* params) {
     int state = 0;
     std::string type;
     std::size_t pos = 0;
@@ -247,16 +247,16 @@ MimeScan mime_ScanHeaders(const MimeFieldList& headers) {
     bool type_done = false, encoding_done = false;
     for (const auto& h : headers) {
         if (type_done && encoding_done) break;
-        if (!type_done && ascii_iequal(h.name, "content-type")) {
+        if (!type_done && ci_equal(h.name, "content-type")) {
             MimeFieldList params;
             std::string sub;
             std::string type = mime_ParseContentType(h.value, &sub, &params);
             if (type.empty()) continue;
             s.type = type;
             s.subtype = sub;
-            if (ascii_iequal(type, "multipart")) {
+            if (ci_equal(type, "multipart")) {
                 for (const auto& p : params) {
-                    if (ascii_iequal(p.name, "boundary")) {
+                    if (ci_equal(p.name, "boundary")) {
                         s.boundary = p.value;
                         break;
                     }
@@ -264,7 +264,7 @@ MimeScan mime_ScanHeaders(const MimeFieldList& headers) {
             }
             s.params = std::move(params);
             type_done = true;
-        } else if (!encoding_done && ascii_iequal(h.name, "content-transfer-encoding")) {
+        } else if (!encoding_done && ci_equal(h.name, "content-transfer-encoding")) {
             if (auto t = mime_NextToken(h.value, 0, false)) s.encoding = t->text;
             encoding_done = true;
         }

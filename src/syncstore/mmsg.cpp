@@ -5,6 +5,7 @@
 
 #include "general/dpipe.h"
 #include "general/md5.h"
+#include "shell/ov_strings.h"
 #include "syncstore/mime_read.h"
 
 SpoorSelector m_mmsg_KeyHash = -1, m_mmsg_HeaderHash = -1, m_mmsg_Date = -1, m_mmsg_Size = -1,
@@ -14,15 +15,6 @@ SpoorSelector m_mmsg_KeyHash = -1, m_mmsg_HeaderHash = -1, m_mmsg_Date = -1, m_m
 namespace {
 
 spClassObj* mmsg_class = nullptr;
-
-bool ascii_iequal(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
 
 int hex_value(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -64,7 +56,7 @@ std::optional<msg_digest> key_from_value(std::string_view value, std::size_t hea
 }
 
 constexpr std::string_view key_headers[] = {
-    "Apparently-To", "Cc",         "Date",      "From",    "Message-Id", "Resent-Cc",
+    "Apparently-To", "Cc",          "Date",      "From",    "Message-Id", "Resent-Cc",
     "Resent-Date",   "Resent-From", "Resent-To", "Subject", "To",
 };
 
@@ -134,7 +126,9 @@ std::any header_hash(spoor_obj* self, sp_cursor& args) {
     return {};
 }
 
-spoor_obj* make_mmsg() { return new mmsg_obj; }
+spoor_obj* make_mmsg() {
+    return new mmsg_obj;
+}
 
 void mmsg_init(spoor_obj* o) {
     auto* m = static_cast<mmsg_obj*>(o);
@@ -163,7 +157,9 @@ spClassObj* mmsg_InitializeClass() {
     return c;
 }
 
-spClassObj* mmsg_Class() { return mmsg_class; }
+spClassObj* mmsg_Class() {
+    return mmsg_class;
+}
 
 void mmsg_CloseStream(mmsg_stream& stream) {
     auto cleanup = std::move(stream.cleanup);
@@ -180,7 +176,7 @@ message_digest_pair message_digests(dpipe& pipe, bool trust_key_header) {
     message_digest_pair out;
     if (trust_key_header) {
         for (const auto& h : headers) {
-            if (!ascii_iequal(h.name, "x-key-digest")) continue;
+            if (!ci_equal(h.name, "x-key-digest")) continue;
             if (auto d = key_from_value(h.value, n)) {
                 out.key = *d;
                 out.key_from_header = true;
@@ -191,7 +187,7 @@ message_digest_pair message_digests(dpipe& pipe, bool trust_key_header) {
     digest_writer hw;
     dpDigest_Init(hw, out.header.data());
     for (const auto& h : headers)
-        if (!ascii_iequal(h.name, "x-key-digest")) feed_field(hw, h.name, h.value);
+        if (!ci_equal(h.name, "x-key-digest")) feed_field(hw, h.name, h.value);
     dpDigest_Final(hw);
     if (out.key_from_header) return out;
 
@@ -199,7 +195,7 @@ message_digest_pair message_digests(dpipe& pipe, bool trust_key_header) {
     dpDigest_Init(kw, out.key.data());
     for (std::string_view name : key_headers)
         for (const auto& h : headers)
-            if (ascii_iequal(h.name, name)) feed_field(kw, name, trim(h.value));
+            if (ci_equal(h.name, name)) feed_field(kw, name, trim(h.value));
     int c = dpipe_Peekchar(pipe);
     if (c == '\r' || c == '\n') (void)mime_ReadLine(pipe, nullptr);
     dpDigest_Write(kw, "\r\n");

@@ -8,6 +8,7 @@
 
 #include "msgs/mime/header_words.h"
 #include "msgs/mime/mime_types.h"
+#include "shell/display_sink.h"
 #include "shell/ov_strings.h"
 
 namespace {
@@ -38,35 +39,6 @@ bool valid(iconv_t cd) {
     return cd != nullptr;
 }
 
-// The length of the valid UTF-8 character at the start of `s` (1 to 4), 0
-// when `s` may be the start of one cut off, or -1 when it is none.
-int utf8_char(std::string_view s) {
-    const auto b0 = static_cast<unsigned char>(s[0]);
-    if (b0 < 0x80) return 1;
-    int n = 0;
-    unsigned char lo = 0x80;
-    unsigned char hi = 0xbf;
-    if (b0 >= 0xc2 && b0 <= 0xdf) {
-        n = 2;
-    } else if (b0 >= 0xe0 && b0 <= 0xef) {
-        n = 3;
-        if (b0 == 0xe0) lo = 0xa0;
-        if (b0 == 0xed) hi = 0x9f;
-    } else if (b0 >= 0xf0 && b0 <= 0xf4) {
-        n = 4;
-        if (b0 == 0xf0) lo = 0x90;
-        if (b0 == 0xf4) hi = 0x8f;
-    } else {
-        return -1;
-    }
-    for (int i = 1; i < n; ++i) {
-        if (static_cast<size_t>(i) >= s.size()) return 0;
-        const auto b = static_cast<unsigned char>(s[static_cast<size_t>(i)]);
-        if (b < (i == 1 ? lo : 0x80) || b > (i == 1 ? hi : 0xbf)) return -1;
-    }
-    return n;
-}
-
 }  // namespace
 
 struct body_charset_converter::Impl {
@@ -95,7 +67,8 @@ struct body_charset_converter::Impl {
                 ++i;
                 continue;
             }
-            const int n = utf8_char(in.substr(i));
+            const Utf8Char u = utf8_char_at(in, i);
+            const int n = u.valid ? static_cast<int>(u.length) : u.truncated ? 0 : -1;
             if (n > 0) {
                 i += static_cast<size_t>(n);
                 continue;
