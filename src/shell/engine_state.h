@@ -55,3 +55,20 @@ struct EngineState {
 };
 
 EngineState& ov_engine();
+
+// Holds EF_NO_REFRESH for its lifetime (a loop, the exit hooks) and leaves
+// the bit as it found it.
+class NoRefresh {
+public:
+    NoRefresh() : had_(ov_engine().engine_flags & EF_NO_REFRESH) {
+        ov_engine().engine_flags |= EF_NO_REFRESH;
+    }
+    ~NoRefresh() {
+        if (!had_) ov_engine().engine_flags &= ~EF_NO_REFRESH;
+    }
+    NoRefresh(const NoRefresh&) = delete;
+    NoRefresh& operator=(const NoRefresh&) = delete;
+
+private:
+    uint32_t had_;
+};

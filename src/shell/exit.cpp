@@ -37,22 +37,6 @@ ExitState& exit_state() {
     return ov_state<ExitState>();
 }
 
-// Holds EF_NO_REFRESH for its lifetime and leaves the bit as it found it.
-class NoRefresh {
-public:
-    NoRefresh() : had_(ov_engine().engine_flags & EF_NO_REFRESH) {
-        ov_engine().engine_flags |= EF_NO_REFRESH;
-    }
-    ~NoRefresh() {
-        if (!had_) ov_engine().engine_flags &= ~EF_NO_REFRESH;
-    }
-    NoRefresh(const NoRefresh&) = delete;
-    NoRefresh& operator=(const NoRefresh&) = delete;
-
-private:
-    uint32_t had_;
-};
-
 // Marks the time from the start of cleanup_and_exit on; it is cleared again
 // only when an exception leaves the way out (a GUI whose exit returns by
 // throwing).

@@ -60,22 +60,6 @@ bool stopped(int status) {
     return status < 0 || (ov_engine().engine_flags & EF_STOP);
 }
 
-// EF_NO_REFRESH while a loop runs, as it was afterwards.
-class NoRefresh {
-public:
-    NoRefresh() : had_(ov_engine().engine_flags & EF_NO_REFRESH) {
-        ov_engine().engine_flags |= EF_NO_REFRESH;
-    }
-    ~NoRefresh() {
-        if (!had_) ov_engine().engine_flags &= ~EF_NO_REFRESH;
-    }
-    NoRefresh(const NoRefresh&) = delete;
-    NoRefresh& operator=(const NoRefresh&) = delete;
-
-private:
-    bool had_;
-};
-
 int message_loop(const msg_group& list, const Word& command, LoopVariable* variable) {
     EngineState& st = ov_engine();
     NoRefresh no_refresh;
