@@ -12,10 +12,18 @@
 
 namespace {
 
+// Read by clock_gettime on both sides: time() reads the coarse clock, which
+// may still show the second before the one the fine clock is in.
+time_t realtime_seconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return ts.tv_sec;
+}
+
 TEST(Runtime, TimeOfDayIsTheSystemClock) {
-    const time_t before = std::time(nullptr);
+    const time_t before = realtime_seconds();
     const TimeOfDay t = time_of_day();
-    const time_t after = std::time(nullptr);
+    const time_t after = realtime_seconds();
     EXPECT_GE(t.seconds, before);
     EXPECT_LE(t.seconds, after);
     EXPECT_GE(t.microseconds, 0);
