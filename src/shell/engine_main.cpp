@@ -19,8 +19,10 @@
 #include "shell/cmdline.h"
 #include "shell/cmdtab.h"
 #include "shell/display_sink.h"
+#include "shell/dir_cmds.h"
 #include "shell/echo_cmds.h"
 #include "shell/engine_state.h"
+#include "shell/env_cmds.h"
 #include "shell/exit.h"
 #include "shell/filters.h"
 #include "shell/functions.h"
@@ -42,6 +44,7 @@
 #include "shell/script.h"
 #include "shell/signals.h"
 #include "shell/startup_files.h"
+#include "shell/trap_cmd.h"
 #include "shell/var_assign.h"
 #include "shell/var_cmds.h"
 #include "shell/var_effects.h"
@@ -334,6 +337,9 @@ void register_engine_commands() {
     register_definition_writers();
     register_echo_commands();
     register_filter_commands();
+    register_dir_commands();
+    register_env_commands();
+    register_trap_commands();
     register_commands(engine_rows);
 }
 

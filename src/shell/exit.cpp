@@ -90,9 +90,15 @@ int exit_hooks(int signal) {
 }
 
 int set_signal_trap(int signal, std::string_view command) {
-    if (signal != 0) return -1;
-    exit_state().traps[0].assign(command);
+    if (signal < 0 || signal >= NSIG) return -1;
+    if (signal != 0 && !command.empty()) return -1;
+    exit_state().traps[signal].assign(command);
     return 0;
+}
+
+std::string signal_trap(int signal) {
+    if (signal < 0 || signal >= NSIG) return std::string();
+    return exit_state().traps[signal];
 }
 
 void exit_add_cleanup(exit_cleanup_fn fn) {

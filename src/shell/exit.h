@@ -2,6 +2,7 @@
 // The end of the program: the exit hooks, the signal traps and the one way
 // out.
 
+#include <string>
 #include <string_view>
 
 // Runs the exit hooks and the trap command of `signal` (a negative signal is
@@ -17,9 +18,12 @@
 int exit_hooks(int signal);
 
 // Sets the trap command of `signal`.  Only the exit trap (signal 0) can be
-// set; any other number returns -1 and stores nothing.  An empty command
-// clears the trap.  Returns 0 otherwise.
+// set; a command for any other number returns -1 and stores nothing.  An
+// empty command clears the trap of any signal.  Returns 0 otherwise.
 int set_signal_trap(int signal, std::string_view command);
+
+// The trap command of `signal`; empty when none is set.
+[[nodiscard]] std::string signal_trap(int signal);
 
 // The request to end the program.  A fatal error (error_message at a fatal
 // level) and a signal that ends the program raise it where they are found,

@@ -1,23 +1,25 @@
 # "?" refuses to stand in a pipe: the listing, then the broken pipe, and the
 # line's status is the failing one.
 $ ? | ?
-> +         Pinup       delete    function   pick      sort         unmark
-> -         Print       detach    functions  pinup     sound        unpreserve
-> :a        Read        disable   headers    preserve  source       unretain
-> :d        T           display   help       previous  stop         unset
-> :f        Type        each      hide       print     t            update
-> :h        about       echo      history    priority  top          uudecode
-> :m        alias       enable    iconify    quit      type         version
-> :n        alternates  error     ignore     read      un_hdr       w
-> :o        arith       eval      interpose  readonly  unalias      while
-> :p        ask         exit      mark       rename    uncmd        write
-> :r        await       expand    match      retain    undelete     z
-> :s        calc        filter    merge      s         undigest     z+
-> :u        close       flags     msg_list   save      unfilter     z-
-> :v        cmd         folder    my_hdr     saveopts  unfunction
-> ?         co          folders   next       search    unhide
-> Display   copy        foreach   open       set       unignore
-> P         debug       from      p          shift     uninterpose
+> +         Read        detach     help       preserve   sort        uninterpose
+> -         T           disable    hide       previous   sound       unmark
+> :a        Type        display    history    print      source      unmultikey
+> :d        about       each       iconify    printenv   stop        unpreserve
+> :f        alias       echo       ignore     priority   stty        unretain
+> :h        alternates  enable     interpose  pwd        t           unset
+> :m        arith       error      ls         quit       top         unsetenv
+> :n        ask         eval       mark       read       trap        update
+> :o        await       exit       match      readonly   type        uudecode
+> :p        bindkey     expand     merge      rename     un_hdr      version
+> :r        calc        filter     msg_list   retain     unalias     w
+> :s        cd          flags      multikey   s          unbindkey   while
+> :u        chroot      folder     my_hdr     save       uncmd       write
+> :v        close       folders    next       saveopts   undelete    z
+> ?         cmd         foreach    open       screencmd  undigest    z+
+> Display   co          from       p          search     unfilter    z-
+> P         copy        function   page       set        unfunction
+> Pinup     debug       functions  pick       setenv     unhide
+> Print     delete      headers    pinup      shift      unignore
 > Type "? command" for the help of one command.
 > broken pipe: the command before "|" failed
 ? 1

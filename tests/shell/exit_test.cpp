@@ -180,7 +180,8 @@ TEST_F(Exit, TrapTableTakesOnlyTheExitTrap) {
         int result;
     };
     const Case cases[] = {
-        {2, "echo", -1}, {-1, "echo", -1}, {NSIG + 5, "echo", -1}, {0, "t_trap", 0}, {0, "", 0}};
+        {2, "echo", -1}, {-1, "echo", -1}, {NSIG + 5, "echo", -1}, {2, "", 0}, {-1, "", -1},
+        {0, "t_trap", 0}, {0, "", 0}};
     for (const Case& c : cases) EXPECT_EQ(set_signal_trap(c.signal, c.command), c.result);
     EXPECT_EQ(exit_hooks(0), -1);  // cleared by the last case: nothing ran
     EXPECT_EQ(exit_hooks(NSIG + 5), -1);
