@@ -1,25 +1,26 @@
 # "?" refuses to stand in a pipe: the listing, then the broken pipe, and the
 # line's status is the failing one.
 $ ? | ?
-> +         Read        detach     help       preserve   sort        uninterpose
-> -         T           disable    hide       previous   sound       unmark
-> :a        Type        display    history    print      source      unmultikey
-> :d        about       each       iconify    printenv   stop        unpreserve
-> :f        alias       echo       ignore     priority   stty        unretain
-> :h        alternates  enable     interpose  pwd        t           unset
-> :m        arith       error      ls         quit       top         unsetenv
-> :n        ask         eval       mark       read       trap        update
-> :o        await       exit       match      readonly   type        uudecode
-> :p        bindkey     expand     merge      rename     un_hdr      version
-> :r        calc        filter     msg_list   retain     unalias     w
-> :s        cd          flags      multikey   s          unbindkey   while
-> :u        chroot      folder     my_hdr     save       uncmd       write
-> :v        close       folders    next       saveopts   undelete    z
-> ?         cmd         foreach    open       screencmd  undigest    z+
-> Display   co          from       p          search     unfilter    z-
-> P         copy        function   page       set        unfunction
-> Pinup     debug       functions  pick       setenv     unhide
-> Print     delete      headers    pinup      shift      unignore
+> +         Read        disable    hide       previous   sort         unmark
+> -         T           display    history    print      sound        unmultikey
+> :a        Type        each       iconify    printenv   source       unpreserve
+> :d        about       echo       ignore     priority   stop         unretain
+> :f        alias       edit       interpose  pwd        stty         unset
+> :h        alternates  enable     ls         quit       t            unsetenv
+> :m        arith       error      mark       read       top          update
+> :n        ask         eval       match      readonly   trap         uudecode
+> :o        await       exit       merge      remove     type         v
+> :p        bindkey     expand     msg_list   rename     un_hdr       version
+> :r        calc        filter     multikey   retain     unalias      w
+> :s        cd          flags      my_hdr     rmfolder   unbindkey    while
+> :u        chroot      folder     next       s          uncmd        write
+> :v        close       folders    open       save       undelete     z
+> ?         cmd         foreach    p          saveopts   undigest     z+
+> Display   co          from       page       screencmd  unfilter     z-
+> P         copy        function   pick       search     unfunction
+> Pinup     debug       functions  pinup      set        unhide
+> Pipe      delete      headers    pipe       setenv     unignore
+> Print     detach      help       preserve   shift      uninterpose
 > Type "? command" for the help of one command.
 > broken pipe: the command before "|" failed
 ? 1

@@ -5,6 +5,7 @@
 #include "msgs/compose/composition.h"
 #include "msgs/compose/mark_sent.h"
 #include "msgs/cmds/display_cmds.h"
+#include "msgs/cmds/edit_pipe.h"
 #include "msgs/cmds/folder_change.h"
 #include "msgs/cmds/folder_cmd.h"
 #include "msgs/folder/folder_index.h"
@@ -24,6 +25,7 @@
 #include "msgs/folder/msg_group.h"
 #include "msgs/folder/msg_list.h"
 #include "msgs/cmds/pick.h"
+#include "msgs/cmds/remove_cmd.h"
 #include "msgs/cmds/sort.h"
 #include "msgs/cmds/status_cmds.h"
 #include "msgs/folder/summary.h"
@@ -47,6 +49,8 @@ void register_msgs_commands() {
     register_pick_commands();
     register_folder_cmds();
     register_folder_rename_commands();
+    register_edit_pipe_commands();
+    register_remove_commands();
 }
 
 // The computed variables the folders keep; the others stay with the hook
