@@ -1,26 +1,26 @@
 # "?" refuses to stand in a pipe: the listing, then the broken pipe, and the
 # line's status is the failing one.
 $ ? | ?
-> +         Read        disable    hide       previous   sort         unmark
-> -         T           display    history    print      sound        unmultikey
-> :a        Type        each       iconify    printenv   source       unpreserve
-> :d        about       echo       ignore     priority   stop         unretain
-> :f        alias       edit       interpose  pwd        stty         unset
-> :h        alternates  enable     ls         quit       t            unsetenv
-> :m        arith       error      mark       read       top          update
-> :n        ask         eval       match      readonly   trap         uudecode
-> :o        await       exit       merge      remove     type         v
-> :p        bindkey     expand     msg_list   rename     un_hdr       version
-> :r        calc        filter     multikey   retain     unalias      w
-> :s        cd          flags      my_hdr     rmfolder   unbindkey    while
-> :u        chroot      folder     next       s          uncmd        write
-> :v        close       folders    open       save       undelete     z
-> ?         cmd         foreach    p          saveopts   undigest     z+
-> Display   co          from       page       screencmd  unfilter     z-
-> P         copy        function   pick       search     unfunction
-> Pinup     debug       functions  pinup      set        unhide
-> Pipe      delete      headers    pipe       setenv     unignore
-> Print     detach      help       preserve   shift      uninterpose
+> +         Read        detach     help       pipe       set         unhide
+> -         T           disable    hide       preserve   setenv      unignore
+> :a        Type        display    history    previous   shift       uninterpose
+> :d        about       each       iconify    print      sort        unmark
+> :f        alias       echo       ignore     printenv   sound       unmultikey
+> :h        alternates  edit       interpose  priority   source      unpreserve
+> :m        arith       enable     jobs       pwd        stop        unretain
+> :n        ask         error      ls         quit       stty        unset
+> :o        await       eval       mark       read       t           unsetenv
+> :p        bindkey     exit       match      readonly   top         update
+> :r        calc        expand     merge      remove     trap        uudecode
+> :s        cd          filter     msg_list   rename     type        v
+> :u        chroot      flags      multikey   resume     un_hdr      version
+> :v        close       folder     my_hdr     retain     unalias     w
+> ?         cmd         folders    next       rmfolder   unbindkey   while
+> Display   co          foreach    open       s          uncmd       write
+> P         compcmd     from       p          save       undelete    z
+> Pinup     copy        function   page       saveopts   undigest    z+
+> Pipe      debug       functions  pick       screencmd  unfilter    z-
+> Print     delete      headers    pinup      search     unfunction
 > Type "? command" for the help of one command.
 > broken pipe: the command before "|" failed
 ? 1

@@ -1,6 +1,7 @@
 #include "msgs/cmds/msgs_install.h"
 
 #include "msgs/addr/aliases.h"
+#include "msgs/cmds/compose_actions.h"
 #include "msgs/cmds/detach.h"
 #include "msgs/compose/composition.h"
 #include "msgs/compose/mark_sent.h"
@@ -51,6 +52,7 @@ void register_msgs_commands() {
     register_folder_rename_commands();
     register_edit_pipe_commands();
     register_remove_commands();
+    register_compose_action_commands();
 }
 
 // The computed variables the folders keep; the others stay with the hook
@@ -93,6 +95,7 @@ void msgs_install() {
         return msg_group_to_str(*group);
     };
     hooks.computed_var = [before = hooks.computed_var](std::string_view name) { return folder_var(before, name); };
+    install_compose_action_hooks();
     hooks.clear_hidden_marks = clear_hidden_marks;
     hooks.message_format = [](std::string_view format) -> std::optional<std::string> {
         const msg_group& own = current_folder().mf_group;
