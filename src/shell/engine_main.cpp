@@ -258,6 +258,13 @@ void start(const strvec& args) {
         st.engine_flags |= EF_TERM_MODES;
     if (seams.init_mail_check) seams.init_mail_check();
 
+    // Sending mode sends the message the command line describes and ends:
+    // no folder is needed for it, and the status tells whether it went.
+    if ((st.engine_flags & EF_SEND_MODE) && !opts.recipients.empty() && !opts.folder) {
+        send_mode(opts);
+        cleanup_and_exit(0);
+    }
+
     const std::string folder = opts.folder ? *opts.folder : init.mailbox_path.value_or("");
     const bool missing_is_fatal = !shell && !opts.folder && !opts.source_file;
     if (missing_is_fatal && seams.folder_has_changed && !seams.folder_has_changed(folder)) {

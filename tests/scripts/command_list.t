@@ -1,25 +1,26 @@
 # "?" lists the commands in byte order, in columns, then a hint; the
 # synonyms of display and search (pick) stand beside them.
 $ ?
-> +         Read        detach     help       pipe       set         unhide
-> -         T           disable    hide       preserve   setenv      unignore
-> :a        Type        display    history    previous   shift       uninterpose
-> :d        about       each       iconify    print      sort        unmark
-> :f        alias       echo       ignore     printenv   sound       unmultikey
-> :h        alternates  edit       interpose  priority   source      unpreserve
-> :m        arith       enable     jobs       pwd        stop        unretain
-> :n        ask         error      ls         quit       stty        unset
-> :o        await       eval       mark       read       t           unsetenv
-> :p        bindkey     exit       match      readonly   top         update
-> :r        calc        expand     merge      remove     trap        uudecode
-> :s        cd          filter     msg_list   rename     type        v
-> :u        chroot      flags      multikey   resume     un_hdr      version
-> :v        close       folder     my_hdr     retain     unalias     w
-> ?         cmd         folders    next       rmfolder   unbindkey   while
-> Display   co          foreach    open       s          uncmd       write
-> P         compcmd     from       p          save       undelete    z
-> Pinup     copy        function   page       saveopts   undigest    z+
-> Pipe      debug       functions  pick       screencmd  unfilter    z-
-> Print     delete      headers    pinup      search     unfunction
+> +         T           display    iconify    print      shift        unmark
+> -         Type        each       ignore     printenv   sort         unmultikey
+> :a        about       echo       interpose  priority   sound        unpreserve
+> :d        alias       edit       jobs       pwd        source       unretain
+> :f        alternates  enable     ls         quit       stop         unset
+> :h        arith       error      mail       read       stty         unsetenv
+> :m        ask         eval       mark       readonly   t            update
+> :n        await       exit       match      remove     top          uudecode
+> :o        bindkey     expand     merge      rename     trap         v
+> :p        calc        filter     msg_list   reply      type         version
+> :r        cd          flags      multikey   replyall   un_hdr       w
+> :s        chroot      folder     my_hdr     resume     unalias      while
+> :u        close       folders    next       retain     unbindkey    write
+> :v        cmd         foreach    open       rmfolder   uncmd        z
+> ?         co          from       p          s          undelete     z+
+> Display   compcmd     function   page       save       undigest     z-
+> P         copy        functions  pick       saveopts   unfilter
+> Pinup     debug       headers    pinup      screencmd  unfunction
+> Pipe      delete      help       pipe       search     unhide
+> Print     detach      hide       preserve   set        unignore
+> Read      disable     history    previous   setenv     uninterpose
 > Type "? command" for the help of one command.
 ? 0

@@ -1,5 +1,4 @@
-# An option of a feature this build does not have says so instead of being
-# taken in silence, and ends the start as a usage error does.
+# The sending options are taken now that sending is built: without
+# recipients nothing is sent and the start goes on to the commands.
 & -n -subject hello -e "calc 1"
-> orvex-term: -subject: composing and sending mail is not built yet
-? 2
+> 1

@@ -2,6 +2,7 @@
 
 #include "msgs/addr/aliases.h"
 #include "msgs/cmds/compose_actions.h"
+#include "msgs/cmds/compose_start.h"
 #include "msgs/cmds/detach.h"
 #include "msgs/compose/composition.h"
 #include "msgs/compose/mark_sent.h"
@@ -21,6 +22,7 @@
 #include "msgs/cmds/headers_cmd.h"
 #include "msgs/folder/line_set.h"
 #include "msgs/cmds/loops.h"
+#include "msgs/cmds/mail_cmd.h"
 #include "msgs/folder/msg_flags.h"
 #include "msgs/mime/mime_types.h"
 #include "msgs/folder/msg_group.h"
@@ -53,6 +55,7 @@ void register_msgs_commands() {
     register_edit_pipe_commands();
     register_remove_commands();
     register_compose_action_commands();
+    register_mail_commands();
 }
 
 // The computed variables the folders keep; the others stay with the hook
@@ -96,6 +99,8 @@ void msgs_install() {
     };
     hooks.computed_var = [before = hooks.computed_var](std::string_view name) { return folder_var(before, name); };
     install_compose_action_hooks();
+    install_compose_start_hooks();
+    if (!seams.send_from_command_line) seams.send_from_command_line = send_from_command_line;
     hooks.clear_hidden_marks = clear_hidden_marks;
     hooks.message_format = [](std::string_view format) -> std::optional<std::string> {
         const msg_group& own = current_folder().mf_group;

@@ -1,0 +1,383 @@
+#include "msgs/cmds/compose_start.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "compat/runtime.h"
+#include "general/catalog.h"
+#include "general/engine_record.h"
+#include "general/report.h"
+#include "msgs/cmds/compose_actions.h"
+#include "msgs/compose/compose_escape.h"
+#include "msgs/compose/compose_fields.h"
+#include "msgs/compose/edit_file.h"
+#include "msgs/compose/header_assembly.h"
+#include "msgs/compose/header_list.h"
+#include "msgs/folder/copy_msg.h"
+#include "msgs/folder/folder_rec.h"
+#include "msgs/folder/folder_state.h"
+#include "msgs/folder/header_access.h"
+#include "msgs/folder/msg_group.h"
+#include "msgs/mime/header_words.h"
+#include "shell/cmdline.h"
+#include "shell/delivery_copy.h"
+#include "shell/engine_state.h"
+#include "shell/functions.h"
+#include "shell/line_input.h"
+#include "shell/msgout.h"
+#include "shell/option_list.h"
+#include "shell/tempfile.h"
+
+namespace {
+
+constexpr int end_of_input_limit = 100;
+
+// The header files that let a composition outlive a crash: beside each
+// edit file, a file holding the edit file's name and the composition's
+// headers, written whenever the terminal loop changed them.
+struct StartState {
+    std::map<const Composition*, std::string> header_files;
+};
+
+StartState& start_state() {
+    return ov_state<StartState>();
+}
+
+bool tty_input() {
+    return !(ov_engine().engine_flags & (EF_NOT_TTY | EF_STARTUP));
+}
+
+std::string base_name(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+void save_draft_headers(Composition& comp) {
+    if (comp.edit_file.empty()) return;
+    std::string& path = start_state().header_files[&comp];
+    if (path.empty()) {
+        std::optional<std::string> name = tmp_file_name("eh");
+        if (!name) return;
+        path = *name;
+    }
+    unique_file f(std::fopen(path.c_str(), "w"));
+    if (!f) return;
+    std::fprintf(f.get(), "%s\n", base_name(comp.edit_file).c_str());
+    assemble_headers(comp);
+    (void)write_headers(comp.headers, f.get(), true);
+}
+
+void forget_draft_headers(const Composition* comp) {
+    StartState& s = start_state();
+    if (auto it = s.header_files.find(comp); it != s.header_files.end()) {
+        (void)remove_tmp_file(it->second);
+        s.header_files.erase(it);
+    }
+}
+
+// The delivery of the current composition through the sending part.
+int send_current(Composition& comp) {
+    const ComposeActionHooks& h = compose_action_hooks();
+    if (!h.send_composition) {
+        error_message(MSG_WARNING, "%s", CATMSG(24354));
+        return -1;
+    }
+    const Composition* before = &comp;
+    const int r = h.send_composition(comp);
+    if (r == 0) forget_draft_headers(before);
+    return r;
+}
+
+// Copies the whole standard input into the edit file.
+bool copy_input(Composition& comp) {
+    FILE* f = comp.edit_stream.get();
+    if (!f || std::fseek(f, 0, SEEK_END) != 0) return false;
+    char block[4096];
+    size_t n = 0;
+    while ((n = std::fread(block, 1, sizeof block, stdin)) > 0)
+        if (std::fwrite(block, 1, n, f) != n) return false;
+    return std::fflush(f) == 0;
+}
+
+bool includes_something(const Composition& c) {
+    return (c.comp_flags & (CF_INCLUDE | CF_INCLUDE_HEADERS | CF_FORWARD | CF_ATTACH_MESSAGES)) != 0;
+}
+
+uint32_t copy_flags_for(const Composition& c) {
+    const bool unedited = (c.comp_flags2 & (CF2_UNEDITED | CF2_FROM_QUEUE)) != 0;
+    if ((c.comp_flags & CF_ATTACH_MESSAGES) || ((c.comp_flags & CF_FORWARD) && unedited))
+        return COPY_ALL_HEADERS | COPY_STRIP_LOCAL | COPY_DROP_SEPARATORS;
+    if (c.comp_flags & CF_FORWARD) {
+        uint32_t f = COPY_DISPLAY | COPY_STRIP_LOCAL | COPY_DROP_SEPARATORS;
+        if (!var_has_word("alwaysignore", "forward")) f |= COPY_ALL_HEADERS;
+        return f;
+    }
+    if (c.comp_flags & CF_INCLUDE_HEADERS) {
+        uint32_t f = COPY_INDENT | COPY_DISPLAY | COPY_DROP_SEPARATORS;
+        if (!var_has_word("alwaysignore", "include")) f |= COPY_ALL_HEADERS;
+        return f;
+    }
+    return COPY_INDENT | COPY_DISPLAY | COPY_DROP_SEPARATORS | COPY_BODY_ONLY;
+}
+
+std::string decoded_from(int n) {
+    std::string out;
+    decode_header_text(header_field(n, "from").value_or(reply_to(n, false)), false, out);
+    return out;
+}
+
+// Includes, forwards or attaches the messages of `group`.  False when the
+// composition is to end.
+bool include_group(Composition& comp, const msg_group& group) {
+    msg_folder& folder = current_folder();
+    const bool forward = (comp.comp_flags & CF_FORWARD) != 0;
+    const bool attach = (comp.comp_flags & CF_ATTACH_MESSAGES) != 0;
+    const bool unedited = (comp.comp_flags2 & (CF2_UNEDITED | CF2_FROM_QUEUE)) != 0;
+    const uint32_t flags = copy_flags_for(comp);
+    if (!msg_group_resize(comp.forwarded, folder.mf_group.msg_cnt)) return false;
+    for (int n = msg_group_next(-1, group); n >= 0; n = msg_group_next(n, group)) {
+        FILE* out = comp.edit_stream.get();
+        std::optional<TmpFile> part;
+        if (attach) {
+            part = open_tmp_file("msg");
+            if (!part) {
+                error_message(MSG_SYS_ERROR, "%s", CATMSG(24308));
+                return false;
+            }
+            out = part->file.get();
+        } else if (forward && !unedited) {
+            std::fprintf(out, CATMSG(23813), decoded_from(n).c_str());
+        }
+        print(forward || attach ? CATMSG(24068) : CATMSG(24069), n + 1);
+        if (ov_engine().engine_flags & EF_STOP) return false;
+        const MailValue<int64_t> copied = copy_msg(n, out, flags);
+        if (!copied.ok()) {
+            (void)mail_report(copied.result());
+            return false;
+        }
+        print(CATMSG(24070), static_cast<long long>(copied.value()));
+        msg_rec& m = folder.mf_msgs[static_cast<size_t>(n)];
+        m.m_flags |= OLD | UPDATE;
+        if (m.m_flags & (UNREAD | ARRIVED)) {
+            m.m_flags &= ~(UNREAD | ARRIVED);
+            folder.mf_flags |= MF_NEEDS_UPDATE;
+        }
+        (void)msg_group_add(comp.forwarded, n);
+        if (attach) {
+            const std::string name = part->name;
+            if (std::fclose(part->file.release()) != 0) {
+                error_message(MSG_SYS_ERROR, CATMSG(24311), name.c_str());
+                return false;
+            }
+            const EscapeHooks& h = escape_hooks();
+            if (!h.add_attachment) {
+                error_message(MSG_WARNING, CATMSG(23801), escape_char(), 'M');
+                return false;
+            }
+            if (std::optional<std::string> failed =
+                    h.add_attachment(comp, name, "message/rfc822", "", "Message from " + decoded_from(n))) {
+                error_message(MSG_WARNING, "%s", failed->c_str());
+                return false;
+            }
+        } else if (forward && !unedited) {
+            std::fputs(CATMSG(24071), out);
+            if (escape_hooks().attach_messages) escape_hooks().attach_messages(comp, n);
+        } else if (!forward) {
+            std::fputc('\n', out);
+        }
+        std::fflush(out);
+    }
+    return true;
+}
+
+int fail(int signal) {
+    end_composition(signal);
+    return -1;
+}
+
+}  // namespace
+
+int start_compose(msg_group* group, const std::string& insert_file) {
+    Composition* current = comp_current();
+    if (!current) return -1;
+    Composition& comp = *current;
+    EngineState& st = ov_engine();
+    if (new_edit_file(comp) != 0) {
+        free_composition();
+        return -1;
+    }
+
+    // Sent from a script: the input is the body, nothing is asked.
+    const bool scripted = (st.engine_flags & (EF_NOT_TTY | EF_STARTUP)) != 0;
+    if (scripted && !(st.engine_flags & EF_NO_REFRESH) && comp.draft_file.empty() &&
+        comp.template_file.empty() && insert_file.empty() && !includes_something(comp) && !comp.attachments) {
+        if (load_composition_headers(comp, nullptr, 0) < 0 || !copy_input(comp)) return fail(-1);
+        if (send_current(comp) != 0) {
+            print("%s", CATMSG(24065));
+            if (comp_current() == &comp) end_composition(-1);
+            return -1;
+        }
+        return 0;
+    }
+
+    if (!((comp.comp_flags & CF_FORWARD) && (comp.comp_flags2 & CF2_UNEDITED)) && get_var("edit_hdrs"))
+        comp.comp_flags |= CF_EDIT_HEADERS;
+
+    FILE* stream = comp.edit_stream.get();
+    const std::string draft = !comp.draft_file.empty() ? comp.draft_file : comp.template_file;
+    if (!draft.empty()) {
+        if (copy_stream_file(draft, stream, "r", true) != 0) return fail(-1);
+        if (load_composition_headers(comp, stream, 1) < 0) return fail(-1);
+        comp.draft_file.clear();
+        comp.template_file.clear();
+    } else if (load_composition_headers(comp, nullptr, 0) < 0) {
+        return fail(-1);
+    }
+
+    if (!insert_file.empty() && copy_stream_file(insert_file, stream, "r", true) != 0) return fail(-1);
+    if (includes_something(comp) && group) {
+        if (!include_group(comp, *group)) return fail(-1);
+    }
+    if (comp.comp_flags2 & CF2_FROM_QUEUE) {
+        const uint32_t had = comp.comp_flags & CF_EDIT_HEADERS;
+        comp.comp_flags |= CF_EDIT_HEADERS;
+        if (reopen_edit_file() != 0) return -1;
+        if (!(comp.comp_flags2 & CF2_UNEDITED)) {
+            comp.comp_flags = (comp.comp_flags & ~CF_EDIT_HEADERS) | had;
+            comp.comp_flags2 &= ~CF2_FROM_QUEUE;
+        }
+    }
+    if (!(comp.comp_flags2 & CF2_UNEDITED)) comp.comp_flags &= ~CF_FORWARD;
+
+    if (comp.comp_flags2 & CF2_UNEDITED) {
+        if (send_current(comp) == 0) return 0;
+        if (comp_current() == &comp) end_composition((comp.comp_flags & CF_FORWARD) ? -1 : 0);
+        return -1;
+    }
+    if (st.gui_mode >= 2) return fail(-1);  // the compose window is the windows' own
+    if (comp.comp_flags & CF_AUTOEDIT) {
+        if (edit_composition(std::nullopt) != 0) return -1;
+        comp.comp_flags |= CF_EDITED;
+    } else if (!draft.empty()) {
+        print(CATMSG(24074), escape_char() + 64);
+    } else if (comp.comp_flags & CF_BACKGROUND) {
+        print("[%s]\n", comp.name.c_str());
+    }
+    if (!tty_input() && !(comp.comp_flags & CF_BACKGROUND)) {
+        // No one to type the text: the input is read as the text.
+        return compose_loop();
+    }
+    if (find_function("compose_mode_hook")) (void)cmd_line("compose_mode_hook", nullptr);
+    if (comp.comp_flags & CF_BACKGROUND) {
+        suspend_composition(comp);
+        return 0;
+    }
+    return compose_loop();
+}
+
+int compose_loop() {
+    EngineState& st = ov_engine();
+    if (st.gui_mode != 0) {
+        error_message(MSG_ERROR, "%s", CATMSG(24075));
+        return -1;
+    }
+    int ends = 0;
+    for (;;) {
+        Composition* comp = comp_current();
+        if (!comp) return -1;
+        resume_composition(*comp);
+        int result = ESCAPE_DONE;
+        std::string line;
+        while (result >= ESCAPE_DONE) {
+            const long n = read_line("", line);
+            if (n < 0) {
+                if (++ends > end_of_input_limit) return fail(-2);
+                result = ESCAPE_SEND;
+                break;
+            }
+            ends = 0;
+            const bool escape_line = !line.empty() && line[0] == escape_char();
+            result = compose_escape(line, true);
+            if (escape_line && result == ESCAPE_DONE && comp_current() == comp) save_draft_headers(*comp);
+        }
+        if (result == ESCAPE_SUSPENDED) return 0;
+        if (result != ESCAPE_SEND) return -1;
+        Composition* sending = comp_current();
+        if (!sending) return -1;
+        if (send_current(*sending) == 0) return 0;
+        if (!comp_current()) return -1;
+        // Not sent: the text stays for correction.  At the end of the input
+        // there is nothing more to read: the composition ends with its dead
+        // letter.
+        if (feof(stdin) || !tty_input()) return fail(-2);
+    }
+}
+
+int recover_drafts() {
+    const std::string dir = private_tmp_path();
+    DIR* d = opendir(dir.c_str());
+    if (!d) return 0;
+    std::vector<std::string> edits;
+    std::map<std::string, std::string> headers;  // edit file base name -> header file
+    while (const dirent* e = readdir(d)) {
+        const std::string name = e->d_name;
+        const std::optional<FileOwner> owner = tmp_name_owner(name);
+        if (!owner || !owner_gone(*owner)) continue;
+        if (name.ends_with(".ed")) edits.push_back(name);
+        if (name.ends_with(".eh")) {
+            unique_file f(std::fopen((dir + "/" + name).c_str(), "r"));
+            char first[512];
+            if (f && std::fgets(first, sizeof first, f.get())) {
+                std::string edit(first);
+                if (!edit.empty() && edit.back() == '\n') edit.pop_back();
+                headers[edit] = dir + "/" + name;
+            }
+        }
+    }
+    closedir(d);
+    int recovered = 0;
+    for (const std::string& name : edits) {
+        const std::string old_path = dir + "/" + name;
+        struct stat sb {};
+        if (lstat(old_path.c_str(), &sb) != 0 || !S_ISREG(sb.st_mode) || sb.st_uid != geteuid()) continue;
+        if (new_composition() != 0) break;
+        Composition& comp = *comp_current();
+        if (new_edit_file(comp) != 0 || copy_stream_file(old_path, comp.edit_stream.get(), "r", false) != 0) {
+            free_composition();
+            continue;
+        }
+        if (auto it = headers.find(name); it != headers.end()) {
+            unique_file hf(std::fopen(it->second.c_str(), "r"));
+            char skip[512];
+            if (hf && std::fgets(skip, sizeof skip, hf.get())) {
+                HeaderList list;
+                if (read_headers(list, hf.get()) > 0) {
+                    comp.headers = std::move(list);
+                    comp.comp_flags &= ~CF_FIELDS_APART;
+                }
+            }
+            (void)unlink(it->second.c_str());
+        }
+        (void)std::fseek(comp.edit_stream.get(), 0, SEEK_END);
+        (void)unlink(old_path.c_str());
+        comp.comp_flags |= CF_EDITED;
+        suspend_composition(comp);
+        save_draft_headers(comp);
+        ++recovered;
+    }
+    if (recovered > 0) print(CATMSG(24076), recovered);
+    return recovered;
+}
+
+void install_compose_start_hooks() {
+    ComposeActionHooks& h = compose_action_hooks();
+    if (!h.compose_loop) h.compose_loop = compose_loop;
+}

@@ -1,0 +1,10 @@
+# A message given on the command line is composed from the input without a
+# question; when no transport takes it the program says so and its status
+# is a failure, never "No mail" and success.
+= MAIL={home}/nomail
+& -n! -s hello bob@example.org
+$ the body
+$ ~x is body text here, not an escape
+>~ .*
+>~ .*
+? 1
