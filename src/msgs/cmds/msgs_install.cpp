@@ -88,7 +88,12 @@ void msgs_install() {
     StartupSeams& seams = startup_seams();
     seams.register_commands.push_back(register_msgs_commands);
     seams.mime_init = mime_init;
-    seams.sweep_leftovers = sweep_private_leftovers;
+    // Compositions a crash left behind come back before the sweep would
+    // take their files.
+    seams.sweep_leftovers = [] {
+        (void)recover_drafts();
+        sweep_private_leftovers();
+    };
     seams.named_folder_current = [] { return !current_folder().mf_name.empty(); };
 
     VarHooks& hooks = var_hooks();
