@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <cstdlib>
+
+#include "compat/passwd.h"
 
 namespace {
 
@@ -259,4 +262,29 @@ int profile_write(const std::string& path, std::string_view section,
     std::string text;
     for (const auto& l : out) text += l + "\n";
     return replace_file(path, text);
+}
+
+std::string profile_windows_dir() {
+    auto env = [](const char* name) -> std::string {
+        const char* v = std::getenv(name);
+        return v ? v : "";
+    };
+    std::string dir = env("ORVEX_WINDIR");
+    if (!dir.empty()) return dir;
+    dir = env("XDG_CONFIG_HOME");
+    if (dir.empty()) dir = env("HOME") + "/.config";
+    return dir + "/orvex";
+}
+
+std::string profile_path(std::string_view name) {
+    if (name.find('/') != std::string_view::npos) return std::string(name);
+    return profile_windows_dir() + "/" + std::string(name);
+}
+
+std::optional<std::string> profile_user_path() {
+    const char* login = ov_getlogin();
+    if (!login || !*login) return std::nullopt;
+    auto v = profile_read(profile_path("orvex.ini"), "Users", login);
+    if (!v || v->empty()) return std::nullopt;
+    return profile_path(*v);
 }

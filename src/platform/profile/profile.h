@@ -52,3 +52,16 @@
 [[nodiscard]] int profile_write(const std::string& path, std::string_view section,
                                 std::optional<std::string_view> key,
                                 std::optional<std::string_view> value);
+
+// The directory of the shared settings file "orvex.ini": $ORVEX_WINDIR,
+// else $XDG_CONFIG_HOME/orvex, else $HOME/.config/orvex.
+[[nodiscard]] std::string profile_windows_dir();
+
+// A profile named by the user: a bare file name ("orvex.ini") means the
+// file of that name in the windows directory; any other path stands.
+[[nodiscard]] std::string profile_path(std::string_view name);
+
+// The current user's own profile file: the value of the key named after
+// the login name in the section "Users" of "orvex.ini", as a profile path;
+// nothing when the user has none.
+[[nodiscard]] std::optional<std::string> profile_user_path();
