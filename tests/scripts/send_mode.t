@@ -1,10 +1,12 @@
 # A message given on the command line is composed from the input without a
 # question; when no transport takes it the program says so and its status
-# is a failure, never "No mail" and success.
+# is a failure, never "No mail" and success, and the text is kept as a
+# dead letter.
 = MAIL={home}/nomail
 & -n! -s hello bob@example.org
 $ the body
 $ ~x is body text here, not an escape
 >~ .*
 >~ .*
+> The unsent message was saved in {home}/dead.ltr.
 ? 1

@@ -18,6 +18,7 @@
 #include "msgs/cmds/compose_actions.h"
 #include "msgs/compose/compose_escape.h"
 #include "msgs/compose/compose_fields.h"
+#include "msgs/compose/copies.h"
 #include "msgs/compose/edit_file.h"
 #include "msgs/compose/header_assembly.h"
 #include "msgs/compose/header_list.h"
@@ -380,4 +381,13 @@ int recover_drafts() {
 void install_compose_start_hooks() {
     ComposeActionHooks& h = compose_action_hooks();
     if (!h.compose_loop) h.compose_loop = compose_loop;
+    EscapeHooks& e = escape_hooks();
+    // Both work on the current composition, which the escapes act on.
+    e.save_dead_letter = [](Composition&) {
+        save_dead_letter(-1);
+        return 0;
+    };
+    e.write_message_file = [](Composition&, const std::string& path) {
+        return write_message_file(path, std::nullopt);
+    };
 }
