@@ -208,6 +208,10 @@ int ov_mail(int argc, strvec& argv, msg_group* group) {
     if (reply) comp.comp_flags |= CF_REPLY;
     variable_defaults(comp, reply);
 
+    if (get_var("templates")) {
+        if (std::optional<std::string> file = expand_file_arg("default")) comp.template_file = *file;
+    }
+
     msg_folder& folder = current_folder();
     msg_group selected;
     if (!msg_group_init(selected, folder.mf_group.msg_cnt)) return stop_command(24049, 0);

@@ -139,6 +139,16 @@ TEST_F(MailCmd, ForwardAndIncludeCopyTheMessage) {
     EXPECT_LT(b.find("forward me"), b.find("my note"));
 }
 
+TEST_F(MailCmd, DefaultTemplateStartsTheMessage) {
+    (void)dir.write("default", "X-Template: yes\n\nDear reader,\n");
+    ASSERT_EQ(set_var("templates", "=", dir.path()), 0);
+    StdinFeed input("typed after it\n");
+    EXPECT_EQ(cmd_line("mail -s x bob@example.org", nullptr), 0);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(header(sent[0], "X-Template"), "yes") << sent[0];
+    EXPECT_EQ(body(sent[0]), "Dear reader,\ntyped after it\n") << sent[0];
+}
+
 TEST_F(MailCmd, DraftLeftByACrashIsResumedWithItsHeaders) {
     // A composition of a process that is gone: its edit file and the file
     // of its headers, as the compose loop keeps them.
