@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -29,12 +30,15 @@
 #include "msgs/folder/msg_group.h"
 #include "msgs/mime/header_words.h"
 #include "shell/cmdline.h"
+#include "shell/cmdtab.h"
 #include "shell/delivery_copy.h"
 #include "shell/engine_state.h"
 #include "shell/functions.h"
 #include "shell/line_input.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
+#include "shell/signals.h"
+#include "shell/task.h"
 #include "shell/tempfile.h"
 
 namespace {
@@ -291,6 +295,7 @@ int compose_loop() {
         return -1;
     }
     int ends = 0;
+    int interrupts = 0;
     for (;;) {
         Composition* comp = comp_current();
         if (!comp) return -1;
@@ -298,13 +303,35 @@ int compose_loop() {
         int result = ESCAPE_DONE;
         std::string line;
         while (result >= ESCAPE_DONE) {
-            const long n = read_line("", line);
+            long n = -1;
+            bool interrupted = false;
+            try {
+                // A signal that came while the last line was handled is
+                // acted on before the next read waits.
+                poll_signals();
+                n = read_line("", line);
+            } catch (const ov_recovery_jump&) {
+                // The compose loop is the recovery point of an interrupt
+                // while the text is read: the text stays.
+                interrupted = true;
+            }
+            if (interrupted || (n < 0 && ((st.engine_flags & EF_STOP) || take_interrupt()))) {
+                // An interrupt is no end of the text: the first one says
+                // what a second would do, the second ends the composition
+                // with its dead letter.
+                st.engine_flags &= ~EF_STOP;
+                if (++interrupts > 1) return fail(SIGINT);
+                print("%s", CATMSG(24077));
+                std::fflush(stdout);
+                continue;
+            }
             if (n < 0) {
                 if (++ends > end_of_input_limit) return fail(-2);
                 result = ESCAPE_SEND;
                 break;
             }
             ends = 0;
+            interrupts = 0;
             const bool escape_line = !line.empty() && line[0] == escape_char();
             result = compose_escape(line, true);
             if (escape_line && result == ESCAPE_DONE && comp_current() == comp) save_draft_headers(*comp);
