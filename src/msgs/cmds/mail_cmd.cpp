@@ -42,7 +42,7 @@ bool exists(const std::string& path) {
 // The number of words at the start that form a message list.
 int list_words(std::span<const Word> words) {
     if (words.empty() || is_data(words[0])) return 0;
-    const char c = words[0].empty() ? 0 : words[0][0];
+    const char c = words[0].empty() ? '\0' : words[0][0];
     const bool starts = (c >= '0' && c <= '9') || c == '.' || c == '^' || c == '$' || c == '*' || c == '`';
     if (!starts) return 0;
     size_t n = 0;

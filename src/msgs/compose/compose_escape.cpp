@@ -622,7 +622,16 @@ int carry_out(Composition& comp, Escape& e) {
                        ? ESCAPE_DONE
                        : ESCAPE_REFUSED;
         }
-        case '\x02': return run_command_line("compcmd interpose " + e.arg);
+        case '\x02': {
+            // Interposers on the composition's own operations: the words as
+            // the interpose command takes them, on its list.
+            strvec words{Word("interpose")};
+            if (std::optional<SplitResult> split = mk_argv(e.arg, true))
+                for (const Word& w : split->words) words.push_back(w);
+            return interpose_on_list(static_cast<int>(words.size()), words, comp.interposers) == 0
+                       ? ESCAPE_DONE
+                       : ESCAPE_REFUSED;
+        }
         case '\x03': {
             const char* speller = nonempty_var("ispeller");
             if (!speller) speller = nonempty_var("speller");
