@@ -28,7 +28,7 @@ protected:
     // A mail program that records its arguments, one a line, and a copy of
     // the spool file it was given, then exits with `status`.
     std::string recorder(int status) {
-        const std::string script = dir.write("rmail.sh",
+        std::string script = dir.write("rmail.sh",
                                              "#!/bin/sh\n"
                                              "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args\"\n"
                                              "eval last=\\${$#}\n"
