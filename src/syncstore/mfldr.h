@@ -48,6 +48,19 @@ struct mfldr_obj : spoor_obj {
     // one run of that order.  Extended when messages are appended.
     std::vector<std::uint64_t> codes;
     std::vector<std::int32_t> by_code;
+    // The messages' key digests as KeyHash answered them, and the message
+    // indexes in ascending order of those digests: a superhash walks this
+    // order once, every bucket's digests arriving already sorted.  The same
+    // for the header digests, made on their first use.  Cleared with codes.
+    std::vector<msg_digest> keys;
+    std::vector<msg_digest> headers;
+    struct WalkEntry {
+        std::uint64_t code;  // the bucket code of the key digest
+        msg_digest digest;   // the key or the header digest
+        std::int32_t msg;
+    };
+    std::vector<WalkEntry> by_key;
+    std::vector<WalkEntry> by_header;
 };
 
 // The deleted-message memory the folder class consults.  Until a tomb is
