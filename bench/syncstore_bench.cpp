@@ -68,6 +68,7 @@ double run_seconds(const std::vector<std::string>& argv) {
         const int null = open("/dev/null", O_WRONLY);
         if (null >= 0) dup2(null, 1);
         std::vector<char*> args;
+        args.reserve(argv.size() + 1);
         for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
         execvp(args[0], args.data());
@@ -81,7 +82,7 @@ double run_seconds(const std::vector<std::string>& argv) {
 
 // The 100,000-message mailbox, made once; empty when it cannot be.
 std::string big_mailbox() {
-    const std::string box = exe_dir() + "/m100k.mbox";
+    std::string box = exe_dir() + "/m100k.mbox";
     if (exists(box)) return box;
     for (const std::string& tool : {std::string(OV_SOURCE_DIR) + "/../shared/tools/mkmbox.py",
                                     std::string(OV_SOURCE_DIR) + "/../../shared/tools/mkmbox.py"}) {

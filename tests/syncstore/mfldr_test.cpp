@@ -129,6 +129,7 @@ std::string text_n(int n, const std::string& status = "") {
 
 std::vector<std::int32_t> msgs_of(const std::vector<SyncDiffEntry>& l) {
     std::vector<std::int32_t> out;
+    out.reserve(l.size());
     for (const auto& e : l) out.push_back(e.msg);
     std::sort(out.begin(), out.end());
     return out;
