@@ -58,8 +58,7 @@ std::vector<mfldr_obj::WalkEntry> walk_of(const mfldr_obj* f, const std::vector<
 // folder's messages; each message's key digest is asked for once.
 void index_codes(mfldr_obj* f) {
     const std::size_t n = f->messages.size();
-    if (f->codes.size() == n && f->keys.size() == n && f->by_code.size() == n && f->by_key.size() == n)
-        return;
+    if (f->codes.size() == n && f->keys.size() == n && f->by_key.size() == n) return;
     if (f->keys.size() != f->codes.size()) {
         f->codes.clear();
         f->keys.clear();
@@ -68,11 +67,7 @@ void index_codes(mfldr_obj* f) {
         f->keys.push_back(key_of(f->messages[i]));
         f->codes.push_back(code_of(f->keys.back()));
     }
-    f->by_code.resize(n);
-    for (std::size_t i = 0; i < n; ++i) f->by_code[i] = static_cast<std::int32_t>(i);
-    std::stable_sort(f->by_code.begin(), f->by_code.end(), [f](std::int32_t a, std::int32_t b) {
-        return f->codes[static_cast<std::size_t>(a)] < f->codes[static_cast<std::size_t>(b)];
-    });
+    f->by_code.clear();
     f->by_key = walk_of(f, f->keys);
     f->headers.clear();
     f->by_header.clear();
@@ -95,6 +90,15 @@ std::uint32_t bucket_of_code(std::uint64_t code, int depth) {
 // The message indexes of one bucket, in folder order.
 std::vector<std::int32_t> bucket_members(mfldr_obj* f, int depth, std::uint32_t bucket) {
     index_codes(f);
+    // The order by bucket code, made on the first listing: two folders that
+    // agree never need it.
+    if (f->by_code.size() != f->codes.size()) {
+        f->by_code.resize(f->codes.size());
+        for (std::size_t i = 0; i < f->by_code.size(); ++i) f->by_code[i] = static_cast<std::int32_t>(i);
+        std::stable_sort(f->by_code.begin(), f->by_code.end(), [f](std::int32_t a, std::int32_t b) {
+            return f->codes[static_cast<std::size_t>(a)] < f->codes[static_cast<std::size_t>(b)];
+        });
+    }
     auto first = std::partition_point(f->by_code.begin(), f->by_code.end(), [&](std::int32_t i) {
         return bucket_of_code(f->codes[static_cast<std::size_t>(i)], depth) < bucket;
     });
@@ -138,6 +142,17 @@ private:
     std::vector<std::int32_t> table_;
 };
 
+// Feeds one digest's raw bytes through the line-end normalising writer; one
+// without a CR or LF byte (most) goes to MD5 as it is.
+void feed_digest(digest_writer& w, const msg_digest& d) {
+    bool plain = !w.last_cr;
+    for (unsigned char c : d) plain = plain && c != '\r' && c != '\n';
+    if (plain)
+        MD5Update(w.context, d.data(), d.size());
+    else
+        dpDigest_Write(w, std::string_view(reinterpret_cast<const char*>(d.data()), d.size()));
+}
+
 std::any super_hash(spoor_obj* self, sp_cursor& args) {
     auto* f = as_folder(self);
     int depth = args.next<int>();
@@ -167,7 +182,7 @@ std::any super_hash(spoor_obj* self, sp_cursor& args) {
         const auto k = static_cast<std::size_t>(pos);
         if (last[k] != nullptr && *last[k] == e.digest) continue;
         last[k] = &e.digest;
-        dpDigest_Write(writers[k], std::string_view(reinterpret_cast<const char*>(e.digest.data()), 16));
+        feed_digest(writers[k], e.digest);
     }
     for (std::size_t k = 0; k < count; ++k) {
         dpDigest_Final(writers[k]);

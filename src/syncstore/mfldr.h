@@ -43,15 +43,17 @@ using SyncProgress = std::function<void(int done, int total)>;
 
 struct mfldr_obj : spoor_obj {
     std::vector<mmsg_obj*> messages;  // owned: disposed of with the folder
-    // Each message's bucket code (the key digest's bits in bucket order) and
-    // the message indexes ordered by it, so that a bucket at any depth is
-    // one run of that order.  Extended when messages are appended.
+    // Each message's bucket code (the key digest's bits in bucket order) and,
+    // from the first bucket listing on, the message indexes ordered by it, so
+    // that a bucket at any depth is one run of that order.  Extended when
+    // messages are appended.
     std::vector<std::uint64_t> codes;
     std::vector<std::int32_t> by_code;
-    // The messages' key digests as KeyHash answered them, and the message
-    // indexes in ascending order of those digests: a superhash walks this
-    // order once, every bucket's digests arriving already sorted.  The same
-    // for the header digests, made on their first use.  Cleared with codes.
+    // The messages' key digests as KeyHash answered them, and the messages
+    // in ascending order of those digests with their codes: a superhash walks
+    // this order once, every bucket's digests arriving already sorted.  The
+    // same for the header digests, made on their first use.  Made again when
+    // codes is cleared.
     std::vector<msg_digest> keys;
     std::vector<msg_digest> headers;
     struct WalkEntry {
