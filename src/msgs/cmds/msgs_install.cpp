@@ -1,6 +1,7 @@
 #include "msgs/cmds/msgs_install.h"
 
 #include "msgs/addr/aliases.h"
+#include "msgs/cmds/attach_cmd.h"
 #include "msgs/cmds/detach.h"
 #include "msgs/compose/body_layout.h"
 #include "msgs/compose/copies.h"
@@ -42,6 +43,7 @@ void register_msgs_commands() {
     register_headers_commands();
     register_display_commands();
     register_detach_commands();
+    register_attach_commands();
     register_status_commands();
     register_msg_flags_commands();
     register_loop_commands();
