@@ -10,6 +10,11 @@
 #include "general/strfmt.h"
 #include "general/report.h"
 #include "msgs/cmds/detach.h"
+#include "msgs/folder/folder_state.h"
+#include "msgs/folder/header_access.h"
+#include "msgs/folder/msg_parts.h"
+#include "msgs/mime/part_class.h"
+#include "shell/tempfile.h"
 #include "msgs/mime/attach_rec.h"
 #include "msgs/mime/attach_types.h"
 #include "msgs/mime/content_scan.h"
@@ -277,6 +282,66 @@ int remove_attachment(Composition& comp, std::optional<std::string_view> name) {
     }
     unlink_rec(comp.attachments, rec);
     free_attach(rec, true);
+    return 0;
+}
+
+int attach_messages(int msg) {
+    Composition* comp = comp_current();
+    if (!comp) return 0;
+    std::optional<msg_parts> parts = message_parts(current_folder(), msg);
+    if (!parts || parts->parts.empty()) return 0;
+    if (parts->parts.size() == 1 && is_plain_text(parts->parts[0])) return 0;
+    const std::optional<std::string> dir = tmp_dir();
+    if (!dir) {
+        error_message(MSG_SYS_ERROR, CATMSG(23699));
+        return 0;
+    }
+    const std::string sender = reply_to(msg, false);
+    for (size_t i = 0; i < parts->parts.size(); ++i) {
+        attach_rec& p = *parts->parts[i];
+        // A file of our own, in the private directory, named with the
+        // part's extension.
+        std::optional<std::string> made_name = tmp_file_name("prt");
+        if (!made_name) {
+            error_message(MSG_SYS_ERROR, CATMSG(23699));
+            continue;
+        }
+        const std::string source = p.content_name.empty() ? std::string(p.path.view())
+                                                          : std::string(p.content_name.view());
+        std::string ext;
+        if (const size_t dot = source.rfind('.'); dot != std::string::npos && source.size() - dot <= 4)
+            ext = part_file_name(source.substr(dot));
+        const std::string target = *made_name + ext;
+        (void)remove_tmp_file(*made_name);
+        if (detach_part(msg, static_cast<int>(i) + 1, {}, target, {}, {}, 0) != 0) {
+            error_message(MSG_SYS_ERROR, CATMSG(23699));
+            continue;
+        }
+        AttachRequest req;
+        req.file = target;
+        req.type = !p.data_type.empty() ? std::string(p.data_type.view()) : std::string(p.type.view());
+        std::string encoding(p.encoding.view());
+        if (encoding.empty()) encoding = default_encoding_for_type(*req.type);
+        req.encoding = encoding.empty() ? "none" : encoding;
+        req.description = std::string(p.description.view());
+        req.flags = AF_TEMPORARY;
+        attach_rec* rec = nullptr;
+        if (std::optional<std::string> why = add_attachment(*comp, req, &rec)) {
+            error_message(MSG_WARNING, "%s", why->c_str());
+            (void)::unlink(target.c_str());
+            continue;
+        }
+        if (!(p.flags & AF_NAME_MADE_UP)) rec->content_name = p.content_name;
+        if (!p.description.empty() && !(comp->comp_flags2 & CF2_FROM_QUEUE))
+            rec->description = str_format(CATMSG(24335), sender.c_str(), p.description.str().c_str());
+        rec->transfer_encoding = p.transfer_encoding;
+        rec->content_id = p.content_id;
+        rec->mime_version = p.mime_version;
+        rec->type_code = p.type_code;
+        rec->encoding_code = mime_encoding_code(rec->encoding.view());
+        rec->charset_code = p.charset_code;
+        mime_params_copy(rec->params, p.params);
+    }
     return 0;
 }
 

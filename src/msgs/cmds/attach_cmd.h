@@ -43,6 +43,13 @@ struct AttachRequest {
 // asked for on a terminal; an empty answer is 0.
 [[nodiscard]] int remove_attachment(Composition& comp, std::optional<std::string_view> name);
 
+// Re-attaches the parts of message `msg` (0-based) of the current folder
+// to the current composition, each extracted into a temporary file that
+// belongs to its record, with its type, encoding, name and parameters.  A
+// message that is one plain text part gets nothing.  0; a part that cannot
+// be extracted is reported (23699) and passed over.
+int attach_messages(int msg);
+
 // The template files of `name` ("*" when empty): the forms directory of
 // the library, then the directories of the variable templates, files that
 // can be read only.  Returns their number (the paths in `out`), 0 when none

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "msgs/cmds/folder_open.h"
 #include "msgs/cmds/msgs_install.h"
 #include "msgs/folder_fixture.h"
 #include "msgs/compose/composition.h"
@@ -202,6 +203,28 @@ TEST_F(AttachCmd, TemplatesComeFromTheFormsDirectoryFirst) {
     ASSERT_EQ(find_template(found, "letter", true), 3);
     EXPECT_EQ(found[0], lib + "/forms/letter");
     EXPECT_EQ(find_template(found, "nothing", true), 0);
+}
+
+TEST_F(AttachCmd, AForwardedMessageBringsItsPartsAlong) {
+    const std::string box = dir.write(
+        "box",
+        "From a@example.org Mon Jan  1 09:00:00 2024\nFrom: a@example.org\nSubject: parts\n"
+        "MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=b\n\n--b\n"
+        "Content-Type: text/plain\n\nhello\n--b\n"
+        "Content-Type: application/octet-stream; name=data.bin\n"
+        "Content-Transfer-Encoding: base64\n\nAAECAwQ=\n--b--\n\n");
+    ASSERT_NE(open_folder_path(box, true, nullptr), nullptr);
+    Composition& c = composition();
+    EXPECT_EQ(attach_messages(0), 0);
+    ASSERT_EQ(count(c), 2);
+    const attach_rec* data = attach_next(c.attachments);
+    EXPECT_EQ(data->content_name.view(), "data.bin");
+    EXPECT_EQ(data->encoding.view(), "base64");
+    EXPECT_TRUE(data->flags & AF_TEMPORARY);
+    EXPECT_EQ(ScratchDir::read(std::string(data->path.view())), std::string("\0\1\2\3\4", 5));
+    const std::string file(data->path.view());
+    free_attach_list(c.attachments, true);
+    EXPECT_NE(::access(file.c_str(), F_OK), 0) << "the temporary file goes with its record";
 }
 
 TEST(PromptRecord, AnAnswerIsKeptAndACancelLeavesItEmpty) {
