@@ -217,10 +217,16 @@ bool copy_body(CopyOutput& out, std::string_view bytes) {
             out.line_start = false;
             continue;
         }
-        const size_t nl = bytes.find('\n', i);
-        const size_t end = nl == std::string_view::npos ? bytes.size() : nl + 1;
+        // Everything up to the next line that begins "From " goes in one
+        // write; a line start near the end of the piece waits in `held`.
+        const size_t from = bytes.find("\nFrom ", i);
+        size_t end = from == std::string_view::npos ? std::string_view::npos : from + 1;
+        if (end == std::string_view::npos) {
+            const size_t last = bytes.rfind('\n');
+            end = last == std::string_view::npos || last < i ? bytes.size() : last + 1;
+        }
         ok = put_body(out, fp, bytes.substr(i, end - i)) && ok;
-        out.line_start = nl != std::string_view::npos;
+        out.line_start = end > i && bytes[end - 1] == '\n';
         i = end;
     }
     return ok;

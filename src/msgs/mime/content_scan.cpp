@@ -46,14 +46,46 @@ void utf8_byte(ContentScan& s, unsigned char c) {
 
 }  // namespace
 
+namespace {
+
+// Once every finding is made, only the lengths of lines are left to learn.
+bool all_found(const ContentScan& s) {
+    return s.eight_bit && s.low_control && s.nul && s.binary_control && s.lone_cr && !s.utf8;
+}
+
+void line_lengths(ContentScan& s, std::string_view bytes) {
+    size_t at = 0;
+    while (at < bytes.size()) {
+        const size_t nl = bytes.find('\n', at);
+        const size_t end = nl == std::string_view::npos ? bytes.size() : nl;
+        for (size_t i = at; i < end; ++i) s.line += bytes[i] != '\r';
+        if (nl == std::string_view::npos) break;
+        if (s.line > s.longest_line) s.longest_line = s.line;
+        s.line = 0;
+        at = nl + 1;
+    }
+    s.cr_pending = !bytes.empty() && bytes.back() == '\r';
+}
+
+}  // namespace
+
 void scan_block(ContentScan& s, std::string_view bytes) {
-    for (const char ch : bytes) {
-        const auto c = static_cast<unsigned char>(ch);
+    s.size += static_cast<int64_t>(bytes.size());
+    if (all_found(s)) {
+        line_lengths(s, bytes);
+        return;
+    }
+    for (size_t k = 0; k < bytes.size(); ++k) {
+        const auto c = static_cast<unsigned char>(bytes[k]);
         if (s.cr_pending && c != '\n') s.lone_cr = true;
         s.cr_pending = c == '\r';
         if (c == '\n') {
             if (s.line > s.longest_line) s.longest_line = s.line;
             s.line = 0;
+            if (all_found(s)) {
+                line_lengths(s, bytes.substr(k + 1));
+                return;
+            }
         } else if (c != '\r') {
             ++s.line;
         }
@@ -64,7 +96,6 @@ void scan_block(ContentScan& s, std::string_view bytes) {
             s.binary_control = true;
         if (c >= 0x80 || s.utf8_need > 0) utf8_byte(s, c);
     }
-    s.size += static_cast<int64_t>(bytes.size());
 }
 
 void scan_finish(ContentScan& s) {
