@@ -533,10 +533,17 @@ int write_attachments(Composition& comp) {
 
 namespace {
 
-// Runs `argv` and appends its output to `stream`, ending with a line end.
-void append_program_output(FILE* stream, const std::vector<std::string>& argv) {
+// Whether the notices of `word` ("autosign", "fortune") are wanted.
+bool tell(const char* word) {
+    return !var_has_word("quiet", word);
+}
+
+// Runs `argv` and appends its output to `stream`, ending with a line end;
+// the lines it wrote are told of unless `word` is in quiet.
+void append_program_output(FILE* stream, const std::vector<std::string>& argv, const char* word) {
     std::optional<TmpFile> tmp = open_tmp_file("sig");
     if (!tmp) return;
+    int64_t lines = 0;
     run_options opts;
     opts.stdout_fd = fileno(tmp->file.get());
     const int devnull = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
@@ -555,9 +562,19 @@ void append_program_output(FILE* stream, const std::vector<std::string>& argv) {
         (void)::fseeko(stream, 0, SEEK_END);
         while ((n = std::fread(buf.data(), 1, buf.size(), tmp->file.get())) > 0) {
             ends_line = buf[n - 1] == '\n';
+            for (size_t i = 0; i < n; ++i) lines += buf[i] == '\n';
             (void)put(stream, std::string_view(buf.data(), n));
         }
-        if (!ends_line) (void)put(stream, "\n");
+        if (!ends_line) {
+            (void)put(stream, "\n");
+            ++lines;
+        }
+        if (tell(word)) {
+            if (lines == 1)
+                print(CATMSG(23517));
+            else
+                print(CATMSG(23521), static_cast<long long>(lines));
+        }
     }
     tmp->file.reset();
     (void)remove_tmp_file(tmp->name);
@@ -604,7 +621,9 @@ void add_signature(FILE* stream, std::string_view to_list, uint32_t flags) {
                 }
             }
         }
+        if (chosen && tell("autosign")) print(CATMSG(23515));
         if (!chosen) {
+            if (tell("autosign")) print(CATMSG(23514));
             const char* sign = get_var("autosign");
             if (sign && *sign) {
                 text = sign;
@@ -634,7 +653,7 @@ void add_signature(FILE* stream, std::string_view to_list, uint32_t flags) {
             // arguments of their own, which the shell hands on unread.
             std::vector<std::string> argv{"/bin/sh", "-c", text.substr(1) + " \"$@\"", "sh"};
             for (std::string& r : recipient_words(to_list)) argv.push_back(std::move(r));
-            append_program_output(stream, argv);
+            append_program_output(stream, argv, "autosign");
         } else if (!text.empty()) {
             unique_file sig(std::fopen(text.c_str(), "rb"));
             if (sig) {
@@ -652,7 +671,14 @@ void add_signature(FILE* stream, std::string_view to_list, uint32_t flags) {
     }
     if (fortune) {
         if (const char* lucky = get_var("fortunates"); lucky) {
-            if (!match_address_list(to_list, expanded(lucky)).all) fortune = false;
+            const AddressMatch m = match_address_list(to_list, expanded(lucky));
+            if (!m.all) {
+                fortune = false;
+                if (tell("fortune")) {
+                    print(CATMSG(23518), m.unmatched.c_str());
+                    print(CATMSG(23519));
+                }
+            }
         }
     }
     if (!fortune) return;
@@ -669,5 +695,7 @@ void add_signature(FILE* stream, std::string_view to_list, uint32_t flags) {
             argv.emplace_back("-s");
         }
     }
-    append_program_output(stream, argv);
+    if (tell("fortune")) print(CATMSG(24339));
+    (void)::fseeko(stream, 0, SEEK_END);
+    append_program_output(stream, argv, "fortune");
 }

@@ -1,6 +1,7 @@
 #include "msgs/compose/outgoing_parts.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <map>
 #include <sstream>
@@ -380,4 +381,24 @@ TEST(ContentScan, TheWholeFileIsJudged) {
         EXPECT_EQ(text_charset(scan_file(p)), k.charset);
     }
     EXPECT_FALSE(is_binary_file(dir.path() + "/none"));
+}
+
+TEST_F(OutgoingParts, AFortuneOnlyForFortunates) {
+    const std::string prog = dir.write("fortune.sh", "#!/bin/sh\nprintf 'be lucky'\n");
+    ASSERT_EQ(::chmod(prog.c_str(), 0700), 0);
+    ASSERT_EQ(set_var("fortune", "=", prog), 0);
+    ASSERT_EQ(set_var("fortunates", "=", "a@x.org"), 0);
+    struct Case {
+        const char* to;
+        std::string expect;
+    };
+    for (const Case& k : {Case{"a@x.org", "body\nbe lucky\n"}, Case{"a@x.org, b@y.org", "body\n"},
+                          Case{"", "body\n"}}) {
+        SCOPED_TRACE(k.to);
+        Composition& c = compose("s", "body\n");
+        add_signature(c.edit_stream.get(), k.to, SIGN_FORTUNE);
+        ASSERT_EQ(std::fflush(c.edit_stream.get()), 0);
+        EXPECT_EQ(edit_text(), k.expect);
+        free_composition();
+    }
 }
