@@ -193,6 +193,14 @@ TEST_F(CopiesTest, AFailedCopyLeavesTheFolderByteIdentical) {
     EXPECT_EQ(written, -1);
     EXPECT_EQ(ScratchDir::read(path), before);
     EXPECT_NE(::access((path + ".lock").c_str(), F_OK), 0);
+    // A device that is always full: the copy is a failure, reported as one.
+    MailValue<std::unique_ptr<CopyOutput>> full = open_copy_output("/dev/full", false);
+    EXPECT_TRUE(full.ok()) << full.result().text();
+    if (full.ok()) {
+        const MailResult r = copy_to(*full.value(), big, 4096);
+        EXPECT_FALSE(r.ok());
+        EXPECT_NE(r.text(), "");
+    }
 }
 
 TEST_F(CopiesTest, RecordAllowedFollowsTheSettings) {
