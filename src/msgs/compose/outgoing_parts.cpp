@@ -16,6 +16,7 @@
 #include "msgs/addr/aliases.h"
 #include "msgs/addr/msgid.h"
 #include "msgs/compose/edit_file.h"
+#include "msgs/compose/header_list.h"
 #include "msgs/encode/base64.h"
 #include "msgs/encode/quoted_printable.h"
 #include "msgs/encode/uucode.h"
@@ -66,6 +67,9 @@ std::string format_param(std::string_view name, std::string_view value) {
         if (c < 0x20 || c > 0x7e) ascii = false;
         if (c <= 0x20 || c > 0x7e || std::strchr("()<>@,;:\\\"/[]?=", c)) plain = false;
     }
+    // A long value is cut into RFC 2231 pieces, so no header line grows
+    // past what mail may carry.
+    if (value.size() > 200) plain = ascii = false;
     if (plain) return ";\n\t" + std::string(name) + "=" + std::string(value);
     if (ascii) {
         std::string out = ";\n\t" + std::string(name) + "=\"";
@@ -85,7 +89,7 @@ std::string format_param(std::string_view name, std::string_view value) {
         } else {
             enc = {'%', hex[c >> 4], hex[c & 15]};
         }
-        if (pieces.back().size() + enc.size() > 60) pieces.emplace_back();
+        if (pieces.back().size() + enc.size() > 48) pieces.emplace_back();
         pieces.back() += enc;
     }
     std::string out;
@@ -96,9 +100,10 @@ std::string format_param(std::string_view name, std::string_view value) {
     return out;
 }
 
-// A header value on one logical line: the lines of `text` joined, each
-// after the first begun with a tab, then made fit to send.
-std::string header_value(std::string_view name, std::string_view text) {
+// A header line of the part's own: the lines of `text` joined into one
+// value, written as the header list writes a header (encoded words where
+// it holds 8-bit text, folded to short lines), its line end included.
+std::string header_line(std::string_view name, std::string_view text) {
     std::string joined;
     bool new_line = false;
     for (const char c : text) {
@@ -110,7 +115,7 @@ std::string header_value(std::string_view name, std::string_view text) {
         new_line = false;
         joined += c;
     }
-    return encode_header_value(name, joined);
+    return header_text(new_header(name, joined), false);
 }
 
 // The charset a text part is labelled with: its parameter when given
@@ -320,7 +325,7 @@ int write_sun_part(attach_rec& part, FILE* out) {
     if (!(part.flags & AF_TEMPORARY)) part.content_name = base_name(path);
     std::string head = "----------\n";
     if (!part.content_name.empty())
-        head += "X-Sun-Data-Name: " + header_value("X-Sun-Data-Name", part.content_name.view()) + "\n";
+        head += header_line("X-Sun-Data-Name", part.content_name.view());
     head += "X-Sun-Content-Lines: " + std::to_string(part.lines) + "\n";
     if (!part.data_type.empty())
         head += "X-Sun-Data-Type: " +
@@ -328,8 +333,7 @@ int write_sun_part(attach_rec& part, FILE* out) {
                                                          : std::string(part.data_type.view())) +
                 "\n";
     if (!part.description.empty())
-        head += "X-Sun-Data-Description: " +
-                header_value("X-Sun-Data-Description", part.description.view()) + "\n";
+        head += header_line("X-Sun-Data-Description", part.description.view());
     if (!is_none(part.encoding.view()))
         head += "X-Sun-Encoding-Info: " + std::string(part.encoding.view()) + "\n";
     else if (part.charset_code > 2)
@@ -360,11 +364,9 @@ int write_mime_part_header(attach_rec& part, std::string_view boundary, FILE* ou
     std::string h = "\n--" + std::string(boundary) + "\n";
     const bool named = !(part.flags & AF_NAME_MADE_UP) && !part.content_name.empty();
     if (named)
-        h += "X-Ov-Content-Name: " + header_value("X-Ov-Content-Name", part.content_name.view()) +
-             "\n";
+        h += header_line("X-Ov-Content-Name", part.content_name.view());
     if (!part.description.empty())
-        h += "Content-Description: " +
-             header_value("Content-Description", part.description.view()) + "\n";
+        h += header_line("Content-Description", part.description.view());
     if (!part.content_id.empty()) h += "Content-Id: " + std::string(part.content_id.view()) + "\n";
     const std::string data_type(part.data_type.view());
     if (!data_type.empty() && !ci_equal(data_type, "none")) {

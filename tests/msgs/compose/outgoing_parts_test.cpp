@@ -279,7 +279,7 @@ TEST_F(OutgoingParts, PartsAreLabelledAndEncodedByTheirBytes) {
     const std::string t = edit_text();
     EXPECT_NE(t.find("Content-Type: image/gif;\n\tname=pixel.gif\n"), std::string::npos) << t;
     EXPECT_NE(t.find("Content-Transfer-Encoding: base64\n"), std::string::npos);
-    EXPECT_NE(t.find("Content-Description: first line\n\tsecond line\n"), std::string::npos) << t;
+    EXPECT_NE(t.find("Content-Description: first line second line\n"), std::string::npos) << t;
     EXPECT_NE(t.find("Content-Type: text/plain;\n\tname=plain.txt;\n\tcharset=us-ascii\n"),
               std::string::npos)
         << t;
@@ -400,5 +400,33 @@ TEST_F(OutgoingParts, AFortuneOnlyForFortunates) {
         ASSERT_EQ(std::fflush(c.edit_stream.get()), 0);
         EXPECT_EQ(edit_text(), k.expect);
         free_composition();
+    }
+}
+
+TEST_F(OutgoingParts, ALongNameIsCutIntoPieces) {
+    install_body_layout_hooks();
+    const std::string name = std::string(120, 'n') + " and " + std::string(120, 'm') + ".txt";
+    const std::string file = dir.write(name, "data\n");
+    Composition& c = compose("s", "body\n");
+    attach(c, file, "text/plain");
+    ASSERT_EQ(write_attachments(c), 0);
+    const std::string record = dir.path() + "/record";
+    write_copy(record);
+    const std::string text = ScratchDir::read(record);
+    for (size_t at = 0, nl = 0; at < text.size(); at = nl + 1) {
+        nl = text.find('\n', at);
+        if (nl == std::string::npos) nl = text.size();
+        const std::string_view line = std::string_view(text).substr(at, nl - at);
+        EXPECT_LT(line.size(), 998u);
+        // Parameters are cut into pieces of short lines.
+        if (line.starts_with("\t")) {
+            EXPECT_LE(line.size(), 78u) << line;
+        }
+    }
+    const PyMbox py = python_parts(record);
+    if (py.ran) {
+        EXPECT_EQ(py.defects, std::vector<std::string>{});
+        ASSERT_EQ(py.parts.size(), 2u);
+        EXPECT_EQ(py.parts[1].filename, name);
     }
 }
