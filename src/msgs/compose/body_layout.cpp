@@ -2,8 +2,6 @@
 
 #include <string_view>
 
-#include "general/catalog.h"
-#include "general/report.h"
 #include "msgs/mime/attach_rec.h"
 #include "msgs/mime/content_scan.h"
 #include "msgs/mime/part_class.h"
@@ -87,9 +85,6 @@ std::string body_top_headers(Composition& comp) {
             h += "Content-Transfer-Encoding: 8bit\n";
         return h;
     }
-    if (comp.comp_flags2 & CF2_BODY_FROM_INPUT) error_message(MSG_WARNING, CATMSG(23697));
-    if (forward) error_message(MSG_WARNING, CATMSG(23698));
-    if (from_queue) error_message(MSG_WARNING, CATMSG(24385));
     if (comp.mime_boundary)
         return "Mime-Version: 1.0\nContent-Type: multipart/mixed;\n\tboundary=\"" +
                *comp.mime_boundary + "\"\n";

@@ -24,9 +24,7 @@
 // 8-bit transport) Content-Transfer-Encoding, none of them for a forward
 // or a message from the queue; for a MIME multipart body the
 // multipart/mixed Content-Type with the boundary; for the Sun layout its
-// Content-Type and the Content-Length of the body.  Warnings (at most
-// once a call) when parts go with a body from the input, a forward or a
-// message from the queue.
+// Content-Type and the Content-Length of the body.
 [[nodiscard]] std::string body_top_headers(Composition& comp);
 
 // The header text of the first part, written after the header block's

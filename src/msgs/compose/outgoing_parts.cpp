@@ -470,6 +470,10 @@ int write_attachments(Composition& comp) {
             return -1;
     }
     if (!comp.attachments) return 0;
+    // The layout is made in any case; these get a warning.
+    if (comp.comp_flags2 & CF2_BODY_FROM_INPUT) error_message(MSG_WARNING, CATMSG(23697));
+    if (comp.comp_flags & CF_FORWARD) error_message(MSG_WARNING, CATMSG(23698));
+    if (comp.comp_flags2 & CF2_FROM_QUEUE) error_message(MSG_WARNING, CATMSG(24385));
     FILE* edit = comp.edit_stream.get();
     if (!edit || std::fflush(edit) != 0 || ::fseeko(edit, 0, SEEK_END) != 0) {
         error_message(MSG_SYS_ERROR, sun ? CATMSG(24371) : CATMSG(23562), comp.edit_file.c_str());

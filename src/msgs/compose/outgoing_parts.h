@@ -27,7 +27,9 @@
 struct attach_rec;
 
 // Writes the parts of the current composition `comp` (Sun layout when
-// sun_attachment is set) and encodes the text when it must be.  0, or -1
+// sun_attachment is set) and encodes the text when it must be.  Parts
+// behind a body read from the input, a forward or a message from the
+// queue are written all the same, with a warning.  0, or -1
 // after reporting, the edit file then cut back to what it held before the
 // parts (the text may already have been encoded).
 [[nodiscard]] int write_attachments(Composition& comp);
