@@ -283,3 +283,15 @@ TEST_F(CopiesTest, CopyPathsStayOrGoUnderTheDirectory) {
         EXPECT_EQ(copy_path(kept), kept);
     }
 }
+
+// A program named by the user gets the message on its input, framed as a
+// copy is, and its failure is one of the copy.
+TEST_F(CopiesTest, AProgramGetsTheMessageOnItsInput) {
+    const std::string out = dir.path() + "/piped";
+    with_body("From the top\nend");
+    EXPECT_EQ(write_message_file("|cat > " + out, std::nullopt), 0);
+    const std::string text = ScratchDir::read(out);
+    EXPECT_TRUE(text.starts_with("From tester ")) << text;
+    EXPECT_TRUE(text.ends_with(copy_headers + ">From the top\nend\n")) << text;
+    EXPECT_EQ(write_message_file("|exit 3", std::nullopt), -1);
+}
