@@ -190,6 +190,7 @@ TEST_F(CopiesTest, AFailedCopyLeavesTheFolderByteIdentical) {
     const int written = write_message_file(path, std::nullopt);
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &old), 0);
     EXPECT_FALSE(copied.ok());
+    EXPECT_EQ(copied.error_number(), EFBIG) << copied.text();
     EXPECT_EQ(written, -1);
     EXPECT_EQ(ScratchDir::read(path), before);
     EXPECT_NE(::access((path + ".lock").c_str(), F_OK), 0);
@@ -198,8 +199,7 @@ TEST_F(CopiesTest, AFailedCopyLeavesTheFolderByteIdentical) {
     EXPECT_TRUE(full.ok()) << full.result().text();
     if (full.ok()) {
         const MailResult r = copy_to(*full.value(), big, 4096);
-        EXPECT_FALSE(r.ok());
-        EXPECT_NE(r.text(), "");
+        EXPECT_EQ(r.code(), MailCode::no_space) << r.text();
     }
 }
 
