@@ -6,9 +6,11 @@
 // 128 plus the signal when SIGTERM or SIGHUP ended it.
 #include "msgs/cmds/msgs_install.h"
 #include "shell/engine_main.h"
+#include "syncstore/tomb.h"
 
 int main(int argc, char** argv) {
     msgs_install();
+    sync_install();
     engine_main(strvec(argv, argv + argc));
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "syncstore/sync_command.h"
 
+#include <algorithm>
 #include <ctime>
 
 #include "general/except.h"
@@ -7,6 +8,7 @@
 #include "shell/gui_api.h"
 #include "syncstore/mmsg.h"
 #include "syncstore/sync_scenario.h"
+#include "syncstore/v7folder.h"
 
 namespace {
 
@@ -50,18 +52,17 @@ void filter_only_in(std::vector<SyncDiffEntry>& list, int deleted_handling, cons
 // The second pass: copies beyond the size or age limit of their group go.
 void filter_limits(mfldr_obj* folder, std::vector<SyncDiffEntry>& list, const SyncGroup& read,
                    const SyncGroup& unread) {
+    const std::time_t now = std::time(nullptr);
     std::vector<SyncDiffEntry> kept;
     kept.reserve(list.size());
     for (const SyncDiffEntry& e : list) {
         if (!e.ghost) {
             const SyncGroup& g = copy_group(e, read, unread);
             mmsg_obj* m = folder->messages.at(static_cast<size_t>(e.msg));
-            if (g.SizeFilter && static_cast<std::uint32_t>(g.SizeLimit < 0 ? 0 : g.SizeLimit) <
+            if (g.SizeFilter && static_cast<std::uint32_t>(std::max(g.SizeLimit, 0)) <
                                     spSend_ul(m, m_mmsg_Size) / 1024)
                 continue;
-            if (g.AgeFilter &&
-                static_cast<std::uint32_t>(g.AgeLimit < 0 ? 0 : g.AgeLimit) < msg_age_days(m))
-                continue;
+            if (g.AgeFilter && std::max(g.AgeLimit, 0) < msg_age_days(m, now)) continue;
         }
         kept.push_back(e);
     }
@@ -138,13 +139,4 @@ bool sync_update_folders(mfldr_obj* f1, mfldr_obj* f2, std::vector<SyncDiffEntry
     }
     gui_print_status("");
     return ok;
-}
-
-std::uint32_t msg_age_days(mmsg_obj* msg) {
-    std::tm date{};
-    spSend(msg, m_mmsg_Date, &date);
-    std::time_t then = timegm(&date);
-    std::time_t now = std::time(nullptr);
-    if (then == static_cast<std::time_t>(-1) || then >= now) return 0;
-    return static_cast<std::uint32_t>((now - then) / 86400);
 }

@@ -7,7 +7,6 @@
 #include "syncstore/mfldr.h"
 
 struct SyncScenario;
-struct mmsg_obj;
 
 // Fills the two only-in lists (Diff), the changed list (RefineDiff) and the
 // statuses of the only-in messages (DiffStati).  Any failure is reported
@@ -31,7 +30,3 @@ void sync_filter_differences(mfldr_obj* f1, mfldr_obj* f2, std::vector<SyncDiffE
 // Answers true when everything was applied and committed.
 bool sync_update_folders(mfldr_obj* f1, mfldr_obj* f2, std::vector<SyncDiffEntry>& only1,
                          std::vector<SyncDiffEntry>& only2, std::vector<SyncChangeEntry>& changed);
-
-// The message's age in whole days by its Date; a message dated in the
-// future is 0 days old.
-[[nodiscard]] std::uint32_t msg_age_days(mmsg_obj* msg);
