@@ -3,9 +3,17 @@
 #include <algorithm>
 #include <ctime>
 
+#include "general/engine_record.h"
 #include "general/except.h"
 #include "general/report.h"
+#include "msgs/cmds/folder_open.h"
+#include "msgs/folder/folder_rec.h"
+#include "msgs/folder/folder_state.h"
+#include "shell/cmdtab.h"
+#include "shell/cparse.h"
 #include "shell/gui_api.h"
+#include "shell/help.h"
+#include "syncstore/tomb.h"
 #include "syncstore/mmsg.h"
 #include "syncstore/sync_scenario.h"
 #include "syncstore/v7folder.h"
@@ -140,3 +148,108 @@ bool sync_update_folders(mfldr_obj* f1, mfldr_obj* f2, std::vector<SyncDiffEntry
     gui_print_status("");
     return ok;
 }
+
+namespace {
+
+struct SyncCommandState {
+    SyncSpoolRunner spool_runner = nullptr;
+};
+
+SyncCommandState& command_state() { return ov_state<SyncCommandState>(); }
+
+constexpr LongOption sync_long_options[] = {{"-folders", "-f"}, {"-spools", "-s"}};
+
+// The folder an argument names: an open folder of that name, else the
+// folder opened now (the current folder stays what it was).
+msg_folder* sync_folder(const std::string& name) {
+    FolderState& fs = folder_state();
+    if (msg_folder* open = lookup_folder(name.c_str(), -1, 0)) return open;
+    std::string path = expand_folder_name(name.c_str(), true).value_or("");
+    if (path.empty()) return nullptr;
+    msg_folder* before = fs.current_folder;
+    msg_folder* f = open_folder_path(path, false, nullptr);
+    if (before) fs.current_folder = before;
+    return f;
+}
+
+int folder_mode(const strvec& args) {
+    msg_folder* folders[2] = {nullptr, nullptr};
+    for (size_t i = 0; i < 2; ++i) {
+        if (i >= args.size()) {
+            gui_bell();
+            error_message(MSG_WARNING, "opop_sync: missing folder specification");
+            return -1;
+        }
+        folders[i] = sync_folder(args[i]);
+        if (!folders[i]) {
+            gui_bell();
+            error_message(MSG_WARNING, "opop_sync: invalid folder specification: %s",
+                          args[i].c_str());
+            return -1;
+        }
+    }
+    sync_Initialize();
+    const SyncScenario* scenario = PickScenario(args.size() > 2 ? args[2].c_str() : nullptr, 1);
+    int result = -1;
+    if (scenario) {
+        v7folder_obj* f1 = v7folder_New(*folders[0]);
+        v7folder_obj* f2 = v7folder_New(*folders[1]);
+        try {
+            result = SyncWithScenario(f1, f2, scenario, false);
+        } catch (...) {
+            spoor_DestroyLater(f1);
+            spoor_DestroyLater(f2);
+            FreeScenarioTable();
+            throw;
+        }
+        spoor_DestroyLater(f1);
+        spoor_DestroyLater(f2);
+    }
+    FreeScenarioTable();
+    return result;
+}
+
+}  // namespace
+
+int opop_sync(int argc, strvec& argv, msg_group* /*group*/) {
+    if (argc > 1 && argv[1] == "-?") return print_help(0, "opop_sync", command_help_file());
+    bool folders = false;
+    int i = 1;
+    for (; i < argc && !is_data(argv[static_cast<size_t>(i)]) &&
+           argv[static_cast<size_t>(i)].starts_with("-");
+         ++i) {
+        std::string word = argv[static_cast<size_t>(i)];
+        map_long_options(word, sync_long_options);
+        if (word == "-f") {
+            folders = true;
+        } else if (word == "-s") {
+            folders = false;
+        } else {
+            gui_bell();
+            error_message(MSG_WARNING, "opop_sync: unrecognized option: %s",
+                          argv[static_cast<size_t>(i)].c_str());
+            return -1;
+        }
+    }
+    strvec args(argv.begin() + i, argv.begin() + argc);
+    if (folders) return folder_mode(args);
+    FolderState& fs = folder_state();
+    msg_folder* system = fs.open_folders.empty() ? nullptr : fs.open_folders[0];
+    if (system && !(system->mf_flags & MF_IN_USE)) system = nullptr;
+    if (!command_state().spool_runner || !system) {
+        gui_bell();
+        error_message(MSG_WARNING, "Cannot synchronize mailboxes without a O-POP connection");
+        return -1;
+    }
+    return command_state().spool_runner(*system, args.empty() ? nullptr : args[0].c_str());
+}
+
+void sync_set_spool_runner(SyncSpoolRunner runner) { command_state().spool_runner = runner; }
+
+namespace {
+constexpr CommandEntry sync_rows[] = {
+    {"opop_sync", opop_sync, 0},
+};
+}  // namespace
+
+void register_sync_commands() { register_commands(sync_rows); }

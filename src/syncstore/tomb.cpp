@@ -1,5 +1,7 @@
 #include "syncstore/tomb.h"
 
+#include "syncstore/sync_command.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -357,6 +359,7 @@ void sync_Initialize() {
 }
 
 void sync_install() {
+    register_sync_commands();
     folder_state().spool_written = [](msg_folder& folder) {
         try {
             ghost_BuryFolder(folder);
