@@ -27,6 +27,7 @@ ORDER = [
     "msgs/compose",
     "msgs/send",
     "msgs/cmds",
+    "custom",
     "syncstore",
     "app",
 ]
