@@ -330,8 +330,11 @@ std::optional<PopSettings> pop_settings_from_vars() {
     s.port = hp.port ? hp.port : 110;
     if (const char* ca = get_var("pop_ca_file")) s.ca_file = ca;
     s.tls_verify = get_var("pop_tls_insecure") == nullptr;
-    if (const char* opts = get_var("pop_options"))
+    s.implicit_tls = s.port == 995;
+    if (const char* opts = get_var("pop_options")) {
         s.allow_clear = word_in_list("clear_login", opts, " \t,");
+        s.implicit_tls = s.implicit_tls || word_in_list("pop3s", opts, " \t,");
+    }
     return s;
 }
 
@@ -356,7 +359,7 @@ std::unique_ptr<PopConnection> pop_open(const PopSettings& s) {
                                     c->conn ? net_error_text(c->conn->error()).c_str() : ""));
         return nullptr;
     }
-    if (s.port == 995 && !c->conn->start_tls(s.host, TlsOptions{s.ca_file, s.tls_verify})) {
+    if (s.implicit_tls && !c->conn->start_tls(s.host, TlsOptions{s.ca_file, s.tls_verify})) {
         pop_set_error(static_format(CATMSG(11544), net_error_text(c->conn->error()).c_str()));
         return nullptr;
     }

@@ -35,7 +35,8 @@ inline constexpr int pop_kind_opop = 4;
 
 struct PopSettings {
     std::string host;      // a name or an address
-    int port = 110;        // 995: TLS from the start
+    int port = 110;
+    bool implicit_tls = false;  // TLS from the first byte (POP3S, port 995)
     std::string user;
     std::string password;
     std::string ca_file;   // trusted certificates; empty: the system store
@@ -73,7 +74,8 @@ void pop_set_error(std::string_view text, std::string_view password = {});
 // the environment variable MAILHOST, else the variable mailhost ("host",
 // "host:port", "[v6-address]:port"); pop_ca_file; pop_tls_insecure (set:
 // the certificate is not checked); the pop_options word "clear_login"
-// (USER/PASS may go without TLS).  The user and password are the caller's.
+// (USER/PASS may go without TLS) and "pop3s" (TLS from the first byte, as
+// on port 995).  The user and password are the caller's.
 // Nothing (pop_errbuf set, 11501) when no host is known.
 [[nodiscard]] std::optional<PopSettings> pop_settings_from_vars();
 

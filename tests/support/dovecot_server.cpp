@@ -95,13 +95,14 @@ DovecotServer::DovecotServer(const std::string& dir) : dir_(dir) {
     for (const char* sub : {"/mail", "/mail/Maildir", "/mail/Maildir/new", "/mail/Maildir/cur",
                             "/mail/Maildir/tmp"})
         (void)::chown((dir_ + sub).c_str(), mail_uid_, mail_gid_);
-    ToolRun r = run_tool({find_tool("openssl"), "req", "-x509", "-newkey", "rsa:2048", "-nodes",
+    ToolRun r = run_tool({find_tool("openssl"), "req", "-x509", "-newkey", "ec", "-pkeyopt",
+                          "ec_paramgen_curve:prime256v1", "-nodes",
                           "-keyout", dir_ + "/key.pem", "-out", ca_file_, "-days", "2", "-subj",
                           "/CN=localhost", "-addext",
-                          "subjectAltName=IP:127.0.0.1,DNS:localhost", "-quiet"},
+                          "subjectAltName=IP:127.0.0.1,DNS:localhost"},
                          "");
     if (r.status != 0) return;
-    write_file(dir_ + "/passwd", user_ + ":{PLAIN}" + password_ + "::::::\n");
+    write_file(dir_ + "/passwd", user_ + ":{PLAIN}" + password_ + "::::::nodelay\n");
     port_ = free_port();
     tls_port_ = free_port();
     while (tls_port_ == port_) tls_port_ = free_port();
@@ -119,7 +120,7 @@ void DovecotServer::write_config() {
     c += "instance_name = ovtest-" + std::to_string(port_) + "\n";
     c += "protocols = pop3\nlisten = 127.0.0.1\n";
     c += "ssl = yes\nssl_cert = <" + ca_file_ + "\nssl_key = <" + dir_ + "/key.pem\n";
-    c += "disable_plaintext_auth = no\nauth_mechanisms = plain\n";
+    c += "disable_plaintext_auth = no\nauth_mechanisms = plain\nauth_failure_delay = 0\n";
     c += "default_internal_user = " + std::string(root ? "dovecot" : self) + "\n";
     c += "default_login_user = " + std::string(root ? "dovenull" : self) + "\n";
     c += "first_valid_uid = 0\nmail_location = maildir:" + maildir_ + "\n";
