@@ -25,6 +25,7 @@ public:
 
     [[nodiscard]] bool ok() const { return pid_ > 0 && port_ > 0; }
     [[nodiscard]] int port() const { return port_; }          // POP3, STLS offered
+    [[nodiscard]] pid_t pid() const { return pid_; }          // the master, leader of its group
     [[nodiscard]] int tls_port() const { return tls_port_; }  // POP3S
     [[nodiscard]] const std::string& user() const { return user_; }
     [[nodiscard]] const std::string& password() const { return password_; }
