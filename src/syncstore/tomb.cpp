@@ -1,5 +1,8 @@
 #include "syncstore/tomb.h"
 
+#include "syncstore/opop_folder.h"
+#include "syncstore/sync_command.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -357,6 +360,8 @@ void sync_Initialize() {
 }
 
 void sync_install() {
+    register_sync_commands();
+    opop_folder_install();
     folder_state().spool_written = [](msg_folder& folder) {
         try {
             ghost_BuryFolder(folder);
