@@ -141,6 +141,30 @@ std::string trace_line(const Composition& comp, const std::string& recipients) {
     return line + " " + recipients;
 }
 
+bool same_server(const SmtpSettings& a, const SmtpSettings& b) {
+    return a.host == b.host && a.port == b.port && a.user == b.user && a.ca_file == b.ca_file &&
+           a.tls_verify == b.tls_verify && a.implicit_tls == b.implicit_tls &&
+           a.helo_name == b.helo_name && a.timeout_ms == b.timeout_ms;
+}
+
+// The kept session to the server of `s`, when there is one.
+SmtpSession* kept_session(const SmtpSettings& s) {
+    SendState& st = send_state();
+    if (!st.keep_session || !st.session || !same_server(st.session->settings(), s)) return nullptr;
+    return st.session.get();
+}
+
+MailResult submit(const SmtpSettings& s, const SmtpEnvelope& env, std::string_view message) {
+    SendState& st = send_state();
+    if (!st.keep_session) return smtp_submit(s, env, message);
+    SmtpSession* kept = kept_session(s);
+    if (!kept || kept->settings().password != s.password) {
+        st.session = std::make_unique<SmtpSession>(s);
+        kept = st.session.get();
+    }
+    return kept->submit(env, message);
+}
+
 std::optional<std::string> ask_password(const std::string& user, const std::string& host) {
     if (send_hooks().smtp_password) return send_hooks().smtp_password(user, host);
     if (!::isatty(0)) return std::nullopt;
@@ -210,6 +234,10 @@ bool write_message(Composition& comp, FILE* transport,
 
 SendHooks& send_hooks() {
     return ov_state<SendHooks>();
+}
+
+SendState& send_state() {
+    return ov_state<SendState>();
 }
 
 std::string envelope_sender(const Composition& comp) {
@@ -283,7 +311,9 @@ int deliver_message() {
         }
         smtp = std::move(s.value());
         smtp->timeout_ms = send_hooks().smtp_timeout_ms;
-        if (!smtp->user.empty()) {
+        if (SmtpSession* kept = kept_session(*smtp); kept && !smtp->user.empty()) {
+            smtp->password = kept->settings().password;
+        } else if (!smtp->user.empty()) {
             std::optional<std::string> pw = ask_password(smtp->user, smtp->host);
             if (!pw) {
                 error_message(MSG_WARNING, CATMSG(24111), smtp->user.c_str(), smtp->host.c_str());
@@ -376,7 +406,7 @@ int deliver_message() {
         return -1;
     }
     if (smtp) {
-        MailResult r = smtp_submit(*smtp, SmtpEnvelope{envelope_sender(comp), rl->addresses}, wire);
+        MailResult r = submit(*smtp, SmtpEnvelope{envelope_sender(comp), rl->addresses}, wire);
         if (!r.ok()) {
             (void)mail_report(r);
             if (!written.empty()) error_message(MSG_WARNING, CATMSG(24123), written.c_str());

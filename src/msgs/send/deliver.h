@@ -27,10 +27,12 @@
 // when it has no domain.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "msgs/compose/composition.h"
+#include "msgs/send/smtp_client.h"
 
 // What the parts above delivery provide, filled as they start.  An empty
 // member does what its comment says.
@@ -49,6 +51,16 @@ struct SendHooks {
     int smtp_timeout_ms = 60000;
 };
 [[nodiscard]] SendHooks& send_hooks();
+
+// The delivery's part of the engine record.
+struct SendState {
+    // While set, a delivery leaves its SMTP session open for the next one
+    // to the same server, with the same login (the queue sets it for its
+    // run and closes the session at the end).
+    bool keep_session = false;
+    std::unique_ptr<SmtpSession> session;
+};
+[[nodiscard]] SendState& send_state();
 
 // The send step of the current composition.  A resend or forward without
 // editing (CF_FORWARD) is delivered at once; otherwise, when the user is

@@ -167,6 +167,14 @@ MailValue<QueueFlush> flush_mail_queue() {
     MailResult r = read_all(fd, text);
     if (!r.ok()) return r;
     std::vector<QueuedMessage> msgs = split_queue(text);
+    // One SMTP session carries the whole run.
+    struct KeptSession {
+        KeptSession() { send_state().keep_session = true; }
+        ~KeptSession() {
+            send_state().session.reset();
+            send_state().keep_session = false;
+        }
+    } kept;
     QueueFlush counts;
     std::size_t i = 0;
     for (; i < msgs.size(); ++i) {

@@ -16,6 +16,7 @@
 // a self-signed server, with a warning each time.  A password is sent only
 // inside TLS, and never appears in a result text or the debug trace.
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,30 @@ struct SmtpEnvelope {
 // smtp_user.  The password is the caller's to add.  A failure when SMTPHOST
 // is not set.
 [[nodiscard]] MailValue<SmtpSettings> smtp_settings_from_vars();
+
+// A session with one server that stays open from one message to the next,
+// for sending several messages in a row (the queue).  It is opened with the
+// first message (connected, greeted, protected, logged in as for
+// smtp_submit) and ended with QUIT by close() or when the object goes.
+// After any failure the session is dropped and the next message starts a
+// new one.
+class SmtpSession {
+public:
+    explicit SmtpSession(const SmtpSettings& settings);
+    ~SmtpSession();
+    SmtpSession(const SmtpSession&) = delete;
+    SmtpSession& operator=(const SmtpSession&) = delete;
+
+    // Sends one message as smtp_submit does.
+    [[nodiscard]] MailResult submit(const SmtpEnvelope& envelope, std::string_view message);
+    [[nodiscard]] const SmtpSettings& settings() const;
+    void close();
+
+    class Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
 
 // Sends `message` (header and body as stored, LF or CR LF line ends) to the
 // envelope's recipients.  Line ends go out as CR LF, lines beginning "." get

@@ -270,6 +270,10 @@ TEST_F(DeliverTest, OfflineQueueThenFlushSendsEachMessageOnce) {
     }
     EXPECT_EQ(ScratchDir::read(queue), "");
     EXPECT_EQ(comp_current(), nullptr);
+    // One session carried them all, and ended with QUIT.
+    const std::string wire = server.wire();
+    EXPECT_EQ(wire.find("EHLO"), wire.rfind("EHLO")) << wire.substr(0, 200);
+    EXPECT_TRUE(wire.ends_with("QUIT\r\n"));
 }
 
 TEST_F(DeliverTest, FailureInTheMiddleOfAFlushLeavesTheRestQueued) {
