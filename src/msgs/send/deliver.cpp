@@ -14,14 +14,13 @@
 #include "msgs/addr/addrs.h"
 #include "msgs/addr/msgid.h"
 #include "msgs/compose/compose_fields.h"
+#include "msgs/compose/copies.h"
 #include "msgs/compose/edit_file.h"
 #include "msgs/compose/envelope_headers.h"
 #include "msgs/compose/header_assembly.h"
 #include "msgs/compose/mark_sent.h"
 #include "msgs/compose/recipients.h"
 #include "msgs/folder/folder_rec.h"
-#include "msgs/send/delivery_copies.h"
-#include "msgs/send/mail_queue.h"
 #include "msgs/send/smtp_client.h"
 #include "shell/delivery.h"
 #include "shell/engine_state.h"
@@ -29,8 +28,6 @@
 #include "shell/msgout.h"
 #include "shell/option_list.h"
 #include "shell/var_hooks.h"
-
-using sendcopy::CopyOutput;
 
 namespace {
 
@@ -177,16 +174,12 @@ std::optional<std::string> ask_password(const std::string& user, const std::stri
 // The copy outputs named by the log or record variable (or override).
 void add_named_copy(std::string_view name, bool is_log,
                     std::vector<std::unique_ptr<CopyOutput>>& copies) {
-    std::string path(name);
-    if (path.find_first_of("~|/+") != 0) {
-        const char* cwd = get_var("cwd");
-        path = std::string(cwd ? cwd : ".") + "/" + path;
-    }
+    std::string path = copy_path(name);
     FileRecipients fr = file_recipients({Recipient{path, RecipientOrigin::user}}, true,
                                         RecordFolders::none);
     for (DeliveryFile& f : fr.files) {
         MailValue<std::unique_ptr<CopyOutput>> out =
-            sendcopy::open_copy_output(f.name, f.is_pipe);
+            open_copy_output(f.name, f.is_pipe);
         if (!out.ok()) {
             (void)mail_report(out.result());
             continue;
@@ -204,7 +197,7 @@ bool write_message(Composition& comp, FILE* transport,
     std::vector<FILE*> outputs{transport};
     int log_index = -1;
     for (std::size_t i = 0; i < copies.size(); ++i) {
-        copy_ok[i] = sendcopy::begin_copy(*copies[i], copies[i]->is_queue
+        copy_ok[i] = begin_copy(*copies[i], copies[i]->is_queue
                                                           ? std::optional<std::string_view>(recipients)
                                                           : std::nullopt);
         if (copies[i]->is_log) log_index = static_cast<int>(outputs.size());
@@ -225,7 +218,7 @@ bool write_message(Composition& comp, FILE* transport,
         if (transport) std::fwrite(piece.data(), 1, piece.size(), transport);
         for (std::size_t i = 0; i < copies.size(); ++i)
             if (!copies[i]->is_log && copy_ok[i])
-                copy_ok[i] = sendcopy::copy_body(*copies[i], piece);
+                copy_ok[i] = copy_body(*copies[i], piece);
     }
     return !std::ferror(edit);
 }
@@ -332,7 +325,7 @@ int deliver_message() {
     std::vector<std::unique_ptr<CopyOutput>> copies;
     for (DeliveryFile& f : rl->files) {
         MailValue<std::unique_ptr<CopyOutput>> out =
-            sendcopy::open_copy_output(f.name, f.is_pipe);
+            open_copy_output(f.name, f.is_pipe);
         if (!out.ok()) {
             (void)mail_report(out.result());
             continue;
@@ -341,29 +334,22 @@ int deliver_message() {
     }
     if (comp.comp_flags2 & CF2_LOG_MSG) {
         const char* v = get_var("logfile");
-        add_named_copy(!comp.log_file.empty() ? comp.log_file : v ? v : "~/mail.log", true,
+        add_named_copy(!comp.log_file.empty() ? comp.log_file : v ? v : default_log_file, true,
                        copies);
     }
-    if ((comp.comp_flags2 & CF2_RECORD_MSG) && online) {
+    if ((comp.comp_flags2 & CF2_RECORD_MSG) && record_allowed(comp)) {
         const char* v = get_var("record");
-        add_named_copy(!comp.record_file.empty() ? comp.record_file : v ? v : "~/record", false,
+        add_named_copy(!comp.record_file.empty() ? comp.record_file : v ? v : default_record_file,
+                       false,
                        copies);
     }
     bool queued = false;
     if (!online) {
-        std::optional<std::string> path = queue_path(queue);
-        MailValue<std::unique_ptr<CopyOutput>> out =
-            path ? sendcopy::open_copy_output(*path, false)
-                 : MailValue<std::unique_ptr<CopyOutput>>(MailResult(MailCode::missing));
-        if (!out.ok()) {
-            (void)mail_report(out.result());
-            error_message(MSG_WARNING, CATMSG(24112), queue);
+        if (open_queue_output(copies) < 0) {
             comp.comp_flags2 |= CF2_KILLED;
             saved.restore();
             return -1;
         }
-        out.value()->is_queue = true;
-        copies.push_back(std::move(out.value()));
         queued = true;
     }
 
@@ -384,7 +370,7 @@ int deliver_message() {
     bool queue_ok = !queued;
     for (std::size_t i = 0; i < copies.size(); ++i) {
         CopyOutput& c = *copies[i];
-        MailResult r = sendcopy::end_copy(c, copy_ok[i] && read_ok);
+        MailResult r = end_copy(c, copy_ok[i] && read_ok);
         if (!r.ok()) {
             (void)mail_report(r);
             continue;
