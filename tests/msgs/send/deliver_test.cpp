@@ -12,6 +12,7 @@
 #include "msgs/compose/compose_fixture.h"
 #include "msgs/compose/edit_file.h"
 #include "msgs/send/mail_queue.h"
+#include "shell/msgout.h"
 #include "support/mail_servers.h"
 
 namespace {
@@ -105,6 +106,30 @@ TEST_F(DeliverTest, SentMessageReachesTheServerWithItsHeadersAndNothingElse) {
     EXPECT_EQ(server.wire().find(">From"), std::string::npos);
 }
 
+TEST_F(DeliverTest, HighDebugLevelTracesButStillSendsAndLogsOnlyHeaders) {
+    if (!have_aiosmtpd()) GTEST_SKIP();
+    ScratchDir sd;
+    SmtpTestServer server(sd.path());
+    online(server.port());
+    const std::string trace = dir.path() + "/trace";
+    setenv("DBFILE", trace.c_str(), 1);
+    ov_engine().debug_level = 3;
+    ASSERT_EQ(set_var("logfile", "=", dir.path() + "/mail.log"), 0);
+    Composition& c = compose("you@peer.test", "secret body line\n");
+    c.comp_flags2 |= CF2_LOG_MSG;
+    int r = send_composition();
+    ov_engine().debug_level = 0;
+    unsetenv("DBFILE");
+    debug_print("%s", "");  // closes the trace file
+    ASSERT_EQ(r, 0) << shown();
+    EXPECT_EQ(server.stored(), 1);
+    EXPECT_EQ(server.wire().rfind("EHLO home.example\r\n", 0), 0u);
+    EXPECT_NE(ScratchDir::read(trace).find("you@peer.test"), std::string::npos);
+    const std::string log = ScratchDir::read(dir.path() + "/mail.log");
+    EXPECT_NE(log.find("Subject: hello"), std::string::npos) << log;
+    EXPECT_EQ(log.find("secret body"), std::string::npos) << log;
+}
+
 TEST_F(DeliverTest, EditedHeaderPartIsNotSentAgainAsBody) {
     if (!have_aiosmtpd()) GTEST_SKIP();
     ScratchDir sd;
@@ -182,6 +207,25 @@ TEST_F(DeliverTest, FailedSubmissionIsNeverReportedSent) {
         EXPECT_NE(t.find("dead letter"), std::string::npos) << t;
         EXPECT_EQ(t.find("Message sent"), std::string::npos) << t;
         EXPECT_EQ(server.stored(), 0);
+        free_composition();
+    }
+}
+
+TEST_F(DeliverTest, EnvelopeSenderIsTheBareQualifiedAddressOfTheFrom) {
+    struct Case {
+        const char* from;  // null: no From header
+        const char* sender;
+    };
+    const Case cases[] = {
+        {"Tester Person <tp@example.org>", "tp@example.org"},
+        {"tester", "tester@home.example"},
+        {"(comment) bare@example.org", "bare@example.org"},
+        {nullptr, "tester@home.example"},
+    };
+    for (const Case& k : cases) {
+        Composition& c = start();
+        if (k.from) c.headers.push_back(new_header("From", k.from));
+        EXPECT_EQ(envelope_sender(c), k.sender) << (k.from ? k.from : "(none)");
         free_composition();
     }
 }
