@@ -8,7 +8,6 @@
 // The goals: the queue at least at smtplib's rate, the large message at
 // 200 MB/s or more.
 #include <benchmark/benchmark.h>
-
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -70,8 +69,8 @@ std::string body_text(std::size_t size) {
 const std::string& wire_message() {
     static std::string m;
     if (!m.empty()) return m;
-    std::string text = "From: tester@home.example\nTo: r@peer.test\nSubject: bench\n\n" +
-                       body_text(message_body);
+    std::string text =
+        "From: tester@home.example\nTo: r@peer.test\nSubject: bench\n\n" + body_text(message_body);
     for (char c : text) {
         if (c == '\n') m += '\r';
         m += c;
@@ -215,8 +214,8 @@ void BM_MsmtpPerMessage(benchmark::State& state) {
     for (auto _ : state)
         for (int i = 0; i < queue_messages; ++i)
             if (run({"/usr/bin/msmtp", "--host=127.0.0.1", port, "--auth=off", "--tls=off",
-                     "--domain=home.example",
-                     "--from=tester@home.example", "--", "r" + std::to_string(i) + "@peer.test"},
+                     "--domain=home.example", "--from=tester@home.example", "--",
+                     "r" + std::to_string(i) + "@peer.test"},
                     work_dir() + "/message.eml") != 0)
                 std::abort();
     state.SetItemsProcessed(state.iterations() * queue_messages);
@@ -240,8 +239,7 @@ void BM_PythonSmtplib20MB(benchmark::State& state) {
     const std::string file = work_dir() + "/large.eml";
     {
         std::ofstream out(file, std::ios::binary);
-        std::string text =
-            "From: tester@home.example\r\nTo: r@peer.test\r\nSubject: large\r\n\r\n";
+        std::string text = "From: tester@home.example\r\nTo: r@peer.test\r\nSubject: large\r\n\r\n";
         std::string line(71, 'x');
         line += "\r\n";
         while (text.size() < large_message) text += line;
@@ -260,7 +258,10 @@ void BM_PythonSmtplib20MB(benchmark::State& state) {
 }
 
 BENCHMARK(BM_FlushQueue)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_PythonSmtplibOneConnection)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_PythonSmtplibOneConnection)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 BENCHMARK(BM_MsmtpPerMessage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_Submit20MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_PythonSmtplib20MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);

@@ -165,26 +165,25 @@ PostfixInstance::PostfixInstance(const std::string& dir, const std::string& myho
         << "maillog_file = " << dir << "/maillog\n"
         << "maillog_file_prefixes = " << dir << "\n"
         << "smtpd_banner = $myhostname ESMTP\n";
-    std::ofstream(conf_ + "/master.cf")
-        << "127.0.0.1:" << port << " inet n - n - - smtpd\n"
-        << "pickup unix n - n 60 1 pickup\n"
-        << "cleanup unix n - n - 0 cleanup\n"
-        << "qmgr unix n - n 300 1 qmgr\n"
-        << "rewrite unix - - n - - trivial-rewrite\n"
-        << "bounce unix - - n - 0 bounce\n"
-        << "defer unix - - n - 0 bounce\n"
-        << "trace unix - - n - 0 bounce\n"
-        << "verify unix - - n - 1 verify\n"
-        << "flush unix n - n 1000? 0 flush\n"
-        << "proxymap unix - - n - - proxymap\n"
-        << "showq unix n - n - - showq\n"
-        << "error unix - - n - - error\n"
-        << "retry unix - - n - - error\n"
-        << "discard unix - - n - - discard\n"
-        << "local unix - n n - - local\n"
-        << "anvil unix - - n - 1 anvil\n"
-        << "scache unix - - n - 1 scache\n"
-        << "postlog unix-dgram n - n - 1 postlogd\n";
+    std::ofstream(conf_ + "/master.cf") << "127.0.0.1:" << port << " inet n - n - - smtpd\n"
+                                        << "pickup unix n - n 60 1 pickup\n"
+                                        << "cleanup unix n - n - 0 cleanup\n"
+                                        << "qmgr unix n - n 300 1 qmgr\n"
+                                        << "rewrite unix - - n - - trivial-rewrite\n"
+                                        << "bounce unix - - n - 0 bounce\n"
+                                        << "defer unix - - n - 0 bounce\n"
+                                        << "trace unix - - n - 0 bounce\n"
+                                        << "verify unix - - n - 1 verify\n"
+                                        << "flush unix n - n 1000? 0 flush\n"
+                                        << "proxymap unix - - n - - proxymap\n"
+                                        << "showq unix n - n - - showq\n"
+                                        << "error unix - - n - - error\n"
+                                        << "retry unix - - n - - error\n"
+                                        << "discard unix - - n - - discard\n"
+                                        << "local unix - n n - - local\n"
+                                        << "anvil unix - - n - 1 anvil\n"
+                                        << "scache unix - - n - 1 scache\n"
+                                        << "postlog unix-dgram n - n - 1 postlogd\n";
     if (run_tool({"/usr/sbin/postfix", "-c", conf_, "start"}, "").status != 0) return;
     for (int i = 0; i < 400; ++i) {
         if (can_connect(port)) {
@@ -240,12 +239,12 @@ TestCertificates make_test_certificates(const std::string& dir) {
         argv.insert(argv.begin(), openssl);
         return run_tool(argv, "").status == 0;
     };
-    c.made = run({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", dir + "/ca.key",
-                  "-out", c.ca, "-days", "2", "-subj", "/CN=Orvex Test CA"}) &&
-             run({"req", "-newkey", "rsa:2048", "-nodes", "-keyout", c.key, "-out",
-                  dir + "/server.csr", "-subj", "/CN=localhost"}) &&
-             run({"x509", "-req", "-in", dir + "/server.csr", "-CA", c.ca, "-CAkey",
-                  dir + "/ca.key", "-set_serial", "7", "-out", c.cert, "-days", "2", "-extfile",
-                  dir + "/ext"});
+    c.made =
+        run({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", dir + "/ca.key", "-out",
+             c.ca, "-days", "2", "-subj", "/CN=Orvex Test CA"}) &&
+        run({"req", "-newkey", "rsa:2048", "-nodes", "-keyout", c.key, "-out", dir + "/server.csr",
+             "-subj", "/CN=localhost"}) &&
+        run({"x509", "-req", "-in", dir + "/server.csr", "-CA", c.ca, "-CAkey", dir + "/ca.key",
+             "-set_serial", "7", "-out", c.cert, "-days", "2", "-extfile", dir + "/ext"});
     return c;
 }

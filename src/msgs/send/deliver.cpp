@@ -151,17 +151,6 @@ SmtpSession* kept_session(const SmtpSettings& s) {
     return st.session.get();
 }
 
-MailResult submit(const SmtpSettings& s, const SmtpEnvelope& env, std::string_view message) {
-    SendState& st = send_state();
-    if (!st.keep_session) return smtp_submit(s, env, message);
-    SmtpSession* kept = kept_session(s);
-    if (!kept || kept->settings().password != s.password) {
-        st.session = std::make_unique<SmtpSession>(s);
-        kept = st.session.get();
-    }
-    return kept->submit(env, message);
-}
-
 std::optional<std::string> ask_password(const std::string& user, const std::string& host) {
     if (send_hooks().smtp_password) return send_hooks().smtp_password(user, host);
     if (!::isatty(0)) return std::nullopt;
@@ -175,11 +164,10 @@ std::optional<std::string> ask_password(const std::string& user, const std::stri
 void add_named_copy(std::string_view name, bool is_log,
                     std::vector<std::unique_ptr<CopyOutput>>& copies) {
     std::string path = copy_path(name);
-    FileRecipients fr = file_recipients({Recipient{path, RecipientOrigin::user}}, true,
-                                        RecordFolders::none);
+    FileRecipients fr =
+        file_recipients({Recipient{path, RecipientOrigin::user}}, true, RecordFolders::none);
     for (DeliveryFile& f : fr.files) {
-        MailValue<std::unique_ptr<CopyOutput>> out =
-            open_copy_output(f.name, f.is_pipe);
+        MailValue<std::unique_ptr<CopyOutput>> out = open_copy_output(f.name, f.is_pipe);
         if (!out.ok()) {
             (void)mail_report(out.result());
             continue;
@@ -189,38 +177,96 @@ void add_named_copy(std::string_view name, bool is_log,
     }
 }
 
-// Writes the header block and the body to the transport buffer and every
-// copy.  False when the edit file could not be read.
-bool write_message(Composition& comp, FILE* transport,
-                   std::vector<std::unique_ptr<CopyOutput>>& copies,
-                   const std::string& recipients, std::vector<bool>& copy_ok) {
-    std::vector<FILE*> outputs{transport};
+// The text a stream collects.
+class TextStream {
+public:
+    TextStream() : f_(open_memstream(&buf_, &len_)) {}
+    ~TextStream() {
+        if (f_) std::fclose(f_);
+        std::free(buf_);
+    }
+    TextStream(const TextStream&) = delete;
+    TextStream& operator=(const TextStream&) = delete;
+    FILE* get() const { return f_; }
+    // The text, or nothing when a write failed; the stream is closed.
+    std::optional<std::string> take() {
+        if (!f_) return std::nullopt;
+        bool ok = std::fflush(f_) == 0 && !std::ferror(f_);
+        std::fclose(f_);
+        f_ = nullptr;
+        if (!ok) return std::nullopt;
+        return std::string(buf_ ? buf_ : "", len_);
+    }
+
+private:
+    char* buf_ = nullptr;
+    std::size_t len_ = 0;
+    FILE* f_;
+};
+
+// The header blocks of the delivery: the transport's (when `transport`)
+// and each copy's, made in one pass so that they carry the same
+// Message-Id.  Nothing when memory ran out.
+std::optional<std::vector<std::string>> header_blocks(
+    bool transport, const std::vector<std::unique_ptr<CopyOutput>>& copies) {
+    std::vector<std::unique_ptr<TextStream>> texts;
+    std::vector<FILE*> outputs;
     int log_index = -1;
-    for (std::size_t i = 0; i < copies.size(); ++i) {
-        copy_ok[i] = begin_copy(*copies[i], copies[i]->is_queue
-                                                          ? std::optional<std::string_view>(recipients)
-                                                          : std::nullopt);
-        if (copies[i]->is_log) log_index = static_cast<int>(outputs.size());
-        outputs.push_back(copies[i]->stream());
+    for (std::size_t i = 0; i <= copies.size(); ++i) {
+        if (i == 0 && !transport) {
+            texts.emplace_back();
+            outputs.push_back(nullptr);
+            continue;
+        }
+        if (i > 0 && copies[i - 1]->is_log) log_index = static_cast<int>(i);
+        texts.push_back(std::make_unique<TextStream>());
+        if (!texts.back()->get()) return std::nullopt;
+        outputs.push_back(texts.back()->get());
     }
-    if (write_envelope_headers(outputs, log_index, EnvelopeTransport::smtp) != 0) {
-        for (std::size_t i = 0; i < copies.size(); ++i)
-            if (std::ferror(copies[i]->stream())) copy_ok[i] = false;
+    (void)write_envelope_headers(outputs, log_index, EnvelopeTransport::smtp);
+    std::vector<std::string> blocks;
+    for (auto& t : texts) {
+        if (!t) {
+            blocks.emplace_back();
+            continue;
+        }
+        std::optional<std::string> text = t->take();
+        if (!text) return std::nullopt;
+        blocks.push_back(std::move(*text));
     }
+    return blocks;
+}
+
+// The body: the edit file from the end of its header part.
+std::optional<std::string> read_body(Composition& comp) {
     FILE* edit = comp.edit_stream.get();
-    if (!edit) return false;
-    if (std::fflush(edit) != 0 || fseeko(edit, comp.header_len, SEEK_SET) != 0) return false;
+    if (!edit || std::fflush(edit) != 0 || fseeko(edit, comp.header_len, SEEK_SET) != 0)
+        return std::nullopt;
+    std::string body;
     std::vector<char> buf(65536);
     for (;;) {
         std::size_t got = std::fread(buf.data(), 1, buf.size(), edit);
         if (got == 0) break;
-        std::string_view piece(buf.data(), got);
-        if (transport) std::fwrite(piece.data(), 1, piece.size(), transport);
-        for (std::size_t i = 0; i < copies.size(); ++i)
-            if (!copies[i]->is_log && copy_ok[i])
-                copy_ok[i] = copy_body(*copies[i], piece);
+        body.append(buf.data(), got);
     }
-    return !std::ferror(edit);
+    if (std::ferror(edit)) return std::nullopt;
+    return body;
+}
+
+// The session a delivery to the server of `s` goes over: the kept one
+// while the queue runs, else one of its own in `own`.
+SmtpSession& session_for(const SmtpSettings& s, std::unique_ptr<SmtpSession>& own) {
+    SendState& st = send_state();
+    if (!st.keep_session) {
+        own = std::make_unique<SmtpSession>(s);
+        return *own;
+    }
+    SmtpSession* kept = kept_session(s);
+    if (!kept || kept->settings().password != s.password) {
+        st.session = std::make_unique<SmtpSession>(s);
+        kept = st.session.get();
+    }
+    return *kept;
 }
 
 }  // namespace
@@ -324,8 +370,7 @@ int deliver_message() {
 
     std::vector<std::unique_ptr<CopyOutput>> copies;
     for (DeliveryFile& f : rl->files) {
-        MailValue<std::unique_ptr<CopyOutput>> out =
-            open_copy_output(f.name, f.is_pipe);
+        MailValue<std::unique_ptr<CopyOutput>> out = open_copy_output(f.name, f.is_pipe);
         if (!out.ok()) {
             (void)mail_report(out.result());
             continue;
@@ -334,14 +379,17 @@ int deliver_message() {
     }
     if (comp.comp_flags2 & CF2_LOG_MSG) {
         const char* v = get_var("logfile");
-        add_named_copy(!comp.log_file.empty() ? comp.log_file : v ? v : default_log_file, true,
-                       copies);
+        add_named_copy(!comp.log_file.empty() ? comp.log_file
+                       : v                    ? v
+                                              : default_log_file,
+                       true, copies);
     }
     if ((comp.comp_flags2 & CF2_RECORD_MSG) && record_allowed(comp)) {
         const char* v = get_var("record");
-        add_named_copy(!comp.record_file.empty() ? comp.record_file : v ? v : default_record_file,
-                       false,
-                       copies);
+        add_named_copy(!comp.record_file.empty() ? comp.record_file
+                       : v                       ? v
+                                                 : default_record_file,
+                       false, copies);
     }
     bool queued = false;
     if (!online) {
@@ -353,24 +401,43 @@ int deliver_message() {
         queued = true;
     }
 
-    char* wire_buf = nullptr;
-    std::size_t wire_len = 0;
-    FILE* transport = smtp ? open_memstream(&wire_buf, &wire_len) : nullptr;
-    std::vector<bool> copy_ok(copies.size(), true);
-    bool read_ok = write_message(comp, transport, copies, recipients, copy_ok);
-    std::string wire;
-    if (transport) {
-        bool ok = std::fflush(transport) == 0 && !std::ferror(transport);
-        std::fclose(transport);
-        if (ok) wire.assign(wire_buf, wire_len);
-        std::free(wire_buf);
-        read_ok = read_ok && ok;
+    std::optional<std::vector<std::string>> blocks = header_blocks(smtp.has_value(), copies);
+    std::optional<std::string> body = read_body(comp);
+    if (!blocks || !body) {
+        error_message(MSG_SYS_ERROR, CATMSG(24118), comp.edit_file.c_str());
+        comp.comp_flags2 |= CF2_KILLED;
+        saved.restore();
+        return -1;  // the copies opened are taken back: nothing is written
     }
+
+    // The server takes the envelope before any copy is written, so that a
+    // refused recipient leaves nothing behind.
+    std::unique_ptr<SmtpSession> own;
+    SmtpSession* session = nullptr;
+    const SmtpEnvelope envelope{envelope_sender(comp), rl->addresses};
+    if (smtp) {
+        session = &session_for(*smtp, own);
+        MailResult r;
+        if (var_has_word("picky_mta", "precheck")) r = session->check_addresses(envelope);
+        if (r.ok()) r = session->begin(envelope, (*blocks)[0] + *body);
+        if (!r.ok()) {
+            (void)mail_report(r);
+            comp.comp_flags2 |= var_has_word("picky_mta", "precheck") ? CF2_KEPT : CF2_KILLED;
+            saved.restore();
+            return -1;
+        }
+    }
+
     std::string written;  // the copies that are there now
     bool queue_ok = !queued;
     for (std::size_t i = 0; i < copies.size(); ++i) {
         CopyOutput& c = *copies[i];
-        MailResult r = end_copy(c, copy_ok[i] && read_ok);
+        const std::string& block = (*blocks)[i + 1];
+        bool ok = begin_copy(
+                      c, c.is_queue ? std::optional<std::string_view>(recipients) : std::nullopt) &&
+                  std::fwrite(block.data(), 1, block.size(), c.stream()) == block.size();
+        if (ok && !c.is_log) ok = copy_body(c, *body);
+        MailResult r = end_copy(c, ok);
         if (!r.ok()) {
             (void)mail_report(r);
             continue;
@@ -382,17 +449,12 @@ int deliver_message() {
             written += c.name;
         }
     }
-    if (!read_ok) {
-        error_message(MSG_SYS_ERROR, CATMSG(24118), comp.edit_file.c_str());
-        comp.comp_flags2 |= CF2_KILLED;
-        return -1;
-    }
     if (!queue_ok) {
         comp.comp_flags2 |= CF2_KILLED;
         return -1;
     }
-    if (smtp) {
-        MailResult r = submit(*smtp, SmtpEnvelope{envelope_sender(comp), rl->addresses}, wire);
+    if (session) {
+        MailResult r = session->finish();
         if (!r.ok()) {
             (void)mail_report(r);
             if (!written.empty()) error_message(MSG_WARNING, CATMSG(24123), written.c_str());

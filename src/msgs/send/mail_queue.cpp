@@ -95,9 +95,8 @@ bool send_queued(const std::string& text) {
 }  // namespace
 
 std::optional<std::string> queue_path(std::string_view name) {
-    FileRecipients fr =
-        file_recipients({Recipient{std::string(name), RecipientOrigin::user}}, true,
-                        RecordFolders::none);
+    FileRecipients fr = file_recipients({Recipient{std::string(name), RecipientOrigin::user}}, true,
+                                        RecordFolders::none);
     if (fr.files.empty() || fr.files.front().is_pipe) return std::nullopt;
     return fr.files.front().name;
 }
@@ -146,8 +145,8 @@ std::vector<QueuedMessage> split_queue(std::string_view folder) {
 MailValue<QueueFlush> flush_mail_queue() {
     const char* queue = get_var("mail_queue");
     if (!queue || !*queue)
-        return MailResult(mail_failure(MailCode::refused, 0, MSG_WARNING, CATMSG(24439),
-                                       "mail_queue"));
+        return MailResult(
+            mail_failure(MailCode::refused, 0, MSG_WARNING, CATMSG(24439), "mail_queue"));
     if (!get_var("connected"))
         return MailResult(mail_failure(MailCode::refused, 0, MSG_WARNING, CATMSG(24119)));
     std::optional<std::string> name = queue_path(queue);
@@ -197,8 +196,8 @@ MailValue<QueueFlush> flush_mail_queue() {
         ssize_t n = ::write(stage.fd(), rest.data() + done, rest.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0)
-            return MailResult(mail_failure(MailCode::system, errno, MSG_SYS_ERROR, CATMSG(24120),
-                                           real));
+            return MailResult(
+                mail_failure(MailCode::system, errno, MSG_SYS_ERROR, CATMSG(24120), real));
         done += static_cast<std::size_t>(n);
     }
     if (::fsync(stage.fd()) != 0)

@@ -50,13 +50,19 @@ public:
     // Connects, greets, protects and logs in; on a failure nothing stays
     // open.
     MailResult open();
-    // One message over the open session.
-    MailResult transaction(const SmtpEnvelope& env, std::string_view message);
+    // MAIL FROM and RCPT TO for `message`, which is kept for data().
+    MailResult envelope(const SmtpEnvelope& env, std::string_view message);
+    // DATA and the message given to envelope().
+    MailResult data();
+    // MAIL FROM and RCPT TO, then RSET: whether the server takes them all.
+    MailResult check(const SmtpEnvelope& env);
+    [[nodiscard]] bool has_envelope() const { return !wire_.empty(); }
     [[nodiscard]] bool is_open() const { return conn_ && conn_->is_open(); }
     void close() { quit(); }
     // Forgets the connection without a word: after a failure it may not
     // answer at all.
     void drop() {
+        wire_.clear();
         conn_.reset();
         reader_ = SmtpReplyReader{};
     }
@@ -120,6 +126,7 @@ private:
     std::string send_body(std::string_view message);
 
     SmtpSettings s_;
+    std::string wire_;  // the message as it goes after DATA, between envelope() and data()
     std::unique_ptr<NetConn> conn_;
     SmtpReplyReader reader_;
     SmtpReply last_;
@@ -168,12 +175,11 @@ std::string SmtpSession::Impl::send_body(std::string_view message) {
         std::size_t end = i;
         while (end < n && message[end] != '\n' && message[end] != '\r') {
             const void* nl = std::memchr(message.data() + end, '\n', n - end);
-            std::size_t stop = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) -
-                                                             message.data())
-                                  : n;
+            std::size_t stop =
+                nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - message.data()) : n;
             const void* cr = std::memchr(message.data() + end, '\r', stop - end);
-            end = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - message.data())
-                     : stop;
+            end =
+                cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - message.data()) : stop;
         }
         out.append(message, i, end - i);
         out += "\r\n";
@@ -284,15 +290,14 @@ MailResult SmtpSession::Impl::open() {
     return {};
 }
 
-MailResult SmtpSession::Impl::transaction(const SmtpEnvelope& env, std::string_view message) {
+MailResult SmtpSession::Impl::envelope(const SmtpEnvelope& env, std::string_view message) {
     std::string mail = "MAIL FROM:<" + env.sender + ">";
     std::string size_arg;
     // SIZE counts the message as it goes on the wire, without the final ".".
-    std::string wire = send_body(message);
-    if (has_ext("SIZE", &size_arg)) mail += " SIZE=" + std::to_string(wire.size() - 3);
+    wire_ = send_body(message);
+    if (has_ext("SIZE", &size_arg)) mail += " SIZE=" + std::to_string(wire_.size() - 3);
     bool eight_bit = false;
-    for (char c : message)
-        if (static_cast<unsigned char>(c) >= 0x80) eight_bit = true;
+    for (char c : message) eight_bit |= static_cast<unsigned char>(c) >= 0x80;
     if (eight_bit && has_ext("8BITMIME")) mail += " BODY=8BITMIME";
     auto rcpt_refused = [&](const std::string& rcpt) {
         return mail_failure(MailCode::refused, 0, MSG_WARNING,
@@ -304,63 +309,66 @@ MailResult SmtpSession::Impl::transaction(const SmtpEnvelope& env, std::string_v
         // The envelope goes in one write and its replies come in order.
         std::vector<std::string> lines{mail};
         for (const std::string& rcpt : env.recipients) lines.push_back("RCPT TO:<" + rcpt + ">");
-        lines.emplace_back("DATA");
         std::string batch;
         for (const std::string& l : lines) {
             if (tracing()) debug_print(" SMTP> %s\n", l.c_str());
             batch += l + "\r\n";
         }
-        if (!conn_->write_all(batch) || !read_reply()) return net_fail("no answer to MAIL FROM from");
+        if (!conn_->write_all(batch) || !read_reply())
+            return net_fail("no answer to MAIL FROM from");
         std::optional<MailResult> refused;
         if (last_.code / 100 != 2) refused = fail("MAIL FROM refused by");
         for (const std::string& rcpt : env.recipients) {
             if (!read_reply()) return net_fail("no answer to RCPT TO from");
             if (!refused && last_.code / 100 != 2) refused = rcpt_refused(rcpt);
         }
-        if (!read_reply()) return net_fail("no answer to DATA from");
         if (refused) {
-            // A server that took DATA waits for the message now: leaving
-            // without the final "." makes it drop what it has.
-            if (last_.code / 100 == 3)
-                drop();
-            else
-                quit();
+            quit();
             return std::move(*refused);
         }
-        if (last_.code / 100 != 3) {
-            MailResult r = fail("DATA refused by");
-            quit();
-            return r;
-        }
-    } else {
-        if (!command(mail, 2)) {
-            MailResult r = last_.lines.empty() ? net_fail("no answer to MAIL FROM from")
-                                               : fail("MAIL FROM refused by");
-            quit();
-            return r;
-        }
-        for (const std::string& rcpt : env.recipients) {
-            if (!command("RCPT TO:<" + rcpt + ">", 2)) {
-                MailResult r = last_.lines.empty() ? net_fail("no answer to RCPT TO from")
-                                               : rcpt_refused(rcpt);
-                quit();
-                return r;
-            }
-        }
-        if (!command("DATA", 3)) {
+        return {};
+    }
+    if (!command(mail, 2)) {
+        MailResult r = last_.lines.empty() ? net_fail("no answer to MAIL FROM from")
+                                           : fail("MAIL FROM refused by");
+        quit();
+        return r;
+    }
+    for (const std::string& rcpt : env.recipients) {
+        if (!command("RCPT TO:<" + rcpt + ">", 2)) {
             MailResult r =
-                last_.lines.empty() ? net_fail("no answer to DATA from") : fail("DATA refused by");
+                last_.lines.empty() ? net_fail("no answer to RCPT TO from") : rcpt_refused(rcpt);
             quit();
             return r;
         }
     }
-    if (tracing()) debug_print(" SMTP> (%zu bytes of message)\n", message.size());
-    if (!conn_->write_all(wire) || !read_reply()) return net_fail("the message was not taken by");
+    return {};
+}
+
+MailResult SmtpSession::Impl::data() {
+    if (!command("DATA", 3)) {
+        MailResult r =
+            last_.lines.empty() ? net_fail("no answer to DATA from") : fail("DATA refused by");
+        quit();
+        return r;
+    }
+    if (tracing()) debug_print(" SMTP> (%zu bytes of message)\n", wire_.size());
+    bool sent = conn_->write_all(wire_);
+    wire_.clear();
+    if (!sent || !read_reply()) return net_fail("the message was not taken by");
     if (last_.code / 100 != 2) {
         MailResult r = fail("the message was refused by");
         quit();
         return r;
     }
+    return {};
+}
+
+MailResult SmtpSession::Impl::check(const SmtpEnvelope& env) {
+    MailResult r = envelope(env, {});
+    wire_.clear();
+    if (!r.ok()) return r;
+    if (send("RSET")) (void)read_reply();
     return {};
 }
 
@@ -392,8 +400,7 @@ MailValue<SmtpSettings> smtp_settings_from_vars() {
     return s;
 }
 
-SmtpSession::SmtpSession(const SmtpSettings& settings)
-    : impl_(std::make_unique<Impl>(settings)) {}
+SmtpSession::SmtpSession(const SmtpSettings& settings) : impl_(std::make_unique<Impl>(settings)) {}
 
 SmtpSession::~SmtpSession() {
     impl_->close();
@@ -407,7 +414,8 @@ void SmtpSession::close() {
     impl_->close();
 }
 
-MailResult SmtpSession::submit(const SmtpEnvelope& env, std::string_view message) {
+// Refuses an envelope that cannot go into command lines.
+MailResult check_envelope(const SmtpEnvelope& env) {
     if (!safe_address(env.sender))
         return mail_failure(MailCode::refused, 0, MSG_WARNING,
                             "SMTP: the sender address \"%s\" cannot be sent", env.sender.c_str());
@@ -417,16 +425,48 @@ MailResult SmtpSession::submit(const SmtpEnvelope& env, std::string_view message
                                 "SMTP: the recipient address \"%s\" cannot be sent", r.c_str());
     if (env.recipients.empty())
         return mail_failure(MailCode::refused, 0, MSG_WARNING, "SMTP: no recipients");
-    if (!impl_->is_open()) {
-        MailResult r = impl_->open();
-        if (!r.ok()) {
-            impl_->drop();
-            return r;
-        }
-    }
-    MailResult r = impl_->transaction(env, message);
+    return {};
+}
+
+MailResult SmtpSession::open_for(const SmtpEnvelope& env) {
+    MailResult r = check_envelope(env);
+    if (!r.ok()) return r;
+    // A message begun and never finished leaves the server in no known
+    // state: start again.
+    if (impl_->has_envelope()) impl_->drop();
+    if (impl_->is_open()) return {};
+    r = impl_->open();
+    if (!r.ok()) impl_->drop();
+    return r;
+}
+
+MailResult SmtpSession::begin(const SmtpEnvelope& env, std::string_view message) {
+    MailResult r = open_for(env);
+    if (!r.ok()) return r;
+    r = impl_->envelope(env, message);
     // After a failure the session is in no known state: the next message
     // starts a new one.
+    if (!r.ok()) impl_->drop();
+    return r;
+}
+
+MailResult SmtpSession::finish() {
+    if (!impl_->has_envelope() || !impl_->is_open())
+        return mail_failure(MailCode::refused, 0, MSG_WARNING, "SMTP: no message was begun");
+    MailResult r = impl_->data();
+    if (!r.ok()) impl_->drop();
+    return r;
+}
+
+MailResult SmtpSession::submit(const SmtpEnvelope& env, std::string_view message) {
+    MailResult r = begin(env, message);
+    return r.ok() ? finish() : r;
+}
+
+MailResult SmtpSession::check_addresses(const SmtpEnvelope& env) {
+    MailResult r = open_for(env);
+    if (!r.ok()) return r;
+    r = impl_->check(env);
     if (!r.ok()) impl_->drop();
     return r;
 }

@@ -62,12 +62,22 @@ public:
 
     // Sends one message as smtp_submit does.
     [[nodiscard]] MailResult submit(const SmtpEnvelope& envelope, std::string_view message);
+    // The same in two steps: begin hands over the envelope (MAIL FROM,
+    // every RCPT TO; all must be accepted) and keeps the message, finish
+    // sends it (DATA) and is a success only when the server took it.  A
+    // message begun and not finished is dropped by the next begin.
+    [[nodiscard]] MailResult begin(const SmtpEnvelope& envelope, std::string_view message);
+    [[nodiscard]] MailResult finish();
+    // Asks whether the server takes the envelope (MAIL FROM and RCPT TO,
+    // then RSET); a success when every address was accepted.
+    [[nodiscard]] MailResult check_addresses(const SmtpEnvelope& envelope);
     [[nodiscard]] const SmtpSettings& settings() const;
     void close();
 
     class Impl;
 
 private:
+    MailResult open_for(const SmtpEnvelope& envelope);
     std::unique_ptr<Impl> impl_;
 };
 

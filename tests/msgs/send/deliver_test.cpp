@@ -59,6 +59,7 @@ protected:
         (void)unset_var(OptionListId::set_options, "connected");
         ASSERT_EQ(set_var("mail_queue", "=", queue), 0);
     }
+
 public:
     // Everything the engine showed so far.
     std::string shown() {
@@ -66,6 +67,7 @@ public:
         for (const auto& b : box.gui().rec().boxes) t += b.text + "\n";
         return t;
     }
+
 protected:
     bool have_aiosmtpd() {
         std::string why = smtp_server_unavailable();
@@ -177,12 +179,13 @@ TEST_F(DeliverTest, FailedSubmissionIsNeverReportedSent) {
         const char* name;
         std::vector<std::string> options;
         const char* shown;
+        bool copies_written;  // a refused recipient stops it before any copy
     };
     const Case cases[] = {
-        {"refused_after_the_dot", {"--data", "1=554 5.6.0 content rejected"}, "554 5.6.0"},
-        {"rcpt_deferred", {"--rcpt", "1=451 4.3.0 try later"}, "451 4.3.0 try later"},
-        {"silent_after_the_body", {"--silent-after-body", "1"}, "timed out"},
-        {"dropped_in_the_body", {"--drop-in-body", "1"}, "the message was not taken"},
+        {"refused_after_the_dot", {"--data", "1=554 5.6.0 content rejected"}, "554 5.6.0", true},
+        {"rcpt_deferred", {"--rcpt", "1=451 4.3.0 try later"}, "451 4.3.0 try later", false},
+        {"silent_after_the_body", {"--silent-after-body", "1"}, "timed out", true},
+        {"dropped_in_the_body", {"--drop-in-body", "1"}, "the message was not taken", true},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -202,12 +205,52 @@ TEST_F(DeliverTest, FailedSubmissionIsNeverReportedSent) {
         EXPECT_FALSE(c.references.empty());  // the answered messages are not marked
         const std::string t = shown();
         EXPECT_NE(t.find(k.shown), std::string::npos) << t;
-        EXPECT_NE(t.find("copies of the message were written"), std::string::npos) << t;
-        EXPECT_NE(t.find("outbox-" + std::string(k.name)), std::string::npos) << t;
+        const std::string fcc = dir.path() + "/outbox-" + k.name;
+        EXPECT_EQ(t.find("copies of the message were written") != std::string::npos,
+                  k.copies_written)
+            << t;
+        EXPECT_EQ(t.find(fcc) != std::string::npos, k.copies_written) << t;
+        EXPECT_EQ(!ScratchDir::read(fcc).empty(), k.copies_written);
+        // Stopped before anything was written, it can be sent again as it
+        // was: its fields are put back.
+        if (!k.copies_written) {
+            EXPECT_EQ(field_text(c, FIELD_FCC), fcc);
+        }
         EXPECT_NE(t.find("dead letter"), std::string::npos) << t;
         EXPECT_EQ(t.find("Message sent"), std::string::npos) << t;
         EXPECT_EQ(server.stored(), 0);
         free_composition();
+    }
+}
+
+TEST_F(DeliverTest, PrecheckAsksTheServerFirstAndARefusalKeepsTheComposition) {
+    if (!have_aiosmtpd()) GTEST_SKIP();
+    ASSERT_EQ(set_var("picky_mta", "=", "precheck"), 0);
+    for (bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "refused" : "taken");
+        ScratchDir sd;
+        SmtpTestServer server(
+            sd.path(), refused ? std::vector<std::string>{"--rcpt", "1=550 5.1.1 no such user"}
+                               : std::vector<std::string>{});
+        online(server.port());
+        Composition& c = compose("you@peer.test", "body\n");
+        const std::string fcc = dir.path() + (refused ? "/refused" : "/taken");
+        store_field(c, FIELD_FCC, fcc);
+        box.gui().rec() = GuiRecord{};
+        EXPECT_EQ(send_composition(), refused ? -1 : 0);
+        EXPECT_EQ(server.stored(), refused ? 0 : 1);
+        EXPECT_EQ(ScratchDir::read(fcc).empty(), refused);
+        if (refused) {
+            EXPECT_TRUE(c.comp_flags2 & CF2_KEPT);
+            EXPECT_EQ(field_text(c, FIELD_FCC), fcc);
+            EXPECT_NE(shown().find("550 5.1.1 no such user"), std::string::npos) << shown();
+            free_composition();
+        } else {
+            // Asked, reset, then sent for real.
+            EXPECT_NE(server.wire().find("RCPT TO:<you@peer.test>\r\nRSET\r\nMAIL FROM:"),
+                      std::string::npos)
+                << server.wire();
+        }
     }
 }
 
@@ -248,8 +291,8 @@ TEST_F(DeliverTest, LoginPasswordComesFromTheHookAndIsNeededForTheLogin) {
     for (bool have_password : {true, false}) {
         SCOPED_TRACE(have_password ? "password" : "none");
         ScratchDir sd;
-        SmtpTestServer server(sd.path(), {"--cert", certs.cert, "--key", certs.key, "--login",
-                                          "tester:s3cret-Pa55"});
+        SmtpTestServer server(
+            sd.path(), {"--cert", certs.cert, "--key", certs.key, "--login", "tester:s3cret-Pa55"});
         ASSERT_EQ(set_var("connected"), 0);
         ASSERT_EQ(set_var("SMTPHOST", "=", "localhost:" + std::to_string(server.port())), 0);
         ASSERT_EQ(set_var("smtp_ca_file", "=", certs.ca), 0);
@@ -373,16 +416,16 @@ TEST_F(DeliverTest, PostfixDeliversTheMessageToTheLocalUsersMailbox) {
     ASSERT_EQ(send_composition(), 0) << shown();
     std::string mbox = postfix.wait_for_mailbox(user, 1);
     ASSERT_FALSE(mbox.empty()) << postfix.log();
-    ToolRun check = run_tool(
-        {"/usr/bin/python3", "-c",
-         "import mailbox, sys\n"
-         "ms = list(mailbox.mbox(sys.argv[1]))\n"
-         "m = ms[0]\n"
-         "print(len(ms), len(m.defects), m['From'], m['Subject'], bool(m['Date']),\n"
-         "      bool(m['Message-ID']), sep='|')\n"
-         "sys.stdout.write(m.get_payload())\n",
-         postfix.mailbox_path(user)},
-        "");
+    ToolRun check =
+        run_tool({"/usr/bin/python3", "-c",
+                  "import mailbox, sys\n"
+                  "ms = list(mailbox.mbox(sys.argv[1]))\n"
+                  "m = ms[0]\n"
+                  "print(len(ms), len(m.defects), m['From'], m['Subject'], bool(m['Date']),\n"
+                  "      bool(m['Message-ID']), sep='|')\n"
+                  "sys.stdout.write(m.get_payload())\n",
+                  postfix.mailbox_path(user)},
+                 "");
     EXPECT_EQ(check.output,
               "1|0|<tester@home.example>|to the mailbox|True|True\n>From the body\nlast line\n")
         << mbox;

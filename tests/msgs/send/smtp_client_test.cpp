@@ -160,7 +160,7 @@ TEST(SmtpSubmit, EveryFailureIsReportedWithTheServersText) {
     }
 }
 
-TEST(SmtpSubmit, PipelinedEnvelopeGoesInOneWriteAndARefusalSendsNoMessage) {
+TEST(SmtpSubmit, PipelinedEnvelopeGoesTogetherAndARefusalSendsNoMessage) {
     struct Case {
         const char* name;
         std::vector<std::string> peer_args;
@@ -185,8 +185,12 @@ TEST(SmtpSubmit, PipelinedEnvelopeGoesInOneWriteAndARefusalSendsNoMessage) {
         peer.join();
         std::string plain = peer.log("plain.log");
         EXPECT_NE(plain.find("MAIL FROM:<me@client.test>\r\nRCPT TO:<you@peer.test>\r\nRCPT "
-                             "TO:<other@peer.test>\r\nDATA\r\n"),
+                             "TO:<other@peer.test>\r\n"),
                   std::string::npos)
+            << c.name << ": " << plain;
+        // DATA only after the whole envelope was taken.
+        EXPECT_EQ(plain.find("DATA\r\n") != std::string::npos,
+                  c.ok || std::string(c.name) == "data_refused")
             << c.name << ": " << plain;
         // The message, and its final ".", only when every command was taken.
         EXPECT_EQ(plain.find("\r\n.\r\n") != std::string::npos, c.ok) << c.name << ": " << plain;

@@ -214,15 +214,15 @@ TEST_F(PostfixSubmit, MessageReachesTheLocalUsersMailboxUnharmed) {
     ASSERT_FALSE(box.empty()) << postfix.log();
     // Python's own parser reads what Postfix delivered; the mailbox escapes
     // the "From " line, as every writer of an mbox does.
-    ToolRun check = run_tool(
-        {"/usr/bin/python3", "-c",
-         "import mailbox, sys\n"
-         "ms = list(mailbox.mbox(sys.argv[1]))\n"
-         "m = ms[0]\n"
-         "print(len(ms), len(m.defects), m['From'], m['Date'], m['Message-ID'], sep='|')\n"
-         "sys.stdout.write(m.get_payload())\n",
-         postfix.mailbox_path(user)},
-        "");
+    ToolRun check =
+        run_tool({"/usr/bin/python3", "-c",
+                  "import mailbox, sys\n"
+                  "ms = list(mailbox.mbox(sys.argv[1]))\n"
+                  "m = ms[0]\n"
+                  "print(len(ms), len(m.defects), m['From'], m['Date'], m['Message-ID'], sep='|')\n"
+                  "sys.stdout.write(m.get_payload())\n",
+                  postfix.mailbox_path(user)},
+                 "");
     EXPECT_EQ(check.output,
               "1|0|Me <me@client.test>|Tue, 29 Dec 2026 07:00:00 +0000|<1.2@client.test>\n"
               ".dot line\n>From the start\nlast line\n")
