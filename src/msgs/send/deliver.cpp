@@ -21,6 +21,8 @@
 #include "msgs/compose/mark_sent.h"
 #include "msgs/compose/recipients.h"
 #include "msgs/folder/folder_rec.h"
+#include "msgs/folder/folder_state.h"
+#include "msgs/folder/mail_check.h"
 #include "msgs/send/smtp_client.h"
 #include "shell/delivery.h"
 #include "shell/engine_state.h"
@@ -471,6 +473,11 @@ int deliver_message() {
                                      ? "Message queued for delivery. It will be sent when you "
                                        "reconnect."
                                      : "Message queued.");
+    }
+    // A queue folder being looked at shows the message just queued.
+    if (queued && !(ov_engine().engine_flags & EF_NOT_TTY)) {
+        msg_folder* current = folder_state().current_folder;
+        if (current && (current->mf_flags & MF_QUEUE)) (void)mail_report(check_new_mail().result());
     }
     mark_sent_messages(comp);
     (void)close_edit_file(comp);
