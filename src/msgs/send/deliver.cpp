@@ -452,6 +452,7 @@ int deliver_message() {
         }
     }
     if (!queue_ok) {
+        if (!written.empty()) error_message(MSG_WARNING, CATMSG(24123), written.c_str());
         comp.comp_flags2 |= CF2_KILLED;
         return -1;
     }

@@ -283,6 +283,16 @@ TEST_F(DeliverTest, WithoutConnectionOrQueueNothingIsWritten) {
     EXPECT_EQ(::access((dir.path() + "/outbox").c_str(), F_OK), -1);
 }
 
+TEST_F(DeliverTest, QueueThatCannotBeWrittenIsAFailedDelivery) {
+    offline(dir.path());  // a directory: no folder can be appended to
+    Composition& c = compose("you@peer.test", "body\n");
+    EXPECT_EQ(send_composition(), -1);
+    ASSERT_EQ(comp_current(), &c);
+    EXPECT_FALSE(c.comp_flags2 & CF2_DELIVERED);
+    EXPECT_TRUE(c.comp_flags2 & CF2_KILLED);
+    EXPECT_EQ(shown().find("Message queued"), std::string::npos) << shown();
+}
+
 TEST_F(DeliverTest, LoginPasswordComesFromTheHookAndIsNeededForTheLogin) {
     if (!have_aiosmtpd()) GTEST_SKIP();
     ScratchDir cd;
