@@ -67,6 +67,17 @@ struct RecipientList {
     std::vector<DeliveryFile> files;     // folder, file and program recipients
 };
 
+// Whether mail leaves through UUCP: USE_UUCP set and none of NO, FALSE
+// and OFF.
+bool uucp_in_use() {
+    const char* v = std::getenv("USE_UUCP");
+    if (!v) return false;
+    std::string w;
+    for (const char* p = v; *p; ++p)
+        w += static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+    return w != "NO" && w != "FALSE" && w != "OFF";
+}
+
 RecordFolders record_mode(const Composition& comp) {
     if (!(comp.comp_flags2 & CF2_RECORD_USER)) return RecordFolders::none;
     return var_has_word("record_users", "all") ? RecordFolders::all : RecordFolders::existing;
@@ -210,7 +221,8 @@ private:
 // and each copy's, made in one pass so that they carry the same
 // Message-Id.  Nothing when memory ran out.
 std::optional<std::vector<std::string>> header_blocks(
-    bool transport, const std::vector<std::unique_ptr<CopyOutput>>& copies) {
+    bool transport, EnvelopeTransport kind,
+    const std::vector<std::unique_ptr<CopyOutput>>& copies) {
     std::vector<std::unique_ptr<TextStream>> texts;
     std::vector<FILE*> outputs;
     int log_index = -1;
@@ -225,7 +237,7 @@ std::optional<std::vector<std::string>> header_blocks(
         if (!texts.back()->get()) return std::nullopt;
         outputs.push_back(texts.back()->get());
     }
-    (void)write_envelope_headers(outputs, log_index, EnvelopeTransport::smtp);
+    (void)write_envelope_headers(outputs, log_index, kind);
     std::vector<std::string> blocks;
     for (auto& t : texts) {
         if (!t) {
@@ -304,7 +316,8 @@ int deliver_message() {
     Composition* cp = comp_current();
     if (!cp) return -1;
     Composition& comp = *cp;
-    const bool online = get_var("connected") != nullptr;
+    const bool uucp = uucp_in_use();
+    const bool online = get_var("connected") != nullptr || uucp;
     const char* queue = get_var("mail_queue");
     if (!online && (!queue || !*queue)) {
         error_message(MSG_WARNING, CATMSG(24439), "mail_queue");
@@ -342,7 +355,14 @@ int deliver_message() {
     comp.comp_flags2 |= CF2_VERBOSE;
 
     std::optional<SmtpSettings> smtp;
-    if (online && !rl->addresses.empty()) {
+    const bool to_uucp = uucp && !rl->addresses.empty();
+    if (to_uucp && !send_hooks().uucp_send) {
+        error_message(MSG_WARNING, CATMSG(24448));
+        comp.comp_flags2 |= CF2_KILLED;
+        saved.restore();
+        return -1;
+    }
+    if (online && !uucp && !rl->addresses.empty()) {
         MailValue<SmtpSettings> s = smtp_settings_from_vars();
         if (!s.ok()) {
             (void)mail_report(s.result());
@@ -403,7 +423,9 @@ int deliver_message() {
         queued = true;
     }
 
-    std::optional<std::vector<std::string>> blocks = header_blocks(smtp.has_value(), copies);
+    std::optional<std::vector<std::string>> blocks =
+        header_blocks(smtp.has_value() || to_uucp,
+                      to_uucp ? EnvelopeTransport::local_program : EnvelopeTransport::smtp, copies);
     std::optional<std::string> body = read_body(comp);
     if (!blocks || !body) {
         error_message(MSG_SYS_ERROR, CATMSG(24118), comp.edit_file.c_str());
@@ -456,8 +478,9 @@ int deliver_message() {
         comp.comp_flags2 |= CF2_KILLED;
         return -1;
     }
-    if (session) {
-        MailResult r = session->finish();
+    if (session || to_uucp) {
+        MailResult r = session ? session->finish()
+                               : send_hooks().uucp_send(rl->addresses, (*blocks)[0], *body);
         if (!r.ok()) {
             (void)mail_report(r);
             if (!written.empty()) error_message(MSG_WARNING, CATMSG(24123), written.c_str());

@@ -5,9 +5,13 @@
 // mail_queue), writes the copies (Fcc and the folder and file recipients,
 // the log, the record, the queue) and hands the message over.
 //
+// With USE_UUCP set in the environment the message goes to the UUCP
+// hand-off (SendHooks::uucp_send) instead of SMTP.
+//
 // A delivery succeeds only when the transport said so: for SMTP, when the
-// server accepted the message after its final "."; offline, when the copy
-// in the queue folder was written and made durable.  Every other end is a
+// server accepted the message after its final "."; for UUCP, when the mail
+// program ended with status 0; offline, when the copy in the queue folder
+// was written and made durable.  Every other end is a
 // failure: the composition is not marked delivered, the messages it
 // answers are not marked, a message taken from the queue stays there, and
 // the composition stays open so that the user can send it again or leave
@@ -30,6 +34,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "msgs/compose/composition.h"
 #include "msgs/send/smtp_client.h"
@@ -46,6 +51,14 @@ struct SendHooks {
     // the send, 1 some ran (the composition may have changed), 0 none.
     // Empty: none ran.
     std::function<int(Composition& comp)> send_interposers;
+    // Hands the message to UUCP (the environment variable USE_UUCP set
+    // and not NO, FALSE or OFF): the recipients, the header block for a
+    // local mail program and the body.  A success only when the mail
+    // program ran and took the message.  Empty: UUCP is not available, and
+    // a delivery that would need it fails saying so.
+    std::function<MailResult(const std::vector<std::string>& recipients, const std::string& headers,
+                             const std::string& body)>
+        uucp_send;
     // How long the mail server may keep silent at any step, in
     // milliseconds, before the delivery fails.
     int smtp_timeout_ms = 60000;

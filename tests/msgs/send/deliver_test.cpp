@@ -293,6 +293,48 @@ TEST_F(DeliverTest, QueueThatCannotBeWrittenIsAFailedDelivery) {
     EXPECT_EQ(shown().find("Message queued"), std::string::npos) << shown();
 }
 
+TEST_F(DeliverTest, UucpHandOffIsDeliveredOnlyWhenTheMailProgramTookIt) {
+    EnvGuard uucp{{"USE_UUCP", "yes"}};
+    struct Case {
+        const char* name;
+        bool hooked;
+        bool program_ok;
+    };
+    const Case cases[] = {
+        {"taken", true, true}, {"program_failed", true, false}, {"no_hand_off", false, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::vector<std::string> got;
+        std::string headers, body;
+        send_hooks().uucp_send = nullptr;
+        if (k.hooked)
+            send_hooks().uucp_send = [&](const std::vector<std::string>& r, const std::string& h,
+                                         const std::string& b) {
+                got = r;
+                headers = h;
+                body = b;
+                return k.program_ok ? MailResult()
+                                    : mail_failure(MailCode::system, 0, MSG_WARNING,
+                                                   "rmail ended with status 1");
+            };
+        Composition& c = compose("host!you", "the body\n");
+        store_field(c, FIELD_BCC, "hidden@peer.test");
+        box.gui().rec() = GuiRecord{};
+        EXPECT_EQ(send_composition(), k.program_ok ? 0 : -1) << shown();
+        if (k.program_ok) {
+            EXPECT_EQ(got, (std::vector<std::string>{"host!you", "hidden@peer.test"}));
+            EXPECT_EQ(body, "the body\n");
+            EXPECT_NE(headers.find("Subject: hello\n"), std::string::npos) << headers;
+            EXPECT_EQ(headers.find("Bcc"), std::string::npos) << headers;
+            continue;
+        }
+        ASSERT_EQ(comp_current(), &c);
+        EXPECT_FALSE(c.comp_flags2 & CF2_DELIVERED);
+        EXPECT_NE(shown().find(k.hooked ? "status 1" : "UUCP"), std::string::npos) << shown();
+        free_composition();
+    }
+}
+
 TEST_F(DeliverTest, LoginPasswordComesFromTheHookAndIsNeededForTheLogin) {
     if (!have_aiosmtpd()) GTEST_SKIP();
     ScratchDir cd;
