@@ -6,7 +6,11 @@
 //     msmtp run once per message;
 //   - one message of 20 MB submitted with smtp_submit, beside smtplib.
 // The goals: the queue at least at smtplib's rate, the large message at
-// 200 MB/s or more.
+// 200 MB/s or more.  smtp-sink, which reads the message line by line,
+// bounds the large message on loopback: a client that only writes
+// pre-stuffed bytes shows that bound beside ours (the start of Python and
+// the making of its data are in its figure; the CPU column shows what our
+// side costs).
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -257,6 +261,30 @@ void BM_PythonSmtplib20MB(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(large_message));
 }
 
+// The sink's own ceiling: the same 20 MB, already dot-stuffed, written in
+// one call by a client that does nothing else.
+void BM_RawSocket20MB(benchmark::State& state) {
+    const std::string script =
+        "import socket, sys\n"
+        "data = (b'x' * 71 + b'\\r\\n') * (int(sys.argv[2]) // 73)\n"
+        "s = socket.create_connection(('127.0.0.1', int(sys.argv[1])))\n"
+        "f = s.makefile('rb')\n"
+        "f.readline()\n"
+        "s.sendall(b'EHLO bench\\r\\n')\n"
+        "while not f.readline().startswith(b'250 '): pass\n"
+        "s.sendall(b'MAIL FROM:<a@b>\\r\\n'); f.readline()\n"
+        "s.sendall(b'RCPT TO:<c@d>\\r\\n'); f.readline()\n"
+        "s.sendall(b'DATA\\r\\n'); f.readline()\n"
+        "s.sendall(data + b'.\\r\\n')\n"
+        "sys.exit(0 if f.readline().startswith(b'250') else 1)\n";
+    for (auto _ : state)
+        if (run({"/usr/bin/python3", "-c", script, std::to_string(sink().port),
+                 std::to_string(large_message)},
+                "") != 0)
+            std::abort();
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(large_message));
+}
+
 BENCHMARK(BM_FlushQueue)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_PythonSmtplibOneConnection)
     ->Unit(benchmark::kMillisecond)
@@ -264,6 +292,7 @@ BENCHMARK(BM_PythonSmtplibOneConnection)
     ->Iterations(3);
 BENCHMARK(BM_MsmtpPerMessage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_Submit20MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_RawSocket20MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_PythonSmtplib20MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 }  // namespace
