@@ -35,6 +35,8 @@ p.add_argument("--silent-after-body", default=0, type=int,
                help="stop answering once the N-th message's body has come")
 p.add_argument("--drop-in-body", default=0, type=int,
                help="cut the connection inside the N-th message's body")
+p.add_argument("--close-after", default=0, type=int,
+               help="cut every connection once it has carried N messages, without a word")
 p.add_argument("--cert")
 p.add_argument("--key")
 p.add_argument("--login", default="", help="user:password that must log in (inside TLS)")
@@ -157,6 +159,13 @@ async def relay(client_r, client_w):
                     in_body = True
                 elif in_body:
                     in_body = False
+                    client_w.write(b)
+                    await client_w.drain()
+                    if data_seen == a.close_after:
+                        client_w.close()
+                        server_w.close()
+                        return
+                    continue
                 client_w.write(b)
                 await client_w.drain()
         except (ConnectionError, OSError):

@@ -57,6 +57,9 @@ public:
     // MAIL FROM and RCPT TO, then RSET: whether the server takes them all.
     MailResult check(const SmtpEnvelope& env);
     [[nodiscard]] bool has_envelope() const { return !wire_.empty(); }
+    // Whether the last failure was the server closing the session (no
+    // answer, or 421) rather than a refusal.
+    [[nodiscard]] bool server_left() const { return server_left_; }
     [[nodiscard]] bool is_open() const { return conn_ && conn_->is_open(); }
     void close() { quit(); }
     // Forgets the connection without a word: after a failure it may not
@@ -70,11 +73,13 @@ public:
 
 private:
     MailResult fail(const char* what) {
+        if (last_.code == 421) server_left_ = true;
         std::string why = last_.lines.empty() ? net_error_text(conn_->error()) : reply_text();
         return mail_failure(MailCode::refused, 0, MSG_WARNING, "SMTP: %s %s:\n%s", what,
                             s_.host.c_str(), why.c_str());
     }
     MailResult net_fail(const char* what) {
+        server_left_ = true;
         std::string why =
             reader_.error().empty() ? net_error_text(conn_->error()) : reader_.error();
         return mail_failure(MailCode::system, 0, MSG_WARNING, "SMTP: %s %s:\n%s", what,
@@ -127,6 +132,7 @@ private:
 
     SmtpSettings s_;
     std::string wire_;  // the message as it goes after DATA, between envelope() and data()
+    bool server_left_ = false;
     std::unique_ptr<NetConn> conn_;
     SmtpReplyReader reader_;
     SmtpReply last_;
@@ -291,6 +297,7 @@ MailResult SmtpSession::Impl::open() {
 }
 
 MailResult SmtpSession::Impl::envelope(const SmtpEnvelope& env, std::string_view message) {
+    server_left_ = false;
     std::string mail = "MAIL FROM:<" + env.sender + ">";
     std::string size_arg;
     // SIZE counts the message as it goes on the wire, without the final ".".
@@ -441,9 +448,18 @@ MailResult SmtpSession::open_for(const SmtpEnvelope& env) {
 }
 
 MailResult SmtpSession::begin(const SmtpEnvelope& env, std::string_view message) {
+    const bool reused = impl_->is_open() && !impl_->has_envelope();
     MailResult r = open_for(env);
     if (!r.ok()) return r;
     r = impl_->envelope(env, message);
+    if (!r.ok() && reused && impl_->server_left()) {
+        // A server may close a session that waited between two messages;
+        // nothing of this one has gone yet, so it goes once more on a new
+        // session.
+        impl_->drop();
+        r = open_for(env);
+        if (r.ok()) r = impl_->envelope(env, message);
+    }
     // After a failure the session is in no known state: the next message
     // starts a new one.
     if (!r.ok()) impl_->drop();

@@ -447,6 +447,24 @@ TEST_F(DeliverTest, FailureInTheMiddleOfAFlushLeavesTheRestQueued) {
     EXPECT_EQ(ScratchDir::read(queue), "");
 }
 
+TEST_F(DeliverTest, FlushGoesOnOverANewSessionWhenTheServerClosedTheOldOne) {
+    if (!have_aiosmtpd()) GTEST_SKIP();
+    const std::string queue = dir.path() + "/queue";
+    offline(queue);
+    queue_messages(this, 1, 3);
+    ScratchDir sd;
+    SmtpTestServer server(sd.path(), {"--close-after", "1"});
+    online(server.port());
+    MailValue<QueueFlush> f = flush_mail_queue();
+    ASSERT_TRUE(f.ok()) << f.result().text();
+    EXPECT_EQ(f.value().sent, 3) << shown();
+    ASSERT_EQ(server.stored(), 3);
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_NE(server.message(i).find("Subject: queued " + std::to_string(i)),
+                  std::string::npos);
+    EXPECT_EQ(ScratchDir::read(queue), "");
+}
+
 TEST_F(DeliverTest, FlushWithoutConnectionSendsNothing) {
     const std::string queue = dir.path() + "/queue";
     offline(queue);
