@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <map>
 #include <optional>
 #include <string>
@@ -23,12 +25,14 @@
 #include "msgs/compose/edit_file.h"
 #include "msgs/compose/header_assembly.h"
 #include "msgs/compose/header_list.h"
+#include "msgs/compose/uucp.h"
 #include "msgs/folder/copy_msg.h"
 #include "msgs/folder/folder_rec.h"
 #include "msgs/folder/folder_state.h"
 #include "msgs/folder/header_access.h"
 #include "msgs/folder/msg_group.h"
 #include "msgs/mime/header_words.h"
+#include "msgs/send/deliver.h"
 #include "shell/cmdline.h"
 #include "shell/cmdtab.h"
 #include "shell/delivery_copy.h"
@@ -405,9 +409,43 @@ int recover_drafts() {
     return recovered;
 }
 
+namespace {
+
+// The UUCP hand-off of a delivery: the spool file behind its envelope, the
+// headers, the body, and the mail program run on it.
+MailResult uucp_hand_off(const std::vector<std::string>& recipients, const std::string& headers,
+                         const std::string& body) {
+    std::unique_ptr<UucpTransport> t = uucp_new(recipients);
+    if (!t) return mail_failure(MailCode::refused, 0, MSG_WARNING, CATMSG(24602), "");
+    std::optional<TmpFile> text = open_tmp_file("ucb");
+    if (!text) return mail_failure(MailCode::system, errno, MSG_SYS_ERROR, CATMSG(24602), "");
+    const bool body_written = std::fwrite(body.data(), 1, body.size(), text->file.get()) == body.size() &&
+                              std::fclose(text->file.release()) == 0;
+    t->message_file = text->name;
+    unique_file spool = uucp_write_envelope(*t);
+    bool ok = body_written && spool &&
+              std::fwrite(headers.data(), 1, headers.size(), spool.get()) == headers.size();
+    if (spool && std::fclose(spool.release()) != 0) ok = false;
+    const char* program = get_var("uucp_rmail");
+    ok = ok && uucp_send(*t) == 0;
+    (void)remove_tmp_file(text->name);
+    if (!ok) return mail_failure(MailCode::refused, 0, MSG_WARNING, CATMSG(24602), program ? program : "rmail");
+    return {};
+}
+
+}  // namespace
+
 void install_compose_start_hooks() {
     ComposeActionHooks& h = compose_action_hooks();
     if (!h.compose_loop) h.compose_loop = compose_loop;
+    // The composition the actions send is the current one.
+    if (!h.send_composition) h.send_composition = [](Composition& comp) {
+        if (comp_current() != &comp) resume_composition(comp);
+        return send_composition();
+    };
+    SendHooks& send = send_hooks();
+    if (!send.send_interposers) send.send_interposers = run_send_interposers;
+    if (!send.uucp_send) send.uucp_send = uucp_hand_off;
     EscapeHooks& e = escape_hooks();
     // Both work on the current composition, which the escapes act on.
     e.save_dead_letter = [](Composition&) {
