@@ -18,6 +18,7 @@
 #include "general/catalog.h"
 #include "general/engine_record.h"
 #include "general/report.h"
+#include "msgs/cmds/attach_cmd.h"
 #include "msgs/cmds/compose_actions.h"
 #include "msgs/compose/compose_escape.h"
 #include "msgs/compose/compose_fields.h"
@@ -455,4 +456,17 @@ void install_compose_start_hooks() {
     e.write_message_file = [](Composition&, const std::string& path) {
         return write_message_file(path, std::nullopt);
     };
+    e.add_attachment = [](Composition& comp, const std::string& file, const std::string& type,
+                          const std::string& encoding, const std::string& description) {
+        AttachRequest r;
+        r.file = file;
+        if (!type.empty()) r.type = type;
+        if (!encoding.empty()) r.encoding = encoding;
+        if (!description.empty()) r.description = description;
+        return add_attachment(comp, r);
+    };
+    e.remove_attachment = [](Composition& comp, const std::string& which) {
+        return remove_attachment(comp, which.empty() ? std::nullopt : std::optional<std::string_view>(which));
+    };
+    e.attach_messages = [](Composition&, int n) { (void)attach_messages(n); };
 }
