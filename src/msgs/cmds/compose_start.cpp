@@ -26,6 +26,8 @@
 #include "msgs/compose/edit_file.h"
 #include "msgs/compose/header_assembly.h"
 #include "msgs/compose/header_list.h"
+#include "msgs/compose/outgoing_parts.h"
+#include "msgs/mime/attach_rec.h"
 #include "msgs/compose/uucp.h"
 #include "msgs/folder/copy_msg.h"
 #include "msgs/folder/folder_rec.h"
@@ -442,6 +444,11 @@ void install_compose_start_hooks() {
     // The composition the actions send is the current one.
     if (!h.send_composition) h.send_composition = [](Composition& comp) {
         if (comp_current() != &comp) resume_composition(comp);
+        // The attached files go into the edit file behind the text once,
+        // before the first try; afterwards the list is the one record that
+        // says where they stand.
+        if (comp.attachments && comp.attachments->type != "multipart" && write_attachments(comp) != 0)
+            return -1;
         return send_composition();
     };
     SendHooks& send = send_hooks();

@@ -1,0 +1,161 @@
+// A user writing a message in orvex-term at a terminal (a pseudo-terminal)
+// while Postfix runs as the mail server: the subject asked, text lines,
+// escapes that change the subject and Cc, attach a file, run an editor and
+// show the message, then the end of the input, which sends it.  Python's
+// email package reads what Postfix delivered: the edits are there and the
+// attachment holds the file's bytes.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "support/mail_servers.h"
+#include "support/outside_tool.h"
+
+namespace {
+
+// orvex-term on a pseudo-terminal of its own.
+class Session {
+public:
+    Session(const std::string& home, const std::vector<std::string>& args) {
+        pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
+        if (pid_ == 0) {
+            setenv("HOME", home.c_str(), 1);
+            setenv("TERM", "dumb", 1);
+            setenv("MAIL", (home + "/inbox").c_str(), 1);
+            (void)chdir(home.c_str());
+            std::vector<char*> argv;
+            const std::string program = std::string(OV_BIN_DIR) + "/orvex-term";
+            argv.push_back(const_cast<char*>(program.c_str()));
+            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(program.c_str(), argv.data());
+            _exit(127);
+        }
+    }
+    ~Session() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            (void)waitpid(pid_, nullptr, 0);
+        }
+        if (master_ >= 0) close(master_);
+    }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // Waits until the output from the last match on holds `text`.
+    bool expect(const std::string& text, int seconds = 20) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (output_.find(text, seen_) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            pollfd p{master_, POLLIN, 0};
+            if (poll(&p, 1, 100) > 0) {
+                char buf[4096];
+                const ssize_t n = read(master_, buf, sizeof buf);
+                if (n <= 0) return false;
+                output_.append(buf, static_cast<size_t>(n));
+            }
+        }
+        seen_ = output_.find(text, seen_) + text.size();
+        return true;
+    }
+    void type(const std::string& text) { (void)write(master_, text.data(), text.size()); }
+    // Types a line and waits for its echo.
+    bool line(const std::string& text) {
+        type(text + "\r");
+        return expect(text);
+    }
+    // The exit status once the program ended, or -1.
+    int wait_end(int seconds = 30) {
+        for (int i = 0; i < seconds * 10; ++i) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            (void)expect("\x01never\x01", 0);
+            usleep(100000);
+        }
+        return -1;
+    }
+    [[nodiscard]] const std::string& output() const { return output_; }
+
+private:
+    int master_ = -1;
+    pid_t pid_ = -1;
+    std::string output_;
+    size_t seen_ = 0;
+};
+
+TEST(ComposeSession, TerminalSessionDeliveredByPostfixWithEditsAndAttachment) {
+    const std::string why = postfix_unavailable();
+    if (!why.empty()) GTEST_SKIP() << why;
+    ScratchDir pd;
+    PostfixInstance postfix(pd.path());
+    ASSERT_NE(postfix.port(), 0) << postfix.log();
+    const std::string user = test_user_name();
+
+    ScratchDir home;
+    std::string gif = "GIF89a\x01\x00\x01\x00\x80\x00\x00";
+    gif += std::string("\x00\xff\x00\r\n\x00", 6);
+    gif += "!\xf9\x04\x01\x00\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02" "D\x01\x00;";
+    const std::string gif_path = home.write("file.gif", gif);
+    (void)home.write("orvex.rc", "set connected\nset SMTPHOST=127.0.0.1:" + std::to_string(postfix.port()) +
+                                     "\nset asksub\nset pager=NONE\n");
+
+    Session s(home.path(), {"-S"});
+    ASSERT_TRUE(s.expect("Msg ")) << s.output();
+    ASSERT_TRUE(s.line("mail " + user + "@localhost")) << s.output();
+    ASSERT_TRUE(s.expect("To: " + user + "@localhost")) << s.output();
+    s.type("\r");
+    ASSERT_TRUE(s.expect("Subject: ")) << s.output();
+    ASSERT_TRUE(s.line("First subject"));
+    ASSERT_TRUE(s.line("A body line to change"));
+    ASSERT_TRUE(s.line("~s new subject"));
+    ASSERT_TRUE(s.expect("(continue)")) << s.output();
+    ASSERT_TRUE(s.line("~c carol@orvex-test.localdomain"));
+    ASSERT_TRUE(s.expect("(continue)")) << s.output();
+    ASSERT_TRUE(s.line("~A " + gif_path + " image/gif base64 picture"));
+    ASSERT_TRUE(s.expect("(continue)")) << s.output();
+    ASSERT_TRUE(s.line("~e sed -i s/to.change/edited/"));
+    ASSERT_TRUE(s.expect("(continue)")) << s.output();
+    ASSERT_TRUE(s.line("~p"));
+    ASSERT_TRUE(s.expect("A body line edited")) << s.output();
+    ASSERT_TRUE(s.expect("(continue)")) << s.output();
+    // The end of the input sends; the key is given once the loop is back at
+    // its read (the line editor takes it only there).
+    usleep(500000);
+    s.type("\x04");
+    ASSERT_TRUE(s.expect("Msg ")) << s.output();
+    ASSERT_TRUE(s.line("exit"));
+    EXPECT_EQ(s.wait_end(), 0) << s.output();
+
+    const std::string mbox = postfix.wait_for_mailbox(user, 1);
+    ASSERT_FALSE(mbox.empty()) << postfix.log() << s.output();
+    const ToolRun check = run_tool(
+        {"/usr/bin/python3", "-c",
+         "import mailbox, sys\n"
+         "from email import policy\n"
+         "from email.parser import BytesParser\n"
+         "box = mailbox.mbox(sys.argv[1])\n"
+         "m = BytesParser(policy=policy.default).parsebytes(box.get_bytes(0))\n"
+         "gif = open(sys.argv[2], 'rb').read()\n"
+         "parts = list(m.iter_attachments())\n"
+         "text = m.get_body(('plain',)).get_content()\n"
+         "print(m['Subject'], m['Cc'], sep='|')\n"
+         "print('edited' if 'A body line edited' in text else 'not edited: ' + text)\n"
+         "print(len(parts), parts[0].get_content_type() if parts else '-',\n"
+         "      parts[0].get_content() == gif if parts else False, sep='|')\n",
+         postfix.mailbox_path(user), gif_path},
+        "");
+    EXPECT_EQ(check.output, "new subject|carol@orvex-test.localdomain\nedited\n1|image/gif|True\n")
+        << mbox << s.output();
+}
+
+}  // namespace
