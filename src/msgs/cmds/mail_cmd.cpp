@@ -45,9 +45,13 @@ int list_words(std::span<const Word> words) {
     const char c = words[0].empty() ? '\0' : words[0][0];
     const bool starts = (c >= '0' && c <= '9') || c == '.' || c == '^' || c == '$' || c == '*' || c == '`';
     if (!starts) return 0;
-    size_t n = 0;
+    // Further words belong to the list while they read as its parts: a
+    // number, a range's "-" alone, or one of the list's own marks; an
+    // option word ("-s") ends it.
+    size_t n = 1;
     while (n < words.size() && !is_data(words[n]) && !words[n].empty() &&
-           std::string_view("0123456789.^$*`-,").find(words[n][0]) != std::string_view::npos)
+           (std::string_view("0123456789.^$*`,").find(words[n][0]) != std::string_view::npos ||
+            words[n] == "-"))
         ++n;
     return static_cast<int>(n);
 }

@@ -3,7 +3,8 @@
 // escapes that change the subject and Cc, attach a file, run an editor and
 // show the message, then the end of the input, which sends it.  Python's
 // email package reads what Postfix delivered: the edits are there and the
-// attachment holds the file's bytes.
+// attachment holds the file's bytes.  And a script that resends and
+// forwards a MIME message: the parts arrive byte for byte.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -156,6 +157,90 @@ TEST(ComposeSession, TerminalSessionDeliveredByPostfixWithEditsAndAttachment) {
         "");
     EXPECT_EQ(check.output, "new subject|carol@orvex-test.localdomain\nedited\n1|image/gif|True\n")
         << mbox << s.output();
+}
+
+}  // namespace
+
+namespace {
+
+// A MIME message with two attachments, as another program wrote it.
+const char mime_message[] =
+    "From ann@example.org Mon Jan  1 09:00:00 2024\n"
+    "From: Ann <ann@example.org>\n"
+    "To: tester@example.org\n"
+    "Subject: parts\n"
+    "Date: Mon, 01 Jan 2024 09:00:00 +0000\n"
+    "Message-ID: <parts1@example.org>\n"
+    "MIME-Version: 1.0\n"
+    "Content-Type: multipart/mixed; boundary=\"b1\"\n"
+    "\n"
+    "--b1\n"
+    "Content-Type: text/plain; charset=us-ascii\n"
+    "\n"
+    "The text of the message.\n"
+    "--b1\n"
+    "Content-Type: image/gif; name=\"dot.gif\"\n"
+    "Content-Transfer-Encoding: base64\n"
+    "Content-Disposition: attachment; filename=\"dot.gif\"\n"
+    "\n"
+    "R0lGODlhAQABAIAAAP///wAAACH5BAEAAAAALAAAAAABAAEAAAICRAEAOw==\n"
+    "--b1\n"
+    "Content-Type: application/octet-stream; name=\"data.bin\"\n"
+    "Content-Transfer-Encoding: base64\n"
+    "Content-Disposition: attachment; filename=\"data.bin\"\n"
+    "\n"
+    "AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8gISIjJCUmJygpKissLS4v\n"
+    "--b1--\n";
+
+// The attachments Python finds in the first message of a mailbox file: one
+// line each, its type and the hexadecimal MD5 of its decoded bytes.
+std::string python_attachments(const std::string& mbox_path) {
+    return run_tool({"/usr/bin/python3", "-c",
+                     "import mailbox, sys, hashlib\n"
+                     "from email import policy\n"
+                     "from email.parser import BytesParser\n"
+                     "m = BytesParser(policy=policy.default).parsebytes(mailbox.mbox(sys.argv[1]).get_bytes(0))\n"
+                     "for p in m.walk():\n"
+                     "    if p.is_multipart() or p.get_content_type() == 'text/plain': continue\n"
+                     "    print(p.get_content_type(), hashlib.md5(p.get_payload(decode=True)).hexdigest())\n",
+                     mbox_path},
+                    "")
+        .output;
+}
+
+TEST(ForwardResend, PartsArriveByteIdenticalThroughPostfix) {
+    const std::string why = postfix_unavailable();
+    if (!why.empty()) GTEST_SKIP() << why;
+    ScratchDir pd;
+    PostfixInstance postfix(pd.path());
+    ASSERT_NE(postfix.port(), 0) << postfix.log();
+    ScratchDir home;
+    const std::string box = home.write("mime.mbox", mime_message);
+    const std::string original = python_attachments(box);
+    ASSERT_NE(original.find("image/gif"), std::string::npos) << original;
+    const std::string user = test_user_name();
+    (void)home.write("orvex.rc", "set connected\nset SMTPHOST=127.0.0.1:" + std::to_string(postfix.port()) + "\n");
+    // A script resends the message and forwards it with a note: no
+    // terminal, nothing asked.
+    const ToolRun run = run_tool({"/usr/bin/env", "HOME=" + home.path(), std::string(OV_BIN_DIR) + "/orvex-term",
+                                  "-f", box, "-e",
+                                  "mail -resend 1 " + user + "@localhost; mail -f 1 -s 'Fwd: parts' " + user +
+                                      "@localhost"},
+                                 "Have a look at these.\n");
+    EXPECT_EQ(run.status, 0) << run.output;
+    const std::string mbox = postfix.wait_for_mailbox(user, 2);
+    ASSERT_FALSE(mbox.empty()) << postfix.log();
+    // Each delivered message on its own, for the same reading.
+    const ToolRun split = run_tool({"/usr/bin/python3", "-c",
+                                    "import mailbox, sys\n"
+                                    "for i, m in enumerate(mailbox.mbox(sys.argv[1])):\n"
+                                    "    b = mailbox.mbox(sys.argv[2] + str(i)); b.add(m); b.flush()\n"
+                                    "    print(m['Subject'])\n",
+                                    postfix.mailbox_path(user), home.path() + "/got"},
+                                   "");
+    EXPECT_EQ(split.output, "parts\nFwd: parts\n") << mbox;
+    EXPECT_EQ(python_attachments(home.path() + "/got0"), original) << mbox;
+    EXPECT_EQ(python_attachments(home.path() + "/got1"), original) << mbox;
 }
 
 }  // namespace
