@@ -4,7 +4,8 @@
 // show the message, then the end of the input, which sends it.  Python's
 // email package reads what Postfix delivered: the edits are there and the
 // attachment holds the file's bytes.  And a script that resends and
-// forwards a MIME message: the parts arrive byte for byte.
+// forwards a MIME message: the parts arrive byte for byte.  And the whole
+// loop: sent through Postfix, fetched from Dovecot, read and replied to.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "support/dovecot_server.h"
 #include "support/mail_servers.h"
 #include "support/outside_tool.h"
 
@@ -241,6 +243,87 @@ TEST(ForwardResend, PartsArriveByteIdenticalThroughPostfix) {
     EXPECT_EQ(split.output, "parts\nFwd: parts\n") << mbox;
     EXPECT_EQ(python_attachments(home.path() + "/got0"), original) << mbox;
     EXPECT_EQ(python_attachments(home.path() + "/got1"), original) << mbox;
+}
+
+}  // namespace
+
+namespace {
+
+// The n-th message (from 0) of an mbox file as Python reads it: its bytes
+// without the separator line.
+std::string mbox_message(const std::string& path, int n) {
+    return run_tool({"/usr/bin/python3", "-c",
+                     "import mailbox, sys\n"
+                     "sys.stdout.buffer.write(mailbox.mbox(sys.argv[1]).get_bytes(int(sys.argv[2])))\n",
+                     path, std::to_string(n)},
+                    "")
+        .output;
+}
+
+TEST(MailLoop, SentByPostfixFetchedFromDovecotAndRepliedTo) {
+    const std::string why = postfix_unavailable();
+    if (!why.empty()) GTEST_SKIP() << why;
+    if (!DovecotServer::available()) GTEST_SKIP() << "no dovecot";
+    ScratchDir pd;
+    PostfixInstance postfix(pd.path());
+    ASSERT_NE(postfix.port(), 0) << postfix.log();
+    ScratchDir dd;
+    DovecotServer pop(dd.path());
+    ASSERT_TRUE(pop.ok());
+    const std::string user = test_user_name();
+    const std::string smtp = "set connected\nset hostname=localhost\nset in_reply_to\nset SMTPHOST=127.0.0.1:" +
+                             std::to_string(postfix.port()) + "\n";
+
+    // The first user writes from a script.
+    ScratchDir first;
+    (void)first.write("rc", smtp);
+    const std::string prog = std::string(OV_BIN_DIR) + "/orvex-term";
+    const ToolRun sent = run_tool({"/usr/bin/env", "HOME=" + first.path(), "MAIL=" + first.path() + "/inbox",
+                                   prog, "-n", "-I", first.path() + "/rc", "-s", "Question",
+                                   user + "@localhost"},
+                                  "Is it done?\n");
+    ASSERT_EQ(sent.status, 0) << sent.output;
+    ASSERT_FALSE(postfix.wait_for_mailbox(user, 1).empty()) << postfix.log();
+    const std::string question = mbox_message(postfix.mailbox_path(user), 0);
+    ASSERT_NE(question.find("Subject: Question"), std::string::npos) << question;
+
+    // Its delivery agent hands it to the POP server of the second user.
+    pop.deliver("q1", question);
+
+    // The second user fetches it into an in-box of its own, reads it and
+    // replies from a script.
+    ScratchDir second;
+    (void)second.write("rc", smtp + "set pop_user=" + pop.user() + "\nset pop_ca_file=" + pop.ca_file() + "\n");
+    const std::string inbox = second.path() + "/inbox";
+    const ToolRun replied =
+        run_tool({"/usr/bin/env", "HOME=" + second.path(), "MAIL=" + inbox,
+                  "MAILHOST=127.0.0.1:" + std::to_string(pop.port()), "PASSWD=" + pop.password(), prog, "-n", "-I",
+                  second.path() + "/rc", "-e", "print 1; reply 1; quit"},
+                 "Yes, it is done.\n");
+    EXPECT_EQ(replied.status, 0) << replied.output;
+    EXPECT_NE(replied.output.find("Is it done?"), std::string::npos) << replied.output;
+
+    ASSERT_FALSE(postfix.wait_for_mailbox(user, 2).empty()) << postfix.log();
+    const ToolRun check = run_tool(
+        {"/usr/bin/python3", "-c",
+         "import mailbox, sys\n"
+         "from email import policy\n"
+         "from email.parser import BytesParser\n"
+         "box = mailbox.mbox(sys.argv[1])\n"
+         "q, r = (BytesParser(policy=policy.default).parsebytes(box.get_bytes(i)) for i in (0, 1))\n"
+         "print(r['Subject'], r['In-Reply-To'] == q['Message-ID'], q['Message-ID'] in (r['References'] or ''),\n"
+         "      sep='|')\n"
+         "print(r.get_body(('plain',)).get_content(), end='')\n",
+         postfix.mailbox_path(user)},
+        "");
+    EXPECT_EQ(check.output, "Re: Question|True|True\nYes, it is done.\n") << mbox_message(postfix.mailbox_path(user), 1);
+    // The message read and answered is marked so where quit put it, the
+    // second user's mbox.
+    const std::string kept = ScratchDir::read(second.path() + "/mbox");
+    EXPECT_NE(kept.find("Is it done?"), std::string::npos) << kept << replied.output;
+    EXPECT_TRUE(kept.find("Status: ") != std::string::npos && kept.find("r", kept.find("Status: ")) <
+                                                                    kept.find('\n', kept.find("Status: ")))
+        << kept;
 }
 
 }  // namespace
