@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,6 +33,7 @@ public:
             setenv("HOME", home.c_str(), 1);
             setenv("TERM", "dumb", 1);
             setenv("MAIL", (home + "/inbox").c_str(), 1);
+            setenv("TMPDIR", (home + "/tmp").c_str(), 1);
             (void)chdir(home.c_str());
             std::vector<char*> argv;
             const std::string program = std::string(OV_BIN_DIR) + "/orvex-term";
@@ -42,12 +44,16 @@ public:
             _exit(127);
         }
     }
-    ~Session() {
+    ~Session() { crash(); }
+    // Ends the program as a crash would: SIGKILL, nothing saved.
+    void crash() {
         if (pid_ > 0) {
             kill(pid_, SIGKILL);
             (void)waitpid(pid_, nullptr, 0);
+            pid_ = -1;
         }
         if (master_ >= 0) close(master_);
+        master_ = -1;
     }
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -324,6 +330,54 @@ TEST(MailLoop, SentByPostfixFetchedFromDovecotAndRepliedTo) {
     EXPECT_TRUE(kept.find("Status: ") != std::string::npos && kept.find("r", kept.find("Status: ")) <
                                                                     kept.find('\n', kept.find("Status: ")))
         << kept;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ComposeSession, CompositionLeftByACrashIsListedAndResumed) {
+    ScratchDir home;
+    ASSERT_EQ(mkdir((home.path() + "/tmp").c_str(), 0700), 0);
+    (void)home.write("orvex.rc", "set asksub\nset pager=NONE\nset mail_queue=~/queue\n");
+    {
+        Session s(home.path(), {"-S"});
+        ASSERT_TRUE(s.expect("Msg ")) << s.output();
+        ASSERT_TRUE(s.line("mail bob@example.org"));
+        ASSERT_TRUE(s.expect("To: bob@example.org")) << s.output();
+        s.type("\r");
+        ASSERT_TRUE(s.expect("Subject: ")) << s.output();
+        ASSERT_TRUE(s.line("Unfinished business"));
+        ASSERT_TRUE(s.line("half a letter"));
+        ASSERT_TRUE(s.line("~c carol@example.org"));
+        ASSERT_TRUE(s.expect("(continue)")) << s.output();
+        // The headers are kept once the escape has been handled; then the
+        // program dies as in a crash.
+        usleep(500000);
+        s.crash();
+    }
+    Session s(home.path(), {"-S"});
+    ASSERT_TRUE(s.expect("Recovered 1 unfinished composition")) << s.output();
+    ASSERT_TRUE(s.expect("Msg ")) << s.output();
+    ASSERT_TRUE(s.line("jobs"));
+    ASSERT_TRUE(s.expect("To: bob@example.org")) << s.output();
+    ASSERT_TRUE(s.expect("Unfinished business")) << s.output();
+    ASSERT_TRUE(s.line("resume"));
+    ASSERT_TRUE(s.expect("(continue)")) << s.output();
+    ASSERT_TRUE(s.line("the rest"));
+    ASSERT_TRUE(s.line("~p"));
+    ASSERT_TRUE(s.expect("Cc: carol@example.org")) << s.output();
+    ASSERT_TRUE(s.expect("half a letter")) << s.output();
+    ASSERT_TRUE(s.expect("the rest")) << s.output();
+    ASSERT_TRUE(s.expect("(continue)")) << s.output();
+    ASSERT_TRUE(s.line("~."));
+    ASSERT_TRUE(s.expect("Message queued.")) << s.output();
+    ASSERT_TRUE(s.expect("Msg ")) << s.output();
+    ASSERT_TRUE(s.line("exit"));
+    EXPECT_EQ(s.wait_end(), 0) << s.output();
+    const std::string queue = ScratchDir::read(home.path() + "/queue");
+    EXPECT_NE(queue.find("Subject: Unfinished business"), std::string::npos) << queue;
+    EXPECT_NE(queue.find("half a letter\nthe rest\n"), std::string::npos) << queue;
 }
 
 }  // namespace
