@@ -33,6 +33,9 @@ public:
             setenv("HOME", home.c_str(), 1);
             setenv("TERM", "dumb", 1);
             setenv("MAIL", (home + "/inbox").c_str(), 1);
+            // Temporary files of its own, so that only its compositions
+            // are found after a crash.
+            (void)mkdir((home + "/tmp").c_str(), 0700);
             setenv("TMPDIR", (home + "/tmp").c_str(), 1);
             (void)chdir(home.c_str());
             std::vector<char*> argv;
@@ -111,9 +114,12 @@ TEST(ComposeSession, TerminalSessionDeliveredByPostfixWithEditsAndAttachment) {
     const std::string user = test_user_name();
 
     ScratchDir home;
-    std::string gif = "GIF89a\x01\x00\x01\x00\x80\x00\x00";
-    gif += std::string("\x00\xff\x00\r\n\x00", 6);
-    gif += "!\xf9\x04\x01\x00\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02" "D\x01\x00;";
+    // A small GIF with NUL bytes, a CR LF pair and bytes above 127 in it.
+    constexpr unsigned char gif_bytes[] = {
+        'G',  'I',  'F',  '8',  '9',  'a',  0x01, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00, 0x00, 0xff,
+        0x00, '\r', '\n', 0x00, '!',  0xf9, 0x04, 0x01, 0x00, 0x00, 0x00, 0x00, ',',  0x00, 0x00,
+        0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 'D',  0x01, 0x00, ';'};
+    const std::string gif(reinterpret_cast<const char*>(gif_bytes), sizeof gif_bytes);
     const std::string gif_path = home.write("file.gif", gif);
     (void)home.write("orvex.rc", "set connected\nset SMTPHOST=127.0.0.1:" + std::to_string(postfix.port()) +
                                      "\nset asksub\nset pager=NONE\n");
@@ -239,13 +245,13 @@ TEST(ForwardResend, PartsArriveByteIdenticalThroughPostfix) {
     const std::string mbox = postfix.wait_for_mailbox(user, 2);
     ASSERT_FALSE(mbox.empty()) << postfix.log();
     // Each delivered message on its own, for the same reading.
-    const ToolRun split = run_tool({"/usr/bin/python3", "-c",
-                                    "import mailbox, sys\n"
-                                    "for i, m in enumerate(mailbox.mbox(sys.argv[1])):\n"
-                                    "    b = mailbox.mbox(sys.argv[2] + str(i)); b.add(m); b.flush()\n"
-                                    "    print(m['Subject'])\n",
-                                    postfix.mailbox_path(user), home.path() + "/got"},
-                                   "");
+    const std::string split_script =
+        "import mailbox, sys\n"
+        "for i, m in enumerate(mailbox.mbox(sys.argv[1])):\n"
+        "    b = mailbox.mbox(sys.argv[2] + str(i)); b.add(m); b.flush()\n"
+        "    print(m['Subject'])\n";
+    const ToolRun split = run_tool(
+        {"/usr/bin/python3", "-c", split_script, postfix.mailbox_path(user), home.path() + "/got"}, "");
     EXPECT_EQ(split.output, "parts\nFwd: parts\n") << mbox;
     EXPECT_EQ(python_attachments(home.path() + "/got0"), original) << mbox;
     EXPECT_EQ(python_attachments(home.path() + "/got1"), original) << mbox;
@@ -258,12 +264,10 @@ namespace {
 // The n-th message (from 0) of an mbox file as Python reads it: its bytes
 // without the separator line.
 std::string mbox_message(const std::string& path, int n) {
-    return run_tool({"/usr/bin/python3", "-c",
-                     "import mailbox, sys\n"
-                     "sys.stdout.buffer.write(mailbox.mbox(sys.argv[1]).get_bytes(int(sys.argv[2])))\n",
-                     path, std::to_string(n)},
-                    "")
-        .output;
+    const std::string script =
+        "import mailbox, sys\n"
+        "sys.stdout.buffer.write(mailbox.mbox(sys.argv[1]).get_bytes(int(sys.argv[2])))\n";
+    return run_tool({"/usr/bin/python3", "-c", script, path, std::to_string(n)}, "").output;
 }
 
 TEST(MailLoop, SentByPostfixFetchedFromDovecotAndRepliedTo) {
@@ -327,7 +331,7 @@ TEST(MailLoop, SentByPostfixFetchedFromDovecotAndRepliedTo) {
     // second user's mbox.
     const std::string kept = ScratchDir::read(second.path() + "/mbox");
     EXPECT_NE(kept.find("Is it done?"), std::string::npos) << kept << replied.output;
-    EXPECT_TRUE(kept.find("Status: ") != std::string::npos && kept.find("r", kept.find("Status: ")) <
+    EXPECT_TRUE(kept.find("Status: ") != std::string::npos && kept.find('r', kept.find("Status: ")) <
                                                                     kept.find('\n', kept.find("Status: ")))
         << kept;
 }
@@ -338,7 +342,6 @@ namespace {
 
 TEST(ComposeSession, CompositionLeftByACrashIsListedAndResumed) {
     ScratchDir home;
-    ASSERT_EQ(mkdir((home.path() + "/tmp").c_str(), 0700), 0);
     (void)home.write("orvex.rc", "set asksub\nset pager=NONE\nset mail_queue=~/queue\n");
     {
         Session s(home.path(), {"-S"});
