@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -139,6 +140,9 @@ std::string safe_file_name(std::string_view text) {
         out += ok && c != '\0' ? c : '_';
     }
     if (out.empty()) return "tmp";
+    // One path component the file system takes: a subject of any length
+    // still names a file.
+    if (out.size() > NAME_MAX) out.resize(NAME_MAX);
     // Never ".", ".." or a hidden file.
     if (out.front() == '.') out.front() = '_';
     return out;

@@ -168,6 +168,9 @@ bool filter_header(std::string_view& line, std::string& decoded, copy_opts& o) {
         o.skip_header = true;
         return true;
     }
+    // The continuation lines of a dropped header go with it, filtered or
+    // not: kept, they would join the header before it.
+    if (o.skip_header && !line.empty() && (line[0] == ' ' || line[0] == '\t')) return true;
     // A separator line of a delimited folder is no header and ends nothing.
     if (line == msg_separator) return false;
     const size_t mark = line.find_first_of(" \t:");

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -47,6 +48,8 @@ TEST(SaveNames, NamesFromMessagesAreBaseNamesOnly) {
         {"tab\there", "tab_here"},
     };
     for (const Case& c : cases) EXPECT_EQ(safe_file_name(c.text), c.name) << c.text;
+    // A subject longer than a file name may be still names a file.
+    EXPECT_EQ(safe_file_name(std::string(300, 'a') + "/b"), std::string(NAME_MAX, 'a'));
 
     const Case uu[] = {
         {"../x", "x"},        {"/etc/passwd", "passwd"}, {"..", "data"}, {".", "data"},
