@@ -11,6 +11,8 @@
 #include "msgs/mime/attach_rec.h"
 #include "msgs/encode/quoted_printable.h"
 #include "msgs/folder/folder_rec.h"
+#include "msgs/folder/dates.h"
+#include "msgs/folder/folder_headers.h"
 #include "msgs/folder/folder_state.h"
 #include "msgs/folder/msg_parts.h"
 #include "msgs/folder/part_display.h"
@@ -18,6 +20,7 @@
 #include "msgs/mime/mime_types.h"
 #include "msgs/folder/summary.h"
 #include "shell/engine_state.h"
+#include "shell/init.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
 #include "shell/ov_strings.h"
@@ -412,9 +415,11 @@ struct Sink {
     FILE* fp = nullptr;
     bool failed = false;
     int error = 0;  // the errno of the failed write
+    bool line_open = false;  // what was written last ends inside a line
 
     void put(std::string_view text) {
         if (text.empty() || failed) return;
+        line_open = text.back() != '\n';
         if (fp) {
             if (std::fwrite(text.data(), 1, text.size(), fp) != text.size()) {
                 failed = true;
@@ -434,6 +439,26 @@ struct Sink {
 
 std::string expand_for(int n, std::string_view format) {
     return format_hdr_fmt(n, format, false);
+}
+
+}  // namespace
+
+namespace {
+
+// The separator line a mailbox of "From " lines needs before message `msg`
+// of `folder`: none when its first line is one; otherwise (the first
+// message of a folder that begins with headers, every message of a
+// delimited folder) one of the login name and its date of arrival.
+std::string mailbox_separator(const msg_folder& folder, const msg_rec& msg) {
+    char head[5] = {};
+    if (msg.m_size >= 5 && pread(folder.mf_fd, head, sizeof head, msg.m_offset) == 5 &&
+        std::string_view(head, sizeof head) == "From ")
+        return {};
+    std::string date = msg.m_date_recv;
+    if (date.empty() || date == no_date) date = parse_date(rfc822_date()).value_or(std::string());
+    std::string line = "From " + init_state().login_name + " " + date_to_ctime(date);
+    if (!line.ends_with('\n')) line += '\n';
+    return line;
 }
 
 }  // namespace
@@ -467,9 +492,21 @@ MailValue<int64_t> copy_msg(int n, FILE* fp, uint32_t flags, std::string_view ra
 
     int read_error = 0;
     int64_t result = 0;
+    // Into a mailbox every message begins with a "From " line, and the
+    // delimiter lines of a delimited folder stay behind.
+    const bool to_mailbox = (flags & COPY_TO_MAILBOX) != 0;
+    const uint32_t dst_kind = to_mailbox ? uint32_t{FK_STANDARD} : folder.mf_type;
+    int64_t made_lines = 0;
+    if (to_mailbox) {
+        if (const std::string sep = mailbox_separator(folder, msg); !sep.empty()) {
+            sink.put(sep);
+            made_lines = 1;
+        }
+    }
     const bool raw = (flags & COPY_FAST) && !(flags & (COPY_HEADERS_ONLY | COPY_REMOVE_PARTS)) &&
                      !(msg.m_flags & (ARRIVED | UPDATE)) && (msg.m_flags & HAD_STATUS) &&
-                     (msg.m_flags & OLD) && !(flags & COPY_INDENT) && range.empty();
+                     (msg.m_flags & OLD) && !(flags & COPY_INDENT) && range.empty() &&
+                     !(to_mailbox && folder.mf_type == FK_DELIMITED);
     if (raw) {
         // The bytes as they stand; only "From " lines of the body are
         // escaped for a mailbox.
@@ -495,7 +532,8 @@ MailValue<int64_t> copy_msg(int n, FILE* fp, uint32_t flags, std::string_view ra
                               {CT_TO_PAGER, uint32_t{fp == nullptr}},
                               {CT_FLAGS, flags},
                               {CT_RANGE, range},
-                              {CT_KINDS, folder.mf_type},
+                              {CT_SRC_KIND, folder.mf_type},
+                              {CT_DST_KIND, dst_kind},
                               {CT_PREFIX, std::string_view(prefix)}});
         // The display of a MIME message takes its headers from the filter and
         // its body from the walk over its parts.
@@ -552,12 +590,15 @@ MailValue<int64_t> copy_msg(int n, FILE* fp, uint32_t flags, std::string_view ra
         if (read_error == 0 && !sink.failed && opts.position >= msg.m_size &&
             opts.state.in_headers && (opts.flags & COPY_UPDATE_STATUS) &&
             !(opts.flags & COPY_HEADERS_ONLY)) {
-            std::string tail = opts.state.partial_line ? "\n" : "";
+            // The last header may have been dropped (a rebuilt one): only
+            // a line left open by what was written needs its end.
+            std::string tail = sink.line_open ? "\n" : "";
             opts.lines += status_header(msg, opts.flags, tail);
             sink.put(tail);
         }
         result = opts.lines;
     }
+    result += made_lines;
     if (flags & COPY_REMOVE_PARTS) clear_oversized_marks(msg.m_attach.get());
 
     if (read_error == 0 && !sink.failed && (flags & COPY_INDENT)) {

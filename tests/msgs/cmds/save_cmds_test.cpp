@@ -138,6 +138,38 @@ protected:
     std::string before;
 };
 
+// A message that has no separator line of its own (the first of a folder
+// that begins with headers, every one of a delimited folder) gets one in a
+// mailbox, and delimiter lines stay behind: it never joins the message
+// before it.
+TEST_F(SaveFile, EveryMessageSavedToAMailboxBeginsItsOwn) {
+    const std::string delim(msg_separator);
+    const struct {
+        const char* name;
+        std::string text;
+        int count;
+    } cases[] = {
+        {"headers-first", "Subject: first\n\nbody one\n" + mbox_sep() + "Subject: second\n\nbody two\n", 2},
+        {"delimited", delim + "Subject: first\n\nbody one\n" + delim + delim + "Subject: second\n\n" +
+                          "body two\n" + delim, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string out = dir.write(std::string("out-") + c.name, before);
+        ASSERT_NE(box.open(c.text, c.name), nullptr);
+        ASSERT_EQ(current_folder().mf_group.msg_cnt, c.count);
+        EXPECT_EQ(cmd_line("copy * " + out, nullptr), 0);
+        const std::string after = ScratchDir::read(out);
+        ASSERT_TRUE(after.starts_with(before));
+        const std::string added = after.substr(before.size());
+        EXPECT_TRUE(added.starts_with("From ")) << added;
+        EXPECT_EQ(added.find(delim), std::string::npos) << added;
+        msg_folder* saved = open_folder_path(out, true, nullptr);
+        ASSERT_NE(saved, nullptr);
+        EXPECT_EQ(saved->mf_group.msg_cnt, 1 + c.count) << after;
+    }
+}
+
 TEST_F(SaveFile, AHeldLockIsWaitedFor) {
     const std::string tool = find_tool("dotlockfile");
     if (tool.empty()) GTEST_SKIP() << "dotlockfile is not installed";

@@ -405,6 +405,7 @@ TEST_F(CopyMsg, HeadersEndingWithoutABlankLine) {
         {"From a@b Mon Jan  5 10:00:00 2026\nSubject: y\nStatus: O\nnot-a-header\nbody\n",
          OLD | HAD_STATUS},
         {"From a@b Mon Jan  5 10:00:00 2026\nSubject: z", UNREAD},
+        {"From a@b Mon Jan  5 10:00:00 2026\nSubject: w\nStatus: O", OLD | HAD_STATUS},
     };
     folder_ = &fabricate_folder(dir_, msgs);
     EXPECT_EQ(copy_to_string(0, COPY_UPDATE_STATUS).bytes,
@@ -415,6 +416,9 @@ TEST_F(CopyMsg, HeadersEndingWithoutABlankLine) {
         << "the line that ended the headers is kept";
     EXPECT_EQ(copy_to_string(2, COPY_UPDATE_STATUS).bytes,
               "From a@b Mon Jan  5 10:00:00 2026\nSubject: z\nStatus: O\n\n");
+    EXPECT_EQ(copy_to_string(3, COPY_UPDATE_STATUS).bytes,
+              "From a@b Mon Jan  5 10:00:00 2026\nSubject: w\nStatus: OR\n\n")
+        << "a rebuilt last header left open leaves no empty line before the status";
 }
 
 // A rebuilt header takes its continuation lines along; the header before
