@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::string now = fuzz_folder::message_bytes(*again, static_cast<int>(k));
         if ((m.m_flags & (UNREAD | REPLIED)) != kept[k].status) fail("another status", kept[k].bytes, now);
         const std::string_view was = kept[k].bytes;
-        if (now.substr(0, now.find('\n')) != was.substr(0, was.find('\n')))
+        if (was.starts_with("From ") && now.substr(0, now.find('\n')) != was.substr(0, was.find('\n')))
             fail("another separator line", kept[k].bytes, now);
         const bool broken = fuzz_folder::broken_headers(was);
         if (fuzz_folder::normal(now, broken) != fuzz_folder::normal(was, broken)) fail("other bytes", kept[k].bytes, now);

@@ -165,14 +165,19 @@ inline bool broken_headers(std::string_view msg) {
 // A message as every writer leaves it alone: without its separator line,
 // the status lines a writer rebuilds ("Status:", "X-Ov-Priority:",
 // "Priority:", each with its continuation lines), the ">" before a line
-// that begins "From ", and the line ends at its end; with `broken` (the
+// that begins "From ", the delimiter lines around it in a delimited folder,
+// and the line ends at its end; with `broken` (the
 // message as it was had broken_headers) without its empty lines.
 inline std::string normal(std::string_view msg, bool broken) {
     std::string out;
     bool in_headers = true;
     bool dropping = false;
     bool first = true;
-    for (std::string_view line : lines_of(msg)) {
+    std::vector<std::string_view> lines = lines_of(msg);
+    // The delimiter lines around a message of a delimited folder.
+    if (!lines.empty() && lines.front() == msg_separator) lines.erase(lines.begin());
+    if (!lines.empty() && lines.back() == msg_separator) lines.pop_back();
+    for (std::string_view line : lines) {
         if (broken && (line == "\n" || line == "\r\n")) continue;
         if (first) {
             first = false;

@@ -446,12 +446,15 @@ std::string expand_for(int n, std::string_view format) {
 namespace {
 
 // The separator line a mailbox of "From " lines needs before message `msg`
-// of `folder`: none when its first line is one; otherwise (the first
-// message of a folder that begins with headers, every message of a
-// delimited folder) one of the login name and its date of arrival.
+// of `folder`: none when its first line (in a delimited folder, its first
+// after the delimiter) is one; otherwise (the first message of a folder that
+// begins with headers, a message of a delimited folder without one) one of
+// the login name and its date of arrival.
 std::string mailbox_separator(const msg_folder& folder, const msg_rec& msg) {
+    const int64_t skip = folder.mf_type == FK_DELIMITED ? static_cast<int64_t>(msg_separator.size()) : 0;
     char head[5] = {};
-    if (msg.m_size >= 5 && pread(folder.mf_fd, head, sizeof head, msg.m_offset) == 5 &&
+    if (msg.m_size >= skip + 5 &&
+        pread(folder.mf_fd, head, sizeof head, msg.m_offset + skip) == 5 &&
         std::string_view(head, sizeof head) == "From ")
         return {};
     std::string date = msg.m_date_recv;

@@ -152,6 +152,7 @@ TEST_F(SaveFile, EveryMessageSavedToAMailboxBeginsItsOwn) {
         {"headers-first", "Subject: first\n\nbody one\n" + mbox_sep() + "Subject: second\n\nbody two\n", 2},
         {"delimited", delim + "Subject: first\n\nbody one\n" + delim + delim + "Subject: second\n\n" +
                           "body two\n" + delim, 2},
+        {"delimited-from", delim + mbox_sep("a@x") + "Subject: first\n\nbody one\n" + delim, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -164,6 +165,10 @@ TEST_F(SaveFile, EveryMessageSavedToAMailboxBeginsItsOwn) {
         const std::string added = after.substr(before.size());
         EXPECT_TRUE(added.starts_with("From ")) << added;
         EXPECT_EQ(added.find(delim), std::string::npos) << added;
+        int separators = 0;
+        for (size_t at = 0; at != std::string::npos; at = added.find('\n', at), at += at != std::string::npos)
+            separators += added.compare(at, 5, "From ") == 0;
+        EXPECT_EQ(separators, c.count) << added;
         msg_folder* saved = open_folder_path(out, true, nullptr);
         ASSERT_NE(saved, nullptr);
         EXPECT_EQ(saved->mf_group.msg_cnt, 1 + c.count) << after;
