@@ -3,6 +3,7 @@
 // lock (a held lock is waited for, a failed append is taken back).
 #include "msgs/cmds/save_cmds.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -173,6 +174,42 @@ TEST_F(SaveFile, EveryMessageSavedToAMailboxBeginsItsOwn) {
         ASSERT_NE(saved, nullptr);
         EXPECT_EQ(saved->mf_group.msg_cnt, 1 + c.count) << after;
     }
+}
+
+// A replaced file keeps its inode: a program that opened it before the
+// save (and waited for the lock) adds to the file that holds the saved
+// messages, through a link too.
+TEST_F(SaveFile, ReplacingKeepsTheFile) {
+    const std::string link = dir.path() + "/link";
+    ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+    for (const std::string& name : {target, link}) {
+        SCOPED_TRACE(name);
+        struct stat before_st {};
+        ASSERT_EQ(::stat(target.c_str(), &before_st), 0);
+        const int held = ::open(target.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        ASSERT_GE(held, 0);
+        EXPECT_EQ(cmd_line("save -f 1 " + name, nullptr), 0);
+        const std::string late = "\n" + mbox_sep("late@x") + "Subject: late\n\nlate body\n";
+        EXPECT_EQ(::write(held, late.data(), late.size()), static_cast<ssize_t>(late.size()));
+        ::close(held);
+        struct stat after_st {};
+        ASSERT_EQ(::lstat(target.c_str(), &after_st), 0);
+        EXPECT_EQ(after_st.st_ino, before_st.st_ino);
+        const std::string after = ScratchDir::read(target);
+        EXPECT_EQ(after.find("Subject: old"), std::string::npos) << after;
+        EXPECT_NE(after.find("Subject: one"), std::string::npos) << after;
+        EXPECT_TRUE(after.ends_with(late)) << after;
+        struct stat link_st {};
+        ASSERT_EQ(::lstat(link.c_str(), &link_st), 0);
+        EXPECT_TRUE(S_ISLNK(link_st.st_mode));
+    }
+    // Nothing is left beside the file.
+    size_t entries = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+        (void)e;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 2u);
 }
 
 TEST_F(SaveFile, AHeldLockIsWaitedFor) {
