@@ -89,7 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (was.starts_with("From ") && now.substr(0, now.find('\n')) != was.substr(0, was.find('\n')))
             fail("another separator line", kept[k].bytes, now);
         const bool broken = fuzz_folder::broken_headers(was);
-        if (fuzz_folder::normal(now, broken) != fuzz_folder::normal(was, broken)) fail("other bytes", kept[k].bytes, now);
+        if (fuzz_folder::normal(now, broken) != fuzz_folder::normal(was, broken))
+            fail("other bytes", fuzz_folder::normal(was, broken), fuzz_folder::normal(now, broken));
     }
     fuzz_folder::finish();
     return 0;

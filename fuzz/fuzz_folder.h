@@ -155,6 +155,7 @@ inline bool named(std::string_view line, std::string_view name) {
 // the headers there and puts the status lines and a blank line before it.
 inline bool broken_headers(std::string_view msg) {
     for (std::string_view line : lines_of(msg)) {
+        if (line == msg_separator) continue;
         if (line == "\n" || line == "\r\n") return false;
         if (!line.starts_with("From ") && line.find_first_of(" \t:") == std::string_view::npos)
             return true;
@@ -166,8 +167,9 @@ inline bool broken_headers(std::string_view msg) {
 // the status lines a writer rebuilds ("Status:", "X-Ov-Priority:",
 // "Priority:", each with its continuation lines), the ">" before a line
 // that begins "From ", the delimiter lines around it in a delimited folder,
-// and the line ends at its end; with `broken` (the
-// message as it was had broken_headers) without its empty lines.
+// and the line ends at its end, each empty line as a newline alone; with
+// `broken` (the message as it was had broken_headers) without its empty
+// lines.
 inline std::string normal(std::string_view msg, bool broken) {
     std::string out;
     bool in_headers = true;
@@ -178,13 +180,13 @@ inline std::string normal(std::string_view msg, bool broken) {
     if (!lines.empty() && lines.front() == msg_separator) lines.erase(lines.begin());
     if (!lines.empty() && lines.back() == msg_separator) lines.pop_back();
     for (std::string_view line : lines) {
-        if (broken && (line == "\n" || line == "\r\n")) continue;
         if (first) {
             first = false;
             if (line.starts_with("From ")) continue;
         }
+        const bool blank = line == "\n" || line == "\r\n";
         if (in_headers) {
-            if (line == "\n" || line == "\r\n") {
+            if (blank) {
                 in_headers = false;
             } else if (dropping && (line[0] == ' ' || line[0] == '\t')) {
                 continue;
@@ -193,6 +195,11 @@ inline std::string normal(std::string_view msg, bool broken) {
                            named(line, "priority:");
                 if (dropping) continue;
             }
+        }
+        if (blank) {
+            // The empty line that ends the headers may be written anew.
+            if (!broken) out += '\n';
+            continue;
         }
         if (line.starts_with(">From ")) line.remove_prefix(1);
         out.append(line);

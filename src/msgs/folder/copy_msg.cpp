@@ -12,6 +12,7 @@
 #include "msgs/encode/quoted_printable.h"
 #include "msgs/folder/folder_rec.h"
 #include "msgs/folder/dates.h"
+#include "msgs/folder/folder_format.h"
 #include "msgs/folder/folder_headers.h"
 #include "msgs/folder/folder_state.h"
 #include "msgs/folder/msg_parts.h"
@@ -287,9 +288,9 @@ CopyLine copy_filter(std::string_view line, copy_opts& o) {
         (!(flags & COPY_HEADERS_ONLY) || (flags & COPY_ADD_STATUS) ||
          (o.msg && (o.msg->m_flags & HAD_STATUS)))) {
         if (o.msg) o.lines += status_header(*o.msg, flags & ~COPY_HEADERS_ONLY, o.buffer);
-        // The status lines end with the blank line; a body line that ended
-        // the headers without one is still written after them.
-        write_line = line != "\n" || (flags & COPY_PRIORITY_ONLY);
+        // The status lines end with the blank line (a CR LF one too); a body
+        // line that ended the headers without one is still written after them.
+        write_line = !is_blank_line(line) || (flags & COPY_PRIORITY_ONLY);
     } else if (before.in_body && s.in_body && o.part && o.msg) {
         attach_rec* first = o.msg->m_attach.get();
         attach_rec* part = o.part;

@@ -406,6 +406,7 @@ TEST_F(CopyMsg, HeadersEndingWithoutABlankLine) {
          OLD | HAD_STATUS},
         {"From a@b Mon Jan  5 10:00:00 2026\nSubject: z", UNREAD},
         {"From a@b Mon Jan  5 10:00:00 2026\nSubject: w\nStatus: O", OLD | HAD_STATUS},
+        {"From a@b Mon Jan  5 10:00:00 2026\r\nSubject: c\r\n\r\nbody\r\n", OLD | HAD_STATUS},
     };
     folder_ = &fabricate_folder(dir_, msgs);
     EXPECT_EQ(copy_to_string(0, COPY_UPDATE_STATUS).bytes,
@@ -419,6 +420,9 @@ TEST_F(CopyMsg, HeadersEndingWithoutABlankLine) {
     EXPECT_EQ(copy_to_string(3, COPY_UPDATE_STATUS).bytes,
               "From a@b Mon Jan  5 10:00:00 2026\nSubject: w\nStatus: OR\n\n")
         << "a rebuilt last header left open leaves no empty line before the status";
+    EXPECT_EQ(copy_to_string(4, COPY_UPDATE_STATUS).bytes,
+              "From a@b Mon Jan  5 10:00:00 2026\r\nSubject: c\r\nStatus: OR\n\nbody\r\n")
+        << "the status lines take the place of a CR LF empty line too";
 }
 
 // A rebuilt header takes its continuation lines along; the header before
