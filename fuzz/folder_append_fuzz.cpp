@@ -6,6 +6,8 @@
 // that was a folder (or empty, or missing) loads afterwards to its old
 // messages (none when replaced) followed by the saved ones, each with the
 // bytes it had but for what a writer may change (fuzz_folder.h, normal).
+// A delimited target must end with a delimiter line: one whose last message
+// is still open is not closed by a save.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -46,8 +48,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!missing && !fuzz_folder::write_file(target, cut == input.npos ? "" : input.substr(cut + 2)))
         std::abort();
 
-    const std::optional<std::vector<std::string>> old =
+    std::optional<std::vector<std::string>> old =
         missing ? std::vector<std::string>{} : fuzz_folder::load_messages(target);
+    // A delimited folder whose last message is not closed takes no more
+    // messages whole: the first delimiter added would close that one.
+    const std::string was = fuzz_folder::read_file(target);
+    if (test_folder(target) == FK_DELIMITED && !was.ends_with(msg_separator)) old.reset();
     msg_folder* f = old ? open_folder_path(box, false, nullptr) : nullptr;
     if (!f || (f->mf_flags & MF_LOAD_ERRORS) || f->mf_group.msg_cnt == 0) {
         fuzz_folder::finish();

@@ -169,7 +169,7 @@ inline bool broken_headers(std::string_view msg) {
 // that begins "From ", the delimiter lines around it in a delimited folder,
 // and the line ends at its end, each empty line as a newline alone; with
 // `broken` (the message as it was had broken_headers) without its empty
-// lines.
+// lines, and status lines left out wherever they stand.
 inline std::string normal(std::string_view msg, bool broken) {
     std::string out;
     bool in_headers = true;
@@ -187,7 +187,7 @@ inline std::string normal(std::string_view msg, bool broken) {
         const bool blank = line == "\n" || line == "\r\n";
         if (in_headers) {
             if (blank) {
-                in_headers = false;
+                in_headers = broken;
             } else if (dropping && (line[0] == ' ' || line[0] == '\t')) {
                 continue;
             } else {

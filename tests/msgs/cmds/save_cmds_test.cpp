@@ -176,6 +176,33 @@ TEST_F(SaveFile, EveryMessageSavedToAMailboxBeginsItsOwn) {
     }
 }
 
+// Into a delimited folder every message goes between delimiter lines of
+// its own, whatever folder it comes from.
+TEST_F(SaveFile, MessagesSavedToADelimitedFolderAreEnclosed) {
+    const std::string delim(msg_separator);
+    const std::string old = delim + "Subject: old\n\nold body" + "\n" + delim;
+    const struct {
+        const char* name;
+        std::string source;
+        std::string from;  // the separator line a message of the source keeps
+    } cases[] = {
+        {"from-mailbox", mbox_of({"Subject: one", "Subject: two"}, "\nbody\n"), mbox_sep()},
+        {"from-delimited", delim + "Subject: one\n\nbody\n" + delim + delim + "Subject: two\n\nbody", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string out = dir.write(std::string("mmdf-") + c.name, old);
+        ASSERT_NE(box.open(c.source, c.name), nullptr);
+        EXPECT_EQ(cmd_line("copy * " + out, nullptr), 0);
+        const std::string after = ScratchDir::read(out);
+        EXPECT_EQ(after.substr(old.size()), delim + c.from + "Subject: one\nStatus: O\n\nbody\n" + delim +
+                                                delim + c.from + "Subject: two\nStatus: O\n\nbody\n" + delim);
+        msg_folder* saved = open_folder_path(out, true, nullptr);
+        ASSERT_NE(saved, nullptr);
+        EXPECT_EQ(saved->mf_group.msg_cnt, 3);
+    }
+}
+
 // A replaced file keeps its inode: a program that opened it before the
 // save (and waited for the lock) adds to the file that holds the saved
 // messages, through a link too.
