@@ -166,7 +166,7 @@ inline bool broken_headers(std::string_view msg) {
 // A message as every writer leaves it alone: without its separator line,
 // the status lines a writer rebuilds ("Status:", "X-Ov-Priority:",
 // "Priority:", each with its continuation lines), the ">" before a line
-// that begins "From ", the delimiter lines around it in a delimited folder,
+// that begins "From ", the delimiter lines of a delimited folder,
 // and the line ends at its end, each empty line as a newline alone; with
 // `broken` (the message as it was had broken_headers) without its empty
 // lines, and status lines left out wherever they stand.
@@ -175,10 +175,11 @@ inline std::string normal(std::string_view msg, bool broken) {
     bool in_headers = true;
     bool dropping = false;
     bool first = true;
-    std::vector<std::string_view> lines = lines_of(msg);
-    // The delimiter lines around a message of a delimited folder.
-    if (!lines.empty() && lines.front() == msg_separator) lines.erase(lines.begin());
-    if (!lines.empty() && lines.back() == msg_separator) lines.pop_back();
+    std::vector<std::string_view> lines;
+    // The delimiter lines of a message of a delimited folder (the closing
+    // one may have text after it).
+    for (std::string_view line : lines_of(msg))
+        if (line != msg_separator) lines.push_back(line);
     for (std::string_view line : lines) {
         if (first) {
             first = false;
