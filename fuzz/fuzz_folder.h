@@ -183,7 +183,7 @@ inline std::string normal(std::string_view msg, bool broken) {
     for (std::string_view line : lines) {
         if (first) {
             first = false;
-            if (line.starts_with("From ")) continue;
+            if (line.starts_with("From ") && is_from_line(line, FK_STANDARD)) continue;
         }
         const bool blank = line == "\n" || line == "\r\n";
         if (in_headers) {

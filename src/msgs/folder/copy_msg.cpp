@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -453,11 +454,13 @@ namespace {
 // the login name and its date of arrival.
 std::string mailbox_separator(const msg_folder& folder, const msg_rec& msg) {
     const int64_t skip = folder.mf_type == FK_DELIMITED ? static_cast<int64_t>(msg_separator.size()) : 0;
-    char head[5] = {};
-    if (msg.m_size >= skip + 5 &&
-        pread(folder.mf_fd, head, sizeof head, msg.m_offset + skip) == 5 &&
-        std::string_view(head, sizeof head) == "From ")
-        return {};
+    std::string head(static_cast<size_t>(std::clamp<int64_t>(msg.m_size - skip, 0, 4096)), '\0');
+    const ssize_t got = pread(folder.mf_fd, head.data(), head.size(), msg.m_offset + skip);
+    head.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    if (const size_t nl = head.find('\n'); nl != std::string::npos) {
+        head.resize(nl + 1);
+        if (is_from_line(head, FK_STANDARD)) return {};
+    }
     std::string date = msg.m_date_recv;
     if (date.empty() || date == no_date) date = parse_date(rfc822_date()).value_or(std::string());
     std::string line = "From " + init_state().login_name + " " + date_to_ctime(date);

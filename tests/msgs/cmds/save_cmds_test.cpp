@@ -21,6 +21,7 @@
 
 #include "msgs/mbox_fixture.h"
 #include "msgs/cmds/folder_cmds.h"
+#include "msgs/folder/folder_format.h"
 #include "msgs/folder/mbox_lock.h"
 #include "msgs/folder/msg_group.h"
 #include "msgs/cmds/msgs_install.h"
@@ -154,11 +155,13 @@ TEST_F(SaveFile, EveryMessageSavedToAMailboxBeginsItsOwn) {
         {"delimited", delim + "Subject: first\n\nbody one\n" + delim + delim + "Subject: second\n\n" +
                           "body two\n" + delim, 2},
         {"delimited-from", delim + mbox_sep("a@x") + "Subject: first\n\nbody one\n" + delim, 1},
+        {"delimited-dateless-from", delim + "From a@x\nSubject: first\n\nbody one\n" + delim, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string out = dir.write(std::string("out-") + c.name, before);
-        ASSERT_NE(box.open(c.text, c.name), nullptr);
+        msg_folder* source = box.open(c.text, c.name);
+        ASSERT_NE(source, nullptr);
         ASSERT_EQ(current_folder().mf_group.msg_cnt, c.count);
         EXPECT_EQ(cmd_line("copy * " + out, nullptr), 0);
         const std::string after = ScratchDir::read(out);
@@ -167,12 +170,21 @@ TEST_F(SaveFile, EveryMessageSavedToAMailboxBeginsItsOwn) {
         EXPECT_TRUE(added.starts_with("From ")) << added;
         EXPECT_EQ(added.find(delim), std::string::npos) << added;
         int separators = 0;
-        for (size_t at = 0; at != std::string::npos; at = added.find('\n', at), at += at != std::string::npos)
-            separators += added.compare(at, 5, "From ") == 0;
+        for (size_t at = 0; at < added.size();) {
+            const size_t end = std::min(added.find('\n', at), added.size() - 1) + 1;
+            separators += is_from_line(std::string_view(added).substr(at, end - at), FK_STANDARD).has_value();
+            at = end;
+        }
         EXPECT_EQ(separators, c.count) << added;
         msg_folder* saved = open_folder_path(out, true, nullptr);
         ASSERT_NE(saved, nullptr);
         EXPECT_EQ(saved->mf_group.msg_cnt, 1 + c.count) << after;
+        // Both folders leave their slots to the next case.
+        for (msg_folder* open : {saved, source}) {
+            if (open->mf_fd >= 0) ::close(open->mf_fd);
+            open->mf_fd = -1;
+            open->mf_flags = 0;
+        }
     }
 }
 
