@@ -45,7 +45,8 @@ bench: bootstrap
 	@scripts/run-bench build-release
 
 # Builds the fuzz targets with clang and runs each for FUZZ_SECONDS, after
-# the inputs kept in fuzz/seeds/<target> (what each once found) once each.
+# the inputs kept in fuzz/seeds/<target> once each (what each once found,
+# and inputs it would hardly make up alone).
 FUZZ_SECONDS ?= 30
 fuzz:
 	@scripts/bootstrap fuzz
