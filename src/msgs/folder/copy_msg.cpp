@@ -457,10 +457,12 @@ std::string mailbox_separator(const msg_folder& folder, const msg_rec& msg) {
     std::string head(static_cast<size_t>(std::clamp<int64_t>(msg.m_size - skip, 0, 4096)), '\0');
     const ssize_t got = pread(folder.mf_fd, head.data(), head.size(), msg.m_offset + skip);
     head.resize(got > 0 ? static_cast<size_t>(got) : 0);
-    if (const size_t nl = head.find('\n'); nl != std::string::npos) {
-        head.resize(nl + 1);
-        if (is_from_line(head, FK_STANDARD)) return {};
-    }
+    // The first line: up to its newline, or the whole message when that is
+    // one line without one.
+    const size_t nl = head.find('\n');
+    const bool whole = nl != std::string::npos || static_cast<int64_t>(head.size()) == msg.m_size - skip;
+    if (nl != std::string::npos) head.resize(nl + 1);
+    if (whole && is_from_line(head, FK_STANDARD)) return {};
     std::string date = msg.m_date_recv;
     if (date.empty() || date == no_date) date = parse_date(rfc822_date()).value_or(std::string());
     std::string line = "From " + init_state().login_name + " " + date_to_ctime(date);

@@ -156,6 +156,7 @@ TEST_F(SaveFile, EveryMessageSavedToAMailboxBeginsItsOwn) {
                           "body two\n" + delim, 2},
         {"delimited-from", delim + mbox_sep("a@x") + "Subject: first\n\nbody one\n" + delim, 1},
         {"delimited-dateless-from", delim + "From a@x\nSubject: first\n\nbody one\n" + delim, 1},
+        {"separator-alone", "From a@x Mon Jan  1 09:00:00 2024", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
