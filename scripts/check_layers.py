@@ -19,6 +19,7 @@ ORDER = [
     "msgs/encode",
     "general",
     "compat",
+    "platform/profile",
     "shell",
     "platform/sockets",
     "msgs/mime",
@@ -27,6 +28,7 @@ ORDER = [
     "msgs/compose",
     "msgs/send",
     "msgs/cmds",
+    "custom",
     "syncstore",
     "app",
 ]
