@@ -81,7 +81,7 @@ TEST(PopFetch, AWriteThatFailsPartWayCutsTheInBoxBackAndLosesNothing) {
     struct rlimit old {};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
     struct rlimit small = old;
-    small.rlim_cur = 150 * 1024;
+    small.rlim_cur = rlim_t{150} * 1024;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     bool failed = false;
     const int first = f.fetch(false, &failed);
