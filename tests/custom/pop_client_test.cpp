@@ -158,3 +158,29 @@ TEST(PopClient, HostAndPortAreSplit) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PopClient, WithoutTlsThePasswordGoesOnlyAsAnApopDigest) {
+    if (!DovecotServer::available()) GTEST_SKIP() << "no dovecot";
+    ScratchDir dir;
+    DovecotServer d(dir.path(), false);
+    ASSERT_TRUE(d.ok());
+    d.deliver("m1", "Subject: one\n\nbody\n");
+    PopSettings s = settings_for(d, d.port());
+    std::unique_ptr<PopConnection> c = pop_open(s);
+    ASSERT_TRUE(c) << pop_state().pop_errbuf;
+    EXPECT_FALSE(c->conn->is_tls());
+    std::optional<PopStat> st = pop_stat(*c);
+    ASSERT_TRUE(st);
+    EXPECT_EQ(st->count, 1);
+    EXPECT_EQ(pop_close(std::move(c)), 0);
+    EXPECT_NE(ScratchDir::read(dir.path() + "/log/dovecot.log").find("method=APOP"),
+              std::string::npos);
+    // A wrong password is refused as with USER/PASS.
+    s.password = "wrong";
+    EXPECT_FALSE(pop_open(s));
+    EXPECT_EQ(pop_state().pop_errbuf, "-ERR invalid password");
+}
+
+}  // namespace

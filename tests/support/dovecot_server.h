@@ -14,8 +14,9 @@
 class DovecotServer {
 public:
     // Sets up in `dir` (which must exist) and starts the server.  ok() tells
-    // whether it answers.
-    explicit DovecotServer(const std::string& dir);
+    // whether it answers.  Without `tls` the server has no TLS at all and
+    // offers APOP beside USER/PASS (no POP3S port then).
+    explicit DovecotServer(const std::string& dir, bool tls = true);
     ~DovecotServer();
     DovecotServer(const DovecotServer&) = delete;
     DovecotServer& operator=(const DovecotServer&) = delete;
@@ -55,6 +56,7 @@ private:
     pid_t pid_ = -1;
     int port_ = 0;
     int tls_port_ = 0;
+    bool tls_ = true;
     uid_t mail_uid_ = 0;
     gid_t mail_gid_ = 0;
 };
