@@ -60,7 +60,9 @@ void custom_install() {
         FetchOutcome o = quick_check_mail(flags, &user, nullptr);
         return o.failed && o.fetched == 0 ? -1 : o.fetched;
     };
-    h.pop_login = [](const std::string& user) { return pop_test_login(user, {}); };
+    h.pop_login = [](const std::string& user, const std::string& password) {
+        return pop_test_login(user, password);
+    };
     h.check_new_mail = check_mail_and_filter;
     loop_hooks().refresh_all = refresh_all;
     StartupSeams& seams = startup_seams();

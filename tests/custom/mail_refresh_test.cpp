@@ -4,7 +4,9 @@
 // messages they select, and receive_mail_hook runs only after a fetch that
 // brought mail.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -17,6 +19,7 @@
 #include "shell/engine_state.h"
 #include "shell/refresh.h"
 #include "support/gui_fake.h"
+#include "support/outside_tool.h"
 
 namespace {
 
@@ -125,6 +128,41 @@ TEST(MailRefresh, DeferredActionsRunInTheNextPassOnce) {
     EXPECT_EQ(deferred_pending(), 2);
     run_deferred();
     EXPECT_EQ(calls, 1111);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MailRefresh, WatchesCallBackWhenTheirFileChanged) {
+    ScratchDir dir;
+    const std::string file = dir.write("watched", "one");
+    int calls = 0;
+    watch_list_add(watch_new(file, [&calls](FileWatch&) { ++calls; }));
+    FileWatch* w = watch_find(file);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(watch_check(*w, true), 0);
+    dir.write("watched", "one more");  // another size
+    watch_check_all(true);
+    EXPECT_EQ(calls, 1);
+    watch_check_all(true);
+    EXPECT_EQ(calls, 1);
+    watch_touch(*w);
+    EXPECT_EQ(calls, 2);
+    // A directory whose size changes at the same time is unchanged.
+    const std::string sub = dir.path() + "/sub";
+    ASSERT_EQ(::mkdir(sub.c_str(), 0700), 0);
+    std::unique_ptr<FileWatch> d = watch_new(sub, nullptr);
+    struct stat before {};
+    ASSERT_EQ(::stat(sub.c_str(), &before), 0);
+    dir.write("sub/entry", "x");
+    struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, sub.c_str(), times, 0), 0);
+    EXPECT_EQ(watch_check(*d, false), 0);
+    ::unlink(file.c_str());
+    EXPECT_EQ(watch_check(*w, true), -1);
+    EXPECT_TRUE(watch_list_remove(file));
+    EXPECT_FALSE(watch_list_remove(file));
 }
 
 }  // namespace
