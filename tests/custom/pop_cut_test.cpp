@@ -93,6 +93,8 @@ pid_t start_engine(const FetchSetup& f, int port, bool preserve, Relay& relay, s
 
 TEST(PopCut, AHundredCutFetchesLoseNothingAndDuplicateNothing) {
     if (!DovecotServer::available()) GTEST_SKIP() << "no dovecot";
+    ASSERT_EQ(::access((std::string(OV_BIN_DIR) + "/orvex-term").c_str(), X_OK), 0)
+        << "orvex-term is not built";
     FetchSetup f;
     ASSERT_TRUE(f.ok());
     Relay relay(f.dir.path(), f.server.port());
