@@ -166,3 +166,97 @@ TEST(MailRefresh, WatchesCallBackWhenTheirFileChanged) {
 }
 
 }  // namespace
+
+namespace {
+
+// The decisions of the mail check, with a fetch that only counts and says
+// how many messages it brought.
+class MailCheckRules : public ::testing::Test {
+protected:
+    void SetUp() override {
+        msgs_install();
+        custom_install();
+        register_engine_commands();
+        for (void (*rows)() : startup_seams().register_commands) rows();
+        refresh_hooks().pop_fetch = [this](int, const std::string&) {
+            ++fetches;
+            return brings;
+        };
+        refresh_hooks().pop_login = [](const std::string&, const std::string&) { return true; };
+        refresh_hooks().check_new_mail = [] { return 0; };
+        mail_check_clock().now = [this] { return now; };
+        ASSERT_EQ(cmd_line("set connected", nullptr), 0);
+        ASSERT_EQ(cmd_line("function receive_mail_hook() { 'echo RECEIVED' }", nullptr), 0);
+    }
+    void pass(int64_t step) {
+        now += step;
+        refresh_all();
+    }
+    int received() { return count_of(gui.rec().printed, "RECEIVED"); }
+
+    GuiFake gui;
+    int64_t now = 50000;
+    int fetches = 0;
+    int brings = 0;
+};
+
+TEST_F(MailCheckRules, AnIntervalOfNoneFetchesOnlyWhenForced) {
+    init_mail_check();
+    pass(1000);
+    pass(1000);
+    EXPECT_EQ(fetches, 0);
+    (void)startup_mail_check();
+    EXPECT_EQ(fetches, 1);
+    (void)run_mail_check(true);
+    EXPECT_EQ(fetches, 2);
+}
+
+TEST_F(MailCheckRules, TheReceiveHookRunsOnlyAfterAFetchThatBroughtMail) {
+    ASSERT_EQ(cmd_line("set pop_timeout=1", nullptr), 0);
+    init_mail_check();
+    pass(0);
+    EXPECT_EQ(fetches, 1);
+    EXPECT_EQ(received(), 0);
+    brings = 2;
+    pass(30);  // not due
+    EXPECT_EQ(fetches, 1);
+    EXPECT_EQ(received(), 0);
+    pass(31);
+    EXPECT_EQ(fetches, 2);
+    EXPECT_EQ(received(), 1);
+    // A failed fetch brings nothing.
+    brings = -1;
+    pass(61);
+    EXPECT_EQ(fetches, 3);
+    EXPECT_EQ(received(), 1);
+}
+
+TEST_F(MailCheckRules, AFetchHookTakesThePlaceOfThePopFetch) {
+    ASSERT_EQ(cmd_line("set pop_timeout=1", nullptr), 0);
+    ASSERT_EQ(cmd_line("function fetch_mail_hook() { 'echo HOOK' }", nullptr), 0);
+    init_mail_check();  // runs it once
+    EXPECT_EQ(count_of(gui.rec().printed, "HOOK"), 1);
+    pass(600);
+    EXPECT_EQ(count_of(gui.rec().printed, "HOOK"), 1);
+    pass(301);  // 901 seconds after the last run
+    EXPECT_EQ(count_of(gui.rec().printed, "HOOK"), 2);
+    EXPECT_EQ(received(), 1);
+    (void)run_mail_check(true);
+    EXPECT_EQ(count_of(gui.rec().printed, "HOOK"), 3);
+    EXPECT_EQ(fetches, 0);
+}
+
+TEST_F(MailCheckRules, NothingIsFetchedWhileNotConnectedOrWithoutPop) {
+    ASSERT_EQ(cmd_line("set pop_timeout=1", nullptr), 0);
+    ASSERT_EQ(cmd_line("unset connected", nullptr), 0);
+    init_mail_check();
+    pass(100);
+    (void)run_mail_check(true);
+    EXPECT_EQ(fetches, 0);
+    ASSERT_EQ(cmd_line("set connected", nullptr), 0);
+    mail_check_clock().pop_in_use = false;
+    (void)run_mail_check(true);
+    EXPECT_EQ(fetches, 0);
+}
+
+}  // namespace
