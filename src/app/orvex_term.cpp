@@ -7,10 +7,12 @@
 #include "custom/custom_install.h"
 #include "msgs/cmds/msgs_install.h"
 #include "shell/engine_main.h"
+#include "syncstore/tomb.h"
 
 int main(int argc, char** argv) {
     msgs_install();
     custom_install();
+    sync_install();
     engine_main(strvec(argv, argv + argc));
     return 0;
 }

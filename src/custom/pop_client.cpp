@@ -574,3 +574,8 @@ int pop_close(std::unique_ptr<PopConnection> c) {
 void pop_abort(std::unique_ptr<PopConnection> c) {
     if (c) abandon(*c);
 }
+
+bool pop_read_lines(PopConnection& c, const char* op,
+                    const std::function<bool(std::string_view)>& each) {
+    return read_listing(c, op, each);
+}

@@ -18,6 +18,7 @@
 // (PopSettings::allow_clear).  The password never appears in pop_errbuf.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -148,3 +149,10 @@ struct PopUid {
 // Abandons the session: RSET when the maildrop was changed and QUIT,
 // without waiting for replies, then closes.  A nested call does nothing.
 void pop_abort(std::unique_ptr<PopConnection> c);
+
+// Reads the lines of a multi-line answer up to the lone "." that ends it,
+// each without its line end and with a stuffed dot removed, and hands each
+// to `each`.  False (pop_errbuf set, the session abandoned) when the answer
+// breaks off or `each` refuses a line as malformed answer to `op`.
+[[nodiscard]] bool pop_read_lines(PopConnection& c, const char* op,
+                                  const std::function<bool(std::string_view)>& each);
