@@ -198,11 +198,12 @@ bool pop_login_prompt(int attempts) {
     std::string password;
     for (int i = 0; i < attempts; ++i) {
         if (i > 0) {
-            if (!answerable) break;
+            if (!answerable || !refresh_hooks().pop_remember_password) break;
             std::string prompt = static_format(CATMSG(27380), user.c_str());
             if (choose_one(password, prompt, nullptr, {}, 0, CHOOSE_HIDDEN) != 0) break;
+            refresh_hooks().pop_remember_password(password);
         }
-        c.login_verified = refresh_hooks().pop_login(user, password);
+        c.login_verified = refresh_hooks().pop_login(user);
         c.last_fetch_time = c.check_time;
         if (c.login_verified) return true;
     }

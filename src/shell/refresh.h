@@ -22,10 +22,12 @@ struct RefreshHooks {
     // messages there, 1 the pass runs for a terminal): the number of
     // messages that reached the in-box, or -1 after a reported failure.
     std::function<int(int flags, const std::string& user)> pop_fetch;
-    // Verifies the POP login of `user` with `password` (empty: the one
-    // the environment or an earlier login gives): true when a session could
-    // be opened and closed.
-    std::function<bool(const std::string& user, const std::string& password)> pop_login;
+    // Verifies the POP login of `user` with the password the environment
+    // or an earlier login gives: true when a session could be opened and
+    // closed.
+    std::function<bool(const std::string& user)> pop_login;
+    // Makes `password` the one the next login uses.
+    std::function<void(const std::string& password)> pop_remember_password;
     // The folders' new-mail check: the current folder, then the others
     // open.  Its result is the number of messages of the current folder.
     std::function<int()> check_new_mail;

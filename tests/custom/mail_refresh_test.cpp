@@ -182,7 +182,7 @@ protected:
             ++fetches;
             return brings;
         };
-        refresh_hooks().pop_login = [](const std::string&, const std::string&) { return true; };
+        refresh_hooks().pop_login = [](const std::string&) { return true; };
         refresh_hooks().check_new_mail = [] { return 0; };
         mail_check_clock().now = [this] { return now; };
         ASSERT_EQ(cmd_line("set connected", nullptr), 0);
