@@ -171,7 +171,7 @@ FetchOutcome Fetch::run(const PopSettings& s) {
     }
     if (!c_ || !c_->conn) {
         if (!failed_append_)
-            error_message(MSG_ERROR, CATMSG(11527), pop_state().pop_errbuf.c_str());
+            error_message(MSG_ERROR, CATMSG(11534), pop_state().pop_errbuf.c_str());
         out_.failed = true;
         return out_;
     }
