@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "shell/engine_state.h"
+#include "shell/msgout.h"
 #include "support/dovecot_server.h"
 #include "support/outside_tool.h"
 
@@ -181,6 +183,34 @@ TEST(PopClient, WithoutTlsThePasswordGoesOnlyAsAnApopDigest) {
     s.password = "wrong";
     EXPECT_FALSE(pop_open(s));
     EXPECT_EQ(pop_state().pop_errbuf, "-ERR invalid password");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PopClient, TheDebugTraceShowsTheDialogueButNoPassword) {
+    if (!DovecotServer::available()) GTEST_SKIP() << "no dovecot";
+    ScratchDir dir;
+    const std::string trace = dir.path() + "/trace";
+    setenv("DBFILE", trace.c_str(), 1);
+    ov_engine().debug_level = 1;
+    for (bool tls : {true, false}) {
+        ScratchDir sd;
+        DovecotServer d(sd.path(), tls);
+        ASSERT_TRUE(d.ok());
+        std::unique_ptr<PopConnection> c = pop_open(settings_for(d, d.port()));
+        ASSERT_TRUE(c) << pop_state().pop_errbuf;
+        EXPECT_EQ(pop_close(std::move(c)), 0);
+    }
+    ov_engine().debug_level = 0;
+    unsetenv("DBFILE");
+    debug_print("%s", "");  // closes the trace file
+    const std::string t = ScratchDir::read(trace);
+    EXPECT_NE(t.find("POP> STLS"), std::string::npos) << t;
+    EXPECT_NE(t.find("POP> PASS $password"), std::string::npos) << t;
+    EXPECT_NE(t.find("POP> APOP tester $digest"), std::string::npos) << t;
+    EXPECT_EQ(t.find("s3cret-pass"), std::string::npos) << t;
 }
 
 }  // namespace
