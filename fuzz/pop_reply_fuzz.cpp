@@ -72,12 +72,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::size_t chunk = data[0] % 17 + 1;
     uint8_t plan = data[1];
     std::string_view in(reinterpret_cast<const char*>(data) + 2, size - 2);
-    bool failed_whole, failed_pieces;
+    bool failed_whole, failed_chunks;
     std::vector<std::string> whole = read(in, in.size() + 1, plan, failed_whole);
-    std::vector<std::string> chunks = read(in, chunk, plan, failed_pieces);
+    std::vector<std::string> chunks = read(in, chunk, plan, failed_chunks);
     // A status line too long without its end is seen early when cut into
     // chunks; everything read before a failure must agree.
-    if (!failed_whole && !failed_pieces && whole != chunks) std::abort();
+    if (!failed_whole && !failed_chunks && whole != chunks) std::abort();
     std::size_t n = whole.size() < chunks.size() ? whole.size() : chunks.size();
     for (std::size_t i = 0; i < n; ++i)
         if (whole[i] != chunks[i]) std::abort();
