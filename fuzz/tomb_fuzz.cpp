@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     constexpr std::int64_t now = 2'000'000'000;
-    constexpr std::int64_t age = 7 * 86400;
+    constexpr std::int64_t age = std::int64_t{7} * 86400;
 
     // The newest time of each digest of a good line, as the reader must see it.
     std::map<msg_digest, std::int64_t> want;

@@ -35,7 +35,7 @@ spClassObj* v7folder_class = nullptr;
 spClassObj* v7message_class = nullptr;
 
 constexpr std::uint32_t status_mask = 0xFF;
-constexpr std::size_t read_block = 64 * 1024;
+constexpr std::size_t read_block = std::size_t{64} * 1024;
 
 v7message_obj* as_msg(spoor_obj* o) { return static_cast<v7message_obj*>(o); }
 v7folder_obj* as_folder(spoor_obj* o) { return static_cast<v7folder_obj*>(o); }

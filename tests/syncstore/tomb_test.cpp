@@ -288,7 +288,7 @@ TEST_F(Tomb, DirectoryTombIsReported) {
 TEST_F(Tomb, HundredThousandGhosts) {
     constexpr int count = 100000;
     std::string text;
-    text.reserve(count * 50);
+    text.reserve(std::size_t{count} * 50);
     for (int i = 0; i < count; ++i) text += line_of(1000 + i, i) + "\n";
     (void)dir.write("tomb", text);
     ghost_OpenTomb(tomb);

@@ -300,8 +300,8 @@ TEST_F(V7Folder, AgeOfAFutureMessageIsZero) {
     msg_folder& f = open("age", mbox_sep_text(2), true);
     v7folder_obj* v = wrap(f);
     const std::time_t now = 1704103200;  // 2024-01-01 10:00 UTC
-    f.mf_msgs[0].m_date_recv = std::to_string(now - 3 * 86400 - 5) + "MonUTC";
-    f.mf_msgs[1].m_date_recv = std::to_string(now + 86400 * 400) + "MonUTC";
+    f.mf_msgs[0].m_date_recv = std::to_string(now - std::time_t{3} * 86400 - 5) + "MonUTC";
+    f.mf_msgs[1].m_date_recv = std::to_string(now + std::time_t{86400} * 400) + "MonUTC";
     EXPECT_EQ(msg_age_days(v->messages[0], now), 3);
     EXPECT_EQ(msg_age_days(v->messages[1], now), 0);
     std::tm tm{};
