@@ -75,7 +75,8 @@ bool DovecotServer::available() {
     return !find_tool("dovecot").empty() && !find_tool("openssl").empty();
 }
 
-DovecotServer::DovecotServer(const std::string& dir, bool tls) : dir_(dir), tls_(tls) {
+DovecotServer::DovecotServer(const std::string& dir, bool tls, bool apop)
+    : dir_(dir), tls_(tls), apop_(apop) {
     maildir_ = dir_ + "/mail/Maildir";
     ca_file_ = dir_ + "/cert.pem";
     // Run as root, the server will not serve mail to uid 0: the mail then
@@ -126,7 +127,7 @@ void DovecotServer::write_config() {
     else
         c += "ssl = no\n";
     c += "disable_plaintext_auth = no\nauth_failure_delay = 0\n";
-    c += tls_ ? "auth_mechanisms = plain\n" : "auth_mechanisms = plain apop\n";
+    c += tls_ || !apop_ ? "auth_mechanisms = plain\n" : "auth_mechanisms = plain apop\n";
     c += "default_internal_user = " + std::string(root ? "dovecot" : self) + "\n";
     c += "default_login_user = " + std::string(root ? "dovenull" : self) + "\n";
     c += "first_valid_uid = 0\nmail_location = maildir:" + maildir_ + "\n";

@@ -14,9 +14,9 @@
 class DovecotServer {
 public:
     // Sets up in `dir` (which must exist) and starts the server.  ok() tells
-    // whether it answers.  Without `tls` the server has no TLS at all and
-    // offers APOP beside USER/PASS (no POP3S port then).
-    explicit DovecotServer(const std::string& dir, bool tls = true);
+    // whether it answers.  Without `tls` the server has no TLS at all (no
+    // POP3S port then) and offers APOP beside USER/PASS when `apop` says so.
+    explicit DovecotServer(const std::string& dir, bool tls = true, bool apop = true);
     ~DovecotServer();
     DovecotServer(const DovecotServer&) = delete;
     DovecotServer& operator=(const DovecotServer&) = delete;
@@ -57,6 +57,7 @@ private:
     int port_ = 0;
     int tls_port_ = 0;
     bool tls_ = true;
+    bool apop_ = true;
     uid_t mail_uid_ = 0;
     gid_t mail_gid_ = 0;
 };
