@@ -169,9 +169,12 @@ std::unique_ptr<PopConnection> login(std::unique_ptr<PopConnection> c, const Pop
             abandon(*c);
             return nullptr;
         }
-        if (tracing()) debug_print(" POP> APOP %s <digest>\n", s.user.c_str());
-        if (!pop_write_line(*c, "APOP " + s.user + " " + hex_md5(stamp + s.password)))
+        if (tracing()) debug_print(" POP> APOP %s $digest\n", s.user.c_str());
+        if (!c->conn->write_all("APOP " + s.user + " " + hex_md5(stamp + s.password) + "\r\n")) {
+            pop_set_error(static_format(CATMSG(11522), net_error_text(c->conn->error()).c_str()));
+            abandon(*c);
             return nullptr;
+        }
         pop_state().pop_password = s.password;
         if (pop_check_reply(*c) != 0) {
             pop_state().pop_password.clear();

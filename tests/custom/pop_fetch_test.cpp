@@ -81,7 +81,7 @@ TEST(PopFetch, AWriteThatFailsPartWayCutsTheInBoxBackAndLosesNothing) {
     struct rlimit old {};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
     struct rlimit small = old;
-    small.rlim_cur = 150 * 1024;
+    small.rlim_cur = rlim_t{150} * 1024;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     bool failed = false;
     const int first = f.fetch(false, &failed);
@@ -103,7 +103,7 @@ TEST(PopFetch, AWriteThatFailsPartWayCutsTheInBoxBackAndLosesNothing) {
     EXPECT_EQ(f.oracle("compare", dumped), "");
 }
 
-TEST(PopFetch, TheMboxPieceEscapesAndSeparatesAsEveryWriterDoes) {
+TEST(PopFetch, TheMboxEntryEscapesAndSeparatesAsEveryWriterDoes) {
     struct Case {
         const char* name;
         std::string message;
@@ -124,7 +124,7 @@ TEST(PopFetch, TheMboxPieceEscapesAndSeparatesAsEveryWriterDoes) {
          "From: \"a b\"@c.d\n\n", 0, "From c.d!\"a_b\" DATE\nFrom: \"a b\"@c.d\n\n", 0},
     };
     for (const Case& c : cases) {
-        MboxPiece p = mbox_piece(c.message, c.file_end, "DATE");
+        MboxEntry p = mbox_entry(c.message, c.file_end, "DATE");
         EXPECT_EQ(p.bytes, c.want) << c.name;
         EXPECT_EQ(p.file_end, c.end_after) << c.name;
     }
