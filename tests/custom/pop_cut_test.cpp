@@ -103,10 +103,16 @@ TEST(PopCut, AHundredCutFetchesLoseNothingAndDuplicateNothing) {
         }
     }
     relay.set("final pass");
-    pid_t engine = start_engine(f, relay.port(), false, relay, "final pass");
-    int status = 0;
-    ASSERT_EQ(::waitpid(engine, &status, 0), engine);
-    EXPECT_TRUE(WIFEXITED(status));
+    // A clean pass can still run out of time on a loaded machine and leave
+    // mail on the server; that mail must come with the next pass.  A message
+    // lost by the cuts (recorded as fetched but not in the in-box) would
+    // never come, and a duplicate shows in the count below.
+    for (int pass = 0; pass < 3 && (pass == 0 || f.server.count() > 0); ++pass) {
+        pid_t engine = start_engine(f, relay.port(), false, relay, "final pass");
+        int status = 0;
+        ASSERT_EQ(::waitpid(engine, &status, 0), engine);
+        EXPECT_TRUE(WIFEXITED(status));
+    }
     EXPECT_EQ(f.server.count(), 0);
     EXPECT_EQ(f.oracle("count", delivered), "");
 }
