@@ -397,11 +397,31 @@ MboxEntry mbox_entry(std::string_view message, int file_end, std::string_view da
         out.append(date);
         out += '\n';
     }
+    // A key digest in a message from outside was written by its sender, who
+    // could make it match a deleted message and have this one deleted unseen
+    // at the next synchronisation: the header goes, and the synchronisation
+    // digests the message from its content.
+    bool in_header = true, dropping = false;
     while (pos < message.size()) {
         std::size_t e = message.find('\n', pos);
         std::size_t next = e == std::string_view::npos ? message.size() : e + 1;
-        if (message.compare(pos, 5, "From ") == 0) out += '>';
-        out.append(message, pos, next - pos);
+        std::string_view line = message.substr(pos, next - pos);
+        if (in_header) {
+            if (line == "\n" || line == "\r\n") {
+                in_header = false;
+            } else if (dropping && (line[0] == ' ' || line[0] == '\t')) {
+                pos = next;
+                continue;
+            } else {
+                dropping = line.size() >= 13 && ci_equal(line.substr(0, 13), "X-Key-Digest:");
+                if (dropping) {
+                    pos = next;
+                    continue;
+                }
+            }
+        }
+        if (line.starts_with("From ")) out += '>';
+        out.append(line);
         pos = next;
     }
     if (out.back() != '\n') out += '\n';

@@ -122,6 +122,10 @@ TEST(PopFetch, TheMboxEntryEscapesAndSeparatesAsEveryWriterDoes) {
          "From unknown-sender DATE\n>From nobody\nSubject: s\n\n\n", 0},
         {"a sender with blanks cannot break the line",
          "From: \"a b\"@c.d\n\n", 0, "From c.d!\"a_b\" DATE\nFrom: \"a b\"@c.d\n\n", 0},
+        {"a sender's key digest goes, folded lines and all; one in the body stays",
+         "Subject: s\nx-key-digest: 0123 4567 89ab cdef\n 0123 4567 89ab cdef (3)\nTo: t\n\n"
+         "X-Key-Digest: body\n",
+         0, "From unknown-sender DATE\nSubject: s\nTo: t\n\nX-Key-Digest: body\n", 1},
     };
     for (const Case& c : cases) {
         MboxEntry p = mbox_entry(c.message, c.file_end, "DATE");
