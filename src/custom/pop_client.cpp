@@ -98,21 +98,6 @@ bool read_capabilities(PopConnection& c) {
     }
 }
 
-std::string hex_md5(std::string_view text) {
-    MD5_CTX ctx;
-    MD5Init(ctx);
-    MD5Update(ctx, text.data(), text.size());
-    unsigned char d[16];
-    MD5Final(d, ctx);
-    std::string out;
-    char buf[3];
-    for (unsigned char b : d) {
-        std::snprintf(buf, sizeof buf, "%02x", b);
-        out += buf;
-    }
-    return out;
-}
-
 // The APOP time stamp of a greeting: "<...>" holding an "@".
 std::string apop_stamp(std::string_view greeting) {
     std::size_t open = greeting.find('<');
@@ -170,7 +155,7 @@ std::unique_ptr<PopConnection> login(std::unique_ptr<PopConnection> c, const Pop
             return nullptr;
         }
         if (tracing()) debug_print(" POP> APOP %s $digest\n", s.user.c_str());
-        if (!c->conn->write_all("APOP " + s.user + " " + hex_md5(stamp + s.password) + "\r\n")) {
+        if (!c->conn->write_all("APOP " + s.user + " " + md5_hex(stamp + s.password) + "\r\n")) {
             pop_set_error(static_format(CATMSG(11522), net_error_text(c->conn->error()).c_str()));
             abandon(*c);
             return nullptr;
