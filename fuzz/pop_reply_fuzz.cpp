@@ -1,10 +1,10 @@
 // Feeds arbitrary server output to the POP reader as status lines and
-// multi-line answers, cut into pieces at points the first byte chooses.
+// multi-line answers, cut into chunks at points the first byte chooses.
 // Whatever the bytes: no status line is longer than the limit, every data
 // line is unstuffed (a line read never is the lone end mark), the same
 // bytes read the same however they are cut, and after an error the reader
 // stays failed.  The second byte picks the order of status lines and
-// answers (bit i: the i-th piece read is an answer).
+// answers (bit i: the i-th chunk read is an answer).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -17,7 +17,7 @@
 
 namespace {
 
-std::vector<std::string> read(std::string_view in, std::size_t piece, uint8_t plan, bool& failed) {
+std::vector<std::string> read(std::string_view in, std::size_t chunk, uint8_t plan, bool& failed) {
     PopReader r;
     std::vector<std::string> out;
     failed = false;
@@ -55,8 +55,8 @@ std::vector<std::string> read(std::string_view in, std::size_t piece, uint8_t pl
             continue;
         }
         if (fed >= in.size()) return out;
-        r.feed(in.substr(fed, piece));
-        fed += piece;
+        r.feed(in.substr(fed, chunk));
+        fed += chunk;
     }
 }
 
@@ -69,17 +69,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         started = true;
     }
     if (size < 2) return 0;
-    std::size_t piece = data[0] % 17 + 1;
+    std::size_t chunk = data[0] % 17 + 1;
     uint8_t plan = data[1];
     std::string_view in(reinterpret_cast<const char*>(data) + 2, size - 2);
-    bool failed_whole, failed_pieces;
+    bool failed_whole, failed_chunks;
     std::vector<std::string> whole = read(in, in.size() + 1, plan, failed_whole);
-    std::vector<std::string> pieces = read(in, piece, plan, failed_pieces);
+    std::vector<std::string> chunks = read(in, chunk, plan, failed_chunks);
     // A status line too long without its end is seen early when cut into
-    // pieces; everything read before a failure must agree.
-    if (!failed_whole && !failed_pieces && whole != pieces) std::abort();
-    std::size_t n = whole.size() < pieces.size() ? whole.size() : pieces.size();
+    // chunks; everything read before a failure must agree.
+    if (!failed_whole && !failed_chunks && whole != chunks) std::abort();
+    std::size_t n = whole.size() < chunks.size() ? whole.size() : chunks.size();
     for (std::size_t i = 0; i < n; ++i)
-        if (whole[i] != pieces[i]) std::abort();
+        if (whole[i] != chunks[i]) std::abort();
     return 0;
 }

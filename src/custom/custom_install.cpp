@@ -23,12 +23,10 @@ bool pop_test_login(const std::string& user, const std::string& password) {
     }
     s->user = user;
     s->password = password;
-    if (s->password.empty()) {
-        if (const char* p = std::getenv("PASSWD"); p && *p)
-            s->password = p;
-        else
-            s->password = pop_state().pop_password;
-    }
+    // A password the user just typed is the remembered one.
+    if (s->password.empty()) s->password = pop_state().pop_password;
+    if (s->password.empty())
+        if (const char* p = std::getenv("PASSWD")) s->password = p;
     std::unique_ptr<PopConnection> c = pop_open(*s);
     if (!c) {
         error_message(MSG_ERROR, CATMSG(11527), pop_state().pop_errbuf.c_str());
@@ -61,6 +59,9 @@ void custom_install() {
         return o.failed && o.fetched == 0 ? -1 : o.fetched;
     };
     h.pop_login = [](const std::string& user) { return pop_test_login(user, {}); };
+    h.pop_remember_password = [](const std::string& password) {
+        pop_state().pop_password = password;
+    };
     h.check_new_mail = check_mail_and_filter;
     loop_hooks().refresh_all = refresh_all;
     StartupSeams& seams = startup_seams();

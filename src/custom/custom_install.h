@@ -10,7 +10,7 @@
 void custom_install();
 
 // Opens a session for `user` on the configured server (MAILHOST or
-// mailhost) with `password` (empty: $PASSWD, else the remembered one) and
+// mailhost) with `password` (empty: the remembered one, else $PASSWD) and
 // closes it again: true when both worked.  A failure is reported ("Error
 // opening connection with post office", the server's text).
 bool pop_test_login(const std::string& user, const std::string& password);

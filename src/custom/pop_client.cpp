@@ -98,21 +98,6 @@ bool read_capabilities(PopConnection& c) {
     }
 }
 
-std::string hex_md5(std::string_view text) {
-    MD5_CTX ctx;
-    MD5Init(ctx);
-    MD5Update(ctx, text.data(), text.size());
-    unsigned char d[16];
-    MD5Final(d, ctx);
-    std::string out;
-    char buf[3];
-    for (unsigned char b : d) {
-        std::snprintf(buf, sizeof buf, "%02x", b);
-        out += buf;
-    }
-    return out;
-}
-
 // The APOP time stamp of a greeting: "<...>" holding an "@".
 std::string apop_stamp(std::string_view greeting) {
     std::size_t open = greeting.find('<');
@@ -169,9 +154,12 @@ std::unique_ptr<PopConnection> login(std::unique_ptr<PopConnection> c, const Pop
             abandon(*c);
             return nullptr;
         }
-        if (tracing()) debug_print(" POP> APOP %s <digest>\n", s.user.c_str());
-        if (!pop_write_line(*c, "APOP " + s.user + " " + hex_md5(stamp + s.password)))
+        if (tracing()) debug_print(" POP> APOP %s $digest\n", s.user.c_str());
+        if (!c->conn->write_all("APOP " + s.user + " " + md5_hex(stamp + s.password) + "\r\n")) {
+            pop_set_error(static_format(CATMSG(11522), net_error_text(c->conn->error()).c_str()));
+            abandon(*c);
             return nullptr;
+        }
         pop_state().pop_password = s.password;
         if (pop_check_reply(*c) != 0) {
             pop_state().pop_password.clear();

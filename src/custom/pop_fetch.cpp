@@ -60,7 +60,7 @@ struct Wanted {
     std::string uid;
 };
 
-// How the in-box ends now (see mbox_piece).
+// How the in-box ends now (see mbox_entry).
 int file_end_of(AppendFile& f) {
     if (f.ends_blank) return 0;
     char last = '\n';
@@ -171,7 +171,7 @@ FetchOutcome Fetch::run(const PopSettings& s) {
     }
     if (!c_ || !c_->conn) {
         if (!failed_append_)
-            error_message(MSG_ERROR, CATMSG(11527), pop_state().pop_errbuf.c_str());
+            error_message(MSG_ERROR, CATMSG(11534), pop_state().pop_errbuf.c_str());
         out_.failed = true;
         return out_;
     }
@@ -272,14 +272,14 @@ bool Fetch::append_group(std::vector<std::string>& bodies, std::size_t first) {
         pending.ino = st.st_ino;
     }
     const std::string date = ctime_now();
-    std::vector<std::string> pieces;
+    std::vector<std::string> entries;
     int end = file_end_of(*f);
     for (std::size_t k = 0; k < bodies.size(); ++k) {
-        MboxPiece p = mbox_piece(bodies[k], end, date);
+        MboxEntry p = mbox_entry(bodies[k], end, date);
         end = p.file_end;
         std::string().swap(bodies[k]);
         if (have_uids_) pending.messages.push_back(pending_message(todo_[first + k].uid, p.bytes));
-        pieces.push_back(std::move(p.bytes));
+        entries.push_back(std::move(p.bytes));
     }
     if (have_uids_) {
         MailResult noted = pending_save(record_, pending);
@@ -291,12 +291,12 @@ bool Fetch::append_group(std::vector<std::string>& bodies, std::size_t first) {
         }
     }
     std::size_t written = 0;
-    for (; written < pieces.size(); ++written) {
-        const std::string& b = pieces[written];
+    for (; written < entries.size(); ++written) {
+        const std::string& b = entries[written];
         if (std::fwrite(b.data(), 1, b.size(), f->fp) != b.size()) break;
         if (!append_checkpoint(*f).ok()) break;
     }
-    const bool whole = written == pieces.size();
+    const bool whole = written == entries.size();
     MailResult closed = append_close(std::move(f), whole);
     if (!whole) {
         // Cut back to the size before the message that failed; the ones
@@ -377,8 +377,8 @@ std::string ctime_now() {
     return std::string(buf, n);
 }
 
-MboxPiece mbox_piece(std::string_view message, int file_end, std::string_view date) {
-    MboxPiece p;
+MboxEntry mbox_entry(std::string_view message, int file_end, std::string_view date) {
+    MboxEntry p;
     std::string& out = p.bytes;
     out.reserve(message.size() + message.size() / 64 + 128);
     if (file_end == 1) out += '\n';
@@ -397,11 +397,31 @@ MboxPiece mbox_piece(std::string_view message, int file_end, std::string_view da
         out.append(date);
         out += '\n';
     }
+    // A key digest in a message from outside was written by its sender, who
+    // could make it match a deleted message and have this one deleted unseen
+    // at the next synchronisation: the header goes, and the synchronisation
+    // digests the message from its content.
+    bool in_header = true, dropping = false;
     while (pos < message.size()) {
         std::size_t e = message.find('\n', pos);
         std::size_t next = e == std::string_view::npos ? message.size() : e + 1;
-        if (message.compare(pos, 5, "From ") == 0) out += '>';
-        out.append(message, pos, next - pos);
+        std::string_view line = message.substr(pos, next - pos);
+        if (in_header) {
+            if (line == "\n" || line == "\r\n") {
+                in_header = false;
+            } else if (dropping && (line[0] == ' ' || line[0] == '\t')) {
+                pos = next;
+                continue;
+            } else {
+                dropping = line.size() >= 13 && ci_equal(line.substr(0, 13), "X-Key-Digest:");
+                if (dropping) {
+                    pos = next;
+                    continue;
+                }
+            }
+        }
+        if (line.starts_with("From ")) out += '>';
+        out.append(line);
         pos = next;
     }
     if (out.back() != '\n') out += '\n';

@@ -60,8 +60,8 @@ FetchOutcome loadmail(bool preserve, const std::string* user, const std::string*
 // The bytes that append `message` (LF line ends) to a mailbox whose file
 // ends as `file_end` says (0: empty or with an empty line; 1: with a line
 // end; 2: inside a line), and how the file ends afterwards.
-struct MboxPiece {
+struct MboxEntry {
     std::string bytes;
     int file_end = 0;
 };
-[[nodiscard]] MboxPiece mbox_piece(std::string_view message, int file_end, std::string_view date);
+[[nodiscard]] MboxEntry mbox_entry(std::string_view message, int file_end, std::string_view date);

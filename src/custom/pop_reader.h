@@ -3,7 +3,7 @@
 // lines of a multi-line answer (a message, a listing), ended by a lone ".".
 //
 // A pull parser: the caller feeds what arrived and asks for the next
-// complete piece.  Lines end with CR LF (a bare LF is taken as a line end
+// complete item.  Lines end with CR LF (a bare LF is taken as a line end
 // too); the bytes of a line are kept as they came, NUL bytes included, so
 // nothing is lost or cut at a NUL.  A status line longer than
 // pop_status_max_line is a protocol error; the lines of a multi-line answer
@@ -18,8 +18,8 @@
 inline constexpr std::size_t pop_status_max_line = 1152;
 
 enum class PopReadStatus {
-    more,   // the bytes fed so far hold no complete piece: feed more
-    done,   // a complete piece was read
+    more,   // the bytes fed so far hold no complete item: feed more
+    done,   // a complete item was read
     error,  // the bytes break the protocol (the reason in error())
 };
 

@@ -68,15 +68,6 @@ std::string from_hex(std::string_view text) {
     return out;
 }
 
-std::string md5_hex(std::string_view bytes) {
-    MD5_CTX ctx;
-    MD5Init(ctx);
-    MD5Update(ctx, bytes.data(), bytes.size());
-    unsigned char d[16];
-    MD5Final(d, ctx);
-    return to_hex(std::string_view(reinterpret_cast<const char*>(d), sizeof d));
-}
-
 bool valid_uid(std::string_view uid) {
     if (uid.empty() || uid.size() > 70) return false;
     for (char c : uid)

@@ -204,3 +204,19 @@ void dpDigest_Filter(dpipe& pipe, void* data) {
     const std::size_t n = dpipe_Read(pipe, chunk, want);
     dpDigest_Write(writer, std::string_view(chunk, n));
 }
+
+std::string md5_hex(std::string_view bytes) {
+    MD5_CTX ctx;
+    MD5Init(ctx);
+    MD5Update(ctx, bytes.data(), bytes.size());
+    unsigned char d[16];
+    MD5Final(d, ctx);
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(32);
+    for (unsigned char b : d) {
+        out += digits[b >> 4];
+        out += digits[b & 15];
+    }
+    return out;
+}

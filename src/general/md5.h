@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 struct MD5_CTX {
@@ -19,6 +20,9 @@ struct MD5_CTX {
 void MD5Init(MD5_CTX& context);
 void MD5Update(MD5_CTX& context, const void* bytes, std::size_t n);
 void MD5Final(unsigned char digest[16], MD5_CTX& context);
+
+// The MD5 digest of `bytes` as 32 lower-case hexadecimal digits.
+[[nodiscard]] std::string md5_hex(std::string_view bytes);
 
 struct digest_writer {
     bool last_cr = false;             // the text digested so far ended in a CR

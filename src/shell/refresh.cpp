@@ -1,15 +1,21 @@
 #include "shell/refresh.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <ctime>
 #include <list>
-#include <variant>
+#include <vector>
+
+#include "general/catalog.h"
+#include "shell/ask.h"
 
 #include "general/engine_record.h"
 #include "shell/cmdline.h"
 #include "shell/engine_main.h"
 #include "shell/engine_state.h"
 #include "shell/init.h"
+#include "shell/msgout.h"
 #include "shell/option_list.h"
 #include "shell/ov_strings.h"
 #include "shell/var_effects.h"
@@ -26,6 +32,20 @@ struct DeferredQueue {
     std::list<Deferred> actions;
     int pending = 0;
 };
+
+struct WatchList {
+    std::vector<std::unique_ptr<FileWatch>> watches;
+};
+
+WatchList& watch_list() {
+    return ov_state<WatchList>();
+}
+
+void stamp(FileWatch& w, const struct stat& st) {
+    w.stamped = true;
+    w.mtime_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    w.size = static_cast<int64_t>(st.st_size);
+}
 
 DeferredQueue& deferred() {
     return ov_state<DeferredQueue>();
@@ -154,16 +174,94 @@ int64_t periodic_mail_fetch(bool terminal, bool forced, int* fetched) {
             static_cast<uint64_t>(c.fetch_interval))
         return 1;
     const std::string user = pop_user_name();
-    if (!c.login_verified) {
-        c.last_fetch_time = c.check_time;
-        c.login_verified = refresh_hooks().pop_login && refresh_hooks().pop_login(user);
-        if (!c.login_verified) return 0;
-    }
+    if (!c.login_verified && !pop_ensure_login()) return 0;
     int n = refresh_hooks().pop_fetch(flags, user);
     if (n < 0) c.login_verified = false;
     if (fetched) *fetched = n > 0 ? n : 0;
     c.last_fetch_time = c.check_time;
     return c.check_time;
+}
+
+bool pop_ensure_login() {
+    MailCheckClock& c = mail_check_clock();
+    if (!c.pop_in_use) return false;
+    if (c.login_verified) return true;
+    return pop_login_prompt(1000);
+}
+
+bool pop_login_prompt(int attempts) {
+    MailCheckClock& c = mail_check_clock();
+    if (!refresh_hooks().pop_login) return false;
+    const std::string user = pop_user_name();
+    const bool answerable =
+        ov_engine().gui_mode > 1 || engine_main_state().interactive_session;
+    std::string password;
+    for (int i = 0; i < attempts; ++i) {
+        if (i > 0) {
+            if (!answerable || !refresh_hooks().pop_remember_password) break;
+            std::string prompt = static_format(CATMSG(27380), user.c_str());
+            if (choose_one(password, prompt, nullptr, {}, 0, CHOOSE_HIDDEN) != 0) break;
+            refresh_hooks().pop_remember_password(password);
+        }
+        c.login_verified = refresh_hooks().pop_login(user);
+        c.last_fetch_time = c.check_time;
+        if (c.login_verified) return true;
+    }
+    return false;
+}
+
+std::unique_ptr<FileWatch> watch_new(const std::string& path,
+                                     std::function<void(FileWatch&)> callback) {
+    auto w = std::make_unique<FileWatch>();
+    w->path = path;
+    w->callback = std::move(callback);
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) stamp(*w, st);
+    return w;
+}
+
+int watch_check(FileWatch& w, bool call) {
+    struct stat st {};
+    if (::stat(w.path.c_str(), &st) != 0) return -1;
+    const int64_t mtime = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    if (w.stamped && mtime == w.mtime_ns && (S_ISDIR(st.st_mode) || st.st_size == w.size))
+        return 0;
+    stamp(w, st);
+    if (call && w.callback) w.callback(w);
+    return 1;
+}
+
+void watch_touch(FileWatch& w) {
+    w.mtime_ns -= 1000000000;
+    (void)watch_check(w, true);
+}
+
+void watch_list_add(std::unique_ptr<FileWatch> watch) {
+    watch_list().watches.push_back(std::move(watch));
+}
+
+bool watch_list_remove(const std::string& path) {
+    auto& v = watch_list().watches;
+    for (auto it = v.begin(); it != v.end(); ++it)
+        if ((*it)->path == path) {
+            v.erase(it);
+            return true;
+        }
+    return false;
+}
+
+FileWatch* watch_find(const std::string& path) {
+    for (auto& w : watch_list().watches)
+        if (w->path == path) return w.get();
+    return nullptr;
+}
+
+void watch_check_all(bool call) {
+    // A callback may add or remove watches: walk the paths as they were.
+    std::vector<std::string> paths;
+    for (auto& w : watch_list().watches) paths.push_back(w->path);
+    for (const std::string& p : paths)
+        if (FileWatch* w = watch_find(p)) (void)watch_check(*w, call);
 }
 
 int run_mail_check(bool forced) {
@@ -186,6 +284,7 @@ int run_mail_check(bool forced) {
         (void)periodic_mail_fetch(ov_engine().gui_mode == 0 && !forced && !hook, forced, &fetched);
         receive = hook && fetched > 0;
     }
+    watch_check_all(true);
     int result = refresh_hooks().check_new_mail ? refresh_hooks().check_new_mail() : 0;
     if (receive) (void)cmd_line("receive_mail_hook", nullptr);
     return result;

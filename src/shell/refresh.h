@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 // What the pass calls of the layers above.  Each may be empty: that part
@@ -21,9 +22,12 @@ struct RefreshHooks {
     // messages there, 1 the pass runs for a terminal): the number of
     // messages that reached the in-box, or -1 after a reported failure.
     std::function<int(int flags, const std::string& user)> pop_fetch;
-    // Verifies the POP login of `user`: true when a session could be
-    // opened and closed.
+    // Verifies the POP login of `user` with the password the environment
+    // or an earlier login gives: true when a session could be opened and
+    // closed.
     std::function<bool(const std::string& user)> pop_login;
+    // Makes `password` the one the next login uses.
+    std::function<void(const std::string& password)> pop_remember_password;
     // The folders' new-mail check: the current folder, then the others
     // open.  Its result is the number of messages of the current folder.
     std::function<int()> check_new_mail;
@@ -68,8 +72,8 @@ void init_mail_check();
 // One mail check (`forced`: whatever the intervals say).  The user's
 // fetch_mail_hook runs in place of the POP fetch when it is defined (at
 // most every hook interval unless forced); otherwise the POP fetch runs
-// when due.  Then the folders' check, and receive_mail_hook when mail was
-// fetched.  Returns what the folders' check returned (0 without one).
+// when due.  Then the watches of the global list, the folders' check, and
+// receive_mail_hook when mail was fetched.  Returns what the folders' check returned (0 without one).
 int run_mail_check(bool forced);
 
 // The POP fetch when it is due: nothing (0) unless the variable connected
@@ -83,6 +87,46 @@ int64_t periodic_mail_fetch(bool terminal, bool forced, int* fetched = nullptr);
 
 // The start-up check: a forced fetch and the folders' check.
 int startup_mail_check();
+
+// The login-verified mark, after trying to verify the login when POP is in
+// use and it is not verified yet (pop_login_prompt with 1000 attempts).
+bool pop_ensure_login();
+
+// Tries the POP login up to `attempts` times: first with the password the
+// environment or an earlier login gives, then, where someone can answer
+// (the windows, or a terminal), with one asked for without echo (27380); a
+// cancelled question ends the tries.  True when a login succeeded (the
+// verified mark is set and the time stamped as the last fetch).
+bool pop_login_prompt(int attempts);
+
+// A watch on a file: the callback runs when a check finds the file changed
+// (another modification time, or for a file that is no directory another
+// size).
+struct FileWatch {
+    std::string path;
+    bool stamped = false;  // a status was taken
+    int64_t mtime_ns = 0;
+    int64_t size = 0;
+    std::function<void(FileWatch&)> callback;
+};
+
+// A watch on `path` stamped with its status now (unstamped when it cannot
+// be examined).
+[[nodiscard]] std::unique_ptr<FileWatch> watch_new(const std::string& path,
+                                                   std::function<void(FileWatch&)> callback);
+// -1 when the file cannot be examined; 0 unchanged; 1 changed (the new
+// status stored; the callback called when `call` is set).
+int watch_check(FileWatch& watch, bool call);
+// Moves the stored time back a second and checks, so the callback runs.
+void watch_touch(FileWatch& watch);
+
+// The global list of watches, checked by every mail check (with the
+// callbacks).  Paths compare byte for byte.
+void watch_list_add(std::unique_ptr<FileWatch> watch);
+// Removes the watch of `path`; false when there is none.
+bool watch_list_remove(const std::string& path);
+[[nodiscard]] FileWatch* watch_find(const std::string& path);
+void watch_check_all(bool call);
 
 // Deferred work: a command line run in the next pass (on the global
 // queue), and a call of `fn(arg)` in the next pass.  Actions queued while a

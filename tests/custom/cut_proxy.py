@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """A TCP relay that cuts connections where a test tells it to.
 
-  cut_proxy.py PORT_FILE TARGET_PORT CONTROL_FILE
+  cut_proxy.py PORT_FILE TARGET_PORT CONTROL_FILE [BIND_ADDRESS]
 
-Listens on a free port of 127.0.0.1 (written to PORT_FILE) and relays every
+Listens on a free port of BIND_ADDRESS, 127.0.0.1 unless given (the port
+written to PORT_FILE), and relays every
 connection to TARGET_PORT.  Before each new connection it reads
 CONTROL_FILE, one line "GEN MODE BYTES [PID]":
 
@@ -22,6 +23,7 @@ import sys
 import threading
 
 port_file, target, control = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+bind = sys.argv[4] if len(sys.argv) > 4 else "127.0.0.1"
 lock = threading.Lock()
 state = {"gen": None, "count": 0, "fired": False}
 
@@ -107,7 +109,7 @@ def relay(client):
 def main():
     ls = socket.socket()
     ls.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    ls.bind(("127.0.0.1", 0))
+    ls.bind((bind, 0))
     ls.listen(16)
     tmp = port_file + ".tmp"
     with open(tmp, "w") as f:

@@ -3,7 +3,14 @@
 // in-box in the scratch directory, the engine set up to fetch from one into
 // the other, and Python's poplib and mailbox as the independent reading.
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
 
 #include <cstdlib>
 #include <string>
@@ -96,4 +103,50 @@ public:
     ScratchDir dir;
     DovecotServer server;
     std::string inbox;
+};
+
+// A relay between a client and the server that cuts the connection where
+// a line of its control file says (tests/custom/cut_proxy.py).
+const std::string proxy_script = std::string(OV_TEST_DATA_DIR) + "/../custom/cut_proxy.py";
+
+class Relay {
+public:
+    // Relays to `target` on 127.0.0.1 from a port of `bind` (an address of
+    // this machine).
+    Relay(const std::string& dir, int target, const std::string& bind = "127.0.0.1")
+        : control_(dir + "/cut-control") {
+        const std::string port_file = dir + "/relay-port";
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::execlp("python3", "python3", proxy_script.c_str(), port_file.c_str(),
+                     std::to_string(target).c_str(), control_.c_str(), bind.c_str(),
+                     static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        for (int i = 0; i < 400 && port_ == 0; ++i) {
+            std::string p = ScratchDir::read(port_file);
+            if (!p.empty())
+                port_ = std::stoi(p);
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+    }
+    ~Relay() {
+        ::kill(pid_, SIGKILL);
+        int status;
+        ::waitpid(pid_, &status, 0);
+    }
+    int port() const { return port_; }
+    void set(const std::string& line) {
+        const std::string tmp = control_ + ".tmp";
+        FILE* f = std::fopen(tmp.c_str(), "w");
+        std::fputs(line.c_str(), f);
+        std::fclose(f);
+        ::rename(tmp.c_str(), control_.c_str());
+    }
+
+private:
+    std::string control_;
+    pid_t pid_ = -1;
+    int port_ = 0;
 };

@@ -4,7 +4,9 @@
 // messages they select, and receive_mail_hook runs only after a fetch that
 // brought mail.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -17,6 +19,7 @@
 #include "shell/engine_state.h"
 #include "shell/refresh.h"
 #include "support/gui_fake.h"
+#include "support/outside_tool.h"
 
 namespace {
 
@@ -125,6 +128,135 @@ TEST(MailRefresh, DeferredActionsRunInTheNextPassOnce) {
     EXPECT_EQ(deferred_pending(), 2);
     run_deferred();
     EXPECT_EQ(calls, 1111);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MailRefresh, WatchesCallBackWhenTheirFileChanged) {
+    ScratchDir dir;
+    const std::string file = dir.write("watched", "one");
+    int calls = 0;
+    watch_list_add(watch_new(file, [&calls](FileWatch&) { ++calls; }));
+    FileWatch* w = watch_find(file);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(watch_check(*w, true), 0);
+    dir.write("watched", "one more");  // another size
+    watch_check_all(true);
+    EXPECT_EQ(calls, 1);
+    watch_check_all(true);
+    EXPECT_EQ(calls, 1);
+    watch_touch(*w);
+    EXPECT_EQ(calls, 2);
+    // A directory whose size changes at the same time is unchanged.
+    const std::string sub = dir.path() + "/sub";
+    ASSERT_EQ(::mkdir(sub.c_str(), 0700), 0);
+    std::unique_ptr<FileWatch> d = watch_new(sub, nullptr);
+    struct stat before {};
+    ASSERT_EQ(::stat(sub.c_str(), &before), 0);
+    dir.write("sub/entry", "x");
+    struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, sub.c_str(), times, 0), 0);
+    EXPECT_EQ(watch_check(*d, false), 0);
+    ::unlink(file.c_str());
+    EXPECT_EQ(watch_check(*w, true), -1);
+    EXPECT_TRUE(watch_list_remove(file));
+    EXPECT_FALSE(watch_list_remove(file));
+}
+
+}  // namespace
+
+namespace {
+
+// The decisions of the mail check, with a fetch that only counts and says
+// how many messages it brought.
+class MailCheckRules : public ::testing::Test {
+protected:
+    void SetUp() override {
+        msgs_install();
+        custom_install();
+        register_engine_commands();
+        for (void (*rows)() : startup_seams().register_commands) rows();
+        refresh_hooks().pop_fetch = [this](int, const std::string&) {
+            ++fetches;
+            return brings;
+        };
+        refresh_hooks().pop_login = [](const std::string&) { return true; };
+        refresh_hooks().check_new_mail = [] { return 0; };
+        mail_check_clock().now = [this] { return now; };
+        ASSERT_EQ(cmd_line("set connected", nullptr), 0);
+        ASSERT_EQ(cmd_line("function receive_mail_hook() { 'echo RECEIVED' }", nullptr), 0);
+    }
+    void pass(int64_t step) {
+        now += step;
+        refresh_all();
+    }
+    int received() { return count_of(gui.rec().printed, "RECEIVED"); }
+
+    GuiFake gui;
+    int64_t now = 50000;
+    int fetches = 0;
+    int brings = 0;
+};
+
+TEST_F(MailCheckRules, AnIntervalOfNoneFetchesOnlyWhenForced) {
+    init_mail_check();
+    pass(1000);
+    pass(1000);
+    EXPECT_EQ(fetches, 0);
+    (void)startup_mail_check();
+    EXPECT_EQ(fetches, 1);
+    (void)run_mail_check(true);
+    EXPECT_EQ(fetches, 2);
+}
+
+TEST_F(MailCheckRules, TheReceiveHookRunsOnlyAfterAFetchThatBroughtMail) {
+    ASSERT_EQ(cmd_line("set pop_timeout=1", nullptr), 0);
+    init_mail_check();
+    pass(0);
+    EXPECT_EQ(fetches, 1);
+    EXPECT_EQ(received(), 0);
+    brings = 2;
+    pass(30);  // not due
+    EXPECT_EQ(fetches, 1);
+    EXPECT_EQ(received(), 0);
+    pass(31);
+    EXPECT_EQ(fetches, 2);
+    EXPECT_EQ(received(), 1);
+    // A failed fetch brings nothing.
+    brings = -1;
+    pass(61);
+    EXPECT_EQ(fetches, 3);
+    EXPECT_EQ(received(), 1);
+}
+
+TEST_F(MailCheckRules, AFetchHookTakesThePlaceOfThePopFetch) {
+    ASSERT_EQ(cmd_line("set pop_timeout=1", nullptr), 0);
+    ASSERT_EQ(cmd_line("function fetch_mail_hook() { 'echo HOOK' }", nullptr), 0);
+    init_mail_check();  // runs it once
+    EXPECT_EQ(count_of(gui.rec().printed, "HOOK"), 1);
+    pass(600);
+    EXPECT_EQ(count_of(gui.rec().printed, "HOOK"), 1);
+    pass(301);  // 901 seconds after the last run
+    EXPECT_EQ(count_of(gui.rec().printed, "HOOK"), 2);
+    EXPECT_EQ(received(), 1);
+    (void)run_mail_check(true);
+    EXPECT_EQ(count_of(gui.rec().printed, "HOOK"), 3);
+    EXPECT_EQ(fetches, 0);
+}
+
+TEST_F(MailCheckRules, NothingIsFetchedWhileNotConnectedOrWithoutPop) {
+    ASSERT_EQ(cmd_line("set pop_timeout=1", nullptr), 0);
+    ASSERT_EQ(cmd_line("unset connected", nullptr), 0);
+    init_mail_check();
+    pass(100);
+    (void)run_mail_check(true);
+    EXPECT_EQ(fetches, 0);
+    ASSERT_EQ(cmd_line("set connected", nullptr), 0);
+    mail_check_clock().pop_in_use = false;
+    (void)run_mail_check(true);
+    EXPECT_EQ(fetches, 0);
 }
 
 }  // namespace

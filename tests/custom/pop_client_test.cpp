@@ -1,14 +1,22 @@
 #include "custom/pop_client.h"
 
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 
+#include "shell/engine_state.h"
+#include "shell/msgout.h"
 #include "support/dovecot_server.h"
+#include "custom/fetch_fixture.h"
 #include "support/outside_tool.h"
+#include "support/test_util.h"
 
 namespace {
 
@@ -155,6 +163,121 @@ TEST(PopClient, HostAndPortAreSplit) {
         EXPECT_EQ(hp.host, c.host) << c.text;
         EXPECT_EQ(hp.port, c.port) << c.text;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PopClient, WithoutTlsThePasswordGoesOnlyAsAnApopDigest) {
+    if (!DovecotServer::available()) GTEST_SKIP() << "no dovecot";
+    ScratchDir dir;
+    DovecotServer d(dir.path(), false);
+    ASSERT_TRUE(d.ok());
+    d.deliver("m1", "Subject: one\n\nbody\n");
+    PopSettings s = settings_for(d, d.port());
+    std::unique_ptr<PopConnection> c = pop_open(s);
+    ASSERT_TRUE(c) << pop_state().pop_errbuf;
+    EXPECT_FALSE(c->conn->is_tls());
+    std::optional<PopStat> st = pop_stat(*c);
+    ASSERT_TRUE(st);
+    EXPECT_EQ(st->count, 1);
+    EXPECT_EQ(pop_close(std::move(c)), 0);
+    EXPECT_NE(ScratchDir::read(dir.path() + "/log/dovecot.log").find("method=APOP"),
+              std::string::npos);
+    // A wrong password is refused as with USER/PASS.
+    s.password = "wrong";
+    EXPECT_FALSE(pop_open(s));
+    EXPECT_EQ(pop_state().pop_errbuf, "-ERR invalid password");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PopClient, TheDebugTraceShowsTheDialogueButNoPassword) {
+    if (!DovecotServer::available()) GTEST_SKIP() << "no dovecot";
+    ScratchDir dir;
+    const std::string trace = dir.path() + "/trace";
+    setenv("DBFILE", trace.c_str(), 1);
+    ov_engine().debug_level = 1;
+    for (bool tls : {true, false}) {
+        ScratchDir sd;
+        DovecotServer d(sd.path(), tls);
+        ASSERT_TRUE(d.ok());
+        std::unique_ptr<PopConnection> c = pop_open(settings_for(d, d.port()));
+        ASSERT_TRUE(c) << pop_state().pop_errbuf;
+        EXPECT_EQ(pop_close(std::move(c)), 0);
+    }
+    ov_engine().debug_level = 0;
+    unsetenv("DBFILE");
+    debug_print("%s", "");  // closes the trace file
+    const std::string t = ScratchDir::read(trace);
+    EXPECT_NE(t.find("POP> STLS"), std::string::npos) << t;
+    EXPECT_NE(t.find("POP> PASS $password"), std::string::npos) << t;
+    EXPECT_NE(t.find("POP> APOP tester $digest"), std::string::npos) << t;
+    EXPECT_EQ(t.find("s3cret-pass"), std::string::npos) << t;
+}
+
+}  // namespace
+
+namespace {
+
+// An IPv4 address of this machine that is not a loopback one; empty when
+// there is none.
+std::string outside_address() {
+    struct ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0) return {};
+    std::string found;
+    for (struct ifaddrs* i = list; i && found.empty(); i = i->ifa_next) {
+        if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET || (i->ifa_flags & IFF_LOOPBACK))
+            continue;
+        char buf[INET_ADDRSTRLEN];
+        const auto* a = reinterpret_cast<const sockaddr_in*>(i->ifa_addr);
+        if (::inet_ntop(AF_INET, &a->sin_addr, buf, sizeof buf)) found = buf;
+    }
+    ::freeifaddrs(list);
+    return found;
+}
+
+TEST(PopClient, APasswordGoesInClearOnlyToLoopbackOrWhenAllowed) {
+    if (!DovecotServer::available()) GTEST_SKIP() << "no dovecot";
+    const std::string outside = outside_address();
+    if (outside.empty()) GTEST_SKIP() << "no address but loopback";
+    ScratchDir dir;
+    DovecotServer d(dir.path(), false, false);  // neither TLS nor APOP
+    ASSERT_TRUE(d.ok());
+    // On loopback USER/PASS may go in clear.
+    std::unique_ptr<PopConnection> c = pop_open(settings_for(d, d.port()));
+    ASSERT_TRUE(c) << pop_state().pop_errbuf;
+    EXPECT_EQ(pop_close(std::move(c)), 0);
+    // Reached through an outside address it is refused before USER.
+    Relay relay(dir.path(), d.port(), outside);
+    ASSERT_NE(relay.port(), 0);
+    PopSettings s = settings_for(d, relay.port());
+    s.host = outside;
+    EXPECT_FALSE(pop_open(s));
+    EXPECT_NE(pop_state().pop_errbuf.find("offers no TLS"), std::string::npos)
+        << pop_state().pop_errbuf;
+    // Unless the user allowed it.
+    s.allow_clear = true;
+    c = pop_open(s);
+    ASSERT_TRUE(c) << pop_state().pop_errbuf;
+    EXPECT_EQ(pop_close(std::move(c)), 0);
+    // Two logins reached the server: the refused one never sent USER.
+    const std::vector<std::string> log = lines_of(ScratchDir::read(dir.path() + "/log/dovecot.log"));
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::string& l) {
+                                return l.find("Login: user=<tester>") != std::string::npos;
+                            }),
+              2);
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::string& l) {
+                                return l.find("auth failed") != std::string::npos ||
+                                       (l.find("user=<tester>") != std::string::npos &&
+                                        l.find("Login:") == std::string::npos);
+                            }),
+              0);
 }
 
 }  // namespace

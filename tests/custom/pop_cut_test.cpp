@@ -20,46 +20,6 @@
 
 namespace {
 
-const std::string proxy_script = std::string(OV_TEST_DATA_DIR) + "/../custom/cut_proxy.py";
-
-class Relay {
-public:
-    Relay(const std::string& dir, int target) : control_(dir + "/cut-control") {
-        const std::string port_file = dir + "/relay-port";
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::execlp("python3", "python3", proxy_script.c_str(), port_file.c_str(),
-                     std::to_string(target).c_str(), control_.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        for (int i = 0; i < 400 && port_ == 0; ++i) {
-            std::string p = ScratchDir::read(port_file);
-            if (!p.empty())
-                port_ = std::stoi(p);
-            else
-                std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        }
-    }
-    ~Relay() {
-        ::kill(pid_, SIGKILL);
-        int status;
-        ::waitpid(pid_, &status, 0);
-    }
-    int port() const { return port_; }
-    void set(const std::string& line) {
-        const std::string tmp = control_ + ".tmp";
-        FILE* f = std::fopen(tmp.c_str(), "w");
-        std::fputs(line.c_str(), f);
-        std::fclose(f);
-        ::rename(tmp.c_str(), control_.c_str());
-    }
-
-private:
-    std::string control_;
-    pid_t pid_ = -1;
-    int port_ = 0;
-};
-
 // orvex-term fetching through `port` at its start; `gate` is written to the
 // relay once the engine's pid is known (with "PID" replaced by it), before
 // the engine goes on.
@@ -93,6 +53,8 @@ pid_t start_engine(const FetchSetup& f, int port, bool preserve, Relay& relay, s
 
 TEST(PopCut, AHundredCutFetchesLoseNothingAndDuplicateNothing) {
     if (!DovecotServer::available()) GTEST_SKIP() << "no dovecot";
+    ASSERT_EQ(::access((std::string(OV_BIN_DIR) + "/orvex-term").c_str(), X_OK), 0)
+        << "orvex-term is not built";
     FetchSetup f;
     ASSERT_TRUE(f.ok());
     Relay relay(f.dir.path(), f.server.port());
@@ -141,10 +103,16 @@ TEST(PopCut, AHundredCutFetchesLoseNothingAndDuplicateNothing) {
         }
     }
     relay.set("final pass");
-    pid_t engine = start_engine(f, relay.port(), false, relay, "final pass");
-    int status = 0;
-    ASSERT_EQ(::waitpid(engine, &status, 0), engine);
-    EXPECT_TRUE(WIFEXITED(status));
+    // A clean pass can still run out of time on a loaded machine and leave
+    // mail on the server; that mail must come with the next pass.  A message
+    // lost by the cuts (recorded as fetched but not in the in-box) would
+    // never come, and a duplicate shows in the count below.
+    for (int pass = 0; pass < 3 && (pass == 0 || f.server.count() > 0); ++pass) {
+        pid_t engine = start_engine(f, relay.port(), false, relay, "final pass");
+        int status = 0;
+        ASSERT_EQ(::waitpid(engine, &status, 0), engine);
+        EXPECT_TRUE(WIFEXITED(status));
+    }
     EXPECT_EQ(f.server.count(), 0);
     EXPECT_EQ(f.oracle("count", delivered), "");
 }

@@ -81,7 +81,7 @@ TEST(PopFetch, AWriteThatFailsPartWayCutsTheInBoxBackAndLosesNothing) {
     struct rlimit old {};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
     struct rlimit small = old;
-    small.rlim_cur = 150 * 1024;
+    small.rlim_cur = rlim_t{150} * 1024;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     bool failed = false;
     const int first = f.fetch(false, &failed);
@@ -103,7 +103,7 @@ TEST(PopFetch, AWriteThatFailsPartWayCutsTheInBoxBackAndLosesNothing) {
     EXPECT_EQ(f.oracle("compare", dumped), "");
 }
 
-TEST(PopFetch, TheMboxPieceEscapesAndSeparatesAsEveryWriterDoes) {
+TEST(PopFetch, TheMboxEntryEscapesAndSeparatesAsEveryWriterDoes) {
     struct Case {
         const char* name;
         std::string message;
@@ -122,9 +122,13 @@ TEST(PopFetch, TheMboxPieceEscapesAndSeparatesAsEveryWriterDoes) {
          "From unknown-sender DATE\n>From nobody\nSubject: s\n\n\n", 0},
         {"a sender with blanks cannot break the line",
          "From: \"a b\"@c.d\n\n", 0, "From c.d!\"a_b\" DATE\nFrom: \"a b\"@c.d\n\n", 0},
+        {"a sender's key digest goes, folded lines and all; one in the body stays",
+         "Subject: s\nx-key-digest: 0123 4567 89ab cdef\n 0123 4567 89ab cdef (3)\nTo: t\n\n"
+         "X-Key-Digest: body\n",
+         0, "From unknown-sender DATE\nSubject: s\nTo: t\n\nX-Key-Digest: body\n", 1},
     };
     for (const Case& c : cases) {
-        MboxPiece p = mbox_piece(c.message, c.file_end, "DATE");
+        MboxEntry p = mbox_entry(c.message, c.file_end, "DATE");
         EXPECT_EQ(p.bytes, c.want) << c.name;
         EXPECT_EQ(p.file_end, c.end_after) << c.name;
     }

@@ -7,10 +7,10 @@
 
 namespace {
 
-// Every status line and answer of `wire`, fed in pieces of `piece` bytes:
+// Every status line and answer of `wire`, fed in chunks of `chunk` bytes:
 // "+text"/"-text" for status lines, "D" and the data for an answer (read
 // after each status line when `answers` says so); "E" and the error last.
-std::vector<std::string> read_all(const std::string& wire, std::size_t piece,
+std::vector<std::string> read_all(const std::string& wire, std::size_t chunk,
                                   const std::vector<bool>& answers) {
     PopReader r;
     std::vector<std::string> out;
@@ -42,8 +42,8 @@ std::vector<std::string> read_all(const std::string& wire, std::size_t piece,
             return out;
         }
         if (fed >= wire.size()) return out;
-        r.feed(wire.substr(fed, piece));
-        fed += piece;
+        r.feed(wire.substr(fed, chunk));
+        fed += chunk;
     }
 }
 
@@ -70,8 +70,8 @@ TEST(PopReader, ReadsStatusLinesAndAnswersHoweverTheBytesAreCut) {
          {"+", "DA\rB\n"}},
     };
     for (const Case& c : cases)
-        for (std::size_t piece : {std::size_t(1), std::size_t(3), std::size_t(7), c.wire.size()})
-            EXPECT_EQ(read_all(c.wire, piece, c.answers), c.want) << c.name << ", pieces of " << piece;
+        for (std::size_t chunk : {std::size_t(1), std::size_t(3), std::size_t(7), c.wire.size()})
+            EXPECT_EQ(read_all(c.wire, chunk, c.answers), c.want) << c.name << ", chunks of " << chunk;
 }
 
 TEST(PopReader, ProtocolErrorsAreFailuresNotWaits) {

@@ -75,7 +75,8 @@ bool DovecotServer::available() {
     return !find_tool("dovecot").empty() && !find_tool("openssl").empty();
 }
 
-DovecotServer::DovecotServer(const std::string& dir) : dir_(dir) {
+DovecotServer::DovecotServer(const std::string& dir, bool tls, bool apop)
+    : dir_(dir), tls_(tls), apop_(apop) {
     maildir_ = dir_ + "/mail/Maildir";
     ca_file_ = dir_ + "/cert.pem";
     // Run as root, the server will not serve mail to uid 0: the mail then
@@ -104,8 +105,10 @@ DovecotServer::DovecotServer(const std::string& dir) : dir_(dir) {
     if (r.status != 0) return;
     write_file(dir_ + "/passwd", user_ + ":{PLAIN}" + password_ + "::::::nodelay\n");
     port_ = free_port();
-    tls_port_ = free_port();
-    while (tls_port_ == port_) tls_port_ = free_port();
+    if (tls_) {
+        tls_port_ = free_port();
+        while (tls_port_ == port_) tls_port_ = free_port();
+    }
     write_config();
     if (!start()) port_ = 0;
 }
@@ -119,8 +122,12 @@ void DovecotServer::write_config() {
     c += "log_path = " + dir_ + "/log/dovecot.log\n";
     c += "instance_name = ovtest-" + std::to_string(port_) + "\n";
     c += "protocols = pop3\nlisten = 127.0.0.1\n";
-    c += "ssl = yes\nssl_cert = <" + ca_file_ + "\nssl_key = <" + dir_ + "/key.pem\n";
-    c += "disable_plaintext_auth = no\nauth_mechanisms = plain\nauth_failure_delay = 0\n";
+    if (tls_)
+        c += "ssl = yes\nssl_cert = <" + ca_file_ + "\nssl_key = <" + dir_ + "/key.pem\n";
+    else
+        c += "ssl = no\n";
+    c += "disable_plaintext_auth = no\nauth_failure_delay = 0\n";
+    c += tls_ || !apop_ ? "auth_mechanisms = plain\n" : "auth_mechanisms = plain apop\n";
     c += "default_internal_user = " + std::string(root ? "dovecot" : self) + "\n";
     c += "default_login_user = " + std::string(root ? "dovenull" : self) + "\n";
     c += "first_valid_uid = 0\nmail_location = maildir:" + maildir_ + "\n";
@@ -129,8 +136,11 @@ void DovecotServer::write_config() {
     c += "userdb {\n  driver = static\n  args = uid=" + std::to_string(mail_uid_) +
          " gid=" + std::to_string(mail_gid_) + " home=" + dir_ + "/mail\n}\n";
     c += "service pop3-login {\n  chroot =\n  inet_listener pop3 {\n    port = " +
-         std::to_string(port_) + "\n  }\n  inet_listener pop3s {\n    port = " +
-         std::to_string(tls_port_) + "\n    ssl = yes\n  }\n}\n";
+         std::to_string(port_) + "\n  }\n";
+    if (tls_)
+        c += "  inet_listener pop3s {\n    port = " + std::to_string(tls_port_) +
+             "\n    ssl = yes\n  }\n";
+    c += "}\n";
     c += "service anvil {\n  chroot =\n}\n";
     c += "service stats {\n  unix_listener stats-writer {\n    mode = 0666\n  }\n}\n";
     write_file(dir_ + "/dovecot.conf", c);
@@ -153,7 +163,7 @@ bool DovecotServer::start() {
         ::_exit(127);
     }
     for (int i = 0; i < 400; ++i) {
-        if (answers(port_) && answers(tls_port_)) return true;
+        if (answers(port_) && (!tls_ || answers(tls_port_))) return true;
         int status;
         if (::waitpid(pid_, &status, WNOHANG) == pid_) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(25));

@@ -14,8 +14,9 @@
 class DovecotServer {
 public:
     // Sets up in `dir` (which must exist) and starts the server.  ok() tells
-    // whether it answers.
-    explicit DovecotServer(const std::string& dir);
+    // whether it answers.  Without `tls` the server has no TLS at all (no
+    // POP3S port then) and offers APOP beside USER/PASS when `apop` says so.
+    explicit DovecotServer(const std::string& dir, bool tls = true, bool apop = true);
     ~DovecotServer();
     DovecotServer(const DovecotServer&) = delete;
     DovecotServer& operator=(const DovecotServer&) = delete;
@@ -55,6 +56,8 @@ private:
     pid_t pid_ = -1;
     int port_ = 0;
     int tls_port_ = 0;
+    bool tls_ = true;
+    bool apop_ = true;
     uid_t mail_uid_ = 0;
     gid_t mail_gid_ = 0;
 };

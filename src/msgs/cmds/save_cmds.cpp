@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <climits>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -79,18 +81,41 @@ bool same_file(const std::string& a, const std::string& b) {
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+// Whether what was written to the file so far ends with a line end (or
+// nothing was written at all).
+bool ends_line(AppendFile& out) {
+    if (std::fflush(out.fp) != 0) return true;  // the stream's error ends the copy
+    const int fd = out.lock && out.mode == AppendMode::Append ? out.lock->fd() : ::fileno(out.fp);
+    struct stat st {};
+    char last = '\n';
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) (void)::pread(fd, &last, 1, st.st_size - 1);
+    return last == '\n';
+}
+
 // Copies message i to the open file and makes it stay: the lines written,
 // or the failure of the copy (the caller's close then takes back what was
-// written of this message).
+// written of this message).  In a delimited folder the message gets a
+// delimiter line of its own on either side (those it had stay behind), each
+// at the start of a line.
 MailValue<int64_t> copy_one(int i, AppendFile& out, uint32_t flags, int64_t prune,
                             uint32_t target_kind) {
     const bool mailbox = target_kind != FK_DELIMITED && !(flags & COPY_BODY_ONLY);
+    const bool delimited = target_kind == FK_DELIMITED && !(flags & COPY_BODY_ONLY);
     if (mailbox) {
         flags |= COPY_TO_MAILBOX;
         append_separate(out);
     }
+    if (delimited) {
+        flags |= COPY_DROP_SEPARATORS;
+        if (!ends_line(out)) std::fputc('\n', out.fp);
+        std::fwrite(msg_separator.data(), 1, msg_separator.size(), out.fp);
+    }
     MailValue<int64_t> lines = copy_msg(i, out.fp, flags, {}, prune);
     if (!lines.ok()) return lines;
+    if (delimited) {
+        if (!ends_line(out)) std::fputc('\n', out.fp);
+        std::fwrite(msg_separator.data(), 1, msg_separator.size(), out.fp);
+    }
     if (MailResult kept = append_checkpoint(out); !kept.ok()) return kept;
     return lines;
 }
@@ -139,6 +164,9 @@ std::string safe_file_name(std::string_view text) {
         out += ok && c != '\0' ? c : '_';
     }
     if (out.empty()) return "tmp";
+    // One path component the file system takes: a subject of any length
+    // still names a file.
+    if (out.size() > NAME_MAX) out.resize(NAME_MAX);
     // Never ".", ".." or a hidden file.
     if (out.front() == '.') out.front() = '_';
     return out;

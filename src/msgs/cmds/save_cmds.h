@@ -19,8 +19,9 @@
 // failed copy takes back what it wrote of that message, so the file is left
 // as it was before it.  A file name made from a subject or author is a base
 // name only: any character but letters, digits and ".,@#$%-+=" becomes
-// "_", and a name of dots alone, or beginning with a dot, is made safe by
-// "_" in place of its first dot.  So is the part of a target word that is
+// "_", a name longer than one path component may be (NAME_MAX) is cut to
+// that length, and a name of dots alone, or beginning with a dot, is made
+// safe by "_" in place of its first dot.  So is the part of a target word that is
 // text from a message ("+$[%s]" names a file of the folder directory,
 // "$[%s]" one of the current directory), never a path elsewhere.
 

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -11,6 +12,9 @@
 #include "msgs/mime/attach_rec.h"
 #include "msgs/encode/quoted_printable.h"
 #include "msgs/folder/folder_rec.h"
+#include "msgs/folder/dates.h"
+#include "msgs/folder/folder_format.h"
+#include "msgs/folder/folder_headers.h"
 #include "msgs/folder/folder_state.h"
 #include "msgs/folder/msg_parts.h"
 #include "msgs/folder/part_display.h"
@@ -18,6 +22,7 @@
 #include "msgs/mime/mime_types.h"
 #include "msgs/folder/summary.h"
 #include "shell/engine_state.h"
+#include "shell/init.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
 #include "shell/ov_strings.h"
@@ -168,6 +173,9 @@ bool filter_header(std::string_view& line, std::string& decoded, copy_opts& o) {
         o.skip_header = true;
         return true;
     }
+    // The continuation lines of a dropped header go with it, filtered or
+    // not: kept, they would join the header before it.
+    if (o.skip_header && !line.empty() && (line[0] == ' ' || line[0] == '\t')) return true;
     // A separator line of a delimited folder is no header and ends nothing.
     if (line == msg_separator) return false;
     const size_t mark = line.find_first_of(" \t:");
@@ -281,9 +289,9 @@ CopyLine copy_filter(std::string_view line, copy_opts& o) {
         (!(flags & COPY_HEADERS_ONLY) || (flags & COPY_ADD_STATUS) ||
          (o.msg && (o.msg->m_flags & HAD_STATUS)))) {
         if (o.msg) o.lines += status_header(*o.msg, flags & ~COPY_HEADERS_ONLY, o.buffer);
-        // The status lines end with the blank line; a body line that ended
-        // the headers without one is still written after them.
-        write_line = line != "\n" || (flags & COPY_PRIORITY_ONLY);
+        // The status lines end with the blank line (a CR LF one too); a body
+        // line that ended the headers without one is still written after them.
+        write_line = !is_blank_line(line) || (flags & COPY_PRIORITY_ONLY);
     } else if (before.in_body && s.in_body && o.part && o.msg) {
         attach_rec* first = o.msg->m_attach.get();
         attach_rec* part = o.part;
@@ -409,9 +417,11 @@ struct Sink {
     FILE* fp = nullptr;
     bool failed = false;
     int error = 0;  // the errno of the failed write
+    bool line_open = false;  // what was written last ends inside a line
 
     void put(std::string_view text) {
         if (text.empty() || failed) return;
+        line_open = text.back() != '\n';
         if (fp) {
             if (std::fwrite(text.data(), 1, text.size(), fp) != text.size()) {
                 failed = true;
@@ -431,6 +441,33 @@ struct Sink {
 
 std::string expand_for(int n, std::string_view format) {
     return format_hdr_fmt(n, format, false);
+}
+
+}  // namespace
+
+namespace {
+
+// The separator line a mailbox of "From " lines needs before message `msg`
+// of `folder`: none when its first line (in a delimited folder, its first
+// after the delimiter) is one; otherwise (the first message of a folder that
+// begins with headers, a message of a delimited folder without one) one of
+// the login name and its date of arrival.
+std::string mailbox_separator(const msg_folder& folder, const msg_rec& msg) {
+    const int64_t skip = folder.mf_type == FK_DELIMITED ? static_cast<int64_t>(msg_separator.size()) : 0;
+    std::string head(static_cast<size_t>(std::clamp<int64_t>(msg.m_size - skip, 0, 4096)), '\0');
+    const ssize_t got = pread(folder.mf_fd, head.data(), head.size(), msg.m_offset + skip);
+    head.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    // The first line: up to its newline, or the whole message when that is
+    // one line without one.
+    const size_t nl = head.find('\n');
+    const bool whole = nl != std::string::npos || static_cast<int64_t>(head.size()) == msg.m_size - skip;
+    if (nl != std::string::npos) head.resize(nl + 1);
+    if (whole && is_from_line(head, FK_STANDARD)) return {};
+    std::string date = msg.m_date_recv;
+    if (date.empty() || date == no_date) date = parse_date(rfc822_date()).value_or(std::string());
+    std::string line = "From " + init_state().login_name + " " + date_to_ctime(date);
+    if (!line.ends_with('\n')) line += '\n';
+    return line;
 }
 
 }  // namespace
@@ -464,9 +501,21 @@ MailValue<int64_t> copy_msg(int n, FILE* fp, uint32_t flags, std::string_view ra
 
     int read_error = 0;
     int64_t result = 0;
+    // Into a mailbox every message begins with a "From " line, and the
+    // delimiter lines of a delimited folder stay behind.
+    const bool to_mailbox = (flags & COPY_TO_MAILBOX) != 0;
+    const uint32_t dst_kind = to_mailbox ? uint32_t{FK_STANDARD} : folder.mf_type;
+    int64_t made_lines = 0;
+    if (to_mailbox) {
+        if (const std::string sep = mailbox_separator(folder, msg); !sep.empty()) {
+            sink.put(sep);
+            made_lines = 1;
+        }
+    }
     const bool raw = (flags & COPY_FAST) && !(flags & (COPY_HEADERS_ONLY | COPY_REMOVE_PARTS)) &&
                      !(msg.m_flags & (ARRIVED | UPDATE)) && (msg.m_flags & HAD_STATUS) &&
-                     (msg.m_flags & OLD) && !(flags & COPY_INDENT) && range.empty();
+                     (msg.m_flags & OLD) && !(flags & COPY_INDENT) && range.empty() &&
+                     !(to_mailbox && folder.mf_type == FK_DELIMITED);
     if (raw) {
         // The bytes as they stand; only "From " lines of the body are
         // escaped for a mailbox.
@@ -492,7 +541,8 @@ MailValue<int64_t> copy_msg(int n, FILE* fp, uint32_t flags, std::string_view ra
                               {CT_TO_PAGER, uint32_t{fp == nullptr}},
                               {CT_FLAGS, flags},
                               {CT_RANGE, range},
-                              {CT_KINDS, folder.mf_type},
+                              {CT_SRC_KIND, folder.mf_type},
+                              {CT_DST_KIND, dst_kind},
                               {CT_PREFIX, std::string_view(prefix)}});
         // The display of a MIME message takes its headers from the filter and
         // its body from the walk over its parts.
@@ -549,12 +599,15 @@ MailValue<int64_t> copy_msg(int n, FILE* fp, uint32_t flags, std::string_view ra
         if (read_error == 0 && !sink.failed && opts.position >= msg.m_size &&
             opts.state.in_headers && (opts.flags & COPY_UPDATE_STATUS) &&
             !(opts.flags & COPY_HEADERS_ONLY)) {
-            std::string tail = opts.state.partial_line ? "\n" : "";
+            // The last header may have been dropped (a rebuilt one): only
+            // a line left open by what was written needs its end.
+            std::string tail = sink.line_open ? "\n" : "";
             opts.lines += status_header(msg, opts.flags, tail);
             sink.put(tail);
         }
         result = opts.lines;
     }
+    result += made_lines;
     if (flags & COPY_REMOVE_PARTS) clear_oversized_marks(msg.m_attach.get());
 
     if (read_error == 0 && !sink.failed && (flags & COPY_INDENT)) {

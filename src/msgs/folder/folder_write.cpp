@@ -676,9 +676,12 @@ MailResult Rewrite::keep_mbox() {
 }
 
 // The new content takes the folder's place in its own file, unless nothing
-// is left of a folder that may go.
+// is left of a folder that may go.  A folder another program holds open
+// stays, empty: what that program appends once it has the lock would go to
+// a removed file.
 MailResult Rewrite::put_in_place() {
-    remove_file_ = new_size_ == 0 && !is_spool_ && !var_set("save_empty");
+    remove_file_ = new_size_ == 0 && !is_spool_ && !var_set("save_empty") &&
+                   !file_open_elsewhere(lock_->fd());
     if (remove_file_) return {};
     int fd = lock_->fd();
     int own = -1;

@@ -31,7 +31,10 @@
 // (UPDATE, not UNREAD, not PRESERVED) moves to the user's mbox file (the
 // folder "&"), which is appended to under its own lock and made durable
 // before the mailbox loses the message; every other message is kept,
-// written through copy_msg with its status lines rebuilt.
+// written through copy_msg with its status lines rebuilt.  A folder left
+// with no message loses its file, unless it is the system mailbox,
+// save_empty is set, or another program holds the file open (it may be
+// waiting for the lock to append to it): then the file stays, empty.
 
 #include <cstdint>
 #include <cstdio>

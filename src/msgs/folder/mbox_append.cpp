@@ -6,6 +6,7 @@
 
 #include <cassert>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "compat/pathname.h"
@@ -47,11 +48,30 @@ bool tail_blank(int fd, int64_t size) {
     return tail[0] == '\n' && tail[1] == '\n';
 }
 
+// The staged contents written over the file, which keeps its inode.  The
+// lock's descriptor appends only: the rewrite goes through one of its own,
+// which must be the locked file.
+MailResult replace_in_place(AppendFile& f) {
+    struct stat staged {};
+    struct stat locked {};
+    struct stat mine {};
+    if (::fstat(f.stage->fd(), &staged) != 0 || ::fstat(f.lock->fd(), &locked) != 0)
+        return open_failure(f.path, errno);
+    const int fd = ::open(f.real_path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return open_failure(f.path, errno);
+    if (::fstat(fd, &mine) != 0 || mine.st_dev != locked.st_dev || mine.st_ino != locked.st_ino) {
+        ::close(fd);
+        return open_failure(f.path, EBUSY);
+    }
+    MailResult done = apply_stage(*f.stage, f.real_path, fd, locked.st_size, staged.st_size);
+    ::close(fd);
+    return done;
+}
+
 }  // namespace
 
 AppendFile::~AppendFile() {
     if (fp) std::fclose(fp);
-    if (!tmp_path.empty()) ::unlink(tmp_path.c_str());
     if (xfsz_saved) sigaction(SIGXFSZ, &old_xfsz, nullptr);
 }
 
@@ -93,16 +113,17 @@ MailValue<std::unique_ptr<AppendFile>> append_open(const std::string& path, Appe
         if (!f->fp) return open_failure(path, errno);
         return f;
     }
-    // Replace: a new file in the same directory, with the old one's mode.
-    std::string tmpl = path_dirname(path) + "/.ovsaveXXXXXX";
-    int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
-    if (fd < 0) return open_failure(path, errno);
-    f->tmp_path = tmpl;
-    (void)::fchmod(fd, now.st_mode & 07777);
-    f->fp = ::fdopen(fd, "w");
+    // Replace: the new contents go to a stage first.
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    f->real_path = resolved ? resolved : path;
+    std::free(resolved);
+    f->stage = std::make_unique<RewriteStage>();
+    if (MailResult staged = open_stage(f->real_path, *f->stage); !staged.ok()) return staged;
+    const int fd = ::fcntl(f->stage->fd(), F_DUPFD_CLOEXEC, 0);
+    f->fp = fd < 0 ? nullptr : ::fdopen(fd, "w");
     if (!f->fp) {
-        ::close(fd);
-        return open_failure(path, ENOMEM);
+        if (fd >= 0) ::close(fd);
+        return open_failure(path, fd < 0 ? errno : ENOMEM);
     }
     return f;
 }
@@ -145,12 +166,8 @@ MailResult append_close(std::unique_ptr<AppendFile> f, bool ok) {
         ok = false;
     }
     if (ok && f->mode == AppendMode::Replace) {
-        if (::rename(f->tmp_path.c_str(), f->path.c_str()) != 0) {
-            result = open_failure(f->path, errno);
-            ok = false;
-        } else {
-            f->tmp_path.clear();
-        }
+        result = replace_in_place(*f);
+        ok = result.ok();
     }
     if (!ok) {
         switch (f->mode) {
@@ -168,7 +185,7 @@ MailResult append_close(std::unique_ptr<AppendFile> f, bool ok) {
             ::unlink(f->path.c_str());
             break;
         case AppendMode::Replace:
-            break;  // the temporary file goes with the record
+            break;  // the stage goes with the record (or stays for the roll-forward)
         }
     }
     if (f->lock) f->lock->release();

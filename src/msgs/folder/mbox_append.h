@@ -7,8 +7,11 @@
 // lines and a reader never sees half a message.  Every write is checked;
 // a failed append truncates the file back to the size it had when the lock
 // was taken, so the target is left as it was.  A replacing open (the force
-// of save) writes a new file beside the old one and renames it over the
-// old one only once it is complete, so a failure leaves the old contents.
+// of save) writes the new contents to a stage and, only once they are
+// complete, over the file in place (msgs/folder_rewrite.h), so a failure
+// leaves the old contents and the file keeps its inode: a program that
+// opened it and waits for the lock appends to the file, not to one that
+// was replaced.
 // A file that must be new (a name taken from a message) is created
 // exclusively and never follows a symbolic link; one that exists already
 // is refused.
@@ -26,6 +29,7 @@
 #include <optional>
 #include <string>
 
+#include "msgs/folder/folder_rewrite.h"
 #include "msgs/folder/mbox_lock.h"
 #include "msgs/mime/mail_result.h"
 
@@ -47,7 +51,8 @@ struct AppendFile {
     bool ends_blank = true;       // the file is empty or ends with an empty line
     bool existed = false;         // the file existed before the open
     std::optional<MailboxLock> lock;
-    std::string tmp_path;         // Replace: the new file being written
+    std::string real_path;        // Replace: the file, its links resolved
+    std::unique_ptr<RewriteStage> stage;  // Replace: the new contents
     struct sigaction old_xfsz {};
     bool xfsz_saved = false;
 };
@@ -74,11 +79,12 @@ struct AppendFile {
 void append_separate(AppendFile& file);
 
 // Ends the append.  With `ok` the stream is flushed and the file synced
-// (Replace: then renamed over the old file); a success when all of it
-// reached the file, else a failure whose text says why (26659, or 26644
-// for the rename).  Without `ok`, or when that fails, what was written is
+// (Replace: the stage, which is then written over the file); a success when
+// all of it reached the file, else a failure whose text says why (26659, or
+// the rewrite's own).  Without `ok`, or when that fails, what was written is
 // taken back (the file truncated to old_size, the last checkpoint; a new
-// file of New or Replace removed).  Without `ok` the result is always a
+// file of New removed; the stage of Replace removed, unless a rewrite left
+// under way needs it).  Without `ok` the result is always a
 // failure: MailCode::cancelled with nothing to show, the caller's own
 // failure being the one to report, or a failure with the text 26644 when
 // the file could not be cut back.  The lock is released either way.

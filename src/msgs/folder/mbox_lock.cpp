@@ -1,5 +1,6 @@
 #include "msgs/folder/mbox_lock.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -11,6 +12,7 @@
 #include <climits>
 #include <cstdio>
 #include <ctime>
+#include <string_view>
 
 #include "general/catalog.h"
 #include "general/engine_record.h"
@@ -362,4 +364,34 @@ MailValue<MailboxLock> mbox_lock_acquire(const std::string& path, MboxLockKind k
         pause_for(std::min(pause, left));
         pause = std::min(pause * 2, longest_pause);
     }
+}
+
+bool file_open_elsewhere(int fd) {
+    struct stat mine {};
+    if (fstat(fd, &mine) != 0) return true;
+    DIR* proc = opendir("/proc");
+    if (!proc) return true;
+    const std::string self = std::to_string(getpid());
+    bool found = false;
+    while (const dirent* p = readdir(proc)) {
+        const std::string_view pid = p->d_name;
+        if (pid.empty() || pid.find_first_not_of("0123456789") != std::string_view::npos ||
+            pid == self)
+            continue;
+        const std::string fds = "/proc/" + std::string(pid) + "/fd";
+        DIR* d = opendir(fds.c_str());
+        if (!d) continue;  // another user's process, or one that ended
+        while (const dirent* e = readdir(d)) {
+            struct stat st {};
+            if (e->d_name[0] == '.' || fstatat(dirfd(d), e->d_name, &st, 0) != 0) continue;
+            if (st.st_dev == mine.st_dev && st.st_ino == mine.st_ino) {
+                found = true;
+                break;
+            }
+        }
+        closedir(d);
+        if (found) break;
+    }
+    closedir(proc);
+    return found;
 }

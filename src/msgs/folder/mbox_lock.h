@@ -138,3 +138,9 @@ private:
 [[nodiscard]] MailValue<MailboxLock> mbox_lock_acquire(
     const std::string& path, MboxLockKind kind,
     std::optional<std::chrono::milliseconds> timeout = std::nullopt);
+
+// Whether a process other than this one has the file of `fd` open (one of
+// the user's own, whose descriptors the system lets us see): a mail reader
+// that opened the mailbox and waits for its lock, say.  True also when it
+// cannot be told (no /proc), so that a caller keeps what it would remove.
+[[nodiscard]] bool file_open_elsewhere(int fd);

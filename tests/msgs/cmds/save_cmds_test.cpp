@@ -3,6 +3,7 @@
 // lock (a held lock is waited for, a failed append is taken back).
 #include "msgs/cmds/save_cmds.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -19,6 +21,7 @@
 
 #include "msgs/mbox_fixture.h"
 #include "msgs/cmds/folder_cmds.h"
+#include "msgs/folder/folder_format.h"
 #include "msgs/folder/mbox_lock.h"
 #include "msgs/folder/msg_group.h"
 #include "msgs/cmds/msgs_install.h"
@@ -47,6 +50,8 @@ TEST(SaveNames, NamesFromMessagesAreBaseNamesOnly) {
         {"tab\there", "tab_here"},
     };
     for (const Case& c : cases) EXPECT_EQ(safe_file_name(c.text), c.name) << c.text;
+    // A subject longer than a file name may be still names a file.
+    EXPECT_EQ(safe_file_name(std::string(300, 'a') + "/b"), std::string(NAME_MAX, 'a'));
 
     const Case uu[] = {
         {"../x", "x"},        {"/etc/passwd", "passwd"}, {"..", "data"}, {".", "data"},
@@ -134,6 +139,118 @@ protected:
     std::string target;
     std::string before;
 };
+
+// A message that has no separator line of its own (the first of a folder
+// that begins with headers, every one of a delimited folder) gets one in a
+// mailbox, and delimiter lines stay behind: it never joins the message
+// before it.
+TEST_F(SaveFile, EveryMessageSavedToAMailboxBeginsItsOwn) {
+    const std::string delim(msg_separator);
+    const struct {
+        const char* name;
+        std::string text;
+        int count;
+    } cases[] = {
+        {"headers-first", "Subject: first\n\nbody one\n" + mbox_sep() + "Subject: second\n\nbody two\n", 2},
+        {"delimited", delim + "Subject: first\n\nbody one\n" + delim + delim + "Subject: second\n\n" +
+                          "body two\n" + delim, 2},
+        {"delimited-from", delim + mbox_sep("a@x") + "Subject: first\n\nbody one\n" + delim, 1},
+        {"delimited-dateless-from", delim + "From a@x\nSubject: first\n\nbody one\n" + delim, 1},
+        {"separator-alone", "From a@x Mon Jan  1 09:00:00 2024", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string out = dir.write(std::string("out-") + c.name, before);
+        msg_folder* source = box.open(c.text, c.name);
+        ASSERT_NE(source, nullptr);
+        ASSERT_EQ(current_folder().mf_group.msg_cnt, c.count);
+        EXPECT_EQ(cmd_line("copy * " + out, nullptr), 0);
+        const std::string after = ScratchDir::read(out);
+        ASSERT_TRUE(after.starts_with(before));
+        const std::string added = after.substr(before.size());
+        EXPECT_TRUE(added.starts_with("From ")) << added;
+        EXPECT_EQ(added.find(delim), std::string::npos) << added;
+        int separators = 0;
+        for (size_t at = 0; at < added.size();) {
+            const size_t end = std::min(added.find('\n', at), added.size() - 1) + 1;
+            separators += is_from_line(std::string_view(added).substr(at, end - at), FK_STANDARD).has_value();
+            at = end;
+        }
+        EXPECT_EQ(separators, c.count) << added;
+        msg_folder* saved = open_folder_path(out, true, nullptr);
+        ASSERT_NE(saved, nullptr);
+        EXPECT_EQ(saved->mf_group.msg_cnt, 1 + c.count) << after;
+        // Both folders leave their slots to the next case.
+        for (msg_folder* open : {saved, source}) {
+            if (open->mf_fd >= 0) ::close(open->mf_fd);
+            open->mf_fd = -1;
+            open->mf_flags = 0;
+        }
+    }
+}
+
+// Into a delimited folder every message goes between delimiter lines of
+// its own, whatever folder it comes from.
+TEST_F(SaveFile, MessagesSavedToADelimitedFolderAreEnclosed) {
+    const std::string delim(msg_separator);
+    const std::string old = delim + "Subject: old\n\nold body" + "\n" + delim;
+    const struct {
+        const char* name;
+        std::string source;
+        std::string from;  // the separator line a message of the source keeps
+    } cases[] = {
+        {"from-mailbox", mbox_of({"Subject: one", "Subject: two"}, "\nbody\n"), mbox_sep()},
+        {"from-delimited", delim + "Subject: one\n\nbody\n" + delim + delim + "Subject: two\n\nbody", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string out = dir.write(std::string("mmdf-") + c.name, old);
+        ASSERT_NE(box.open(c.source, c.name), nullptr);
+        EXPECT_EQ(cmd_line("copy * " + out, nullptr), 0);
+        const std::string after = ScratchDir::read(out);
+        EXPECT_EQ(after.substr(old.size()), delim + c.from + "Subject: one\nStatus: O\n\nbody\n" + delim +
+                                                delim + c.from + "Subject: two\nStatus: O\n\nbody\n" + delim);
+        msg_folder* saved = open_folder_path(out, true, nullptr);
+        ASSERT_NE(saved, nullptr);
+        EXPECT_EQ(saved->mf_group.msg_cnt, 3);
+    }
+}
+
+// A replaced file keeps its inode: a program that opened it before the
+// save (and waited for the lock) adds to the file that holds the saved
+// messages, through a link too.
+TEST_F(SaveFile, ReplacingKeepsTheFile) {
+    const std::string link = dir.path() + "/link";
+    ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+    for (const std::string& name : {target, link}) {
+        SCOPED_TRACE(name);
+        struct stat before_st {};
+        ASSERT_EQ(::stat(target.c_str(), &before_st), 0);
+        const int held = ::open(target.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        ASSERT_GE(held, 0);
+        EXPECT_EQ(cmd_line("save -f 1 " + name, nullptr), 0);
+        const std::string late = "\n" + mbox_sep("late@x") + "Subject: late\n\nlate body\n";
+        EXPECT_EQ(::write(held, late.data(), late.size()), static_cast<ssize_t>(late.size()));
+        ::close(held);
+        struct stat after_st {};
+        ASSERT_EQ(::lstat(target.c_str(), &after_st), 0);
+        EXPECT_EQ(after_st.st_ino, before_st.st_ino);
+        const std::string after = ScratchDir::read(target);
+        EXPECT_EQ(after.find("Subject: old"), std::string::npos) << after;
+        EXPECT_NE(after.find("Subject: one"), std::string::npos) << after;
+        EXPECT_TRUE(after.ends_with(late)) << after;
+        struct stat link_st {};
+        ASSERT_EQ(::lstat(link.c_str(), &link_st), 0);
+        EXPECT_TRUE(S_ISLNK(link_st.st_mode));
+    }
+    // Nothing is left beside the file.
+    size_t entries = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+        (void)e;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 2u);
+}
 
 TEST_F(SaveFile, AHeldLockIsWaitedFor) {
     const std::string tool = find_tool("dotlockfile");

@@ -405,6 +405,8 @@ TEST_F(CopyMsg, HeadersEndingWithoutABlankLine) {
         {"From a@b Mon Jan  5 10:00:00 2026\nSubject: y\nStatus: O\nnot-a-header\nbody\n",
          OLD | HAD_STATUS},
         {"From a@b Mon Jan  5 10:00:00 2026\nSubject: z", UNREAD},
+        {"From a@b Mon Jan  5 10:00:00 2026\nSubject: w\nStatus: O", OLD | HAD_STATUS},
+        {"From a@b Mon Jan  5 10:00:00 2026\r\nSubject: c\r\n\r\nbody\r\n", OLD | HAD_STATUS},
     };
     folder_ = &fabricate_folder(dir_, msgs);
     EXPECT_EQ(copy_to_string(0, COPY_UPDATE_STATUS).bytes,
@@ -415,6 +417,37 @@ TEST_F(CopyMsg, HeadersEndingWithoutABlankLine) {
         << "the line that ended the headers is kept";
     EXPECT_EQ(copy_to_string(2, COPY_UPDATE_STATUS).bytes,
               "From a@b Mon Jan  5 10:00:00 2026\nSubject: z\nStatus: O\n\n");
+    EXPECT_EQ(copy_to_string(3, COPY_UPDATE_STATUS).bytes,
+              "From a@b Mon Jan  5 10:00:00 2026\nSubject: w\nStatus: OR\n\n")
+        << "a rebuilt last header left open leaves no empty line before the status";
+    EXPECT_EQ(copy_to_string(4, COPY_UPDATE_STATUS).bytes,
+              "From a@b Mon Jan  5 10:00:00 2026\r\nSubject: c\r\nStatus: OR\n\nbody\r\n")
+        << "the status lines take the place of a CR LF empty line too";
+}
+
+// A rebuilt header takes its continuation lines along; the header before
+// it keeps its own value.
+TEST_F(CopyMsg, FoldedStatusLinesGoWhole) {
+    const struct {
+        const char* headers;
+        const char* written;
+    } cases[] = {
+        {"Subject: x\nStatus: O\n 1 09:00:00 24\n", "Subject: x\nStatus: OR\n\n"},
+        {"Subject: x\nX-Ov-Priority: A\n\tB\nTo: y\n", "Subject: x\nTo: y\nStatus: OR\n\n"},
+        {"Subject: x\nPriority: urgent\n  now\n", "Subject: x\nStatus: OR\n\n"},
+        {"Subject: x\n folded\nStatus: O\n", "Subject: x\n folded\nStatus: OR\n\n"},
+    };
+    const std::string sep = "From a@b Mon Jan  5 10:00:00 2026\n";
+    for (const auto& c : cases) {
+        folder_ = &fabricate_folder(dir_, {{sep + c.headers + "\nbody\n", OLD | HAD_STATUS}});
+        const std::string written = copy_to_string(0, COPY_UPDATE_STATUS).bytes;
+        EXPECT_EQ(written, sep + c.written + "body\n") << c.headers;
+        msg_rec entry;
+        ASSERT_TRUE(measure_copy(0, COPY_UPDATE_STATUS | COPY_ADD_STATUS, 0, entry));
+        EXPECT_EQ(entry.m_size, static_cast<int64_t>(written.size())) << c.headers;
+        close_fabricated(*folder_);
+        folder_ = nullptr;
+    }
 }
 
 TEST_F(CopyMsg, DelimitedSeparators) {

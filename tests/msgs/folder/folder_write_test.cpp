@@ -214,6 +214,46 @@ TEST_F(WriteBack, EmptyFolderIsRemovedUnlessSaveEmpty) {
     }
 }
 
+// A folder that another program holds open (a mail reader waiting for the
+// lock to append to it) is not removed when it is emptied: what that
+// program appends afterwards is in the folder.
+TEST_F(WriteBack, AnEmptiedFolderHeldOpenElsewhereStays) {
+    const std::string box = dir.write("held", mbox_of(1, 2));
+    int ready[2];
+    int go[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(go), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int fd = ::open(box.c_str(), O_WRONLY | O_APPEND);
+        char c = fd >= 0 ? 'y' : 'n';
+        (void)!write(ready[1], &c, 1);
+        (void)!read(go[0], &c, 1);
+        const std::string late = message(7);
+        _exit(write(fd, late.data(), late.size()) == static_cast<ssize_t>(late.size()) ? 0 : 1);
+    }
+    close(ready[1]);
+    close(go[0]);
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    ASSERT_EQ(c, 'y');
+    msg_folder& f = open(box);
+    mark_deleted(f, 0);
+    mark_deleted(f, 1);
+    EXPECT_EQ(updated(update_folder(nullptr, false)), FolderUpdate::written);
+    struct stat st {};
+    EXPECT_EQ(stat(box.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 0);
+    ASSERT_EQ(write(go[1], "x", 1), 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(peer({"count", box}), (std::vector<std::string>{"<7@test>"}));
+    close(ready[0]);
+    close(go[1]);
+}
+
 // The system mailbox: a read message moves to the mbox file, saved ones
 // leave, preserved and unread ones stay; with hold nothing moves.
 void update_spool(GuiFake& gui, const ScratchDir& dir, bool hold) {
