@@ -71,6 +71,14 @@ $ edit 2
 $ Pipe 2 cat
 > Edited body
 > with two lines.
+# v runs the visual editor, edit the editor.
+$ set visual="sed -i s/Edited/Visual/"
+$ v 2
+> Message 2: 10 lines
+> Editing with sed -i s/Edited/Visual/
+$ Pipe 2 cat
+> Visual body
+> with two lines.
 # An editor that fails leaves the message as it was.
 < fail.sh
 | echo broken > "$1"
