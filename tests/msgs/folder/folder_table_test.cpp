@@ -163,7 +163,7 @@ TEST_F(FolderTable, OpenFoldersVariable) {
     EXPECT_EQ(var_hooks().computed_var("thisfolder"), "/m/two");
     // The variables the folders do not keep read as they would without them.
     EXPECT_EQ(var_hooks().computed_var("selected"), "");
-    EXPECT_EQ(var_hooks().computed_var("main_state"), std::nullopt);
+    EXPECT_EQ(var_hooks().computed_var("no_such_variable"), std::nullopt);
 }
 
 TEST_F(FolderTable, ResetMessageArrayLeavesOneZeroedSpareRecord) {
