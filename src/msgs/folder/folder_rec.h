@@ -24,6 +24,7 @@
 
 struct attach_rec;  // msgs/attach_rec.h
 struct msg_hcache;  // the header cache
+struct HcacheEntry; // one header of it
 
 // Releases a message's whole part list (the head and every record behind
 // it).  Defined beside the attachment records.
@@ -72,6 +73,15 @@ struct msg_rec {
     std::string m_msgid;     // "Message-Id:" value; empty until known
     std::unique_ptr<msg_hcache, HcacheFree> m_hcache;  // null until first used
     std::unique_ptr<attach_rec, AttachListFree> m_attach;  // null: a plain message
+    // What the load kept of the header block for sorting and searching,
+    // so that neither reads the file again: the Subject value as the header
+    // cache gives it (one entry shared by the messages of a load that have
+    // the same subject; an empty value: none; null: not kept), and the
+    // hashes (std::hash) of the ids "<...>" In-Reply-To and References name
+    // (valid when m_refs_kept).
+    std::shared_ptr<const HcacheEntry> m_subject;
+    std::vector<uint64_t> m_refs;
+    bool m_refs_kept = false;
 };
 
 // mf_flags: the state of a folder.

@@ -492,6 +492,7 @@ private:
     FileCloser mbox_out_{nullptr, std::fclose};
 
     WritePass pass_;
+    std::string index_digest_;  // of the embedded index written; empty: none
     int64_t msgs_end_ = 0;
     int64_t new_size_ = 0;
     bool remove_file_ = false;
@@ -644,13 +645,14 @@ MailResult Rewrite::write_content() {
     // The index promises the sizes the messages take after it; a write that
     // comes out other than promised is made again without the index.
     const int64_t promised =
-        wants_embedded_index(f_, is_spool_) ? write_embedded_index(out, flags) : -1;
+        wants_embedded_index(f_, is_spool_) ? write_embedded_index(out, flags, &index_digest_) : -1;
     const int64_t index_end = promised >= 0 ? static_cast<int64_t>(ftello(out)) : 0;
     if (MailResult w = write_messages(out, mbox_fp_, flags, is_spool_, pass_); !w.ok()) return w;
     if (promised >= 0 && static_cast<int64_t>(ftello(out)) - index_end != promised) {
         if (std::fflush(out) != 0 || ftruncate(stage_.fd(), 0) != 0 || fseeko(out, 0, SEEK_SET) != 0)
             return not_written(errno);
         pass_ = WritePass{};
+        index_digest_.clear();
         if (MailResult w = write_messages(out, mbox_fp_, flags, is_spool_, pass_); !w.ok())
             return w;
     }
@@ -727,10 +729,12 @@ MailValue<FolderUpdate> Rewrite::take_effect() {
     spare.m_offset = msgs_end_;
     f_.mf_csize = msgs_end_;
     struct stat now {};
-    if (result != FolderUpdate::removed && stat(real_.c_str(), &now) == 0)
+    if (result != FolderUpdate::removed && stat(real_.c_str(), &now) == 0) {
         take_stamp(f_, now);
-    else
+        record_index_stamp(name_, now, index_digest_);
+    } else {
         f_.mf_stamp = FileStamp{};
+    }
     note_loaded_end(f_);
     if (is_spool_)
         mail_check_state().last_spool_size =
