@@ -22,6 +22,7 @@
 #include "msgs/folder/folder_format.h"
 #include "msgs/folder/folder_headers.h"
 #include "msgs/folder/folder_state.h"
+#include "msgs/folder/folder_write.h"
 #include "msgs/mime/attach_rec.h"
 #include "msgs/mime/mail_result.h"
 #include "msgs/mime/mime_params.h"
@@ -593,8 +594,17 @@ int64_t write_embedded_index(FILE* out, uint32_t flags, std::string* digest) {
     for (size_t k = 0, n = 0; k < kept.size(); ++k) {
         const int i = kept[k];
         const msg_rec& m = f.mf_msgs[static_cast<size_t>(i)];
-        const MailValue<int64_t> copied = copy_msg(i, counter.get(), flags);
-        int64_t lines = copied.ok() ? copied.value() : -1;
+        // A message the write-back copies as the bytes it is measures what
+        // it measured at the load; any other is measured by copying it.
+        int64_t lines = -1;
+        if ((flags & COPY_FAST) && message_goes_as_is(m, flags)) {
+            if (std::fflush(counter.get()) != 0) return -1;
+            counted += m.m_size;
+            lines = m.m_lines;
+        } else {
+            const MailValue<int64_t> copied = copy_msg(i, counter.get(), flags);
+            if (copied.ok()) lines = copied.value();
+        }
         if (lines <= 0 || std::fflush(counter.get()) != 0 || counted <= offset) return -1;
         // The body goes out as it is, after a header block that may have
         // grown or shrunk: the parts move with the message's end.  A message

@@ -160,5 +160,6 @@ struct IndexCounts {
     int64_t fast_records = 0;
     int64_t skipped_bodies = 0;
     int64_t given_up = 0;
+    int64_t spot_checked = 0;  // indexes trusted after spot checks (the file's stamp kept)
 };
 [[nodiscard]] IndexCounts& index_counts();

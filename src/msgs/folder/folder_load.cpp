@@ -711,7 +711,9 @@ bool Loader::trusted(const FolderIndex& ix, int64_t base) {
     const size_t step = unchanged ? std::max<size_t>(1, n / spots) : 1;
     for (size_t i = 0; i < n; i += step)
         if (!separator_at(base + ix.entries[i].record.m_offset)) return false;
-    return separator_at(base + ix.entries[n - 1].record.m_offset);
+    if (!separator_at(base + ix.entries[n - 1].record.m_offset)) return false;
+    if (unchanged) ++index_counts().spot_checked;
+    return true;
 }
 
 // Whether a separator line begins at `src` (or the file ends there), read

@@ -24,6 +24,7 @@
 #include "msgs/folder/mail_check.h"
 #include "msgs/folder/mbox_lock.h"
 #include "msgs/mime/mail_result.h"
+#include "msgs/mime/mime_params.h"
 #include "shell/engine_state.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
@@ -163,11 +164,6 @@ std::optional<MailValue<FolderUpdate>> settle_new_mail(msg_folder& f, const char
 std::optional<MailValue<FolderUpdate>> rewrite_folder(msg_folder& f, const char* text,
                                                       bool leaving);
 
-// Whether copy_msg would write the message as the bytes it is: unchanged,
-// its status stored, no parts to stub out.
-bool goes_as_is(const msg_rec& m) {
-    return !m.m_attach && !(m.m_flags & (ARRIVED | UPDATE)) && (m.m_flags & HAD_STATUS) && (m.m_flags & OLD);
-}
 
 // Writes bytes [from, to) of the folder's copy to `out` in the kernel where
 // it can, after what the stream holds.
@@ -222,6 +218,20 @@ std::string_view mbox_separation(FILE* mbox) {
 
 }  // namespace
 
+bool message_goes_as_is(const msg_rec& m, uint32_t flags) {
+    if (m.m_flags & (ARRIVED | UPDATE)) return false;
+    if (m.m_attach && mark_oversized_parts(m.m_attach.get(), 0)) return false;
+    if ((m.m_flags & HAD_STATUS) && (m.m_flags & OLD)) return true;
+    // New mail that stays new keeps no status lines: a message that had
+    // none goes as it is when none are written for it.
+    if ((m.m_flags & HAD_STATUS) || m.m_pri != 0 || !(flags & COPY_KEEP_NEW) ||
+        (flags & (COPY_HEADERS_ONLY | COPY_ADD_STATUS | COPY_PRIORITY_ONLY)))
+        return false;
+    std::string lines;
+    (void)status_header(m, flags, lines);
+    return lines.empty() || lines == "\n";
+}
+
 MailResult write_messages(FILE* out, FILE* mbox, uint32_t flags, bool is_spool, WritePass& pass) {
     msg_folder& f = current_folder();
     const bool keep_saved = var_set("keepsave") || (!is_spool && !var_set("deletesave"));
@@ -250,7 +260,7 @@ MailResult write_messages(FILE* out, FILE* mbox, uint32_t flags, bool is_spool, 
     };
     for (int i = 0; i < f.mf_group.msg_cnt; ++i) {
         msg_rec& m = f.mf_msgs[static_cast<size_t>(i)];
-        const bool as_is = (flags & COPY_FAST) && goes_as_is(m) && !(m.m_flags & DELETED);
+        const bool as_is = (flags & COPY_FAST) && message_goes_as_is(m, flags) && !(m.m_flags & DELETED);
         if (as_is && run_to > run_from && run_to == m.m_offset && out_owes.empty()) {
             if (i == f.mf_group.mg_current) pass.current = pass.kept;
             run_to += m.m_size;

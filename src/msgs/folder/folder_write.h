@@ -38,6 +38,7 @@
 #include <string>
 #include <vector>
 
+#include "msgs/folder/folder_rec.h"
 #include "msgs/mime/mail_result.h"
 
 // What update_folder did, when it did not fail.
@@ -86,6 +87,13 @@ struct WritePass {
 // them).
 [[nodiscard]] MailResult write_messages(FILE* out, FILE* mbox, uint32_t flags, bool is_spool,
                                         WritePass& pass);
+
+// Whether copy_msg with the write-back's copy flags `flags` writes message
+// `m` as the bytes it is, so that they may be copied as they stand: it did
+// not change since the load and no part of it is to be stubbed out, and
+// either its status lines are stored as they are or (new mail kept new) it
+// has none and gets none.
+[[nodiscard]] bool message_goes_as_is(const msg_rec& m, uint32_t flags);
 
 // -1 when the file system of `path` (and of `mbox_path`, when given) cannot
 // hold the rewritten folder beside the old one (and the moved messages), else 0.

@@ -535,6 +535,7 @@ TEST_F(FolderIndexTest, AFileWrittenBehindOurBackIsCheckedEntryByEntry) {
     index_counts() = IndexCounts{};
     const msg_folder& fast = load_ro(box);
     ASSERT_EQ(index_counts().fast_records, 199);
+    EXPECT_EQ(index_counts().spot_checked, 1);
     // Message 3 loses a byte of its body, message 4 gains one: the entry of
     // message 4 no longer begins at a separator.
     const msg_rec& m3 = fast.mf_msgs[2];
@@ -555,6 +556,7 @@ TEST_F(FolderIndexTest, AFileWrittenBehindOurBackIsCheckedEntryByEntry) {
     index_counts() = IndexCounts{};
     const msg_folder& again = load_ro(box);
     EXPECT_EQ(index_counts().fast_records, 0);
+    EXPECT_EQ(index_counts().spot_checked, 0);
     expect_same_messages(again, load_ro(box, true), 0);
     EXPECT_NE(bytes_of(again, 2).find("ody of message"), std::string::npos);
 }
