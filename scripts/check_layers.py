@@ -19,6 +19,7 @@ ORDER = [
     "msgs/encode",
     "general",
     "compat",
+    "platform/profile",
     "shell",
     "platform/sockets",
     "msgs/mime",

@@ -2,6 +2,7 @@
 
 #include "msgs/addr/aliases.h"
 #include "msgs/cmds/detach.h"
+#include "msgs/compose/copies.h"
 #include "msgs/compose/composition.h"
 #include "msgs/compose/mark_sent.h"
 #include "msgs/cmds/display_cmds.h"
@@ -106,6 +107,7 @@ void msgs_install() {
     install_attach_types_hooks();
     install_alias_hooks();
     install_mark_sent_hooks();
+    install_copy_hooks();
     quit_hooks().end_compositions = end_all_compositions;
     install_folder_cmd_seams();
     // The summaries of a folder just made current are for a user at the
