@@ -349,8 +349,8 @@ bool kept_by_write_back(const msg_rec& m) {
     return !((m.m_flags & UPDATE) && (m.m_flags & SAVED) && !keep_saved && !(m.m_flags & PRESERVED));
 }
 
-// The status a message written with the copy flags `copy` has when it is
-// read again: its rebuilt "Status:" line says old ("O") or new ("N").
+}  // namespace
+
 uint32_t read_back_flags(uint32_t f, uint32_t copy) {
     const bool keep_new = copy & COPY_KEEP_NEW;
     if (keep_new && !(f & (SAVED | REPLIED | FORWARDED | PRINTED | OLD)) && (f & UNREAD)) return f;
@@ -358,6 +358,8 @@ uint32_t read_back_flags(uint32_t f, uint32_t copy) {
     if (!keep_new || (f & OLD) || !(f & UNREAD)) return f | OLD;
     return (f & ~OLD) | UNREAD;
 }
+
+namespace {
 
 MailResult cannot_write(int err, const std::string& what) {
     return mail_failure(err == ENOSPC ? MailCode::no_space : MailCode::system, err, MSG_SYS_ERROR,

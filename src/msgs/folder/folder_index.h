@@ -111,6 +111,11 @@ struct FolderIndex {
 // closing delimiter of a delimited folder).
 [[nodiscard]] std::string index_end_text(const msg_folder& folder, int64_t total, int64_t time);
 
+// The status a message of status `f` written with the copy flags `copy`
+// has when it is read again: its rebuilt "Status:" line says old ("O") or
+// new ("N").
+[[nodiscard]] uint32_t read_back_flags(uint32_t f, uint32_t copy);
+
 // Whether the write-back of the current folder puts an embedded index at
 // the start of the file: a standard folder that keeps an index (MF_INDEX;
 // MF_WRITE_INDEX alone is not enough), is not the system mailbox, has no

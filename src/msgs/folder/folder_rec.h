@@ -105,6 +105,8 @@ enum : uint32_t {
     MF_UNWATCHED = 0x40000,   // not checked for new mail
     MF_SORT_QUEUED = 0x80000, // a sort of new mail is queued
     MF_QUEUE = 0x100000,      // the offline queue folder
+    MF_REBUILT = 0x200000,    // update_folder: asked to rebuild the records; after it: it did
+    MF_REBUILD_ASKED = 0x400000,  // while update_folder runs: MF_REBUILT was asked for
 };
 
 // Folder kinds (mf_type; test_folder decides them for a path).

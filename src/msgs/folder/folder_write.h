@@ -68,7 +68,13 @@ enum class FolderUpdate {
 // (but for saved messages now marked DELETED), and can be written again.
 // A folder that stays open afterwards reads on after the messages
 // written: its records stay valid, deleted and moved messages stay as
-// DELETED records until the folder is read again.
+// DELETED records until the folder is read again.  Unless the caller set
+// MF_REBUILT: then a writable folder that is not being left and whose
+// messages all went whole (nothing moved, no line end added between them)
+// need not be read again: its copy is made anew from the file in the
+// kernel and its records are rebuilt from where each message went, with
+// the status the file now says; MF_REBUILT stays set when that was done
+// (the folder is loaded) and is cleared otherwise.
 [[nodiscard]] MailValue<FolderUpdate> update_folder(const char* text, bool leaving);
 
 // What write_messages did.
@@ -77,6 +83,18 @@ struct WritePass {
     int moved = 0;          // messages appended to the mbox
     int current = -1;       // the new number (0-based) of the current message, or -1
     std::vector<int> moved_msgs;  // indexes of the moved messages
+    // Where each kept message went (its index, and its offset, size and
+    // lines in what was written), in order; `exact` while every one went
+    // whole and nothing was put between them or moved elsewhere, so that
+    // the records can be rebuilt from these alone.
+    struct Placed {
+        int index;
+        int64_t offset;
+        int64_t size;
+        int64_t lines;
+    };
+    std::vector<Placed> placed;
+    bool exact = true;
 };
 
 // The message pass over the current folder: kept messages to `out`, moved
