@@ -404,7 +404,7 @@ std::string part_blocks(const attach_rec& head, int64_t shift) {
             return ci_equal(t.view(), same) ? std::string_view() : t.view();
         };
         out += static_format("\t\"%s\" %lld %lld %lld \"%s\"\n", std::string(part_file_name(*rec)).c_str(),
-                             static_cast<long long>(rec->offset + shift), static_cast<long long>(rec->length),
+                             static_cast<long long>(rec->offset) + static_cast<long long>(shift), static_cast<long long>(rec->length),
                              static_cast<long long>(rec->lines), std::string(type).c_str());
         for (std::string_view t : {unless(rec->description, type), rec->encoding.view(),
                                    unless(rec->data_type, type), unless(rec->transfer_encoding, rec->encoding.view()),
