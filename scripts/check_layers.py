@@ -28,6 +28,7 @@ ORDER = [
     "msgs/compose",
     "msgs/send",
     "msgs/cmds",
+    "custom",
     "syncstore",
     "app",
 ]

@@ -1,12 +1,22 @@
 #include "syncstore/sync_command.h"
 
+#include <algorithm>
 #include <ctime>
 
+#include "general/engine_record.h"
 #include "general/except.h"
 #include "general/report.h"
+#include "msgs/cmds/folder_open.h"
+#include "msgs/folder/folder_rec.h"
+#include "msgs/folder/folder_state.h"
+#include "shell/cmdtab.h"
+#include "shell/cparse.h"
 #include "shell/gui_api.h"
+#include "shell/help.h"
+#include "syncstore/tomb.h"
 #include "syncstore/mmsg.h"
 #include "syncstore/sync_scenario.h"
+#include "syncstore/v7folder.h"
 
 namespace {
 
@@ -50,18 +60,17 @@ void filter_only_in(std::vector<SyncDiffEntry>& list, int deleted_handling, cons
 // The second pass: copies beyond the size or age limit of their group go.
 void filter_limits(mfldr_obj* folder, std::vector<SyncDiffEntry>& list, const SyncGroup& read,
                    const SyncGroup& unread) {
+    const std::time_t now = std::time(nullptr);
     std::vector<SyncDiffEntry> kept;
     kept.reserve(list.size());
     for (const SyncDiffEntry& e : list) {
         if (!e.ghost) {
             const SyncGroup& g = copy_group(e, read, unread);
             mmsg_obj* m = folder->messages.at(static_cast<size_t>(e.msg));
-            if (g.SizeFilter && static_cast<std::uint32_t>(g.SizeLimit < 0 ? 0 : g.SizeLimit) <
+            if (g.SizeFilter && static_cast<std::uint32_t>(std::max(g.SizeLimit, 0)) <
                                     spSend_ul(m, m_mmsg_Size) / 1024)
                 continue;
-            if (g.AgeFilter &&
-                static_cast<std::uint32_t>(g.AgeLimit < 0 ? 0 : g.AgeLimit) < msg_age_days(m))
-                continue;
+            if (g.AgeFilter && std::max(g.AgeLimit, 0) < msg_age_days(m, now)) continue;
         }
         kept.push_back(e);
     }
@@ -140,11 +149,107 @@ bool sync_update_folders(mfldr_obj* f1, mfldr_obj* f2, std::vector<SyncDiffEntry
     return ok;
 }
 
-std::uint32_t msg_age_days(mmsg_obj* msg) {
-    std::tm date{};
-    spSend(msg, m_mmsg_Date, &date);
-    std::time_t then = timegm(&date);
-    std::time_t now = std::time(nullptr);
-    if (then == static_cast<std::time_t>(-1) || then >= now) return 0;
-    return static_cast<std::uint32_t>((now - then) / 86400);
+namespace {
+
+struct SyncCommandState {
+    SyncSpoolRunner spool_runner = nullptr;
+};
+
+SyncCommandState& command_state() { return ov_state<SyncCommandState>(); }
+
+constexpr LongOption sync_long_options[] = {{"-folders", "-f"}, {"-spools", "-s"}};
+
+// The folder an argument names: an open folder of that name, else the
+// folder opened now (the current folder stays what it was).
+msg_folder* sync_folder(const std::string& name) {
+    FolderState& fs = folder_state();
+    if (msg_folder* open = lookup_folder(name.c_str(), -1, 0)) return open;
+    std::string path = expand_folder_name(name.c_str(), true).value_or("");
+    if (path.empty()) return nullptr;
+    msg_folder* before = fs.current_folder;
+    msg_folder* f = open_folder_path(path, false, nullptr);
+    if (before) fs.current_folder = before;
+    return f;
 }
+
+int folder_mode(const strvec& args) {
+    msg_folder* folders[2] = {nullptr, nullptr};
+    for (size_t i = 0; i < 2; ++i) {
+        if (i >= args.size()) {
+            gui_bell();
+            error_message(MSG_WARNING, "opop_sync: missing folder specification");
+            return -1;
+        }
+        folders[i] = sync_folder(args[i]);
+        if (!folders[i]) {
+            gui_bell();
+            error_message(MSG_WARNING, "opop_sync: invalid folder specification: %s",
+                          args[i].c_str());
+            return -1;
+        }
+    }
+    sync_Initialize();
+    const SyncScenario* scenario = PickScenario(args.size() > 2 ? args[2].c_str() : nullptr, 1);
+    int result = -1;
+    if (scenario) {
+        v7folder_obj* f1 = v7folder_New(*folders[0]);
+        v7folder_obj* f2 = v7folder_New(*folders[1]);
+        try {
+            result = SyncWithScenario(f1, f2, scenario, false);
+        } catch (...) {
+            spoor_DestroyLater(f1);
+            spoor_DestroyLater(f2);
+            FreeScenarioTable();
+            throw;
+        }
+        spoor_DestroyLater(f1);
+        spoor_DestroyLater(f2);
+    }
+    FreeScenarioTable();
+    return result;
+}
+
+}  // namespace
+
+int opop_sync(int argc, strvec& argv, msg_group* /*group*/) {
+    if (argc > 1 && argv[1] == "-?") return print_help(0, "opop_sync", command_help_file());
+    bool folders = false;
+    int i = 1;
+    for (; i < argc && !is_data(argv[static_cast<size_t>(i)]) &&
+           argv[static_cast<size_t>(i)].starts_with("-");
+         ++i) {
+        std::string word = argv[static_cast<size_t>(i)];
+        map_long_options(word, sync_long_options);
+        if (word == "-f") {
+            folders = true;
+        } else if (word == "-s") {
+            folders = false;
+        } else {
+            gui_bell();
+            error_message(MSG_WARNING, "opop_sync: unrecognized option: %s",
+                          argv[static_cast<size_t>(i)].c_str());
+            return -1;
+        }
+    }
+    strvec args(argv.begin() + i, argv.begin() + argc);
+    if (folders) return folder_mode(args);
+    FolderState& fs = folder_state();
+    msg_folder* system = fs.open_folders.empty() ? nullptr : fs.open_folders[0];
+    if (system && !(system->mf_flags & MF_IN_USE)) system = nullptr;
+    if (!command_state().spool_runner || !system) {
+        gui_bell();
+        error_message(MSG_WARNING, "Cannot synchronize mailboxes without a O-POP connection");
+        return -1;
+    }
+    return command_state().spool_runner(*system, args.empty() ? nullptr : args[0].c_str());
+}
+
+void sync_set_spool_runner(SyncSpoolRunner runner) { command_state().spool_runner = runner; }
+
+namespace {
+constexpr CommandEntry sync_rows[] = {
+    {"opop_sync", opop_sync, 0},
+};
+}  // namespace
+
+void register_sync_commands() { register_commands(sync_rows); }

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "shell/strvec.h"
 #include "syncstore/mfldr.h"
 
 struct SyncScenario;
-struct mmsg_obj;
 
 // Fills the two only-in lists (Diff), the changed list (RefineDiff) and the
 // statuses of the only-in messages (DiffStati).  Any failure is reported
@@ -32,6 +32,23 @@ void sync_filter_differences(mfldr_obj* f1, mfldr_obj* f2, std::vector<SyncDiffE
 bool sync_update_folders(mfldr_obj* f1, mfldr_obj* f2, std::vector<SyncDiffEntry>& only1,
                          std::vector<SyncDiffEntry>& only2, std::vector<SyncChangeEntry>& changed);
 
-// The message's age in whole days by its Date; a message dated in the
-// future is 0 days old.
-[[nodiscard]] std::uint32_t msg_age_days(mmsg_obj* msg);
+struct msg_group;
+struct msg_folder;
+
+// The opop_sync command: "opop_sync [-f | -s] [arguments]" ("-folders",
+// "-spools").  Folder mode: "opop_sync -f folder1 folder2 [scenario]"
+// brings two local folders into step; spool mode (the default):
+// "opop_sync [-s] [scenario]" the system mailbox and the maildrop on the
+// O-POP server, through the opener that the server's back end registers.
+// Without a scenario name the scenario is chosen.  0 when a scenario ran,
+// -1 otherwise.
+int opop_sync(int argc, strvec& argv, msg_group* group);
+
+// What spool mode needs of the O-POP layer: opens the server's side of a
+// run over the system folder and runs it (connection checks, the server
+// folder, the keep-alive).  Answers the command's result.
+using SyncSpoolRunner = int (*)(msg_folder& system_folder, const char* scenario_name);
+void sync_set_spool_runner(SyncSpoolRunner runner);
+
+// Enters opop_sync into the command table.
+void register_sync_commands();

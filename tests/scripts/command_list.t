@@ -1,22 +1,22 @@
 # "?" lists the commands in byte order, in columns, then a hint; the
 # synonyms of display and search (pick) stand beside them.
 $ ?
-> +         Pinup       delete    function   pick      sort         unmark
-> -         Print       detach    functions  pinup     sound        unpreserve
-> :a        Read        disable   headers    preserve  source       unretain
-> :d        T           display   help       previous  stop         unset
-> :f        Type        each      hide       print     t            update
-> :h        about       echo      history    priority  top          uudecode
-> :m        alias       enable    iconify    quit      type         version
-> :n        alternates  error     ignore     read      un_hdr       w
-> :o        arith       eval      interpose  readonly  unalias      while
-> :p        ask         exit      mark       rename    uncmd        write
-> :r        await       expand    match      retain    undelete     z
-> :s        calc        filter    merge      s         undigest     z+
-> :u        close       flags     msg_list   save      unfilter     z-
-> :v        cmd         folder    my_hdr     saveopts  unfunction
-> ?         co          folders   next       search    unhide
-> Display   copy        foreach   open       set       unignore
-> P         debug       from      p          shift     uninterpose
+> +         Pinup       debug     from       opop_sync  set         unignore
+> -         Print       delete    function   p          shift       uninterpose
+> :a        Read        detach    functions  pick       sort        unmark
+> :d        T           disable   headers    pinup      sound       unpreserve
+> :f        Type        display   help       preserve   source      unretain
+> :h        about       each      hide       previous   stop        unset
+> :m        alias       echo      history    print      t           update
+> :n        alternates  enable    iconify    priority   top         uudecode
+> :o        arith       error     ignore     quit       type        version
+> :p        ask         eval      interpose  read       un_hdr      w
+> :r        attach      exit      mark       readonly   unalias     while
+> :s        await       expand    match      rename     uncmd       write
+> :u        calc        filter    merge      retain     undelete    z
+> :v        close       flags     msg_list   s          undigest    z+
+> ?         cmd         folder    my_hdr     save       unfilter    z-
+> Display   co          folders   next       saveopts   unfunction
+> P         copy        foreach   open       search     unhide
 > Type "? command" for the help of one command.
 ? 0

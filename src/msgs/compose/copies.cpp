@@ -51,11 +51,18 @@ bool put(FILE* fp, std::string_view bytes) {
     return bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), fp) == bytes.size();
 }
 
+// Writes to the output, keeping the errno of the first write that failed.
+bool put_out(CopyOutput& out, FILE* fp, std::string_view bytes) {
+    if (put(fp, bytes)) return true;
+    if (out.write_error == 0) out.write_error = errno != 0 ? errno : EIO;
+    return false;
+}
+
 // Writes bytes of the body and keeps the state of the line end.
 bool put_body(CopyOutput& out, FILE* fp, std::string_view bytes) {
     if (bytes.empty()) return true;
     out.ended_newline = bytes.back() == '\n';
-    return put(fp, bytes);
+    return put_out(out, fp, bytes);
 }
 
 // A value for the one line of a header: line ends and other control bytes
@@ -183,11 +190,11 @@ bool begin_copy(CopyOutput& out, std::optional<std::string_view> envelope_to) {
     FILE* fp = out.stream();
     if (!fp) return false;
     if (out.file) append_separate(*out.file);
-    bool ok = out.kind == FK_DELIMITED ? put(fp, msg_separator) : put(fp, copy_from_line());
+    bool ok = put_out(out, fp, out.kind == FK_DELIMITED ? std::string(msg_separator) : copy_from_line());
     if (out.is_queue || envelope_to) {
         const std::string line = std::string(envelope_to_header) + ": " +
                                  one_line(envelope_to.value_or(std::string_view())) + "\n";
-        ok = put(fp, line) && ok;
+        ok = put_out(out, fp, line) && ok;
     }
     out.line_start = true;
     out.held.clear();
@@ -217,10 +224,16 @@ bool copy_body(CopyOutput& out, std::string_view bytes) {
             out.line_start = false;
             continue;
         }
-        const size_t nl = bytes.find('\n', i);
-        const size_t end = nl == std::string_view::npos ? bytes.size() : nl + 1;
+        // Everything up to the next line that begins "From " goes in one
+        // write; a line start near the end of the piece waits in `held`.
+        const size_t from = bytes.find("\nFrom ", i);
+        size_t end = from == std::string_view::npos ? std::string_view::npos : from + 1;
+        if (end == std::string_view::npos) {
+            const size_t last = bytes.rfind('\n');
+            end = last == std::string_view::npos || last < i ? bytes.size() : last + 1;
+        }
         ok = put_body(out, fp, bytes.substr(i, end - i)) && ok;
-        out.line_start = nl != std::string_view::npos;
+        out.line_start = end > i && bytes[end - 1] == '\n';
         i = end;
     }
     return ok;
@@ -233,12 +246,15 @@ MailResult end_copy(CopyOutput& out, bool ok) {
         ok = put_body(out, fp, out.held) && ok;
         out.held.clear();
     }
-    if (!out.ended_newline) ok = put(fp, "\n") && ok;
+    if (!out.ended_newline) ok = put_out(out, fp, "\n") && ok;
     if (out.kind == FK_DELIMITED)
-        ok = put(fp, msg_separator) && ok;
+        ok = put_out(out, fp, msg_separator) && ok;
     else if (!out.is_pipe)
-        ok = put(fp, "\n") && ok;
-    ok = ok && !std::ferror(fp);
+        ok = put_out(out, fp, "\n") && ok;
+    // A write of ours that failed is this copy's failure, reported here,
+    // whatever the caller made of it.
+    const bool wrote = out.write_error == 0 && !std::ferror(fp);
+    ok = ok && wrote;
     if (out.pipe) {
         const bool flushed = std::fflush(out.pipe) == 0;
         const int err = errno;
@@ -250,6 +266,14 @@ MailResult end_copy(CopyOutput& out, bool ok) {
             return mail_failure(MailCode::system, 0, MSG_WARNING, CATMSG(23549),
                                 out.name.c_str(), status >> 8, "");
         return {};
+    }
+    if (!wrote) {
+        const int err = out.write_error != 0 ? out.write_error : EIO;
+        MailResult r = mail_failure(err == ENOSPC ? MailCode::no_space : MailCode::system, err,
+                                    MSG_SYS_ERROR, CATMSG(26659));
+        MailResult back = append_close(std::move(out.file), false);
+        if (!back.reports().empty()) r.add(std::move(back));
+        return r;
     }
     return append_close(std::move(out.file), ok);
 }

@@ -84,6 +84,7 @@ public:
     bool line_start = true;    // the next body byte begins a line
     std::string held;          // the start of a line that may still read "From "
     bool ended_newline = true;  // the last byte written ended a line
+    int write_error = 0;        // the errno of the first write that failed
 };
 
 // Opens a copy output: `name` with `is_pipe` a program started with its
@@ -110,9 +111,11 @@ public:
 [[nodiscard]] bool copy_body(CopyOutput& out, std::string_view bytes);
 
 // Ends the copy: the closing text of the folder format, then the close
-// (the append checked and made durable; a program waited for).  With `ok`
-// false, or when any write failed, an append is taken back instead and the
-// result is a failure.  A program that ended with a status other than 0 is
+// (the append checked and made durable; a program waited for).  When a
+// write to the output failed, the append is taken back and the result is a
+// failure that says why (26659 with the errno: no_space for a full disk).
+// With `ok` false (the caller's own failure) it is taken back too, and the
+// result is MailCode::cancelled with nothing to show.  A program that ended with a status other than 0 is
 // a failure too.  The output is closed afterwards in every case.
 [[nodiscard]] MailResult end_copy(CopyOutput& out, bool ok);
 

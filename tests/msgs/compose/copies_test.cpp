@@ -190,9 +190,17 @@ TEST_F(CopiesTest, AFailedCopyLeavesTheFolderByteIdentical) {
     const int written = write_message_file(path, std::nullopt);
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &old), 0);
     EXPECT_FALSE(copied.ok());
+    EXPECT_EQ(copied.error_number(), EFBIG) << copied.text();
     EXPECT_EQ(written, -1);
     EXPECT_EQ(ScratchDir::read(path), before);
     EXPECT_NE(::access((path + ".lock").c_str(), F_OK), 0);
+    // A device that is always full: the copy is a failure, reported as one.
+    MailValue<std::unique_ptr<CopyOutput>> full = open_copy_output("/dev/full", false);
+    EXPECT_TRUE(full.ok()) << full.result().text();
+    if (full.ok()) {
+        const MailResult r = copy_to(*full.value(), big, 4096);
+        EXPECT_EQ(r.code(), MailCode::no_space) << r.text();
+    }
 }
 
 TEST_F(CopiesTest, RecordAllowedFollowsTheSettings) {
@@ -274,4 +282,16 @@ TEST_F(CopiesTest, CopyPathsStayOrGoUnderTheDirectory) {
     for (const char* kept : {"~/record", "+sent", "|prog", "/abs/file"}) {
         EXPECT_EQ(copy_path(kept), kept);
     }
+}
+
+// A program named by the user gets the message on its input, framed as a
+// copy is, and its failure is one of the copy.
+TEST_F(CopiesTest, AProgramGetsTheMessageOnItsInput) {
+    const std::string out = dir.path() + "/piped";
+    with_body("From the top\nend");
+    EXPECT_EQ(write_message_file("|cat > " + out, std::nullopt), 0);
+    const std::string text = ScratchDir::read(out);
+    EXPECT_TRUE(text.starts_with("From tester ")) << text;
+    EXPECT_TRUE(text.ends_with(copy_headers + ">From the top\nend\n")) << text;
+    EXPECT_EQ(write_message_file("|exit 3", std::nullopt), -1);
 }
