@@ -669,7 +669,9 @@ bool Loader::take_index() {
         m.m_flags &= ~FOLDER_INDEX;
         return false;
     }
-    // Ours and in agreement with the file: the folder keeps an index.
+    // Ours and in agreement with the file: the folder keeps an index.  Its
+    // text is read: its memory goes back before the records are built.
+    view_.release_before(index_end);
     if (!readonly()) f_.mf_flags |= MF_INDEX;
     m = msg_rec{};
     in_msg_ = false;
