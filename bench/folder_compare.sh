@@ -1,12 +1,24 @@
 #!/usr/bin/env bash
-# Opens mailboxes of 10,000 and 100,000 messages made by mkmbox.py (about
-# 175 MB and 1.8 GB, 20% MIME) from a warm cache and prints, in one table,
-# the seconds and peak resident memory of the open (read-only, and writable
-# with its temporary copy) beside grep -c '^From ' on the same file.  The
-# mailboxes are made once and kept in <build>/bench; making the large one
-# takes a few minutes.
+# The folder operations on mailboxes of 10,000 and 100,000 messages made by
+# mkmbox.py (about 175 MB and 1.8 GB, 20% MIME with attachments), beside
+# outside tools on the same file, in one table: the seconds (medians of
+# interleaved runs, from a warm cache) and the peak resident memory of
+#   - the read-only open, the re-open of the folder written back with its
+#     index, and the writable open (with its temporary copy), beside cat,
+#     grep -c '^From ' and cp + sync of the file;
+#   - update after one deletion, the whole command (open, delete, write
+#     back), beside cp + sync;
+#   - sort d, sort s, sort -td and pick -s (the seconds of the open with the
+#     command less those of the open alone), against the open;
+#   - pick -i of a word most messages hold and of one none holds (every
+#     byte read), beside grep -ci.
+# Then the goals, each with its figure, and how 10 times the messages
+# scale.  The mailboxes are made once and kept in <build>/bench (the large
+# one takes a minute or two), with their indexed copies.
 # Usage: folder_compare.sh <release build directory>
-# MKMBOX names mkmbox.py when it is not in ../shared/tools beside the project.
+# MKMBOX names mkmbox.py when it is not in ../shared/tools beside the project;
+# RUNS the number of interleaved runs (default 5 at 10,000, 3 at 100,000);
+# SIZES the message counts (default "10000 100000").
 set -euo pipefail
 build=$(cd "${1:-build-release}" && pwd)
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -23,87 +35,147 @@ home=$(mktemp -d "${TMPDIR:-/tmp}/ov-bench-XXXXXX")
 trap 'rm -rf "$home"' EXIT
 mkdir -p "$build/bench"
 
-# "seconds kilobytes" of the best of `runs` runs of a command.
-measure() {
-    local runs=$1 best="" kb="" out
+# The program's private directory stays from one run to the next: it keeps
+# the stamp the write-back of each indexed copy left.
+mkdir -p "$build/bench/tmp"
+ov=(env -i HOME="$home" PATH=/usr/bin:/bin ORVEX_WINDIR="$home/.config" TMPDIR="$build/bench/tmp"
+    "$term" -n)
+
+# Runs a command once and appends "seconds kilobytes" to the file $1.
+once() {
+    local out=$1
     shift
-    for ((i = 0; i < runs; i++)); do
-        # Not /dev/null: grep stops at its first match when it writes there.
-        /usr/bin/time -f '%e %M' -o "$home/time" "$@" >"$home/out" 2>&1 || true
-        # The last line: a failing command has a line of its own before it.
-        read -r s m < <(tail -n 1 "$home/time")
-        if [ -z "$best" ] || awk -v a="$s" -v b="$best" 'BEGIN { exit !(a < b) }'; then
-            best=$s
-            kb=$m
-        fi
-    done
-    echo "$best $kb"
+    # Not /dev/null: grep stops at its first match when it writes there.
+    /usr/bin/time -f '%e %M' -o "$home/time" "$@" >"$home/out" 2>&1 || true
+    # The last line: a failing command has a line of its own before it.
+    tail -n 1 "$home/time" >>"$out"
 }
 
-open_folder=(env -i HOME="$home" PATH=/usr/bin:/bin ORVEX_WINDIR="$home/.config" TMPDIR="$home"
-             "$term" -n)
+# The median of column $2 of the file $1.
+median() {
+    sort -g -k"$2,$2" "$1" | awk -v c="$2" '{ v[NR] = $c } END {
+        if (NR == 0) { print 0; exit }
+        if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
 
-printf '%-9s %8s %9s %8s | %8s %8s %6s | %8s %8s %6s\n' messages MB grep-c grep-s \
-    ro-s ro-MB ratio rw-s rw-MB ratio
-declare -A ro_time
-for n in 10000 100000; do
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
+less() { awk -v a="$1" -v b="$2" 'BEGIN { d = a - b; printf "%.3f", d < 0 ? 0 : d }'; }
+
+# The operations, in the order of each round.
+# The writing ones come last, and the disk settles after them (untimed),
+# so that their writes slow no reading of the next round.
+ops=(cat grep-c grep-ci-word grep-ci-none ro-open reopen rw-open sort-d sort-s sort-td pick-s
+     pick-i-word pick-i-none cp-sync update)
+run_op() {
+    local op=$1 box=$2 idx=$3 out=$4
+    case $op in
+        cat) once "$out" cat "$box" ;;
+        grep-c) once "$out" env LC_ALL=C grep -c '^From ' "$box" ;;
+        grep-ci-word) once "$out" env LC_ALL=C grep -ci friday "$box" ;;
+        grep-ci-none) once "$out" env LC_ALL=C grep -ci zyxwvut "$box" ;;
+        cp-sync) rm -f "$home/copy"; once "$out" sh -c 'cp "$1" "$2" && sync "$2"' sh "$box" "$home/copy"
+                 rm -f "$home/copy" ;;
+        ro-open) once "$out" "${ov[@]}" -r -f "$box" -e 'calc 0' ;;
+        reopen) once "$out" "${ov[@]}" -r -f "$idx" -e 'calc 0' ;;
+        rw-open) once "$out" "${ov[@]}" -f "$box" -e 'calc 0' ;;
+        update) cp "$box" "$home/upd"; sync "$home/upd"
+                once "$out" "${ov[@]}" -f "$home/upd" -e 'delete 2; update'
+                rm -f "$home/upd"; sync; cat "$box" "$idx" >/dev/null ;;
+        sort-d) once "$out" "${ov[@]}" -r -f "$box" -e 'sort d' ;;
+        sort-s) once "$out" "${ov[@]}" -r -f "$box" -e 'sort s' ;;
+        sort-td) once "$out" "${ov[@]}" -r -f "$box" -e 'sort -td' ;;
+        pick-s) once "$out" "${ov[@]}" -r -f "$box" -e 'set quiet=pick; pick -s budget | calc 0' ;;
+        pick-i-word) once "$out" "${ov[@]}" -r -f "$box" -e 'set quiet=pick; pick -i friday | calc 0' ;;
+        pick-i-none) once "$out" "${ov[@]}" -r -f "$box" -e 'set quiet=pick; pick -i zyxwvut | calc 0' ;;
+    esac
+}
+
+declare -A sec mem
+for n in ${SIZES:-10000 100000}; do
     box="$build/bench/m$((n / 1000))k.mbox"
+    idx="$build/bench/m$((n / 1000))k-index.mbox"
     if [ ! -s "$box" ]; then
         python3 "$mkmbox" "$n" "$box.part" && mv "$box.part" "$box"
     fi
-    cat "$box" >/dev/null
-    runs=3
-    [ "$n" -ge 100000 ] && runs=2
-    count=$(LC_ALL=C grep -c '^From ' "$box" || true)
-    read -r gs _ <<<"$(measure "$runs" env LC_ALL=C grep -c '^From ' "$box")"
-    read -r rs rk <<<"$(measure "$runs" "${open_folder[@]}" -r -f "$box" -e 'calc 0')"
-    read -r ws wk <<<"$(measure "$runs" "${open_folder[@]}" -f "$box" -e 'calc 0')"
-    ro_time[$n]=$rs
-    printf '%-9s %8.0f %9s %8.2f | %8.2f %8.1f %6.2f | %8.2f %8.1f %6.2f\n' "$n" \
-        "$(awk -v b="$(stat -L -c %s "$box")" 'BEGIN { print b / 1e6 }')" "$count" "$gs" \
-        "$rs" "$(awk -v k="$rk" 'BEGIN { print k / 1024 }')" \
-        "$(awk -v a="$rs" -v b="$gs" 'BEGIN { print a / b }')" \
-        "$ws" "$(awk -v k="$wk" 'BEGIN { print k / 1024 }')" \
-        "$(awk -v a="$ws" -v b="$gs" 'BEGIN { print a / b }')"
+    if [ ! -s "$idx" ] || [ "$idx" -ot "$box" ] || [ "$idx" -ot "$term" ]; then
+        # The same folder written back once with its index at its start.
+        cp "$box" "$idx.part"
+        "${ov[@]}" -f "$idx.part" -e 'update -x' >/dev/null 2>&1
+        mv "$idx.part" "$idx"
+        # The write-back's stamp names the file it wrote: made again for the
+        # name it has now, with a second write-back of the same folder.
+        "${ov[@]}" -f "$idx" -e 'update -x' >/dev/null 2>&1
+    fi
+    cat "$box" "$idx" >/dev/null
+    runs=${RUNS:-$([ "$n" -ge 100000 ] && echo 3 || echo 5)}
+    for op in "${ops[@]}"; do : >"$home/$op"; done
+    for ((r = 0; r < runs; r++)); do
+        for op in "${ops[@]}"; do run_op "$op" "$box" "$idx" "$home/$op"; done
+    done
+    for op in "${ops[@]}"; do
+        sec[$n $op]=$(median "$home/$op" 1)
+        mem[$n $op]=$(awk '{ if ($2 > m) m = $2 } END { printf "%.1f", m / 1024 }' "$home/$op")
+    done
+    sec[$n count]=$(LC_ALL=C grep -c '^From ' "$box" || true)
+    sec[$n mb]=$(awk -v b="$(stat -L -c %s "$box")" 'BEGIN { printf "%.0f", b / 1e6 }')
 done
-echo "read-only open, 100,000 against 10,000 messages: $(awk -v a="${ro_time[100000]}" \
-    -v b="${ro_time[10000]}" 'BEGIN { printf "%.1fx", a / b }')"
-echo "(ratio: the open's seconds over grep's; the writable open copies the file into its"
-echo " temporary copy in \$TMPDIR/orvex-<uid>, in the kernel where the file system allows)"
 
-# Searching and sorting the same mailboxes, read-only: the seconds of the
-# open followed by the command, less the open's.  pick -i over every line
-# (a word no message holds, so that every byte is read, and one that most
-# hold) beside grep -ci on the file; pick -s and the sorts as a share of the
-# open.
+printf '%-9s %-26s %9s %9s   %-14s %7s\n' messages operation seconds peak-MB against ratio
+row() {
+    local n=$1 name=$2 s=$3 m=$4 against=$5 base=$6
+    printf '%-9s %-26s %9.3f %9s   %-14s %7s\n' "$n" "$name" "$s" "$m" "$against" "$(ratio "$s" "$base")"
+}
+for n in ${SIZES:-10000 100000}; do
+    echo "-- $n messages, ${sec[$n mb]} MB, grep -c '^From ' counts ${sec[$n count]}"
+    open=${sec[$n ro-open]}
+    for tool in cat grep-c grep-ci-word grep-ci-none cp-sync; do
+        row "$n" "$tool" "${sec[$n $tool]}" "${mem[$n $tool]}" "" 0
+    done
+    row "$n" "open, read-only" "$open" "${mem[$n ro-open]}" "cat" "${sec[$n cat]}"
+    row "$n" "re-open with the index" "${sec[$n reopen]}" "${mem[$n reopen]}" "the open" "$open"
+    row "$n" "open, writable" "${sec[$n rw-open]}" "${mem[$n rw-open]}" "the open" "$open"
+    row "$n" "update after 1 deletion" "${sec[$n update]}" "${mem[$n update]}" "cp + sync" "${sec[$n cp-sync]}"
+    for c in sort-d sort-s sort-td pick-s; do
+        t=$(less "${sec[$n $c]}" "$open")
+        sec[$n $c-only]=$t
+        row "$n" "${c/-/ } (less the open)" "$t" "${mem[$n $c]}" "the open" "$open"
+    done
+    for c in word none; do
+        t=$(less "${sec[$n pick-i-$c]}" "$open")
+        row "$n" "pick -i $c (less the open)" "$t" "${mem[$n pick-i-$c]}" "grep -ci" "${sec[$n grep-ci-$c]}"
+    done
+done
+echo "(word: \"friday\", in most messages; none: \"zyxwvut\", in none; sort and pick: the seconds"
+echo " of the open with the command less those of the open alone; peak-MB: of the whole run)"
+
+# The goals, each beside its figure: yes when it holds.
 echo
-printf '%-9s %-22s %8s %8s %7s\n' messages command seconds against ratio
-declare -A sort_time
-for n in 10000 100000; do
-    box="$build/bench/m$((n / 1000))k.mbox"
-    runs=3
-    [ "$n" -ge 100000 ] && runs=2
-    read -r open_s _ <<<"$(measure "$runs" "${open_folder[@]}" -r -f "$box" -e 'calc 0')"
-    for word in zyxwvut friday; do
-        read -r gs _ <<<"$(measure "$runs" env LC_ALL=C grep -ci "$word" "$box")"
-        read -r ps _ <<<"$(measure "$runs" "${open_folder[@]}" -r -f "$box" -e "set quiet=pick; pick -i $word | calc 0")"
-        t=$(awk -v a="$ps" -v b="$open_s" 'BEGIN { d = a - b; print d < 0 ? 0 : d }')
-        printf '%-9s %-22s %8.2f %8s %7.2f\n' "$n" "pick -i $word" "$t" "grep-ci" \
-            "$(awk -v a="$t" -v b="$gs" 'BEGIN { print (b > 0 ? a / b : 0) }')"
+goal() { printf '%-62s %-12s %s\n' "$1" "$2" "$(awk -v v="$2" -v l="$3" 'BEGIN { print (v + 0 <= l + 0) ? "yes" : "no" }')"; }
+for n in ${SIZES:-10000 100000}; do
+    open=${sec[$n ro-open]}
+    echo "-- goals at $n messages (figure, holds)"
+    goal "re-open with the index, against the first open (at most 0.2)" "$(ratio "${sec[$n reopen]}" "$open")" 0.2
+    goal "re-open with the index, peak MB (under 75)" "${mem[$n reopen]}" 75
+    goal "update after one deletion, against cp + sync (at most 1.5)" \
+        "$(ratio "${sec[$n update]}" "${sec[$n cp-sync]}")" 1.5
+    for c in sort-s sort-td pick-s; do
+        goal "${c/-/ }, against the open (at most 0.1)" "$(ratio "${sec[$n $c-only]}" "$open")" 0.1
     done
-    for cmd in "pick -s budget" "sort -d" "sort s" "sort -td"; do
-        line="$cmd"
-        [ "${cmd%% *}" = pick ] && line="set quiet=pick; $cmd | calc 0"
-        read -r cs _ <<<"$(measure "$runs" "${open_folder[@]}" -r -f "$box" -e "$line")"
-        t=$(awk -v a="$cs" -v b="$open_s" 'BEGIN { d = a - b; print d < 0 ? 0 : d }')
-        sort_time["$n $cmd"]=$t
-        printf '%-9s %-22s %8.2f %8s %7.2f\n' "$n" "$cmd" "$t" "open" \
-            "$(awk -v a="$t" -v b="$open_s" 'BEGIN { print a / b }')"
-    done
+    goal "sort s, peak MB against the open's (at most 1.0)" "$(ratio "${mem[$n sort-s]}" "${mem[$n ro-open]}")" 1.0
+    goal "writable open, against the read-only open (at most 1.2)" "$(ratio "${sec[$n rw-open]}" "$open")" 1.2
+    goal "read-only open, peak MB (under 75)" "${mem[$n ro-open]}" 75
+    goal "moonshot: read-only open against cat (at most 3)" "$(ratio "$open" "${sec[$n cat]}")" 3
+    goal "moonshot: bytes of memory per message (at most 200)" \
+        "$(awk -v m="${mem[$n ro-open]}" -v c="$n" 'BEGIN { printf "%.0f", m * 1048576 / c }')" 200
 done
-for cmd in "sort -d" "sort s" "sort -td"; do
-    echo "$cmd, 100,000 against 10,000 messages: $(awk -v a="${sort_time["100000 $cmd"]}" \
-        -v b="${sort_time["10000 $cmd"]}" 'BEGIN { if (b > 0) printf "%.1fx", a / b; else printf "(the 10,000 took less than the timer shows)" }')"
+[ -n "${sec[100000 ro-open]:-}" ] && [ -n "${sec[10000 ro-open]:-}" ] || exit 0
+echo "-- 100,000 against 10,000 messages (at most 11)"
+for op in ro-open reopen rw-open update sort-d-only sort-s-only sort-td-only pick-s-only; do
+    a=${sec[100000 $op]}
+    b=${sec[10000 $op]}
+    if awk -v b="$b" 'BEGIN { exit !(b >= 0.02) }'; then
+        goal "$op" "$(ratio "$a" "$b")" 11
+    else
+        printf '%-62s %-12s %s\n' "$op" "-" "(the 10,000 took less than the timer shows)"
+    fi
 done
-echo "(pick and sort: seconds of the open with the command less those of the open alone;"
-echo " ratio: over grep -ci's seconds, or over the open's)"

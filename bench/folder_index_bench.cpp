@@ -2,7 +2,8 @@
 // its write-back put at its start: the re-open builds the records from the
 // index and reads no message, and should take at most a fifth of the first
 // open.  Writable opens (with their temporary copy) and read-only ones;
-// folders of 10,000 and 100,000 messages of about 600 bytes.
+// the mailboxes of 10,000 and 100,000 messages mkmbox.py makes (about
+// 175 MB and 1.8 GB, 20% with attachments).
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -12,6 +13,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "general/catalog.h"
@@ -23,6 +25,7 @@
 #include "msgs/folder/folder_index.h"
 #include "msgs/folder/folder_load.h"
 #include "msgs/folder/folder_write.h"
+#include "mkmbox_data.h"
 #include "quiet_screen.h"
 #include "shell/gui_api.h"
 #include "shell/msgout.h"
@@ -30,35 +33,23 @@
 
 namespace {
 
+// The directory of the indexed copies, removed with them at the end.
+struct WorkDir {
+    std::string path;
+    WorkDir() {
+        path = std::string(getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp") + "/ov-ibench-XXXXXX";
+        if (!mkdtemp(path.data())) std::abort();
+    }
+    ~WorkDir() { std::filesystem::remove_all(path); }
+};
+
 std::string work_dir() {
-    static const std::string dir = [] {
-        std::string d = std::string(getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp") + "/ov-ibench-XXXXXX";
-        if (!mkdtemp(d.data())) std::abort();
-        return d;
-    }();
-    return dir;
+    static const WorkDir dir;
+    return dir.path;
 }
 
-// The folder of n messages, made once.
-const std::string& source_folder(int64_t n) {
-    static std::string made[2];
-    std::string& path = made[n >= 100000 ? 1 : 0];
-    if (!path.empty()) return path;
-    path = work_dir() + "/source-" + std::to_string(n);
-    FILE* f = fopen(path.c_str(), "w");
-    if (!f) std::abort();
-    std::string body(400, 'x');
-    for (size_t i = 60; i < body.size(); i += 61) body[i] = '\n';
-    for (int64_t i = 0; i < n; ++i) {
-        fprintf(f,
-                "From sender%lld@example.com Mon Jan  1 09:00:00 2024\nFrom: person@example.com\n"
-                "To: me@example.com\nSubject: message %lld\nDate: Mon, 01 Jan 2024 10:00:00 +0000\n"
-                "Message-Id: <%lld@bench>\nStatus: RO\n\n%s\n\n",
-                static_cast<long long>(i), static_cast<long long>(i), static_cast<long long>(i), body.c_str());
-    }
-    if (fclose(f) != 0) std::abort();
-    return path;
-}
+// The folder of n messages: the mailbox mkmbox.py makes.
+const std::string& source_folder(int64_t n) { return mkmbox_data::mailbox(n); }
 
 // The catalogue the build placed beside the programs.
 void load_catalogue() {

@@ -2,8 +2,10 @@
 // with cp: both sides end with the data on disk (the write-back fsyncs
 // its new file and the directory; the copy is fsynced after cp).  The
 // write-back should take little more than the copy: the messages that did
-// not change go out as the bytes they are.  Folders of 10,000 and 100,000
-// messages of about 600 bytes; the open that loads the folder is not timed.
+// not change go out as the bytes they are.  The mailboxes of 10,000 and
+// 100,000 messages mkmbox.py makes (about 175 MB and 1.8 GB, 20% with
+// attachments, no status lines); the open that loads the folder is not
+// timed.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -22,6 +24,7 @@
 #include "msgs/folder/folder_rec.h"
 #include "msgs/folder/folder_state.h"
 #include "msgs/folder/folder_write.h"
+#include "mkmbox_data.h"
 #include "quiet_screen.h"
 #include "shell/gui_api.h"
 #include "shell/msgout.h"
@@ -44,26 +47,8 @@ std::string work_dir() {
     return dir.path;
 }
 
-// The folder of n messages, made once.
-const std::string& source_folder(int64_t n) {
-    static std::string made[2];
-    std::string& path = made[n >= 100000 ? 1 : 0];
-    if (!path.empty()) return path;
-    path = work_dir() + "/source-" + std::to_string(n);
-    FILE* f = fopen(path.c_str(), "w");
-    if (!f) std::abort();
-    std::string body(400, 'x');
-    for (size_t i = 60; i < body.size(); i += 61) body[i] = '\n';
-    for (int64_t i = 0; i < n; ++i) {
-        fprintf(f,
-                "From sender%lld@example.com Mon Jan  1 09:00:00 2024\nFrom: person@example.com\n"
-                "To: me@example.com\nSubject: message %lld\nDate: Mon, 01 Jan 2024 10:00:00 +0000\n"
-                "Message-Id: <%lld@bench>\nStatus: RO\n\n%s\n\n",
-                static_cast<long long>(i), static_cast<long long>(i), static_cast<long long>(i), body.c_str());
-    }
-    if (fclose(f) != 0) std::abort();
-    return path;
-}
+// The folder of n messages: the mailbox mkmbox.py makes.
+const std::string& source_folder(int64_t n) { return mkmbox_data::mailbox(n); }
 
 // The catalogue of the source tree this program was built from.
 void load_catalogue() {

@@ -270,14 +270,30 @@ MailResult open_folder(const std::string* path, msg_folder& fld, msg_group* grou
         FolderUpdate written = FolderUpdate::written;
         if (!(flags & OF_NO_UPDATE)) {
             const FileId before = file_id(fld.mf_name);
+            // An update that stays in the folder reads on in the records
+            // the write-back rebuilds, when it can.
+            if (is_update) fld.mf_flags |= MF_REBUILT;
             MailValue<FolderUpdate> update =
                 update_folder(closing && path ? path->c_str() : progress, !is_update);
             said.add(std::move(update.result()));
             if (!update.ok()) {
+                fld.mf_flags &= ~MF_REBUILT;
                 fs.current_folder = keep;
                 return said;
             }
             written = update.value();
+            if (is_update && (fld.mf_flags & MF_REBUILT)) {
+                // Its records were rebuilt from what was written, and its
+                // copy made anew: the folder is loaded as it stands.
+                fld.mf_flags &= ~(MF_REBUILT | MF_LOAD_ERRORS);
+                mark_folder_copy(fld);
+                fs.current_folder = keep;
+                fld.newest_msg = fld.mf_group.msg_cnt;
+                if (fld.mf_group.msg_cnt > 0 && fld.mf_group.mg_current < 0) fld.mf_group.mg_current = 0;
+                said.add(change_folder(current_folder(), group, flags));
+                return said;
+            }
+            fld.mf_flags &= ~MF_REBUILT;
             // A folder left without its file being written (refused, or
             // nothing to write) may still hold what only its copy has.
             if (written != FolderUpdate::removed && !(fld.mf_flags & MF_READONLY) &&

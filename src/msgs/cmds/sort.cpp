@@ -92,12 +92,19 @@ std::string header_string(int n, const SortState& st) {
     return format_hdr_fmt(n, st.header_fmt.empty() ? summary_format() : st.header_fmt, false);
 }
 
-std::string subject_string(int n) {
-    const std::optional<std::string> re = reply_subject(n, true);
-    if (!re) return std::string();
-    std::string_view rest = std::string_view(*re).substr(std::min<size_t>(4, re->size()));
+// The subject key of a decoded Subject value: past its reply and forward
+// prefixes, as a reply would carry it after its "Re: ".
+std::string subject_key(std::string_view subject) {
+    const std::string re = "Re: " + std::string(strip_reply_prefixes(subject, true));
+    std::string_view rest = std::string_view(re).substr(4);
     while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
     return std::string(rest);
+}
+
+std::string subject_string(int n) {
+    const std::optional<std::string> subject = msg_subject(n);
+    if (!subject) return std::string();
+    return subject_key(*subject);
 }
 
 // The cached sort string of message n, computed and stored on first use.
@@ -132,7 +139,7 @@ public:
                     dates_[static_cast<size_t>(i)] =
                         packed_date_seconds(recv ? m.m_date_recv : m.m_date_sent);
                 }
-                if (st_.threading) {
+                if (st_.threading && !refs_kept()) {
                     ids_.resize(static_cast<size_t>(count_));
                     refs_.resize(static_cast<size_t>(count_));
                 }
@@ -156,13 +163,19 @@ public:
                 }
             }
             for (auto& [key, k] : strings_) {
+                if (k.by_entry) continue;
                 std::string v = key == 'R' ? msg_subject(first_ + i).value_or(std::string())
                                            : sort_string(first_ + i, key, st_);
                 if (st_.ignore_case) v = folded(std::move(v));
                 k.values[static_cast<size_t>(i)] = std::move(v);
             }
         }
-        for (auto& [key, k] : strings_) rank(k);
+        for (auto& [key, k] : strings_) {
+            if (k.by_entry)
+                rank_kept(key, k);
+            else
+                rank(k);
+        }
         if (ov_engine().debug_level > 0) debug_print("%s", CATMSG(24446));
         return true;
     }
@@ -199,6 +212,8 @@ private:
                 if (std::find(names.begin(), names.end(), n) == names.end()) names.push_back(n);
         };
         for (const KeyStep& s : steps) {
+            if ((s.key == 's' || s.key == 'R') && subjects_kept()) continue;
+            if (s.key == 'd' && st_.threading && refs_kept()) continue;
             if (s.key == 's') want({subject_cache_name, "subject"});
             if (s.key == 'R') want({"subject"});
             if (s.key == 'h') want({header_cache_name});
@@ -222,6 +237,7 @@ private:
     struct StringKey {
         std::vector<std::string> values;
         std::vector<uint32_t> ranks;
+        bool by_entry = false;  // ranked over the kept subjects (rank_kept)
     };
 
     static void rank(StringKey& k) {
@@ -248,7 +264,66 @@ private:
     void strings_for(char key) {
         for (auto& [k, v] : strings_)
             if (k == key) return;
-        strings_.emplace_back(key, StringKey{std::vector<std::string>(static_cast<size_t>(count_)), {}});
+        // The subject keys come from the subjects the load kept, made once
+        // per distinct subject rather than once per message.
+        if ((key == 's' || key == 'R') && subjects_kept()) {
+            strings_.emplace_back(key, StringKey{{}, {}, true});
+            return;
+        }
+        strings_.emplace_back(key, StringKey{std::vector<std::string>(static_cast<size_t>(count_)), {}, false});
+    }
+
+    // Whether every message of the run has its subject kept, and no sort
+    // string of its own was stored.
+    bool subjects_kept() {
+        if (subjects_kept_) return *subjects_kept_;
+        bool all = true;
+        for (int i = 0; i < count_ && all; ++i) {
+            const msg_rec& m = rec(i);
+            all = m.m_subject && !mcache_peek(m, subject_cache_name);
+        }
+        subjects_kept_ = all;
+        return all;
+    }
+
+    // The ranks of a subject key over the kept subjects: the key of each
+    // distinct subject entry is made once, equal keys rank alike.
+    void rank_kept(char key, StringKey& k) {
+        std::unordered_map<const HcacheEntry*, uint32_t> entry_key;
+        std::unordered_map<std::string, uint32_t> key_ids;
+        std::vector<const std::string*> distinct;
+        std::vector<uint32_t> ids(static_cast<size_t>(count_));
+        for (int i = 0; i < count_; ++i) {
+            const HcacheEntry* e = rec(i).m_subject.get();
+            auto [it, fresh] = entry_key.try_emplace(e, 0);
+            if (fresh) {
+                std::string v;
+                if (!e->raw.empty()) v = key == 'R' ? e->decoded() : clipped(subject_key(e->decoded()));
+                if (st_.ignore_case) v = folded(std::move(v));
+                auto [kt, new_key] = key_ids.try_emplace(std::move(v), static_cast<uint32_t>(distinct.size()));
+                if (new_key) distinct.push_back(&kt->first);
+                it->second = kt->second;
+            }
+            ids[static_cast<size_t>(i)] = it->second;
+        }
+        std::vector<uint32_t> order(distinct.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
+        std::sort(order.begin(), order.end(),
+                  [&distinct](uint32_t a, uint32_t b) { return *distinct[a] < *distinct[b]; });
+        std::vector<uint32_t> place(distinct.size());
+        for (size_t r = 0; r < order.size(); ++r) place[order[r]] = static_cast<uint32_t>(r);
+        k.ranks.resize(ids.size());
+        for (size_t i = 0; i < ids.size(); ++i) k.ranks[i] = place[ids[i]];
+    }
+
+    // Whether every message of the run has its references kept and its
+    // Message-Id known.
+    bool refs_kept() {
+        if (refs_kept_) return *refs_kept_;
+        bool all = true;
+        for (int i = 0; i < count_ && all; ++i) all = rec(i).m_refs_kept && !rec(i).m_msgid.empty();
+        refs_kept_ = all;
+        return all;
     }
 
     const StringKey& values_of(char key) const {
@@ -290,6 +365,16 @@ private:
     }
 
     bool refers_to(int from, int to) {
+        if (refs_kept()) {
+            // The hash of each message's own id, made once.
+            if (id_hashes_.empty()) {
+                id_hashes_.resize(static_cast<size_t>(count_));
+                for (int i = 0; i < count_; ++i)
+                    id_hashes_[static_cast<size_t>(i)] = std::hash<std::string_view>{}(rec(i).m_msgid);
+            }
+            const std::vector<uint64_t>& refs = rec(from).m_refs;
+            return std::find(refs.begin(), refs.end(), id_hashes_[static_cast<size_t>(to)]) != refs.end();
+        }
         const std::string& id = id_of(to);
         return !id.empty() && refs_of(from).find(id) != std::string::npos;
     }
@@ -310,6 +395,9 @@ private:
     std::vector<std::optional<std::string>> ids_;
     std::vector<std::optional<std::string>> refs_;
     std::vector<std::pair<char, StringKey>> strings_;
+    std::optional<bool> subjects_kept_;
+    std::optional<bool> refs_kept_;
+    std::vector<uint64_t> id_hashes_;
 };
 
 // A stable bottom-up merge sort of `order` by `less_than`; it only ever
@@ -348,20 +436,34 @@ bool merge_sort(std::vector<int>& order, Cmp&& cmp, Stop&& stop) {
 }
 
 // Puts the records of the run [first, first + order.size()) in the order
-// given (positions within the run), and the hidden marks with them.
+// given (positions within the run), and the hidden marks with them: the
+// records move along the cycles of the permutation, in place, so that the
+// sort needs no second array of them.
 void apply_order(msg_folder& f, int first, const std::vector<int>& order) {
-    std::vector<msg_rec> moved;
-    moved.reserve(order.size());
-    std::vector<bool> hidden;
-    hidden.reserve(order.size());
-    for (int pos : order) {
-        moved.push_back(std::move(f.mf_msgs[static_cast<size_t>(first) + static_cast<size_t>(pos)]));
-        hidden.push_back(msg_group_test(f.mf_hidden, first + pos));
+    const size_t n = order.size();
+    std::vector<bool> hidden(n);
+    for (size_t i = 0; i < n; ++i) hidden[i] = msg_group_test(f.mf_hidden, first + static_cast<int>(i));
+    std::vector<bool> placed(n, false);
+    msg_rec* run = f.mf_msgs.data() + first;
+    for (size_t start = 0; start < n; ++start) {
+        if (placed[start]) continue;
+        // Position i receives the record at order[i].
+        msg_rec held = std::move(run[start]);
+        size_t i = start;
+        for (;;) {
+            placed[i] = true;
+            const size_t from = static_cast<size_t>(order[i]);
+            if (from == start) {
+                run[i] = std::move(held);
+                break;
+            }
+            run[i] = std::move(run[from]);
+            i = from;
+        }
     }
-    for (size_t i = 0; i < order.size(); ++i) {
+    for (size_t i = 0; i < n; ++i) {
         const int at = first + static_cast<int>(i);
-        f.mf_msgs[static_cast<size_t>(at)] = std::move(moved[i]);
-        if (hidden[i])
+        if (hidden[static_cast<size_t>(order[i])])
             (void)msg_group_add(f.mf_hidden, at);
         else
             msg_group_remove(f.mf_hidden, at);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -21,11 +22,17 @@
 #include "msgs/folder/folder_format.h"
 #include "msgs/folder/folder_headers.h"
 #include "msgs/folder/folder_state.h"
+#include "msgs/folder/folder_write.h"
+#include "msgs/mime/attach_rec.h"
 #include "msgs/mime/mail_result.h"
+#include "msgs/mime/mime_params.h"
+#include "msgs/mime/mime_types.h"
+#include "shell/ov_strings.h"
 #include "shell/init.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
 #include "shell/paths.h"
+#include "shell/tempfile.h"
 
 namespace {
 
@@ -133,9 +140,76 @@ bool read_id_line(std::string_view line, index_entry& e) {
     return true;
 }
 
+// The texts of a part block that may be written: no line end anywhere, no
+// double quote in the two quoted ones.
+bool part_writable(const attach_rec& r) {
+    auto line_safe = [](std::string_view t) { return t.find_first_of("\r\n") == std::string_view::npos; };
+    auto quote_safe = [&](std::string_view t) { return line_safe(t) && t.find('"') == std::string_view::npos; };
+    return quote_safe(part_file_name(r)) && quote_safe(r.type.view()) && line_safe(r.description.view()) &&
+           line_safe(r.encoding.view()) && line_safe(r.data_type.view()) &&
+           line_safe(r.transfer_encoding.view()) && line_safe(r.content_type_full.view()) &&
+           r.offset >= 0 && r.length >= 0 && r.lines >= 0;
+}
+
+// One part block: the first line and the five texts after it (without
+// their tab and "#").  Null when the first line does not read.
+std::unique_ptr<attach_rec> read_part_entry(std::string_view first,
+                                            const std::array<std::string_view, 5>& texts) {
+    std::string_view s = first.substr(2);
+    const size_t close = s.find('"');
+    if (close == std::string_view::npos || close > 256) return nullptr;
+    const std::string_view name = s.substr(0, close);
+    s.remove_prefix(close + 1);
+    int64_t offset = 0, length = 0, lines = 0;
+    if (!take_number(s, offset) || !take_number(s, length) || !take_number(s, lines) || offset < 0 ||
+        length < 0 || lines < 0)
+        return nullptr;
+    while (!s.empty() && (s[0] == ' ' || s[0] == '\t')) s.remove_prefix(1);
+    if (s.size() < 2 || s[0] != '"' || s.back() != '"' || s.size() > 258) return nullptr;
+    const std::string_view type = s.substr(1, s.size() - 2);
+    if (type.find('"') != std::string_view::npos) return nullptr;
+    auto rec = std::make_unique<attach_rec>();
+    rec->offset = offset;
+    rec->length = length;
+    rec->lines = lines;
+    rec->type = type;
+    std::string_view base = name;
+    if (const size_t slash = base.find_last_of('/'); slash != std::string_view::npos)
+        base.remove_prefix(slash + 1);
+    if (base == "." || base == "..") base = {};
+    rec->description = texts[0];
+    rec->encoding = texts[1];
+    rec->data_type = texts[2].empty() ? type : texts[2];
+    rec->transfer_encoding = texts[3].empty() ? texts[1] : texts[3];
+    if (!texts[4].empty()) {
+        rec->content_type = texts[4];
+        parse_content_type(*rec);
+        // The type and layout as written stand.
+        rec->type = type;
+        rec->data_type = texts[2].empty() ? type : texts[2];
+        rec->offset = offset;
+        rec->length = length;
+        rec->lines = lines;
+    }
+    // The name is taken as the loader takes one from a part's headers: its
+    // last path component, made safe.
+    rec->content_name.clear();
+    rec->name_as_sent.clear();
+    if (base.empty() || rec->type_code == MT_MESSAGE_EXTERNAL_BODY) {
+        rec->flags |= AF_NAME_MADE_UP;
+    } else {
+        rec->flags &= ~AF_NAME_MADE_UP;
+        std::string safe;
+        if (shell_safe(safe, base, false) || safe != base) rec->name_as_sent = base;
+        rec->content_name = safe.empty() ? std::string(base) : safe;
+    }
+    return rec;
+}
+
 // "Ov-Data: flags offset size lines "received" "sent"", then the part
-// blocks up to an empty line.  An entry whose message has parts keeps its
-// status but not its data: the parts are read again from the message.
+// blocks up to an empty line.  An entry whose message has parts is whole
+// only when every block reads: otherwise it keeps its status but not its
+// data, and the parts are read again from the message.
 bool read_entry_data(std::string_view text, Lines& lines, index_entry& e) {
     uint32_t flags = 0;
     int64_t offset = 0, size = 0, count = 0;
@@ -146,20 +220,42 @@ bool read_entry_data(std::string_view text, Lines& lines, index_entry& e) {
     if (!read_packed_date(recv) || !read_packed_date(sent) || recv.find('\0') != std::string::npos ||
         sent.find('\0') != std::string::npos)
         return false;
+    attach_rec* head = nullptr;
     bool parts = false;
+    bool parts_ok = true;
     while (std::optional<std::string_view> l = lines.next()) {
         if (l->empty()) break;
-        if ((*l)[0] != '\t' || l->find('#') == std::string_view::npos) {
-            if (!l->starts_with("\t\"")) return false;
+        if (!l->starts_with("\t\"")) {
+            free_attach_list(head, false);
+            return false;
         }
         parts = true;
+        std::array<std::string_view, 5> texts;
+        for (std::string_view& t : texts) {
+            std::optional<std::string_view> more = lines.next();
+            const size_t hash = more ? more->rfind('#') : std::string_view::npos;
+            if (!more || !more->starts_with('\t') || hash == std::string_view::npos) {
+                free_attach_list(head, false);
+                return false;
+            }
+            t = more->substr(1, hash - 1);
+        }
+        std::unique_ptr<attach_rec> rec = read_part_entry(*l, texts);
+        if (!rec) {
+            parts_ok = false;
+            continue;
+        }
+        attach_append(head, rec.release());
     }
+    std::unique_ptr<attach_rec, AttachListFree> list(head);
     if (offset != e.record.m_offset || size != e.record.m_size || count != e.record.m_lines)
         return false;
     e.record.m_flags = (flags & data_flags_kept) | (e.record.m_flags & ENTRY_HAS_DATA);
     e.record.m_date_recv = std::move(recv);
     e.record.m_date_sent = std::move(sent);
-    e.has_data = !parts && !(flags & ATTACHMENT);
+    // A message with parts is whole only with the layout of every part.
+    e.has_data = parts ? parts_ok && (flags & ATTACHMENT) : !(flags & ATTACHMENT);
+    if (e.has_data && parts) e.record.m_attach = std::move(list);
     return true;
 }
 
@@ -253,8 +349,8 @@ bool kept_by_write_back(const msg_rec& m) {
     return !((m.m_flags & UPDATE) && (m.m_flags & SAVED) && !keep_saved && !(m.m_flags & PRESERVED));
 }
 
-// The status a message written with the copy flags `copy` has when it is
-// read again: its rebuilt "Status:" line says old ("O") or new ("N").
+}  // namespace
+
 uint32_t read_back_flags(uint32_t f, uint32_t copy) {
     const bool keep_new = copy & COPY_KEEP_NEW;
     if (keep_new && !(f & (SAVED | REPLIED | FORWARDED | PRINTED | OLD)) && (f & UNREAD)) return f;
@@ -262,6 +358,8 @@ uint32_t read_back_flags(uint32_t f, uint32_t copy) {
     if (!keep_new || (f & OLD) || !(f & UNREAD)) return f | OLD;
     return (f & ~OLD) | UNREAD;
 }
+
+namespace {
 
 MailResult cannot_write(int err, const std::string& what) {
     return mail_failure(err == ENOSPC ? MailCode::no_space : MailCode::system, err, MSG_SYS_ERROR,
@@ -288,6 +386,34 @@ MailResult replace_file(const std::string& name, const std::string& text) {
 }
 
 }  // namespace
+
+std::string_view part_file_name(const attach_rec& r) {
+    std::string_view name = r.content_name.view();
+    const size_t slash = name.find_last_of('/');
+    if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
+    return name;
+}
+
+std::string part_blocks(const attach_rec& head, int64_t shift) {
+    std::string out;
+    const attach_rec* rec = &head;
+    do {
+        if (!part_writable(*rec)) return std::string();
+        const std::string_view type = rec->type.view();
+        auto unless = [](const attach_text& t, std::string_view same) {
+            return ci_equal(t.view(), same) ? std::string_view() : t.view();
+        };
+        out += static_format("\t\"%s\" %lld %lld %lld \"%s\"\n", std::string(part_file_name(*rec)).c_str(),
+                             static_cast<long long>(rec->offset) + static_cast<long long>(shift), static_cast<long long>(rec->length),
+                             static_cast<long long>(rec->lines), std::string(type).c_str());
+        for (std::string_view t : {unless(rec->description, type), rec->encoding.view(),
+                                   unless(rec->data_type, type), unless(rec->transfer_encoding, rec->encoding.view()),
+                                   rec->content_type_full.view()})
+            out.append("\t").append(t).append("#\n");
+        rec = attach_next(rec);
+    } while (rec && rec != &head);
+    return out;
+}
 
 IndexCounts& index_counts() { return ov_state<IndexCounts>(); }
 
@@ -331,7 +457,8 @@ std::optional<FolderIndex> read_index(std::string_view body, uint32_t kind) {
         const size_t line_start = lines.pos;
         l = lines.next();
         if (l->starts_with("Index-Digest: ")) {
-            ix.digest_ok = l->substr(14) == digest_text(body.substr(0, line_start));
+            ix.digest.assign(l->substr(14));
+            ix.digest_ok = ix.digest == digest_text(body.substr(0, line_start));
             continue;
         }
         if (l->starts_with("End-Index")) {
@@ -407,7 +534,8 @@ std::string index_message_head(const msg_folder& folder) {
     return out;
 }
 
-std::string index_entry_text(int n, const msg_rec& entry, bool embedded) {
+std::string index_entry_text(int n, const msg_rec& entry, bool embedded, const attach_rec* parts,
+                             int64_t part_shift) {
     std::string id = entry.m_msgid;
     std::replace(id.begin(), id.end(), '\n', ' ');
     // The id goes in as its bytes, whatever they are.
@@ -417,11 +545,13 @@ std::string index_entry_text(int n, const msg_rec& entry, bool embedded) {
     (void)status_header(entry, embedded ? uint32_t{COPY_PRIORITY_ONLY} : uint32_t{COPY_HEADERS_ONLY | COPY_KEEP_NEW},
                         out);
     if (embedded) {
-        out += static_format("Ov-Data: %lu %lld %lld %lld \"%.22s\" \"%.22s\"\n\n",
+        out += static_format("Ov-Data: %lu %lld %lld %lld \"%.22s\" \"%.22s\"\n",
                              static_cast<unsigned long>(entry.m_flags & 0xffff5bbeu),
                              static_cast<long long>(entry.m_offset), static_cast<long long>(entry.m_size),
                              static_cast<long long>(entry.m_lines), entry.m_date_recv.c_str(),
                              entry.m_date_sent.c_str());
+        if (parts) out += part_blocks(*parts, part_shift);
+        out += '\n';
     }
     return out;
 }
@@ -445,7 +575,7 @@ bool wants_embedded_index(const msg_folder& folder, bool is_spool) {
     return false;
 }
 
-int64_t write_embedded_index(FILE* out, uint32_t flags) {
+int64_t write_embedded_index(FILE* out, uint32_t flags, std::string* digest) {
     msg_folder& f = current_folder();
     // Each message is measured by copying it as the write-back will, into
     // a stream that only counts: the index then promises exactly what is
@@ -466,9 +596,25 @@ int64_t write_embedded_index(FILE* out, uint32_t flags) {
     for (size_t k = 0, n = 0; k < kept.size(); ++k) {
         const int i = kept[k];
         const msg_rec& m = f.mf_msgs[static_cast<size_t>(i)];
-        const MailValue<int64_t> copied = copy_msg(i, counter.get(), flags);
-        int64_t lines = copied.ok() ? copied.value() : -1;
+        // A message the write-back copies as the bytes it is measures what
+        // it measured at the load; any other is measured by copying it.
+        int64_t lines = -1;
+        if ((flags & COPY_FAST) && message_goes_as_is(m, flags)) {
+            if (std::fflush(counter.get()) != 0) return -1;
+            counted += m.m_size;
+            lines = m.m_lines;
+        } else {
+            const MailValue<int64_t> copied = copy_msg(i, counter.get(), flags);
+            if (copied.ok()) lines = copied.value();
+        }
         if (lines <= 0 || std::fflush(counter.get()) != 0 || counted <= offset) return -1;
+        // The body goes out as it is, after a header block that may have
+        // grown or shrunk: the parts move with the message's end.  A message
+        // whose parts the write-back stubs out carries no layout.
+        const int64_t written = counted - offset;
+        const attach_rec* parts = m.m_attach.get();
+        if (parts && mark_oversized_parts(m.m_attach.get(), 0)) parts = nullptr;
+        const int64_t part_shift = offset + (written - m.m_size) - m.m_offset;
         // The line ends the write-back puts after the message (an empty line
         // before the next one, the line end of the last) are its own.
         std::string_view owed = separation_after(i);
@@ -484,7 +630,7 @@ int64_t write_embedded_index(FILE* out, uint32_t flags) {
         entry.m_msgid = m.m_msgid;
         entry.m_date_recv = m.m_date_recv;
         entry.m_date_sent = m.m_date_sent;
-        text += index_entry_text(static_cast<int>(n++), entry, true);
+        text += index_entry_text(static_cast<int>(n++), entry, true, parts, part_shift);
         offset = counted;
     }
     text += index_end_text(f, offset, -1);
@@ -492,9 +638,59 @@ int64_t write_embedded_index(FILE* out, uint32_t flags) {
     // before "End-Index".
     const size_t body = text.rfind("\nFolder-Name: ") + 1;
     const size_t end = text.rfind("End-Index\n");
-    text.insert(end, "Index-Digest: " + digest_text(std::string_view(text).substr(body, end - body)) + "\n");
+    const std::string sum = digest_text(std::string_view(text).substr(body, end - body));
+    text.insert(end, "Index-Digest: " + sum + "\n");
+    if (digest) *digest = sum;
     if (std::fwrite(text.data(), 1, text.size(), out) != text.size() || std::ferror(out)) return -1;
     return offset;
+}
+
+namespace {
+
+std::string stamp_file_name(const std::string& path) {
+    std::string error;
+    const std::optional<std::string> dir = private_tmp_dir(error);
+    if (!dir) return std::string();
+    return *dir + "/index-stamp-" + digest_text(path);
+}
+
+std::string stamp_text(const std::string& path, const struct stat& st, std::string_view digest) {
+    return path + "\n" +
+           static_format("%lld %lld %ld %lld %ld %llu %llu\n", static_cast<long long>(st.st_size),
+                         static_cast<long long>(st.st_mtim.tv_sec), static_cast<long>(st.st_mtim.tv_nsec),
+                         static_cast<long long>(st.st_ctim.tv_sec), static_cast<long>(st.st_ctim.tv_nsec),
+                         static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)) +
+           std::string(digest) + "\n";
+}
+
+}  // namespace
+
+void record_index_stamp(const std::string& path, const struct stat& st, std::string_view digest) {
+    const std::string name = stamp_file_name(path);
+    if (name.empty()) return;
+    if (digest.empty()) {
+        (void)unlink(name.c_str());
+        return;
+    }
+    // Without its sync: a record lost in a crash only costs the next load
+    // its spot checks.
+    std::string tmp = name + ".XXXXXX";
+    const int fd = mkostemp(tmp.data(), O_CLOEXEC);
+    if (fd < 0) return;
+    const bool ok = write_all(fd, stamp_text(path, st, digest));
+    if (close(fd) != 0 || !ok || rename(tmp.c_str(), name.c_str()) != 0) (void)unlink(tmp.c_str());
+}
+
+bool index_stamp_matches(const std::string& path, const struct stat& st, std::string_view digest) {
+    if (digest.empty()) return false;
+    const std::string name = stamp_file_name(path);
+    if (name.empty()) return false;
+    const int fd = open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    char buf[8192];
+    const ssize_t n = read(fd, buf, sizeof buf);
+    close(fd);
+    return n > 0 && std::string_view(buf, static_cast<size_t>(n)) == stamp_text(path, st, digest);
 }
 
 MailResult write_index(msg_folder& f) {

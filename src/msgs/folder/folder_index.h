@@ -26,6 +26,8 @@
 // be a separator line or the end of the file, else the index is given up
 // and the rest of the folder loads as if it had none.
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -53,6 +55,7 @@ struct FolderIndex {
     bool full = false;                // every entry has data: a fast load is possible
     size_t length = 0;                // bytes read: through the empty line after "End-Index"
     bool digest_ok = false;           // its "Index-Digest:" is that of what comes before it
+    std::string digest;               // the "Index-Digest:" value
 };
 
 // The name of the separate index file of the folder at `folder_path`: the
@@ -85,12 +88,33 @@ struct FolderIndex {
 // delimited folder enclosed in the delimiter from the first line.
 [[nodiscard]] std::string index_message_head(const msg_folder& folder);
 // The entry of message n (0-based) whose record (placed and measured as
-// written) is `entry`; `embedded` adds the "Ov-Data:" record line.
-[[nodiscard]] std::string index_entry_text(int n, const msg_rec& entry, bool embedded);
+// written) is `entry`; `embedded` adds the "Ov-Data:" record line, and with
+// `parts` the blocks of the message's parts, their offsets moved by
+// `part_shift` (from the folder file being written back to the offsets
+// the entries count in).
+[[nodiscard]] std::string index_entry_text(int n, const msg_rec& entry, bool embedded,
+                                           const attach_rec* parts = nullptr,
+                                           int64_t part_shift = 0);
+
+// The part blocks of an index entry for the part list `head`: per part a
+// line with its file name, offset (plus `shift`), length, lines and type,
+// and five lines with its description, encoding, data type, transfer
+// encoding and full Content-Type value.  Empty when a part holds text the
+// format cannot carry (a line end, a double quote in a quoted field): the
+// entry then carries no layout and its message is read again at the load.
+[[nodiscard]] std::string part_blocks(const attach_rec& head, int64_t shift);
+
+// The file name a part block gives a part: its name's last path component.
+[[nodiscard]] std::string_view part_file_name(const attach_rec& part);
 // The trailer: "--", "Folder-Time:" when `time` is not negative,
 // "Folder-Size:" with `total`, "End-Index" and the empty line (and the
 // closing delimiter of a delimited folder).
 [[nodiscard]] std::string index_end_text(const msg_folder& folder, int64_t total, int64_t time);
+
+// The status a message of status `f` written with the copy flags `copy`
+// has when it is read again: its rebuilt "Status:" line says old ("O") or
+// new ("N").
+[[nodiscard]] uint32_t read_back_flags(uint32_t f, uint32_t copy);
 
 // Whether the write-back of the current folder puts an embedded index at
 // the start of the file: a standard folder that keeps an index (MF_INDEX;
@@ -104,7 +128,21 @@ struct FolderIndex {
 // `flags`.  Returns the total size the index promises the messages after
 // it take (the caller checks that what it wrote is exactly that), or -1
 // when measuring or writing failed (nothing was promised then).
-[[nodiscard]] int64_t write_embedded_index(FILE* out, uint32_t flags);
+[[nodiscard]] int64_t write_embedded_index(FILE* out, uint32_t flags, std::string* digest = nullptr);
+
+// What the write-back that put an embedded index with digest `digest` into
+// the folder file `path` left: the file's stamp `st` (size, times in
+// nanoseconds, device and inode), kept in the private temporary directory.
+// While the file keeps that stamp, nothing else wrote to it since, and a
+// load trusts the index's entries after a few spot checks instead of
+// checking every one.  Nothing is kept (and an old record is removed) when
+// `digest` is empty.
+void record_index_stamp(const std::string& path, const struct stat& st, std::string_view digest);
+
+// Whether the folder file `path` of stamp `st` is the one a write-back left
+// with the index of digest `digest` (record_index_stamp).
+[[nodiscard]] bool index_stamp_matches(const std::string& path, const struct stat& st,
+                                       std::string_view digest);
 
 // Writes the separate index file of `folder`: every message, deleted ones
 // included, with its status.  A new file is written, fsynced and renamed
@@ -127,5 +165,6 @@ struct IndexCounts {
     int64_t fast_records = 0;
     int64_t skipped_bodies = 0;
     int64_t given_up = 0;
+    int64_t spot_checked = 0;  // indexes trusted after spot checks (the file's stamp kept)
 };
 [[nodiscard]] IndexCounts& index_counts();

@@ -24,14 +24,18 @@
 #include "msgs/folder/folder_index.h"
 #include "msgs/folder/folder_rewrite.h"
 #include "msgs/folder/folder_source.h"
+#include "msgs/folder/hcache.h"
 #include "msgs/folder/mbox_lock.h"
 #include "msgs/folder/msg_group.h"
 #include "msgs/mime/attach_rec.h"
 #include "msgs/mime/mail_result.h"
+#include "msgs/mime/mime_params.h"
+#include "msgs/mime/mime_types.h"
 #include "shell/engine_state.h"
 #include "shell/init.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
+#include "shell/ov_strings.h"
 #include "shell/task.h"
 
 namespace {
@@ -174,6 +178,9 @@ private:
     void finish_message(int64_t end_out);
     void reserve_records(size_t need);
     void read_headers();
+    [[nodiscard]] static bool header_named(std::string_view text, std::string_view name);
+    void keep_keys(msg_rec& m);
+    void keep_refs(msg_rec& m);
     void scan_parts();
     void body_lines();
     bool separator(const Line& line, std::optional<FromLine> from);
@@ -183,7 +190,8 @@ private:
     // Index-guided loading.
     bool take_index();
     [[nodiscard]] bool trusted(const FolderIndex& ix, int64_t base);
-    bool fast_load(const FolderIndex& ix);
+    bool fast_load(FolderIndex& ix);
+    [[nodiscard]] bool separator_at(int64_t src);
     void use_index(FolderIndex ix, int64_t base);
     void match_index();
     void give_up_index();
@@ -236,6 +244,13 @@ private:
     // The index in use: entries to match, offsets counted from ix_base_ in
     // the folder file; sep_src_ is where the message being read begins in
     // the folder file (-1: text the loader made up).
+    // The kept keys: the lines of the headers they come from, and one
+    // entry per distinct subject of the load.
+    static constexpr size_t max_kept_subjects = size_t{1} << 20;
+    std::string subject_lines_;
+    std::string refs_lines_;
+    bool subject_own_ = false;
+    std::unordered_map<std::string, std::shared_ptr<const HcacheEntry>> subjects_;
     std::optional<FolderIndex> ix_;
     int64_t ix_base_ = 0;
     std::unordered_map<std::string, std::vector<size_t>> ix_by_id_;
@@ -432,6 +447,14 @@ void Loader::finish_message(int64_t end_out) {
             } while (rec && rec != head);
         }
     }
+    // A MIME message of one text/plain part has no parts: its headers
+    // made the record, but there is nothing to show, extract or remove.
+    if (const attach_rec* head = m.m_attach.get();
+        head && (m.m_flags & MIME) && attach_next(head) == head && !part_is_multipart(*head) &&
+        ci_starts_with(head->type, "text/plain") && !(head->flags & AF_REMOVED)) {
+        m.m_attach.reset();
+        m.m_flags &= ~ATTACHMENT;
+    }
     if (attach_rec* head = m.m_attach.get()) {
         attach_rec* rec = head;
         do {
@@ -458,6 +481,12 @@ void Loader::read_headers() {
         if (!header.empty()) told |= scan_header(header, scan);
         header = {};
     };
+    // The lines of the headers kept for sorting and searching.
+    subject_lines_.clear();
+    refs_lines_.clear();
+    subject_own_ = false;
+    std::string* keeping = nullptr;
+    bool keys_end = false;  // the header cache reads no further either
     while (pos_ < end_) {
         const Line line = line_at(pos_);
         if (may_be_from_line(line.text, kind_) && is_from_line(line.text, kind_)) break;
@@ -465,6 +494,21 @@ void Loader::read_headers() {
         pos_ = line.end;
         if (is_blank_line(line.text)) break;
         const std::string_view text = line_body(line.text);
+        if (!text.empty() && (text[0] == ' ' || text[0] == '\t') &&
+            text.find_first_not_of(" \t\r\n\v\f") == std::string_view::npos)
+            keys_end = true;
+        if (keys_end) {
+            keeping = nullptr;
+        } else if (!text.empty() && text[0] != ' ' && text[0] != '\t') {
+            // A message that carries its own subject sort string is sorted
+            // by it, read from the file: its subject is not kept.
+            if (header_named(text, "x-ov-subject-sort-string")) subject_own_ = true;
+            keeping = header_named(text, "subject")       ? &subject_lines_
+                      : header_named(text, "in-reply-to") ? &refs_lines_
+                      : header_named(text, "references")  ? &refs_lines_
+                                                          : nullptr;
+        }
+        if (keeping) keeping->append(text).push_back('\n');
         if (!header.empty() && !text.empty() && (text[0] == ' ' || text[0] == '\t')) {
             if (header.data() != joined.data()) joined.assign(header);
             while (!joined.empty() && (joined.back() == ' ' || joined.back() == '\t'))
@@ -478,6 +522,7 @@ void Loader::read_headers() {
         header = text;
     }
     flush();
+    keep_keys(m);
     // An index of another version is not ours to read: an ordinary message.
     if ((told & HDR_FOLDER_INDEX) && (told & HDR_INDEX_VERSION)) m.m_flags &= ~FOLDER_INDEX;
     settle_dates(m, cur_);
@@ -487,6 +532,48 @@ void Loader::read_headers() {
         m.m_attach.reset(head);
     }
     reduce_part_names(m);
+}
+
+// Whether the header line `text` is of the header `name` (lower case).
+bool Loader::header_named(std::string_view text, std::string_view name) {
+    if (text.size() <= name.size() || text[name.size()] != ':') return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != name[i]) return false;
+    }
+    return true;
+}
+
+// The subject as the header cache reads it, shared by the messages of the
+// load with the same one, and the hashes of the ids the message refers to.
+void Loader::keep_keys(msg_rec& m) {
+    m.m_subject.reset();
+    if (subject_own_) {
+        keep_refs(m);
+        return;
+    }
+    std::string value = scan_header_block(subject_lines_, "subject").value_or(std::string());
+    if (auto it = subjects_.find(value); it != subjects_.end()) {
+        m.m_subject = it->second;
+    } else {
+        m.m_subject = mcache_shared_entry("subject", value);
+        if (subjects_.size() < max_kept_subjects) subjects_.emplace(std::move(value), m.m_subject);
+    }
+    keep_refs(m);
+}
+
+void Loader::keep_refs(msg_rec& m) {
+    m.m_refs.clear();
+    for (size_t at = refs_lines_.find('<'); at != std::string::npos; at = refs_lines_.find('<', at + 1)) {
+        const size_t close = refs_lines_.find('>', at);
+        if (close == std::string::npos) break;
+        m.m_refs.push_back(std::hash<std::string_view>{}(
+            std::string_view(refs_lines_).substr(at, close + 1 - at)));
+        at = close;
+    }
+    m.m_refs.shrink_to_fit();
+    m.m_refs_kept = true;
 }
 
 void Loader::scan_parts() {
@@ -582,7 +669,9 @@ bool Loader::take_index() {
         m.m_flags &= ~FOLDER_INDEX;
         return false;
     }
-    // Ours and in agreement with the file: the folder keeps an index.
+    // Ours and in agreement with the file: the folder keeps an index.  Its
+    // text is read: its memory goes back before the records are built.
+    view_.release_before(index_end);
     if (!readonly()) f_.mf_flags |= MF_INDEX;
     m = msg_rec{};
     in_msg_ = false;
@@ -606,36 +695,61 @@ bool Loader::take_index() {
 // it: it names this folder, its digest matches, and its entries (one at
 // least) tile the file from `base`, each beginning with a separator where
 // the one before ends, the last ending at the end of the file or where a
-// separator begins (mail appended since).
+// separator begins (mail appended since).  The separators are looked at
+// where every entry begins, unless the file is still as the write-back
+// that made the index left it (its stamp, kept beside): then a few spread
+// over the file are enough.
 bool Loader::trusted(const FolderIndex& ix, int64_t base) {
     if (!ix.digest_ok || ix.folder_name != f_.mf_name || ix.entries.empty()) return false;
     int64_t at = 0;
     for (const index_entry& e : ix.entries) {
-        if (e.record.m_offset != at || e.record.m_size <= 0 || base + at >= end_ ||
-            !lands_on_separator(base + at))
-            return false;
+        if (e.record.m_offset != at || e.record.m_size <= 0 || base + at >= end_) return false;
         at += e.record.m_size;
     }
-    return ix.folder_size == at && lands_on_separator(base + at);
+    if (ix.folder_size != at || base + at > end_ || !separator_at(base + at)) return false;
+    const size_t n = ix.entries.size();
+    const bool unchanged = base + at == end_ && index_stamp_matches(f_.mf_name, src_st_, ix.digest);
+    constexpr size_t spots = 32;
+    const size_t step = unchanged ? std::max<size_t>(1, n / spots) : 1;
+    for (size_t i = 0; i < n; i += step)
+        if (!separator_at(base + ix.entries[i].record.m_offset)) return false;
+    if (!separator_at(base + ix.entries[n - 1].record.m_offset)) return false;
+    if (unchanged) ++index_counts().spot_checked;
+    return true;
 }
 
-// Builds the records of every entry without reading the messages, when
-// the entries tile the file from the end of the index exactly: each begins
-// with a separator where the one before ends, and the last ends at the end
-// of the file or where a separator begins (mail appended since).
-bool Loader::fast_load(const FolderIndex& ix) {
+// Whether a separator line begins at `src` (or the file ends there), read
+// with a small read of its own: the view is not filled for it.
+bool Loader::separator_at(int64_t src) {
+    if (src == end_) return true;
+    if (src <= 0 || src > end_) return false;
+    char buf[1024];
+    const size_t want = static_cast<size_t>(std::min<int64_t>(end_ - src + 1, sizeof buf));
+    size_t got = 0;
+    while (got < want) {
+        const ssize_t r = pread(src_fd_, buf + got, want - got, src - 1 + static_cast<int64_t>(got));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        got += static_cast<size_t>(r);
+    }
+    if (got < 2 || buf[0] != '\n') return false;
+    const std::string_view rest(buf + 1, got - 1);
+    const size_t nl = rest.find('\n');
+    if (nl == std::string_view::npos && got == want && src - 1 + static_cast<int64_t>(got) < end_)
+        return lands_on_separator(src);  // a line longer than the read
+    const std::string_view line = rest.substr(0, nl == std::string_view::npos ? rest.size() : nl + 1);
+    return may_be_from_line(line, kind_) && is_from_line(line, kind_).has_value();
+}
+
+// Builds the records of every entry without reading the messages (the
+// index is trusted): their status, place, measure, dates and parts.
+bool Loader::fast_load(FolderIndex& ix) {
     const int64_t base = pos_;
     int64_t at = 0;
-    for (const index_entry& e : ix.entries) {
-        if (e.record.m_offset != at || e.record.m_size <= 0) return false;
-        const int64_t src = base + at;
-        if (src >= end_ || !lands_on_separator(src)) return false;
-        at += e.record.m_size;
-    }
-    if (ix.folder_size != at || !lands_on_separator(base + at)) return false;
+    for (const index_entry& e : ix.entries) at = e.record.m_offset + e.record.m_size;
     const size_t need = static_cast<size_t>(f_.mf_group.msg_cnt) + ix.entries.size() + 1;
     f_.mf_msgs.reserve(need);
-    for (const index_entry& e : ix.entries) {
+    for (index_entry& e : ix.entries) {
         cur_ = f_.mf_group.msg_cnt;
         if (f_.mf_msgs.size() < static_cast<size_t>(cur_) + 2) f_.mf_msgs.resize(static_cast<size_t>(cur_) + 2);
         msg_rec& r = current();
@@ -645,15 +759,28 @@ bool Loader::fast_load(const FolderIndex& ix) {
         r.m_offset = out_of(base + e.record.m_offset);
         r.m_size = e.record.m_size;
         r.m_lines = e.record.m_lines;
-        r.m_date_recv = e.record.m_date_recv;
-        r.m_date_sent = e.record.m_date_sent;
-        r.m_msgid = e.id;
+        r.m_date_recv = std::move(e.record.m_date_recv);
+        r.m_date_sent = std::move(e.record.m_date_sent);
+        r.m_msgid = std::move(e.id);
+        if (attach_rec* head = e.record.m_attach.release()) {
+            attach_rec* rec = head;
+            do {
+                rec->offset = out_of(base + rec->offset);
+                sharing_.share(*rec);
+                rec = attach_next(rec);
+            } while (rec && rec != head);
+            r.m_attach.reset(head);
+            r.m_flags |= ATTACHMENT;
+        } else {
+            r.m_flags &= ~ATTACHMENT;
+        }
         if (group_) (void)msg_group_add(*group_, cur_);
         ++f_.mf_group.msg_cnt;
         ++started_;
     }
     index_counts().fast_records += static_cast<int64_t>(ix.entries.size());
     pos_ = base + at;
+    view_.release_before(pos_);
     return true;
 }
 

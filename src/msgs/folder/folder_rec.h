@@ -24,6 +24,7 @@
 
 struct attach_rec;  // msgs/attach_rec.h
 struct msg_hcache;  // the header cache
+struct HcacheEntry; // one header of it
 
 // Releases a message's whole part list (the head and every record behind
 // it).  Defined beside the attachment records.
@@ -72,6 +73,15 @@ struct msg_rec {
     std::string m_msgid;     // "Message-Id:" value; empty until known
     std::unique_ptr<msg_hcache, HcacheFree> m_hcache;  // null until first used
     std::unique_ptr<attach_rec, AttachListFree> m_attach;  // null: a plain message
+    // What the load kept of the header block for sorting and searching,
+    // so that neither reads the file again: the Subject value as the header
+    // cache gives it (one entry shared by the messages of a load that have
+    // the same subject; an empty value: none; null: not kept), and the
+    // hashes (std::hash) of the ids "<...>" In-Reply-To and References name
+    // (valid when m_refs_kept).
+    std::shared_ptr<const HcacheEntry> m_subject;
+    std::vector<uint64_t> m_refs;
+    bool m_refs_kept = false;
 };
 
 // mf_flags: the state of a folder.
@@ -95,6 +105,8 @@ enum : uint32_t {
     MF_UNWATCHED = 0x40000,   // not checked for new mail
     MF_SORT_QUEUED = 0x80000, // a sort of new mail is queued
     MF_QUEUE = 0x100000,      // the offline queue folder
+    MF_REBUILT = 0x200000,    // update_folder: asked to rebuild the records; after it: it did
+    MF_REBUILD_ASKED = 0x400000,  // while update_folder runs: MF_REBUILT was asked for
 };
 
 // Folder kinds (mf_type; test_folder decides them for a path).

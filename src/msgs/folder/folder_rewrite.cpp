@@ -124,16 +124,38 @@ std::string digest_range(int fd, int64_t from, int64_t to) {
 
 // Copies bytes [from, from + n) of `src` to `dst` at `to` (to <= from when
 // both are one file).
+// Between two files the bytes go in the kernel, in steps of 1 MB; within
+// one file, or where the kernel cannot, through a buffer.
 bool copy_bytes(int src, int64_t from, int dst, int64_t to, int64_t n, bool halfway_step) {
-    std::unique_ptr<char[]> buf(new char[block]);
+    std::unique_ptr<char[]> buf;
+    bool kernel = src != dst;
     const int64_t half = n / 2;
     bool told = !halfway_step;
     for (int64_t done = 0; done < n;) {
-        const size_t k = static_cast<size_t>(std::min<int64_t>(n - done, block));
-        if (!pread_all(src, buf.get(), k, from + done) ||
-            !pwrite_all(dst, buf.get(), k, to + done))
-            return false;
-        done += static_cast<int64_t>(k);
+        if (kernel) {
+            off_t in = from + done, out = to + done;
+            const size_t want = static_cast<size_t>(std::min<int64_t>(n - done, int64_t{1} << 20));
+            const ssize_t w = copy_file_range(src, &in, dst, &out, want, 0);
+            if (w > 0) {
+                done += w;
+            } else if (w < 0 && errno == EINTR) {
+                continue;
+            } else if (w < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS ||
+                                 errno == EOPNOTSUPP)) {
+                kernel = false;
+                continue;
+            } else {
+                if (w == 0) errno = EIO;  // the source ended early
+                return false;
+            }
+        } else {
+            if (!buf) buf.reset(new char[block]);
+            const size_t k = static_cast<size_t>(std::min<int64_t>(n - done, block));
+            if (!pread_all(src, buf.get(), k, from + done) ||
+                !pwrite_all(dst, buf.get(), k, to + done))
+                return false;
+            done += static_cast<int64_t>(k);
+        }
         if (!told && done >= half) {
             told = true;
             step(RewriteStep::half_written);

@@ -21,9 +21,13 @@
 #include "msgs/folder/folder_rewrite.h"
 #include "msgs/folder/folder_source.h"
 #include "msgs/folder/folder_state.h"
+#include "msgs/folder/hcache.h"
+#include "msgs/folder/msg_group.h"
 #include "msgs/folder/mail_check.h"
 #include "msgs/folder/mbox_lock.h"
+#include "msgs/mime/attach_rec.h"
 #include "msgs/mime/mail_result.h"
+#include "msgs/mime/mime_params.h"
 #include "shell/engine_state.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
@@ -163,11 +167,6 @@ std::optional<MailValue<FolderUpdate>> settle_new_mail(msg_folder& f, const char
 std::optional<MailValue<FolderUpdate>> rewrite_folder(msg_folder& f, const char* text,
                                                       bool leaving);
 
-// Whether copy_msg would write the message as the bytes it is: unchanged,
-// its status stored, no parts to stub out.
-bool goes_as_is(const msg_rec& m) {
-    return !m.m_attach && !(m.m_flags & (ARRIVED | UPDATE)) && (m.m_flags & HAD_STATUS) && (m.m_flags & OLD);
-}
 
 // Writes bytes [from, to) of the folder's copy to `out` in the kernel where
 // it can, after what the stream holds.
@@ -222,6 +221,20 @@ std::string_view mbox_separation(FILE* mbox) {
 
 }  // namespace
 
+bool message_goes_as_is(const msg_rec& m, uint32_t flags) {
+    if (m.m_flags & (ARRIVED | UPDATE)) return false;
+    if (m.m_attach && mark_oversized_parts(m.m_attach.get(), 0)) return false;
+    if ((m.m_flags & HAD_STATUS) && (m.m_flags & OLD)) return true;
+    // New mail that stays new keeps no status lines: a message that had
+    // none goes as it is when none are written for it.
+    if ((m.m_flags & HAD_STATUS) || m.m_pri != 0 || !(flags & COPY_KEEP_NEW) ||
+        (flags & (COPY_HEADERS_ONLY | COPY_ADD_STATUS | COPY_PRIORITY_ONLY)))
+        return false;
+    std::string lines;
+    (void)status_header(m, flags, lines);
+    return lines.empty() || lines == "\n";
+}
+
 MailResult write_messages(FILE* out, FILE* mbox, uint32_t flags, bool is_spool, WritePass& pass) {
     msg_folder& f = current_folder();
     const bool keep_saved = var_set("keepsave") || (!is_spool && !var_set("deletesave"));
@@ -250,10 +263,13 @@ MailResult write_messages(FILE* out, FILE* mbox, uint32_t flags, bool is_spool, 
     };
     for (int i = 0; i < f.mf_group.msg_cnt; ++i) {
         msg_rec& m = f.mf_msgs[static_cast<size_t>(i)];
-        const bool as_is = (flags & COPY_FAST) && goes_as_is(m) && !(m.m_flags & DELETED);
+        const bool as_is = (flags & COPY_FAST) && message_goes_as_is(m, flags) && !(m.m_flags & DELETED);
         if (as_is && run_to > run_from && run_to == m.m_offset && out_owes.empty()) {
             if (i == f.mf_group.mg_current) pass.current = pass.kept;
+            pass.placed.push_back({i, static_cast<int64_t>(ftello(out)) + (run_to - run_from), m.m_size, m.m_lines});
             run_to += m.m_size;
+            // What this one still needs ends the run before the next.
+            if (mailbox) out_owes = separation_after(i);
             ++pass.kept;
             continue;
         }
@@ -262,7 +278,9 @@ MailResult write_messages(FILE* out, FILE* mbox, uint32_t flags, bool is_spool, 
         }
         if (as_is && (!mbox || !(m.m_flags & UPDATE))) {
             if (i == f.mf_group.mg_current) pass.current = pass.kept;
+            if (!out_owes.empty()) pass.exact = false;
             pay(out, out_owes);
+            pass.placed.push_back({i, static_cast<int64_t>(ftello(out)), m.m_size, m.m_lines});
             run_from = m.m_offset;
             run_to = m.m_offset + m.m_size;
             if (mailbox) out_owes = separation_after(i);
@@ -276,14 +294,20 @@ MailResult write_messages(FILE* out, FILE* mbox, uint32_t flags, bool is_spool, 
             continue;
         }
         if (!(m.m_flags & UPDATE) || !mbox || (m.m_flags & (UNREAD | PRESERVED))) {
+            if (!out_owes.empty()) pass.exact = false;
             pay(out, out_owes);
+            const int64_t at = static_cast<int64_t>(ftello(out));
             MailValue<int64_t> copied = copy_msg(i, out, flags);
             if (mailbox) out_owes = separation_after(i);
             if (!copied.ok() || std::ferror(out))
                 return folder_failed(copied.ok() ? errno : copied.result().error_number());
+            const int64_t to = static_cast<int64_t>(ftello(out));
+            if (at < 0 || to < at) pass.exact = false;
+            pass.placed.push_back({i, at, to - at, copied.value()});
             ++pass.kept;
             continue;
         }
+        pass.exact = false;
         pay(mbox, mbox_owes);
         MailValue<int64_t> moved = copy_msg(i, mbox, (flags & ~COPY_KEEP_NEW) | COPY_TO_MAILBOX);
         mbox_owes = separation_after(i);
@@ -302,7 +326,10 @@ MailResult write_messages(FILE* out, FILE* mbox, uint32_t flags, bool is_spool, 
         if (MailResult flushed = flush_run(); !flushed.ok()) return flushed;
     }
     // The last message of each file ends with its line end too.
-    if (out_owes.size() == 2) (void)std::fputc('\n', out);
+    if (out_owes.size() == 2) {
+        (void)std::fputc('\n', out);
+        pass.exact = false;
+    }
     if (mbox && mbox_owes.size() == 2) (void)std::fputc('\n', mbox);
     return {};
 }
@@ -417,9 +444,14 @@ MailValue<FolderUpdate> update_rounds(msg_folder& f, const char* text, bool leav
 
 MailValue<FolderUpdate> update_folder(const char* text, bool leaving) {
     msg_folder& f = current_folder();
+    // MF_REBUILT asks for rebuilt records; it stays only when they were.
+    const bool rebuild = (f.mf_flags & MF_REBUILT) != 0;
+    f.mf_flags &= ~(MF_REBUILT | MF_REBUILD_ASKED);
     if (!(f.mf_flags & MF_IN_USE) || f.mf_name.empty()) return FolderUpdate::written;
+    if (rebuild) f.mf_flags |= MF_REBUILD_ASKED;
     MailResult said;
     MailValue<FolderUpdate> written = update_rounds(f, text, leaving, said);
+    f.mf_flags &= ~MF_REBUILD_ASKED;
     said.add(written.take_result());
     if (!written.ok()) return said;
     return {written.value(), std::move(said)};
@@ -459,6 +491,8 @@ private:
     [[nodiscard]] MailResult keep_mbox();
     [[nodiscard]] MailResult put_in_place();
     [[nodiscard]] MailValue<FolderUpdate> take_effect();
+    [[nodiscard]] bool rebuild_records();
+    [[nodiscard]] bool copy_anew();
 
     // A failure of the writing itself (24201, naming the folder).
     [[nodiscard]] MailResult not_written(int err) const;
@@ -492,6 +526,7 @@ private:
     FileCloser mbox_out_{nullptr, std::fclose};
 
     WritePass pass_;
+    std::string index_digest_;  // of the embedded index written; empty: none
     int64_t msgs_end_ = 0;
     int64_t new_size_ = 0;
     bool remove_file_ = false;
@@ -644,13 +679,14 @@ MailResult Rewrite::write_content() {
     // The index promises the sizes the messages take after it; a write that
     // comes out other than promised is made again without the index.
     const int64_t promised =
-        wants_embedded_index(f_, is_spool_) ? write_embedded_index(out, flags) : -1;
+        wants_embedded_index(f_, is_spool_) ? write_embedded_index(out, flags, &index_digest_) : -1;
     const int64_t index_end = promised >= 0 ? static_cast<int64_t>(ftello(out)) : 0;
     if (MailResult w = write_messages(out, mbox_fp_, flags, is_spool_, pass_); !w.ok()) return w;
     if (promised >= 0 && static_cast<int64_t>(ftello(out)) - index_end != promised) {
         if (std::fflush(out) != 0 || ftruncate(stage_.fd(), 0) != 0 || fseeko(out, 0, SEEK_SET) != 0)
             return not_written(errno);
         pass_ = WritePass{};
+        index_digest_.clear();
         if (MailResult w = write_messages(out, mbox_fp_, flags, is_spool_, pass_); !w.ok())
             return w;
     }
@@ -726,20 +762,100 @@ MailValue<FolderUpdate> Rewrite::take_effect() {
     else if (pass_.moved > 1)
         print(CATMSG(24200), pass_.moved, mbox_->c_str());
 
+    // Records rebuilt only for a caller that asks (and then reads on in them).
+    if ((f_.mf_flags & MF_REBUILD_ASKED) && !leaving_ && !remove_file_ && rebuild_records())
+        f_.mf_flags |= MF_REBUILT;
     msg_rec& spare = f_.mf_msgs[static_cast<size_t>(f_.mf_group.msg_cnt)];
     spare.m_offset = msgs_end_;
     f_.mf_csize = msgs_end_;
     struct stat now {};
-    if (result != FolderUpdate::removed && stat(real_.c_str(), &now) == 0)
+    if (result != FolderUpdate::removed && stat(real_.c_str(), &now) == 0) {
         take_stamp(f_, now);
-    else
+        record_index_stamp(name_, now, index_digest_);
+    } else {
         f_.mf_stamp = FileStamp{};
+    }
     note_loaded_end(f_);
     if (is_spool_)
         mail_check_state().last_spool_size =
             result == FolderUpdate::removed ? int64_t{0} : new_size_;
     if (is_spool_ && folder_state().spool_written) folder_state().spool_written(f_);
     return {result, std::move(said_)};
+}
+
+// The folder's copy made anew from the file just written, under the lock
+// still held: the bytes the messages take, in the kernel.  The folder reads
+// the copy through the same file, which keeps its name and inode.
+bool Rewrite::copy_anew() {
+    if (f_.mf_fd < 0 || f_.mf_tmpname.empty()) return false;
+    struct stat open_st {}, named_st{};
+    if (fstat(f_.mf_fd, &open_st) != 0 || lstat(f_.mf_tmpname.c_str(), &named_st) != 0 ||
+        open_st.st_dev != named_st.st_dev || open_st.st_ino != named_st.st_ino)
+        return false;
+    const int out = open(f_.mf_tmpname.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+    if (out < 0) return false;
+    bool ok = true;
+    off_t in = 0;
+    while (ok && in < msgs_end_) {
+        const ssize_t n = copy_file_range(lock_->fd(), &in, out, nullptr,
+                                          static_cast<size_t>(std::min<int64_t>(msgs_end_ - in, 1 << 30)), 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n > 0) continue;
+        // Other file systems: through a buffer.
+        char buf[1 << 16];
+        const ssize_t r = pread(lock_->fd(), buf, static_cast<size_t>(std::min<int64_t>(msgs_end_ - in, sizeof buf)), in);
+        ok = r > 0 && write(out, buf, static_cast<size_t>(r)) == r;
+        if (ok) in += r;
+    }
+    if (close(out) != 0) ok = false;
+    return ok;
+}
+
+// The records after a write-back whose messages all went whole: each kept
+// message where it went, with the status its rebuilt status lines say and
+// its parts moved with it; the others are gone.  False (the folder is then
+// read again) when that cannot be, the copy included.
+bool Rewrite::rebuild_records() {
+    if (!pass_.exact || is_spool_ || (f_.mf_flags & MF_READONLY) || known_end_ != file_end_ ||
+        pass_.moved > 0 || static_cast<int>(pass_.placed.size()) != pass_.kept || is_dir_kind(f_.mf_type))
+        return false;
+    if (!copy_anew()) return false;
+    const uint32_t copy_flags = COPY_UPDATE_STATUS | COPY_FAST | COPY_KEEP_NEW;
+    constexpr uint32_t read_back = SAVED | REPLIED | FORWARDED | PRINTED | DELETED | UNREAD | OLD |
+                                   HAD_STATUS | MIME | ATTACHMENT;
+    std::vector<msg_rec> records;
+    records.reserve(pass_.placed.size() + 1);
+    msg_group hidden;
+    (void)msg_group_init(hidden, static_cast<int>(pass_.placed.size()));
+    for (const WritePass::Placed& p : pass_.placed) {
+        msg_rec& old = f_.mf_msgs[static_cast<size_t>(p.index)];
+        // The body went as it was after a header block that may have
+        // changed: the parts move with the message's end.
+        const int64_t shift = p.offset + (p.size - old.m_size) - old.m_offset;
+        if (attach_rec* head = old.m_attach.get()) {
+            attach_rec* rec = head;
+            do {
+                rec->offset += shift;
+                rec = attach_next(rec);
+            } while (rec && rec != head);
+        }
+        if (msg_group_test(f_.mf_hidden, p.index)) (void)msg_group_add(hidden, static_cast<int>(records.size()));
+        msg_rec m = std::move(old);
+        m.m_flags = (read_back_flags(m.m_flags, copy_flags) & read_back & ~DELETED) | INDEXED;
+        m.m_offset = p.offset;
+        m.m_size = p.size;
+        m.m_lines = p.lines;
+        records.push_back(std::move(m));
+    }
+    records.emplace_back();
+    f_.mf_msgs.swap(records);
+    f_.mf_group.msg_cnt = pass_.kept;
+    f_.mf_group.mg_current = pass_.current >= 0 && pass_.current < pass_.kept ? pass_.current : -1;
+    f_.mf_hidden.mg_list = std::move(hidden.mg_list);
+    f_.mf_hidden.mg_max = hidden.mg_max;
+    f_.mf_flags &= ~(MF_NEEDS_UPDATE | MF_LOAD_ERRORS | MF_COPY_INCOMPLETE);
+    mcache_reset();
+    return true;
 }
 
 std::optional<MailValue<FolderUpdate>> rewrite_folder(msg_folder& f, const char* text,

@@ -41,6 +41,7 @@
 #include <string>
 #include <vector>
 
+#include "msgs/folder/folder_rec.h"
 #include "msgs/mime/mail_result.h"
 
 // What update_folder did, when it did not fail.
@@ -70,7 +71,13 @@ enum class FolderUpdate {
 // (but for saved messages now marked DELETED), and can be written again.
 // A folder that stays open afterwards reads on after the messages
 // written: its records stay valid, deleted and moved messages stay as
-// DELETED records until the folder is read again.
+// DELETED records until the folder is read again.  Unless the caller set
+// MF_REBUILT: then a writable folder that is not being left and whose
+// messages all went whole (nothing moved, no line end added between them)
+// need not be read again: its copy is made anew from the file in the
+// kernel and its records are rebuilt from where each message went, with
+// the status the file now says; MF_REBUILT stays set when that was done
+// (the folder is loaded) and is cleared otherwise.
 [[nodiscard]] MailValue<FolderUpdate> update_folder(const char* text, bool leaving);
 
 // What write_messages did.
@@ -79,6 +86,18 @@ struct WritePass {
     int moved = 0;          // messages appended to the mbox
     int current = -1;       // the new number (0-based) of the current message, or -1
     std::vector<int> moved_msgs;  // indexes of the moved messages
+    // Where each kept message went (its index, and its offset, size and
+    // lines in what was written), in order; `exact` while every one went
+    // whole and nothing was put between them or moved elsewhere, so that
+    // the records can be rebuilt from these alone.
+    struct Placed {
+        int index;
+        int64_t offset;
+        int64_t size;
+        int64_t lines;
+    };
+    std::vector<Placed> placed;
+    bool exact = true;
 };
 
 // The message pass over the current folder: kept messages to `out`, moved
@@ -89,6 +108,13 @@ struct WritePass {
 // them).
 [[nodiscard]] MailResult write_messages(FILE* out, FILE* mbox, uint32_t flags, bool is_spool,
                                         WritePass& pass);
+
+// Whether copy_msg with the write-back's copy flags `flags` writes message
+// `m` as the bytes it is, so that they may be copied as they stand: it did
+// not change since the load and no part of it is to be stubbed out, and
+// either its status lines are stored as they are or (new mail kept new) it
+// has none and gets none.
+[[nodiscard]] bool message_goes_as_is(const msg_rec& m, uint32_t flags);
 
 // -1 when the file system of `path` (and of `mbox_path`, when given) cannot
 // hold the rewritten folder beside the old one (and the moved messages), else 0.

@@ -140,12 +140,19 @@ const HcacheEntry* mcache_pseudo(const msg_rec& msg, std::string_view name) {
     return &e;
 }
 
+std::shared_ptr<const HcacheEntry> mcache_shared_entry(std::string name, std::string_view value) {
+    return std::make_shared<const HcacheEntry>(make_entry(std::move(name), value));
+}
+
 const HcacheEntry* mcache_peek(const msg_rec& msg, std::string_view name) {
+    if (msg.m_subject && ci_equal(name, "subject")) return msg.m_subject.get();
     return msg.m_hcache ? find_entry(*msg.m_hcache, name) : nullptr;
 }
 
 const HcacheEntry* mcache_get(msg_rec& msg, std::string_view name) {
     if (const HcacheEntry* p = mcache_pseudo(msg, name)) return p->raw.empty() ? nullptr : p;
+    if (msg.m_subject && ci_equal(name, "subject"))
+        return msg.m_subject->raw.empty() ? nullptr : msg.m_subject.get();
     if (!msg.m_hcache) msg.m_hcache = mcache_new();
     const HcacheEntry* e = find_entry(*msg.m_hcache, name);
     if (!e) {
@@ -162,6 +169,7 @@ const HcacheEntry* mcache_get(msg_rec& msg, std::string_view name) {
 }
 
 void mcache_put(msg_rec& msg, std::string_view name, std::string_view value) {
+    if (ci_equal(name, "subject")) msg.m_subject.reset();
     if (!msg.m_hcache) msg.m_hcache = mcache_new();
     HcacheEntry e = make_entry(lower_strcpy(name), value);
     if (HcacheEntry* old = find_entry(*msg.m_hcache, name))

@@ -42,11 +42,17 @@ struct msg_hcache {
 // A new empty cache.
 [[nodiscard]] std::unique_ptr<msg_hcache, HcacheFree> mcache_new();
 
+// An entry of `name` (lower case) and `value` standing alone, to be shared
+// by messages (msg_rec::m_subject): its decoded value is made once.
+[[nodiscard]] std::shared_ptr<const HcacheEntry> mcache_shared_entry(std::string name,
+                                                                    std::string_view value);
+
 // Frees a cache and every entry; null is ignored.
 void mcache_free(msg_hcache* cache);
 
 // The entry of header `name` (any case) of `msg`, or null when the message
-// has no such header or its value is empty.  A pseudo-header is computed
+// has no such header or its value is empty.  A subject kept at the load
+// (msg_rec::m_subject) answers "subject" without the file.  A pseudo-header is computed
 // afresh on every call (mcache_pseudo); any other name is looked up in the
 // message's cache (made on first use), and on a miss read from the file
 // once and stored, an absent header as an empty value.  The entry belongs

@@ -26,7 +26,10 @@
 #include "msgs/cmds/folder_title.h"
 #include "msgs/cmds/msgs_install.h"
 #include "msgs/cmds/sort.h"
+#include "msgs/folder/folder_format.h"
 #include "msgs/folder/folder_keep.h"
+#include "msgs/folder/hcache.h"
+#include "msgs/mime/attach_rec.h"
 #include "msgs/folder/folder_load.h"
 #include "msgs/folder/folder_state.h"
 #include "msgs/folder/msg_flags.h"
@@ -630,3 +633,80 @@ TEST(FileSizeLimit, WritesFailAndTheProgramCleansUp) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a load makes of message i of `f`: its bytes, lines, status and
+// the place and measure of its parts, relative to the message.
+std::string record_text(const msg_folder& f, int i) {
+    const msg_rec& m = f.mf_msgs[static_cast<size_t>(i)];
+    std::string bytes(static_cast<size_t>(m.m_size), '\0');
+    const ssize_t got = pread(f.mf_fd, bytes.data(), bytes.size(), m.m_offset);
+    bytes.resize(static_cast<size_t>(std::max<ssize_t>(got, 0)));
+    constexpr uint32_t shown = SAVED | REPLIED | DELETED | UNREAD | OLD | HAD_STATUS | MIME | ATTACHMENT;
+    std::string out = bytes + "|" + std::to_string(m.m_lines) + "|" + std::to_string(m.m_flags & shown);
+    if (const attach_rec* head = m.m_attach.get()) {
+        const attach_rec* rec = head;
+        do {
+            out += "|" + std::to_string(rec->offset - m.m_offset) + "+" + std::to_string(rec->length) + " " +
+                   rec->type.str();
+            rec = attach_next(rec);
+        } while (rec && rec != head);
+    }
+    return out;
+}
+
+}  // namespace
+
+// An update that stays in the folder reads on in records rebuilt from what
+// it wrote (nothing read again: what the header cache held stays): they
+// are what a load of the file gives, statuses, parts and current message
+// included.  A second update works from them.
+TEST_F(FolderCmd, UpdateReadsOnInTheRecordsItRebuilt) {
+    auto msg = [](int i, const std::string& extra, const std::string& body) {
+        return "From s" + std::to_string(i) + "@example.com Mon Jan  1 09:00:00 2024\nFrom: s" +
+               std::to_string(i) + "@example.com\nMessage-Id: <" + std::to_string(i) + "@test>\n" + extra +
+               "\n" + body + "\n";
+    };
+    const std::string parts = "MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=\"b\"\n";
+    const std::string parts_body =
+        "--b\nContent-Type: text/plain\n\nText.\n--b\nContent-Type: application/octet-stream\n\nAAAA\n--b--\n";
+    const std::string box =
+        dir.write("Mail/upd", msg(1, "", "one\n") + msg(2, "Status: RO\n", "two\n") + msg(3, parts, parts_body) +
+                                  msg(4, "", "four\n") + msg(5, parts, parts_body));
+    ASSERT_EQ(cmd_line("folder " + box, nullptr), 0) << reported(gui);
+    msg_folder& f = current_folder();
+    ASSERT_EQ(f.mf_group.msg_cnt, 5);
+    f.mf_group.mg_current = 3;
+    msg_rec& read = f.mf_msgs[2];  // its header block grows by a status line
+    read.m_flags = (read.m_flags & ~UNREAD) | UPDATE;
+    f.mf_flags |= MF_NEEDS_UPDATE;
+    mcache_put(f.mf_msgs[4], "x-kept", "yes");
+    f.mf_msgs[1].m_flags |= DELETED | UPDATE;
+    ASSERT_EQ(cmd_line("update", nullptr), 0) << reported(gui);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        msg_folder& now = current_folder();
+        ASSERT_EQ(&now, &f);
+        ASSERT_EQ(f.mf_group.msg_cnt, 4 - round);
+        EXPECT_NE(mcache_peek(f.mf_msgs[static_cast<size_t>(3 - round)], "x-kept"), nullptr);
+        msg_folder* plain = new_folder_slot(1, test_folder(box));
+        ASSERT_NE(plain, nullptr);
+        plain->mf_name = box;
+        plain->mf_flags |= MF_READONLY;
+        ASSERT_TRUE(load_folder(*plain, box, LOAD_FOLDER, 0, nullptr).ok());
+        ASSERT_EQ(plain->mf_group.msg_cnt, f.mf_group.msg_cnt);
+        for (int i = 0; i < f.mf_group.msg_cnt; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(record_text(f, i), record_text(*plain, i));
+        }
+        plain->mf_flags &= ~MF_IN_USE;
+        plain->mf_name.clear();
+        if (round == 0) {
+            EXPECT_EQ(f.mf_group.mg_current, 2);  // message 4
+            f.mf_msgs[0].m_flags |= DELETED | UPDATE;
+            f.mf_flags |= MF_NEEDS_UPDATE;
+            ASSERT_EQ(cmd_line("update", nullptr), 0) << reported(gui);
+        }
+    }
+}

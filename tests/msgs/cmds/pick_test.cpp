@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -90,6 +93,25 @@ TEST_F(Pick, FixtureSelectionsAgreeWithPython) {
         EXPECT_EQ(picked(line, &status), want) << line;
         EXPECT_EQ(status, 0) << line;
     }
+}
+
+// The subjects the load kept answer a subject search: it reads no file
+// (here a folder whose file can no longer be read) and finds what the
+// search over the file finds.
+TEST_F(Pick, SubjectSearchesReadNoFile) {
+    msg_folder* f = open_folder_path(fifty_path(), true, nullptr);
+    ASSERT_NE(f, nullptr);
+    const int fd = f->mf_fd;
+    f->mf_fd = ::open("/", O_RDONLY | O_DIRECTORY);  // reads fail with EISDIR
+    ASSERT_GE(f->mf_fd, 0);
+    for (const auto& [line, want] : expected_picks()) {
+        if (!line.starts_with("pick -s") && !line.starts_with("pick -n -s") &&
+            !line.starts_with("pick -x -s") && !line.starts_with("pick -i -s"))
+            continue;
+        EXPECT_EQ(picked(line), want) << line;
+    }
+    close(f->mf_fd);
+    f->mf_fd = fd;
 }
 
 TEST_F(Pick, SearchIsPickAndAPipedSetNarrowsIt) {

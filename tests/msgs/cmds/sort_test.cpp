@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -114,6 +117,32 @@ TEST_F(Sort, FixtureOrdersAgreeWithPython) {
         EXPECT_EQ(f.mf_msgs[static_cast<size_t>(f.mf_group.mg_current)].m_offset, current) << line;
         EXPECT_TRUE(f.mf_flags & MF_NEEDS_UPDATE) << line;
         EXPECT_EQ(msg_group_count(g), 50) << line;
+    }
+}
+
+// The keys the load kept (subjects, the ids each message refers to) sort
+// by subject and by threads without reading the file (here one that can no
+// longer be read), in the orders the file gives.
+TEST_F(Sort, KeptKeysSortWithoutTheFile) {
+    // Four lines, two folders each: the nine slots of the table hold them.
+    for (const char* line : {"sort -td", "sort s", "sort is", "sort R"}) {
+        SCOPED_TRACE(line);
+        msg_folder& plain = open_fifty();
+        for (int i = 0; i < plain.mf_group.msg_cnt; ++i) {
+            msg_rec& m = plain.mf_msgs[static_cast<size_t>(i)];
+            m.m_subject.reset();
+            m.m_refs_kept = false;
+        }
+        ASSERT_EQ(cmd_line(line, nullptr), 0);
+        const std::string want = order(plain);
+        msg_folder& f = open_fifty();
+        const int fd = f.mf_fd;
+        f.mf_fd = ::open("/", O_RDONLY | O_DIRECTORY);  // reads fail with EISDIR
+        ASSERT_GE(f.mf_fd, 0);
+        ASSERT_EQ(cmd_line(line, nullptr), 0);
+        EXPECT_EQ(order(f), want);
+        close(f.mf_fd);
+        f.mf_fd = fd;
     }
 }
 

@@ -19,6 +19,7 @@
 #include "msgs/cmds/folder_open.h"
 #include "msgs/folder/folder_state.h"
 #include "msgs/folder/folder_write.h"
+#include "msgs/mime/attach_rec.h"
 #include "shell/init.h"
 #include "shell/option_list.h"
 #include "shell/var_assign.h"
@@ -422,3 +423,140 @@ TEST_F(FolderIndexTest, ReaderRefusesDamagedIndexes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A message of one text/plain part, one with two parts (text and a named
+// base64 attachment), one in quoted-printable text/plain and an old-style
+// plain one.
+std::string mime_message(int i) {
+    std::string m = "From sender" + std::to_string(i) + "@example.com Mon Jan  1 09:00:00 2024\n";
+    m += "From: person" + std::to_string(i) + "@example.com\nSubject: mime " + std::to_string(i) + "\n";
+    m += "Date: Mon, 01 Jan 2024 10:00:00 +0000\nMessage-Id: <m" + std::to_string(i) + "@test>\n";
+    switch (i % 4) {
+        case 0:
+            m += "MIME-Version: 1.0\nContent-Type: text/plain; charset=utf-8\n"
+                 "Content-Transfer-Encoding: 7bit\n\nOne part of text.\n\n";
+            break;
+        case 1:
+            m += "MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=\"b" + std::to_string(i) +
+                 "\"\n\nPreamble.\n--b" + std::to_string(i) +
+                 "\nContent-Type: text/plain; charset=us-ascii\n\nThe text part.\n--b" + std::to_string(i) +
+                 "\nContent-Type: application/octet-stream; name=\"dir/data" + std::to_string(i) +
+                 ".bin\"\nContent-Transfer-Encoding: base64\nContent-Disposition: attachment\n\n"
+                 "AAECAwQFBgcICQoLDA0ODxAREhM=\nFBUWFxgZGhscHR4f\n--b" + std::to_string(i) + "--\n\n";
+            break;
+        case 2:
+            m += "MIME-Version: 1.0\nContent-Type: text/plain; charset=iso-8859-1\n"
+                 "Content-Transfer-Encoding: quoted-printable\n\nCaf=E9 =\nau lait.\n\n";
+            break;
+        default:
+            m += "\nPlain text.\n\n";
+            break;
+    }
+    return m;
+}
+
+struct PartSeen {
+    int64_t offset, length, lines;
+    std::string type, content_type, name, encoding, transfer_encoding, data_type;
+    int type_code, encoding_code;
+    bool made_up_name;
+    bool operator==(const PartSeen&) const = default;
+};
+
+void PrintTo(const PartSeen& p, std::ostream* os) {
+    *os << p.offset << "+" << p.length << ":" << p.lines << " " << p.type << " [" << p.content_type
+        << "] name " << p.name << " enc " << p.encoding << "/" << p.transfer_encoding
+        << " data " << p.data_type << " codes " << p.type_code << "/" << p.encoding_code << " made up "
+        << p.made_up_name;
+}
+
+std::vector<PartSeen> parts_of(const msg_rec& m) {
+    std::vector<PartSeen> out;
+    const attach_rec* head = m.m_attach.get();
+    if (!head) return out;
+    const attach_rec* rec = head;
+    do {
+        out.push_back({rec->offset - m.m_offset, rec->length, rec->lines, rec->type.str(),
+                       rec->content_type.str(), rec->content_name.str(), rec->encoding.str(),
+                       rec->transfer_encoding.str(), rec->data_type.str(), rec->type_code,
+                       rec->encoding_code, (rec->flags & AF_NAME_MADE_UP) != 0});
+        rec = attach_next(rec);
+    } while (rec && rec != head);
+    return out;
+}
+
+}  // namespace
+
+// A message of one text part has no parts; one with parts keeps them
+// through the index: the re-open builds every record, parts and all, from
+// the index, the same as a full read of the file.
+TEST_F(FolderIndexTest, PartsComeBackFromTheIndex) {
+    std::string text;
+    for (int i = 0; i < 12; ++i) text += mime_message(i);
+    const std::string box = dir.write("parts", text);
+    msg_folder* f = open_folder_path(box, false, nullptr);
+    ASSERT_NE(f, nullptr);
+    for (int i = 0; i < 12; ++i) {
+        SCOPED_TRACE(i);
+        const msg_rec& m = f->mf_msgs[static_cast<size_t>(i)];
+        EXPECT_EQ((m.m_flags & ATTACHMENT) != 0, i % 4 == 1);
+        EXPECT_EQ(m.m_attach != nullptr, i % 4 == 1);
+    }
+    ASSERT_EQ(parts_of(f->mf_msgs[1]).size(), 3u);
+    EXPECT_EQ(parts_of(f->mf_msgs[1])[2].name, "data1.bin");
+    f->mf_msgs[5].m_flags = (f->mf_msgs[5].m_flags & ~UNREAD) | UPDATE;  // its header block grows
+    f->mf_flags |= MF_NEEDS_UPDATE | MF_INDEX;
+    ASSERT_EQ(clean_value(update_folder(nullptr, false)), FolderUpdate::written);
+
+    const msg_folder& plain = load_ro(box, true);
+    index_counts() = IndexCounts{};
+    const msg_folder& fast = load_ro(box);
+    EXPECT_EQ(index_counts().fast_records, 12);
+    expect_same_messages(fast, plain, 1);
+    for (int i = 0; i < 12; ++i) {
+        SCOPED_TRACE(i);
+        const msg_rec& a = fast.mf_msgs[static_cast<size_t>(i)];
+        const msg_rec& b = plain.mf_msgs[static_cast<size_t>(i + 1)];
+        EXPECT_EQ(a.m_flags & (ATTACHMENT | MIME), b.m_flags & (ATTACHMENT | MIME));
+        EXPECT_EQ(parts_of(a), parts_of(b));
+    }
+    EXPECT_EQ(parts_of(fast.mf_msgs[5]).size(), 3u);
+}
+
+// After the write-back the file's stamp is kept beside it: while the file
+// keeps it, a few entries spread over the file are checked; once anything
+// wrote to the file, every entry is, so that a message boundary moved
+// behind our back (here one byte from one message to the next, the size of
+// the file and its time as they were) is found and the folder read whole.
+TEST_F(FolderIndexTest, AFileWrittenBehindOurBackIsCheckedEntryByEntry) {
+    const std::string box = indexed_folder(200);
+    index_counts() = IndexCounts{};
+    const msg_folder& fast = load_ro(box);
+    ASSERT_EQ(index_counts().fast_records, 199);
+    EXPECT_EQ(index_counts().spot_checked, 1);
+    // Message 3 loses a byte of its body, message 4 gains one: the entry of
+    // message 4 no longer begins at a separator.
+    const msg_rec& m3 = fast.mf_msgs[2];
+    std::string text = ScratchDir::read(box);
+    const size_t body3 = text.find("Body of message", static_cast<size_t>(m3.m_offset));
+    text.erase(body3, 1);
+    const size_t body4 = text.find("Body of message", body3 + 20);
+    text.insert(body4, "B");
+    struct stat before {};
+    ASSERT_EQ(stat(box.c_str(), &before), 0);
+    const int fd = open(box.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(pwrite(fd, text.data(), text.size(), 0), static_cast<ssize_t>(text.size()));
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(futimens(fd, times), 0);
+    close(fd);
+
+    index_counts() = IndexCounts{};
+    const msg_folder& again = load_ro(box);
+    EXPECT_EQ(index_counts().fast_records, 0);
+    EXPECT_EQ(index_counts().spot_checked, 0);
+    expect_same_messages(again, load_ro(box, true), 0);
+    EXPECT_NE(bytes_of(again, 2).find("ody of message"), std::string::npos);
+}

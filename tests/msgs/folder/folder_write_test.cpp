@@ -176,6 +176,28 @@ TEST_F(WriteBack, RoundTripKeepsEveryOtherByte) {
     for (size_t k = 0; k < again.size(); ++k) EXPECT_EQ(again[k], after[k + 1]);
 }
 
+// New mail that stays new through an update gets no status lines: the
+// messages that stay, with parts or without, are the bytes they were.
+TEST_F(WriteBack, NewMailStaysTheBytesItWas) {
+    std::vector<std::string> msgs;
+    for (int i : {1, 2, 7, 8}) msgs.push_back(message(i));
+    // The third has parts.
+    msgs.insert(msgs.begin() + 2,
+                "From sender4@example.com Mon Jan  1 09:00:00 2024\nFrom: person4@example.com\n"
+                "Subject: message 4\nMessage-Id: <4@test>\nMIME-Version: 1.0\n"
+                "Content-Type: multipart/mixed; boundary=\"b\"\n\n--b\nContent-Type: text/plain\n\n"
+                "Text.\n--b\nContent-Type: application/octet-stream\n\nAAAA\n--b--\n\n");
+    std::string text;
+    for (const std::string& m : msgs) text += m;
+    const std::string box = dir.write("box", text);
+    msg_folder& f = open(box);
+    ASSERT_EQ(f.mf_group.msg_cnt, 5);
+    EXPECT_TRUE(f.mf_msgs[2].m_flags & ATTACHMENT);
+    mark_deleted(f, 1);
+    EXPECT_EQ(updated(update_folder(nullptr, false)), FolderUpdate::written);
+    EXPECT_EQ(ScratchDir::read(box), msgs[0] + msgs[2] + msgs[3] + msgs[4]);
+}
+
 // A folder that needs nothing is not written at all.
 TEST_F(WriteBack, NothingToWriteLeavesTheFile) {
     const std::string box = dir.write("box", mbox_of(1, 3));

@@ -111,17 +111,17 @@ TEST(Hcache, ReadsStopAtTheMessagesEnd) {
 
 TEST(Hcache, AFailedReadIsNotRememberedAsAbsence) {
     MboxTest box;
-    msg_folder* f = box.open(std::string(sep) + "Subject: s\n\nbody\n");
+    msg_folder* f = box.open(std::string(sep) + "X-Note: s\n\nbody\n");
     ASSERT_NE(f, nullptr);
     const int fd = f->mf_fd;
     f->mf_fd = ::open("/", O_RDONLY | O_DIRECTORY);  // reads fail with EISDIR
     ASSERT_GE(f->mf_fd, 0);
-    EXPECT_EQ(mcache_get(f->mf_msgs[0], "subject"), nullptr);
-    EXPECT_EQ(mcache_peek(f->mf_msgs[0], "subject"), nullptr);
+    EXPECT_EQ(mcache_get(f->mf_msgs[0], "x-note"), nullptr);
+    EXPECT_EQ(mcache_peek(f->mf_msgs[0], "x-note"), nullptr);
     close(f->mf_fd);
     f->mf_fd = fd;
-    ASSERT_NE(mcache_get(f->mf_msgs[0], "subject"), nullptr);
-    EXPECT_EQ(mcache_get(f->mf_msgs[0], "subject")->raw, "s");
+    ASSERT_NE(mcache_get(f->mf_msgs[0], "x-note"), nullptr);
+    EXPECT_EQ(mcache_get(f->mf_msgs[0], "x-note")->raw, "s");
 }
 
 TEST(Hcache, EncodedWordsGetADecodedCopy) {
