@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "custom/opop_client.h"
 #include "custom/pop_client.h"
 #include "custom/pop_fetch.h"
 #include "general/catalog.h"
@@ -60,7 +61,14 @@ void custom_install() {
         FetchOutcome o = quick_check_mail(flags, &user, nullptr);
         return o.failed && o.fetched == 0 ? -1 : o.fetched;
     };
-    h.pop_login = [](const std::string& user) { return pop_test_login(user, {}); };
+    // A login verified for the first time also brings down what the O-POP
+    // server keeps for the user (oync_options).
+    h.pop_login = [](const std::string& user) {
+        if (!pop_test_login(user, {})) return false;
+        const std::string password = pop_state().pop_password;
+        opop_connect_download(password);
+        return true;
+    };
     h.check_new_mail = check_mail_and_filter;
     loop_hooks().refresh_all = refresh_all;
     StartupSeams& seams = startup_seams();

@@ -351,6 +351,8 @@ std::unique_ptr<PopConnection> pop_open(const PopSettings& s) {
         pop_set_error(CATMSG(11501));
         return nullptr;
     }
+    PopOpenStep& step = pop_state().open_step;
+    step = PopOpenStep::connect;
     auto c = std::make_unique<PopConnection>();
     c->host = s.host;
     c->conn = NetConn::open(s.host, s.port, s.timeout_ms);
@@ -364,6 +366,7 @@ std::unique_ptr<PopConnection> pop_open(const PopSettings& s) {
         return nullptr;
     }
     std::string greeting;
+    step = PopOpenStep::greeting;
     if (pop_check_reply(*c, &greeting) != 0) {
         abandon(*c);
         return nullptr;
@@ -373,6 +376,7 @@ std::unique_ptr<PopConnection> pop_open(const PopSettings& s) {
                              greeting.find("version 1.0") != std::string::npos
                          ? pop_kind_opop
                          : pop_kind_pop3;
+    step = PopOpenStep::login;
     c = login(std::move(c), s);
     if (!c) return nullptr;
     if (!pop_write_line(*c, "STAT") || pop_check_reply(*c) != 0) {
@@ -383,6 +387,7 @@ std::unique_ptr<PopConnection> pop_open(const PopSettings& s) {
         abandon(*c);
         return nullptr;
     }
+    step = PopOpenStep::ready;
     return c;
 }
 
@@ -578,4 +583,20 @@ void pop_abort(std::unique_ptr<PopConnection> c) {
 bool pop_read_lines(PopConnection& c, const char* op,
                     const std::function<bool(std::string_view)>& each) {
     return read_listing(c, op, each);
+}
+
+bool pop_next_data_line(PopConnection& c, std::string& line, bool& end) {
+    std::string_view got;
+    for (;;) {
+        PopReadStatus r = c.reader.next_data_line(got, end);
+        if (r == PopReadStatus::done) {
+            line.assign(got);
+            return true;
+        }
+        if (r == PopReadStatus::error) {
+            pop_set_error(c.reader.error());
+            return fail_abandon(c) == 0;
+        }
+        if (!read_more(c)) return fail_abandon(c) == 0;
+    }
 }

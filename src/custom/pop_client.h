@@ -58,10 +58,14 @@ struct PopConnection {
     bool aborting = false;
 };
 
+// How far pop_open got: the step it failed at, or ready.
+enum class PopOpenStep { connect, greeting, login, ready };
+
 // The POP part of the engine record.
 struct PopState {
     std::string pop_errbuf;    // the last failure's text
     std::string pop_password;  // the password of the last login that got as far as PASS
+    PopOpenStep open_step = PopOpenStep::connect;  // how far the last pop_open got
 };
 
 [[nodiscard]] PopState& pop_state();
@@ -156,3 +160,9 @@ void pop_abort(std::unique_ptr<PopConnection> c);
 // breaks off or `each` refuses a line as malformed answer to `op`.
 [[nodiscard]] bool pop_read_lines(PopConnection& c, const char* op,
                                   const std::function<bool(std::string_view)>& each);
+
+// Reads the next line of a multi-line answer (PopReader::next_data_line)
+// into `line`, `end` set at the lone "." that ends it.  False, with
+// pop_errbuf set and the session abandoned, when the connection broke or
+// the bytes broke the protocol.
+[[nodiscard]] bool pop_next_data_line(PopConnection& c, std::string& line, bool& end);
