@@ -15,6 +15,7 @@ serves one session after another until it is killed.
 import argparse
 import email.utils
 import hashlib
+import json
 import os
 import re
 import socket
@@ -122,12 +123,17 @@ class Session:
         self.user = None
         self.authed = False
         self.log = open(args.log, "a") if args.log else None
+        # What went over the link: lines and bytes each way.
+        self.counts = {"client_lines": 0, "client_bytes": 0, "server_lines": 0, "server_bytes": 0}
 
     def send(self, line):
         if self.log:
             self.log.write("S: " + line + "\n")
             self.log.flush()
-        self.conn.sendall(line.encode("latin-1") + b"\r\n")
+        data = line.encode("latin-1") + b"\r\n"
+        self.counts["server_lines"] += 1
+        self.counts["server_bytes"] += len(data)
+        self.conn.sendall(data)
 
     def readline(self):
         while b"\n" not in self.buf:
@@ -136,6 +142,8 @@ class Session:
                 return None
             self.buf += got
         line, self.buf = self.buf.split(b"\n", 1)
+        self.counts["client_lines"] += 1
+        self.counts["client_bytes"] += len(line) + 1
         line = line.rstrip(b"\r")
         if self.log:
             shown = "PASS ****" if line.startswith(b"PASS ") else line.decode("latin-1")
@@ -429,6 +437,7 @@ def main():
     ap.add_argument("--serve", action="append",
                     help="NAME=PATH: OGET sends PATH's lines under NAME (in place of --library)")
     ap.add_argument("--cut-oget", type=int, help="close the connection after this many OGET lines")
+    ap.add_argument("--stats", help="append one JSON line of link counts per session")
     ap.add_argument("--prefs-reply", help="GPRF answers '+OK TEXT' and nothing more")
     ap.add_argument("--plain", action="store_true", help="greet as a POP3 server of no O-POP kind")
     args = ap.parse_args()
@@ -442,12 +451,17 @@ def main():
     os.replace(tmp, args.portfile)
     while True:
         conn, _ = srv.accept()
+        session = None
         try:
-            Session(conn, args).run()
+            session = Session(conn, args)
+            session.run()
         except (ConnectionError, OSError):
             pass
         finally:
             conn.close()
+            if session and args.stats:
+                with open(args.stats, "a") as f:
+                    f.write(json.dumps(session.counts) + "\n")
 
 
 if __name__ == "__main__":
