@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "general/catalog.h"
+#include "custom/serial_link.h"
 #include "general/engine_record.h"
 #include "general/except.h"
 #include "general/report.h"
@@ -184,6 +185,7 @@ std::unique_ptr<PopConnection> opop_open(std::string_view host, std::string_view
         s.allow_clear = word_in_list("clear_login", opts, " \t,");
         s.implicit_tls = word_in_list("pop3s", opts, " \t,");
     }
+    if (serial_link_enabled()) s.transport = serial_open_opop;
     std::unique_ptr<PopConnection> c = pop_open(s);
     if (!c) {
         PopState& ps = pop_state();
@@ -227,8 +229,10 @@ std::unique_ptr<PopConnection> opop_open_or_raise(std::string_view host, std::st
 
 int opop_announce(PopConnection& c) {
     if (!pop_write_line(c, "OMOI") || pop_check_reply(c) != 0) return -1;
-    for (const char* line : {"product orvex", "version 4.0.0", "platform windows", "."})
+    for (const char* line : {"product orvex", "version 4.0.0", "platform windows"})
         if (!pop_write_line(c, line)) return -1;
+    if (serial_link_enabled() && !pop_write_line(c, "speed " + serial_speed_text())) return -1;
+    if (!pop_write_line(c, ".")) return -1;
     return pop_check_reply(c) == 0 ? 0 : -1;
 }
 

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "custom/serial_link.h"
+
 #include "general/catalog.h"
 #include "general/engine_record.h"
 #include "general/md5.h"
@@ -331,6 +333,7 @@ std::optional<PopSettings> pop_settings_from_vars() {
     if (const char* ca = get_var("pop_ca_file")) s.ca_file = ca;
     s.tls_verify = get_var("pop_tls_insecure") == nullptr;
     s.implicit_tls = s.port == 995;
+    if (serial_link_enabled()) s.transport = serial_open_pop;
     if (const char* opts = get_var("pop_options")) {
         s.allow_clear = word_in_list("clear_login", opts, " \t,");
         s.implicit_tls = s.implicit_tls || word_in_list("pop3s", opts, " \t,");
@@ -355,7 +358,7 @@ std::unique_ptr<PopConnection> pop_open(const PopSettings& s) {
     step = PopOpenStep::connect;
     auto c = std::make_unique<PopConnection>();
     c->host = s.host;
-    c->conn = NetConn::open(s.host, s.port, s.timeout_ms);
+    c->conn = s.transport ? s.transport(s.timeout_ms) : NetConn::open(s.host, s.port, s.timeout_ms);
     if (!c->conn || !c->conn->is_open()) {
         pop_set_error(static_format(CATMSG(11517), s.host.c_str(),
                                     c->conn ? net_error_text(c->conn->error()).c_str() : ""));

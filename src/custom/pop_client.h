@@ -16,6 +16,8 @@
 // the login is APOP when the server offers it; USER and PASS go in clear
 // only to a server on the loopback interface or when the user allowed it
 // (PopSettings::allow_clear).  The password never appears in pop_errbuf.
+// With the dial-up link in use (custom/serial_link.h) the session runs
+// over the line's hop to the server.
 
 #include <cstdint>
 #include <functional>
@@ -44,6 +46,9 @@ struct PopSettings {
     bool tls_verify = true;
     bool allow_clear = false;  // USER/PASS may go without TLS to any server
     int timeout_ms = 60000;    // for the connect and every later wait
+    // Makes the connection in place of a TCP connect to host and port (the
+    // dial-up link's hop); null when that failed.
+    std::function<std::unique_ptr<NetConn>(int timeout_ms)> transport;
 };
 
 // One open session.  Made by pop_open, ended by pop_close or pop_abort.
