@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,12 +11,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 #include <ctime>
 #include <vector>
 
-#include "general/catalog.h"
 #include "custom/serial_link.h"
+#include "general/catalog.h"
 #include "general/engine_record.h"
 #include "general/except.h"
 #include "general/report.h"
@@ -466,10 +466,10 @@ int opop_get_config_files() {
     std::unique_ptr<PopConnection> c;
     if (lib && *lib) c = opop_open({}, {}, pop_state().pop_password);
     if (c) {
-        if (!pop_write_line(*c, "OHAV") || pop_check_reply(*c) != 0 ||
-            !send_config_list(*c, lib) || pop_check_reply(*c) != 0) {
-            opop_error(MSG_ERROR, "Error sending server configuration files:",
-                       pop_state().pop_errbuf);
+        if (!pop_write_line(*c, "OHAV") || pop_check_reply(*c) != 0 || !send_config_list(*c, lib) ||
+            pop_check_reply(*c) != 0) {
+            opop_error(MSG_ERROR,
+                       "Error sending server configuration files:", pop_state().pop_errbuf);
         } else if (pop_write_line(*c, "OGET") && pop_check_reply(*c) == 0 &&
                    receive_config_files(*c, lib, {}) == 0) {
             result = 0;

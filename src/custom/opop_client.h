@@ -116,8 +116,9 @@ private:
 // called with the path of each file about to be replaced.  0 at the final
 // "."; -1 when the transfer broke off or a file could not be written (the
 // file being received is dropped, files received before it stay).
-[[nodiscard]] int receive_config_files(PopConnection& c, const std::string& dir,
-                                       const std::function<void(const std::string&)>& before_replace);
+[[nodiscard]] int receive_config_files(
+    PopConnection& c, const std::string& dir,
+    const std::function<void(const std::string&)>& before_replace);
 
 // The downloads made when a login was first verified (the oync_options
 // words "realname", "config" and "prefs"), with the password of that login.

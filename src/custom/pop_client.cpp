@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "custom/serial_link.h"
-
 #include "general/catalog.h"
 #include "general/engine_record.h"
 #include "general/md5.h"

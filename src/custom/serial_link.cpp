@@ -5,8 +5,8 @@
 
 #include <cctype>
 #include <chrono>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "custom/pop_client.h"
@@ -40,7 +40,8 @@ std::vector<std::string> profiles() {
 
 std::string setting(std::string_view section, std::string_view key) {
     for (const std::string& p : profiles())
-        if (std::optional<std::string> v = profile_read(p, section, key); v && !v->empty()) return *v;
+        if (std::optional<std::string> v = profile_read(p, section, key); v && !v->empty())
+            return *v;
     return {};
 }
 
@@ -142,8 +143,7 @@ std::unique_ptr<NetConn> hop(const char* key, int default_port, int timeout_ms) 
     // The telnet client's banner ends with "Escape character is ...";
     // its line end is the last thing before the service speaks.
     const int wait = s.settings.script_timeout_s * 1000;
-    const std::string command =
-        "telnet " + where->host + " " + std::to_string(where->port) + "\r";
+    const std::string command = "telnet " + where->host + " " + std::to_string(where->port) + "\r";
     const bool ok = serial_get_prompt() == 1 && (s.line.flush_input(), true) &&
                     s.line.write_all(command, s.settings.io_timeout_s * 1000) &&
                     serial_wait_for(s.line, "Escape", wait) && serial_wait_for(s.line, "\n", wait);
@@ -189,7 +189,8 @@ std::optional<ScriptStatement> parse_script_line(std::string_view v) {
     std::size_t cr = v.rfind("CROn");
     st.cr = cr != std::string_view::npos;
     if (!st.cr) cr = v.rfind("CROff");
-    if (cr != std::string_view::npos && start < cr) st.text = std::string(v.substr(start, cr - start - 1));
+    if (cr != std::string_view::npos && start < cr)
+        st.text = std::string(v.substr(start, cr - start - 1));
     return st;
 }
 
@@ -198,7 +199,8 @@ SerialSettings serial_settings_load() {
     const char* modem = "Modem Settings";
     s.device = setting(modem, "Device");
     if (s.device.empty())
-        s.device = "/dev/ttyS" + std::to_string(index_of(setting(modem, "Port"), {"COM1", "COM2", "COM3", "COM4"}, 0));
+        s.device = "/dev/ttyS" + std::to_string(index_of(setting(modem, "Port"),
+                                                         {"COM1", "COM2", "COM3", "COM4"}, 0));
     s.port_settings = serial_settings_text(
         index_of(setting(modem, "Baud"),
                  {"110", "300", "600", "1200", "2400", "4800", "9600", "14400", "19200", "38400",
@@ -207,7 +209,8 @@ SerialSettings serial_settings_load() {
         index_of(setting(modem, "Parity"), {"None", "Even", "Odd", "Mark", "Space"}, 0),
         index_of(setting(modem, "DataBits"), {"8", "7", "6", "5", "4"}, 0),
         index_of(setting(modem, "StopBits"), {"1", "1.5", "2"}, 0));
-    s.handshaking = index_of(setting(modem, "Handshaking"), {"None", "XOn/XOff", "CTS/RTS", "Both"}, 0);
+    s.handshaking =
+        index_of(setting(modem, "Handshaking"), {"None", "XOn/XOff", "CTS/RTS", "Both"}, 0);
     s.phone = setting(modem, "PhoneNumber");
     s.dial_retries = number(modem, "DialRetries", 0);
     s.redial_delay_s = number(modem, "RedialDelaySeconds", 0);
@@ -284,8 +287,9 @@ int serial_dial_login() {
                 break;
             case ScriptStatement::expect:
                 if (!serial_wait_for(s.line, st.text + (st.cr ? "\r" : ""), script_ms, logp)) {
-                    const bool go_on = !s.line.lost() && (!s.dialogs.expect_timeout ||
-                                                          s.dialogs.expect_timeout(cfg.script_timeout_s, st.text));
+                    const bool go_on =
+                        !s.line.lost() && (!s.dialogs.expect_timeout ||
+                                           s.dialogs.expect_timeout(cfg.script_timeout_s, st.text));
                     if (!go_on) return fail_login("Login Attempt Failed!");
                 }
                 break;
@@ -293,7 +297,8 @@ int serial_dial_login() {
                 if (s.dialogs.prompt) {
                     if (std::optional<std::string> answer = s.dialogs.prompt(st)) {
                         if (st.hide) log.secret(*answer);
-                        if (!send_text(*answer, st.cr, logp)) return fail_login("Login Attempt Failed!");
+                        if (!send_text(*answer, st.cr, logp))
+                            return fail_login("Login Attempt Failed!");
                     }
                 }
                 break;
@@ -305,8 +310,9 @@ int serial_dial_login() {
         }
     }
     if (cfg.script.empty())
-        error_message(MSG_WARNING, "A Login Script has not been found!\nPlease login manually "
-                                   "through your terminal window.");
+        error_message(MSG_WARNING,
+                      "A Login Script has not been found!\nPlease login manually "
+                      "through your terminal window.");
     s.carrier = true;
     if (serial_get_prompt() != 1) return fail_login("Login Attempt Failed!");
     return 0;

@@ -43,7 +43,7 @@ struct SerialSettings {
     std::string device;
     std::string port_settings;  // "38400,n,8,1"
     int handshaking = 0;
-    std::string phone;          // empty: a direct line, no modem dialogue
+    std::string phone;  // empty: a direct line, no modem dialogue
     int dial_retries = 0;
     int redial_delay_s = 0;
     int dial_timeout_s = 60;

@@ -34,8 +34,9 @@ int64_t now_ms() {
 
 void term_timer_arm(unsigned ms, term_timer_fn fn) {
     auto& list = timers().timers;
-    list.erase(std::remove_if(list.begin(), list.end(), [fn](const Timer& t) { return t.fn == fn; }),
-               list.end());
+    list.erase(
+        std::remove_if(list.begin(), list.end(), [fn](const Timer& t) { return t.fn == fn; }),
+        list.end());
     if (ms != 0 && fn) list.push_back(Timer{fn, now_ms() + ms});
 }
 

@@ -8,9 +8,9 @@
 #include "platform/profile/profile.h"
 #include "shell/ask.h"
 #include "shell/gui_api.h"
-#include "shell/term_timer.h"
 #include "shell/ov_strings.h"
 #include "shell/strvec.h"
+#include "shell/term_timer.h"
 #include "syncstore/mmsg.h"
 #include "syncstore/sync_command.h"
 
@@ -174,8 +174,8 @@ void terminal_keep_alive_timer(unsigned ms) {
 }
 
 const SyncDialogs terminal_dialogs = {
-    terminal_frame, terminal_select, terminal_confirm, terminal_preview, terminal_edit,
-    terminal_keep_alive_timer, nullptr,
+    terminal_frame, terminal_select,           terminal_confirm, terminal_preview,
+    terminal_edit,  terminal_keep_alive_timer, nullptr,
 };
 
 void keep_alive_timer(unsigned ms) {

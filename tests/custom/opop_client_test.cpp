@@ -27,15 +27,23 @@
 
 namespace {
 
-const std::string server_script = std::string(OV_SOURCE_LIB_DIR) + "/../tests/syncstore/opop_server.py";
+const std::string server_script =
+    std::string(OV_SOURCE_LIB_DIR) + "/../tests/syncstore/opop_server.py";
 
 class OpopServer {
 public:
     OpopServer(const ScratchDir& dir, std::vector<std::string> extra) : dir_(dir.path()) {
         const std::string portfile = dir_ + "/port";
-        std::vector<std::string> argv = {find_tool("python3"), server_script, dir_ + "/maildrop",
-                                         portfile,  "--user", "tester", "--password",
-                                         "s3cret",  "--log", log_path()};
+        std::vector<std::string> argv = {find_tool("python3"),
+                                         server_script,
+                                         dir_ + "/maildrop",
+                                         portfile,
+                                         "--user",
+                                         "tester",
+                                         "--password",
+                                         "s3cret",
+                                         "--log",
+                                         log_path()};
         argv.insert(argv.end(), extra.begin(), extra.end());
         pid_ = ::fork();
         if (pid_ == 0) {
@@ -49,8 +57,10 @@ public:
         // The server writes its port once it listens.
         for (int i = 0; i < 400 && port_ == 0; ++i) {
             std::string text = ScratchDir::read(portfile);
-            if (!text.empty()) port_ = std::stoi(text);
-            else ::usleep(25000);
+            if (!text.empty())
+                port_ = std::stoi(text);
+            else
+                ::usleep(25000);
         }
         ::unlink(portfile.c_str());
     }
@@ -336,9 +346,14 @@ TEST(ConfigTransfer, HeadersFilesAndTheFinalDot) {
         Step step;
     };
     const std::vector<std::vector<Line>> cases = {
-        {{"a.rc 3", false, Step::open}, {"x", false, Step::line}, {"", true, Step::close},
-         {"../b 1", false, Step::refused}, {"y", false, Step::skipped}, {"", true, Step::skipped},
-         {"", true, Step::done}, {"late", false, Step::error}},
+        {{"a.rc 3", false, Step::open},
+         {"x", false, Step::line},
+         {"", true, Step::close},
+         {"../b 1", false, Step::refused},
+         {"y", false, Step::skipped},
+         {"", true, Step::skipped},
+         {"", true, Step::done},
+         {"late", false, Step::error}},
         {{"", true, Step::done}},
         {{" 12", false, Step::error}},
         {{"name twelve", false, Step::error}},

@@ -7,7 +7,9 @@ namespace {
 int64_t clock_ms = 0;
 int first_runs = 0;
 int second_runs = 0;
-void first() { ++first_runs; }
+void first() {
+    ++first_runs;
+}
 // Runs again a second later, as a repeating timer does.
 void second() {
     ++second_runs;

@@ -271,7 +271,9 @@ TEST(SyncRun, PreviewRowsAreOrderedByKindAndCanBeDeclined) {
 }
 
 int noops = 0;
-void count_noop(void*) { ++noops; }
+void count_noop(void*) {
+    ++noops;
+}
 
 TEST(KeepAlive, TheTerminalsTimerSendsANoopEveryMinuteUntilStopped) {
     int64_t now = 0;

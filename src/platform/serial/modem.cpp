@@ -35,7 +35,8 @@ ModemResult modem_result(std::string_view line, std::string* speed) {
     if (line == "RING" || line == "2") return ModemResult::ring;
     if (line == "NO CARRIER" || line == "3") return ModemResult::no_carrier;
     if (line == "ERROR" || line == "4") return ModemResult::error;
-    if (line == "NO DIALTONE" || line == "NO DIAL TONE" || line == "6") return ModemResult::no_dialtone;
+    if (line == "NO DIALTONE" || line == "NO DIAL TONE" || line == "6")
+        return ModemResult::no_dialtone;
     if (line == "BUSY" || line == "7") return ModemResult::busy;
     if (line == "NO ANSWER" || line == "8") return ModemResult::no_answer;
     return ModemResult::none;

@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr const char* baud_texts[] = {"110",   "300",   "600",   "1200",  "2400",  "4800",
-                                      "9600",  "14400", "19200", "38400", "56000", "128000"};
+constexpr const char* baud_texts[] = {"110",  "300",   "600",   "1200",  "2400",  "4800",
+                                      "9600", "14400", "19200", "38400", "56000", "128000"};
 constexpr const char* parity_texts[] = {"n", "e", "o", "m", "s"};
 constexpr const char* data_texts[] = {"8", "7", "6", "5", "4"};
 constexpr const char* stop_texts[] = {"1", "1.5", "2"};
@@ -30,9 +30,9 @@ speed_t speed_constant(std::string_view baud) {
     };
     // 14400, 56000 and 128000 have no termios speed: the nearest above.
     static constexpr Row rows[] = {
-        {"110", B110},     {"300", B300},     {"600", B600},       {"1200", B1200},
-        {"2400", B2400},   {"4800", B4800},   {"9600", B9600},     {"14400", B19200},
-        {"19200", B19200}, {"38400", B38400}, {"56000", B57600},   {"128000", B230400},
+        {"110", B110},     {"300", B300},     {"600", B600},     {"1200", B1200},
+        {"2400", B2400},   {"4800", B4800},   {"9600", B9600},   {"14400", B19200},
+        {"19200", B19200}, {"38400", B38400}, {"56000", B57600}, {"128000", B230400},
     };
     for (const Row& r : rows)
         if (baud == r.text) return r.speed;

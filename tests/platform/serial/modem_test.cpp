@@ -17,11 +17,9 @@ TEST(SerialSettings, IndexesGiveTheSettingsText) {
         int baud, parity, data, stop;
         const char* text;
     } cases[] = {
-        {9, 0, 0, 0, "38400,n,8,1"},
-        {12, 0, 0, 0, "2400,n,8,1"},  // beyond the table: the last column
-        {-1, 7, 9, 5, "2400,n,8,1"},
-        {0, 1, 1, 1, "110,e,7,1.5"},
-        {11, 4, 4, 2, "128000,s,4,2"},
+        {9, 0, 0, 0, "38400,n,8,1"}, {12, 0, 0, 0, "2400,n,8,1"},  // beyond the table: the last
+                                                                   // column
+        {-1, 7, 9, 5, "2400,n,8,1"}, {0, 1, 1, 1, "110,e,7,1.5"}, {11, 4, 4, 2, "128000,s,4,2"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(serial_settings_text(c.baud, c.parity, c.data, c.stop), c.text);
@@ -164,7 +162,8 @@ TEST(SerialLine, ModemDialogueOverAPseudoTerminal) {
     // The answers are there before the commands go: the modem reader takes
     // the first result after the echo, and puts back what follows it.
     const std::string answers = "ATDT1\r\n\r\nCONNECT 38400\r\nlogin: ";
-    ASSERT_EQ(::write(master, answers.data(), answers.size()), static_cast<ssize_t>(answers.size()));
+    ASSERT_EQ(::write(master, answers.data(), answers.size()),
+              static_cast<ssize_t>(answers.size()));
     std::string speed;
     EXPECT_EQ(modem_read_result(line, 5000, &speed), ModemResult::connect);
     EXPECT_EQ(speed, "38400");
