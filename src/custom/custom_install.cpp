@@ -6,11 +6,13 @@
 #include "custom/opop_client.h"
 #include "custom/pop_client.h"
 #include "custom/pop_fetch.h"
+#include "custom/serial_link.h"
 #include "general/catalog.h"
 #include "general/report.h"
 #include "msgs/cmds/filter_run.h"
 #include "msgs/folder/folder_state.h"
 #include "msgs/folder/mail_check.h"
+#include "msgs/send/smtp_client.h"
 #include "shell/engine_main.h"
 #include "shell/loop_input.h"
 #include "shell/quit.h"
@@ -70,6 +72,7 @@ void custom_install() {
         return true;
     };
     h.check_new_mail = check_mail_and_filter;
+    smtp_transport_hook() = SmtpTransportHook{serial_link_enabled, serial_open_smtp};
     loop_hooks().refresh_all = refresh_all;
     StartupSeams& seams = startup_seams();
     seams.init_mail_check = init_mail_check;
