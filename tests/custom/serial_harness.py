@@ -12,6 +12,7 @@ terminal in line mode would.  After --hops sessions it exits, which takes
 the line away (the carrier drops).
 
 Usage: serial_harness.py TTYFILE LOG --user U --password P [--hops N] [--echo]
+       [--busy N]
 It writes the path of the line's device to TTYFILE once it listens.  The
 log notes each step; it never holds the password.
 """
@@ -94,6 +95,7 @@ def main():
     ap.add_argument("--password", required=True)
     ap.add_argument("--hops", type=int, default=0)
     ap.add_argument("--echo", action="store_true")
+    ap.add_argument("--busy", type=int, default=0, help="answer BUSY to this many dials first")
     args = ap.parse_args()
     master, slave = os.openpty()
     tty.setraw(slave)
@@ -113,6 +115,10 @@ def main():
         line.note("modem: " + cmd)
         line.send(cmd.encode() + b"\r\n")
         if cmd.upper().startswith("ATDT"):
+            if args.busy > 0:
+                args.busy -= 1
+                line.send(b"\r\nBUSY\r\n")
+                continue
             line.send(b"\r\nCONNECT 38400\r\n")
             break
         line.send(b"\r\nOK\r\n" if cmd.upper().startswith("AT") else b"\r\nERROR\r\n")

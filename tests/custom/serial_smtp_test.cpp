@@ -1,7 +1,8 @@
 // SMTP over the dial-up line: the pseudo-terminal harness of
 // serial_harness.py dials, logs in and relays the telnet hop to a scripted
 // SMTP peer (tests/msgs/send/smtp_peer.py), echoing what the client sends as
-// a terminal would.  The message arrives whole; a refusal that follows the
+// a terminal would, after two busy lines (DialRetries 2 dials three times).
+// The message arrives whole; a refusal that follows the
 // echo is the reply the client reports, never a time-out.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -64,7 +65,8 @@ TEST_F(SerialSmtp, AMessageGoesOverTheLineAndARefusalIsTheReply) {
     GuiFake gui;
     ScratchDir dir;
     Child harness({"python3", tests_dir + "/custom/serial_harness.py", dir.path() + "/tty",
-                   dir.path() + "/harness.log", "--user", "dialer", "--password", "pw", "--echo"},
+                   dir.path() + "/harness.log", "--user", "dialer", "--password", "pw", "--echo",
+                   "--busy", "2"},
                   dir.path() + "/tty");
     ASSERT_FALSE(harness.ready().empty());
     ScratchDir good_dir, bad_dir;
@@ -78,7 +80,8 @@ TEST_F(SerialSmtp, AMessageGoesOverTheLineAndARefusalIsTheReply) {
     auto profile = [&](const std::string& port) {
         (void)dir.write("orvex.ini",
                         "[Modem Settings]\nDevice=" + harness.ready() +
-                            "\nPhoneNumber=1\nTimeoutSeconds=10\nIOTimeoutSeconds=10\n\n"
+                            "\nPhoneNumber=1\nTimeoutSeconds=10\nIOTimeoutSeconds=10\n"
+                            "DialRetries=2\nRedialDelaySeconds=0\n\n"
                             "[Script Settings]\nTimeoutSeconds=10\nHostPrompt=$\n\n"
                             "[Login Script]\nLine1=HideOff Expect login: CROff\n"
                             "Line2=HideOff Send dialer CROn\nLine3=HideOff Expect Password: CROff\n"
@@ -110,8 +113,12 @@ TEST_F(SerialSmtp, AMessageGoesOverTheLineAndARefusalIsTheReply) {
     r = smtp_submit(s, env, "Subject: refused\n\nbody\n");
     EXPECT_FALSE(r.ok());
     EXPECT_NE(r.text().find("550"), std::string::npos) << r.text();
-    EXPECT_NE(ScratchDir::read(dir.path() + "/harness.log").find("login: dialer password right"),
-              std::string::npos);
+    const std::string log = ScratchDir::read(dir.path() + "/harness.log");
+    EXPECT_NE(log.find("login: dialer password right"), std::string::npos) << log;
+    // Two retries after two busy lines: three dials, one reset before them.
+    EXPECT_NE(log.find("modem: ATZ\nmodem: ATDT1\nmodem: ATDT1\nmodem: ATDT1\nlogin:"),
+              std::string::npos)
+        << log;
     serial_hangup();
 }
 
