@@ -20,6 +20,7 @@ ORDER = [
     "general",
     "compat",
     "platform/profile",
+    "platform/serial",
     "shell",
     "platform/sockets",
     "msgs/mime",

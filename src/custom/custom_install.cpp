@@ -3,13 +3,16 @@
 #include <cstdlib>
 #include <string>
 
+#include "custom/opop_client.h"
 #include "custom/pop_client.h"
 #include "custom/pop_fetch.h"
+#include "custom/serial_link.h"
 #include "general/catalog.h"
 #include "general/report.h"
 #include "msgs/cmds/filter_run.h"
 #include "msgs/folder/folder_state.h"
 #include "msgs/folder/mail_check.h"
+#include "msgs/send/smtp_client.h"
 #include "shell/engine_main.h"
 #include "shell/loop_input.h"
 #include "shell/quit.h"
@@ -58,11 +61,19 @@ void custom_install() {
         FetchOutcome o = quick_check_mail(flags, &user, nullptr);
         return o.failed && o.fetched == 0 ? -1 : o.fetched;
     };
-    h.pop_login = [](const std::string& user) { return pop_test_login(user, {}); };
+    // A login verified for the first time also brings down what the O-POP
+    // server keeps for the user (oync_options).
+    h.pop_login = [](const std::string& user) {
+        if (!pop_test_login(user, {})) return false;
+        const std::string password = pop_state().pop_password;
+        opop_connect_download(password);
+        return true;
+    };
     h.pop_remember_password = [](const std::string& password) {
         pop_state().pop_password = password;
     };
     h.check_new_mail = check_mail_and_filter;
+    smtp_transport_hook() = SmtpTransportHook{serial_link_enabled, serial_open_smtp};
     loop_hooks().refresh_all = refresh_all;
     StartupSeams& seams = startup_seams();
     seams.init_mail_check = init_mail_check;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "custom/serial_link.h"
 #include "general/catalog.h"
 #include "general/engine_record.h"
 #include "general/md5.h"
@@ -319,6 +320,7 @@ std::optional<PopSettings> pop_settings_from_vars() {
     if (const char* ca = get_var("pop_ca_file")) s.ca_file = ca;
     s.tls_verify = get_var("pop_tls_insecure") == nullptr;
     s.implicit_tls = s.port == 995;
+    if (serial_link_enabled()) s.transport = serial_open_pop;
     if (const char* opts = get_var("pop_options")) {
         s.allow_clear = word_in_list("clear_login", opts, " \t,");
         s.implicit_tls = s.implicit_tls || word_in_list("pop3s", opts, " \t,");
@@ -339,9 +341,11 @@ std::unique_ptr<PopConnection> pop_open(const PopSettings& s) {
         pop_set_error(CATMSG(11501));
         return nullptr;
     }
+    PopOpenStep& step = pop_state().open_step;
+    step = PopOpenStep::connect;
     auto c = std::make_unique<PopConnection>();
     c->host = s.host;
-    c->conn = NetConn::open(s.host, s.port, s.timeout_ms);
+    c->conn = s.transport ? s.transport(s.timeout_ms) : NetConn::open(s.host, s.port, s.timeout_ms);
     if (!c->conn || !c->conn->is_open()) {
         pop_set_error(static_format(CATMSG(11517), s.host.c_str(),
                                     c->conn ? net_error_text(c->conn->error()).c_str() : ""));
@@ -352,6 +356,7 @@ std::unique_ptr<PopConnection> pop_open(const PopSettings& s) {
         return nullptr;
     }
     std::string greeting;
+    step = PopOpenStep::greeting;
     if (pop_check_reply(*c, &greeting) != 0) {
         abandon(*c);
         return nullptr;
@@ -361,6 +366,7 @@ std::unique_ptr<PopConnection> pop_open(const PopSettings& s) {
                              greeting.find("version 1.0") != std::string::npos
                          ? pop_kind_opop
                          : pop_kind_pop3;
+    step = PopOpenStep::login;
     c = login(std::move(c), s);
     if (!c) return nullptr;
     if (!pop_write_line(*c, "STAT") || pop_check_reply(*c) != 0) {
@@ -371,6 +377,7 @@ std::unique_ptr<PopConnection> pop_open(const PopSettings& s) {
         abandon(*c);
         return nullptr;
     }
+    step = PopOpenStep::ready;
     return c;
 }
 
@@ -566,4 +573,20 @@ void pop_abort(std::unique_ptr<PopConnection> c) {
 bool pop_read_lines(PopConnection& c, const char* op,
                     const std::function<bool(std::string_view)>& each) {
     return read_listing(c, op, each);
+}
+
+bool pop_next_data_line(PopConnection& c, std::string& line, bool& end) {
+    std::string_view got;
+    for (;;) {
+        PopReadStatus r = c.reader.next_data_line(got, end);
+        if (r == PopReadStatus::done) {
+            line.assign(got);
+            return true;
+        }
+        if (r == PopReadStatus::error) {
+            pop_set_error(c.reader.error());
+            return fail_abandon(c) == 0;
+        }
+        if (!read_more(c)) return fail_abandon(c) == 0;
+    }
 }

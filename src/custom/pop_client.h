@@ -16,6 +16,8 @@
 // the login is APOP when the server offers it; USER and PASS go in clear
 // only to a server on the loopback interface or when the user allowed it
 // (PopSettings::allow_clear).  The password never appears in pop_errbuf.
+// With the dial-up link in use (custom/serial_link.h) the session runs
+// over the line's hop to the server.
 
 #include <cstdint>
 #include <functional>
@@ -44,6 +46,9 @@ struct PopSettings {
     bool tls_verify = true;
     bool allow_clear = false;  // USER/PASS may go without TLS to any server
     int timeout_ms = 60000;    // for the connect and every later wait
+    // Makes the connection in place of a TCP connect to host and port (the
+    // dial-up link's hop); null when that failed.
+    std::function<std::unique_ptr<NetConn>(int timeout_ms)> transport;
 };
 
 // One open session.  Made by pop_open, ended by pop_close or pop_abort.
@@ -58,10 +63,14 @@ struct PopConnection {
     bool aborting = false;
 };
 
+// How far pop_open got: the step it failed at, or ready.
+enum class PopOpenStep { connect, greeting, login, ready };
+
 // The POP part of the engine record.
 struct PopState {
     std::string pop_errbuf;    // the last failure's text
     std::string pop_password;  // the password of the last login that got as far as PASS
+    PopOpenStep open_step = PopOpenStep::connect;  // how far the last pop_open got
 };
 
 [[nodiscard]] PopState& pop_state();
@@ -156,3 +165,9 @@ void pop_abort(std::unique_ptr<PopConnection> c);
 // breaks off or `each` refuses a line as malformed answer to `op`.
 [[nodiscard]] bool pop_read_lines(PopConnection& c, const char* op,
                                   const std::function<bool(std::string_view)>& each);
+
+// Reads the next line of a multi-line answer (PopReader::next_data_line)
+// into `line`, `end` set at the lone "." that ends it.  False, with
+// pop_errbuf set and the session abandoned, when the connection broke or
+// the bytes broke the protocol.
+[[nodiscard]] bool pop_next_data_line(PopConnection& c, std::string& line, bool& end);

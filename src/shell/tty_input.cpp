@@ -10,6 +10,7 @@
 #include "shell/display_sink.h"
 #include "shell/engine_state.h"
 #include "shell/signals.h"
+#include "shell/term_timer.h"
 
 namespace {
 
@@ -96,7 +97,14 @@ void TtyTerminal::let_signals_through() {
 int TtyTerminal::get_key() {
     for (;;) {
         pollfd fds[2] = {{fd_, POLLIN, 0}, {signal_fd_, POLLIN, 0}};
-        const int n = poll(fds, signal_fd_ >= 0 ? 2 : 1, -1);
+        // The terminal's timers run while it waits for a key.
+        const int n = poll(fds, signal_fd_ >= 0 ? 2 : 1, term_timer_wait_ms());
+        if (n == 0) {
+            leave_raw();
+            (void)term_timer_run_due();
+            enter_raw();
+            continue;
+        }
         if (n < 0) {
             if (errno != EINTR) return KEY_END;
             // A handled signal outside the watched ones.

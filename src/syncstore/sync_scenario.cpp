@@ -10,6 +10,7 @@
 #include "shell/gui_api.h"
 #include "shell/ov_strings.h"
 #include "shell/strvec.h"
+#include "shell/term_timer.h"
 #include "syncstore/mmsg.h"
 #include "syncstore/sync_command.h"
 
@@ -167,9 +168,14 @@ bool terminal_preview(std::vector<SyncPreviewRow>& rows) {
 
 bool terminal_edit(SyncScenario&, void*) { return false; }
 
+// The terminal's timer runs while a question waits for its answer.
+void terminal_keep_alive_timer(unsigned ms) {
+    term_timer_arm(ms, KeepAliveTimerProc);
+}
+
 const SyncDialogs terminal_dialogs = {
-    terminal_frame, terminal_select, terminal_confirm, terminal_preview, terminal_edit,
-    nullptr,        nullptr,
+    terminal_frame, terminal_select,           terminal_confirm, terminal_preview,
+    terminal_edit,  terminal_keep_alive_timer, nullptr,
 };
 
 void keep_alive_timer(unsigned ms) {

@@ -8,12 +8,14 @@ engine's code).  The maildrop file is rewritten at UPDT and at QUIT.
 
 Usage: opop_server.py MAILDROP PORTFILE [--user U --password P]
        [--library DIR] [--prefs FILE] [--realname NAME] [--log FILE]
+       [--serve NAME=PATH ...] [--cut-oget N] [--prefs-reply TEXT]
 It listens on 127.0.0.1 on a free port, writes the port to PORTFILE and
 serves one session after another until it is killed.
 """
 import argparse
 import email.utils
 import hashlib
+import json
 import os
 import re
 import socket
@@ -121,12 +123,17 @@ class Session:
         self.user = None
         self.authed = False
         self.log = open(args.log, "a") if args.log else None
+        # What went over the link: lines and bytes each way.
+        self.counts = {"client_lines": 0, "client_bytes": 0, "server_lines": 0, "server_bytes": 0}
 
     def send(self, line):
         if self.log:
             self.log.write("S: " + line + "\n")
             self.log.flush()
-        self.conn.sendall(line.encode("latin-1") + b"\r\n")
+        data = line.encode("latin-1") + b"\r\n"
+        self.counts["server_lines"] += 1
+        self.counts["server_bytes"] += len(data)
+        self.conn.sendall(data)
 
     def readline(self):
         while b"\n" not in self.buf:
@@ -135,6 +142,8 @@ class Session:
                 return None
             self.buf += got
         line, self.buf = self.buf.split(b"\n", 1)
+        self.counts["client_lines"] += 1
+        self.counts["client_bytes"] += len(line) + 1
         line = line.rstrip(b"\r")
         if self.log:
             shown = "PASS ****" if line.startswith(b"PASS ") else line.decode("latin-1")
@@ -362,6 +371,9 @@ class Session:
         self.send("+OK " + (self.args.realname or ""))
 
     def do_GPRF(self, rest):
+        if self.args.prefs_reply:
+            self.send("+OK " + self.args.prefs_reply)
+            return
         if not self.args.prefs or not os.path.exists(self.args.prefs):
             self.send("-ERR no preferences")
             return
@@ -371,7 +383,8 @@ class Session:
     def do_SPRF(self, rest):
         self.send("+OK send them")
         data = b""
-        while not data.endswith(b"\r\n.\r\n") and not data == b".\r\n":
+        # The options go raw, so their own line ends are LF.
+        while not data.endswith(b"\n.\r\n") and not data == b".\r\n":
             got = self.conn.recv(65536) if not self.buf else b""
             data += self.buf + got
             self.buf = b""
@@ -389,12 +402,25 @@ class Session:
 
     def do_OGET(self, rest):
         self.send("+OK files follow")
-        lib = self.args.library
-        for name in sorted(os.listdir(lib)) if lib and os.path.isdir(lib) else []:
-            data = open(os.path.join(lib, name), encoding="latin-1").read()
-            lines = data.splitlines()
-            self.send(f"{name} {len(data)}")
-            self.send_block(lines)
+        files = []
+        if self.args.serve:
+            for item in self.args.serve:
+                name, path = item.split("=", 1)
+                files.append((name, path))
+        elif self.args.library and os.path.isdir(self.args.library):
+            files = [(n, os.path.join(self.args.library, n)) for n in sorted(os.listdir(self.args.library))]
+        sent = 0
+        for name, path in files:
+            data = open(path, encoding="latin-1").read()
+            header = f"{name} {len(data)}"
+            self.send("." + header if header.startswith(".") else header)
+            for line in data.splitlines():
+                if self.args.cut_oget is not None and sent >= self.args.cut_oget:
+                    self.conn.shutdown(socket.SHUT_RDWR)
+                    return "quit"
+                self.send("." + line if line.startswith(".") else line)
+                sent += 1
+            self.send(".")
         self.send(".")
 
 
@@ -408,6 +434,11 @@ def main():
     ap.add_argument("--prefs")
     ap.add_argument("--realname")
     ap.add_argument("--log")
+    ap.add_argument("--serve", action="append",
+                    help="NAME=PATH: OGET sends PATH's lines under NAME (in place of --library)")
+    ap.add_argument("--cut-oget", type=int, help="close the connection after this many OGET lines")
+    ap.add_argument("--stats", help="append one JSON line of link counts per session")
+    ap.add_argument("--prefs-reply", help="GPRF answers '+OK TEXT' and nothing more")
     ap.add_argument("--plain", action="store_true", help="greet as a POP3 server of no O-POP kind")
     args = ap.parse_args()
     srv = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
@@ -420,12 +451,17 @@ def main():
     os.replace(tmp, args.portfile)
     while True:
         conn, _ = srv.accept()
+        session = None
         try:
-            Session(conn, args).run()
+            session = Session(conn, args)
+            session.run()
         except (ConnectionError, OSError):
             pass
         finally:
             conn.close()
+            if session and args.stats:
+                with open(args.stats, "a") as f:
+                    f.write(json.dumps(session.counts) + "\n")
 
 
 if __name__ == "__main__":

@@ -6,6 +6,7 @@
 #include "compat/passwd.h"
 #include "general/engine_record.h"
 #include "platform/profile/profile.h"
+#include "shell/term_timer.h"
 #include "support/gui_fake.h"
 #include "support/outside_tool.h"
 #include "syncstore/mem_folder.h"
@@ -267,6 +268,29 @@ TEST(SyncRun, PreviewRowsAreOrderedByKindAndCanBeDeclined) {
     EXPECT_FALSE(only1[1].act);
     spoor_DestroyLater(f1);
     spoor_DestroyLater(f2);
+}
+
+int noops = 0;
+void count_noop(void*) {
+    ++noops;
+}
+
+TEST(KeepAlive, TheTerminalsTimerSendsANoopEveryMinuteUntilStopped) {
+    int64_t now = 0;
+    noops = 0;
+    term_timer_set_clock([&now] { return now; });
+    int connection = 0;
+    StartKeepAlive(&connection, count_noop);
+    EXPECT_EQ(term_timer_wait_ms(), 60000);
+    now += 60000;
+    EXPECT_EQ(term_timer_run_due(), 1);
+    EXPECT_EQ(noops, 1);
+    EXPECT_EQ(term_timer_wait_ms(), 60000);  // armed again for the next minute
+    StopKeepAlive();
+    EXPECT_EQ(term_timer_wait_ms(), -1);
+    now += 600000;
+    EXPECT_EQ(term_timer_run_due(), 0);
+    EXPECT_EQ(noops, 1);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "general/engine_record.h"
 #include "general/report.h"
 #include "msgs/addr/msgid.h"
 #include "msgs/send/smtp_reply.h"
@@ -197,11 +198,13 @@ std::string SmtpSession::Impl::send_body(std::string_view message) {
 }
 
 MailResult SmtpSession::Impl::open() {
-    conn_ = NetConn::open(s_.host, s_.port, s_.timeout_ms);
-    if (!conn_->is_open())
+    conn_ =
+        s_.transport ? s_.transport(s_.timeout_ms) : NetConn::open(s_.host, s_.port, s_.timeout_ms);
+    if (!conn_ || !conn_->is_open())
         return mail_failure(MailCode::system, 0, MSG_WARNING,
                             "Error opening SMTP connection to %s\nCode = %s", s_.host.c_str(),
-                            net_error_text(conn_->error()).c_str());
+                            conn_ ? net_error_text(conn_->error()).c_str()
+                                  : "the dial-up line did not reach the server");
     TlsOptions tls{s_.ca_file, s_.tls_verify};
     auto start_tls = [&]() -> MailResult {
         if (!s_.tls_verify)
@@ -379,8 +382,14 @@ MailResult SmtpSession::Impl::check(const SmtpEnvelope& env) {
     return {};
 }
 
+SmtpTransportHook& smtp_transport_hook() {
+    return ov_state<SmtpTransportHook>();
+}
+
 MailValue<SmtpSettings> smtp_settings_from_vars() {
     SmtpSettings s;
+    if (const SmtpTransportHook& h = smtp_transport_hook(); h.in_use && h.in_use())
+        s.transport = h.open;
     const char* hostvar = get_var("SMTPHOST");
     if (!hostvar || !*hostvar)
         return MailResult(mail_failure(MailCode::refused, 0, MSG_WARNING,

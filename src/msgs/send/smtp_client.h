@@ -16,12 +16,14 @@
 // a self-signed server, with a warning each time.  A password is sent only
 // inside TLS, and never appears in a result text or the debug trace.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "msgs/mime/mail_result.h"
+#include "platform/sockets/net_conn.h"
 
 struct SmtpSettings {
     std::string host;
@@ -33,7 +35,19 @@ struct SmtpSettings {
     std::string helo_name;      // empty: the qualified host name, else the address literal
     int timeout_ms = 60000;     // for every connect, read and write
     bool implicit_tls = false;  // TLS from the first byte (port 465)
+    // Makes the connection in place of a TCP connect to host and port (the
+    // dial-up link's hop, smtp_transport_hook); null when that failed.
+    std::function<std::unique_ptr<NetConn>(int timeout_ms)> transport;
 };
+
+// The dial-up link's opener of SMTP sessions, installed by the layers
+// above: when `in_use` says the link is in use, smtp_settings_from_vars
+// gives the settings `open` as their transport.
+struct SmtpTransportHook {
+    std::function<bool()> in_use;
+    std::function<std::unique_ptr<NetConn>(int timeout_ms)> open;
+};
+SmtpTransportHook& smtp_transport_hook();
 
 struct SmtpEnvelope {
     std::string sender;                   // a bare address: user@host

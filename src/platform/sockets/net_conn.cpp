@@ -184,8 +184,21 @@ bool NetConn::wait(short events) {
     return false;
 }
 
+std::unique_ptr<NetConn> NetConn::adopt_stream(int fd, int timeout_ms, StreamHooks hooks) {
+    std::unique_ptr<NetConn> c(new NetConn(fd, timeout_ms));
+    c->stream_ = true;
+    c->hooks_ = std::move(hooks);
+    return c;
+}
+
 std::string NetConn::read_some(std::size_t max) {
     if (!is_open()) return {};
+    if (stream_ && !hooks_.pending.empty()) {
+        std::string got = hooks_.pending.substr(0, max);
+        hooks_.pending.erase(0, got.size());
+        if (hooks_.received) hooks_.received(got);
+        if (!got.empty()) return got;
+    }
     std::string buf(max, '\0');
     for (;;) {
         if (ssl_) {
@@ -210,13 +223,24 @@ std::string NetConn::read_some(std::size_t max) {
             }
             continue;
         }
-        ssize_t n = ::recv(fd_, buf.data(), max, 0);
+        ssize_t n = stream_ ? ::read(fd_, buf.data(), max) : ::recv(fd_, buf.data(), max, 0);
+        if (n > 0 && stream_ && hooks_.received) {
+            std::string got(buf.data(), static_cast<std::size_t>(n));
+            hooks_.received(got);
+            if (got.empty()) {
+                if (!wait(POLLIN)) return {};
+                continue;
+            }
+            return got;
+        }
         if (n > 0) {
             buf.resize(static_cast<std::size_t>(n));
             return buf;
         }
-        if (n == 0) {
+        // A terminal whose far side hung up reads as EIO.
+        if (n == 0 || (stream_ && errno == EIO)) {
             fail(NetErrorKind::closed, 0);
+            if (stream_ && hooks_.lost) hooks_.lost();
             return {};
         }
         if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
@@ -252,10 +276,17 @@ bool NetConn::write_all(std::string_view data) {
             }
             continue;
         }
-        ssize_t n = ::send(fd_, data.data(), data.size(), MSG_NOSIGNAL);
+        ssize_t n = stream_ ? ::write(fd_, data.data(), data.size())
+                            : ::send(fd_, data.data(), data.size(), MSG_NOSIGNAL);
         if (n >= 0) {
+            if (stream_ && hooks_.sent) hooks_.sent(data.substr(0, static_cast<std::size_t>(n)));
             data.remove_prefix(static_cast<std::size_t>(n));
             continue;
+        }
+        if (stream_ && (errno == EIO || errno == EPIPE)) {
+            fail(NetErrorKind::closed, 0);
+            if (hooks_.lost) hooks_.lost();
+            return false;
         }
         if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
             if (!wait(POLLOUT)) return false;

@@ -9,6 +9,7 @@
 // Failures are sticky: the first one is kept in error(), and every later
 // read or write fails at once without touching the socket.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,6 +20,17 @@ struct TlsOptions {
     std::string ca_file;  // certificates to trust; empty: the system store
     bool verify = true;   // false accepts any certificate (a self-signed
                           // server the user chose to trust); the caller warns
+};
+
+// What a connection over a byte stream that is no socket (a serial line)
+// tells its owner.  Each may be empty.
+struct StreamHooks {
+    std::function<void(std::string_view)> sent;  // bytes were written
+    // Bytes were read; may drop some of them (the line's echo of what was
+    // sent).  What is left is handed on; nothing left means wait for more.
+    std::function<void(std::string&)> received;
+    std::function<void()> lost;  // the line went (end of data, hang-up)
+    std::string pending;         // bytes already read from the line: read first
 };
 
 class NetConn {
@@ -34,6 +46,11 @@ public:
     // and is_open() is false.
     [[nodiscard]] static std::unique_ptr<NetConn> open(const std::string& host, int port,
                                                        int timeout_ms);
+    // A connection over `fd`, an open byte stream that is no socket (the
+    // connection owns it and closes it), read and written with read() and
+    // write(), with the same time-outs.
+    [[nodiscard]] static std::unique_ptr<NetConn> adopt_stream(int fd, int timeout_ms,
+                                                               StreamHooks hooks);
 
     [[nodiscard]] bool is_open() const { return fd_ >= 0 && err_.kind == NetErrorKind::none; }
     [[nodiscard]] bool is_tls() const { return ssl_ != nullptr; }
@@ -61,6 +78,8 @@ private:
 
     int fd_ = -1;
     int timeout_ms_;
+    bool stream_ = false;
+    StreamHooks hooks_;
     NetError err_;
     struct ssl_ctx_st* ctx_ = nullptr;
     struct ssl_st* ssl_ = nullptr;
