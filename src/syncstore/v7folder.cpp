@@ -184,18 +184,31 @@ void stream_write(dpipe& out, void* data) {
 // read twice, and the body in large blocks.  Nothing when that needs what
 // the stream does otherwise (no separator line in the bytes read, a header
 // block longer than the first block).
-std::optional<message_digest_pair> digests_from_file(const v7message_obj* m) {
+std::optional<message_digest_pair> digests_from_file(v7message_obj* m) {
     constexpr std::size_t digest_block = std::size_t{1} << 20;
     const msg_rec& r = v7message_Record(m);
     const int fd = m->native->mf_fd;
     const std::int64_t end = r.m_offset + std::max<std::int64_t>(r.m_size, 0);
     if (fd < 0 || end == r.m_offset) return std::nullopt;
     const std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(end - r.m_offset, digest_block));
-    auto buf = std::make_unique_for_overwrite<char[]>(want);
+    // The folder's buffer, grown to the largest block read so far: fresh
+    // memory for every message would cost a page fault per page read.
+    std::unique_ptr<char[]> own;
+    char* buf = nullptr;
+    if (auto* f = static_cast<v7folder_obj*>(m->folder); f != nullptr && spoor_IsA(f, v7folder_class)) {
+        if (f->read_buffer_size < want) {
+            f->read_buffer = std::make_unique_for_overwrite<char[]>(want);
+            f->read_buffer_size = want;
+        }
+        buf = f->read_buffer.get();
+    } else {
+        own = std::make_unique_for_overwrite<char[]>(want);
+        buf = own.get();
+    }
     auto read_block = [&](std::int64_t at, std::size_t n) {
         std::size_t got = 0;
         while (got < n) {
-            const ssize_t k = pread(fd, buf.get() + got, n - got, static_cast<off_t>(at) + static_cast<off_t>(got));
+            const ssize_t k = pread(fd, buf + got, n - got, static_cast<off_t>(at) + static_cast<off_t>(got));
             if (k < 0 && errno == EINTR) continue;
             if (k < 0) except_RaiseErrno(errno, "v7messageStream_Write");
             if (k == 0) break;
@@ -206,7 +219,7 @@ std::optional<message_digest_pair> digests_from_file(const v7message_obj* m) {
     const std::size_t got = read_block(r.m_offset, want);
     // The bytes read are all there is when the message or the file ended in them.
     bool at_end = got < want || r.m_offset + static_cast<std::int64_t>(got) == end;
-    const std::string_view head(buf.get(), got);
+    const std::string_view head(buf, got);
     const std::size_t sep_end = head.find('\n');
     if (sep_end == std::string_view::npos) return std::nullopt;
     const std::string_view text = head.substr(sep_end + 1);
@@ -239,7 +252,7 @@ std::optional<message_digest_pair> digests_from_file(const v7message_obj* m) {
         const std::size_t k = read_block(at, n);
         if (k < n) at_end = true;
         at += static_cast<std::int64_t>(k);
-        return {buf.get(), k};
+        return {buf, k};
     };
     return message_digests(headers, body, true);
 }
