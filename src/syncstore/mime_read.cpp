@@ -123,6 +123,60 @@ std::size_t mime_ReadHeaders(dpipe& pipe, MimeFieldList& headers, std::string_vi
     return added;
 }
 
+std::optional<std::size_t> mime_HeaderSpans(std::string_view text, bool whole,
+                                            std::vector<MimeSpan>& spans) {
+    const std::size_t n = text.size();
+    // The end of the line starting at `at` and the offset after its line end;
+    // nothing when the line end (or the LF after a CR) may lie beyond the text.
+    struct Line {
+        std::size_t end, next;
+    };
+    auto line_at = [&](std::size_t at) -> std::optional<Line> {
+        const char* p = text.data() + at;
+        const void* lf = std::memchr(p, '\n', n - at);
+        std::size_t k = lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - p) : n - at;
+        if (const void* cr = std::memchr(p, '\r', k)) k = static_cast<std::size_t>(static_cast<const char*>(cr) - p);
+        const std::size_t end = at + k;
+        if (end == n) {
+            if (!whole) return std::nullopt;
+            return Line{end, end};
+        }
+        if (text[end] == '\n') return Line{end, end + 1};
+        if (end + 1 == n && !whole) return std::nullopt;
+        return Line{end, end + 1 < n && text[end + 1] == '\n' ? end + 2 : end + 1};
+    };
+    std::size_t pos = 0;
+    for (;;) {
+        if (pos == n && !whole) return std::nullopt;
+        if (ends_block(pos < n ? static_cast<unsigned char>(text[pos]) : -1)) return pos;
+        const std::optional<Line> line = line_at(pos);
+        if (!line) return std::nullopt;
+        const std::string_view first = text.substr(pos, line->end - pos);
+        const std::size_t colon = first.find(':');
+        bool good = colon != std::string_view::npos;
+        for (std::size_t i = 0; good && i < colon; ++i) {
+            int c = static_cast<unsigned char>(first[i]);
+            if (is_ctl(c) || c == ' ' || c == '\t') good = false;
+        }
+        if (!good) return pos;
+        const std::size_t value_at = pos + colon + 1;
+        std::size_t next = line->next;
+        if (line->next > line->end) {
+            // Continuation lines: each that begins with a blank or a tab.
+            for (;;) {
+                if (next == n && !whole) return std::nullopt;
+                if (next == n || (text[next] != ' ' && text[next] != '\t')) break;
+                const std::optional<Line> more = line_at(next);
+                if (!more) return std::nullopt;
+                next = more->next;
+                if (more->next == more->end) break;
+            }
+        }
+        spans.push_back({first.substr(0, colon), text.substr(value_at, next - value_at)});
+        pos = next;
+    }
+}
+
 void mime_Unfold(std::string& value, bool fold) {
     std::string out;
     out.reserve(value.size());

@@ -37,6 +37,21 @@ void mime_Header(dpipe& pipe, std::string* name, std::string& value, std::string
 // unreadable.  The line that ended the block stays in the pipe.
 std::size_t mime_ReadHeaders(dpipe& pipe, MimeFieldList& headers, std::string_view line_end);
 
+// A header of a block held in memory: views into the caller's bytes.
+struct MimeSpan {
+    std::string_view name;
+    std::string_view value;  // with its line ends and continuation lines, as mime_ReadHeaders keeps it
+};
+
+// Reads the header block at the front of `text` as mime_ReadHeaders reads it
+// from a pipe (with no `line_end`), appends its headers to `spans` and
+// answers the offset of the first byte after the block: the line that ended
+// it starts there.  With `whole` the text is all the data; without, more
+// bytes follow it, and when telling where the block ends needs a byte beyond
+// the text the answer is nothing (`spans` then holds what was read).
+std::optional<std::size_t> mime_HeaderSpans(std::string_view text, bool whole,
+                                            std::vector<MimeSpan>& spans);
+
 // Unfolds a value in place.  With `fold`, each line end with every blank,
 // tab, CR and LF after it becomes one blank (so a folded value ends with a
 // blank); without, only CRs and LFs are removed.

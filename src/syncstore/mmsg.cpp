@@ -1,7 +1,9 @@
 #include "syncstore/mmsg.h"
 
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "general/dpipe.h"
 #include "general/md5.h"
@@ -60,13 +62,6 @@ constexpr std::string_view key_headers[] = {
     "Resent-Date",   "Resent-From", "Resent-To", "Subject", "To",
 };
 
-void feed_field(digest_writer& w, std::string_view name, std::string_view value) {
-    dpDigest_Write(w, name);
-    dpDigest_Write(w, ":");
-    dpDigest_Write(w, value);
-    dpDigest_Write(w, "\r\n");
-}
-
 // Feeds text with every line end as CR LF, as dpDigest_Write does.  Text
 // without a CR, the usual case of a local folder, goes from LF to LF by
 // memchr in large pieces.
@@ -75,7 +70,7 @@ void feed_normalised(digest_writer& w, std::string_view text) {
         dpDigest_Write(w, text);
         return;
     }
-    char buf[16384];
+    char buf[65536];
     std::size_t len = 0;
     auto add = [&](const char* bytes, std::size_t n) {
         if (n > sizeof buf - len) {
@@ -97,31 +92,150 @@ void feed_normalised(digest_writer& w, std::string_view text) {
             add(p, static_cast<std::size_t>(end - p));
             break;
         }
-        add(p, static_cast<std::size_t>(nl - p));
-        add("\r\n", 2);
+        // The line and its LF go in together; the LF's place takes CR LF.
+        const auto n = static_cast<std::size_t>(nl - p);
+        if (n + 2 <= sizeof buf - len) {
+            std::memcpy(buf + len, p, n);
+            buf[len + n] = '\r';
+            buf[len + n + 1] = '\n';
+            len += n + 2;
+        } else {
+            add(p, n);
+            add("\r\n", 2);
+        }
         p = nl + 1;
     }
     MD5Update(w.context, buf, len);
 }
 
-// Feeds the body with the run of line ends at its very end left out: a run
-// is held back until a byte that is no line end shows that more follows.
-void feed_body(digest_writer& w, dpipe& pipe) {
-    std::string pending;
-    for (dpipe_block block = dpipe_Get(pipe); !block.empty(); block = dpipe_Get(pipe)) {
-        const std::string_view b(block);
+// Feeds the body piece by piece with the run of line ends at its very end
+// left out: a run is held back until a byte that is no line end shows that
+// more follows.  The empty line that ended the header block is skipped
+// first.
+class BodyFeed {
+public:
+    explicit BodyFeed(digest_writer& w) : w_(w) {}
+
+    void add(std::string_view b) {
+        if (skip_ != Skip::done) b = skip_blank_line(b);
+        if (b.empty()) return;
         const std::size_t last = b.find_last_not_of("\r\n");
         if (last == std::string_view::npos) {
-            pending.append(b);
+            pending_.append(b);
+            return;
+        }
+        if (!pending_.empty()) {
+            feed_normalised(w_, pending_);
+            pending_.clear();
+        }
+        feed_normalised(w_, b.substr(0, last + 1));
+        pending_.assign(b.substr(last + 1));
+    }
+
+private:
+    std::string_view skip_blank_line(std::string_view b) {
+        if (b.empty()) return b;
+        if (skip_ == Skip::line) {
+            if (b.front() == '\n') {
+                skip_ = Skip::done;
+                return b.substr(1);
+            }
+            if (b.front() != '\r') {
+                skip_ = Skip::done;
+                return b;
+            }
+            b.remove_prefix(1);
+            skip_ = Skip::lf_after_cr;
+            if (b.empty()) return b;
+        }
+        skip_ = Skip::done;
+        return b.front() == '\n' ? b.substr(1) : b;
+    }
+
+    enum class Skip { line, lf_after_cr, done };
+    digest_writer& w_;
+    Skip skip_ = Skip::line;
+    std::string pending_;
+};
+
+// The unfolded value of a header as mime_Unfold(value, true) makes it.
+void append_unfolded(std::string& out, std::string_view value) {
+    for (std::size_t i = 0; i < value.size();) {
+        const char* p = value.data() + i;
+        std::size_t run = value.size() - i;
+        if (const void* lf = std::memchr(p, '\n', run)) run = static_cast<std::size_t>(static_cast<const char*>(lf) - p);
+        if (const void* cr = std::memchr(p, '\r', run)) run = static_cast<std::size_t>(static_cast<const char*>(cr) - p);
+        out.append(p, run);
+        i += run;
+        if (i == value.size()) break;
+        while (i < value.size() &&
+               (value[i] == '\r' || value[i] == '\n' || value[i] == ' ' || value[i] == '\t'))
+            ++i;
+        out.push_back(' ');
+    }
+}
+
+int key_header_index(std::string_view name) {
+    for (std::size_t i = 0; i < std::size(key_headers); ++i)
+        if (name.size() == key_headers[i].size() && ci_equal(name, key_headers[i])) return static_cast<int>(i);
+    return -1;
+}
+
+// The header digest and the key digest of a header block: the key from a
+// trusted X-Key-Digest header, or the start of its computed digest (the key
+// headers and the empty line) in `kw`, whose body is then still to come.
+// Answers whether it is.
+bool digest_headers(std::span<const MimeSpan> headers, bool trust_key_header, message_digest_pair& out,
+                    digest_writer& kw) {
+    struct Unfolded {
+        int key;                 // index in key_headers, or -1
+        std::size_t at, length;  // the unfolded value in `text`
+    };
+    std::vector<Unfolded> values;
+    values.reserve(headers.size());
+    std::string text;  // what the header digest covers, the unfolded values within it
+    text.reserve(1024);
+    std::string scratch;
+    for (const MimeSpan& h : headers) {
+        if (h.name.size() == 12 && ci_equal(h.name, "x-key-digest")) {
+            if (!trust_key_header) continue;
+            scratch.clear();
+            append_unfolded(scratch, h.value);
+            if (auto d = key_from_value(scratch, headers.size())) {
+                out.key = *d;
+                out.key_from_header = true;
+            }
             continue;
         }
-        if (!pending.empty()) {
-            feed_normalised(w, pending);
-            pending.clear();
-        }
-        feed_normalised(w, b.substr(0, last + 1));
-        pending.assign(b.substr(last + 1));
+        text.append(h.name);
+        text.push_back(':');
+        const std::size_t at = text.size();
+        append_unfolded(text, h.value);
+        values.push_back({key_header_index(h.name), at, text.size() - at});
+        text.append("\r\n");
     }
+    // Names and unfolded values hold no line end: the text is its own
+    // normalised form.
+    digest_writer hw;
+    dpDigest_Init(hw, out.header.data());
+    MD5Update(hw.context, text.data(), text.size());
+    dpDigest_Final(hw);
+    if (out.key_from_header) return false;
+
+    dpDigest_Init(kw, out.key.data());
+    std::string key;
+    for (int k = 0; k < static_cast<int>(std::size(key_headers)); ++k) {
+        for (const Unfolded& v : values) {
+            if (v.key != k) continue;
+            key.append(key_headers[static_cast<std::size_t>(k)]);
+            key.push_back(':');
+            key.append(trim(std::string_view(text).substr(v.at, v.length)));
+            key.append("\r\n");
+        }
+    }
+    key.append("\r\n");
+    MD5Update(kw.context, key.data(), key.size());
+    return true;
 }
 
 std::any key_hash(spoor_obj* self, sp_cursor& args);
@@ -204,36 +318,27 @@ void mmsg_CloseStream(mmsg_stream& stream) {
 
 message_digest_pair message_digests(dpipe& pipe, bool trust_key_header) {
     MimeFieldList headers;
-    const std::size_t n = mime_ReadHeaders(pipe, headers, "");
-    for (auto& h : headers) mime_Unfold(h.value, true);
-
+    (void)mime_ReadHeaders(pipe, headers, "");
+    std::vector<MimeSpan> spans;
+    spans.reserve(headers.size());
+    for (const MimeField& h : headers) spans.push_back({h.name, h.value});
     message_digest_pair out;
-    if (trust_key_header) {
-        for (const auto& h : headers) {
-            if (!ci_equal(h.name, "x-key-digest")) continue;
-            if (auto d = key_from_value(h.value, n)) {
-                out.key = *d;
-                out.key_from_header = true;
-            }
-        }
-    }
-
-    digest_writer hw;
-    dpDigest_Init(hw, out.header.data());
-    for (const auto& h : headers)
-        if (!ci_equal(h.name, "x-key-digest")) feed_field(hw, h.name, h.value);
-    dpDigest_Final(hw);
-    if (out.key_from_header) return out;
-
     digest_writer kw;
-    dpDigest_Init(kw, out.key.data());
-    for (std::string_view name : key_headers)
-        for (const auto& h : headers)
-            if (ci_equal(h.name, name)) feed_field(kw, name, trim(h.value));
-    int c = dpipe_Peekchar(pipe);
-    if (c == '\r' || c == '\n') (void)mime_ReadLine(pipe, nullptr);
-    dpDigest_Write(kw, "\r\n");
-    feed_body(kw, pipe);
+    if (!digest_headers(spans, trust_key_header, out, kw)) return out;
+    BodyFeed body(kw);
+    for (dpipe_block block = dpipe_Get(pipe); !block.empty(); block = dpipe_Get(pipe)) body.add(block);
+    dpDigest_Final(kw);
+    return out;
+}
+
+message_digest_pair message_digests(std::span<const MimeSpan> headers,
+                                    const std::function<std::string_view()>& body,
+                                    bool trust_key_header) {
+    message_digest_pair out;
+    digest_writer kw;
+    if (!digest_headers(headers, trust_key_header, out, kw)) return out;
+    BodyFeed feed(kw);
+    for (std::string_view piece = body(); !piece.empty(); piece = body()) feed.add(piece);
     dpDigest_Final(kw);
     return out;
 }

@@ -12,9 +12,11 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "syncstore/mime_read.h"
 #include "syncstore/spoor.h"
 
 struct dpipe;
@@ -75,6 +77,16 @@ struct message_digest_pair {
 // cannot choose the digest.  The body is read only when the key digest is
 // computed.  A malformed header line ends the header block.
 message_digest_pair message_digests(dpipe& pipe, bool trust_key_header);
+
+// The same digests of a message held in memory: its header block as
+// mime_HeaderSpans reads it (the headers a stream of the message would
+// carry), and the bytes after the block, the empty line that ends it
+// included, handed out in pieces by `body` (each valid until the next call;
+// an empty piece after the last).  `body` is called only when the key
+// digest is computed.
+message_digest_pair message_digests(std::span<const MimeSpan> headers,
+                                    const std::function<std::string_view()>& body,
+                                    bool trust_key_header);
 
 // The 39-character text form: eight groups of four lower-case hexadecimal
 // digits separated by blanks.

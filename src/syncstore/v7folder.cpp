@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "general/catalog.h"
 #include "general/dpipe.h"
@@ -175,6 +176,117 @@ void stream_write(dpipe& out, void* data) {
         dpipe_Close(out);
     else
         dpipe_Put(out, std::move(block));
+}
+
+// Digests a message straight from the folder file's bytes, as
+// message_digests reads them from a stream of the message whose key digest
+// is not yet known: one pass over the header block, which the stream would
+// read twice, and the body in large blocks.  Nothing when that needs what
+// the stream does otherwise (no separator line in the bytes read, a header
+// block longer than the first block).
+std::optional<message_digest_pair> digests_from_file(v7message_obj* m) {
+    constexpr std::size_t digest_block = std::size_t{1} << 20;
+    const msg_rec& r = v7message_Record(m);
+    const int fd = m->native->mf_fd;
+    const std::int64_t end = r.m_offset + std::max<std::int64_t>(r.m_size, 0);
+    if (fd < 0 || end == r.m_offset) return std::nullopt;
+    const std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(end - r.m_offset, digest_block));
+    // The folder's buffer, grown to the largest block read so far: fresh
+    // memory for every message would cost a page fault per page read.
+    std::unique_ptr<char[]> own;
+    char* buf = nullptr;
+    if (auto* f = static_cast<v7folder_obj*>(m->folder); f != nullptr && spoor_IsA(f, v7folder_class)) {
+        if (f->read_buffer_size < want) {
+            f->read_buffer = std::make_unique_for_overwrite<char[]>(want);
+            f->read_buffer_size = want;
+        }
+        buf = f->read_buffer.get();
+    } else {
+        own = std::make_unique_for_overwrite<char[]>(want);
+        buf = own.get();
+    }
+    auto read_block = [&](std::int64_t at, std::size_t n) {
+        std::size_t got = 0;
+        while (got < n) {
+            const ssize_t k = pread(fd, buf + got, n - got, static_cast<off_t>(at) + static_cast<off_t>(got));
+            if (k < 0 && errno == EINTR) continue;
+            if (k < 0) except_RaiseErrno(errno, "v7messageStream_Write");
+            if (k == 0) break;
+            got += static_cast<std::size_t>(k);
+        }
+        return got;
+    };
+    const std::size_t got = read_block(r.m_offset, want);
+    // The bytes read are all there is when the message or the file ended in them.
+    bool at_end = got < want || r.m_offset + static_cast<std::int64_t>(got) == end;
+    const std::string_view head(buf, got);
+    const std::size_t sep_end = head.find('\n');
+    if (sep_end == std::string_view::npos) return std::nullopt;
+    const std::string_view text = head.substr(sep_end + 1);
+    std::vector<MimeSpan> read;
+    const std::optional<std::size_t> block_end = mime_HeaderSpans(text, at_end, read);
+    if (!block_end) return std::nullopt;
+
+    // The headers the stream passes on: of the X-Key-Digest headers only the
+    // first whose count holds.
+    std::vector<MimeSpan> headers;
+    headers.reserve(read.size());
+    bool digest_kept = false;
+    for (const MimeSpan& h : read) {
+        if (ci_equal(h.name, "x-key-digest")) {
+            if (digest_kept || !count_matches(h.value, read.size())) continue;
+            digest_kept = true;
+        }
+        headers.push_back(h);
+    }
+
+    bool first = true;
+    std::int64_t at = r.m_offset + static_cast<std::int64_t>(got);
+    auto body = [&]() -> std::string_view {
+        if (first) {
+            first = false;
+            if (*block_end < text.size()) return text.substr(*block_end);
+        }
+        if (at_end || at >= end) return {};
+        const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(end - at, static_cast<std::int64_t>(want)));
+        const std::size_t k = read_block(at, n);
+        if (k < n) at_end = true;
+        at += static_cast<std::int64_t>(k);
+        return {buf, k};
+    };
+    return message_digests(headers, body, true);
+}
+
+// The digests from the file when neither is known yet; the stream of the
+// message (the superclass's way) for the rest.
+bool digests_known(v7message_obj* m) {
+    if (m->key_valid || m->header_valid) return m->key_valid && m->header_valid;
+    const std::optional<message_digest_pair> d = digests_from_file(m);
+    if (!d) return false;
+    m->key_digest = d->key;
+    m->header_digest = d->header;
+    m->key_valid = m->header_valid = true;
+    return true;
+}
+
+std::any msg_key_hash(spoor_obj* self, sp_cursor& args) {
+    auto* out = args.next<msg_digest*>();
+    v7message_obj* m = as_msg(self);
+    if (digests_known(m))
+        *out = m->key_digest;
+    else
+        spSuper(v7message_class, self, m_mmsg_KeyHash, out);
+    return {};
+}
+
+std::any msg_header_hash(spoor_obj* self, sp_cursor& args) {
+    auto* out = args.next<msg_digest*>();
+    v7message_obj* m = as_msg(self);
+    if (digests_known(m))
+        *out = m->header_digest;
+    else
+        spSuper(v7message_class, self, m_mmsg_HeaderHash, out);
+    return {};
 }
 
 // ---- message slots
@@ -440,6 +552,8 @@ spClassObj* v7message_InitializeClass() {
     spClassObj* base = mmsg_InitializeClass();
     spClassObj* c = spoor_CreateClass("v7message", "V7 subclass of mmsg", base, make_message,
                                       message_init, nullptr);
+    spoor_AddOverride(c, m_mmsg_KeyHash, "", msg_key_hash);
+    spoor_AddOverride(c, m_mmsg_HeaderHash, "", msg_header_hash);
     spoor_AddOverride(c, m_mmsg_Date, "", msg_date);
     spoor_AddOverride(c, m_mmsg_Size, "", msg_size);
     spoor_AddOverride(c, m_mmsg_Summary, "", msg_summary);

@@ -15,8 +15,10 @@
 // exactly one "X-Key-Digest" header for it, with the header count that
 // includes the header itself; a stale one (a count that no longer matches)
 // is never passed on.
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <memory>
 
 #include "syncstore/mfldr.h"
 #include "syncstore/mmsg.h"
@@ -26,6 +28,10 @@ struct msg_rec;
 
 struct v7folder_obj : mfldr_obj {
     msg_folder* native = nullptr;  // borrowed; must outlive the object
+    // Where its messages' bytes are read to be digested, kept from one
+    // message to the next.
+    std::unique_ptr<char[]> read_buffer;
+    std::size_t read_buffer_size = 0;
 };
 
 struct v7message_obj : mmsg_obj {

@@ -203,3 +203,50 @@ TEST(MimeNextToken, AControlByteStillMovesOn) {
 }
 
 }  // namespace
+
+// The block read from memory is the block the pipe reader reads from the
+// same bytes; read from the first bytes only, it is either that same block
+// or nothing (the bytes do not yet tell where it ends), never another.
+TEST(MimeHeaderSpans, ReadTheBlockThePipeReaderReads) {
+    const std::vector<std::string> texts = {
+        "From: a@b\nSubject: one\n\ttwo\n\nbody\n",
+        "From: a@b\r\nSubject: one\r\n two\r\n\r\nbody\r\n",
+        "From: a@b\rSubject: one\r\ttwo\r\rbody",
+        "A: 1\r\rB: 2\n",
+        "A: b\nFrom me Tue 10:00\nC: d\n",
+        "A: b\nno colon here\n",
+        "A: b\nX\x01Y: c\n",
+        "[x]: y\nA: b\n",
+        "A: b",
+        "A: b\n continued",
+        "A: b\r",
+        "A:\n\n",
+        "A: b\n \n\t\nC: d\n\n",
+        " leading blank\n",
+        "",
+        std::string("A: b\0c\nD: \xff\n\n", 14),
+    };
+    for (const std::string& text : texts) {
+        auto p = dputil_StrToDpipe(text);
+        MimeFieldList fields;
+        (void)mime_ReadHeaders(*p, fields, "");
+        const std::string left = rest_of(*p);
+        std::vector<MimeSpan> spans;
+        const std::optional<std::size_t> end = mime_HeaderSpans(text, true, spans);
+        ASSERT_TRUE(end.has_value()) << text;
+        EXPECT_EQ(text.substr(*end), left) << text;
+        ASSERT_EQ(spans.size(), fields.size()) << text;
+        for (std::size_t i = 0; i < spans.size(); ++i) {
+            EXPECT_EQ(spans[i].name, fields[i].name) << text;
+            EXPECT_EQ(spans[i].value, fields[i].value) << text;
+        }
+        for (std::size_t n = 0; n <= text.size(); ++n) {
+            std::vector<MimeSpan> part;
+            const std::optional<std::size_t> got = mime_HeaderSpans(std::string_view(text).substr(0, n), false, part);
+            if (!got) continue;
+            EXPECT_EQ(*got, *end) << text << " from " << n << " bytes";
+            ASSERT_EQ(part.size(), spans.size()) << text << " from " << n << " bytes";
+            for (std::size_t i = 0; i < part.size(); ++i) EXPECT_EQ(part[i].value, spans[i].value) << text;
+        }
+    }
+}

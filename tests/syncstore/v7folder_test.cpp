@@ -265,6 +265,55 @@ TEST_F(V7Folder, StreamCarriesOneCurrentKeyDigestHeader) {
     }
 }
 
+// The digests a folder's messages answer are those of their streams, read
+// the way a message of another back end is read, whatever the line ends,
+// the header block and its X-Key-Digest headers, and also where a CR LF,
+// the empty line after the headers or the line ends at the end of the body
+// fall across the blocks the file is read in.
+TEST_F(V7Folder, DigestsAreThoseOfTheStreams) {
+    const std::string sep = "From a@example.org Mon Jan  1 09:00:00 2024\n";
+    const std::string kd = "0123 4567 89ab cdef fedc ba98 7654 3210";
+    constexpr std::size_t block = std::size_t{1} << 20;  // what the file is read in
+    // A message at the start of a file whose byte `block` - 1 is a CR,
+    // `before` leading to it and `after` following it.
+    auto cr_at_block_end = [&](const std::string& head, const std::string& tail) {
+        const std::size_t fill = block - 1 - sep.size() - head.size();
+        return sep + head + std::string(fill, 'z') + "\r" + tail;
+    };
+    const std::vector<std::string> folders = {
+        sep + "Subject: plain\nFrom: a\n\nline\n\n\n" +
+            sep + "Subject: crlf\r\nTo: y,\r\n  z\r\nCc:  c  \r\n\r\nbody\r\nmore\r\n\r\n" +
+            sep + "Subject: cr\rTo: y\r\tz\r\rbody\r\r\n" +
+            sep + "Subject: kept\nX-Key-Digest: " + kd + " (2)\n\nbody\n\n" +
+            sep + "Subject: stale\nX-Key-Digest: " + kd + " (9)\nX-Key-Digest: " + kd +
+            " (4)\nx-key-digest: " + kd + " (4)\n\nbody\n\n" +
+            sep + "X-Key-Digest: no count\nX-Key-Digest: " + kd + " (2)\nSubject: s\n\nbody\n\n" +
+            sep + "Subject: s\nX-Key-Digest: " + kd + " (2)\nX-Key-Digest: no count\n\nbody\n\n" +
+            sep + "Subject: no empty line\nnot a header\nbody\n\n" +
+            sep + " a blank first\n\nbody\n\n" +
+            sep + "Subject: blank body\n\n\n\n\n" +
+            sep + "Subject: " + std::string(block + 100, 'h') + "\n\nafter a long header\n\n" +
+            sep + "Subject: only headers\n",
+        cr_at_block_end("Subject: body\r\n\r\n", "\nsecond block\r\n\r\n"),
+        cr_at_block_end("Subject: empty line\r\nX-Long: ", "\n\r\nbody\r\n"),
+        cr_at_block_end("Subject: end\n\ntext", std::string(3000, '\n') + "\r\r\n"),
+    };
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+        msg_folder& f = open("streams" + std::to_string(i), folders[i]);
+        v7folder_obj* by_stream = wrap(f);
+        v7folder_obj* v = wrap(f);
+        ASSERT_GT(f.mf_group.msg_cnt, 0);
+        for (std::size_t m = 0; m < v->messages.size(); ++m) {
+            mmsg_stream s;
+            spSend(by_stream->messages[m], m_mmsg_Stream, &s);
+            const message_digest_pair want = message_digests(*s.pipe, true);
+            mmsg_CloseStream(s);
+            EXPECT_EQ(digest_text(v->messages[m], m_mmsg_KeyHash), digest_to_text(want.key)) << i << "/" << m;
+            EXPECT_EQ(digest_text(v->messages[m], m_mmsg_HeaderHash), digest_to_text(want.header)) << i << "/" << m;
+        }
+    }
+}
+
 TEST_F(V7Folder, StatusSlotsMapOntoTheRecords) {
     msg_folder& f = open("st", mbox_sep_text(3), false);
     v7folder_obj* v = wrap(f);
