@@ -16,6 +16,7 @@
 #include "general/strfmt.h"
 #include "shell/arith.h"
 #include "shell/ask.h"
+#include "shell/bind_cmds.h"
 #include "shell/cmdline.h"
 #include "shell/cmdtab.h"
 #include "shell/display_sink.h"
@@ -334,6 +335,7 @@ void register_engine_commands() {
     register_definition_writers();
     register_echo_commands();
     register_filter_commands();
+    register_bind_commands();
     register_commands(engine_rows);
 }
 
