@@ -17,6 +17,7 @@
 #include "shell/arith.h"
 #include "shell/ask.h"
 #include "shell/bind_cmds.h"
+#include "shell/buttons.h"
 #include "shell/cmdline.h"
 #include "shell/cmdtab.h"
 #include "shell/display_sink.h"
@@ -336,6 +337,7 @@ void register_engine_commands() {
     register_echo_commands();
     register_filter_commands();
     register_bind_commands();
+    register_button_commands();
     register_commands(engine_rows);
 }
 
