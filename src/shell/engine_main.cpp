@@ -18,6 +18,7 @@
 #include "shell/ask.h"
 #include "shell/bind_cmds.h"
 #include "shell/buttons.h"
+#include "shell/task_meter.h"
 #include "shell/cmdline.h"
 #include "shell/cmdtab.h"
 #include "shell/display_sink.h"
@@ -338,6 +339,7 @@ void register_engine_commands() {
     register_filter_commands();
     register_bind_commands();
     register_button_commands();
+    register_task_meter_commands();
     register_commands(engine_rows);
 }
 
