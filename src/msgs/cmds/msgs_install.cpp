@@ -11,6 +11,7 @@
 #include "msgs/cmds/folder_cmds.h"
 #include "msgs/folder/folder_prompt.h"
 #include "msgs/cmds/folder_rename.h"
+#include "msgs/cmds/lpr.h"
 #include "msgs/folder/folder_rec.h"
 #include "msgs/folder/folder_rewrite.h"
 #include "msgs/folder/folder_state.h"
@@ -47,6 +48,7 @@ void register_msgs_commands() {
     register_pick_commands();
     register_folder_cmds();
     register_folder_rename_commands();
+    register_lpr_commands();
 }
 
 // The computed variables the folders keep; the others stay with the hook
