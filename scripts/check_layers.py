@@ -27,6 +27,7 @@ ORDER = [
     "msgs/compose",
     "msgs/send",
     "msgs/cmds",
+    "uisupp",
     "syncstore",
     "app",
 ]
