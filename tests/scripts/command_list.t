@@ -1,22 +1,24 @@
 # "?" lists the commands in byte order, in columns, then a hint; the
 # synonyms of display and search (pick) stand beside them.
 $ ?
-> +         Pinup       delete    function   pick      sort         unmark
-> -         Print       detach    functions  pinup     sound        unpreserve
-> :a        Read        disable   headers    preserve  source       unretain
-> :d        T           display   help       previous  stop         unset
-> :f        Type        each      hide       print     t            update
-> :h        about       echo      history    priority  top          uudecode
-> :m        alias       enable    iconify    quit      type         version
-> :n        alternates  error     ignore     read      un_hdr       w
-> :o        arith       eval      interpose  readonly  unalias      while
-> :p        ask         exit      mark       rename    uncmd        write
-> :r        await       expand    match      retain    undelete     z
-> :s        calc        filter    merge      s         undigest     z+
-> :u        close       flags     msg_list   save      unfilter     z-
-> :v        cmd         folder    my_hdr     saveopts  unfunction
-> ?         co          folders   next       search    unhide
-> Display   copy        foreach   open       set       unignore
-> P         debug       from      p          shift     uninterpose
+> +         Print       delete     headers    pick      source        unmap
+> -         Read        detach     help       pinup     stop          unmap!
+> :a        T           disable    hide       preserve  t             unmark
+> :d        Type        display    history    previous  task_meter    unmenu
+> :f        about       each       iconify    print     top           unpreserve
+> :h        alias       echo       ignore     priority  type          unretain
+> :m        alternates  enable     interpose  quit      un_hdr        unset
+> :n        arith       error      lpr        read      unalias       update
+> :o        ask         eval       map        readonly  unbind        uudecode
+> :p        await       exit       map!       rename    unbind-macro  version
+> :r        bind        expand     mark       retain    unbutton      w
+> :s        bind-macro  filter     match      s         uncmd         while
+> :u        button      flags      menu       save      undelete      write
+> :v        calc        folder     merge      saveopts  undigest      z
+> ?         close       folders    msg_list   search    unfilter      z+
+> Button    cmd         foreach    my_hdr     set       unfunction    z-
+> Display   co          from       next       shift     unhide
+> P         copy        function   open       sort      unignore
+> Pinup     debug       functions  p          sound     uninterpose
 > Type "? command" for the help of one command.
 ? 0
