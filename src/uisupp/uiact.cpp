@@ -30,17 +30,16 @@ constexpr std::array<ActionKind, 6> kinds = {{
     {"Command argument:", "You must provide a command argument.", "Enter command argument:", nullptr},
 }};
 
-// Whether `arg` is one word: no "|", "$", ";", blank or tab outside quotes.
+// Whether `arg` is one word: no "|", "$", ";", blank or tab outside quotes
+// (as ui_unword reads it).
 bool one_word(std::string_view arg) {
     char quote = 0;
     for (size_t i = 0; i < arg.size(); ++i) {
         const char c = arg[i];
-        if (c == '\\') {
-            ++i;
-            continue;
-        }
         if (quote) {
             if (c == quote) quote = 0;
+        } else if (c == '\\') {
+            ++i;  // outside quotes a backslash makes the next character plain
         } else if (c == '\'' || c == '"') {
             quote = c;
         } else if (std::string_view("|$; \t").find(c) != std::string_view::npos) {

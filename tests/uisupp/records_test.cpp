@@ -28,6 +28,7 @@ const char* const hostile[] = {
     "plain",        "with blank",    "semi;colon rm -rf x", "dollar$HOME",  "it's",
     "say \"hi\"",   "pipe|cat",      "+dir name",           "tab\there",    "back\\slash",
     "~tilde",       "#hash",         "bang!x",              "mixed 'a' \"b\" $c;d|e",
+    "!\\\\\\\\\xbd\\!\\;;'",  // from the fuzzer: backslashes, bangs and quotes together
 };
 
 TEST(Actions, RecordCommandRecord) {

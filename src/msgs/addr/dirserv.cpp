@@ -104,12 +104,21 @@ Answer ask(const std::string& prompt, const std::string& typed,
 }  // namespace
 
 bool lookup_line_acceptable(std::string_view line) {
+    // Control characters have no place in an address; a line that holds
+    // them, or that does not read as an address, is not taken.
+    for (const char ch : line) {
+        const auto c = static_cast<unsigned char>(ch);
+        if ((c < 0x20 && c != '\t') || c == 0x7f) return false;
+    }
     const std::optional<AddressEntry> e = next_address(line, 0, false);
-    const std::string_view a = e && !e->address.empty() ? std::string_view(e->address) : line;
-    if (a.empty()) return false;
-    const char c = a.front();
-    return c != '|' && c != '/' && c != '+' && c != '~' && c != ':' &&
-           line.find_first_of("\r\n") == std::string_view::npos;
+    if (!e || e->kind != AddressKind::mailbox) return false;
+    const std::string_view raw = e->raw(line);
+    for (const std::string_view a : {std::string_view(e->address), raw}) {
+        const size_t start = a.find_first_not_of(" \t");
+        if (start == std::string_view::npos) return false;
+        if (std::string_view("|/+~:").find(a[start]) != std::string_view::npos) return false;
+    }
+    return true;
 }
 
 bool dirserv_lookup(std::string& out, std::string_view entry) {
