@@ -4,11 +4,15 @@
 // the program: 0 when the last command succeeded, 1 when start-up or the
 // last command failed or a fatal error ended it, 2 for a usage error, and
 // 128 plus the signal when SIGTERM or SIGHUP ended it.
+#include "custom/custom_install.h"
 #include "msgs/cmds/msgs_install.h"
 #include "shell/engine_main.h"
+#include "syncstore/tomb.h"
 
 int main(int argc, char** argv) {
     msgs_install();
+    custom_install();
+    sync_install();
     engine_main(strvec(argv, argv + argc));
     return 0;
 }

@@ -44,19 +44,43 @@ msg_digest header_of(mmsg_obj* m) {
     return d;
 }
 
-// Brings the bucket codes and their order up to the folder's messages; each
-// message's key digest is asked for once.
+// The messages in ascending order of `digests`, each with its bucket code.
+std::vector<mfldr_obj::WalkEntry> walk_of(const mfldr_obj* f, const std::vector<msg_digest>& digests) {
+    std::vector<mfldr_obj::WalkEntry> walk(digests.size());
+    for (std::size_t i = 0; i < walk.size(); ++i)
+        walk[i] = {f->codes[i], digests[i], static_cast<std::int32_t>(i)};
+    std::stable_sort(walk.begin(), walk.end(),
+                     [](const mfldr_obj::WalkEntry& a, const mfldr_obj::WalkEntry& b) { return a.digest < b.digest; });
+    return walk;
+}
+
+// Brings the bucket codes, the key digests and their orders up to the
+// folder's messages; each message's key digest is asked for once.
 void index_codes(mfldr_obj* f) {
-    if (f->codes.size() == f->messages.size() && f->by_code.size() == f->messages.size()) return;
-    for (std::size_t i = f->codes.size(); i < f->messages.size(); ++i)
-        f->codes.push_back(code_of(key_of(f->messages[i])));
-    f->by_code.resize(f->messages.size());
-    for (std::size_t i = 0; i < f->by_code.size(); ++i) f->by_code[i] = static_cast<std::int32_t>(i);
-    std::stable_sort(f->by_code.begin(), f->by_code.end(),
-                     [f](std::int32_t a, std::int32_t b) {
-                         return f->codes[static_cast<std::size_t>(a)] <
-                                f->codes[static_cast<std::size_t>(b)];
-                     });
+    const std::size_t n = f->messages.size();
+    if (f->codes.size() == n && f->keys.size() == n && f->by_key.size() == n) return;
+    if (f->keys.size() != f->codes.size()) {
+        f->codes.clear();
+        f->keys.clear();
+    }
+    for (std::size_t i = f->codes.size(); i < n; ++i) {
+        f->keys.push_back(key_of(f->messages[i]));
+        f->codes.push_back(code_of(f->keys.back()));
+    }
+    f->by_code.clear();
+    f->by_key = walk_of(f, f->keys);
+    f->headers.clear();
+    f->by_header.clear();
+}
+
+// The header digests and their order, made once after the keys.
+void index_headers(mfldr_obj* f) {
+    index_codes(f);
+    const std::size_t n = f->messages.size();
+    if (f->headers.size() == n && f->by_header.size() == n) return;
+    f->headers.clear();
+    for (std::size_t i = 0; i < n; ++i) f->headers.push_back(header_of(f->messages[i]));
+    f->by_header = walk_of(f, f->headers);
 }
 
 std::uint32_t bucket_of_code(std::uint64_t code, int depth) {
@@ -66,6 +90,15 @@ std::uint32_t bucket_of_code(std::uint64_t code, int depth) {
 // The message indexes of one bucket, in folder order.
 std::vector<std::int32_t> bucket_members(mfldr_obj* f, int depth, std::uint32_t bucket) {
     index_codes(f);
+    // The order by bucket code, made on the first listing: two folders that
+    // agree never need it.
+    if (f->by_code.size() != f->codes.size()) {
+        f->by_code.resize(f->codes.size());
+        for (std::size_t i = 0; i < f->by_code.size(); ++i) f->by_code[i] = static_cast<std::int32_t>(i);
+        std::stable_sort(f->by_code.begin(), f->by_code.end(), [f](std::int32_t a, std::int32_t b) {
+            return f->codes[static_cast<std::size_t>(a)] < f->codes[static_cast<std::size_t>(b)];
+        });
+    }
     auto first = std::partition_point(f->by_code.begin(), f->by_code.end(), [&](std::int32_t i) {
         return bucket_of_code(f->codes[static_cast<std::size_t>(i)], depth) < bucket;
     });
@@ -85,6 +118,41 @@ std::any diff_stati(spoor_obj* self, sp_cursor& args) {
     return {};
 }
 
+// Where each bucket's superhash goes among the results: by the bucket's
+// number without a set, else by its place in the set (-1: not asked for).
+class BucketPlaces {
+public:
+    BucketPlaces(const BucketSet* buckets, int depth) : buckets_(buckets) {
+        if (buckets_ != nullptr && depth <= 20) {
+            table_.assign(std::size_t{1} << depth, -1);
+            for (std::size_t k = 0; k < buckets_->size(); ++k)
+                if ((*buckets_)[k] < table_.size()) table_[(*buckets_)[k]] = static_cast<std::int32_t>(k);
+        }
+    }
+    [[nodiscard]] std::int64_t place(std::uint32_t b) const {
+        if (buckets_ == nullptr) return b;
+        if (!table_.empty()) return table_[b];
+        auto it = std::lower_bound(buckets_->begin(), buckets_->end(), b);
+        if (it == buckets_->end() || *it != b) return -1;
+        return it - buckets_->begin();
+    }
+
+private:
+    const BucketSet* buckets_;
+    std::vector<std::int32_t> table_;
+};
+
+// Feeds one digest's raw bytes through the line-end normalising writer; one
+// without a CR or LF byte (most) goes to MD5 as it is.
+void feed_digest(digest_writer& w, const msg_digest& d) {
+    bool plain = !w.last_cr;
+    for (unsigned char c : d) plain = plain && c != '\r' && c != '\n';
+    if (plain)
+        MD5Update(w.context, d.data(), d.size());
+    else
+        dpDigest_Write(w, std::string_view(reinterpret_cast<const char*>(d.data()), d.size()));
+}
+
 std::any super_hash(spoor_obj* self, sp_cursor& args) {
     auto* f = as_folder(self);
     int depth = args.next<int>();
@@ -92,21 +160,34 @@ std::any super_hash(spoor_obj* self, sp_cursor& args) {
     auto* out = args.next<std::vector<msg_digest>*>();
     bool key_only = args.next<bool>();
     const auto* only = args.next<const MessageSet*>();
-    index_codes(f);
-    std::size_t count = buckets != nullptr ? buckets->size() : std::size_t{1} << depth;
-    std::vector<std::vector<msg_digest>> lists(count);
-    for (std::size_t i = 0; i < f->messages.size(); ++i) {
-        if (only != nullptr && (i >= only->size() || !(*only)[i])) continue;
-        std::uint32_t b = bucket_of_code(f->codes[i], depth);
-        std::size_t pos = b;
-        if (buckets != nullptr) {
-            auto it = std::lower_bound(buckets->begin(), buckets->end(), b);
-            if (it == buckets->end() || *it != b) continue;
-            pos = static_cast<std::size_t>(it - buckets->begin());
-        }
-        lists[pos].push_back(key_only ? key_of(f->messages[i]) : header_of(f->messages[i]));
+    if (key_only)
+        index_codes(f);
+    else
+        index_headers(f);
+    const std::vector<mfldr_obj::WalkEntry>& walk = key_only ? f->by_key : f->by_header;
+    const std::size_t count = buckets != nullptr ? buckets->size() : std::size_t{1} << depth;
+    // One digest per bucket, fed in ascending order of the digests as the
+    // walk of the sorted order meets them; a digest equal to its bucket's
+    // last one is a duplicate.
+    std::vector<msg_digest> results(count);
+    std::vector<digest_writer> writers(count);
+    std::vector<const msg_digest*> last(count, nullptr);
+    for (std::size_t k = 0; k < count; ++k) dpDigest_Init(writers[k], results[k].data());
+    const BucketPlaces places(buckets, depth);
+    for (const mfldr_obj::WalkEntry& e : walk) {
+        const auto ui = static_cast<std::size_t>(e.msg);
+        if (only != nullptr && (ui >= only->size() || !(*only)[ui])) continue;
+        const std::int64_t pos = places.place(bucket_of_code(e.code, depth));
+        if (pos < 0) continue;
+        const auto k = static_cast<std::size_t>(pos);
+        if (last[k] != nullptr && *last[k] == e.digest) continue;
+        last[k] = &e.digest;
+        feed_digest(writers[k], e.digest);
     }
-    for (auto& l : lists) out->push_back(mfldr_SuperHashOf(std::move(l)));
+    for (std::size_t k = 0; k < count; ++k) {
+        dpDigest_Final(writers[k]);
+        out->push_back(results[k]);
+    }
     return {};
 }
 
@@ -116,12 +197,12 @@ std::any hash_bucket(spoor_obj* self, sp_cursor& args) {
     auto bucket = args.next<std::uint32_t>();
     bool key_only = args.next<bool>();
     auto* out = args.next<std::vector<BucketEntry>*>();
+    if (!key_only) index_headers(f);
     for (std::int32_t i : bucket_members(f, depth, bucket)) {
         BucketEntry e;
         e.msg = i;
-        mmsg_obj* m = f->messages[static_cast<std::size_t>(i)];
-        e.key = key_of(m);
-        if (!key_only) e.header = header_of(m);
+        e.key = f->keys[static_cast<std::size_t>(i)];
+        if (!key_only) e.header = f->headers[static_cast<std::size_t>(i)];
         out->push_back(e);
     }
     return {};
@@ -292,6 +373,10 @@ void mfldr_init(spoor_obj* o) {
     f->messages.clear();
     f->codes.clear();
     f->by_code.clear();
+    f->keys.clear();
+    f->by_key.clear();
+    f->headers.clear();
+    f->by_header.clear();
 }
 
 void mfldr_final(spoor_obj* o) {

@@ -43,11 +43,26 @@ using SyncProgress = std::function<void(int done, int total)>;
 
 struct mfldr_obj : spoor_obj {
     std::vector<mmsg_obj*> messages;  // owned: disposed of with the folder
-    // Each message's bucket code (the key digest's bits in bucket order) and
-    // the message indexes ordered by it, so that a bucket at any depth is
-    // one run of that order.  Extended when messages are appended.
+    // Each message's bucket code (the key digest's bits in bucket order) and,
+    // from the first bucket listing on, the message indexes ordered by it, so
+    // that a bucket at any depth is one run of that order.  Extended when
+    // messages are appended.
     std::vector<std::uint64_t> codes;
     std::vector<std::int32_t> by_code;
+    // The messages' key digests as KeyHash answered them, and the messages
+    // in ascending order of those digests with their codes: a superhash walks
+    // this order once, every bucket's digests arriving already sorted.  The
+    // same for the header digests, made on their first use.  Made again when
+    // codes is cleared.
+    std::vector<msg_digest> keys;
+    std::vector<msg_digest> headers;
+    struct WalkEntry {
+        std::uint64_t code;  // the bucket code of the key digest
+        msg_digest digest;   // the key or the header digest
+        std::int32_t msg;
+    };
+    std::vector<WalkEntry> by_key;
+    std::vector<WalkEntry> by_header;
 };
 
 // The deleted-message memory the folder class consults.  Until a tomb is

@@ -1,5 +1,8 @@
 #include "syncstore/mime_read.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "general/dpipe.h"
 #include "general/except.h"
 #include "shell/ov_strings.h"
@@ -42,7 +45,27 @@ void read_value(dpipe& pipe, std::string& value, std::string_view line_end) {
 }  // namespace
 
 std::string_view mime_ReadLine(dpipe& pipe, std::string* text) {
+    std::string scratch;
+    std::string& out = text != nullptr ? *text : scratch;
     for (;;) {
+        // The bytes up to the line end are taken from the head segment in
+        // one piece where it holds them: the same bytes as reading one by
+        // one, without a call per byte and without putting a block back.
+        if (pipe.available > 0 && !pipe.segments.empty()) {
+            const dpipe_seg& seg = pipe.segments.front();
+            const std::size_t run = std::min(seg.used, seg.buf.size() - seg.rd);
+            const char* p = seg.buf.data() + seg.rd;
+            const void* lf = std::memchr(p, '\n', run);
+            std::size_t k = lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - p) : run;
+            if (const void* cr = std::memchr(p, '\r', k)) k = static_cast<std::size_t>(static_cast<const char*>(cr) - p);
+            if (k > 0) {
+                const std::size_t at = out.size();
+                out.resize(at + k);
+                (void)dpipe_Read(pipe, out.data() + at, k);
+                if (text == nullptr) scratch.clear();
+                continue;
+            }
+        }
         int c = dpipe_Getchar(pipe);
         if (c < 0) return {};
         if (c == '\n') return "\n";
@@ -53,7 +76,8 @@ std::string_view mime_ReadLine(dpipe& pipe, std::string* text) {
             }
             return "\r";
         }
-        if (text != nullptr) text->push_back(static_cast<char>(c));
+        out.push_back(static_cast<char>(c));
+        if (text == nullptr) scratch.clear();
     }
 }
 

@@ -67,26 +67,60 @@ void feed_field(digest_writer& w, std::string_view name, std::string_view value)
     dpDigest_Write(w, "\r\n");
 }
 
+// Feeds text with every line end as CR LF, as dpDigest_Write does.  Text
+// without a CR, the usual case of a local folder, goes from LF to LF by
+// memchr in large pieces.
+void feed_normalised(digest_writer& w, std::string_view text) {
+    if (w.last_cr || std::memchr(text.data(), '\r', text.size()) != nullptr) {
+        dpDigest_Write(w, text);
+        return;
+    }
+    char buf[16384];
+    std::size_t len = 0;
+    auto add = [&](const char* bytes, std::size_t n) {
+        if (n > sizeof buf - len) {
+            MD5Update(w.context, buf, len);
+            len = 0;
+            if (n > sizeof buf) {
+                MD5Update(w.context, bytes, n);
+                return;
+            }
+        }
+        std::memcpy(buf + len, bytes, n);
+        len += n;
+    };
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end) {
+        const auto* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+        if (nl == nullptr) {
+            add(p, static_cast<std::size_t>(end - p));
+            break;
+        }
+        add(p, static_cast<std::size_t>(nl - p));
+        add("\r\n", 2);
+        p = nl + 1;
+    }
+    MD5Update(w.context, buf, len);
+}
+
 // Feeds the body with the run of line ends at its very end left out: a run
 // is held back until a byte that is no line end shows that more follows.
 void feed_body(digest_writer& w, dpipe& pipe) {
     std::string pending;
-    char buf[8192];
-    for (;;) {
-        std::size_t n = dpipe_Read(pipe, buf, sizeof buf);
-        if (n == 0) break;
-        std::string_view block(buf, n);
-        std::size_t last = block.find_last_not_of("\r\n");
+    for (dpipe_block block = dpipe_Get(pipe); !block.empty(); block = dpipe_Get(pipe)) {
+        const std::string_view b(block);
+        const std::size_t last = b.find_last_not_of("\r\n");
         if (last == std::string_view::npos) {
-            pending.append(block);
+            pending.append(b);
             continue;
         }
         if (!pending.empty()) {
-            dpDigest_Write(w, pending);
+            feed_normalised(w, pending);
             pending.clear();
         }
-        dpDigest_Write(w, block.substr(0, last + 1));
-        pending.assign(block.substr(last + 1));
+        feed_normalised(w, b.substr(0, last + 1));
+        pending.assign(b.substr(last + 1));
     }
 }
 

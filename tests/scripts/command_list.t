@@ -1,24 +1,27 @@
 # "?" lists the commands in byte order, in columns, then a hint; the
 # synonyms of display and search (pick) stand beside them.
 $ ?
-> +         Print       delete     headers    pick      source        unmap
-> -         Read        detach     help       pinup     stop          unmap!
-> :a        T           disable    hide       preserve  t             unmark
-> :d        Type        display    history    previous  task_meter    unmenu
-> :f        about       each       iconify    print     top           unpreserve
-> :h        alias       echo       ignore     priority  type          unretain
-> :m        alternates  enable     interpose  quit      un_hdr        unset
-> :n        arith       error      lpr        read      unalias       update
-> :o        ask         eval       map        readonly  unbind        uudecode
-> :p        await       exit       map!       rename    unbind-macro  version
-> :r        bind        expand     mark       retain    unbutton      w
-> :s        bind-macro  filter     match      s         uncmd         while
-> :u        button      flags      menu       save      undelete      write
-> :v        calc        folder     merge      saveopts  undigest      z
-> ?         close       folders    msg_list   search    unfilter      z+
-> Button    cmd         foreach    my_hdr     set       unfunction    z-
-> Display   co          from       next       shift     unhide
-> P         copy        function   open       sort      unignore
-> Pinup     debug       functions  p          sound     uninterpose
+> +         Type        echo       map        retain        undigest
+> -         about       enable     map!       s             unfilter
+> :a        alias       error      mark       save          unfunction
+> :d        alternates  eval       match      saveopts      unhide
+> :f        arith       exit       menu       search        unignore
+> :h        ask         expand     merge      set           uninterpose
+> :m        attach      filter     msg_list   shift         unmap
+> :n        await       flags      my_hdr     sort          unmap!
+> :o        bind        folder     next       sound         unmark
+> :p        bind-macro  folders    open       source        unmenu
+> :r        button      foreach    opop_sync  stop          unpreserve
+> :s        calc        from       p          t             unretain
+> :u        close       function   pick       task_meter    unset
+> :v        cmd         functions  pinup      top           update
+> ?         co          headers    preserve   type          uudecode
+> Button    copy        help       previous   un_hdr        version
+> Display   debug       hide       print      unalias       w
+> P         delete      history    priority   unbind        while
+> Pinup     detach      iconify    quit       unbind-macro  write
+> Print     disable     ignore     read       unbutton      z
+> Read      display     interpose  readonly   uncmd         z+
+> T         each        lpr        rename     undelete      z-
 > Type "? command" for the help of one command.
 ? 0

@@ -26,16 +26,11 @@ def normalise(data):
 
 
 def split_mbox(data):
-    msgs = []
-    for m in re.finditer(rb"^From [^\r\n]*(\r\n|\r|\n)", data, re.M):
-        msgs.append(m.end())
+    seps = list(re.finditer(rb"^From [^\r\n]*(\r\n|\r|\n)", data, re.M))
     out = []
-    for i, start in enumerate(msgs):
-        sep_start = None
-        if i + 1 < len(msgs):
-            nxt = list(re.finditer(rb"^From ", data[start:], re.M))
-            sep_start = start + nxt[0].start()
-        out.append(data[start:sep_start])
+    for i, m in enumerate(seps):
+        end = seps[i + 1].start() if i + 1 < len(seps) else None
+        out.append(data[m.end():end])
     return out
 
 

@@ -38,6 +38,8 @@ std::any msg_stream(spoor_obj* self, sp_cursor& args) {
     return {};
 }
 std::any msg_status(spoor_obj* self, sp_cursor&) { return static_cast<mem_msg*>(self)->status; }
+int key_asks = 0;
+std::any msg_keyhash(spoor_obj* self, sp_cursor& args);
 std::any msg_set_status(spoor_obj* self, sp_cursor& args) {
     auto mask = args.next<std::uint32_t>();
     auto value = args.next<std::uint32_t>();
@@ -86,6 +88,12 @@ std::any folder_hashbucket(spoor_obj* self, sp_cursor& args) {
     return {};
 }
 
+std::any msg_keyhash(spoor_obj* self, sp_cursor& args) {
+    ++key_asks;
+    spSuper(msg_class, self, m_mmsg_KeyHash, args.next<msg_digest*>());
+    return {};
+}
+
 spoor_obj* make_msg() { return new mem_msg; }
 spoor_obj* make_folder() { return new mem_folder; }
 
@@ -97,6 +105,7 @@ struct Mfldr : ::testing::Test {
         spoor_AddOverride(msg_class, m_mmsg_Stream, "", msg_stream);
         spoor_AddOverride(msg_class, m_mmsg_Status, "", msg_status);
         spoor_AddOverride(msg_class, m_mmsg_SetStatus, "", msg_set_status);
+        spoor_AddOverride(msg_class, m_mmsg_KeyHash, "", msg_keyhash);
         folder_class = spoor_CreateClass("mem_folder", "", base, make_folder, nullptr, nullptr);
         spoor_AddOverride(folder_class, m_mfldr_DeleteMsg, "", folder_delete);
         spoor_AddOverride(folder_class, m_mfldr_Import, "", folder_import);
@@ -120,6 +129,7 @@ std::string text_n(int n, const std::string& status = "") {
 
 std::vector<std::int32_t> msgs_of(const std::vector<SyncDiffEntry>& l) {
     std::vector<std::int32_t> out;
+    out.reserve(l.size());
     for (const auto& e : l) out.push_back(e.msg);
     std::sort(out.begin(), out.end());
     return out;
@@ -176,6 +186,28 @@ TEST_F(Mfldr, EqualFoldersInAnyOrderCostOneSuperhashEach) {
     std::set<std::pair<int, int>> want;
     for (int i = 0; i < 40; i += 7) want.insert({i, 39 - i});
     EXPECT_EQ(got, want);
+}
+
+// The descent asks each message for its key digest once, however deep it
+// goes and however many buckets it lists: the bucket of a message is
+// worked out once per folder, not per level or per leaf.
+TEST_F(Mfldr, EachKeyDigestIsAskedForOnce) {
+    auto* a = folder();
+    auto* b = folder();
+    for (int i = 0; i < 3000; ++i) add_msg(a, text_n(i));
+    for (int i = 0; i < 3000; ++i) add_msg(b, text_n(i % 20 == 0 ? i + 100000 : i));
+    key_asks = 0;
+    std::vector<SyncDiffEntry> only1, only2;
+    spSend(a, m_mfldr_Diff, static_cast<mfldr_obj*>(b), &only1, &only2);
+    EXPECT_EQ(only1.size(), 150u);
+    EXPECT_EQ(only2.size(), 150u);
+    EXPECT_GT(a->listings, 100);
+    std::vector<SyncChangeEntry> changed;
+    spSend(a, m_mfldr_RefineDiff, static_cast<mfldr_obj*>(b),
+           static_cast<const std::vector<SyncDiffEntry>*>(&only1),
+           static_cast<const std::vector<SyncDiffEntry>*>(&only2), &changed);
+    EXPECT_TRUE(changed.empty());
+    EXPECT_EQ(key_asks, 6000);
 }
 
 TEST_F(Mfldr, AnEmptySideIsListedAtOnce) {

@@ -1,7 +1,10 @@
 #include "msgs/cmds/msgs_install.h"
 
 #include "msgs/addr/aliases.h"
+#include "msgs/cmds/attach_cmd.h"
 #include "msgs/cmds/detach.h"
+#include "msgs/compose/body_layout.h"
+#include "msgs/compose/copies.h"
 #include "msgs/compose/composition.h"
 #include "msgs/compose/mark_sent.h"
 #include "msgs/cmds/display_cmds.h"
@@ -41,6 +44,7 @@ void register_msgs_commands() {
     register_headers_commands();
     register_display_commands();
     register_detach_commands();
+    register_attach_commands();
     register_status_commands();
     register_msg_flags_commands();
     register_loop_commands();
@@ -108,6 +112,8 @@ void msgs_install() {
     install_attach_types_hooks();
     install_alias_hooks();
     install_mark_sent_hooks();
+    install_copy_hooks();
+    install_body_layout_hooks();
     quit_hooks().end_compositions = end_all_compositions;
     install_folder_cmd_seams();
     // The summaries of a folder just made current are for a user at the

@@ -176,6 +176,7 @@ int copy_composition(Composition& destination, Composition& source) {
     destination.comp_flags = source.comp_flags;
     destination.comp_flags2 = source.comp_flags2;
     destination.mta_flags = source.mta_flags;
+    destination.body_charset = source.body_charset;
     destination.transport = source.transport;
     destination.record_file = source.record_file;
     destination.log_file = source.log_file;
@@ -236,6 +237,7 @@ void reset_composition(Composition& comp) {
     comp.comp_flags = CF_FIELDS_APART;
     comp.comp_flags2 = 0;
     comp.mta_flags = 0;
+    comp.body_charset.clear();
     comp.message_addresses.clear();
     clear_texts(comp);
 }

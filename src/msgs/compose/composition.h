@@ -142,6 +142,9 @@ struct Composition {
     std::string remarks;  // X-Remarks
     std::string sort_argument;
     std::string directory_service;
+    // The charset of the text's own bytes, judged when the attachments are
+    // written (msgs/compose/outgoing_parts.h); empty until then.
+    std::string body_charset;
     uint32_t mta_flags = 0;  // MTA_ bits, from picky_mta when the headers are assembled
     OperationList interposers;
     // The addresses of its recipient fields that came out of messages (a

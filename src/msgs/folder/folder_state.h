@@ -59,6 +59,10 @@ struct FolderState {
     // -1 when the user cancelled and the folder is not to be written, else
     // 0 or 1.  Empty: nothing refers to a folder.
     std::function<int(msg_folder& folder, bool ask)> settle_references;
+    // Called after the system mailbox was written back, with its records as
+    // they stand: the messages that left it (deleted or moved) are marked
+    // DELETED and their bytes can still be read.  Empty: nothing is done.
+    std::function<void(msg_folder& folder)> spool_written;
 };
 
 // The folder state of the running engine.

@@ -735,6 +735,7 @@ MailValue<FolderUpdate> Rewrite::take_effect() {
     if (is_spool_)
         mail_check_state().last_spool_size =
             result == FolderUpdate::removed ? int64_t{0} : new_size_;
+    if (is_spool_ && folder_state().spool_written) folder_state().spool_written(f_);
     return {result, std::move(said_)};
 }
 

@@ -341,6 +341,22 @@ void reload_attach_types() {
     announce_load();
 }
 
+void apply_attach_types_line(std::string_view line) {
+    apply_line(attach_types(), line);
+    announce_load();
+}
+
+void clear_attach_types() {
+    AttachTypes& c = raw_config();
+    c = AttachTypes{};
+    c.search_path = init_state().library_dir + "/bin";
+    c.loaded = true;
+}
+
+void attach_types_changed() {
+    announce_load();
+}
+
 bool load_attach_types(std::string_view path) {
     AttachTypes& c = raw_config();
     FILE* f = std::fopen(std::string(path).c_str(), "rb");

@@ -110,6 +110,18 @@ void reload_attach_types();
 // not be read.
 bool load_attach_types(std::string_view path);
 
+// Applies one line of an attachment types file to the configuration
+// (loaded first when it was not), replacing what it defines, and runs the
+// callbacks of CB_ATTACH_TYPES.
+void apply_attach_types_line(std::string_view line);
+
+// Forgets the whole configuration: nothing defined, the search path the
+// library directory with "/bin".  It counts as loaded.
+void clear_attach_types();
+
+// Runs the callbacks of CB_ATTACH_TYPES, as after a load.
+void attach_types_changed();
+
 // The entry of kind ATTACH_TYPE or ATTACH_CODE for `name`, or for the
 // part's data_type (kind ATTACH_TYPE) or encoding (ATTACH_CODE) when no name
 // is given; null when there is none.  Names compare without regard to

@@ -1,0 +1,74 @@
+#include "custom/custom_install.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "custom/pop_client.h"
+#include "custom/pop_fetch.h"
+#include "general/catalog.h"
+#include "general/report.h"
+#include "msgs/cmds/filter_run.h"
+#include "msgs/folder/folder_state.h"
+#include "msgs/folder/mail_check.h"
+#include "shell/engine_main.h"
+#include "shell/loop_input.h"
+#include "shell/quit.h"
+#include "shell/refresh.h"
+
+bool pop_test_login(const std::string& user, const std::string& password) {
+    std::optional<PopSettings> s = pop_settings_from_vars();
+    if (!s) {
+        error_message(MSG_ERROR, CATMSG(11527), pop_state().pop_errbuf.c_str());
+        return false;
+    }
+    s->user = user;
+    s->password = password;
+    if (s->password.empty()) {
+        if (const char* p = std::getenv("PASSWD"); p && *p)
+            s->password = p;
+        else
+            s->password = pop_state().pop_password;
+    }
+    std::unique_ptr<PopConnection> c = pop_open(*s);
+    if (!c) {
+        error_message(MSG_ERROR, CATMSG(11527), pop_state().pop_errbuf.c_str());
+        return false;
+    }
+    if (pop_close(std::move(c)) != 0)
+        error_message(MSG_ERROR, CATMSG(11538), pop_state().pop_errbuf.c_str());
+    return true;
+}
+
+int check_mail_and_filter() {
+    msg_folder* before_folder = &current_folder();
+    const int before = before_folder->mf_group.msg_cnt;
+    MailValue<int> checked = check_new_mail();
+    (void)mail_report(checked.take_result());
+    msg_folder& now = current_folder();
+    const int after = now.mf_group.msg_cnt;
+    if (&now == before_folder && after > before && checked.ok() && *checked == 1) {
+        const std::string arrived = std::to_string(before + 1) + "-" + std::to_string(after);
+        run_filters(arrived, nullptr, FilterListId::filters);
+        run_filters(arrived, nullptr, FilterListId::new_mail_filters);
+    }
+    return current_folder().mf_group.msg_cnt;
+}
+
+void custom_install() {
+    RefreshHooks& h = refresh_hooks();
+    h.pop_fetch = [](int flags, const std::string& user) {
+        FetchOutcome o = quick_check_mail(flags, &user, nullptr);
+        return o.failed && o.fetched == 0 ? -1 : o.fetched;
+    };
+    h.pop_login = [](const std::string& user) { return pop_test_login(user, {}); };
+    h.check_new_mail = check_mail_and_filter;
+    loop_hooks().refresh_all = refresh_all;
+    StartupSeams& seams = startup_seams();
+    seams.init_mail_check = init_mail_check;
+    seams.startup_mail_check = [] { (void)startup_mail_check(); };
+    quit_hooks().run_mail_check = [](bool force) {
+        (void)last_check_time(true);
+        (void)run_mail_check(force);
+        return current_folder().mf_group.msg_cnt;
+    };
+}

@@ -1,0 +1,581 @@
+#include "custom/pop_client.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+#include "general/catalog.h"
+#include "general/engine_record.h"
+#include "general/md5.h"
+#include "shell/engine_state.h"
+#include "shell/msgout.h"
+#include "shell/option_list.h"
+#include "shell/ov_strings.h"
+
+namespace {
+
+// RFC 2449: a command line is at most 255 octets with its CR LF.
+constexpr std::size_t max_command = 253;
+
+bool tracing() {
+    return ov_engine().debug_level != 0;
+}
+
+bool read_more(PopConnection& c) {
+    if (!c.conn || !c.conn->is_open()) return false;
+    std::string got = c.conn->read_some(65536);
+    if (got.empty()) {
+        const NetError& e = c.conn->error();
+        pop_set_error(e.kind == NetErrorKind::closed
+                          ? std::string(CATMSG(11520))
+                          : static_format(CATMSG(11519), net_error_text(e).c_str()));
+        return false;
+    }
+    c.reader.feed(got);
+    return true;
+}
+
+// Closes the socket after RSET (when the maildrop changed) and QUIT,
+// without waiting for their replies.
+void abandon(PopConnection& c) {
+    if (c.aborting || !c.conn) return;
+    c.aborting = true;
+    if (c.server_kind != pop_kind_smtp && c.conn->is_open()) {
+        if (c.dirty) (void)c.conn->write_all("RSET\r\n");
+        (void)c.conn->write_all("QUIT\r\n");
+    }
+    c.conn.reset();
+    c.aborting = false;
+}
+
+int fail_abandon(PopConnection& c) {
+    abandon(c);
+    return -1;
+}
+
+bool is_loopback(const NetConn& conn) {
+    const std::string local = conn.local_address_literal();
+    return local.starts_with("[127.") || local == "[IPv6:::1]";
+}
+
+bool has_capability(const PopConnection& c, std::string_view name) {
+    for (const std::string& line : c.capabilities) {
+        std::string_view word = std::string_view(line).substr(0, line.find(' '));
+        if (word.size() == name.size() && word_in_list(name, word, " ")) return true;
+    }
+    return false;
+}
+
+// CAPA; a server that refuses it has no capabilities to tell.
+bool read_capabilities(PopConnection& c) {
+    c.capabilities.clear();
+    if (!pop_write_line(c, "CAPA")) return false;
+    PopStatusLine st;
+    for (;;) {
+        PopReadStatus r = c.reader.next_status(st);
+        if (r == PopReadStatus::done) break;
+        if (r == PopReadStatus::error) {
+            pop_set_error(c.reader.error());
+            return false;
+        }
+        if (!read_more(c)) return false;
+    }
+    if (!st.ok) return true;
+    std::string_view line;
+    bool end = false;
+    for (;;) {
+        PopReadStatus r = c.reader.next_data_line(line, end);
+        if (r == PopReadStatus::done) {
+            if (end) return true;
+            if (c.capabilities.size() < 200) c.capabilities.emplace_back(line.substr(0, 200));
+            continue;
+        }
+        if (r == PopReadStatus::error) {
+            pop_set_error(c.reader.error());
+            return false;
+        }
+        if (!read_more(c)) return false;
+    }
+}
+
+std::string hex_md5(std::string_view text) {
+    MD5_CTX ctx;
+    MD5Init(ctx);
+    MD5Update(ctx, text.data(), text.size());
+    unsigned char d[16];
+    MD5Final(d, ctx);
+    std::string out;
+    char buf[3];
+    for (unsigned char b : d) {
+        std::snprintf(buf, sizeof buf, "%02x", b);
+        out += buf;
+    }
+    return out;
+}
+
+// The APOP time stamp of a greeting: "<...>" holding an "@".
+std::string apop_stamp(std::string_view greeting) {
+    std::size_t open = greeting.find('<');
+    if (open == std::string_view::npos) return {};
+    std::size_t close = greeting.find('>', open);
+    if (close == std::string_view::npos) return {};
+    std::string_view stamp = greeting.substr(open, close - open + 1);
+    if (stamp.find('@') == std::string_view::npos) return {};
+    for (char ch : stamp)
+        if (static_cast<unsigned char>(ch) <= 0x20 || ch == 0x7f) return {};
+    return std::string(stamp);
+}
+
+bool safe_argument(std::string_view s) {
+    for (char ch : s) {
+        auto u = static_cast<unsigned char>(ch);
+        if (u < 0x20 || u == 0x7f) return false;
+    }
+    return true;
+}
+
+std::unique_ptr<PopConnection> login(std::unique_ptr<PopConnection> c, const PopSettings& s) {
+    const std::string stamp = apop_stamp(c->greeting);
+    if (!c->conn->is_tls()) {
+        if (!read_capabilities(*c)) return nullptr;
+        if (has_capability(*c, "STLS")) {
+            std::string text;
+            if (!pop_write_line(*c, "STLS") || pop_check_reply(*c, &text) != 0) return nullptr;
+            if (c->reader.pending() != 0) {
+                // Bytes sent before the handshake could be a stranger's.
+                pop_set_error(static_format(CATMSG(11523), "STLS"));
+                abandon(*c);
+                return nullptr;
+            }
+            if (!c->conn->start_tls(s.host, TlsOptions{s.ca_file, s.tls_verify})) {
+                pop_set_error(static_format(CATMSG(11544), net_error_text(c->conn->error()).c_str()));
+                abandon(*c);
+                return nullptr;
+            }
+            if (!read_capabilities(*c)) return nullptr;
+        }
+    }
+    if (c->conn->is_tls() && !s.tls_verify)
+        error_message(MSG_WARNING, CATMSG(11545), s.host.c_str());
+    if (!safe_argument(s.user) || !safe_argument(s.password)) {
+        pop_set_error(CATMSG(11546));
+        abandon(*c);
+        return nullptr;
+    }
+    const bool clear_ok = c->conn->is_tls() || s.allow_clear || is_loopback(*c->conn);
+    if (!c->conn->is_tls() && !stamp.empty()) {
+        if (s.user.size() + 40 > max_command) {
+            pop_set_error(CATMSG(11506));
+            abandon(*c);
+            return nullptr;
+        }
+        if (tracing()) debug_print(" POP> APOP %s <digest>\n", s.user.c_str());
+        if (!pop_write_line(*c, "APOP " + s.user + " " + hex_md5(stamp + s.password)))
+            return nullptr;
+        pop_state().pop_password = s.password;
+        if (pop_check_reply(*c) != 0) {
+            pop_state().pop_password.clear();
+            pop_set_error("-ERR invalid password");
+            abandon(*c);
+            return nullptr;
+        }
+        return c;
+    }
+    if (!clear_ok) {
+        pop_set_error(static_format(CATMSG(11547), s.host.c_str()));
+        abandon(*c);
+        return nullptr;
+    }
+    if (!pop_write_line(*c, "USER " + s.user) || pop_check_reply(*c) != 0) {
+        abandon(*c);
+        return nullptr;
+    }
+    if (s.password.size() + 5 > max_command) {
+        pop_set_error(CATMSG(11506));
+        abandon(*c);
+        return nullptr;
+    }
+    pop_state().pop_password = s.password;
+    if (tracing()) debug_print(" POP> PASS $password\n");
+    if (!c->conn->write_all("PASS " + s.password + "\r\n")) {
+        pop_set_error(static_format(CATMSG(11522), net_error_text(c->conn->error()).c_str()),
+                      s.password);
+        abandon(*c);
+        return nullptr;
+    }
+    if (pop_check_reply(*c) != 0) {
+        if (pop_state().pop_errbuf.find("assword") != std::string::npos ||
+            pop_state().pop_errbuf.find("AUTH") != std::string::npos) {
+            pop_state().pop_password.clear();
+            pop_set_error("-ERR invalid password");
+        }
+        abandon(*c);
+        return nullptr;
+    }
+    return c;
+}
+
+// Digits of a number at the start of `s`, and what follows.
+std::optional<int64_t> leading_number(std::string_view& s) {
+    std::size_t i = 0;
+    int64_t v = 0;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+        if (v > (INT64_MAX - 9) / 10) return std::nullopt;
+        v = v * 10 + (s[i] - '0');
+        ++i;
+    }
+    if (i == 0) return std::nullopt;
+    s.remove_prefix(i);
+    return v;
+}
+
+// "number size" of a LIST line; the size may be followed by more words.
+std::optional<PopListEntry> list_entry(std::string_view s) {
+    auto n = leading_number(s);
+    if (!n || *n < 1 || *n > INT32_MAX || s.empty() || s[0] != ' ') return std::nullopt;
+    s.remove_prefix(1);
+    auto size = leading_number(s);
+    if (!size || (!s.empty() && s[0] != ' ')) return std::nullopt;
+    return PopListEntry{static_cast<int>(*n), *size};
+}
+
+bool valid_uid(std::string_view uid) {
+    if (uid.empty() || uid.size() > 70) return false;
+    for (char ch : uid)
+        if (ch < 0x21 || ch > 0x7e) return false;
+    return true;
+}
+
+// Reads the lines of a multi-line answer, handing each to `each`, which
+// returns false for a malformed line.
+template <typename F>
+bool read_listing(PopConnection& c, const char* op, F each) {
+    std::string_view line;
+    bool end = false;
+    for (;;) {
+        PopReadStatus r = c.reader.next_data_line(line, end);
+        if (r == PopReadStatus::done) {
+            if (end) return true;
+            if (!each(line)) {
+                pop_set_error(static_format(CATMSG(11508), op));
+                return fail_abandon(c) == 0;
+            }
+            continue;
+        }
+        if (r == PopReadStatus::error) {
+            pop_set_error(c.reader.error());
+            return fail_abandon(c) == 0;
+        }
+        if (!read_more(c)) {
+            pop_set_error(std::string(CATMSG(11524)) + ": " + pop_state().pop_errbuf);
+            return fail_abandon(c) == 0;
+        }
+    }
+}
+
+}  // namespace
+
+PopState& pop_state() {
+    return ov_state<PopState>();
+}
+
+void pop_set_error(std::string_view text, std::string_view password) {
+    std::string t(text);
+    for (std::string_view secret : {password, std::string_view(pop_state().pop_password)}) {
+        if (secret.empty()) continue;
+        for (std::size_t at = t.find(secret); at != std::string::npos;
+             at = t.find(secret, at + 9))
+            t.replace(at, secret.size(), "$password");
+    }
+    for (char& ch : t) {
+        auto u = static_cast<unsigned char>(ch);
+        if (u < 0x20 || u == 0x7f) ch = '?';
+    }
+    pop_state().pop_errbuf = std::move(t);
+}
+
+HostPort split_host_port(std::string_view text) {
+    HostPort hp;
+    std::string_view port;
+    if (text.starts_with('[')) {
+        std::size_t close = text.find(']');
+        if (close == std::string_view::npos) return {std::string(text), 0};
+        hp.host.assign(text.substr(1, close - 1));
+        if (close + 1 < text.size() && text[close + 1] == ':') port = text.substr(close + 2);
+    } else {
+        std::size_t colon = text.rfind(':');
+        if (colon != std::string_view::npos && text.find(':') == colon) {
+            hp.host.assign(text.substr(0, colon));
+            port = text.substr(colon + 1);
+        } else {
+            hp.host.assign(text);
+        }
+    }
+    std::string_view p = port;
+    auto n = leading_number(p);
+    if (n && p.empty() && *n >= 1 && *n <= 65535) hp.port = static_cast<int>(*n);
+    return hp;
+}
+
+std::optional<PopSettings> pop_settings_from_vars() {
+    const char* host = std::getenv("MAILHOST");
+    if (!host || !*host) host = get_var("mailhost");
+    if (!host || !*host) {
+        pop_set_error(CATMSG(11501));
+        return std::nullopt;
+    }
+    PopSettings s;
+    HostPort hp = split_host_port(host);
+    s.host = hp.host;
+    s.port = hp.port ? hp.port : 110;
+    if (const char* ca = get_var("pop_ca_file")) s.ca_file = ca;
+    s.tls_verify = get_var("pop_tls_insecure") == nullptr;
+    s.implicit_tls = s.port == 995;
+    if (const char* opts = get_var("pop_options")) {
+        s.allow_clear = word_in_list("clear_login", opts, " \t,");
+        s.implicit_tls = s.implicit_tls || word_in_list("pop3s", opts, " \t,");
+    }
+    return s;
+}
+
+std::unique_ptr<PopConnection> pop_open(const PopSettings& s) {
+    if (s.user.empty()) {
+        pop_set_error("Could not determine username");
+        return nullptr;
+    }
+    if (s.password.empty()) {
+        pop_set_error(CATMSG(11503));
+        return nullptr;
+    }
+    if (s.host.empty()) {
+        pop_set_error(CATMSG(11501));
+        return nullptr;
+    }
+    auto c = std::make_unique<PopConnection>();
+    c->host = s.host;
+    c->conn = NetConn::open(s.host, s.port, s.timeout_ms);
+    if (!c->conn || !c->conn->is_open()) {
+        pop_set_error(static_format(CATMSG(11517), s.host.c_str(),
+                                    c->conn ? net_error_text(c->conn->error()).c_str() : ""));
+        return nullptr;
+    }
+    if (s.implicit_tls && !c->conn->start_tls(s.host, TlsOptions{s.ca_file, s.tls_verify})) {
+        pop_set_error(static_format(CATMSG(11544), net_error_text(c->conn->error()).c_str()));
+        return nullptr;
+    }
+    std::string greeting;
+    if (pop_check_reply(*c, &greeting) != 0) {
+        abandon(*c);
+        return nullptr;
+    }
+    c->greeting = greeting;
+    c->server_kind = greeting.find("OPOP") != std::string::npos &&
+                             greeting.find("version 1.0") != std::string::npos
+                         ? pop_kind_opop
+                         : pop_kind_pop3;
+    c = login(std::move(c), s);
+    if (!c) return nullptr;
+    if (!pop_write_line(*c, "STAT") || pop_check_reply(*c) != 0) {
+        const std::string& e = pop_state().pop_errbuf;
+        if (e.find("Maildrop lock busy") != std::string::npos ||
+            e.find("[IN-USE]") != std::string::npos)
+            pop_set_error("POP server is in use by same user from another location.");
+        abandon(*c);
+        return nullptr;
+    }
+    return c;
+}
+
+bool pop_write_line(PopConnection& c, std::string_view line) {
+    if (!c.conn || !c.conn->is_open()) {
+        if (pop_state().pop_errbuf.empty()) pop_set_error(CATMSG(11520));
+        return false;
+    }
+    if (tracing()) debug_print(" POP> %.*s\n", static_cast<int>(line.size()), line.data());
+    std::string out(line);
+    out += "\r\n";
+    if (!c.conn->write_all(out)) {
+        pop_set_error(static_format(CATMSG(11522), net_error_text(c.conn->error()).c_str()));
+        abandon(c);
+        return false;
+    }
+    return true;
+}
+
+int pop_check_reply(PopConnection& c, std::string* text) {
+    PopStatusLine st;
+    for (;;) {
+        PopReadStatus r = c.reader.next_status(st);
+        if (r == PopReadStatus::done) break;
+        if (r == PopReadStatus::error) {
+            pop_set_error(c.reader.error());
+            return fail_abandon(c);
+        }
+        if (!read_more(c)) return fail_abandon(c);
+    }
+    if (tracing()) debug_print(" POP: %s %s\n", st.ok ? "+OK" : "-ERR", st.text.c_str());
+    if (!st.ok) {
+        pop_set_error("-ERR " + st.text);
+        return -1;
+    }
+    if (text) *text = std::move(st.text);
+    return 0;
+}
+
+std::optional<PopStat> pop_stat(PopConnection& c) {
+    std::string text;
+    if (!pop_write_line(c, "STAT")) return std::nullopt;
+    if (pop_check_reply(c, &text) != 0) {
+        abandon(c);
+        return std::nullopt;
+    }
+    std::string_view s = text;
+    auto count = leading_number(s);
+    if (!count || *count > INT32_MAX || s.empty() || s[0] != ' ') {
+        pop_set_error(static_format(CATMSG(11508), "pop_stat"));
+        return std::nullopt;
+    }
+    s.remove_prefix(1);
+    auto size = leading_number(s);
+    if (!size) {
+        pop_set_error(static_format(CATMSG(11508), "pop_stat"));
+        return std::nullopt;
+    }
+    return PopStat{static_cast<int>(*count), *size};
+}
+
+std::optional<std::vector<PopListEntry>> pop_list(PopConnection& c, int number) {
+    std::string text;
+    std::vector<PopListEntry> out;
+    if (number > 0) {
+        if (!pop_write_line(c, "LIST " + std::to_string(number))) return std::nullopt;
+        if (pop_check_reply(c, &text) != 0) {
+            abandon(c);
+            return std::nullopt;
+        }
+        auto e = list_entry(text);
+        if (!e) {
+            pop_set_error(static_format(CATMSG(11508), "pop_list"));
+            abandon(c);
+            return std::nullopt;
+        }
+        out.push_back(*e);
+        return out;
+    }
+    if (!pop_write_line(c, "LIST")) return std::nullopt;
+    if (pop_check_reply(c) != 0) {
+        abandon(c);
+        return std::nullopt;
+    }
+    bool ok = read_listing(c, "pop_list", [&](std::string_view line) {
+        auto e = list_entry(line);
+        if (!e) return false;
+        out.push_back(*e);
+        return true;
+    });
+    if (!ok) return std::nullopt;
+    return out;
+}
+
+std::optional<std::vector<PopUid>> pop_uidl(PopConnection& c, bool& unsupported) {
+    unsupported = false;
+    if (!pop_write_line(c, "UIDL")) return std::nullopt;
+    if (pop_check_reply(c) != 0) {
+        unsupported = c.conn != nullptr;
+        return std::nullopt;
+    }
+    std::vector<PopUid> out;
+    bool ok = read_listing(c, "pop_uidl", [&](std::string_view line) {
+        auto n = leading_number(line);
+        if (!n || *n < 1 || *n > INT32_MAX || line.size() < 2 || line[0] != ' ') return false;
+        line.remove_prefix(1);
+        if (!valid_uid(line)) return false;
+        out.push_back(PopUid{static_cast<int>(*n), std::string(line)});
+        return true;
+    });
+    if (!ok) return std::nullopt;
+    return out;
+}
+
+std::optional<std::string> pop_top(PopConnection& c, int number, int lines) {
+    c.reader.discard();
+    if (!pop_write_line(c, "TOP " + std::to_string(number) + " " + std::to_string(lines)))
+        return std::nullopt;
+    if (pop_check_reply(c) != 0) {
+        abandon(c);
+        return std::nullopt;
+    }
+    std::string out;
+    for (;;) {
+        PopReadStatus r = c.reader.read_data(out);
+        if (r == PopReadStatus::done) return out;
+        if (r == PopReadStatus::error || !read_more(c)) {
+            abandon(c);
+            return std::nullopt;
+        }
+    }
+}
+
+bool pop_retr(PopConnection& c, int number, std::string& out) {
+    if (!pop_write_line(c, "RETR " + std::to_string(number))) return false;
+    if (pop_check_reply(c) != 0) {
+        abandon(c);
+        return false;
+    }
+    c.dirty = true;
+    for (;;) {
+        PopReadStatus r = c.reader.read_data(out);
+        if (r == PopReadStatus::done) return true;
+        if (r == PopReadStatus::error) pop_set_error(c.reader.error());
+        if (r == PopReadStatus::error || !read_more(c)) {
+            abandon(c);
+            return false;
+        }
+    }
+}
+
+int pop_dele(PopConnection& c, int number) {
+    if (!pop_write_line(c, "DELE " + std::to_string(number))) return -1;
+    if (pop_check_reply(c) != 0) return -1;
+    c.dirty = true;
+    return 0;
+}
+
+int pop_noop(PopConnection& c) {
+    if (!pop_write_line(c, "NOOP")) return -1;
+    return pop_check_reply(c);
+}
+
+int pop_rset(PopConnection& c) {
+    if (!pop_write_line(c, "RSET")) return -1;
+    return pop_check_reply(c);
+}
+
+int pop_last(PopConnection& c) {
+    std::string text;
+    if (!pop_write_line(c, "LAST")) return -1;
+    if (pop_check_reply(c, &text) != 0) return -1;
+    std::string_view s = text;
+    auto n = leading_number(s);
+    if (!n || *n > INT32_MAX) {
+        pop_set_error(CATMSG(11514));
+        return -1;
+    }
+    return static_cast<int>(*n);
+}
+
+int pop_close(std::unique_ptr<PopConnection> c) {
+    if (!c || !c->conn) return -1;
+    int result = pop_write_line(*c, "QUIT") ? pop_check_reply(*c) : -1;
+    c->conn.reset();
+    return result;
+}
+
+void pop_abort(std::unique_ptr<PopConnection> c) {
+    if (c) abandon(*c);
+}
+
+bool pop_read_lines(PopConnection& c, const char* op,
+                    const std::function<bool(std::string_view)>& each) {
+    return read_listing(c, op, each);
+}

@@ -1,0 +1,158 @@
+#pragma once
+// The client side of the post-office dialogue: opening a POP3 session,
+// logging in, and one operation per command.
+//
+// All operations block, each wait bounded by the connection's time-out (a
+// silent server is a failure, never a hang).  A failure leaves its text in
+// pop_errbuf (the server's "-ERR" text, or a catalogue message with the
+// reason) and returns a failure value; the callers decide what to show.
+// Every failure after the session was opened also abandons it
+// (pop_abort), except where an operation says otherwise.
+//
+// The password never travels in clear: on port 995 the session is TLS
+// from the first byte; elsewhere STLS (RFC 2595) is used when the server
+// offers it.  The server's certificate is checked (against the system store
+// or `ca_file`) unless the user chose to trust it as it is.  Without TLS
+// the login is APOP when the server offers it; USER and PASS go in clear
+// only to a server on the loopback interface or when the user allowed it
+// (PopSettings::allow_clear).  The password never appears in pop_errbuf.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "custom/pop_reader.h"
+#include "platform/sockets/net_conn.h"
+
+// Server kinds of PopConnection::server_kind.
+inline constexpr int pop_kind_smtp = 0;
+inline constexpr int pop_kind_unknown = 1;
+inline constexpr int pop_kind_pop3 = 2;
+inline constexpr int pop_kind_opop = 4;
+
+struct PopSettings {
+    std::string host;      // a name or an address
+    int port = 110;
+    bool implicit_tls = false;  // TLS from the first byte (POP3S, port 995)
+    std::string user;
+    std::string password;
+    std::string ca_file;   // trusted certificates; empty: the system store
+    bool tls_verify = true;
+    bool allow_clear = false;  // USER/PASS may go without TLS to any server
+    int timeout_ms = 60000;    // for the connect and every later wait
+};
+
+// One open session.  Made by pop_open, ended by pop_close or pop_abort.
+struct PopConnection {
+    std::unique_ptr<NetConn> conn;
+    PopReader reader;
+    int server_kind = pop_kind_unknown;
+    bool dirty = false;        // a RETR or DELE succeeded: abandoning sends RSET
+    std::string host;          // as given, for messages
+    std::string greeting;      // the text of the greeting's "+OK" line
+    std::vector<std::string> capabilities;  // CAPA lines, as the server sent them
+    bool aborting = false;
+};
+
+// The POP part of the engine record.
+struct PopState {
+    std::string pop_errbuf;    // the last failure's text
+    std::string pop_password;  // the password of the last login that got as far as PASS
+};
+
+[[nodiscard]] PopState& pop_state();
+
+// Sets pop_errbuf to `text`, with every occurrence of the remembered
+// password or `password` replaced by "$password" and control bytes shown
+// as "?".
+void pop_set_error(std::string_view text, std::string_view password = {});
+
+// The settings from the engine's variables and environment: the host from
+// the environment variable MAILHOST, else the variable mailhost ("host",
+// "host:port", "[v6-address]:port"); pop_ca_file; pop_tls_insecure (set:
+// the certificate is not checked); the pop_options word "clear_login"
+// (USER/PASS may go without TLS) and "pop3s" (TLS from the first byte, as
+// on port 995).  The user and password are the caller's.
+// Nothing (pop_errbuf set, 11501) when no host is known.
+[[nodiscard]] std::optional<PopSettings> pop_settings_from_vars();
+
+// Splits "host", "host:port" or "[address]:port"; the port is 0 when none
+// is given or it does not read as a number from 1 to 65535.
+struct HostPort {
+    std::string host;
+    int port = 0;
+};
+[[nodiscard]] HostPort split_host_port(std::string_view text);
+
+// Opens a session: connects, reads the greeting, protects the session with
+// TLS as the header above says, logs in and probes the maildrop with STAT.
+// The open session, or null with pop_errbuf set.  The server kind is
+// pop_kind_opop when the greeting names "OPOP" and "version 1.0", else
+// pop_kind_pop3.  A refused password leaves "-ERR invalid password" and
+// clears the remembered password; a maildrop held by another session
+// (the server says "Maildrop lock busy" or [IN-USE]) leaves a text that
+// says so.
+[[nodiscard]] std::unique_ptr<PopConnection> pop_open(const PopSettings& settings);
+
+// Sends one command line (CR LF added).  False on failure.
+[[nodiscard]] bool pop_write_line(PopConnection& c, std::string_view line);
+// Reads the next status line: 0 for "+OK" (its text in `text` when
+// given), -1 for "-ERR" (its text in pop_errbuf), for a lost connection or
+// a line that is neither (a protocol error, 11523).
+[[nodiscard]] int pop_check_reply(PopConnection& c, std::string* text = nullptr);
+
+struct PopStat {
+    int count = 0;
+    int64_t size = 0;
+};
+[[nodiscard]] std::optional<PopStat> pop_stat(PopConnection& c);
+
+struct PopListEntry {
+    int number = 0;
+    int64_t size = 0;
+};
+// LIST for one message (number above 0) or all of them.
+[[nodiscard]] std::optional<std::vector<PopListEntry>> pop_list(PopConnection& c, int number = 0);
+
+struct PopUid {
+    int number = 0;
+    std::string uid;  // 1 to 70 printable characters, no blank
+};
+// UIDL for every message.  Nothing with `unsupported` set when the server
+// refused the command (the session stays open), nothing with it clear on
+// any other failure (the session abandoned).
+[[nodiscard]] std::optional<std::vector<PopUid>> pop_uidl(PopConnection& c, bool& unsupported);
+
+// TOP: the header and the first `lines` lines of the body, LF line ends.
+[[nodiscard]] std::optional<std::string> pop_top(PopConnection& c, int number, int lines);
+
+// RETR: the whole message with LF line ends and the stuffed dots removed,
+// appended to `out`.  False on failure (what was appended stays; the
+// session is abandoned).
+[[nodiscard]] bool pop_retr(PopConnection& c, int number, std::string& out);
+
+// DELE, NOOP, RSET: 0 or -1.  A refused DELE leaves the session open.
+[[nodiscard]] int pop_dele(PopConnection& c, int number);
+[[nodiscard]] int pop_noop(PopConnection& c);
+[[nodiscard]] int pop_rset(PopConnection& c);
+// LAST: the highest message number accessed, or -1 (refused or failed; a
+// refusal leaves the session open).
+[[nodiscard]] int pop_last(PopConnection& c);
+
+// QUIT and its reply; the connection is closed either way.  -1 when QUIT
+// failed.
+[[nodiscard]] int pop_close(std::unique_ptr<PopConnection> c);
+// Abandons the session: RSET when the maildrop was changed and QUIT,
+// without waiting for replies, then closes.  A nested call does nothing.
+void pop_abort(std::unique_ptr<PopConnection> c);
+
+// Reads the lines of a multi-line answer up to the lone "." that ends it,
+// each without its line end and with a stuffed dot removed, and hands each
+// to `each`.  False (pop_errbuf set, the session abandoned) when the answer
+// breaks off or `each` refuses a line as malformed answer to `op`.
+[[nodiscard]] bool pop_read_lines(PopConnection& c, const char* op,
+                                  const std::function<bool(std::string_view)>& each);

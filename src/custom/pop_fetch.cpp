@@ -1,0 +1,458 @@
+#include "custom/pop_fetch.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "custom/pop_client.h"
+#include "custom/pop_seen.h"
+#include "general/catalog.h"
+#include "general/engine_record.h"
+#include "general/report.h"
+#include "msgs/addr/addrs.h"
+#include "msgs/folder/folder_format.h"
+#include "msgs/folder/mbox_append.h"
+#include "shell/cmdline.h"
+#include "shell/engine_state.h"
+#include "shell/init.h"
+#include "shell/msgout.h"
+#include "shell/option_list.h"
+#include "shell/ov_strings.h"
+#include "shell/task.h"
+
+namespace {
+
+// A group of messages is appended, synced and recorded together: at most
+// this many, or this many bytes.
+constexpr std::size_t group_messages = 256;
+constexpr std::size_t group_bytes = 4u << 20;
+
+// The user and password of the last fetch.
+struct FetchState {
+    std::string user;
+    std::string password;
+};
+
+FetchState& fetch_state() {
+    return ov_state<FetchState>();
+}
+
+bool starts_with_ci(std::string_view s, std::string_view prefix) {
+    if (s.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(s[i])) !=
+            std::tolower(static_cast<unsigned char>(prefix[i])))
+            return false;
+    return true;
+}
+
+// One message to fetch: its number on the server and its id (empty
+// without UIDL).
+struct Wanted {
+    int number = 0;
+    std::string uid;
+};
+
+// How the in-box ends now (see mbox_piece).
+int file_end_of(AppendFile& f) {
+    if (f.ends_blank) return 0;
+    char last = '\n';
+    struct stat st {};
+    const int fd = f.lock ? f.lock->fd() : ::fileno(f.fp);
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) (void)::pread(fd, &last, 1, st.st_size - 1);
+    return last == '\n' ? 1 : 2;
+}
+
+void fsync_path(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        (void)::fsync(fd);
+        ::close(fd);
+    }
+}
+
+class Fetch {
+public:
+    Fetch(bool preserve, std::string inbox) : preserve_(preserve), inbox_(std::move(inbox)) {}
+    FetchOutcome run(const PopSettings& s);
+
+private:
+    bool plan();
+    bool append_group(std::vector<std::string>& bodies, std::size_t first);
+    void progress(std::size_t done);
+    bool stopped() const { return (ov_engine().engine_flags & EF_STOP) != 0; }
+
+    bool preserve_;
+    std::string inbox_;
+    std::unique_ptr<PopConnection> c_;
+    int count_ = 0;
+    bool have_uids_ = false;
+    SeenRecord record_;
+    std::vector<Wanted> todo_;
+    std::vector<int> delete_only_;
+    FetchOutcome out_;
+    bool failed_append_ = false;
+};
+
+FetchOutcome Fetch::run(const PopSettings& s) {
+    c_ = pop_open(s);
+    if (!c_) {
+        error_message(MSG_ERROR, CATMSG(11527), pop_state().pop_errbuf.c_str());
+        out_.failed = true;
+        return out_;
+    }
+    std::optional<PopStat> st = pop_stat(*c_);
+    if (!st) {
+        error_message(MSG_ERROR, CATMSG(11528), pop_state().pop_errbuf.c_str());
+        pop_abort(std::move(c_));
+        out_.failed = true;
+        return out_;
+    }
+    count_ = st->count;
+    if (count_ == 0) {
+        print("%s", CATMSG(11549));
+        if (pop_close(std::move(c_)) != 0)
+            error_message(MSG_ERROR, CATMSG(11538), pop_state().pop_errbuf.c_str());
+        return out_;
+    }
+    record_.path = seen_record_path(s.host, s.port, s.user);
+    if (!plan()) {
+        out_.failed = true;
+        pop_abort(std::move(c_));
+        return out_;
+    }
+    // Messages fetched by an earlier fetch that was cut short go now.
+    for (int n : delete_only_)
+        if (pop_dele(*c_, n) != 0) {
+            if (!c_->conn) break;
+            error_message(MSG_ERROR, CATMSG(11535), pop_state().pop_errbuf.c_str());
+        }
+    if (todo_.empty()) {
+        print("%s", CATMSG(11549));
+    } else {
+        const int due = static_cast<int>(todo_.size());
+        const char* host = get_var("mailhost");
+        TaskScope task(TASK_START | TASK_TEXT | TASK_SHOW_A,
+                       static_format(due == 1 ? CATMSG(11530) : CATMSG(11531), due,
+                                     host ? host : s.host.c_str()),
+                       100);
+        std::size_t i = 0;
+        while (i < todo_.size() && !failed_append_ && c_ && c_->conn) {
+            std::vector<std::string> bodies;
+            std::size_t bytes = 0;
+            const std::size_t first = i;
+            while (i < todo_.size() && bodies.size() < group_messages && bytes < group_bytes) {
+                progress(i);
+                if (stopped()) break;
+                std::string body;
+                if (!pop_retr(*c_, todo_[i].number, body)) break;
+                bytes += body.size();
+                bodies.push_back(std::move(body));
+                ++i;
+            }
+            if (bodies.empty()) break;
+            if (!append_group(bodies, first)) break;
+            if (stopped()) break;
+        }
+        const bool stop = stopped();
+        const std::size_t at = static_cast<std::size_t>(out_.fetched);
+        if (stop)
+            print_status_text(at == 0 ? CATMSG(11536) : CATMSG(11541),
+                              static_cast<int>(at + 1));
+        else if (at > 0)
+            print_status_text(at == 1 ? CATMSG(11542) : CATMSG(11543), static_cast<int>(at));
+    }
+    if (!c_ || !c_->conn) {
+        if (!failed_append_)
+            error_message(MSG_ERROR, CATMSG(11527), pop_state().pop_errbuf.c_str());
+        out_.failed = true;
+        return out_;
+    }
+    if (failed_append_) {
+        // The deletions of this session must not happen.
+        (void)pop_rset(*c_);
+        pop_abort(std::move(c_));
+        out_.failed = true;
+        return out_;
+    }
+    if (pop_close(std::move(c_)) != 0) {
+        error_message(MSG_ERROR, CATMSG(11538), pop_state().pop_errbuf.c_str());
+        out_.failed = true;
+    }
+    return out_;
+}
+
+void Fetch::progress(std::size_t done) {
+    const int n = static_cast<int>(done) + 1;
+    const std::string text = static_format(CATMSG(11532), n);
+    const int pct = static_cast<int>(static_cast<int64_t>(done) * 100 /
+                                     static_cast<int64_t>(todo_.size()));
+    (void)task_progress(TASK_UPDATE | TASK_TEXT | TASK_SHOW_A, text.c_str(), pct);
+    if (ov_engine().gui_mode == 0) print("%s\n", text.c_str());
+}
+
+// Decides what to fetch and what only to delete.
+bool Fetch::plan() {
+    bool unsupported = false;
+    std::optional<std::vector<PopUid>> uids = pop_uidl(*c_, unsupported);
+    if (uids) {
+        have_uids_ = true;
+        MailValue<SeenRecord> loaded = seen_load(record_.path);
+        if (!loaded.ok()) {
+            (void)mail_report(loaded.take_result());
+            return false;
+        }
+        (void)mail_report(loaded.result());
+        record_ = std::move(loaded.value());
+        MailResult settled = seen_settle(record_, inbox_);
+        if (!settled.ok()) {
+            (void)mail_report(settled);
+            return false;
+        }
+        (void)mail_report(settled);
+        SeenRecord on_server;
+        on_server.path = record_.path;
+        for (PopUid& u : *uids) {
+            if (record_.uids.count(u.uid)) {
+                on_server.uids.insert(u.uid);
+                if (!preserve_) delete_only_.push_back(u.number);
+            } else {
+                todo_.push_back(Wanted{u.number, std::move(u.uid)});
+            }
+        }
+        // Ids of messages no longer on the server are forgotten.
+        if (on_server.uids.size() != record_.uids.size()) {
+            record_.uids = std::move(on_server.uids);
+            MailResult saved = seen_save(record_);
+            if (!saved.ok()) {
+                (void)mail_report(saved);
+                return false;
+            }
+        }
+        return true;
+    }
+    if (!unsupported) {
+        error_message(MSG_ERROR, CATMSG(11528), pop_state().pop_errbuf.c_str());
+        return false;
+    }
+    int first = 1;
+    if (preserve_) {
+        int last = pop_last(*c_);
+        if (last < 0) {
+            error_message(MSG_PLAIN, "%s", CATMSG(11548));
+            return false;
+        }
+        first = last + 1;
+    }
+    for (int n = first; n <= count_; ++n) todo_.push_back(Wanted{n, {}});
+    return true;
+}
+
+bool Fetch::append_group(std::vector<std::string>& bodies, std::size_t first) {
+    MailValue<std::unique_ptr<AppendFile>> opened = append_open(inbox_, AppendMode::Append);
+    if (!opened.ok()) {
+        (void)mail_report(opened.take_result());
+        error_message(MSG_WARNING, "%s", CATMSG(11529));
+        failed_append_ = true;
+        return false;
+    }
+    std::unique_ptr<AppendFile> f = std::move(opened.value());
+    PendingAppend pending;
+    pending.start = f->old_size;
+    struct stat st {};
+    if (::fstat(f->lock ? f->lock->fd() : ::fileno(f->fp), &st) == 0) {
+        pending.dev = st.st_dev;
+        pending.ino = st.st_ino;
+    }
+    const std::string date = ctime_now();
+    std::vector<std::string> pieces;
+    int end = file_end_of(*f);
+    for (std::size_t k = 0; k < bodies.size(); ++k) {
+        MboxPiece p = mbox_piece(bodies[k], end, date);
+        end = p.file_end;
+        std::string().swap(bodies[k]);
+        if (have_uids_) pending.messages.push_back(pending_message(todo_[first + k].uid, p.bytes));
+        pieces.push_back(std::move(p.bytes));
+    }
+    if (have_uids_) {
+        MailResult noted = pending_save(record_, pending);
+        if (!noted.ok()) {
+            (void)append_close(std::move(f), false);
+            (void)mail_report(noted);
+            failed_append_ = true;
+            return false;
+        }
+    }
+    std::size_t written = 0;
+    for (; written < pieces.size(); ++written) {
+        const std::string& b = pieces[written];
+        if (std::fwrite(b.data(), 1, b.size(), f->fp) != b.size()) break;
+        if (!append_checkpoint(*f).ok()) break;
+    }
+    const bool whole = written == pieces.size();
+    MailResult closed = append_close(std::move(f), whole);
+    if (!whole) {
+        // Cut back to the size before the message that failed; the ones
+        // before it stay and are recorded.
+        fsync_path(inbox_);
+        error_message(MSG_WARNING, "%s", CATMSG(11533));
+        failed_append_ = true;
+    } else if (!closed.ok()) {
+        (void)mail_report(closed);
+        error_message(MSG_WARNING, "%s", CATMSG(11537));
+        failed_append_ = true;
+        // The note stays: the next fetch finds out what reached the disk.
+        return false;
+    }
+    if (have_uids_ && written > 0) {
+        for (std::size_t k = 0; k < written; ++k) record_.uids.insert(todo_[first + k].uid);
+        MailResult saved = seen_save(record_);
+        if (!saved.ok()) {
+            (void)mail_report(saved);
+            failed_append_ = true;
+            return false;
+        }
+    }
+    if (have_uids_) pending_clear(record_);
+    out_.fetched += static_cast<int>(written);
+    if (!whole) return false;
+    if (!preserve_)
+        for (std::size_t k = 0; k < written; ++k)
+            if (pop_dele(*c_, todo_[first + k].number) != 0) {
+                if (!c_->conn) return false;
+                error_message(MSG_ERROR, CATMSG(11535), pop_state().pop_errbuf.c_str());
+            }
+    return true;
+}
+
+}  // namespace
+
+std::string header_value(std::string_view text, std::string_view name) {
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t nl = text.find('\n', pos);
+        std::string_view line =
+            text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
+        if (line.empty() || line == "\r") break;
+        if (line.size() > name.size() && line[name.size()] == ':' && starts_with_ci(line, name)) {
+            std::string_view v = line.substr(name.size() + 1);
+            while (!v.empty() && (v[0] == ' ' || v[0] == '\t')) v.remove_prefix(1);
+            if (!v.empty() && v.back() == '\r') v.remove_suffix(1);
+            return std::string(v);
+        }
+        if (nl == std::string_view::npos) break;
+        pos = nl + 1;
+    }
+    return {};
+}
+
+std::string envelope_sender(std::string_view text) {
+    std::string from = header_value(text, "From");
+    std::string sender;
+    if (!from.empty())
+        if (std::optional<AddressEntry> a = next_address(from, 0, false);
+            a && !a->address.empty())
+            sender = bang_address(a->address);
+    if (sender.empty()) return CATMSG(11525);
+    for (char& ch : sender) {
+        auto u = static_cast<unsigned char>(ch);
+        if (u <= 0x20 || u == 0x7f) ch = '_';
+    }
+    return sender;
+}
+
+std::string ctime_now() {
+    std::time_t now = std::time(nullptr);
+    struct tm tmv {};
+    localtime_r(&now, &tmv);
+    char buf[64];
+    std::size_t n = std::strftime(buf, sizeof buf, "%a %b %e %H:%M:%S %Y", &tmv);
+    return std::string(buf, n);
+}
+
+MboxPiece mbox_piece(std::string_view message, int file_end, std::string_view date) {
+    MboxPiece p;
+    std::string& out = p.bytes;
+    out.reserve(message.size() + message.size() / 64 + 128);
+    if (file_end == 1) out += '\n';
+    if (file_end == 2) out += "\n\n";
+    std::size_t pos = 0;
+    const std::size_t nl = message.find('\n');
+    std::string_view first = message.substr(0, nl);
+    if (first.starts_with("From ") && is_from_line(first, 8)) {
+        out.append(first);
+        out += '\n';
+        pos = nl == std::string_view::npos ? message.size() : nl + 1;
+    } else {
+        out += "From ";
+        out += envelope_sender(message);
+        out += ' ';
+        out.append(date);
+        out += '\n';
+    }
+    while (pos < message.size()) {
+        std::size_t e = message.find('\n', pos);
+        std::size_t next = e == std::string_view::npos ? message.size() : e + 1;
+        if (message.compare(pos, 5, "From ") == 0) out += '>';
+        out.append(message, pos, next - pos);
+        pos = next;
+    }
+    if (out.back() != '\n') out += '\n';
+    p.file_end = out.size() >= 2 && out[out.size() - 2] == '\n' ? 0 : 1;
+    return p;
+}
+
+FetchOutcome loadmail(bool preserve, const std::string* user, const std::string* password) {
+    FetchState& fs = fetch_state();
+    std::optional<std::string>& mailbox = init_state().mailbox_path;
+    if (!mailbox || mailbox->empty()) {
+        if (const char* m = std::getenv("MAIL"); m && *m) mailbox = m;
+    }
+    if (!mailbox || mailbox->empty()) {
+        error_message(MSG_WARNING, "%s", CATMSG(11526));
+        return {0, true};
+    }
+    const std::string& login = init_state().login_name;
+    if (user) fs.user = *user;
+    if (fs.user.empty()) {
+        if (const char* u = get_var("pop_user"); u && *u)
+            fs.user = u;
+        else if (!login.empty())
+            fs.user = login;
+        else if (const char* u2 = std::getenv("USER"))
+            fs.user = u2;
+    }
+    if (password) fs.password = *password;
+    if (fs.password.empty()) {
+        if (const char* p = std::getenv("PASSWD"); p && *p)
+            fs.password = p;
+        else
+            fs.password = pop_state().pop_password;
+    }
+    std::optional<PopSettings> s = pop_settings_from_vars();
+    if (!s) {
+        error_message(MSG_ERROR, CATMSG(11527), pop_state().pop_errbuf.c_str());
+        return {0, true};
+    }
+    s->user = fs.user;
+    s->password = fs.password;
+    Fetch f(preserve, *mailbox);
+    return f.run(*s);
+}
+
+FetchOutcome quick_check_mail(int flags, const std::string* user, const std::string* password) {
+    const char* opts = get_var("pop_options");
+    if (opts && word_in_list("use_sync", opts, " \t,")) {
+        (void)cmd_line("opop_sync -s \"Quick Check Mail\"", nullptr);
+        return {};
+    }
+    print_status_text("%s", CATMSG(11550));
+    return loadmail((flags & 2) != 0, user, password);
+}

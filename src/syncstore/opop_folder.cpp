@@ -1,0 +1,563 @@
+#include "syncstore/opop_folder.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cctype>
+#include <ctime>
+
+#include <strings.h>
+
+#include <cstdlib>
+
+#include "compat/passwd.h"
+#include "custom/pop_client.h"
+#include "msgs/cmds/filter_run.h"
+#include "msgs/folder/folder_rec.h"
+#include "msgs/folder/folder_state.h"
+#include "msgs/folder/msg_group.h"
+#include "shell/gui_api.h"
+#include "shell/refresh.h"
+#include "general/report.h"
+#include "syncstore/sync_command.h"
+#include "syncstore/sync_scenario.h"
+#include "syncstore/tomb.h"
+#include "syncstore/v7folder.h"
+#include "general/dputil.h"
+#include "general/except.h"
+#include "shell/option_list.h"
+#include "syncstore/mime_read.h"
+
+namespace {
+
+spClassObj* folder_class = nullptr;
+spClassObj* message_class = nullptr;
+
+constexpr const char* err_opop = "opopfolder_err_opop";
+
+[[noreturn]] void fail(const std::string& why) { except_Raise(err_opop, why.c_str()); }
+[[noreturn]] void fail_pop() { fail(pop_state().pop_errbuf); }
+
+opopfolder_obj* as_folder(spoor_obj* o) { return static_cast<opopfolder_obj*>(o); }
+PopConnection& conn_of(spoor_obj* folder) {
+    PopConnection* c = as_folder(folder)->conn;
+    if (!c) fail("no connection");
+    return *c;
+}
+PopConnection& conn_of_msg(spoor_obj* msg) {
+    return conn_of(static_cast<mmsg_obj*>(msg)->folder);
+}
+int server_number(spoor_obj* msg) { return static_cast<mmsg_obj*>(msg)->msgnum + 1; }
+
+// Sends `line` and reads its reply; the reply's text after "+OK ".
+std::string request(PopConnection& c, const std::string& line) {
+    std::string text;
+    if (!pop_write_line(c, line) || pop_check_reply(c, &text) != 0) fail_pop();
+    return text;
+}
+
+void read_lines(PopConnection& c, const std::function<bool(std::string_view)>& each) {
+    if (!pop_read_lines(c, "an O-POP request", each)) fail_pop();
+}
+
+bool parse_digest(std::string_view text, msg_digest& out) {
+    int digits = 0;
+    for (char ch : text) {
+        if (ch == ' ') continue;
+        if (!std::isxdigit(static_cast<unsigned char>(ch))) return false;
+        ++digits;
+    }
+    if (digits != 32) return false;
+    out = text_to_digest(text);
+    return true;
+}
+
+template <typename T>
+bool parse_number(std::string_view text, T& out) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && p != text.data();
+}
+
+std::uint32_t number_reply(spoor_obj* msg, const char* verb) {
+    std::string text =
+        request(conn_of_msg(msg), std::string(verb) + " " + std::to_string(server_number(msg)));
+    std::uint32_t n = 0;
+    if (!parse_number(text, n)) fail("malformed response");
+    return n;
+}
+
+// The server numbers of a message set, or "1-<count>" when it is missing
+// or empty.
+std::string message_ranges(const MessageSet* set, std::size_t count) {
+    std::vector<int> members;
+    if (set)
+        for (std::size_t i = 0; i < set->size() && i < count; ++i)
+            if ((*set)[i]) members.push_back(static_cast<int>(i));
+    std::string out;
+    if (members.empty())
+        out = "1-" + std::to_string(count);
+    else
+        ranges_from_set(members, out, 1);
+    return out;
+}
+
+std::any folder_diff_stati(spoor_obj* self, sp_cursor& args) {
+    auto* list = args.next<std::vector<SyncDiffEntry>*>();
+    if (list->empty()) return {};
+    std::vector<int> numbers;
+    for (const SyncDiffEntry& e : *list) numbers.push_back(e.msg);
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    std::string line = "OST2 ";
+    ranges_from_set(numbers, line, 1);
+    PopConnection& c = conn_of(self);
+    (void)request(c, line);
+    std::size_t next = 0;
+    read_lines(c, [&](std::string_view l) {
+        int n = 0;
+        std::uint32_t status = 0;
+        size_t blank = l.find(' ');
+        if (blank == std::string_view::npos || !parse_number(l.substr(0, blank), n) ||
+            !parse_number(l.substr(blank + 1), status))
+            return false;
+        // Answers come in list order: the search starts after the last one.
+        for (std::size_t k = 0; k < list->size(); ++k) {
+            SyncDiffEntry& e = (*list)[(next + k) % list->size()];
+            if (e.msg == n - 1) {
+                e.status = status;
+                next = (next + k + 1) % list->size();
+                break;
+            }
+        }
+        return true;
+    });
+    return {};
+}
+
+std::any folder_super_hash(spoor_obj* self, sp_cursor& args) {
+    auto* f = as_folder(self);
+    int depth = args.next<int>();
+    const auto* buckets = args.next<const BucketSet*>();
+    auto* out = args.next<std::vector<msg_digest>*>();
+    bool key_only = args.next<bool>();
+    const auto* only = args.next<const MessageSet*>();
+    std::size_t want = buckets && !buckets->empty() ? buckets->size() : std::size_t{1} << depth;
+    if (f->messages.empty()) {
+        static const msg_digest empty = mfldr_SuperHashOf({});
+        out->insert(out->end(), want, empty);
+        return {};
+    }
+    std::string line = "OPSH " + std::to_string(depth) + " ";
+    if (buckets && !buckets->empty()) {
+        std::vector<int> set(buckets->begin(), buckets->end());
+        ranges_from_set(set, line, 0);
+    } else {
+        line += "0-" + std::to_string((std::uint64_t{1} << depth) - 1);
+    }
+    line += key_only ? " 1 " : " 0 ";
+    line += message_ranges(only, f->messages.size());
+    PopConnection& c = conn_of(self);
+    (void)request(c, line);
+    std::size_t got = 0;
+    read_lines(c, [&](std::string_view l) {
+        msg_digest d{};
+        if (!parse_digest(l, d)) return false;
+        out->push_back(d);
+        ++got;
+        return true;
+    });
+    if (got != want) fail("malformed response");
+    return {};
+}
+
+std::any folder_hash_bucket(spoor_obj* self, sp_cursor& args) {
+    int depth = args.next<int>();
+    auto bucket = args.next<std::uint32_t>();
+    bool key_only = args.next<bool>();
+    auto* out = args.next<std::vector<BucketEntry>*>();
+    PopConnection& c = conn_of(self);
+    (void)request(c, "OHB2 " + std::to_string(depth) + " " + std::to_string(bucket) + " " +
+                         (key_only ? "1" : "0"));
+    const std::size_t count = as_folder(self)->messages.size();
+    bool malformed = false;
+    read_lines(c, [&](std::string_view l) {
+        size_t c1 = l.find(':');
+        size_t c2 = c1 == std::string_view::npos ? c1 : l.find(':', c1 + 1);
+        BucketEntry e;
+        int n = 0;
+        if (c2 == std::string_view::npos || !parse_number(l.substr(0, c1), n) || n < 1 ||
+            static_cast<std::size_t>(n) > count || !parse_digest(l.substr(c1 + 1, c2 - c1 - 1), e.key) ||
+            (!key_only && !parse_digest(l.substr(c2 + 1), e.header))) {
+            malformed = true;  // read to the end of the answer first
+            return true;
+        }
+        e.msg = n - 1;
+        out->push_back(e);
+        return true;
+    });
+    if (malformed) fail("malformed response");
+    return {};
+}
+
+std::any folder_hash_bucket_members(spoor_obj* self, sp_cursor& args) {
+    int depth = args.next<int>();
+    auto bucket = args.next<std::uint32_t>();
+    auto* out = args.next<std::vector<std::int32_t>*>();
+    bool key_only = args.next<bool>();
+    std::string text = request(conn_of(self), "OHBM " + std::to_string(depth) + " " +
+                                                  std::to_string(bucket) + " " +
+                                                  (key_only ? "1" : "0"));
+    std::vector<int> set;
+    if (text != "0" && !set_from_ranges(text, set, 1)) fail("malformed response");
+    const int count = static_cast<int>(as_folder(self)->messages.size());
+    for (int m : set)
+        if (m >= 0 && m < count) out->push_back(m);
+    return {};
+}
+
+std::any folder_delete(spoor_obj* self, sp_cursor& args) {
+    auto i = args.next<std::int32_t>();
+    (void)request(conn_of(self), "DELE " + std::to_string(i + 1));
+    return {};
+}
+
+mmsg_obj* append_message(opopfolder_obj* f) {
+    auto* m = static_cast<opopmessage_obj*>(spoor_NewInstance(message_class));
+    m->msgnum = static_cast<std::int32_t>(f->messages.size());
+    m->folder = f;
+    f->messages.push_back(m);
+    return m;
+}
+
+std::any folder_import(spoor_obj* self, sp_cursor& args) {
+    auto* from = args.next<mmsg_obj*>();
+    (void)args.next<std::int32_t>();
+    PopConnection& c = conn_of(self);
+    (void)request(c, "OMSG");
+    std::string from_line;
+    spSend(from, m_mmsg_FromLine, &from_line);
+    while (!from_line.empty() && (from_line.back() == '\n' || from_line.back() == '\r'))
+        from_line.pop_back();
+    if (!pop_write_line(c, from_line)) fail_pop();
+    mmsg_stream stream;
+    spSend(from, m_mmsg_Stream, &stream);
+    try {
+        for (;;) {
+            std::string text;
+            std::string_view end = mime_ReadLine(*stream.pipe, &text);
+            if (end.empty() && text.empty()) break;
+            if (!text.empty() && text.front() == '.') text.insert(text.begin(), '.');
+            if (!pop_write_line(c, text)) fail_pop();
+            if (end.empty()) break;
+        }
+    } catch (...) {
+        mmsg_CloseStream(stream);
+        throw;
+    }
+    mmsg_CloseStream(stream);
+    (void)request(c, ".");
+    return static_cast<void*>(append_message(as_folder(self)));
+}
+
+std::any folder_update(spoor_obj* self, sp_cursor&) {
+    (void)request(conn_of(self), "UPDT");
+    return {};
+}
+
+msg_digest digest_reply(spoor_obj* msg, const char* verb) {
+    PopConnection& c = conn_of_msg(msg);
+    (void)request(c, std::string(verb) + " " + std::to_string(server_number(msg)));
+    msg_digest d{};
+    int lines = 0;
+    bool ok = true;
+    read_lines(c, [&](std::string_view l) {
+        if (lines++ == 0) ok = parse_digest(l, d);
+        return true;
+    });
+    if (!ok || lines != 1) fail("malformed response");
+    return d;
+}
+
+std::any msg_key_hash(spoor_obj* self, sp_cursor& args) {
+    auto* m = static_cast<mmsg_obj*>(self);
+    if (!m->key_valid) {
+        m->key_digest = digest_reply(self, "OMHK");
+        m->key_valid = true;
+    }
+    *args.next<msg_digest*>() = m->key_digest;
+    return {};
+}
+
+std::any msg_header_hash(spoor_obj* self, sp_cursor& args) {
+    auto* m = static_cast<mmsg_obj*>(self);
+    if (!m->header_valid) {
+        m->header_digest = digest_reply(self, "OMHQ");
+        m->header_valid = true;
+    }
+    *args.next<msg_digest*>() = m->header_digest;
+    return {};
+}
+
+std::any msg_date(spoor_obj* self, sp_cursor& args) {
+    std::time_t t = static_cast<std::time_t>(number_reply(self, "ODAT"));
+    gmtime_r(&t, args.next<std::tm*>());
+    return {};
+}
+
+std::any msg_size(spoor_obj* self, sp_cursor&) { return number_reply(self, "OSIZ"); }
+std::any msg_status(spoor_obj* self, sp_cursor&) { return number_reply(self, "OSTS"); }
+
+std::any msg_summary(spoor_obj* self, sp_cursor& args) {
+    (void)args.next<std::string_view>();
+    auto* out = args.next<std::string*>();
+    *out += request(conn_of_msg(self), "OSMY " + std::to_string(server_number(self)));
+    return {};
+}
+
+std::any msg_from_line(spoor_obj* self, sp_cursor& args) {
+    auto* out = args.next<std::string*>();
+    *out += request(conn_of_msg(self), "OFRL " + std::to_string(server_number(self)));
+    return {};
+}
+
+std::any msg_set_status(spoor_obj* self, sp_cursor& args) {
+    auto mask = args.next<std::uint32_t>();
+    auto value = args.next<std::uint32_t>();
+    (void)request(conn_of_msg(self), "OSST " + std::to_string(server_number(self)) + " " +
+                                         std::to_string(mask) + " " + std::to_string(value));
+    return {};
+}
+
+bool use_sync_retrieval() {
+    const char* opts = get_var("pop_options");
+    if (!opts) return false;
+    std::string_view s(opts);
+    size_t at = 0;
+    while ((at = s.find("use_sync", at)) != std::string_view::npos) {
+        bool start = at == 0 || s[at - 1] == ' ' || s[at - 1] == '\t' || s[at - 1] == ',';
+        size_t end = at + 8;
+        bool stop = end == s.size() || s[end] == ' ' || s[end] == '\t' || s[end] == ',';
+        if (start && stop) return true;
+        at = end;
+    }
+    return false;
+}
+
+// The message is read whole from the server first: a stream over a
+// session must not be left half read while the caller sends other
+// requests on it.
+std::any msg_stream(spoor_obj* self, sp_cursor& args) {
+    auto* out = args.next<mmsg_stream*>();
+    PopConnection& c = conn_of_msg(self);
+    (void)request(c, std::string(use_sync_retrieval() ? "ORTR " : "RETR ") +
+                         std::to_string(server_number(self)));
+    std::string text;
+    read_lines(c, [&](std::string_view l) {
+        text.append(l);
+        text += '\n';
+        return true;
+    });
+    out->pipe = dputil_StrToDpipe(text);
+    return {};
+}
+
+spoor_obj* make_folder() { return new opopfolder_obj; }
+spoor_obj* make_message() { return new opopmessage_obj; }
+
+}  // namespace
+
+spClassObj* opopfolder_InitializeClass() {
+    if (folder_class) return folder_class;
+    spClassObj* base = mfldr_InitializeClass();
+    spClassObj* c = spoor_CreateClass("opopfolder", "OPOP subclass of mfldr", base, make_folder,
+                                      nullptr, nullptr);
+    spoor_AddOverride(c, m_mfldr_DiffStati, "", folder_diff_stati);
+    spoor_AddOverride(c, m_mfldr_SuperHash, "", folder_super_hash);
+    spoor_AddOverride(c, m_mfldr_HashBucket, "", folder_hash_bucket);
+    spoor_AddOverride(c, m_mfldr_HashBucketMembers, "", folder_hash_bucket_members);
+    spoor_AddOverride(c, m_mfldr_DeleteMsg, "", folder_delete);
+    spoor_AddOverride(c, m_mfldr_Import, "", folder_import);
+    spoor_AddOverride(c, m_mfldr_Update, "", folder_update);
+    folder_class = c;
+    (void)opopmessage_InitializeClass();
+    return c;
+}
+
+spClassObj* opopmessage_InitializeClass() {
+    if (message_class) return message_class;
+    spClassObj* base = mmsg_InitializeClass();
+    spClassObj* c = spoor_CreateClass("opopmessage", "OPOP subclass of mmsg", base, make_message,
+                                      nullptr, nullptr);
+    spoor_AddOverride(c, m_mmsg_KeyHash, "", msg_key_hash);
+    spoor_AddOverride(c, m_mmsg_HeaderHash, "", msg_header_hash);
+    spoor_AddOverride(c, m_mmsg_Date, "", msg_date);
+    spoor_AddOverride(c, m_mmsg_Size, "", msg_size);
+    spoor_AddOverride(c, m_mmsg_Summary, "", msg_summary);
+    spoor_AddOverride(c, m_mmsg_Status, "", msg_status);
+    spoor_AddOverride(c, m_mmsg_SetStatus, "", msg_set_status);
+    spoor_AddOverride(c, m_mmsg_Stream, "", msg_stream);
+    spoor_AddOverride(c, m_mmsg_FromLine, "", msg_from_line);
+    message_class = c;
+    return c;
+}
+
+opopfolder_obj* opopfolder_New(PopConnection& conn) {
+    (void)opopfolder_InitializeClass();
+    std::string text = request(conn, "RSET");
+    constexpr std::string_view lead = "Maildrop has ";
+    int count = 0;
+    if (text.compare(0, lead.size(), lead) != 0 ||
+        !parse_number(std::string_view(text).substr(lead.size()), count) || count < 0)
+        fail("malformed response");
+    auto* f = static_cast<opopfolder_obj*>(spoor_NewInstance(folder_class));
+    f->conn = &conn;
+    for (int i = 0; i < count; ++i) (void)append_message(f);
+    return f;
+}
+
+int opop_d4ip(PopConnection& conn) {
+    if (!pop_write_line(conn, "D4IP")) return 0;
+    return pop_check_reply(conn) == 0 ? 1 : 0;
+}
+
+void ranges_from_set(const std::vector<int>& set, std::string& out, int offset) {
+    bool first = true;
+    for (std::size_t i = 0; i < set.size();) {
+        if (set[i] + offset < 0) {
+            ++i;
+            continue;
+        }
+        std::size_t j = i;
+        while (j + 1 < set.size() && set[j + 1] == set[j] + 1) ++j;
+        if (!first) out += ',';
+        first = false;
+        out += std::to_string(set[i] + offset);
+        if (j > i) out += "-" + std::to_string(set[j] + offset);
+        i = j + 1;
+    }
+}
+
+bool set_from_ranges(std::string_view text, std::vector<int>& set, int offset) {
+    constexpr long long limit = 1 << 24;  // no maildrop holds more
+    while (!text.empty()) {
+        size_t comma = text.find(',');
+        std::string_view item = text.substr(0, comma);
+        text = comma == std::string_view::npos ? std::string_view{} : text.substr(comma + 1);
+        size_t dash = item.find('-', 1);
+        long long lo = 0, hi = 0;
+        if (!parse_number(item.substr(0, dash), lo)) return false;
+        hi = lo;
+        if (dash != std::string_view::npos && !parse_number(item.substr(dash + 1), hi)) return false;
+        if (hi < lo || hi - lo > limit || lo < -limit || hi > limit) return false;
+        for (long long n = lo; n <= hi; ++n) set.push_back(static_cast<int>(n - offset));
+    }
+    std::sort(set.begin(), set.end());
+    set.erase(std::unique(set.begin(), set.end()), set.end());
+    return true;
+}
+
+namespace {
+
+// An environment switch: set, and not "NO", "FALSE", "OFF" or "0".
+bool env_switch_on(const char* name) {
+    const char* v = std::getenv(name);
+    if (!v) return false;
+    for (const char* off : {"NO", "FALSE", "OFF", "0"})
+        if (strcasecmp(v, off) == 0) return false;
+    return true;
+}
+
+bool using_uucp() { return env_switch_on("USE_UUCP"); }
+bool using_pop() { return !std::getenv("USE_POP") || env_switch_on("USE_POP"); }
+
+void send_noop(void* conn) { (void)pop_noop(*static_cast<PopConnection*>(conn)); }
+
+std::string sync_user() {
+    if (const char* u = get_var("user"); u && *u) return u;
+    if (const char* u = ov_getlogin(); u && *u) return u;
+    return {};
+}
+
+// The new messages of the system mailbox after a run: the unread ones from
+// `before` on go through the filters, as the new-mail check's would.
+void filter_arrivals(msg_folder& system, int before) {
+    const int after = system.mf_group.msg_cnt;
+    if (after <= before) return;
+    msg_group group;
+    if (!msg_group_init(group, after)) return;
+    for (int i = before; i < after; ++i)
+        if (system.mf_msgs[static_cast<size_t>(i)].m_flags & UNREAD) (void)msg_group_add(group, i);
+    if (system.mf_group.mg_current < 0 && msg_group_count(group) > 0)
+        system.mf_group.mg_current = msg_group_next(-1, group);
+    if (msg_group_count(group) > 0 && &current_folder() == &system) {
+        run_filters("", &group, FilterListId::filters);
+        run_filters("", &group, FilterListId::new_mail_filters);
+    }
+    msg_group_free(group);
+    system.mf_flags |= MF_NEW_MAIL;
+}
+
+}  // namespace
+
+int opop_sync_spools(msg_folder& system, const char* scenario_name) {
+    const int before = system.mf_group.msg_cnt;
+    if (!get_var("connected") || using_uucp() || !using_pop()) {
+        gui_bell();
+        error_message(MSG_WARNING, "Cannot synchronize mailboxes without a O-POP connection");
+        return -1;
+    }
+    const std::string user = sync_user();
+    MailCheckClock& clock = mail_check_clock();
+    if (!clock.login_verified && refresh_hooks().pop_login)
+        clock.login_verified = refresh_hooks().pop_login(user);
+    if (!clock.login_verified) return -1;
+    std::optional<PopSettings> s = pop_settings_from_vars();
+    std::unique_ptr<PopConnection> conn;
+    gui_print_status("Connecting to mail host...");
+    if (s) {
+        s->user = user;
+        const char* p = std::getenv("PASSWD");
+        s->password = p && *p ? p : pop_state().pop_password;
+        conn = pop_open(*s);
+    }
+    gui_print_status("");
+    if (!conn) {
+        gui_bell();
+        error_message(MSG_ERROR, "Error opening connection with post office: %s\n",
+                      pop_state().pop_errbuf.c_str());
+        return -1;
+    }
+    if (conn->server_kind < pop_kind_opop) {
+        gui_bell();
+        error_message(MSG_WARNING, "Your mail server doesn't support synchronization");
+        pop_abort(std::move(conn));
+        return -1;
+    }
+    sync_Initialize();
+    int result = -1;
+    const SyncScenario* scenario = PickScenario(scenario_name, 0);
+    if (scenario) {
+        v7folder_obj* f1 = nullptr;
+        opopfolder_obj* f2 = nullptr;
+        try {
+            f1 = v7folder_New(system);
+            StartKeepAlive(conn.get(), send_noop);
+            f2 = opopfolder_New(*conn);
+            result = SyncWithScenario(f1, f2, scenario, true);
+        } catch (const except_error& e) {
+            gui_bell();
+            error_message(MSG_ERROR, "Error during synchronization:  %s",
+                          e.value() ? e.value() : e.name().c_str());
+        }
+        StopKeepAlive();
+        if (f1) spoor_DestroyLater(f1);
+        if (f2) spoor_DestroyLater(f2);
+    }
+    FreeScenarioTable();
+    if (conn->conn && pop_close(std::move(conn)) != 0)
+        error_message(MSG_ERROR, "%s", pop_state().pop_errbuf.c_str());
+    filter_arrivals(system, before);
+    return result;
+}
+
+void opop_folder_install() { sync_set_spool_runner(opop_sync_spools); }

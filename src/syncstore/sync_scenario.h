@@ -1,0 +1,167 @@
+#pragma once
+// Synchronisation scenarios: named rules for what a synchronisation does
+// with messages found on one side only, changed on both sides or deleted on
+// the other side, kept in profile files, and the run of one
+// synchronisation by a scenario.
+//
+// The scenarios come from the shared "orvex.ini" (hidden ones: listed and
+// run, never written to the user's file) and from the user's own profile.
+// A profile lists them in the section "SyncScenarioList" under the keys
+// "Scenario_0", "Scenario_1", ... without gaps; each value names the
+// scenario's own section, "SyncScenario:<name>".
+//
+// What needs a person (choosing a scenario, the preview, the editor) goes
+// through the dialog table below; the terminal's table asks on the console
+// and the window interface installs its own.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "syncstore/mfldr.h"
+
+// Handling codes.
+enum : int { SYNC_IGNORE = 0 };
+enum : int { SYNC_COPY_TO_FOLDER1 = 1, SYNC_COPY_TO_FOLDER2 = 2 };  // CommonHandling
+enum : int { SYNC_COPY = 1, SYNC_DELETE = 2 };                      // the four groups
+enum : int { SYNC_REMOVE = 1, SYNC_RESTORE = 2 };                   // deleted handling
+enum : int { SYNC_PREVIEW_ALWAYS = 0, SYNC_PREVIEW_NEVER = 1, SYNC_PREVIEW_INQUIRE = 2 };
+
+// The rules for one kind of message found on one side only.
+struct SyncGroup {
+    int Handling = SYNC_IGNORE;
+    bool SizeFilter = false;
+    int SizeLimit = 100;  // KB
+    bool AgeFilter = false;
+    int AgeLimit = 7;  // days
+};
+
+struct SyncScenario {
+    std::string Name;         // unique in its list, case ignored
+    std::string Description;  // may hold CR LF
+    int CommonHandling = SYNC_IGNORE;
+    SyncGroup Folder1Read, Folder2Read, Folder1Unread, Folder2Unread;
+    int Folder1DeletedHandling = SYNC_IGNORE;
+    int Folder2DeletedHandling = SYNC_IGNORE;
+    int PreviewHandling = SYNC_PREVIEW_INQUIRE;
+    bool Hidden = false;  // from "orvex.ini": never written to the user's profile
+};
+
+using ScenarioList = std::vector<SyncScenario>;
+
+// Loads the scenarios of "orvex.ini" as hidden, then those of the user's
+// profile, into a new list.
+void LoadAllScenarios(ScenarioList& list);
+
+// Appends every scenario listed in `file`.  A missing key takes its default
+// and warns (level 3) naming key, section and file.
+void LoadScenarios(const std::string& file, ScenarioList& list, bool hidden);
+
+void FreeScenarios(ScenarioList& list);
+
+// Writes scenario `index` to the user's profile: its section (the section
+// its list entry named before is removed first, so a renamed scenario
+// leaves no old section) and its "Scenario_%d" entry, counted without the
+// hidden scenarios before it.  Nothing without a user profile or for a
+// hidden scenario.  0, or -1 when the profile could not be written.
+int SaveScenario(const ScenarioList& list, size_t index);
+
+// Appends a new scenario with the defaults of the scenario editor and
+// answers its index; it is not saved.
+size_t NewScenario(ScenarioList& list);
+
+// Appends and saves a copy of scenario `index` named "Copy of <name>",
+// made unique, and not hidden; answers its index.
+size_t CopyScenario(ScenarioList& list, size_t index);
+
+// Runs the scenario editor on a copy of scenario `index`; on OK the copy
+// replaces it and is saved.  True on OK.
+bool EditScenario(ScenarioList& list, size_t index, void* parent);
+
+// Removes scenario `index` from the user's profile and the list, and
+// rewrites "SyncScenarioList" from the scenarios that are not hidden,
+// numbered from 0.  Nothing without a user profile.
+void DeleteScenario(ScenarioList& list, size_t index);
+
+// `wanted` when no scenario has that name (case ignored), else the first
+// of "<wanted> 0", "<wanted> 1", ... that is free.
+[[nodiscard]] std::string UniqueScenarioName(const ScenarioList& list, std::string_view wanted);
+
+// A value of a scenario section; a missing or empty one gives `dflt` and
+// the warning.
+std::string ReadScenarioString(std::string_view section, std::string_view key,
+                               std::string_view dflt, const std::string& file);
+int ReadScenarioInt(std::string_view section, std::string_view key, int dflt,
+                    const std::string& file);
+
+// The scenario a run uses, from a list loaded for the run (kept until
+// FreeScenarioTable): the one named `name` (case ignored; an unknown name
+// beeps and warns "Synchronization scenario not defined") or, without a
+// name, the one chosen in the dialog.  Null when there is none.
+const SyncScenario* PickScenario(const char* name, int mode);
+void FreeScenarioTable();
+
+// One row of the preview: what will happen to one message.
+struct SyncPreviewRow {
+    int kind = 0;   // 0-7, the order in which the preview lists them
+    int folder = 1; // the folder the message is in
+    int msg = 0;    // its index there
+    bool* act = nullptr;  // the entry's action flag, which the preview may clear
+    std::uint32_t size = 0;
+};
+
+// True when a's kind sorts before b's.
+[[nodiscard]] bool CompareRowKinds(const SyncPreviewRow& a, const SyncPreviewRow& b);
+
+// The rows of the preview for the three lists, sorted by kind.
+std::vector<SyncPreviewRow> sync_preview_rows(mfldr_obj* f1, mfldr_obj* f2,
+                                              std::vector<SyncDiffEntry>& only1,
+                                              std::vector<SyncDiffEntry>& only2,
+                                              std::vector<SyncChangeEntry>& changed);
+
+// Shows the preview; true when the user accepts it.  The user may clear
+// the action flags of single rows.
+bool PreviewDifferences(mfldr_obj* f1, mfldr_obj* f2, std::vector<SyncDiffEntry>& only1,
+                        std::vector<SyncDiffEntry>& only2, std::vector<SyncChangeEntry>& changed);
+
+// -1 when a folder or the scenario is missing or no window or console can
+// show the run; else runs it and answers 0.
+int SyncWithScenario(mfldr_obj* f1, mfldr_obj* f2, const SyncScenario* scenario, bool keep_alive);
+
+// One synchronisation of f1 and f2 by `scenario`: preview decision,
+// differences, filter, preview, update.
+void RunScenario(mfldr_obj* f1, mfldr_obj* f2, const SyncScenario& scenario, void* frame,
+                 bool keep_alive);
+
+// The keep-alive of the server connection while a run waits on the user:
+// a NOOP once a minute, through the timer the dialog table provides.  The
+// connection is whatever the sender given to StartKeepAlive needs.
+using SyncNoopSender = void (*)(void* connection);
+void StartKeepAlive(void* connection, SyncNoopSender send_noop);
+void StopKeepAlive();
+void KeepAliveTimerProc();
+
+// What a run needs of a person and of the window system.
+struct SyncDialogs {
+    // The window (or the console) that shows a run; null: none.
+    void* (*current_frame)();
+    // The scenario chosen among `list`: its index, or -1 on Cancel.
+    int (*select)(const ScenarioList& list);
+    // Asked when the scenario says Inquire: 0 Preview, 1 Synchronize, -1 stop.
+    int (*confirm)(const SyncScenario& scenario);
+    // The preview of `rows`; true on OK.
+    bool (*preview)(std::vector<SyncPreviewRow>& rows);
+    // The scenario editor on `scenario`; true on OK.
+    bool (*edit)(SyncScenario& scenario, void* parent);
+    // Starts (ms > 0) or stops (0) the one window-less timer that calls
+    // KeepAliveTimerProc; null where there is none.
+    void (*keep_alive_timer)(unsigned ms);
+    // Stops (false) and re-arms (true) the periodic mail check around a run.
+    void (*periodic_timer)(bool on);
+};
+
+// The table in use (the terminal's until another is installed) and its
+// installation; null installs the terminal's.  Answers the one before.
+const SyncDialogs& sync_dialogs();
+const SyncDialogs* sync_dialogs_install(const SyncDialogs* dialogs);
