@@ -20,6 +20,7 @@
 #include "shell/msgout.h"
 #include "shell/ov_strings.h"
 #include "shell/signals.h"
+#include "shell/task_meter.h"
 #include "shell/tty_input.h"
 
 namespace {
@@ -541,6 +542,7 @@ EditKeys& edit_keys() {
 long line_edit(LineTerminal& terminal, std::string& line, std::string_view prompt) {
     line.clear();
     if (ov_engine().engine_flags & EF_STARTUP) return 0;
+    task_meter_clear_line();
     const std::string shown_prompt = display_render(prompt);
     if (!shown_prompt.empty()) terminal.show(shown_prompt);
     Editor editor(terminal, line, shown_prompt);

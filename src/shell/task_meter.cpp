@@ -12,6 +12,7 @@
 #include "shell/cmdtab.h"
 #include "shell/display_sink.h"
 #include "shell/engine_state.h"
+#include "shell/gui_api.h"
 #include "shell/help.h"
 #include "shell/line_input.h"
 #include "shell/task.h"
@@ -36,26 +37,81 @@ MeterState& meter() {
     return ov_state<MeterState>();
 }
 
-// The terminal's meter: one line on standard error while it is a terminal
-// that the user reads.
-void show_on_terminal(const TaskMeterRecord& r) {
-    MeterState& m = meter();
-    if (!line_input_interactive() || !isatty(STDERR_FILENO)) return;
-    std::string out = "\r";
-    if (r.message.empty() || !(r.flags & METER_ACTIVE)) {
-        if (!m.line_up) return;
-        m.line_up = false;
-        out += "\033[K";
-    } else {
-        std::string text = r.text ? r.text : r.message;
-        if (!r.text && (r.flags & METER_PERCENT) && r.value >= 0 && r.value <= 100)
-            text += str_format(" %d%%", r.value);
-        out += display_render(text);
-        out += "\033[K";
-        m.line_up = true;
-    }
+void erase_line();
+
+// While the progress line stands on the terminal, this table is in use: the
+// first output of any kind erases the line, so that it never runs into
+// what the program says, and gives the terminal table back.
+void erase_then_print(std::string_view text) {
+    erase_line();
+    gui_api().print(text);
+}
+void erase_then_controls(std::string_view controls) {
+    erase_line();
+    gui_api().send_controls(controls);
+}
+void erase_then_status(const char* text) {
+    erase_line();
+    gui_api().print_status(text);
+}
+int erase_then_box(int level, const char* text, void* owner) {
+    erase_line();
+    return gui_api().message_box(level, text, owner);
+}
+int erase_then_confirm(int type, const char* text) {
+    erase_line();
+    return gui_api().confirm(type, text);
+}
+int erase_then_help(const char* topic, uint32_t flags) {
+    erase_line();
+    return gui_api().show_help(topic, flags);
+}
+void erase_then_bell() {
+    erase_line();
+    gui_api().bell();
+}
+void erase_then_wait(bool on) {
+    gui_terminal_api().wait_cursor(on);
+}
+void erase_then_exit(int status) {
+    erase_line();
+    gui_api().exit(status);
+}
+
+constexpr GuiApi line_up_table = {
+    erase_then_print, erase_then_controls, erase_then_status, erase_then_box, erase_then_confirm,
+    erase_then_help,  erase_then_bell,     erase_then_wait,   erase_then_exit,
+};
+
+void write_err(const std::string& out) {
     // A progress line is the engine's own control of the terminal.
     (void)!write(STDERR_FILENO, out.data(), out.size());
+}
+
+void erase_line() {
+    MeterState& m = meter();
+    if (&gui_api() == &line_up_table) (void)gui_api_install(&gui_terminal_api());
+    if (!m.line_up) return;
+    m.line_up = false;
+    write_err("\r\033[K");
+}
+
+// The terminal's meter: one line on standard error while it is a terminal
+// that the user reads, and the terminal table is the one in use.
+void show_on_terminal(const TaskMeterRecord& r) {
+    MeterState& m = meter();
+    if (r.message.empty() || !(r.flags & METER_ACTIVE)) {
+        erase_line();
+        return;
+    }
+    if (!line_input_interactive() || !isatty(STDERR_FILENO)) return;
+    if (&gui_api() != &gui_terminal_api() && &gui_api() != &line_up_table) return;
+    std::string text = r.text ? r.text : r.message;
+    if (!r.text && (r.flags & METER_PERCENT) && r.value >= 0 && r.value <= 100)
+        text += str_format(" %d%%", r.value);
+    write_err("\r" + display_render(text) + "\033[K");
+    m.line_up = true;
+    (void)gui_api_install(&line_up_table);
 }
 
 void show(const TaskMeterRecord& r) {
@@ -70,6 +126,10 @@ int poll() {
 }
 
 }  // namespace
+
+void task_meter_clear_line() {
+    erase_line();
+}
 
 TaskMeterHooks& task_meter_hooks() {
     return meter().hooks;

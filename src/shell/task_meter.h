@@ -7,7 +7,8 @@
 // operations' own.  An operation is shown when its importance (the value of
 // its start) is at least the variable intr_level; at -1 (the default)
 // nothing is.  Once shown, the meter follows the updates of the innermost
-// operation, and comes down when the last shown operation ends.  Stop on
+// operation, and comes down when the last shown operation ends.  Whatever
+// the program writes meanwhile erases the line first.  Stop on
 // the meter sets the stop bit (EF_STOP); Cancel hides it for every
 // operation running at that moment.
 //
@@ -51,6 +52,10 @@ struct TaskMeterHooks {
 };
 
 TaskMeterHooks& task_meter_hooks();
+
+// Erases the terminal's progress line when it stands on the screen (the
+// line editor does before it shows a prompt).
+void task_meter_clear_line();
 
 // One call of task_progress: its flags, the operation's depth on the
 // operation stack, the message and the value.  1 when the user pressed
