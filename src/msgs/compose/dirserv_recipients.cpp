@@ -33,3 +33,15 @@ int check_recipients(Composition& comp, bool stop_on_cancel) {
     ov_engine().engine_flags &= ~EF_STOP;
     return status;
 }
+
+int confirm_addresses(const Composition& comp) {
+    const int type = (comp.comp_flags2 & CF2_UNEDITED) ? 3 : 1;
+    if (ov_engine().gui_mode < 2) {
+        print("From: %s\n", comp.receipt_address.c_str());
+        for (const int n : {FIELD_SUBJECT, FIELD_TO, FIELD_CC, FIELD_BCC}) {
+            const std::string text = field_text(comp, n);
+            if (!text.empty()) print("%s: %s\n", field_header_name(comp, n).c_str(), text.c_str());
+        }
+    }
+    return ask_confirm(type, "%s", CATMSG(23866));
+}

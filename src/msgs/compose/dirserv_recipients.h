@@ -10,3 +10,8 @@ struct Composition;
 // service rejected): the fields not yet checked stay as they were, and the
 // composition is not to be sent.  0 otherwise.
 int check_recipients(Composition& comp, bool stop_on_cancel);
+
+// Shows the sender and the non-empty Subject, To, Cc and Bcc fields and
+// asks whether to send (1 yes, 2 no, 4 cancel).  The text of each field is
+// shown through the display sink.
+int confirm_addresses(const Composition& comp);

@@ -255,3 +255,24 @@ TEST_F(Dirserv, NoServiceAndTheFilter) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ConfirmAddresses, ShowsTheFieldsAndAsks) {
+    GuiFake gui;
+    Composition comp;
+    comp.receipt_address = "me@here.example";
+    comp.fields[FIELD_SUBJECT] = "hello";
+    comp.fields[FIELD_TO] = "ann@there.example";
+    KeyScript keys("n\r");
+    ScriptedInput in(keys);
+    const line_reader_fn old = msgout_set_line_reader(read_reply);
+    EXPECT_EQ(confirm_addresses(comp), 2);
+    (void)msgout_set_line_reader(old);
+    EXPECT_NE(keys.screen.find("Send the message?"), std::string::npos);
+    EXPECT_NE(gui.rec().printed.find("From: me@here.example\n"), std::string::npos);
+    EXPECT_NE(gui.rec().printed.find("To: ann@there.example\n"), std::string::npos);
+    EXPECT_EQ(gui.rec().printed.find("Cc:"), std::string::npos);
+}
+
+}  // namespace
