@@ -15,6 +15,8 @@
 #include "shell/msgout.h"
 #include "shell/ov_strings.h"
 #include "shell/pager.h"
+#include "shell/quote.h"
+#include "shell/saveopts.h"
 
 namespace {
 
@@ -214,4 +216,37 @@ constexpr CommandEntry bind_rows[] = {
 
 void register_bind_commands() {
     register_commands(bind_rows);
+    auto snapshot = [] {
+        KeyBindingState& kb = key_bindings();
+        kb.command_snapshot = kb.command_map;
+        kb.compose_snapshot = kb.compose_map;
+    };
+    (void)saveopts_add_category("map", {[](SaveoptsContext& c) { c.out += write_map_defs(false, c.save_all); },
+                                        snapshot});
+    (void)saveopts_add_category("map!", {[](SaveoptsContext& c) { c.out += write_map_defs(true, c.save_all); }, {}});
+}
+
+std::string write_map_defs(bool compose, bool all) {
+    const KeyBindingState& kb = key_bindings();
+    const KeyBindingList& map = compose ? kb.compose_map : kb.command_map;
+    const std::optional<KeyBindingList>& snap = compose ? kb.compose_snapshot : kb.command_snapshot;
+    const char* word = compose ? "map!" : "map";
+    auto in = [](const KeyBindingList& list, const KeyBinding& b, bool text_too) {
+        for (const KeyBinding& o : list)
+            if (o.keys == b.keys && o.code == b.code && (!text_too || o.text == b.text)) return true;
+        return false;
+    };
+    std::string out;
+    if (snap && !all) {
+        for (const KeyBinding& b : *snap)
+            if (b.code == KEY_MACRO && !in(map, b, false))
+                out += std::string("un") + word + " " + command_word(show_escapes(b.keys, 1)) + "\n";
+    }
+    for (auto it = map.rbegin(); it != map.rend(); ++it) {
+        if (it->code != KEY_MACRO) continue;
+        if (!all && snap && in(*snap, *it, true)) continue;
+        out += std::string(word) + " " + command_word(show_escapes(it->keys, 1)) + " " +
+               command_word(show_escapes(it->text, 1)) + "\n";
+    }
+    return out;
 }

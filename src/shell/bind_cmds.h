@@ -20,5 +20,12 @@ struct msg_group;
 
 int ov_bind(int argc, strvec& argv, msg_group* group);
 
-// Registers the eight commands.
+// The lines that make `map` (compose: `map!`) hold its bindings again when
+// read after system.rc: "map keys text" for each binding made or changed
+// since the snapshot (each with `all`), oldest first, and "unmap keys" for
+// each of the snapshot's that is gone.  Keys and texts are written in key
+// notation, each quoted as one word.
+[[nodiscard]] std::string write_map_defs(bool compose, bool all);
+
+// Registers the eight commands and the saveopts writers of "map" and "map!".
 void register_bind_commands();

@@ -17,6 +17,7 @@
 // binding of the same keys in the command or compose map comes first.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -40,6 +41,8 @@ struct KeyBindingState {
     KeyBindingList bind_map;     // bind
     KeyBindingList editor_map;   // the line editor's motions
     bool editor_defaults = false;  // the editor map has its default keys
+    // The maps as system.rc left them, for saveopts; none before the snapshot.
+    std::optional<KeyBindingList> command_snapshot, compose_snapshot;
 };
 
 // The binding lists of the engine.

@@ -6,23 +6,7 @@
 #include "shell/quote.h"
 
 std::string ui_word(std::string_view text) {
-    // quote_word leaves "!" outside the quotes, where a history reference
-    // would begin: a backslash makes it plain.
-    const std::string q = quote_word(text, 0).value_or(std::string());
-    std::string out;
-    out.reserve(q.size());
-    char open = 0;
-    for (const char c : q) {
-        if (open) {
-            if (c == open) open = 0;
-        } else if (c == '\'' || c == '"') {
-            open = c;
-        } else if (c == '!') {
-            out += '\\';
-        }
-        out += c;
-    }
-    return out;
+    return command_word(text);
 }
 
 std::string ui_unword(std::string_view text) {

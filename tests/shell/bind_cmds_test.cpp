@@ -125,3 +125,47 @@ TEST(KeyseqCmp, Orders) {
 }
 
 }  // namespace
+
+namespace {
+
+// What saveopts writes of the maps, read after the same system.rc, makes
+// the same maps.
+TEST_F(BindCmds, SavedMapsReadBackTheSame) {
+    ASSERT_EQ(run("map ^A old\\ntext"), 0);
+    ASSERT_EQ(run("map ^B gone"), 0);
+    ASSERT_EQ(run("map! ^C stays"), 0);
+    KeyBindingState& kb = key_bindings();
+    kb.command_snapshot = kb.command_map;
+    kb.compose_snapshot = kb.compose_map;
+    EXPECT_EQ(write_map_defs(false, false), "");
+    ASSERT_EQ(run("unmap ^B"), 0);
+    ASSERT_EQ(run("map ^A 'new; $text \\!x|y'"), 0);
+    ASSERT_EQ(run("map \\E[11~ '[f1] \\\\ ^ \"q\"'"), 0);
+    ASSERT_EQ(run("map! ^D comp\\tose"), 0);
+    const KeyBindingList command = kb.command_map;
+    const KeyBindingList compose = kb.compose_map;
+    const std::string saved = write_map_defs(false, false) + write_map_defs(true, false);
+    EXPECT_NE(saved.find("unmap '\\CB'\n"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("CC"), std::string::npos) << saved;
+
+    kb = KeyBindingState();
+    ASSERT_EQ(run("map ^A old\\ntext"), 0);
+    ASSERT_EQ(run("map ^B gone"), 0);
+    ASSERT_EQ(run("map! ^C stays"), 0);
+    size_t pos = 0;
+    while (pos < saved.size()) {
+        const size_t end = saved.find('\n', pos);
+        ASSERT_EQ(run(saved.substr(pos, end - pos).c_str()), 0) << saved.substr(pos, end - pos);
+        pos = end + 1;
+    }
+    auto same = [](const KeyBindingList& a, const KeyBindingList& b) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a[i].keys != b[i].keys || a[i].text != b[i].text || a[i].code != b[i].code) return false;
+        return true;
+    };
+    EXPECT_TRUE(same(kb.command_map, command)) << saved;
+    EXPECT_TRUE(same(kb.compose_map, compose)) << saved;
+}
+
+}  // namespace
