@@ -2,6 +2,7 @@
 // stop ends it with no selection and the folder as it was.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -74,6 +75,21 @@ TEST(SearchStop, ABodySearchShowsProgressAndStops) {
     EXPECT_EQ(current_folder().mf_group.mg_current, current);
     for (size_t i = 0; i < flags.size(); ++i) ASSERT_EQ(current_folder().mf_msgs[i].m_flags, flags[i]) << i;
     EXPECT_EQ(file_bytes(box.path()), before);
+
+    // The interrupt key (SIGINT) in the middle of the search stops it the
+    // same way.
+    int shows = 0;
+    h.poll = [] { return 0; };
+    h.show = [&](const TaskMeterRecord&) {
+        if (++shows == 2000) std::raise(SIGINT);
+    };
+    ASSERT_TRUE(msg_group_init(g, message_count));
+    EXPECT_EQ(cmd_line("pick -B needle", &g), -1);
+    EXPECT_EQ(msg_group_count(g), 0);
+    EXPECT_GE(shows, 2000);
+    EXPECT_LT(shows, 2010);
+    EXPECT_EQ(file_bytes(box.path()), before);
+    h.show = nullptr;
 
     // Without a stop the same search finds the one message.
     h.poll = [] { return 0; };
