@@ -270,9 +270,13 @@ DirservResult dirserv_check(std::string_view list_in, bool expand, bool stop_on_
                        static_cast<int>(entries.size() / 10));
         for (const AddressEntry& e : entries) {
             const std::string raw(e.raw(list));
-            if (e.kind != AddressKind::mailbox) {
-                out += raw;
-                out += e.kind == AddressKind::group_begin ? " " : ", ";
+            if (e.kind == AddressKind::group_begin) {
+                out += raw + " ";
+                continue;
+            }
+            if (e.kind == AddressKind::group_end) {
+                while (!out.empty() && (out.back() == ' ' || out.back() == ',')) out.pop_back();
+                out += "; ";
                 continue;
             }
             bool stop = false;

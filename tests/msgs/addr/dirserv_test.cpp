@@ -192,6 +192,7 @@ TEST_F(Dirserv, StatusesKeepOrDropTheAddress) {
         {"odd", true, "odd"},           // an unknown status: kept as typed
         {"who", true, "who"},           // not known: kept
         {"nobody", true, "nobody"},     // no match: kept
+        {"Friends: many, odd;", true, "Friends: one@list.example, two@list.example, odd;"},
         {"gone", false, ""},            // rejected: the check stops
         {"bob, gone, many", false, ""},
     };
