@@ -324,3 +324,44 @@ DirservResult dirserv_check(std::string_view list_in, bool expand, bool stop_on_
     r.list = std::move(out);
     return r;
 }
+
+LookupChoices split_lookup_choices(std::string_view separator, const std::vector<std::string>& lines) {
+    LookupChoices c;
+    bool split = false;
+    for (const std::string& l : lines) {
+        if (!separator.empty()) {
+            const size_t at = l.find(separator);
+            c.shown.push_back(at == std::string::npos ? l : l.substr(0, at));
+            c.addresses.push_back(at == std::string::npos ? l : l.substr(at + separator.size()));
+            split = split || at != std::string::npos;
+            continue;
+        }
+        c.shown.push_back(l);
+        const std::optional<AddressEntry> e = next_address(l, 0, false);
+        if (e && e->end < l.size() && l.find_first_not_of(" \t,", e->end) != std::string::npos) {
+            c.addresses.emplace_back(e->raw(l));
+            split = true;
+        } else {
+            c.addresses.push_back(l);
+        }
+    }
+    if (!split) c.addresses.clear();
+    return c;
+}
+
+std::vector<std::string> unique_words(std::vector<std::string> words) {
+    std::sort(words.begin(), words.end());
+    words.erase(std::unique(words.begin(), words.end()), words.end());
+    return words;
+}
+
+int cached_choice_index(std::string_view address, std::vector<std::string>& shown,
+                        std::vector<std::string>& addresses) {
+    const std::optional<std::string> cached = addr_cache_lookup(address);
+    if (!cached) return -1;
+    const auto at = std::find(addresses.begin(), addresses.end(), *cached);
+    if (at != addresses.end()) return static_cast<int>(at - addresses.begin());
+    shown.push_back(*cached);
+    addresses.push_back(*cached);
+    return static_cast<int>(addresses.size() - 1);
+}

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct DirservResult {
     bool ok = true;    // false: stopped (a cancel or a rejected address)
@@ -29,6 +30,27 @@ struct DirservResult {
 // Looks up one entry and appends what it became (with ", ") to `out`;
 // false when the check must stop.
 bool dirserv_lookup(std::string& out, std::string_view entry);
+
+// The shown parts of answer lines and the addresses they stand for.  With
+// a separator a line that holds it shows the part before it and stands for
+// the part after it; without one, a line whose first address is followed
+// by more text stands for that address.  `addresses` is empty when no line
+// was split.
+struct LookupChoices {
+    std::vector<std::string> shown;
+    std::vector<std::string> addresses;
+};
+[[nodiscard]] LookupChoices split_lookup_choices(std::string_view separator,
+                                                 const std::vector<std::string>& lines);
+
+// The words sorted by byte value, each once.
+[[nodiscard]] std::vector<std::string> unique_words(std::vector<std::string> words);
+
+// The index of the cached result of `address` among `addresses`, which
+// (with `shown`) gets it appended when it is not there; -1 when the
+// address is not cached.
+int cached_choice_index(std::string_view address, std::vector<std::string>& shown,
+                        std::vector<std::string>& addresses);
 
 // Whether an answer line may be taken as a recipient.
 [[nodiscard]] bool lookup_line_acceptable(std::string_view line);

@@ -277,3 +277,23 @@ TEST(ConfirmAddresses, ShowsTheFieldsAndAsks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LookupChoices, SplitUniqueAndCached) {
+    LookupChoices c = split_lookup_choices(" | ", {"Ann Smith | ann@x.example", "plain@y.example"});
+    EXPECT_EQ(c.shown, (std::vector<std::string>{"Ann Smith", "plain@y.example"}));
+    EXPECT_EQ(c.addresses, (std::vector<std::string>{"ann@x.example", "plain@y.example"}));
+    c = split_lookup_choices("", {"ann@x.example  Ann Smith, Sales", "plain@y.example"});
+    EXPECT_EQ(c.addresses, (std::vector<std::string>{"ann@x.example", "plain@y.example"}));
+    EXPECT_TRUE(split_lookup_choices("", {"a@x", "b@y"}).addresses.empty());
+    EXPECT_EQ(unique_words({"b", "a", "b"}), (std::vector<std::string>{"a", "b"}));
+    std::vector<std::string> shown{"one"}, addresses{"one@x"};
+    EXPECT_EQ(cached_choice_index("ann", shown, addresses), -1);
+    addr_cache_add("two", "two@x", true);  // the result is always found as itself
+    EXPECT_EQ(cached_choice_index("two@x", shown, addresses), 1);
+    EXPECT_EQ(addresses.size(), 2U);
+    EXPECT_EQ(cached_choice_index("two@x", shown, addresses), 1);
+}
+
+}  // namespace
