@@ -50,32 +50,32 @@ strvec uipick_words(const CriteriaList& list) {
     return w;
 }
 
-void uipick_parse_ago(Criterion& c, std::string_view spec) {
+void uipick_parse_ago(Criterion& c, std::string_view text) {
     size_t i = 0;
-    if (!spec.empty() && spec[0] == '-') {
+    if (!text.empty() && text[0] == '-') {
         c.flags |= CRIT_BACKWARD;
         ++i;
     } else {
-        if (!spec.empty() && spec[0] == '+') ++i;
+        if (!text.empty() && text[0] == '+') ++i;
         c.flags |= CRIT_FORWARD;
     }
     c.flags |= CRIT_AGE | CRIT_PARSED_AGE;
-    while (i < spec.size() && !std::isdigit(static_cast<unsigned char>(spec[i]))) ++i;
-    while (i < spec.size()) {
+    while (i < text.size() && !std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
+    while (i < text.size()) {
         long n = 0;
-        while (i < spec.size() && std::isdigit(static_cast<unsigned char>(spec[i]))) {
-            if (n < 100000) n = n * 10 + (spec[i] - '0');
+        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+            if (n < 100000) n = n * 10 + (text[i] - '0');
             ++i;
         }
-        while (i < spec.size() && (std::isdigit(static_cast<unsigned char>(spec[i])) || spec[i] == ' ')) ++i;
+        while (i < text.size() && (std::isdigit(static_cast<unsigned char>(text[i])) || text[i] == ' ')) ++i;
         size_t unit = 3;
-        if (i < spec.size()) {
-            const char u = static_cast<char>(std::tolower(static_cast<unsigned char>(spec[i])));
+        if (i < text.size()) {
+            const char u = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
             const char* at = std::strchr(ago_letters, u);
             unit = at && u ? static_cast<size_t>(at - ago_letters) : 0;
         }
         c.n[unit] = static_cast<int>(n);
-        while (i < spec.size() && !std::isdigit(static_cast<unsigned char>(spec[i]))) ++i;
+        while (i < text.size() && !std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
     }
 }
 

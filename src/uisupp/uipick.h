@@ -60,7 +60,7 @@ Criterion* uipick_new_criterion(CriteriaList& list);
 // Reads pick option words (without "pick") into new criteria.
 int uipick_parse(CriteriaList& list, const strvec& words);
 
-// Reads one age spec ("-2w3d", "+1y", "5") into `c`.
-void uipick_parse_ago(Criterion& c, std::string_view spec);
+// Reads one age text ("-2w3d", "+1y", "5") into `c`.
+void uipick_parse_ago(Criterion& c, std::string_view text);
 
 [[nodiscard]] strvec uipick_unit_names();
