@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "general/catalog.h"
+#include "general/report.h"
 #include "shell/option_list.h"
 #include "shell/var_assign.h"
 #include "shell/var_desc.h"
@@ -144,4 +146,18 @@ bool uivsrch_next(VariableSearch& s, std::string_view text, long offset, long st
         ++s.row;
     }
     return false;
+}
+
+long uivsrch_edit_offset(const VariableSearch& s, long n) {
+    if (!s.list || s.found_row < 0 || n <= 0) return n;
+    const VariableInfo* info = uivars_nth(*s.list, static_cast<size_t>(s.found_row));
+    if (!info) return n;
+    const std::string desc = uivars_help_text(*info);
+    const size_t upto = std::min(desc.size(), static_cast<size_t>(n));
+    return n + static_cast<long>(std::count(desc.begin(), desc.begin() + static_cast<std::ptrdiff_t>(upto), '\n'));
+}
+
+void uivsrch_not_found(VariableSearch& s) {
+    error_message(MSG_WARNING, CATMSG(32504), s.text ? s.text->c_str() : "");
+    uivsrch_reset(s);
 }

@@ -56,5 +56,10 @@ void uivsrch_reset(VariableSearch& s);
 // goes on after the last match.  True when one was found (row, offset and
 // end in the record).
 bool uivsrch_next(VariableSearch& s, std::string_view text, long offset, long start_row);
+// The offset in an edit control that shows each line end of the current
+// description as two characters: n plus the line ends before n.
+[[nodiscard]] long uivsrch_edit_offset(const VariableSearch& s, long n);
+// Reports that the text was not found, and starts the search afresh.
+void uivsrch_not_found(VariableSearch& s);
 // The description text of a listed variable, as the search reads it.
 [[nodiscard]] std::string uivars_help_text(const VariableInfo& info);

@@ -74,9 +74,16 @@ TEST_F(Uivars, SearchFindsEveryPlaceInTurn) {
     EXPECT_EQ(found[1].first, 0);
     EXPECT_EQ(found[2].first, 0);
     EXPECT_LT(found[1].second, found[2].second);
+    EXPECT_EQ(uivsrch_edit_offset(s, 0), 0);
+    uivsrch_not_found(s);
+    EXPECT_FALSE(s.text);
+    ASSERT_FALSE(gui.rec().boxes.empty());
     // Another text starts again from its own start row.
     EXPECT_TRUE(uivsrch_next(s, "plain", 0, 0));
     EXPECT_EQ(s.found_row, 0);
+    // "Plain\n" comes before the second line: its line end counts twice.
+    EXPECT_TRUE(uivsrch_next(s, "kind", 0, 0));
+    EXPECT_EQ(uivsrch_edit_offset(s, s.offset), s.offset + 1);
 }
 
 }  // namespace
