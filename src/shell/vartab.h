@@ -209,6 +209,9 @@ inline constexpr VariableEntry variable_table[] = {
     {"sendmail", VAR_EVERY_UI | VAR_STRING},
     {"shell", VAR_EVERY_UI | VAR_STRING},
     {"show_deleted", VAR_EVERY_UI | VAR_BOOLEAN},
+    {"smtp_ca_file", VAR_EVERY_UI | VAR_STRING},
+    {"smtp_tls_insecure", VAR_EVERY_UI | VAR_BOOLEAN},
+    {"smtp_user", VAR_EVERY_UI | VAR_STRING},
     {"sort", VAR_EVERY_UI | VAR_BOOLEAN | VAR_STRING},
     {"speller", VAR_GUI | VAR_STRING},
     {"squeeze", VAR_EVERY_UI | VAR_BOOLEAN},
@@ -245,7 +248,7 @@ inline constexpr VariableEntry variable_table[] = {
 };
 
 inline constexpr size_t variable_table_size = std::size(variable_table);
-static_assert(variable_table_size == 196);
+static_assert(variable_table_size == 199);
 
 // The index of the row of `name` (exact, case-sensitive), or var_npos.
 // Usable at compile time.

@@ -3,7 +3,9 @@
 #include <openssl/evp.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <optional>
 
 #include "general/report.h"
 #include "msgs/addr/msgid.h"
@@ -39,19 +41,45 @@ bool safe_address(std::string_view a) {
     return true;
 }
 
-class Session {
-public:
-    Session(const SmtpSettings& s) : s_(s) {}
+}  // namespace
 
-    MailResult run(const SmtpEnvelope& env, std::string_view message);
+class SmtpSession::Impl {
+public:
+    explicit Impl(SmtpSettings s) : s_(std::move(s)) {}
+
+    // Connects, greets, protects and logs in; on a failure nothing stays
+    // open.
+    MailResult open();
+    // MAIL FROM and RCPT TO for `message`, which is kept for data().
+    MailResult envelope(const SmtpEnvelope& env, std::string_view message);
+    // DATA and the message given to envelope().
+    MailResult data();
+    // MAIL FROM and RCPT TO, then RSET: whether the server takes them all.
+    MailResult check(const SmtpEnvelope& env);
+    [[nodiscard]] bool has_envelope() const { return !wire_.empty(); }
+    // Whether the last failure was the server closing the session (no
+    // answer, or 421) rather than a refusal.
+    [[nodiscard]] bool server_left() const { return server_left_; }
+    [[nodiscard]] bool is_open() const { return conn_ && conn_->is_open(); }
+    void close() { quit(); }
+    // Forgets the connection without a word: after a failure it may not
+    // answer at all.
+    void drop() {
+        wire_.clear();
+        conn_.reset();
+        reader_ = SmtpReplyReader{};
+    }
+    const SmtpSettings& settings() const { return s_; }
 
 private:
     MailResult fail(const char* what) {
+        if (last_.code == 421) server_left_ = true;
         std::string why = last_.lines.empty() ? net_error_text(conn_->error()) : reply_text();
         return mail_failure(MailCode::refused, 0, MSG_WARNING, "SMTP: %s %s:\n%s", what,
                             s_.host.c_str(), why.c_str());
     }
     MailResult net_fail(const char* what) {
+        server_left_ = true;
         std::string why =
             reader_.error().empty() ? net_error_text(conn_->error()) : reader_.error();
         return mail_failure(MailCode::system, 0, MSG_WARNING, "SMTP: %s %s:\n%s", what,
@@ -95,12 +123,16 @@ private:
     }
     MailResult greet();
     bool has_ext(std::string_view name, std::string* arg = nullptr) const;
+    // Ends the session politely; the connection is gone afterwards.
     void quit() {
-        if (conn_->is_open() && send("QUIT")) (void)read_reply();
+        if (conn_ && conn_->is_open() && send("QUIT")) (void)read_reply();
+        drop();
     }
     std::string send_body(std::string_view message);
 
-    const SmtpSettings& s_;
+    SmtpSettings s_;
+    std::string wire_;  // the message as it goes after DATA, between envelope() and data()
+    bool server_left_ = false;
     std::unique_ptr<NetConn> conn_;
     SmtpReplyReader reader_;
     SmtpReply last_;
@@ -108,7 +140,7 @@ private:
     std::string helo_;
 };
 
-bool Session::has_ext(std::string_view name, std::string* arg) const {
+bool SmtpSession::Impl::has_ext(std::string_view name, std::string* arg) const {
     for (const std::string& e : ext_) {
         std::size_t sp = e.find(' ');
         std::string_view kw = std::string_view(e).substr(0, sp);
@@ -123,7 +155,7 @@ bool Session::has_ext(std::string_view name, std::string* arg) const {
     return false;
 }
 
-MailResult Session::greet() {
+MailResult SmtpSession::Impl::greet() {
     ext_.clear();
     if (!send("EHLO " + helo_) || !read_reply()) return net_fail("no answer to EHLO from");
     if (last_.code / 100 == 2) {
@@ -136,40 +168,35 @@ MailResult Session::greet() {
     return {};
 }
 
-std::string Session::send_body(std::string_view message) {
+std::string SmtpSession::Impl::send_body(std::string_view message) {
     // Every line end, and a lone CR or LF, becomes CR LF; a line beginning
     // with "." gets one more so the server does not read it as the end.
+    // Runs without line ends are copied whole.
     std::string out;
     out.reserve(message.size() + message.size() / 32 + 8);
-    bool at_line_start = true;
-    for (std::size_t i = 0; i < message.size(); ++i) {
-        char c = message[i];
-        if (c == '\r' || c == '\n') {
-            if (c == '\r' && i + 1 < message.size() && message[i + 1] == '\n') ++i;
-            out += "\r\n";
-            at_line_start = true;
-            continue;
+    std::size_t i = 0;
+    const std::size_t n = message.size();
+    while (i < n) {
+        if (message[i] == '.') out += '.';
+        std::size_t end = i;
+        while (end < n && message[end] != '\n' && message[end] != '\r') {
+            const void* nl = std::memchr(message.data() + end, '\n', n - end);
+            std::size_t stop =
+                nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - message.data()) : n;
+            const void* cr = std::memchr(message.data() + end, '\r', stop - end);
+            end =
+                cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - message.data()) : stop;
         }
-        if (at_line_start && c == '.') out += '.';
-        out += c;
-        at_line_start = false;
+        out.append(message, i, end - i);
+        out += "\r\n";
+        if (end < n && message[end] == '\r' && end + 1 < n && message[end + 1] == '\n') ++end;
+        i = end + 1;
     }
-    if (!at_line_start) out += "\r\n";
     out += ".\r\n";
     return out;
 }
 
-MailResult Session::run(const SmtpEnvelope& env, std::string_view message) {
-    if (!safe_address(env.sender))
-        return mail_failure(MailCode::refused, 0, MSG_WARNING,
-                            "SMTP: the sender address \"%s\" cannot be sent", env.sender.c_str());
-    for (const std::string& r : env.recipients)
-        if (!safe_address(r) || r.empty())
-            return mail_failure(MailCode::refused, 0, MSG_WARNING,
-                                "SMTP: the recipient address \"%s\" cannot be sent", r.c_str());
-    if (env.recipients.empty())
-        return mail_failure(MailCode::refused, 0, MSG_WARNING, "SMTP: no recipients");
-
+MailResult SmtpSession::Impl::open() {
     conn_ = NetConn::open(s_.host, s_.port, s_.timeout_ms);
     if (!conn_->is_open())
         return mail_failure(MailCode::system, 0, MSG_WARNING,
@@ -266,15 +293,48 @@ MailResult Session::run(const SmtpEnvelope& env, std::string_view message) {
         }
     }
 
+    return {};
+}
+
+MailResult SmtpSession::Impl::envelope(const SmtpEnvelope& env, std::string_view message) {
+    server_left_ = false;
     std::string mail = "MAIL FROM:<" + env.sender + ">";
     std::string size_arg;
     // SIZE counts the message as it goes on the wire, without the final ".".
-    std::string wire = send_body(message);
-    if (has_ext("SIZE", &size_arg)) mail += " SIZE=" + std::to_string(wire.size() - 3);
+    wire_ = send_body(message);
+    if (has_ext("SIZE", &size_arg)) mail += " SIZE=" + std::to_string(wire_.size() - 3);
     bool eight_bit = false;
-    for (char c : message)
-        if (static_cast<unsigned char>(c) >= 0x80) eight_bit = true;
+    for (char c : message) eight_bit |= static_cast<unsigned char>(c) >= 0x80;
     if (eight_bit && has_ext("8BITMIME")) mail += " BODY=8BITMIME";
+    auto rcpt_refused = [&](const std::string& rcpt) {
+        return mail_failure(MailCode::refused, 0, MSG_WARNING,
+                            "SMTP:\nError sending to address\n  %s\n%s\nThis "
+                            "message has not been sent",
+                            rcpt.c_str(), reply_text().c_str());
+    };
+    if (has_ext("PIPELINING")) {
+        // The envelope goes in one write and its replies come in order.
+        std::vector<std::string> lines{mail};
+        for (const std::string& rcpt : env.recipients) lines.push_back("RCPT TO:<" + rcpt + ">");
+        std::string batch;
+        for (const std::string& l : lines) {
+            if (tracing()) debug_print(" SMTP> %s\n", l.c_str());
+            batch += l + "\r\n";
+        }
+        if (!conn_->write_all(batch) || !read_reply())
+            return net_fail("no answer to MAIL FROM from");
+        std::optional<MailResult> refused;
+        if (last_.code / 100 != 2) refused = fail("MAIL FROM refused by");
+        for (const std::string& rcpt : env.recipients) {
+            if (!read_reply()) return net_fail("no answer to RCPT TO from");
+            if (!refused && last_.code / 100 != 2) refused = rcpt_refused(rcpt);
+        }
+        if (refused) {
+            quit();
+            return std::move(*refused);
+        }
+        return {};
+    }
     if (!command(mail, 2)) {
         MailResult r = last_.lines.empty() ? net_fail("no answer to MAIL FROM from")
                                            : fail("MAIL FROM refused by");
@@ -283,34 +343,41 @@ MailResult Session::run(const SmtpEnvelope& env, std::string_view message) {
     }
     for (const std::string& rcpt : env.recipients) {
         if (!command("RCPT TO:<" + rcpt + ">", 2)) {
-            MailResult r = last_.lines.empty()
-                               ? net_fail("no answer to RCPT TO from")
-                               : mail_failure(MailCode::refused, 0, MSG_WARNING,
-                                              "SMTP:\nError sending to address\n  %s\n%s\nThis "
-                                              "message has not been sent",
-                                              rcpt.c_str(), reply_text().c_str());
+            MailResult r =
+                last_.lines.empty() ? net_fail("no answer to RCPT TO from") : rcpt_refused(rcpt);
             quit();
             return r;
         }
     }
+    return {};
+}
+
+MailResult SmtpSession::Impl::data() {
     if (!command("DATA", 3)) {
         MailResult r =
             last_.lines.empty() ? net_fail("no answer to DATA from") : fail("DATA refused by");
         quit();
         return r;
     }
-    if (tracing()) debug_print(" SMTP> (%zu bytes of message)\n", message.size());
-    if (!conn_->write_all(wire) || !read_reply()) return net_fail("the message was not taken by");
+    if (tracing()) debug_print(" SMTP> (%zu bytes of message)\n", wire_.size());
+    bool sent = conn_->write_all(wire_);
+    wire_.clear();
+    if (!sent || !read_reply()) return net_fail("the message was not taken by");
     if (last_.code / 100 != 2) {
         MailResult r = fail("the message was refused by");
         quit();
         return r;
     }
-    quit();
     return {};
 }
 
-}  // namespace
+MailResult SmtpSession::Impl::check(const SmtpEnvelope& env) {
+    MailResult r = envelope(env, {});
+    wire_.clear();
+    if (!r.ok()) return r;
+    if (send("RSET")) (void)read_reply();
+    return {};
+}
 
 MailValue<SmtpSettings> smtp_settings_from_vars() {
     SmtpSettings s;
@@ -340,8 +407,88 @@ MailValue<SmtpSettings> smtp_settings_from_vars() {
     return s;
 }
 
+SmtpSession::SmtpSession(const SmtpSettings& settings) : impl_(std::make_unique<Impl>(settings)) {}
+
+SmtpSession::~SmtpSession() {
+    impl_->close();
+}
+
+const SmtpSettings& SmtpSession::settings() const {
+    return impl_->settings();
+}
+
+void SmtpSession::close() {
+    impl_->close();
+}
+
+// Refuses an envelope that cannot go into command lines.
+MailResult check_envelope(const SmtpEnvelope& env) {
+    if (!safe_address(env.sender))
+        return mail_failure(MailCode::refused, 0, MSG_WARNING,
+                            "SMTP: the sender address \"%s\" cannot be sent", env.sender.c_str());
+    for (const std::string& r : env.recipients)
+        if (!safe_address(r) || r.empty())
+            return mail_failure(MailCode::refused, 0, MSG_WARNING,
+                                "SMTP: the recipient address \"%s\" cannot be sent", r.c_str());
+    if (env.recipients.empty())
+        return mail_failure(MailCode::refused, 0, MSG_WARNING, "SMTP: no recipients");
+    return {};
+}
+
+MailResult SmtpSession::open_for(const SmtpEnvelope& env) {
+    MailResult r = check_envelope(env);
+    if (!r.ok()) return r;
+    // A message begun and never finished leaves the server in no known
+    // state: start again.
+    if (impl_->has_envelope()) impl_->drop();
+    if (impl_->is_open()) return {};
+    r = impl_->open();
+    if (!r.ok()) impl_->drop();
+    return r;
+}
+
+MailResult SmtpSession::begin(const SmtpEnvelope& env, std::string_view message) {
+    const bool reused = impl_->is_open() && !impl_->has_envelope();
+    MailResult r = open_for(env);
+    if (!r.ok()) return r;
+    r = impl_->envelope(env, message);
+    if (!r.ok() && reused && impl_->server_left()) {
+        // A server may close a session that waited between two messages;
+        // nothing of this one has gone yet, so it goes once more on a new
+        // session.
+        impl_->drop();
+        r = open_for(env);
+        if (r.ok()) r = impl_->envelope(env, message);
+    }
+    // After a failure the session is in no known state: the next message
+    // starts a new one.
+    if (!r.ok()) impl_->drop();
+    return r;
+}
+
+MailResult SmtpSession::finish() {
+    if (!impl_->has_envelope() || !impl_->is_open())
+        return mail_failure(MailCode::refused, 0, MSG_WARNING, "SMTP: no message was begun");
+    MailResult r = impl_->data();
+    if (!r.ok()) impl_->drop();
+    return r;
+}
+
+MailResult SmtpSession::submit(const SmtpEnvelope& env, std::string_view message) {
+    MailResult r = begin(env, message);
+    return r.ok() ? finish() : r;
+}
+
+MailResult SmtpSession::check_addresses(const SmtpEnvelope& env) {
+    MailResult r = open_for(env);
+    if (!r.ok()) return r;
+    r = impl_->check(env);
+    if (!r.ok()) impl_->drop();
+    return r;
+}
+
 MailResult smtp_submit(const SmtpSettings& settings, const SmtpEnvelope& envelope,
                        std::string_view message) {
-    Session session(settings);
-    return session.run(envelope, message);
+    SmtpSession session(settings);
+    return session.submit(envelope, message);
 }

@@ -16,6 +16,7 @@
 // a self-signed server, with a warning each time.  A password is sent only
 // inside TLS, and never appears in a result text or the debug trace.
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,40 @@ struct SmtpEnvelope {
 // smtp_user.  The password is the caller's to add.  A failure when SMTPHOST
 // is not set.
 [[nodiscard]] MailValue<SmtpSettings> smtp_settings_from_vars();
+
+// A session with one server that stays open from one message to the next,
+// for sending several messages in a row (the queue).  It is opened with the
+// first message (connected, greeted, protected, logged in as for
+// smtp_submit) and ended with QUIT by close() or when the object goes.
+// After any failure the session is dropped and the next message starts a
+// new one.
+class SmtpSession {
+public:
+    explicit SmtpSession(const SmtpSettings& settings);
+    ~SmtpSession();
+    SmtpSession(const SmtpSession&) = delete;
+    SmtpSession& operator=(const SmtpSession&) = delete;
+
+    // Sends one message as smtp_submit does.
+    [[nodiscard]] MailResult submit(const SmtpEnvelope& envelope, std::string_view message);
+    // The same in two steps: begin hands over the envelope (MAIL FROM,
+    // every RCPT TO; all must be accepted) and keeps the message, finish
+    // sends it (DATA) and is a success only when the server took it.  A
+    // message begun and not finished is dropped by the next begin.
+    [[nodiscard]] MailResult begin(const SmtpEnvelope& envelope, std::string_view message);
+    [[nodiscard]] MailResult finish();
+    // Asks whether the server takes the envelope (MAIL FROM and RCPT TO,
+    // then RSET); a success when every address was accepted.
+    [[nodiscard]] MailResult check_addresses(const SmtpEnvelope& envelope);
+    [[nodiscard]] const SmtpSettings& settings() const;
+    void close();
+
+    class Impl;
+
+private:
+    MailResult open_for(const SmtpEnvelope& envelope);
+    std::unique_ptr<Impl> impl_;
+};
 
 // Sends `message` (header and body as stored, LF or CR LF line ends) to the
 // envelope's recipients.  Line ends go out as CR LF, lines beginning "." get

@@ -160,6 +160,43 @@ TEST(SmtpSubmit, EveryFailureIsReportedWithTheServersText) {
     }
 }
 
+TEST(SmtpSubmit, PipelinedEnvelopeGoesTogetherAndARefusalSendsNoMessage) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> peer_args;
+        bool ok;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"taken", {}, true, ""},
+        {"second_rcpt_deferred", {"--rcpt", "2=451 4.3.0 try later"}, false, "other@peer.test"},
+        {"mail_refused", {"--mail", "550 5.7.1 not you"}, false, "550 5.7.1 not you"},
+        {"data_refused", {"--data", "554 no data today"}, false, "554 no data today"},
+    };
+    for (const Case& c : cases) {
+        ScratchDir d;
+        std::vector<std::string> args = {"--ehlo", "250-peer|250-PIPELINING|250 8BITMIME"};
+        args.insert(args.end(), c.peer_args.begin(), c.peer_args.end());
+        Peer peer(d.path(), args);
+        ASSERT_NE(peer.port(), 0) << c.name;
+        MailResult r = smtp_submit(settings_for(peer), envelope, "Subject: t\n\nhi\n");
+        EXPECT_EQ(r.ok(), c.ok) << c.name << ": " << r.text();
+        EXPECT_NE(r.text().find(c.shown), std::string::npos) << c.name << ": " << r.text();
+        peer.join();
+        std::string plain = peer.log("plain.log");
+        EXPECT_NE(plain.find("MAIL FROM:<me@client.test>\r\nRCPT TO:<you@peer.test>\r\nRCPT "
+                             "TO:<other@peer.test>\r\n"),
+                  std::string::npos)
+            << c.name << ": " << plain;
+        // DATA only after the whole envelope was taken.
+        EXPECT_EQ(plain.find("DATA\r\n") != std::string::npos,
+                  c.ok || std::string(c.name) == "data_refused")
+            << c.name << ": " << plain;
+        // The message, and its final ".", only when every command was taken.
+        EXPECT_EQ(plain.find("\r\n.\r\n") != std::string::npos, c.ok) << c.name << ": " << plain;
+    }
+}
+
 TEST(SmtpSubmit, AddressesThatWouldEndTheCommandAreRefusedBeforeConnecting) {
     SmtpSettings s;
     s.host = "127.0.0.1";

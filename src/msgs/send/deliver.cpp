@@ -1,0 +1,571 @@
+#include "msgs/send/deliver.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "general/catalog.h"
+#include "general/engine_record.h"
+#include "general/report.h"
+#include "msgs/addr/addrs.h"
+#include "msgs/addr/msgid.h"
+#include "msgs/compose/compose_fields.h"
+#include "msgs/compose/copies.h"
+#include "msgs/compose/edit_file.h"
+#include "msgs/compose/envelope_headers.h"
+#include "msgs/compose/header_assembly.h"
+#include "msgs/compose/mark_sent.h"
+#include "msgs/compose/recipients.h"
+#include "msgs/folder/folder_rec.h"
+#include "msgs/folder/folder_state.h"
+#include "msgs/folder/mail_check.h"
+#include "msgs/send/smtp_client.h"
+#include "shell/delivery.h"
+#include "shell/engine_state.h"
+#include "shell/line_input.h"
+#include "shell/msgout.h"
+#include "shell/option_list.h"
+#include "shell/var_hooks.h"
+
+namespace {
+
+constexpr std::array<int, 4> saved_fields = {FIELD_TO, FIELD_CC, FIELD_BCC, FIELD_FCC};
+
+bool blank(std::string_view s) {
+    return s.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
+// The address fields as they were before the recipient list was built, put
+// back when the message fails before it has left, so that it can be sent
+// again unchanged.
+class SavedFields {
+public:
+    explicit SavedFields(Composition& comp) : comp_(comp) {
+        for (std::size_t i = 0; i < saved_fields.size(); ++i)
+            text_[i] = field_text(comp, saved_fields[i]);
+    }
+    void restore() {
+        for (std::size_t i = 0; i < saved_fields.size(); ++i) {
+            if (text_[i].empty())
+                drop_field(comp_, saved_fields[i]);
+            else
+                store_field(comp_, saved_fields[i], text_[i]);
+        }
+    }
+
+private:
+    Composition& comp_;
+    std::array<std::string, saved_fields.size()> text_;
+};
+
+struct RecipientList {
+    std::vector<std::string> addresses;  // bare addresses, in order
+    std::vector<DeliveryFile> files;     // folder, file and program recipients
+};
+
+// Whether mail leaves through UUCP: USE_UUCP set and none of NO, FALSE
+// and OFF.
+bool uucp_in_use() {
+    const char* v = std::getenv("USE_UUCP");
+    if (!v) return false;
+    std::string w;
+    for (const char* p = v; *p; ++p)
+        w += static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+    return w != "NO" && w != "FALSE" && w != "OFF";
+}
+
+RecordFolders record_mode(const Composition& comp) {
+    if (!(comp.comp_flags2 & CF2_RECORD_USER)) return RecordFolders::none;
+    return var_has_word("record_users", "all") ? RecordFolders::all : RecordFolders::existing;
+}
+
+// Expands one address field, takes its file recipients out and adds its
+// bare addresses.  False after reporting when the aliases failed.
+bool take_field(Composition& comp, int n, RecipientList& out) {
+    std::string text = field_text(comp, n);
+    if (blank(text)) return true;
+    std::string expanded = expand_field_aliases(comp, text);
+    if (blank(expanded)) {
+        if (n == FIELD_CC)
+            error_message(MSG_WARNING, CATMSG(24109));
+        else if (n == FIELD_BCC)
+            error_message(MSG_WARNING, CATMSG(24110));
+        else
+            error_message(MSG_WARNING, CATMSG(24108));
+        return false;
+    }
+    FileRecipients fr =
+        file_recipients(list_recipients(comp, expanded), n == FIELD_FCC, record_mode(comp));
+    for (DeliveryFile& f : fr.files) out.files.push_back(std::move(f));
+    if (n == FIELD_FCC) return true;
+    std::string kept = join_addresses(fr.addresses);
+    if (!get_var("no_expand") || n == FIELD_BCC) {
+        if (kept.empty())
+            drop_field(comp, n);
+        else
+            store_field(comp, n, kept);
+    }
+    for (std::string& a : address_list_to_vec(strip_names(kept)))
+        if (!blank(a)) out.addresses.push_back(a);
+    return true;
+}
+
+std::optional<RecipientList> build_recipient_list(Composition& comp) {
+    RecipientList out;
+    if (std::optional<std::string> env = take_envelope_recipients(comp)) {
+        for (std::string& a : address_list_to_vec(strip_names(*env)))
+            if (!blank(a)) out.addresses.push_back(a);
+        return out;
+    }
+    if (!take_field(comp, FIELD_TO, out) || !take_field(comp, FIELD_CC, out) ||
+        !take_field(comp, FIELD_BCC, out) || !take_field(comp, FIELD_FCC, out))
+        return std::nullopt;
+    return out;
+}
+
+std::string join(const std::vector<std::string>& v) {
+    std::string s;
+    for (const std::string& a : v) {
+        if (!s.empty()) s += ", ";
+        s += a;
+    }
+    return s;
+}
+
+// The command line a local mail program would have been given, for the
+// trace only: nothing is run.
+std::string trace_line(const Composition& comp, const std::string& recipients) {
+    std::string line = !comp.transport.empty() ? comp.transport
+                       : get_var("sendmail")   ? get_var("sendmail")
+                                               : "/usr/lib/sendmail -i";
+    for (const char* name : {"verbose", "metoo"}) {
+        const char* v = get_var(name);
+        if (!v) continue;
+        std::string word = *v ? v : (name[0] == 'v' ? "-v" : "-m");
+        line += (word[0] == '-' ? " " : "") + word;
+    }
+    return line + " " + recipients;
+}
+
+bool same_server(const SmtpSettings& a, const SmtpSettings& b) {
+    return a.host == b.host && a.port == b.port && a.user == b.user && a.ca_file == b.ca_file &&
+           a.tls_verify == b.tls_verify && a.implicit_tls == b.implicit_tls &&
+           a.helo_name == b.helo_name && a.timeout_ms == b.timeout_ms;
+}
+
+// The kept session to the server of `s`, when there is one.
+SmtpSession* kept_session(const SmtpSettings& s) {
+    SendState& st = send_state();
+    if (!st.keep_session || !st.session || !same_server(st.session->settings(), s)) return nullptr;
+    return st.session.get();
+}
+
+std::optional<std::string> ask_password(const std::string& user, const std::string& host) {
+    if (send_hooks().smtp_password) return send_hooks().smtp_password(user, host);
+    if (!::isatty(0)) return std::nullopt;
+    std::string line;
+    if (read_line_hidden("Password for " + user + " at " + host + ": ", line) < 0)
+        return std::nullopt;
+    return line;
+}
+
+// The copy outputs named by the log or record variable (or override).
+void add_named_copy(std::string_view name, bool is_log,
+                    std::vector<std::unique_ptr<CopyOutput>>& copies) {
+    std::string path = copy_path(name);
+    FileRecipients fr =
+        file_recipients({Recipient{path, RecipientOrigin::user}}, true, RecordFolders::none);
+    for (DeliveryFile& f : fr.files) {
+        MailValue<std::unique_ptr<CopyOutput>> out = open_copy_output(f.name, f.is_pipe);
+        if (!out.ok()) {
+            (void)mail_report(out.result());
+            continue;
+        }
+        out.value()->is_log = is_log;
+        copies.push_back(std::move(out.value()));
+    }
+}
+
+// The text a stream collects.
+class TextStream {
+public:
+    TextStream() : f_(open_memstream(&buf_, &len_)) {}
+    ~TextStream() {
+        if (f_) std::fclose(f_);
+        std::free(buf_);
+    }
+    TextStream(const TextStream&) = delete;
+    TextStream& operator=(const TextStream&) = delete;
+    FILE* get() const { return f_; }
+    // The text, or nothing when a write failed; the stream is closed.
+    std::optional<std::string> take() {
+        if (!f_) return std::nullopt;
+        bool ok = std::fflush(f_) == 0 && !std::ferror(f_);
+        std::fclose(f_);
+        f_ = nullptr;
+        if (!ok) return std::nullopt;
+        return std::string(buf_ ? buf_ : "", len_);
+    }
+
+private:
+    char* buf_ = nullptr;
+    std::size_t len_ = 0;
+    FILE* f_;
+};
+
+// The header blocks of the delivery: the transport's (when `transport`)
+// and each copy's, made in one pass so that they carry the same
+// Message-Id.  Nothing when memory ran out.
+std::optional<std::vector<std::string>> header_blocks(
+    bool transport, EnvelopeTransport kind,
+    const std::vector<std::unique_ptr<CopyOutput>>& copies) {
+    std::vector<std::unique_ptr<TextStream>> texts;
+    std::vector<FILE*> outputs;
+    int log_index = -1;
+    for (std::size_t i = 0; i <= copies.size(); ++i) {
+        if (i == 0 && !transport) {
+            texts.emplace_back();
+            outputs.push_back(nullptr);
+            continue;
+        }
+        if (i > 0 && copies[i - 1]->is_log) log_index = static_cast<int>(i);
+        texts.push_back(std::make_unique<TextStream>());
+        if (!texts.back()->get()) return std::nullopt;
+        outputs.push_back(texts.back()->get());
+    }
+    (void)write_envelope_headers(outputs, log_index, kind);
+    std::vector<std::string> blocks;
+    for (auto& t : texts) {
+        if (!t) {
+            blocks.emplace_back();
+            continue;
+        }
+        std::optional<std::string> text = t->take();
+        if (!text) return std::nullopt;
+        blocks.push_back(std::move(*text));
+    }
+    return blocks;
+}
+
+// The body: the edit file from the end of its header part.
+std::optional<std::string> read_body(Composition& comp) {
+    FILE* edit = comp.edit_stream.get();
+    if (!edit || std::fflush(edit) != 0 || fseeko(edit, comp.header_len, SEEK_SET) != 0)
+        return std::nullopt;
+    std::string body;
+    std::vector<char> buf(65536);
+    for (;;) {
+        std::size_t got = std::fread(buf.data(), 1, buf.size(), edit);
+        if (got == 0) break;
+        body.append(buf.data(), got);
+    }
+    if (std::ferror(edit)) return std::nullopt;
+    return body;
+}
+
+// The session a delivery to the server of `s` goes over: the kept one
+// while the queue runs, else one of its own in `own`.
+SmtpSession& session_for(const SmtpSettings& s, std::unique_ptr<SmtpSession>& own) {
+    SendState& st = send_state();
+    if (!st.keep_session) {
+        own = std::make_unique<SmtpSession>(s);
+        return *own;
+    }
+    SmtpSession* kept = kept_session(s);
+    if (!kept || kept->settings().password != s.password) {
+        st.session = std::make_unique<SmtpSession>(s);
+        kept = st.session.get();
+    }
+    return *kept;
+}
+
+}  // namespace
+
+SendHooks& send_hooks() {
+    return ov_state<SendHooks>();
+}
+
+SendState& send_state() {
+    return ov_state<SendState>();
+}
+
+std::string envelope_sender(const Composition& comp) {
+    bool resend = (comp.comp_flags & CF_FORWARD) && (comp.comp_flags2 & CF2_UNEDITED) &&
+                  !(comp.comp_flags2 & CF2_FROM_QUEUE);
+    const HeaderNode* from = nullptr;
+    if (resend) from = find_header(comp.headers, "Resent-From");
+    if (!from) from = find_header(comp.headers, "From");
+    std::string address;
+    if (from) {
+        strvec all = address_list_to_vec(strip_names(from->value));
+        if (!all.empty()) address = all.front();
+    }
+    if (blank(address)) address = var_login_name();
+    if (address.find('@') == std::string::npos) {
+        std::string host = qualified_host_name();
+        if (!host.empty()) address += "@" + host;
+    }
+    return address;
+}
+
+int deliver_message() {
+    Composition* cp = comp_current();
+    if (!cp) return -1;
+    Composition& comp = *cp;
+    const bool uucp = uucp_in_use();
+    const bool online = get_var("connected") != nullptr || uucp;
+    const char* queue = get_var("mail_queue");
+    if (!online && (!queue || !*queue)) {
+        error_message(MSG_WARNING, CATMSG(24439), "mail_queue");
+        return -1;
+    }
+    if ((comp.comp_flags & CF_EDIT_HEADERS) && comp.headers.empty()) {
+        error_message(MSG_WARNING, CATMSG(24113));
+        return -1;
+    }
+    assemble_headers(comp);
+    int hooks = send_hooks().send_interposers ? send_hooks().send_interposers(comp) : 0;
+    if (comp.comp_flags2 & (CF2_KEPT | CF2_KILLED)) return 0;
+    if (hooks < 0) return -1;
+    if (hooks > 0) assemble_headers(comp);
+    const bool from_queue = comp.comp_flags2 & CF2_FROM_QUEUE;
+    if (!from_queue && blank(field_text(comp, FIELD_TO))) {
+        error_message(MSG_WARNING, CATMSG(24114));
+        return -1;
+    }
+
+    SavedFields saved(comp);
+    std::optional<RecipientList> rl = build_recipient_list(comp);
+    if (!rl) {
+        saved.restore();
+        return -1;
+    }
+    if (rl->addresses.empty() && rl->files.empty()) {
+        error_message(MSG_WARNING, CATMSG(24116));
+        return -1;
+    }
+    const std::string recipients = join(rl->addresses);
+    if (ov_engine().debug_level != 0)
+        debug_print(CATMSG(24115), trace_line(comp, recipients).c_str());
+    if (ov_engine().engine_flags & EF_STOP) return -1;
+    comp.comp_flags2 |= CF2_VERBOSE;
+
+    std::optional<SmtpSettings> smtp;
+    const bool to_uucp = uucp && !rl->addresses.empty();
+    if (to_uucp && !send_hooks().uucp_send) {
+        error_message(MSG_WARNING, CATMSG(24448));
+        comp.comp_flags2 |= CF2_KILLED;
+        saved.restore();
+        return -1;
+    }
+    if (online && !uucp && !rl->addresses.empty()) {
+        MailValue<SmtpSettings> s = smtp_settings_from_vars();
+        if (!s.ok()) {
+            (void)mail_report(s.result());
+            comp.comp_flags2 |= CF2_KILLED;
+            saved.restore();
+            return -1;
+        }
+        smtp = std::move(s.value());
+        smtp->timeout_ms = send_hooks().smtp_timeout_ms;
+        if (SmtpSession* kept = kept_session(*smtp); kept && !smtp->user.empty()) {
+            smtp->password = kept->settings().password;
+        } else if (!smtp->user.empty()) {
+            std::optional<std::string> pw = ask_password(smtp->user, smtp->host);
+            if (!pw) {
+                error_message(MSG_WARNING, CATMSG(24111), smtp->user.c_str(), smtp->host.c_str());
+                comp.comp_flags2 |= CF2_KILLED;
+                saved.restore();
+                return -1;
+            }
+            smtp->password = std::move(*pw);
+        }
+    }
+    if (!(ov_engine().engine_flags & EF_NOT_TTY)) {
+        print(CATMSG(24122));
+        std::fflush(stdout);
+    }
+
+    std::vector<std::unique_ptr<CopyOutput>> copies;
+    for (DeliveryFile& f : rl->files) {
+        MailValue<std::unique_ptr<CopyOutput>> out = open_copy_output(f.name, f.is_pipe);
+        if (!out.ok()) {
+            (void)mail_report(out.result());
+            continue;
+        }
+        copies.push_back(std::move(out.value()));
+    }
+    if (comp.comp_flags2 & CF2_LOG_MSG) {
+        const char* v = get_var("logfile");
+        add_named_copy(!comp.log_file.empty() ? comp.log_file
+                       : v                    ? v
+                                              : default_log_file,
+                       true, copies);
+    }
+    if ((comp.comp_flags2 & CF2_RECORD_MSG) && record_allowed(comp)) {
+        const char* v = get_var("record");
+        add_named_copy(!comp.record_file.empty() ? comp.record_file
+                       : v                       ? v
+                                                 : default_record_file,
+                       false, copies);
+    }
+    bool queued = false;
+    if (!online) {
+        if (open_queue_output(copies) < 0) {
+            comp.comp_flags2 |= CF2_KILLED;
+            saved.restore();
+            return -1;
+        }
+        queued = true;
+    }
+
+    std::optional<std::vector<std::string>> blocks =
+        header_blocks(smtp.has_value() || to_uucp,
+                      to_uucp ? EnvelopeTransport::local_program : EnvelopeTransport::smtp, copies);
+    std::optional<std::string> body = read_body(comp);
+    if (!blocks || !body) {
+        error_message(MSG_SYS_ERROR, CATMSG(24118), comp.edit_file.c_str());
+        comp.comp_flags2 |= CF2_KILLED;
+        saved.restore();
+        return -1;  // the copies opened are taken back: nothing is written
+    }
+
+    // The server takes the envelope before any copy is written, so that a
+    // refused recipient leaves nothing behind.
+    std::unique_ptr<SmtpSession> own;
+    SmtpSession* session = nullptr;
+    const SmtpEnvelope envelope{envelope_sender(comp), rl->addresses};
+    if (smtp) {
+        session = &session_for(*smtp, own);
+        MailResult r;
+        if (var_has_word("picky_mta", "precheck")) r = session->check_addresses(envelope);
+        if (r.ok()) r = session->begin(envelope, (*blocks)[0] + *body);
+        if (!r.ok()) {
+            (void)mail_report(r);
+            comp.comp_flags2 |= var_has_word("picky_mta", "precheck") ? CF2_KEPT : CF2_KILLED;
+            saved.restore();
+            return -1;
+        }
+    }
+
+    std::string written;  // the copies that are there now
+    bool queue_ok = !queued;
+    for (std::size_t i = 0; i < copies.size(); ++i) {
+        CopyOutput& c = *copies[i];
+        const std::string& block = (*blocks)[i + 1];
+        bool ok = begin_copy(
+                      c, c.is_queue ? std::optional<std::string_view>(recipients) : std::nullopt) &&
+                  std::fwrite(block.data(), 1, block.size(), c.stream()) == block.size();
+        if (ok && !c.is_log) ok = copy_body(c, *body);
+        MailResult r = end_copy(c, ok);
+        if (!r.ok()) {
+            (void)mail_report(r);
+            continue;
+        }
+        if (c.is_queue) {
+            queue_ok = true;
+        } else {
+            if (!written.empty()) written += ", ";
+            written += c.name;
+        }
+    }
+    if (!queue_ok) {
+        if (!written.empty()) error_message(MSG_WARNING, CATMSG(24123), written.c_str());
+        comp.comp_flags2 |= CF2_KILLED;
+        return -1;
+    }
+    if (session || to_uucp) {
+        MailResult r = session ? session->finish()
+                               : send_hooks().uucp_send(rl->addresses, (*blocks)[0], *body);
+        if (!r.ok()) {
+            (void)mail_report(r);
+            if (!written.empty()) error_message(MSG_WARNING, CATMSG(24123), written.c_str());
+            comp.comp_flags2 |= CF2_KILLED;
+            return -1;
+        }
+    }
+    comp.comp_flags2 |= CF2_DELIVERED;
+    if (!(ov_engine().engine_flags & EF_NOT_TTY)) {
+        if (!queued)
+            print(CATMSG(24127));
+        else
+            print(CATMSG(24440), get_var("always_send_spooled")
+                                     ? "Message queued for delivery. It will be sent when you "
+                                       "reconnect."
+                                     : "Message queued.");
+    }
+    // A queue folder being looked at shows the message just queued.
+    if (queued && !(ov_engine().engine_flags & EF_NOT_TTY)) {
+        msg_folder* current = folder_state().current_folder;
+        if (current && (current->mf_flags & MF_QUEUE)) (void)mail_report(check_new_mail().result());
+    }
+    mark_sent_messages(comp);
+    (void)close_edit_file(comp);
+    return 0;
+}
+
+int send_composition() {
+    Composition* cp = comp_current();
+    if (!cp) return -1;
+    Composition& comp = *cp;
+    const bool gui = ov_engine().gui_mode != 0;
+    const bool edited = !(comp.comp_flags2 & CF2_UNEDITED);
+    if (comp.comp_flags & CF_FORWARD) {
+        int r = deliver_message();
+        if (r != 0)
+            print(CATMSG(24065));
+        else
+            free_composition();
+        return r;
+    }
+    if (!(ov_engine().engine_flags & (EF_NOT_TTY | EF_STARTUP))) {
+        if (!gui && get_var("askcc")) {
+            std::optional<std::string> cc =
+                prompt_header("Cc: ", field_text(comp, FIELD_CC), false);
+            if (cc) {
+                // "~v" asks for the message to be checked: it names no Cc.
+                if (cc->starts_with("~v") || blank(*cc))
+                    drop_field(comp, FIELD_CC);
+                else
+                    store_field(comp, FIELD_CC, *cc);
+            }
+        }
+        if (comp.comp_flags & CF_CONFIRM_SEND) {
+            int answer = ask_confirm(gui || !edited ? 3 : 1, CATMSG(24105));
+            if (answer == 2) {
+                if (!gui && edited) print(CATMSG(23836));
+                return -1;
+            }
+            if (answer == 4) {
+                if (gui) {
+                    comp.comp_flags2 |= CF2_KEPT;
+                    return -1;
+                }
+                if (compose_hooks().finish_composition)
+                    compose_hooks().finish_composition(-2);
+                else
+                    free_composition();
+                return 0;
+            }
+        }
+    }
+    int r = deliver_message();
+    if (r < 0) {
+        if (!gui && edited) print(CATMSG(24107));
+        return -1;
+    }
+    if (comp.comp_flags2 & (CF2_KEPT | CF2_KILLED)) {
+        if (gui) return -1;
+        if (compose_hooks().finish_composition)
+            compose_hooks().finish_composition(9);
+        else
+            free_composition();
+        return 0;
+    }
+    free_composition();
+    return 0;
+}
