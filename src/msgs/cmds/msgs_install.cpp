@@ -1,6 +1,7 @@
 #include "msgs/cmds/msgs_install.h"
 
 #include "msgs/addr/aliases.h"
+#include "msgs/addr/dirserv.h"
 #include "msgs/cmds/attach_cmd.h"
 #include "msgs/cmds/detach.h"
 #include "msgs/compose/body_layout.h"
@@ -82,6 +83,14 @@ void clear_hidden_marks() {
 }  // namespace
 
 void msgs_install() {
+    // The directory check of addresses as they are entered: a check that
+    // was stopped keeps the list as typed (the error was shown), so that
+    // nothing the user typed is lost.
+    compose_hooks().directory_check = [](std::string_view list) -> std::optional<std::string> {
+        DirservResult r = dirserv_check(list, false, false);
+        if (!r.ok) return std::string(list);
+        return std::move(r.list);
+    };
     StartupSeams& seams = startup_seams();
     seams.register_commands.push_back(register_msgs_commands);
     seams.mime_init = mime_init;

@@ -17,6 +17,7 @@
 
 #include "msgs/addr/addr_cache.h"
 #include "msgs/addr/lookup_client.h"
+#include "msgs/cmds/msgs_install.h"
 #include "msgs/compose/composition.h"
 #include "msgs/compose/dirserv_recipients.h"
 #include "shell/cmdline.h"
@@ -294,6 +295,23 @@ TEST(LookupChoices, SplitUniqueAndCached) {
     EXPECT_EQ(cached_choice_index("two@x", shown, addresses), 1);
     EXPECT_EQ(addresses.size(), 2U);
     EXPECT_EQ(cached_choice_index("two@x", shown, addresses), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The check of addresses as they are entered in a composition keeps what
+// was typed when the check stops.
+TEST_F(Dirserv, TheCheckAsEnteredKeepsWhatWasTyped) {
+    msgs_install();
+    Service s(answers);
+    ASSERT_NE(s.port(), 0);
+    set("address_book=" + s.address());
+    const auto& check = compose_hooks().directory_check;
+    ASSERT_TRUE(check);
+    EXPECT_EQ(check("many"), "one@list.example, two@list.example");
+    EXPECT_EQ(check("many, gone"), "many, gone");
 }
 
 }  // namespace
