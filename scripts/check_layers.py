@@ -30,6 +30,7 @@ ORDER = [
     "msgs/send",
     "msgs/cmds",
     "custom",
+    "uisupp",
     "syncstore",
     "app",
 ]

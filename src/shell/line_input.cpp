@@ -15,10 +15,12 @@
 #include "shell/complete.h"
 #include "shell/display_sink.h"
 #include "shell/engine_state.h"
+#include "shell/history.h"
 #include "shell/keybind.h"
 #include "shell/msgout.h"
 #include "shell/ov_strings.h"
 #include "shell/signals.h"
+#include "shell/task_meter.h"
 #include "shell/tty_input.h"
 
 namespace {
@@ -91,6 +93,7 @@ public:
             bindings_ = composing_ ? &kb.compose_map : &kb.command_map;
             if (composing_) wrap_ = wrap_column();
         }
+        editor_keys_ = &editor_bindings();
         complete_keys_ = completion_keys();
     }
 
@@ -98,6 +101,7 @@ public:
 
     // A line ending in a backslash goes on with the next: the backslash goes.
     void continue_line() {
+        join_tail();
         line_.pop_back();
         units_.pop_back();
         --cells_;
@@ -115,9 +119,13 @@ public:
                 term_.show("\r" + std::string(prompt_) + shown_line());
                 continue;
             }
-            if (c < 0) return LineEnd::end;
+            if (c < 0) {
+                join_tail();
+                return LineEnd::end;
+            }
             if (c == '\n' || c == '\r') {
                 quote_ = Quote::none;
+                join_tail();
                 term_.show("\n");
                 return LineEnd::newline;
             }
@@ -143,7 +151,7 @@ private:
                 return true;
             }
         }
-        if (c == keys_.eof && line_.empty()) return false;
+        if (c == keys_.eof && line_.empty() && tail_.empty()) return false;
         if (c == '\\') {
             store(c);
             quote_ = Quote::backslash;
@@ -158,7 +166,7 @@ private:
         } else if (c == keys_.kill) {
             while (!line_.empty()) erase_char();
         } else if (c == keys_.reprint) {
-            term_.show("\n" + shown_line());
+            term_.show("\n" + shown_line() + shown_tail() + std::string(tail_cells_, '\b'));
         } else if (c == keys_.werase) {
             erase_word();
         } else if (c == keys_.erase || c == backspace || c == del) {
@@ -198,9 +206,18 @@ private:
     }
 
     bool begins_binding(int c) const {
-        if (!bindings_) return false;
-        const KeyMatch m = match_keys(*bindings_, std::string(1, static_cast<char>(c)));
+        const KeyMatch m = match(std::string(1, static_cast<char>(c)));
         return m.exact || m.longer;
+    }
+
+    // The typed keys against the map in force, then the editor's motions.
+    KeyMatch match(std::string_view typed) const {
+        KeyMatch m;
+        if (bindings_) m = match_keys(*bindings_, typed);
+        const KeyMatch e = match_keys(*editor_keys_, typed);
+        if (!m.exact) m.exact = e.exact;
+        m.longer = m.longer || e.longer;
+        return m;
     }
 
     // Reads keys while they can still become a binding's; a binding whose
@@ -208,9 +225,8 @@ private:
     // (all but the first when none matched) are put back as typed.  Returns
     // whether `c` was taken.
     bool run_binding(int c) {
-        if (!bindings_ || bindings_->empty()) return false;
         std::string typed(1, static_cast<char>(c));
-        KeyMatch m = match_keys(*bindings_, typed);
+        KeyMatch m = match(typed);
         const KeyBinding* fired = nullptr;
         size_t fired_length = 0;
         int stopped_by = 0;  // a negative read that ended the keys
@@ -226,7 +242,7 @@ private:
                 break;
             }
             typed += static_cast<char>(k);
-            m = match_keys(*bindings_, typed);
+            m = match(typed);
         }
         std::vector<int> back;
         for (size_t i = fired ? fired_length : 1; i < typed.size(); ++i)
@@ -234,6 +250,10 @@ private:
         if (stopped_by) back.push_back(stopped_by);
         ahead_.insert(ahead_.begin(), back.begin(), back.end());
         if (!fired) return false;
+        if (fired->code >= EDIT_HISTORY_BACK && fired->code <= EDIT_CHAR_NEXT) {
+            motion(static_cast<EditorMotion>(fired->code));
+            return true;
+        }
         ov_engine().engine_flags |= EF_KEYNAMES_B;
         push_macro(fired->text);
         return true;
@@ -274,6 +294,7 @@ private:
             pos += u.length;
         }
         unshown_ = line.size() - pos;
+        if (!tail_.empty() && unshown_ == 0) term_.show(shown_tail() + std::string(tail_cells_, '\b'));
     }
 
     // Erases the last character as it was shown, taking all its cells.
@@ -291,8 +312,96 @@ private:
         line_.resize(line_.size() - u.bytes);
         cells_ -= u.cells;
         std::string out;
-        for (size_t i = 0; i < u.cells; ++i) out += "\b \b";
+        if (tail_.empty()) {
+            for (size_t i = 0; i < u.cells; ++i) out += "\b \b";
+        } else {
+            out = std::string(u.cells, '\b') + shown_tail() + std::string(u.cells, ' ') +
+                  std::string(tail_cells_ + u.cells, '\b');
+        }
         term_.show(out);
+    }
+
+    // The text right of the cursor as it is shown.
+    std::string shown_tail() const {
+        std::string out;
+        size_t pos = 0;
+        for (const Unit& u : tail_units_) {
+            out += shown_char(std::string_view(tail_).substr(pos, u.bytes));
+            pos += u.bytes;
+        }
+        return out;
+    }
+
+    // Puts the text right of the cursor back at the end of the line, the
+    // cursor at the end of what is shown.
+    void join_tail() {
+        if (tail_.empty()) return;
+        term_.show(shown_tail());
+        line_ += tail_;
+        units_.insert(units_.end(), tail_units_.begin(), tail_units_.end());
+        cells_ += tail_cells_;
+        tail_.clear();
+        tail_units_.clear();
+        tail_cells_ = 0;
+    }
+
+    void motion(EditorMotion m) {
+        if (unshown_ > 0) return;  // part of a character is still coming
+        switch (m) {
+            case EDIT_CHAR_BACK: {
+                if (units_.empty()) return;
+                const Unit u = units_.back();
+                units_.pop_back();
+                tail_.insert(0, line_, line_.size() - u.bytes, u.bytes);
+                line_.resize(line_.size() - u.bytes);
+                tail_units_.insert(tail_units_.begin(), u);
+                cells_ -= u.cells;
+                tail_cells_ += u.cells;
+                term_.show(std::string(u.cells, '\b'));
+                return;
+            }
+            case EDIT_CHAR_NEXT: {
+                if (tail_units_.empty()) return;
+                const Unit u = tail_units_.front();
+                tail_units_.erase(tail_units_.begin());
+                term_.show(shown_char(std::string_view(tail_).substr(0, u.bytes)));
+                line_.append(tail_, 0, u.bytes);
+                tail_.erase(0, u.bytes);
+                units_.push_back(u);
+                cells_ += u.cells;
+                tail_cells_ -= u.cells;
+                return;
+            }
+            case EDIT_HISTORY_BACK:
+            case EDIT_HISTORY_NEXT:
+                recall(m == EDIT_HISTORY_BACK);
+                return;
+        }
+    }
+
+    // Replaces the line with the one before or after in the history; past
+    // the newest comes back the line that was being typed.
+    void recall(bool back) {
+        size_t number = 0;
+        if (back) {
+            number = history_at_ ? history_at_ - 1 : history_counter();
+            if (number == 0 || !history_entry(number)) {
+                complete_bell();
+                return;
+            }
+        } else {
+            if (history_at_ == 0) {
+                complete_bell();
+                return;
+            }
+            number = history_at_ + 1 > history_counter() ? 0 : history_at_ + 1;
+        }
+        join_tail();
+        if (history_at_ == 0) typed_ = line_;
+        history_at_ = number;
+        const std::string text = number ? vec_join(history_entry(number)->words, " ") : typed_;
+        while (!line_.empty()) erase_char();
+        for (const char ch : text) store(static_cast<unsigned char>(ch));
     }
 
     // The line as its characters were echoed.
@@ -320,6 +429,7 @@ private:
     // Cuts a composed line that grew past the wrap column at its last blank
     // within the column; the word after it is queued for the next line.
     bool wrapped() {
+        if (!tail_.empty()) return false;
         if (wrap_ <= 0 || macro_pending() || columns() <= static_cast<size_t>(wrap_)) return false;
         // A line with no blank within the column gets none by growing.
         if (wrap_scanned_ && line_.size() > wrap_scanned_) return false;
@@ -354,6 +464,7 @@ private:
     CompletionKeys complete_keys_;
     std::deque<int>& ahead_;
     const KeyBindingList* bindings_ = nullptr;
+    const KeyBindingList* editor_keys_ = nullptr;
     int wrap_ = 0;
     bool raw_ = false;
     bool composing_ = false;
@@ -368,6 +479,12 @@ private:
     size_t unshown_ = 0;  // bytes at the end of the line not echoed yet
     size_t cells_ = 0;
     size_t wrap_scanned_ = 0;  // the length at which no blank was found
+    // The text right of the cursor, after Left: its bytes, characters and cells.
+    std::string tail_;
+    std::vector<Unit> tail_units_;
+    size_t tail_cells_ = 0;
+    size_t history_at_ = 0;  // the history entry shown; 0: the line being typed
+    std::string typed_;      // the line being typed, while an entry is shown
 };
 
 // Standard input read as it comes, when it is not a terminal.
@@ -425,6 +542,7 @@ EditKeys& edit_keys() {
 long line_edit(LineTerminal& terminal, std::string& line, std::string_view prompt) {
     line.clear();
     if (ov_engine().engine_flags & EF_STARTUP) return 0;
+    task_meter_clear_line();
     const std::string shown_prompt = display_render(prompt);
     if (!shown_prompt.empty()) terminal.show(shown_prompt);
     Editor editor(terminal, line, shown_prompt);

@@ -276,7 +276,10 @@ int pager_pipe_write(Pager& pager, std::string_view text) {
         console_write(text);
         return 0;
     }
-    const std::string shown = pager.display.render(text);
+    // A print job's program is a printer, not a screen: it gets the bytes
+    // as they are (form feeds between jobs included).
+    const std::string shown =
+        pager.row && pager.row->type == PAGER_PRINT ? std::string(text) : pager.display.render(text);
     if (std::fwrite(shown.data(), 1, shown.size(), pager.stream) == shown.size()) return 0;
     // A reader that quit early is no failure: the text just stops.
     if (errno != EPIPE) pager.flags |= PAGER_FAILED;

@@ -104,6 +104,24 @@ std::optional<std::string> quote_word(std::string_view text, char q) {
     return quote_with(text, q, sets);
 }
 
+std::string command_word(std::string_view text) {
+    const std::string q = quote_word(text, 0).value_or(std::string());
+    std::string out;
+    out.reserve(q.size());
+    char open = 0;
+    for (const char c : q) {
+        if (open) {
+            if (c == open) open = 0;
+        } else if (c == '\'' || c == '"') {
+            open = c;
+        } else if (c == '!') {
+            out += '\\';
+        }
+        out += c;
+    }
+    return out;
+}
+
 std::string quote_value(std::string_view text, char q, bool for_expansion) {
     assert(is_context(q));
     if (text.empty()) return std::string();

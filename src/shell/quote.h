@@ -21,6 +21,12 @@
 // '\''.  An empty text comes back empty (not as a pair of quotes).
 [[nodiscard]] std::optional<std::string> quote_word(std::string_view text, char q);
 
+// `text` as one word of a command line that a program builds to run or to
+// write into a start-up file: quote_word's plain form, with a backslash
+// before each "!", which quote_word leaves outside the quotes where a
+// history reference would begin.
+[[nodiscard]] std::string command_word(std::string_view text);
+
 // `text` quoted for insertion into a command line as a variable's value
 // inside the context `q` (0, '"' or '\'').  Unquoted (q 0) blanks stay
 // unquoted, so the value splits into words where it has blanks.  With

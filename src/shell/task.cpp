@@ -5,6 +5,7 @@
 #include "general/report.h"
 #include "shell/engine_state.h"
 #include "shell/signals.h"
+#include "shell/task_meter.h"
 
 TaskStack& ov_tasks() { return ov_state<TaskStack>(); }
 
@@ -55,7 +56,6 @@ int stop_bit() {
 }  // namespace
 
 int task_progress(uint32_t flags, const char* message, int value) {
-    (void)value;  // the task meter's; it does not exist on this side yet
     TaskStack& t = ov_tasks();
     EngineState& st = ov_engine();
     if (flags & TASK_START) {
@@ -73,13 +73,17 @@ int task_progress(uint32_t flags, const char* message, int value) {
         // a jump out of here leaves the stack as it was.
         poll_signals();
         push_entry(t, message);
+        if (!(flags & TASK_QUIET))
+            (void)uitaskm_update(flags, t.depth, t.messages[static_cast<size_t>(t.depth - 1)].c_str(), value);
     } else if (flags & TASK_END) {
         // No polling here: an end runs in TaskScope's destructor, where
         // nothing may be thrown.
         if (t.depth > 0) pop_entry(t);
+        (void)uitaskm_update(flags, t.depth, message, value);
         if (t.depth == 0) st.engine_flags &= ~EF_STOP;
     } else {
         poll_signals();
+        (void)uitaskm_update(flags, t.depth, message, value);
     }
     t.last_depth = t.depth;
     return stop_bit();

@@ -1,26 +1,32 @@
 # "?" lists the commands in byte order, in columns, then a hint; the
 # synonyms of display and search (pick) stand beside them.
 $ ?
-> +         T           disable    history    preserve   set         unignore
-> -         Type        display    iconify    previous   setenv      uninterpose
-> :a        about       each       ignore     print      shift       unmark
-> :d        alias       echo       interpose  printenv   sort        unmultikey
-> :f        alternates  edit       jobs       priority   sound       unpreserve
-> :h        arith       enable     ls         pwd        source      unretain
-> :m        ask         error      mail       quit       stop        unset
-> :n        attach      eval       mark       read       stty        unsetenv
-> :o        await       exit       match      readonly   t           update
-> :p        bindkey     expand     merge      remove     top         uudecode
-> :r        calc        filter     msg_list   rename     trap        v
-> :s        cd          flags      multikey   reply      type        version
-> :u        chroot      folder     my_hdr     replyall   un_hdr      w
-> :v        close       folders    next       resume     unalias     while
-> ?         cmd         foreach    open       retain     unbindkey   write
-> Display   co          from       opop_sync  rmfolder   uncmd       z
-> P         compcmd     function   p          s          undelete    z+
-> Pinup     copy        functions  page       save       undigest    z-
-> Pipe      debug       headers    pick       saveopts   unfilter
-> Print     delete      help       pinup      screencmd  unfunction
-> Read      detach      hide       pipe       search     unhide
+> +           arith       exit       msg_list   s             unfilter
+> -           ask         expand     multikey   save          unfunction
+> :a          attach      filter     my_hdr     saveopts      unhide
+> :d          await       flags      next       screencmd     unignore
+> :f          bind        folder     open       search        uninterpose
+> :h          bind-macro  folders    opop_sync  set           unmap
+> :m          bindkey     foreach    p          setenv        unmap!
+> :n          button      from       page       shift         unmark
+> :o          calc        function   pick       sort          unmenu
+> :p          cd          functions  pinup      sound         unmultikey
+> :r          chroot      headers    pipe       source        unpreserve
+> :s          close       help       preserve   stop          unretain
+> :u          cmd         hide       previous   stty          unset
+> :v          co          history    print      t             unsetenv
+> ?           compcmd     iconify    printenv   task_meter    update
+> Button      copy        ignore     priority   top           uudecode
+> Display     debug       interpose  pwd        trap          v
+> P           delete      jobs       quit       type          version
+> Pinup       detach      lpr        read       un_hdr        w
+> Pipe        disable     ls         readonly   unalias       while
+> Print       display     mail       remove     unbind        write
+> Read        each        map        rename     unbind-macro  z
+> T           echo        map!       reply      unbindkey     z+
+> Type        edit        mark       replyall   unbutton      z-
+> about       enable      match      resume     uncmd
+> alias       error       menu       retain     undelete
+> alternates  eval        merge      rmfolder   undigest
 > Type "? command" for the help of one command.
 ? 0

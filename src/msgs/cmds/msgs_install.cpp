@@ -1,6 +1,7 @@
 #include "msgs/cmds/msgs_install.h"
 
 #include "msgs/addr/aliases.h"
+#include "msgs/addr/dirserv.h"
 #include "msgs/cmds/attach_cmd.h"
 #include "msgs/cmds/compose_actions.h"
 #include "msgs/cmds/compose_start.h"
@@ -17,6 +18,7 @@
 #include "msgs/cmds/folder_cmds.h"
 #include "msgs/folder/folder_prompt.h"
 #include "msgs/cmds/folder_rename.h"
+#include "msgs/cmds/lpr.h"
 #include "msgs/folder/folder_rec.h"
 #include "msgs/folder/folder_rewrite.h"
 #include "msgs/folder/folder_state.h"
@@ -60,6 +62,7 @@ void register_msgs_commands() {
     register_remove_commands();
     register_compose_action_commands();
     register_mail_commands();
+    register_lpr_commands();
 }
 
 // The computed variables the folders keep; the others stay with the hook
@@ -89,6 +92,14 @@ void clear_hidden_marks() {
 }  // namespace
 
 void msgs_install() {
+    // The directory check of addresses as they are entered: a check that
+    // was stopped keeps the list as typed (the error was shown), so that
+    // nothing the user typed is lost.
+    compose_hooks().directory_check = [](std::string_view list) -> std::optional<std::string> {
+        DirservResult r = dirserv_check(list, false, false);
+        if (!r.ok) return std::string(list);
+        return std::move(r.list);
+    };
     StartupSeams& seams = startup_seams();
     seams.register_commands.push_back(register_msgs_commands);
     seams.mime_init = mime_init;

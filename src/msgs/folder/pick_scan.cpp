@@ -292,12 +292,19 @@ int search_messages(int limit, msg_group& input, msg_group& result) {
         // The text changes with the percentage; between its steps only
         // the stop is asked for.
         const int pct = examine ? static_cast<int>(int64_t{seen} * 100 / examine) : 100;
+        // A stopped search has no answer: what it found so far is not the
+        // set asked for.
+        bool stop = false;
         if (pct != shown_pct) {
             shown_pct = pct;
             const std::string text = str_format(CATMSG(24240), i + 1, pct);
-            if (task.update(TASK_TEXT, text.c_str(), pct)) break;
-        } else if (task.update(0, nullptr, pct)) {
-            break;
+            stop = task.update(TASK_TEXT, text.c_str(), pct);
+        } else {
+            stop = task.update(0, nullptr, pct);
+        }
+        if (stop) {
+            msg_group_clear(result);
+            return -1;
         }
         const msg_rec& m = f.mf_msgs[static_cast<size_t>(i)];
         int hit = 0;

@@ -54,5 +54,6 @@ struct PickState {
 // among the messages of `input`, in folder order, in `result`, at most
 // `limit` of them (-1: no limit).  The number of matches, or -1 after a
 // report (a pattern that does not compile, an error while matching, a file
-// that cannot be read; `result` is then cleared).
+// that cannot be read; `result` is then cleared), and when the user stopped
+// the search (`result` cleared too).
 [[nodiscard]] int search_messages(int limit, msg_group& input, msg_group& result);

@@ -15,6 +15,7 @@
 #include "msgs/addr/msgid.h"
 #include "msgs/compose/compose_fields.h"
 #include "msgs/compose/copies.h"
+#include "msgs/compose/dirserv_recipients.h"
 #include "msgs/compose/edit_file.h"
 #include "msgs/compose/envelope_headers.h"
 #include "msgs/compose/header_assembly.h"
@@ -534,6 +535,11 @@ int send_composition() {
                     store_field(comp, FIELD_CC, *cc);
             }
         }
+        // The directory check of the recipients: one the user stopped, or
+        // an address the service rejected, stops the send.
+        if ((comp.comp_flags & CF_SENDTIME_CHECK) && get_var("connected") && !uucp_in_use() &&
+            check_recipients(comp, true) < 0)
+            return -1;
         if (comp.comp_flags & CF_CONFIRM_SEND) {
             int answer = ask_confirm(gui || !edited ? 3 : 1, CATMSG(24105));
             if (answer == 2) {

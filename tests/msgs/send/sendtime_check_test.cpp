@@ -1,0 +1,85 @@
+// The directory check when a composition is sent: an address the lookup
+// service rejects stops the send, and the composition stays for correction.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "msgs/compose/compose_fields.h"
+#include "msgs/compose/compose_fixture.h"
+#include "msgs/compose/edit_file.h"
+#include "msgs/send/deliver.h"
+#include "shell/engine_state.h"
+#include "shell/option_list.h"
+#include "shell/var_assign.h"
+#include "support/outside_tool.h"
+
+namespace {
+
+const std::string server_script = std::string(OV_TEST_DATA_DIR) + "/../msgs/addr/lookup_server.py";
+
+class SendtimeCheck : public ComposeTest {
+protected:
+    void TearDown() override {
+        while (comp_current()) free_composition();
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            int status;
+            ::waitpid(pid_, &status, 0);
+        }
+    }
+    // Starts the scripted lookup service; its port, 0 when it did not come up.
+    int start_service(const std::string& answers) {
+        (void)dir_.write("answers", answers);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            std::vector<std::string> argv = {"python3", server_script, dir_.path()};
+            std::vector<char*> v;
+            v.reserve(argv.size() + 1);
+            for (std::string& s : argv) v.push_back(s.data());
+            v.push_back(nullptr);
+            ::execvp("python3", v.data());
+            ::_exit(127);
+        }
+        for (int i = 0; i < 400; ++i) {
+            const std::string p = ScratchDir::read(dir_.path() + "/port");
+            if (!p.empty()) return std::stoi(p);
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        return 0;
+    }
+    ScratchDir dir_;
+    pid_t pid_ = -1;
+};
+
+TEST_F(SendtimeCheck, ARejectedAddressStopsTheSend) {
+    if (find_tool("python3").empty()) GTEST_SKIP() << "python3 is not installed";
+    const int port = start_service("gone\t3\tno such person\n");
+    ASSERT_NE(port, 0);
+    ASSERT_EQ(set_var("address_book", "=", "127.0.0.1:" + std::to_string(port)), 0);
+    ASSERT_EQ(set_var("connected"), 0);
+    // No server takes mail: a send that went on would fail differently.
+    ASSERT_EQ(set_var("SMTPHOST", "=", "127.0.0.1:1"), 0);
+    // The check belongs to a send the user makes at the terminal.
+    ov_engine().engine_flags &= ~EF_NOT_TTY;
+    Composition& c = start();
+    c.comp_flags |= CF_SENDTIME_CHECK;
+    store_field(c, FIELD_TO, "gone");
+    store_field(c, FIELD_SUBJECT, "hello");
+    ASSERT_EQ(new_edit_file(c), 0);
+    EXPECT_EQ(send_composition(), -1);
+    ASSERT_EQ(comp_current(), &c);  // kept for correction
+    EXPECT_EQ(field_text(c, FIELD_TO), "gone");
+    bool rejected = false;
+    for (const auto& b : box.gui().rec().boxes) rejected = rejected || b.text.find("rejected") != std::string::npos;
+    EXPECT_TRUE(rejected);
+    // Nothing was tried with the mail server.
+    EXPECT_EQ(box.gui().rec().printed.find("SMTP"), std::string::npos);
+}
+
+}  // namespace
