@@ -238,9 +238,12 @@ bool message_goes_as_is(const msg_rec& m, uint32_t flags) {
 MailResult write_messages(FILE* out, FILE* mbox, uint32_t flags, bool is_spool, WritePass& pass) {
     msg_folder& f = current_folder();
     const bool keep_saved = var_set("keepsave") || (!is_spool && !var_set("deletesave"));
+    // A message that cannot be staged leaves the folder as it was: the
+    // failure names the folder and says so.
     auto folder_failed = [&](int err) {
         return mail_failure(err == ENOSPC ? MailCode::no_space : MailCode::system, err,
-                            MSG_SYS_ERROR, CATMSG(24157), is_spool ? "spool" : "folder");
+                            MSG_SYS_ERROR, CATMSG(24201), abbrev_path(f.mf_name).c_str(),
+                            is_spool ? CATMSG(24202) : CATMSG(24203));
     };
     // Every message ends with its line end and an empty line before the
     // next separator, wherever it stood before: what the message written

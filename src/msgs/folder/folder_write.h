@@ -102,7 +102,7 @@ struct WritePass {
 
 // The message pass over the current folder: kept messages to `out`, moved
 // ones to `mbox` (null: nothing moves), with the copy flags `flags`.  A
-// failure after a failed copy (24157, or 24163 with where the message is);
+// failure after a failed copy (24201 naming the folder, or 24163 with where the message is);
 // `pass` then tells how far it went.  Marks dropped saved messages
 // DELETED, never moved ones (update_folder does that once the mbox holds
 // them).
