@@ -1,4 +1,5 @@
 #include "support/dovecot_server.h"
+#include "support/mail_servers.h"
 
 #include <arpa/inet.h>
 #include <dirent.h>
@@ -21,22 +22,6 @@
 #include "support/outside_tool.h"
 
 namespace {
-
-// A port nobody listens on now: the kernel's choice for a socket bound to
-// port 0.
-int free_port() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-        port = ntohs(a.sin_port);
-    ::close(fd);
-    return port;
-}
 
 bool answers(int port) {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -104,10 +89,10 @@ DovecotServer::DovecotServer(const std::string& dir, bool tls, bool apop)
                          "");
     if (r.status != 0) return;
     write_file(dir_ + "/passwd", user_ + ":{PLAIN}" + password_ + "::::::nodelay\n");
-    port_ = free_port();
+    port_ = free_loopback_port();
     if (tls_) {
-        tls_port_ = free_port();
-        while (tls_port_ == port_) tls_port_ = free_port();
+        tls_port_ = free_loopback_port();
+        while (tls_port_ == port_) tls_port_ = free_loopback_port();
     }
     write_config();
     if (!start()) port_ = 0;

@@ -41,21 +41,6 @@ namespace {
 constexpr uint32_t data_flags_kept =
     ~uint32_t{ARRIVED | PRESERVED | UPDATE | INDEXED | HIDDEN | FOLDER_INDEX | ENTRY_HAS_DATA};
 
-std::string digest_text(std::string_view text) {
-    MD5_CTX ctx;
-    MD5Init(ctx);
-    MD5Update(ctx, text.data(), text.size());
-    unsigned char d[16];
-    MD5Final(d, ctx);
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : d) {
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
-}
-
 bool starts_nocase(std::string_view s, std::string_view prefix) {
     if (s.size() < prefix.size()) return false;
     for (size_t i = 0; i < prefix.size(); ++i)
@@ -458,7 +443,7 @@ std::optional<FolderIndex> read_index(std::string_view body, uint32_t kind) {
         l = lines.next();
         if (l->starts_with("Index-Digest: ")) {
             ix.digest.assign(l->substr(14));
-            ix.digest_ok = ix.digest == digest_text(body.substr(0, line_start));
+            ix.digest_ok = ix.digest == md5_hex(body.substr(0, line_start));
             continue;
         }
         if (l->starts_with("End-Index")) {
@@ -638,7 +623,7 @@ int64_t write_embedded_index(FILE* out, uint32_t flags, std::string* digest) {
     // before "End-Index".
     const size_t body = text.rfind("\nFolder-Name: ") + 1;
     const size_t end = text.rfind("End-Index\n");
-    const std::string sum = digest_text(std::string_view(text).substr(body, end - body));
+    const std::string sum = md5_hex(std::string_view(text).substr(body, end - body));
     text.insert(end, "Index-Digest: " + sum + "\n");
     if (digest) *digest = sum;
     if (std::fwrite(text.data(), 1, text.size(), out) != text.size() || std::ferror(out)) return -1;
@@ -651,7 +636,7 @@ std::string stamp_file_name(const std::string& path) {
     std::string error;
     const std::optional<std::string> dir = private_tmp_dir(error);
     if (!dir) return std::string();
-    return *dir + "/index-stamp-" + digest_text(path);
+    return *dir + "/index-stamp-" + md5_hex(path);
 }
 
 std::string stamp_text(const std::string& path, const struct stat& st, std::string_view digest) {
