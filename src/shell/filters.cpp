@@ -172,13 +172,19 @@ std::string filter_definition_line(const FilterRecord& record, FilterListId list
     std::string out = "filter";
     if (list == FilterListId::new_mail_filters) out += " -n";
     out += ' ';
-    out += record.name;
+    // A "!" outside quotes is escaped, so that the line reads back the same
+    // where history references are expanded (a line typed at the prompt).
+    out += command_word(record.name);
     for (const std::string& w : record.action) {
         out += ' ';
         const char q = w.empty() ? '\'' : word_quote(w);
-        if (q) out += q;
-        out += quote_word(w, q).value_or("");
-        if (q) out += q;
+        if (q) {
+            out += q;
+            out += quote_word(w, q).value_or("");
+            out += q;
+        } else {
+            out += command_word(w);
+        }
     }
     return out;
 }

@@ -92,8 +92,11 @@ bool skipped(const ListCategory& c, std::string_view name) {
     return named && name.starts_with("__");
 }
 
-// A name, in single quotes when it holds a blank or a mark of syntax.
+// A name, in single quotes when it holds a blank or a mark of syntax; one
+// holding "!" as command_word writes it.
 std::string quoted_name(std::string_view name) {
+    // History references are found inside single quotes too.
+    if (name.find('!') != std::string_view::npos) return command_word(name);
     if (name.find_first_of(" \t;|#") == std::string_view::npos) return std::string(name);
     return "'" + quote_word(name, '\'').value_or("") + "'";
 }

@@ -1,5 +1,7 @@
 #include "uisupp/uifldr.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cctype>
 
@@ -7,6 +9,7 @@
 #include "general/strfmt.h"
 #include "msgs/folder/folder_rec.h"
 #include "msgs/folder/folder_state.h"
+#include "msgs/folder/hcache.h"
 #include "msgs/folder/mail_check.h"
 #include "uisupp/ui_cmd.h"
 
@@ -76,8 +79,22 @@ void uifldr_remove(FolderList& list, msg_folder& folder) {
     const auto it = std::find_if(list.entries.begin(), list.entries.end(),
                                  [&](const FolderListEntry& e) { return e.folder == &folder; });
     if (it != list.entries.end()) list.entries.erase(it);
+    uifldr_release_current();
     remap(list);
     list.dirty = true;
+}
+
+void uifldr_release_current() {
+    msg_folder& f = current_folder();
+    // An open folder's records are its messages: a write-back would lose
+    // what they hold.  Only a slot that was closed gives up what it kept.
+    if (f.mf_flags & MF_IN_USE) return;
+    if (f.mf_msgs.size() > 1 || f.mf_group.msg_cnt != 0) {
+        for (msg_rec& m : f.mf_msgs) clear_msg(m);
+        reset_msg_array();
+        mcache_reset();
+    }
+    (void)malloc_trim(0);
 }
 
 uint16_t uifldr_build(FolderList& list) {

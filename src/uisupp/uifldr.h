@@ -35,7 +35,14 @@ struct FolderList {
 // Makes the list of every open named folder; the version.
 uint16_t uifldr_build(FolderList& list);
 void uifldr_add(FolderList& list, msg_folder& folder);
+// Drops the folder's entry, then releases what the current folder still
+// holds (uifldr_release_current).
 void uifldr_remove(FolderList& list, msg_folder& folder);
+// When the current folder's slot is closed, its message records are freed
+// (it is left with no messages, no current message and an empty set, and
+// the header cache forgets its block) and free heap memory goes back to
+// the system.  An open current folder keeps its messages.
+void uifldr_release_current();
 // Names, sorts and qualifies the entries when the list changed; the version.
 uint16_t uifldr_refresh(FolderList& list);
 [[nodiscard]] int uifldr_position_of(const FolderList& list, const msg_folder& folder);

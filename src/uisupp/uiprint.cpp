@@ -1,8 +1,12 @@
 #include "uisupp/uiprint.h"
 
+#include "custom/opop_client.h"
 #include "general/catalog.h"
+#include "msgs/compose/uucp.h"
 #include "shell/ask.h"
+#include "shell/gui_api.h"
 #include "shell/init.h"
+#include "shell/msgout.h"
 #include "shell/option_list.h"
 #include "uisupp/ui_cmd.h"
 
@@ -47,7 +51,24 @@ bool uiprint_run(const PrintOptions& o) {
     return gui_cmd_line(uiprint_line(o)) == 0;
 }
 
-bool ui_prefs(bool save) {
+namespace {
+
+// The wait cursor, up while the object lives.
+class WaitCursor {
+public:
+    WaitCursor() { gui_wait_cursor(true); }
+    ~WaitCursor() { gui_wait_cursor(false); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// Whether the preferences may go to or come from the mail host: asked for
+// in oync_options, connected, and not sending through UUCP.
+bool prefs_on_host() {
+    return var_has_word("oync_options", "prefs") && get_var("connected") && !using_uucp();
+}
+
+bool prefs_in_file(bool save) {
     const std::optional<std::string> proposed = user_rc_path(false, save, save);
     std::string answer;
     if (choose_one(answer, save ? CATMSG(22657) : CATMSG(22658), proposed ? proposed->c_str() : nullptr, {}, 0,
@@ -55,4 +76,22 @@ bool ui_prefs(bool save) {
         answer.empty())
         return false;
     return gui_cmd_line(std::string(save ? "\\saveopts " : "\\source ") + ui_word(answer)) == 0;
+}
+
+}  // namespace
+
+bool ui_prefs(bool save) {
+    if (prefs_on_host()) {
+        const int answer = save ? ask_confirm(1, "%s", CATMSG(32510)) : ask_confirm(1, "%s", CATMSG(32511));
+        if (answer == 4) return false;
+        if (answer == 1) {
+            const WaitCursor busy;
+            return save ? opop_save_prefs() == 1 : opop_get_prefs(nullptr) == 0;
+        }
+    }
+    try {
+        return prefs_in_file(save);
+    } catch (...) {
+        return false;
+    }
 }

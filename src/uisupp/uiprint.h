@@ -27,7 +27,11 @@ struct PrintOptions {
 [[nodiscard]] std::string uiprint_line(const PrintOptions& o);
 bool uiprint_run(const PrintOptions& o);
 
-// Saves (save) or loads the preferences through a file the user names,
-// the user's start-up file proposed.  True when saveopts or source ran
+// Saves (save) or loads the preferences.  When oync_options holds "prefs"
+// and the engine is connected (and not through UUCP), the user is first
+// asked whether to use the mail host: yes stores or fetches them there
+// (true when that succeeded; a failure has shown its message), cancel
+// gives false, no goes on with a file.  The file is one the user names,
+// the user's start-up file proposed; true when saveopts or source ran
 // with status 0.
 bool ui_prefs(bool save);

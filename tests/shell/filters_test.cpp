@@ -10,6 +10,7 @@
 #include "shell/callback.h"
 #include "shell/cmdline.h"
 #include "shell/engine_state.h"
+#include "shell/history_pass.h"
 #include "shell/option_list.h"
 #include "shell/saveopts.h"
 #include "shell/startup_files.h"
@@ -49,12 +50,15 @@ TEST_F(Filters, ActionWordsAreQuotedSoTheyReadBackTheSame) {
         {"filter c 'echo $x;y'", "filter c 'echo $x;y'"},
         {"filter d 'say \"hi\"'", "filter d 'say \"hi\"'"},
         {"filter e \"it's\"", "filter e \"it's\""},
-        {"filter f 'a!b'", "filter f a!b"},
-        {"filter g 'a! b'", "filter g a!' b'"},
+        {"filter f 'a!b'", "filter f a\\!b"},
+        {"filter g 'a! b'", "filter g a\\!' b'"},
         {"filter h '~/x#y'", "filter h '~/x#y'"},
         {"filter -n i ''", "filter -n i ''"},
         {R"(filter j 'x"y'"'"'z')", R"(filter j 'x"y'"'z"'')"},
         {R"(filter k "it's"'"')", R"(filter k "it's"'"'"")"},
+        {"filter l 'say hi!!'", R"(filter l say' hi'\!\!)"},
+        {"filter m 'a!$ !-1 !{x}'", R"(filter m a\!'$ '\!-1' '\!{x})"},
+        {"filter 'n!!' plain", R"(filter n\!\! plain)"},
     };
     for (const Case& c : cases) {
         run("unfilter *");
@@ -74,6 +78,15 @@ TEST_F(Filters, ActionWordsAreQuotedSoTheyReadBackTheSame) {
                       .action,
                   before)
             << c.saved;
+        // Typed at the prompt after another command, the saved line takes
+        // nothing from the history: each "!" stays as written.
+        const strvec previous{"echo", "previous"};
+        const std::optional<HistoryPassResult> typed = history_pass(c.saved, &previous);
+        ASSERT_TRUE(typed) << c.saved;
+        std::string unescaped = c.saved;
+        for (size_t at = unescaped.find("\\!"); at != std::string::npos; at = unescaped.find("\\!", at + 1))
+            unescaped.erase(at, 1);
+        EXPECT_EQ(typed->text, unescaped) << c.saved;
     }
 }
 
@@ -81,13 +94,16 @@ TEST_F(Filters, SaveoptsWritesWhatChangedSinceTheSnapshot) {
     run("filter kept 'echo same'");
     run("filter changed 'echo old'");
     run("filter gone 'echo bye'");
+    source("filter 'gone!!' 'echo bye'");
     snapshot_options();
     run("filter changed 'echo new'");
     run("unfilter gone");
+    source("unfilter 'gone!!'");
     run("filter -n added 'echo hi' -s x");
     run("filter __internal 'echo never'");
     const std::string text = saveopts_text({"filter"}, false, false);
     EXPECT_NE(text.find("unfilter gone\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("unfilter gone\\!\\!\n"), std::string::npos) << text;
     EXPECT_NE(text.find("filter changed 'echo new'\n"), std::string::npos) << text;
     EXPECT_NE(text.find("filter -n added 'echo hi' -s x\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("kept"), std::string::npos) << text;

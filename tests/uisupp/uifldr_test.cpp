@@ -57,4 +57,37 @@ TEST(FolderList, SameBaseNamesShowTheirDirectories) {
     EXPECT_EQ(uifldr_refresh(l), 125);  // nothing changed: the same version
 }
 
+// Dropping an entry frees the messages only of a current slot that was
+// closed; an open current folder keeps every message, so that a later
+// write-back has them all.
+TEST(FolderList, RemovingAnEntryFreesOnlyAClosedCurrentFolder) {
+    GuiFake gui;
+    register_variable_commands();
+    msgs_install();
+    ScratchDir d;
+    const std::string two = std::string(one) + "\n" + one;
+    msg_folder* a = open_folder_path(d.write("a", one), true, nullptr);
+    ASSERT_NE(a, nullptr);
+    msg_folder* b = open_folder_path(d.write("b", two), true, nullptr);
+    ASSERT_NE(b, nullptr);
+    folder_state().current_folder = b;
+    ASSERT_EQ(b->mf_group.msg_cnt, 2);
+    FolderList l;
+    (void)uifldr_build(l);
+
+    uifldr_remove(l, *a);
+    EXPECT_EQ(b->mf_group.msg_cnt, 2);
+    EXPECT_EQ(b->mf_msgs.size(), 3U);
+    EXPECT_EQ(l.entries.size(), 1U);
+
+    // The slot closed with its records still there: they are given up.
+    b->mf_flags &= ~MF_IN_USE;
+    uifldr_remove(l, *b);
+    EXPECT_EQ(b->mf_group.msg_cnt, 0);
+    EXPECT_EQ(b->mf_group.mg_current, -1);
+    EXPECT_EQ(b->mf_msgs.size(), 1U);
+    EXPECT_TRUE(l.entries.empty());
+    EXPECT_EQ(uifldr_position_of(l, *b), -1);
+}
+
 }  // namespace
