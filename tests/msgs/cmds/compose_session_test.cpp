@@ -383,4 +383,32 @@ TEST(ComposeSession, CompositionLeftByACrashIsListedAndResumed) {
     EXPECT_NE(queue.find("half a letter\nthe rest\n"), std::string::npos) << queue;
 }
 
+// With presign the signature is in the text from the start, where the
+// writer sees it, and sending does not add it a second time.
+TEST(ComposeSession, EarlySignatureIsInTheTextOnceWhenSent) {
+    ScratchDir home;
+    const std::string sig = home.write("sig.txt", "Signed by the tester\n");
+    (void)home.write("orvex.rc", "set asksub\nset pager=NONE\nset mail_queue=~/queue\nset editor=true\n"
+                                 "set presign\nset autosign=" + sig + "\n");
+    Session s(home.path(), {"-S"});
+    ASSERT_TRUE(s.expect("Msg ")) << s.output();
+    ASSERT_TRUE(s.line("mail -e bob@example.org"));
+    ASSERT_TRUE(s.expect("To: bob@example.org")) << s.output();
+    s.type("\r");
+    ASSERT_TRUE(s.expect("Subject: ")) << s.output();
+    ASSERT_TRUE(s.line("Signed early"));
+    ASSERT_TRUE(s.line("~p"));
+    ASSERT_TRUE(s.expect("Signed by the tester")) << s.output();
+    ASSERT_TRUE(s.expect("(continue)")) << s.output();
+    ASSERT_TRUE(s.line("~."));
+    ASSERT_TRUE(s.expect("Message queued.")) << s.output();
+    ASSERT_TRUE(s.expect("Msg ")) << s.output();
+    ASSERT_TRUE(s.line("exit"));
+    EXPECT_EQ(s.wait_end(), 0) << s.output();
+    const std::string queue = ScratchDir::read(home.path() + "/queue");
+    const size_t first = queue.find("-- \nSigned by the tester\n");
+    ASSERT_NE(first, std::string::npos) << queue;
+    EXPECT_EQ(queue.find("Signed by", first + 10), std::string::npos) << queue;
+}
+
 }  // namespace
