@@ -43,6 +43,7 @@
 #include "shell/cmdtab.h"
 #include "shell/delivery_copy.h"
 #include "shell/engine_state.h"
+#include "shell/exit.h"
 #include "shell/functions.h"
 #include "shell/line_input.h"
 #include "shell/msgout.h"
@@ -350,6 +351,15 @@ int compose_loop() {
                 // The compose loop is the recovery point of an interrupt
                 // while the text is read: the text stays.
                 interrupted = true;
+            } catch (const ov_exit_request& request) {
+                // Terminated or hung up while the text is written: the text
+                // is kept as the dead letter (unless nosave), and then the
+                // program ends as the signal asks.
+                if (request.code > 0 && comp_current() == comp) {
+                    forget_draft_headers(comp);
+                    end_composition(request.code);
+                }
+                throw;
             }
             if (interrupted || (n < 0 && ((st.engine_flags & EF_STOP) || take_interrupt()))) {
                 // An interrupt is no end of the text: the first one says

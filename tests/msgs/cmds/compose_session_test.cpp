@@ -78,6 +78,7 @@ public:
         return true;
     }
     void type(const std::string& text) { (void)write(master_, text.data(), text.size()); }
+    void signal(int number) const { (void)kill(pid_, number); }
     // Types a line and waits for its echo.
     bool line(const std::string& text) {
         type(text + "\r");
@@ -409,6 +410,48 @@ TEST(ComposeSession, EarlySignatureIsInTheTextOnceWhenSent) {
     const size_t first = queue.find("-- \nSigned by the tester\n");
     ASSERT_NE(first, std::string::npos) << queue;
     EXPECT_EQ(queue.find("Signed by", first + 10), std::string::npos) << queue;
+}
+
+// Terminated or hung up while a message is written: the text is kept as
+// the dead letter, unless nosave says to keep nothing, and the program
+// ends with a failing status.
+TEST(ComposeSession, TerminateAndHangUpKeepTheTextAsTheDeadLetter) {
+    struct Case {
+        int signal;
+        const char* settings;
+        bool kept;
+    };
+    const Case cases[] = {
+        {SIGTERM, "", true},
+        {SIGHUP, "", true},
+        {SIGTERM, "set nosave\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.signal);
+        SCOPED_TRACE(c.settings);
+        ScratchDir home;
+        (void)home.write("orvex.rc", std::string("set asksub\nset pager=NONE\nset dead=~/dead.letter\n") + c.settings);
+        Session s(home.path(), {"-S"});
+        ASSERT_TRUE(s.expect("Msg ")) << s.output();
+        ASSERT_TRUE(s.line("mail bob@example.org"));
+        ASSERT_TRUE(s.expect("To: bob@example.org")) << s.output();
+        s.type("\r");
+        ASSERT_TRUE(s.expect("Subject: ")) << s.output();
+        ASSERT_TRUE(s.line("Cut short"));
+        ASSERT_TRUE(s.line("the first line"));
+        ASSERT_TRUE(s.line("the second line"));
+        // The signal comes while the loop waits for the next line.
+        usleep(300000);
+        s.signal(c.signal);
+        EXPECT_NE(s.wait_end(), 0) << s.output();
+        const std::string dead = ScratchDir::read(home.path() + "/dead.letter");
+        if (c.kept) {
+            EXPECT_NE(dead.find("Subject: Cut short\n"), std::string::npos) << dead << s.output();
+            EXPECT_NE(dead.find("\nthe first line\nthe second line\n"), std::string::npos) << dead;
+        } else {
+            EXPECT_EQ(dead, "") << s.output();
+        }
+    }
 }
 
 }  // namespace
