@@ -454,4 +454,40 @@ TEST(ComposeSession, TerminateAndHangUpKeepTheTextAsTheDeadLetter) {
     }
 }
 
+// ~u offers the last line of the text for editing and puts the answer in
+// its place: a longer line whole, a shorter one with nothing of the old
+// line left behind it.
+TEST(ComposeSession, EditingTheLastLineReplacesIt) {
+    ScratchDir home;
+    (void)home.write("orvex.rc", "set asksub\nset pager=NONE\nset mail_queue=~/queue\n");
+    Session s(home.path(), {"-S"});
+    ASSERT_TRUE(s.expect("Msg ")) << s.output();
+    ASSERT_TRUE(s.line("mail bob@example.org"));
+    ASSERT_TRUE(s.expect("To: bob@example.org")) << s.output();
+    s.type("\r");
+    ASSERT_TRUE(s.expect("Subject: ")) << s.output();
+    ASSERT_TRUE(s.line("Second thoughts"));
+    ASSERT_TRUE(s.line("a line that stays"));
+    ASSERT_TRUE(s.line("a line to grow"));
+    ASSERT_TRUE(s.line("~u"));
+    ASSERT_TRUE(s.expect("a line to grow")) << s.output();
+    ASSERT_TRUE(s.line(" and grow"));
+    ASSERT_TRUE(s.line("the longest line of them all"));
+    ASSERT_TRUE(s.line("~u"));
+    ASSERT_TRUE(s.expect("the longest line of them all")) << s.output();
+    // Back over " of them all".
+    s.type(std::string(12, '\x7f') + "\r");
+    ASSERT_TRUE(s.line("~p"));
+    ASSERT_TRUE(s.expect("the longest line")) << s.output();
+    ASSERT_TRUE(s.expect("(continue)")) << s.output();
+    ASSERT_TRUE(s.line("~."));
+    ASSERT_TRUE(s.expect("Message queued.")) << s.output();
+    ASSERT_TRUE(s.expect("Msg ")) << s.output();
+    ASSERT_TRUE(s.line("exit"));
+    EXPECT_EQ(s.wait_end(), 0) << s.output();
+    const std::string queue = ScratchDir::read(home.path() + "/queue");
+    EXPECT_NE(queue.find("\n\na line that stays\na line to grow and grow\nthe longest line\n"), std::string::npos)
+        << queue << s.output();
+}
+
 }  // namespace
