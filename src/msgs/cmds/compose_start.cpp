@@ -18,6 +18,8 @@
 #include "general/catalog.h"
 #include "general/engine_record.h"
 #include "general/report.h"
+#include "msgs/addr/addrs.h"
+#include "msgs/addr/aliases.h"
 #include "msgs/cmds/attach_cmd.h"
 #include "msgs/cmds/compose_actions.h"
 #include "msgs/compose/compose_escape.h"
@@ -27,6 +29,7 @@
 #include "msgs/compose/header_assembly.h"
 #include "msgs/compose/header_list.h"
 #include "msgs/compose/outgoing_parts.h"
+#include "msgs/compose/recipients.h"
 #include "msgs/mime/attach_rec.h"
 #include "msgs/compose/uucp.h"
 #include "msgs/folder/copy_msg.h"
@@ -40,6 +43,7 @@
 #include "shell/cmdtab.h"
 #include "shell/delivery_copy.h"
 #include "shell/engine_state.h"
+#include "shell/exit.h"
 #include "shell/functions.h"
 #include "shell/line_input.h"
 #include "shell/msgout.h"
@@ -210,6 +214,31 @@ bool include_group(Composition& comp, const msg_group& group) {
     return true;
 }
 
+// The signature and fortune put in at the start, where the writer sees
+// them, when `presign` asks for it; sending then adds them no more.  For a
+// message to no one yet, `presign` itself stands for the recipients the
+// signature is chosen by.
+void add_early_signature(Composition& comp) {
+    const EngineState& st = ov_engine();
+    if (!(comp.comp_flags2 & (CF2_AUTOSIGN | CF2_FORTUNE))) return;
+    if (st.engine_flags & (EF_NOT_TTY | EF_STARTUP)) return;
+    if (st.gui_mode == 0 && !(comp.comp_flags & CF_AUTOEDIT)) return;
+    if (comp.comp_flags & CF_FORWARD) return;
+    const char* presign = get_var("presign");
+    if (!presign || !comp.edit_stream) return;
+    std::string list = field_text(comp, FIELD_TO);
+    const std::string cc = field_text(comp, FIELD_CC);
+    if (!cc.empty()) list += list.empty() ? cc : ", " + cc;
+    if (!address_list_to_vec(strip_names(list)).empty()) {
+        std::optional<std::string> expanded = expand_aliases(list);
+        list = strip_names(expanded ? *expanded : list);
+    } else {
+        list = presign;
+    }
+    add_signature(comp.edit_stream.get(), list, comp.comp_flags2);
+    comp.comp_flags2 &= ~(CF2_AUTOSIGN | CF2_FORTUNE);
+}
+
 int fail(int signal) {
     end_composition(signal);
     return -1;
@@ -268,6 +297,7 @@ int start_compose(msg_group* group, const std::string& insert_file) {
         }
     }
     if (!(comp.comp_flags2 & CF2_UNEDITED)) comp.comp_flags &= ~CF_FORWARD;
+    add_early_signature(comp);
 
     if (comp.comp_flags2 & CF2_UNEDITED) {
         if (send_current(comp) == 0) return 0;
@@ -321,6 +351,15 @@ int compose_loop() {
                 // The compose loop is the recovery point of an interrupt
                 // while the text is read: the text stays.
                 interrupted = true;
+            } catch (const ov_exit_request& request) {
+                // Terminated or hung up while the text is written: the text
+                // is kept as the dead letter (unless nosave), and then the
+                // program ends as the signal asks.
+                if (request.code > 0 && comp_current() == comp) {
+                    forget_draft_headers(comp);
+                    end_composition(request.code);
+                }
+                throw;
             }
             if (interrupted || (n < 0 && ((st.engine_flags & EF_STOP) || take_interrupt()))) {
                 // An interrupt is no end of the text: the first one says
@@ -444,11 +483,6 @@ void install_compose_start_hooks() {
     // The composition the actions send is the current one.
     if (!h.send_composition) h.send_composition = [](Composition& comp) {
         if (comp_current() != &comp) resume_composition(comp);
-        // The attached files go into the edit file behind the text once,
-        // before the first try; afterwards the list is the one record that
-        // says where they stand.
-        if (comp.attachments && comp.attachments->type != "multipart" && write_attachments(comp) != 0)
-            return -1;
         return send_composition();
     };
     SendHooks& send = send_hooks();

@@ -18,6 +18,7 @@
 #include "general/engine_record.h"
 #include "general/report.h"
 #include "msgs/compose/compose_fields.h"
+#include "msgs/compose/dirserv_recipients.h"
 #include "msgs/compose/edit_file.h"
 #include "msgs/compose/header_list.h"
 #include "msgs/compose/recipients.h"
@@ -488,6 +489,9 @@ int carry_out(Composition& comp, Escape& e) {
         }
         case 'C':
             if (e.off) return toggle(comp, &Composition::comp_flags, CF_DIRECTORY_CHECK, true);
+            // The check says itself what it found; a stopped check leaves
+            // the fields it had not reached as they were.
+            (void)check_recipients(comp, true);
             notify_state();
             return ESCAPE_DONE;
         case 'D':

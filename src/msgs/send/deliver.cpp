@@ -20,8 +20,10 @@
 #include "msgs/compose/envelope_headers.h"
 #include "msgs/compose/header_assembly.h"
 #include "msgs/compose/mark_sent.h"
+#include "msgs/compose/outgoing_parts.h"
 #include "msgs/compose/recipients.h"
 #include "msgs/folder/folder_rec.h"
+#include "msgs/mime/attach_rec.h"
 #include "msgs/folder/folder_state.h"
 #include "msgs/folder/mail_check.h"
 #include "msgs/send/smtp_client.h"
@@ -122,9 +124,19 @@ std::optional<RecipientList> build_recipient_list(Composition& comp) {
             if (!blank(a)) out.addresses.push_back(a);
         return out;
     }
-    if (!take_field(comp, FIELD_TO, out) || !take_field(comp, FIELD_CC, out) ||
-        !take_field(comp, FIELD_BCC, out) || !take_field(comp, FIELD_FCC, out))
-        return std::nullopt;
+    if (!take_field(comp, FIELD_TO, out)) return std::nullopt;
+    std::string to_list;
+    for (const std::string& a : out.addresses) to_list += (to_list.empty() ? "" : ", ") + a;
+    if (!take_field(comp, FIELD_CC, out)) return std::nullopt;
+    // The signature goes in once, where the recipients are known, unless
+    // it is in already (the flags are cleared then).
+    if (!to_list.empty() && (comp.comp_flags2 & (CF2_AUTOSIGN | CF2_FORTUNE)) &&
+        !(ov_engine().engine_flags & EF_NOT_TTY) && !(comp.comp_flags & CF_FORWARD) &&
+        !(comp.comp_flags2 & CF2_BODY_FROM_INPUT) && comp.edit_stream) {
+        add_signature(comp.edit_stream.get(), to_list, comp.comp_flags2);
+        comp.comp_flags2 &= ~(CF2_AUTOSIGN | CF2_FORTUNE);
+    }
+    if (!take_field(comp, FIELD_BCC, out) || !take_field(comp, FIELD_FCC, out)) return std::nullopt;
     return out;
 }
 
@@ -354,6 +366,16 @@ int deliver_message() {
         debug_print(CATMSG(24115), trace_line(comp, recipients).c_str());
     if (ov_engine().engine_flags & EF_STOP) return -1;
     comp.comp_flags2 |= CF2_VERBOSE;
+
+    // The attached files go into the edit file behind the text once; after
+    // that the list holds the one record that says where they stand, and a
+    // second try sends what is there.  A forward goes as it was read.
+    const bool parts_written = comp.attachments && comp.attachments->type == "multipart";
+    if (!(comp.comp_flags & CF_FORWARD) && !parts_written && write_attachments(comp) != 0) {
+        comp.comp_flags2 |= CF2_KILLED;
+        saved.restore();
+        return -1;
+    }
 
     std::optional<SmtpSettings> smtp;
     const bool to_uucp = uucp && !rl->addresses.empty();

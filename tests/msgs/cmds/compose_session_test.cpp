@@ -78,6 +78,7 @@ public:
         return true;
     }
     void type(const std::string& text) { (void)write(master_, text.data(), text.size()); }
+    void signal(int number) const { (void)kill(pid_, number); }
     // Types a line and waits for its echo.
     bool line(const std::string& text) {
         type(text + "\r");
@@ -381,6 +382,112 @@ TEST(ComposeSession, CompositionLeftByACrashIsListedAndResumed) {
     const std::string queue = ScratchDir::read(home.path() + "/queue");
     EXPECT_NE(queue.find("Subject: Unfinished business"), std::string::npos) << queue;
     EXPECT_NE(queue.find("half a letter\nthe rest\n"), std::string::npos) << queue;
+}
+
+// With presign the signature is in the text from the start, where the
+// writer sees it, and sending does not add it a second time.
+TEST(ComposeSession, EarlySignatureIsInTheTextOnceWhenSent) {
+    ScratchDir home;
+    const std::string sig = home.write("sig.txt", "Signed by the tester\n");
+    (void)home.write("orvex.rc", "set asksub\nset pager=NONE\nset mail_queue=~/queue\nset editor=true\n"
+                                 "set presign\nset autosign=" + sig + "\n");
+    Session s(home.path(), {"-S"});
+    ASSERT_TRUE(s.expect("Msg ")) << s.output();
+    ASSERT_TRUE(s.line("mail -e bob@example.org"));
+    ASSERT_TRUE(s.expect("To: bob@example.org")) << s.output();
+    s.type("\r");
+    ASSERT_TRUE(s.expect("Subject: ")) << s.output();
+    ASSERT_TRUE(s.line("Signed early"));
+    ASSERT_TRUE(s.line("~p"));
+    ASSERT_TRUE(s.expect("Signed by the tester")) << s.output();
+    ASSERT_TRUE(s.expect("(continue)")) << s.output();
+    ASSERT_TRUE(s.line("~."));
+    ASSERT_TRUE(s.expect("Message queued.")) << s.output();
+    ASSERT_TRUE(s.expect("Msg ")) << s.output();
+    ASSERT_TRUE(s.line("exit"));
+    EXPECT_EQ(s.wait_end(), 0) << s.output();
+    const std::string queue = ScratchDir::read(home.path() + "/queue");
+    const size_t first = queue.find("-- \nSigned by the tester\n");
+    ASSERT_NE(first, std::string::npos) << queue;
+    EXPECT_EQ(queue.find("Signed by", first + 10), std::string::npos) << queue;
+}
+
+// Terminated or hung up while a message is written: the text is kept as
+// the dead letter, unless nosave says to keep nothing, and the program
+// ends with a failing status.
+TEST(ComposeSession, TerminateAndHangUpKeepTheTextAsTheDeadLetter) {
+    struct Case {
+        int signal;
+        const char* settings;
+        bool kept;
+    };
+    const Case cases[] = {
+        {SIGTERM, "", true},
+        {SIGHUP, "", true},
+        {SIGTERM, "set nosave\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.signal);
+        SCOPED_TRACE(c.settings);
+        ScratchDir home;
+        (void)home.write("orvex.rc", std::string("set asksub\nset pager=NONE\nset dead=~/dead.letter\n") + c.settings);
+        Session s(home.path(), {"-S"});
+        ASSERT_TRUE(s.expect("Msg ")) << s.output();
+        ASSERT_TRUE(s.line("mail bob@example.org"));
+        ASSERT_TRUE(s.expect("To: bob@example.org")) << s.output();
+        s.type("\r");
+        ASSERT_TRUE(s.expect("Subject: ")) << s.output();
+        ASSERT_TRUE(s.line("Cut short"));
+        ASSERT_TRUE(s.line("the first line"));
+        ASSERT_TRUE(s.line("the second line"));
+        // The signal comes while the loop waits for the next line.
+        usleep(300000);
+        s.signal(c.signal);
+        EXPECT_NE(s.wait_end(), 0) << s.output();
+        const std::string dead = ScratchDir::read(home.path() + "/dead.letter");
+        if (c.kept) {
+            EXPECT_NE(dead.find("Subject: Cut short\n"), std::string::npos) << dead << s.output();
+            EXPECT_NE(dead.find("\nthe first line\nthe second line\n"), std::string::npos) << dead;
+        } else {
+            EXPECT_EQ(dead, "") << s.output();
+        }
+    }
+}
+
+// ~u offers the last line of the text for editing and puts the answer in
+// its place: a longer line whole, a shorter one with nothing of the old
+// line left behind it.
+TEST(ComposeSession, EditingTheLastLineReplacesIt) {
+    ScratchDir home;
+    (void)home.write("orvex.rc", "set asksub\nset pager=NONE\nset mail_queue=~/queue\n");
+    Session s(home.path(), {"-S"});
+    ASSERT_TRUE(s.expect("Msg ")) << s.output();
+    ASSERT_TRUE(s.line("mail bob@example.org"));
+    ASSERT_TRUE(s.expect("To: bob@example.org")) << s.output();
+    s.type("\r");
+    ASSERT_TRUE(s.expect("Subject: ")) << s.output();
+    ASSERT_TRUE(s.line("Second thoughts"));
+    ASSERT_TRUE(s.line("a line that stays"));
+    ASSERT_TRUE(s.line("a line to grow"));
+    ASSERT_TRUE(s.line("~u"));
+    ASSERT_TRUE(s.expect("a line to grow")) << s.output();
+    ASSERT_TRUE(s.line(" and grow"));
+    ASSERT_TRUE(s.line("the longest line of them all"));
+    ASSERT_TRUE(s.line("~u"));
+    ASSERT_TRUE(s.expect("the longest line of them all")) << s.output();
+    // Back over " of them all".
+    s.type(std::string(12, '\x7f') + "\r");
+    ASSERT_TRUE(s.line("~p"));
+    ASSERT_TRUE(s.expect("the longest line")) << s.output();
+    ASSERT_TRUE(s.expect("(continue)")) << s.output();
+    ASSERT_TRUE(s.line("~."));
+    ASSERT_TRUE(s.expect("Message queued.")) << s.output();
+    ASSERT_TRUE(s.expect("Msg ")) << s.output();
+    ASSERT_TRUE(s.line("exit"));
+    EXPECT_EQ(s.wait_end(), 0) << s.output();
+    const std::string queue = ScratchDir::read(home.path() + "/queue");
+    EXPECT_NE(queue.find("\n\na line that stays\na line to grow and grow\nthe longest line\n"), std::string::npos)
+        << queue << s.output();
 }
 
 }  // namespace

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "msgs/compose/body_layout.h"
 #include "msgs/compose/compose_fields.h"
 #include "msgs/compose/compose_fixture.h"
 #include "msgs/compose/edit_file.h"
+#include "msgs/mime/attach_rec.h"
 #include "msgs/send/mail_queue.h"
 #include "shell/msgout.h"
 #include "support/mail_servers.h"
@@ -291,6 +293,37 @@ TEST_F(DeliverTest, QueueThatCannotBeWrittenIsAFailedDelivery) {
     EXPECT_FALSE(c.comp_flags2 & CF2_DELIVERED);
     EXPECT_TRUE(c.comp_flags2 & CF2_KILLED);
     EXPECT_EQ(shown().find("Message queued"), std::string::npos) << shown();
+}
+
+// Delivery writes the attached files behind the text itself, and only
+// once: a second try after a failed one sends the parts written before.
+TEST_F(DeliverTest, AttachmentsAreWrittenOnceAcrossTries) {
+    install_body_layout_hooks();
+    const std::string data = dir.write("data.bin", std::string("\x01\x02\xff\x00 parts", 10));
+    Composition& c = compose("you@peer.test", "the text\n");
+    auto* part = new attach_rec();
+    attach_set_name(*part, data);
+    part->type = "text";
+    part->data_type = "application/octet-stream";
+    attach_append(c.attachments, part);
+    offline(dir.path());  // a directory: the queue cannot take it
+    EXPECT_EQ(send_composition(), -1);
+    ASSERT_EQ(comp_current(), &c);
+    ASSERT_NE(c.attachments, nullptr);
+    EXPECT_EQ(c.attachments->type.view(), "multipart");
+    c.comp_flags2 &= ~CF2_KILLED;
+    offline(dir.path() + "/queue");
+    EXPECT_EQ(send_composition(), 0);
+    const std::string queue = ScratchDir::read(dir.path() + "/queue");
+    const auto count = [&](const std::string& what) {
+        size_t n = 0;
+        for (size_t at = queue.find(what); at != std::string::npos; at = queue.find(what, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("X-Ov-Content-Name: data.bin\n"), 1U) << queue;
+    EXPECT_EQ(count("Content-Transfer-Encoding: base64\n"), 1U) << queue;
+    EXPECT_EQ(count("multipart/mixed"), 1U) << queue;
+    EXPECT_NE(queue.find("the text\n"), std::string::npos) << queue;
 }
 
 TEST_F(DeliverTest, UucpHandOffIsDeliveredOnlyWhenTheMailProgramTookIt) {

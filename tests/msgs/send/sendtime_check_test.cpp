@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "msgs/compose/compose_escape.h"
 #include "msgs/compose/compose_fields.h"
 #include "msgs/compose/compose_fixture.h"
 #include "msgs/compose/edit_file.h"
@@ -80,6 +81,28 @@ TEST_F(SendtimeCheck, ARejectedAddressStopsTheSend) {
     EXPECT_TRUE(rejected);
     // Nothing was tried with the mail server.
     EXPECT_EQ(box.gui().rec().printed.find("SMTP"), std::string::npos);
+}
+
+// The ~C escape asks the directory about every recipient at once, while
+// the message is written; ~C! only turns the check off.
+TEST_F(SendtimeCheck, TheCheckEscapeAsksTheDirectoryNow) {
+    if (find_tool("python3").empty()) GTEST_SKIP() << "python3 is not installed";
+    const int port = start_service("gone\t3\tno such person\n");
+    ASSERT_NE(port, 0);
+    ASSERT_EQ(set_var("address_book", "=", "127.0.0.1:" + std::to_string(port)), 0);
+    Composition& c = start();
+    store_field(c, FIELD_TO, "gone");
+    ASSERT_EQ(new_edit_file(c), 0);
+    c.comp_flags |= CF_DIRECTORY_CHECK;
+    EXPECT_EQ(compose_escape("~C!", true, EscapeSource::user), ESCAPE_DONE);
+    EXPECT_FALSE(c.comp_flags & CF_DIRECTORY_CHECK);
+    EXPECT_EQ(ScratchDir::read(dir_.path() + "/requests"), "");
+    EXPECT_EQ(compose_escape("~C", true, EscapeSource::user), ESCAPE_DONE);
+    EXPECT_NE(ScratchDir::read(dir_.path() + "/requests").find("gone"), std::string::npos);
+    EXPECT_EQ(field_text(c, FIELD_TO), "gone");
+    bool rejected = false;
+    for (const auto& b : box.gui().rec().boxes) rejected = rejected || b.text.find("rejected") != std::string::npos;
+    EXPECT_TRUE(rejected);
 }
 
 }  // namespace
