@@ -469,11 +469,16 @@ TEST(ComposeSession, EditingTheLastLineReplacesIt) {
     ASSERT_TRUE(s.line("Second thoughts"));
     ASSERT_TRUE(s.line("a line that stays"));
     ASSERT_TRUE(s.line("a line to grow"));
+    // The escape's own echo first: the line typed before it echoes the
+    // same text, and keys sent before the line is offered for editing
+    // would go to the escape reader.
     ASSERT_TRUE(s.line("~u"));
+    ASSERT_TRUE(s.expect("~u")) << s.output();
     ASSERT_TRUE(s.expect("a line to grow")) << s.output();
     ASSERT_TRUE(s.line(" and grow"));
     ASSERT_TRUE(s.line("the longest line of them all"));
     ASSERT_TRUE(s.line("~u"));
+    ASSERT_TRUE(s.expect("~u")) << s.output();
     ASSERT_TRUE(s.expect("the longest line of them all")) << s.output();
     // Back over " of them all".
     s.type(std::string(12, '\x7f') + "\r");
