@@ -68,7 +68,12 @@ def relay(line, host, port, echo):
     while True:
         r, _, _ = select.select([line.fd, sock], [], [])
         if sock in r:
-            got = sock.recv(65536)
+            # A peer that resets the connection after its last answer has
+            # closed it, as one that shuts it down cleanly has.
+            try:
+                got = sock.recv(65536)
+            except ConnectionResetError:
+                got = b""
             if not got:
                 break
             line.send(got)
@@ -82,7 +87,10 @@ def relay(line, host, port, echo):
                 return
             if echo:
                 line.send(got)
-            sock.sendall(got)
+            try:
+                sock.sendall(got)
+            except (BrokenPipeError, ConnectionResetError):
+                break
     sock.close()
     line.send(b"Connection closed by foreign host.\r\n$ ")
 
