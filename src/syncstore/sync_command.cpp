@@ -177,13 +177,13 @@ int folder_mode(const strvec& args) {
     for (size_t i = 0; i < 2; ++i) {
         if (i >= args.size()) {
             gui_bell();
-            error_message(MSG_WARNING, "opop_sync: missing folder specification");
+            error_message(MSG_WARNING, "opop_sync: a folder is missing: two are needed");
             return -1;
         }
         folders[i] = sync_folder(args[i]);
         if (!folders[i]) {
             gui_bell();
-            error_message(MSG_WARNING, "opop_sync: invalid folder specification: %s",
+            error_message(MSG_WARNING, "opop_sync: no such folder: %s",
                           args[i].c_str());
             return -1;
         }

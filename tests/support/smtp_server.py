@@ -44,10 +44,10 @@ p.add_argument("--size", default=33554432, type=int, help="the SIZE limit offere
 a = p.parse_args()
 
 
-def scripted(spec):
-    if not spec:
+def scripted(fault):
+    if not fault:
         return 0, ""
-    n, reply = spec.split("=", 1)
+    n, reply = fault.split("=", 1)
     return int(n), reply
 
 

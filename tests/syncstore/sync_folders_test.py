@@ -94,7 +94,7 @@ def main():
             failures.append("the second run changed a folder")
 
         r = run(term, home, env, "opop_sync -f a")
-        if "opop_sync: missing folder specification" not in r.stderr + r.stdout:
+        if "opop_sync: a folder is missing: two are needed" not in r.stderr + r.stdout:
             failures.append("one folder: " + r.stderr + r.stdout)
         r = run(term, home, env, "opop_sync -x")
         if "opop_sync: unrecognized option: -x" not in r.stderr + r.stdout:

@@ -4,7 +4,7 @@ policy and prints what it found, one item a line, tab-separated:
 
   defect  <where>  <defect class>    (where: "message" or a header name)
   header  <name>   <value>           (every header in order, unfolded)
-  address <name>   <addr-spec>       (getaddresses of every address header)
+  address <name>   <address>         (getaddresses of every address header)
   body    <text>                     (the body, with \\n for its line ends)
 """
 import email
