@@ -39,6 +39,9 @@ struct WorkDir {
     WorkDir() {
         path = std::string(getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp") + "/ov-ibench-XXXXXX";
         if (!mkdtemp(path.data())) std::abort();
+        // The engine's private directory (temporary copies, the stamps of
+        // indexed folders) goes with the work, not into the user's.
+        setenv("TMPDIR", path.c_str(), 1);
     }
     ~WorkDir() { std::filesystem::remove_all(path); }
 };
@@ -65,6 +68,7 @@ void load_catalogue() {
 
 
 void reset_engine() {
+    (void)work_dir();
     ov_state_reset();
     load_catalogue();
     (void)gui_api_install(&quiet_screen);

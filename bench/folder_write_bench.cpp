@@ -38,6 +38,9 @@ struct WorkDir {
     WorkDir() {
         path = std::string(getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp") + "/ov-wbench-XXXXXX";
         if (!mkdtemp(path.data())) std::abort();
+        // The engine's private directory (temporary copies, the stamps of
+        // indexed folders) goes with the work, not into the user's.
+        setenv("TMPDIR", path.c_str(), 1);
     }
     ~WorkDir() { std::filesystem::remove_all(path); }
 };
