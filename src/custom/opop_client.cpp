@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +30,7 @@
 #include "shell/var_assign.h"
 #include "shell/var_desc.h"
 #include "shell/vartab.h"
+#include "shell/transport_env.h"
 
 namespace {
 
@@ -62,14 +62,6 @@ bool holds_word(const char* list, std::string_view word) {
     return list && (!*list || word_in_list(word, list, " \t,"));
 }
 
-// USE_UUCP set, and not "NO", "FALSE", "OFF" or "0".
-bool uucp_in_use() {
-    const char* v = std::getenv("USE_UUCP");
-    if (!v) return false;
-    for (const char* off : {"NO", "FALSE", "OFF", "0"})
-        if (strcasecmp(v, off) == 0) return false;
-    return true;
-}
 
 // A connection the call opened, closed with QUIT when the call is done.
 void close_quietly(std::unique_ptr<PopConnection> c) {
@@ -546,7 +538,7 @@ void opop_connect_download(const std::string& password) {
             error_message(MSG_ERROR, CATMSG(27381), pop_state().pop_errbuf.c_str());
         }
     }
-    if (!get_var("connected") || uucp_in_use()) return;
+    if (!get_var("connected") || using_uucp()) return;
     if (holds_word(options, "config")) (void)opop_get_config_files();
     if (holds_word(options, "prefs")) (void)opop_get_prefs(nullptr);
 }

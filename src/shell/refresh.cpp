@@ -19,6 +19,7 @@
 #include "shell/option_list.h"
 #include "shell/ov_strings.h"
 #include "shell/var_effects.h"
+#include "shell/transport_env.h"
 
 namespace {
 
@@ -54,12 +55,6 @@ DeferredQueue& deferred() {
 bool user_function(const char* name) {
     const auto& exists = startup_seams().function_exists;
     return exists && exists(name);
-}
-
-bool pop_allowed() {
-    const char* v = std::getenv("USE_POP");
-    if (!v) return true;
-    return !(word_in_list(v, "NO FALSE OFF", " "));
 }
 
 bool preserve_wanted() {
@@ -146,7 +141,7 @@ void init_mail_check() {
     if (c.initialised) return;
     c.initialised = true;
     (void)last_check_time(true);
-    c.pop_in_use = pop_allowed();
+    c.pop_in_use = using_pop();
     c.fetch_interval = 0;
     if (c.pop_in_use) {
         c.fetch_interval = var_words().pop_timeout;

@@ -63,7 +63,7 @@ int64_t last_check_time(bool stamp);
 void refresh_all();
 
 // Start-up of the mail check, once: whether POP is in use (the
-// environment variable USE_POP unset, or not "NO", "FALSE" or "OFF"), the
+// environment variable USE_POP unset or not off, shell/transport_env.h), the
 // fetch interval from pop_timeout (raised to at least 60 seconds unless it
 // is 0), the hook interval (at least 60), and fetch_mail_hook when the user
 // defined one.

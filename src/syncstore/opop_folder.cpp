@@ -5,7 +5,6 @@
 #include <cctype>
 #include <ctime>
 
-#include <strings.h>
 
 #include <cstdlib>
 
@@ -26,6 +25,7 @@
 #include "general/except.h"
 #include "shell/option_list.h"
 #include "syncstore/mime_read.h"
+#include "shell/transport_env.h"
 
 namespace {
 
@@ -458,17 +458,6 @@ bool set_from_ranges(std::string_view text, std::vector<int>& set, int offset) {
 
 namespace {
 
-// An environment switch: set, and not "NO", "FALSE", "OFF" or "0".
-bool env_switch_on(const char* name) {
-    const char* v = std::getenv(name);
-    if (!v) return false;
-    for (const char* off : {"NO", "FALSE", "OFF", "0"})
-        if (strcasecmp(v, off) == 0) return false;
-    return true;
-}
-
-bool using_uucp() { return env_switch_on("USE_UUCP"); }
-bool using_pop() { return !std::getenv("USE_POP") || env_switch_on("USE_POP"); }
 
 void send_noop(void* conn) { (void)pop_noop(*static_cast<PopConnection*>(conn)); }
 

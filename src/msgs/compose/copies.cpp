@@ -26,6 +26,7 @@
 #include "shell/paths.h"
 #include "shell/tempfile.h"
 #include "shell/var_hooks.h"
+#include "shell/transport_env.h"
 
 namespace {
 
@@ -40,12 +41,6 @@ std::string var_text(std::string_view name) {
     return v ? std::string(v) : std::string();
 }
 
-// Mail goes to the UUCP hand-off when USE_UUCP says so.
-bool using_uucp() {
-    const char* v = std::getenv("USE_UUCP");
-    if (!v) return false;
-    return !ci_equal(v, "no") && !ci_equal(v, "false") && !ci_equal(v, "off");
-}
 
 bool put(FILE* fp, std::string_view bytes) {
     return bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), fp) == bytes.size();

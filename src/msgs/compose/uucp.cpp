@@ -18,6 +18,7 @@
 #include "shell/ov_strings.h"
 #include "shell/tempfile.h"
 #include "shell/var_hooks.h"
+#include "shell/transport_env.h"
 
 namespace {
 
@@ -54,14 +55,6 @@ bool append_file(const std::string& from, const std::string& to) {
 }
 
 }  // namespace
-
-bool using_uucp() {
-    const char* v = std::getenv("USE_UUCP");
-    if (!v) return false;
-    for (const char* no : {"NO", "FALSE", "OFF"})
-        if (ci_equal(v, no)) return false;
-    return true;
-}
 
 std::unique_ptr<UucpTransport> uucp_new(std::vector<std::string> recipients) {
     for (const std::string& r : recipients) {

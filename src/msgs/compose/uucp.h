@@ -19,16 +19,13 @@
 #include <vector>
 
 #include "compat/runtime.h"
+#include "shell/transport_env.h"
 
 struct UucpTransport {
     std::vector<std::string> recipients;
     std::string spool_file;    // a private temporary file, prefix "ucp"
     std::string message_file;  // the body, set by the caller after uucp_new
 };
-
-// True when the environment asks for sending through UUCP: USE_UUCP is set
-// and is none of NO, FALSE and OFF (case ignored).
-[[nodiscard]] bool using_uucp();
 
 // A transport for the recipients, with a new spool file name (the file is
 // made, empty).  Null when a recipient cannot stand on a line of its own

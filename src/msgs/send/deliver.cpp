@@ -33,6 +33,7 @@
 #include "shell/msgout.h"
 #include "shell/option_list.h"
 #include "shell/var_hooks.h"
+#include "shell/transport_env.h"
 
 namespace {
 
@@ -70,16 +71,6 @@ struct RecipientList {
     std::vector<DeliveryFile> files;     // folder, file and program recipients
 };
 
-// Whether mail leaves through UUCP: USE_UUCP set and none of NO, FALSE
-// and OFF.
-bool uucp_in_use() {
-    const char* v = std::getenv("USE_UUCP");
-    if (!v) return false;
-    std::string w;
-    for (const char* p = v; *p; ++p)
-        w += static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
-    return w != "NO" && w != "FALSE" && w != "OFF";
-}
 
 RecordFolders record_mode(const Composition& comp) {
     if (!(comp.comp_flags2 & CF2_RECORD_USER)) return RecordFolders::none;
@@ -329,7 +320,7 @@ int deliver_message() {
     Composition* cp = comp_current();
     if (!cp) return -1;
     Composition& comp = *cp;
-    const bool uucp = uucp_in_use();
+    const bool uucp = using_uucp();
     const bool online = get_var("connected") != nullptr || uucp;
     const char* queue = get_var("mail_queue");
     if (!online && (!queue || !*queue)) {
@@ -559,7 +550,7 @@ int send_composition() {
         }
         // The directory check of the recipients: one the user stopped, or
         // an address the service rejected, stops the send.
-        if ((comp.comp_flags & CF_SENDTIME_CHECK) && get_var("connected") && !uucp_in_use() &&
+        if ((comp.comp_flags & CF_SENDTIME_CHECK) && get_var("connected") && !using_uucp() &&
             check_recipients(comp, true) < 0)
             return -1;
         if (comp.comp_flags & CF_CONFIRM_SEND) {
