@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)once;
     std::string text(reinterpret_cast<const char*>(data), size);
     std::vector<int> set;
-    if (set_from_ranges(text, set, 1)) {
+    if (set_from_ranges(text, set, 1, -(1 << 16), 1 << 16)) {
         for (size_t i = 1; i < set.size(); ++i)
             if (set[i - 1] >= set[i]) __builtin_trap();
         std::string again;

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cctype>
 #include <ctime>
+#include <limits>
+#include <unordered_map>
 
 
 #include <cstdlib>
@@ -112,7 +114,10 @@ std::any folder_diff_stati(spoor_obj* self, sp_cursor& args) {
     ranges_from_set(numbers, line, 1);
     PopConnection& c = conn_of(self);
     (void)request(c, line);
-    std::size_t next = 0;
+    // The entries by message, so that an answer in any order costs one
+    // look-up.
+    std::unordered_map<int, std::vector<SyncDiffEntry*>> by_msg;
+    for (SyncDiffEntry& e : *list) by_msg[e.msg].push_back(&e);
     read_lines(c, [&](std::string_view l) {
         int n = 0;
         std::uint32_t status = 0;
@@ -120,15 +125,8 @@ std::any folder_diff_stati(spoor_obj* self, sp_cursor& args) {
         if (blank == std::string_view::npos || !parse_number(l.substr(0, blank), n) ||
             !parse_number(l.substr(blank + 1), status))
             return false;
-        // Answers come in list order: the search starts after the last one.
-        for (std::size_t k = 0; k < list->size(); ++k) {
-            SyncDiffEntry& e = (*list)[(next + k) % list->size()];
-            if (e.msg == n - 1) {
-                e.status = status;
-                next = (next + k + 1) % list->size();
-                break;
-            }
-        }
+        if (auto it = by_msg.find(n - 1); it != by_msg.end())
+            for (SyncDiffEntry* e : it->second) e->status = status;
         return true;
     });
     return {};
@@ -208,10 +206,9 @@ std::any folder_hash_bucket_members(spoor_obj* self, sp_cursor& args) {
                                                   std::to_string(bucket) + " " +
                                                   (key_only ? "1" : "0"));
     std::vector<int> set;
-    if (text != "0" && !set_from_ranges(text, set, 1)) fail("malformed response");
     const int count = static_cast<int>(as_folder(self)->messages.size());
-    for (int m : set)
-        if (m >= 0 && m < count) out->push_back(m);
+    if (text != "0" && !set_from_ranges(text, set, 1, 0, count - 1)) fail("malformed response");
+    out->insert(out->end(), set.begin(), set.end());
     return {};
 }
 
@@ -437,8 +434,12 @@ void ranges_from_set(const std::vector<int>& set, std::string& out, int offset) 
     }
 }
 
-bool set_from_ranges(std::string_view text, std::vector<int>& set, int offset) {
+bool set_from_ranges(std::string_view text, std::vector<int>& set, int offset, int lowest,
+                     int highest) {
     constexpr long long limit = 1 << 24;  // no maildrop holds more
+    // The ranges are merged before they are counted out, so overlapping or
+    // repeated ranges cost no more than the members they name.
+    std::vector<std::pair<long long, long long>> spans;
     while (!text.empty()) {
         size_t comma = text.find(',');
         std::string_view item = text.substr(0, comma);
@@ -449,7 +450,15 @@ bool set_from_ranges(std::string_view text, std::vector<int>& set, int offset) {
         hi = lo;
         if (dash != std::string_view::npos && !parse_number(item.substr(dash + 1), hi)) return false;
         if (hi < lo || hi - lo > limit || lo < -limit || hi > limit) return false;
-        for (long long n = lo; n <= hi; ++n) set.push_back(static_cast<int>(n - offset));
+        lo = std::max(lo - offset, static_cast<long long>(lowest));
+        hi = std::min(hi - offset, static_cast<long long>(highest));
+        if (lo <= hi) spans.emplace_back(lo, hi);
+    }
+    std::sort(spans.begin(), spans.end());
+    long long next = std::numeric_limits<long long>::min();
+    for (const auto& [lo, hi] : spans) {
+        for (long long n = std::max(lo, next); n <= hi; ++n) set.push_back(static_cast<int>(n));
+        next = std::max(next, hi + 1);
     }
     std::sort(set.begin(), set.end());
     set.erase(std::unique(set.begin(), set.end()), set.end());

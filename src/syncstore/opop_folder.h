@@ -40,8 +40,11 @@ spClassObj* opopmessage_InitializeClass();
 void ranges_from_set(const std::vector<int>& set, std::string& out, int offset);
 
 // Adds every number and range of `text` minus `offset` to `set`, which is
-// left sorted and distinct.  False when the text is not ranges.
-[[nodiscard]] bool set_from_ranges(std::string_view text, std::vector<int>& set, int offset);
+// left sorted and distinct; members outside [lowest, highest] are passed
+// over.  False when the text is not ranges.  The cost follows the members
+// added, however the ranges overlap.
+[[nodiscard]] bool set_from_ranges(std::string_view text, std::vector<int>& set, int offset,
+                                   int lowest = -(1 << 24), int highest = 1 << 24);
 
 struct msg_folder;
 

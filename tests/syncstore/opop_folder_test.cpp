@@ -50,4 +50,14 @@ TEST(OpopRanges, ReceivedRangesAreCheckedBeforeTheyAreBelieved) {
     }
 }
 
+// A short answer naming huge, repeated ranges costs what the folder holds,
+// not what the ranges span.
+TEST(OpopRanges, RepeatedHugeRangesCostOnlyTheMembersKept) {
+    std::string text;
+    for (int i = 0; i < 10000; ++i) text += (i ? "," : "") + std::string("1-16000000");
+    std::vector<int> set;
+    ASSERT_TRUE(set_from_ranges(text, set, 1, 0, 9));
+    EXPECT_EQ(set, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+}
+
 }  // namespace
