@@ -170,8 +170,9 @@ struct Marker {
     std::string stage;
     std::string owner;
     int64_t old_size = 0;  // the folder's size when the rewrite began
-    int64_t new_size = 0;  // the new content: the stage's first bytes
+    int64_t new_size = 0;  // the new content: the bytes kept, then the stage's first bytes
     std::string junk;      // the digest of old bytes [new_size, old_size)
+    int64_t head = 0;      // the folder's first bytes, which the new content keeps
 };
 
 // Paths may hold any byte but NUL: line ends and "%" are written as %XX.
@@ -213,7 +214,11 @@ std::string marker_text(const Marker& m) {
     std::string t(marker_head);
     t += "\nfolder " + encode(m.folder) + "\nstage " + encode(m.stage) + "\nowner " + m.owner;
     t += "\nold-size " + std::to_string(m.old_size) + "\nnew-size " + std::to_string(m.new_size);
-    t += "\njunk " + (m.junk.empty() ? std::string("-") : m.junk) + "\nend\n";
+    t += "\njunk " + (m.junk.empty() ? std::string("-") : m.junk);
+    // Written only when there is one, so that a marker without it reads as
+    // before.
+    if (m.head > 0) t += "\nhead " + std::to_string(m.head);
+    t += "\nend\n";
     return t;
 }
 
@@ -276,12 +281,17 @@ std::optional<Marker> read_marker(const std::string& file) {
             m.new_size = *v;
         } else if (key == "junk") {
             m.junk = value == "-" ? std::string() : std::string(value);
+        } else if (key == "head" && (v = number(value)) && *v > 0) {
+            m.head = *v;
+            --seen;  // not one of the six every marker has
         } else {
             return std::nullopt;
         }
         ++seen;
     }
-    if (!ended || seen != 6 || m.folder.empty() || m.stage.empty()) return std::nullopt;
+    if (!ended || seen != 6 || m.folder.empty() || m.stage.empty() || m.head > m.new_size ||
+        m.head > m.old_size)
+        return std::nullopt;
     return m;
 }
 
@@ -318,7 +328,7 @@ MailResult stopped_part_way(int err, const std::string& real) {
 }
 
 // The steps after the marker: the folder `fd` (size `size` now) takes the
-// first m.new_size bytes of the stage.  With `fresh` nothing of the folder
+// stage's first m.new_size - m.head bytes after its own first m.head.  With `fresh` nothing of the folder
 // was touched yet, and a failure to extend it takes the marker back.
 MailResult run_marked(int fd, int stage_fd, const Marker& m, const std::string& marker_path,
                       int64_t size, bool fresh) {
@@ -336,7 +346,8 @@ MailResult run_marked(int fd, int stage_fd, const Marker& m, const std::string& 
         }
     }
     step(RewriteStep::extended);
-    if (!copy_bytes(stage_fd, 0, fd, 0, m.new_size, true)) return stopped_part_way(errno, m.folder);
+    if (!copy_bytes(stage_fd, 0, fd, m.head, m.new_size - m.head, true))
+        return stopped_part_way(errno, m.folder);
     step(RewriteStep::written);
     struct timespec when {};
     clock_gettime(CLOCK_REALTIME, &when);
@@ -354,13 +365,15 @@ MailResult run_marked(int fd, int stage_fd, const Marker& m, const std::string& 
 }
 
 // Whether bytes [from, to) of the folder are what a rewrite writes there:
-// the stage's bytes up to some point, then the zeros of the extension.
-bool ours(int fd, int stage_fd, int64_t from, int64_t to) {
+// the stage's bytes up to some point, then the zeros of the extension.  The
+// stage begins at the folder's byte `head`.
+bool ours(int fd, int stage_fd, int64_t from, int64_t to, int64_t head) {
     std::unique_ptr<char[]> a(new char[block]), b(new char[block]);
     bool zeros = false;
     for (int64_t at = from; at < to;) {
         const size_t n = static_cast<size_t>(std::min<int64_t>(to - at, block));
-        if (!pread_all(fd, a.get(), n, at) || (!zeros && !pread_all(stage_fd, b.get(), n, at)))
+        if (!pread_all(fd, a.get(), n, at) ||
+            (!zeros && !pread_all(stage_fd, b.get(), n, at - head)))
             return false;
         for (size_t i = 0; i < n; ++i) {
             if (!zeros && a[i] != b[i]) zeros = true;
@@ -377,7 +390,7 @@ int64_t appended_from(int fd, int stage_fd, const Marker& m, int64_t size) {
     if (m.new_size >= m.old_size) {
         if (size <= m.old_size) return size;
         const int64_t end = std::min(size, m.new_size);
-        if (ours(fd, stage_fd, m.old_size, end)) return end;
+        if (ours(fd, stage_fd, m.old_size, end, m.head)) return end;
         return m.old_size;  // appended before the folder was extended
     }
     if (size >= m.old_size && digest_range(fd, m.new_size, m.old_size) == m.junk)
@@ -446,7 +459,7 @@ MailResult open_stage(const std::string& real, RewriteStage& stage) {
 }
 
 MailResult apply_stage(RewriteStage& stage, const std::string& real, int folder_fd,
-                       int64_t old_size, int64_t new_size) {
+                       int64_t old_size, int64_t new_size, int64_t head) {
     if (fsync(stage.fd_) != 0) return cannot_rewrite(errno, real);
     step(RewriteStep::staged);
     Marker m;
@@ -455,6 +468,7 @@ MailResult apply_stage(RewriteStage& stage, const std::string& real, int folder_
     m.owner = owner_tag();
     m.old_size = old_size;
     m.new_size = new_size;
+    m.head = head;
     if (new_size < old_size) {
         m.junk = digest_range(folder_fd, new_size, old_size);
         if (m.junk.empty()) return cannot_rewrite(errno, real);
@@ -503,7 +517,7 @@ MailValue<bool> finish_rewrite(const std::string& path, int locked_fd) {
     }
     const int stage_fd = open(m.stage.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
     struct stat sst {};
-    if (stage_fd < 0 || fstat(stage_fd, &sst) != 0 || sst.st_size < m.new_size) {
+    if (stage_fd < 0 || fstat(stage_fd, &sst) != 0 || sst.st_size < m.new_size - m.head) {
         if (stage_fd >= 0) close(stage_fd);
         close(fd);
         (void)unlink(marker_path.c_str());
@@ -521,7 +535,7 @@ MailValue<bool> finish_rewrite(const std::string& path, int locked_fd) {
     const int64_t from = appended_from(fd, stage_fd, m, st.st_size);
     if (from < st.st_size) {
         const int64_t n = st.st_size - from;
-        if (!copy_bytes(fd, from, stage_fd, m.new_size, n, false) || fsync(stage_fd) != 0)
+        if (!copy_bytes(fd, from, stage_fd, m.new_size - m.head, n, false) || fsync(stage_fd) != 0)
             return done(cannot_rewrite(errno, real));
         m.new_size += n;
         m.old_size = st.st_size;

@@ -4,7 +4,7 @@
 // writes into the file that is the folder afterwards, never into a file
 // that was replaced.
 //
-// The complete new content is first written to a stage, a private file
+// The new content is first written to a stage, a private file
 // (mode 0600) beside the folder, or in the private temporary directory
 // where the folder's directory takes no new file from us.  Its name
 // carries its owner: ".ov-<folder>.XXXXXX.<pid>@<host>" beside the folder,
@@ -12,11 +12,14 @@
 // durable, a marker says that a rewrite is under way: ".ov-<folder>.rewrite"
 // beside the folder (in the private directory "ovrw-<digest of the
 // path>.rewrite"), holding the folder's path, the stage's name and size,
-// the folder's size before the rewrite and a digest of the old bytes the
-// rewrite cuts off.  Only then is the folder touched: extended to its new
-// size (so that a full disk stops the rewrite before a byte changes), the
-// stage written over it from its start, cut to its new length once every
-// byte is there, and synced; then the marker goes, then the stage.
+// the folder's size before the rewrite, a digest of the old bytes the
+// rewrite cuts off, and how many bytes at the start of the folder the new
+// content keeps as they are (the stage holds what follows them: an update
+// that changes only the last messages writes only those).  Only then is
+// the folder touched: extended to its new size (so that a full disk stops
+// the rewrite before a byte changes), the stage written over it after the
+// bytes kept, cut to its new length once every byte is there, and synced;
+// then the marker goes, then the stage.
 //
 // A rewrite found under way (its writer killed, or stopped by a failed
 // write) is rolled forward from the stage, under the folder's write lock,
@@ -68,7 +71,7 @@ public:
 private:
     friend MailResult open_stage(const std::string& real, RewriteStage& stage);
     friend MailResult apply_stage(RewriteStage& stage, const std::string& real, int folder_fd,
-                                  int64_t old_size, int64_t new_size);
+                                  int64_t old_size, int64_t new_size, int64_t head);
     std::string path_;
     int fd_ = -1;
     bool kept_ = false;
@@ -79,16 +82,17 @@ private:
 // place.
 [[nodiscard]] MailResult open_stage(const std::string& real, RewriteStage& stage);
 
-// Rewrites the folder file `real` in place from the stage, whose first
-// `new_size` bytes are the new content: `folder_fd` is the folder, open for
-// reading and writing (not for appending), under the write lock, and
-// `old_size` its size now.  A success when the folder holds the new
-// content, synced.  A failure before the folder was touched (the marker
+// Rewrites the folder file `real` in place from the stage: the new content
+// is `new_size` bytes, of which the first `head` are the folder's bytes
+// there already (the stage holds the rest, from its start); `folder_fd` is
+// the folder, open for reading and writing (not for appending), under the
+// write lock, and `old_size` its size now.  A success when the folder
+// holds the new content, synced.  A failure before the folder was touched (the marker
 // could not be written, no room) leaves it as it was (code system or
 // no_space, with the errno); one after leaves the marker and the stage for
 // the roll-forward, and says so (note 24207 with the stage's name).
 [[nodiscard]] MailResult apply_stage(RewriteStage& stage, const std::string& real, int folder_fd,
-                                     int64_t old_size, int64_t new_size);
+                                     int64_t old_size, int64_t new_size, int64_t head = 0);
 
 // Whether a marker says that a rewrite of the folder file at `path` is
 // under way.

@@ -12,6 +12,7 @@
 #include <ctime>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "compat/pathname.h"
 #include "general/report.h"
@@ -168,6 +169,28 @@ std::optional<MailValue<FolderUpdate>> rewrite_folder(msg_folder& f, const char*
                                                       bool leaving);
 
 
+// How many of the first `n` bytes of the files `a` and `b` are the same
+// (read in large pieces; a byte that cannot be read differs).
+int64_t same_prefix(int a, int b, int64_t n) {
+    constexpr size_t piece = 1 << 20;
+    std::vector<char> x(piece), y(piece);
+    int64_t at = 0;
+    while (at < n) {
+        const size_t want = static_cast<size_t>(std::min<int64_t>(n - at, piece));
+        const ssize_t got_a = pread(a, x.data(), want, at);
+        const ssize_t got_b = got_a > 0 ? pread(b, y.data(), static_cast<size_t>(got_a), at) : -1;
+        if (got_a <= 0 || got_b != got_a) return at;
+        const size_t k = static_cast<size_t>(got_a);
+        if (std::memcmp(x.data(), y.data(), k) != 0) {
+            size_t i = 0;
+            while (x[i] == y[i]) ++i;
+            return at + static_cast<int64_t>(i);
+        }
+        at += got_a;
+    }
+    return n;
+}
+
 // Writes bytes [from, to) of the folder's copy to `out` in the kernel where
 // it can, after what the stream holds.
 bool copy_run(int src, int64_t from, int64_t to, FILE* out) {
@@ -264,12 +287,21 @@ MailResult write_messages(FILE* out, FILE* mbox, uint32_t flags, bool is_spool, 
         if (!owed.empty()) (void)std::fwrite(owed.data(), 1, owed.size(), to);
         owed = {};
     };
-    for (int i = 0; i < f.mf_group.msg_cnt; ++i) {
+    // Where the next byte written to `out` goes in the new content.
+    auto out_at = [&]() { return pass.base + static_cast<int64_t>(ftello(out)); };
+    for (int i = 0; i < pass.head; ++i) {
+        const msg_rec& m = f.mf_msgs[static_cast<size_t>(i)];
+        if (i == f.mf_group.mg_current) pass.current = pass.kept;
+        pass.placed.push_back({i, m.m_offset, m.m_size, m.m_lines});
+        ++pass.kept;
+    }
+    if (pass.head > 0 && mailbox) out_owes = separation_after(pass.head - 1);
+    for (int i = pass.head; i < f.mf_group.msg_cnt; ++i) {
         msg_rec& m = f.mf_msgs[static_cast<size_t>(i)];
         const bool as_is = (flags & COPY_FAST) && message_goes_as_is(m, flags) && !(m.m_flags & DELETED);
         if (as_is && run_to > run_from && run_to == m.m_offset && out_owes.empty()) {
             if (i == f.mf_group.mg_current) pass.current = pass.kept;
-            pass.placed.push_back({i, static_cast<int64_t>(ftello(out)) + (run_to - run_from), m.m_size, m.m_lines});
+            pass.placed.push_back({i, out_at() + (run_to - run_from), m.m_size, m.m_lines});
             run_to += m.m_size;
             // What this one still needs ends the run before the next.
             if (mailbox) out_owes = separation_after(i);
@@ -283,7 +315,7 @@ MailResult write_messages(FILE* out, FILE* mbox, uint32_t flags, bool is_spool, 
             if (i == f.mf_group.mg_current) pass.current = pass.kept;
             if (!out_owes.empty()) pass.exact = false;
             pay(out, out_owes);
-            pass.placed.push_back({i, static_cast<int64_t>(ftello(out)), m.m_size, m.m_lines});
+            pass.placed.push_back({i, out_at(), m.m_size, m.m_lines});
             run_from = m.m_offset;
             run_to = m.m_offset + m.m_size;
             if (mailbox) out_owes = separation_after(i);
@@ -299,13 +331,13 @@ MailResult write_messages(FILE* out, FILE* mbox, uint32_t flags, bool is_spool, 
         if (!(m.m_flags & UPDATE) || !mbox || (m.m_flags & (UNREAD | PRESERVED))) {
             if (!out_owes.empty()) pass.exact = false;
             pay(out, out_owes);
-            const int64_t at = static_cast<int64_t>(ftello(out));
+            const int64_t at = out_at();
             MailValue<int64_t> copied = copy_msg(i, out, flags);
             if (mailbox) out_owes = separation_after(i);
             if (!copied.ok() || std::ferror(out))
                 return folder_failed(copied.ok() ? errno : copied.result().error_number());
-            const int64_t to = static_cast<int64_t>(ftello(out));
-            if (at < 0 || to < at) pass.exact = false;
+            const int64_t to = out_at();
+            if (at < pass.base || to < at) pass.exact = false;
             pass.placed.push_back({i, at, to - at, copied.value()});
             ++pass.kept;
             continue;
@@ -491,6 +523,7 @@ private:
     [[nodiscard]] MailResult open_output();
     void open_mbox();
     [[nodiscard]] MailResult write_content();
+    void choose_head(uint32_t flags);
     [[nodiscard]] MailResult keep_mbox();
     [[nodiscard]] MailResult put_in_place();
     [[nodiscard]] MailValue<FolderUpdate> take_effect();
@@ -684,6 +717,7 @@ MailResult Rewrite::write_content() {
     const int64_t promised =
         wants_embedded_index(f_, is_spool_) ? write_embedded_index(out, flags, &index_digest_) : -1;
     const int64_t index_end = promised >= 0 ? static_cast<int64_t>(ftello(out)) : 0;
+    if (promised < 0) choose_head(flags);
     if (MailResult w = write_messages(out, mbox_fp_, flags, is_spool_, pass_); !w.ok()) return w;
     if (promised >= 0 && static_cast<int64_t>(ftello(out)) - index_end != promised) {
         if (std::fflush(out) != 0 || ftruncate(stage_.fd(), 0) != 0 || fseeko(out, 0, SEEK_SET) != 0)
@@ -693,14 +727,46 @@ MailResult Rewrite::write_content() {
         if (MailResult w = write_messages(out, mbox_fp_, flags, is_spool_, pass_); !w.ok())
             return w;
     }
-    msgs_end_ = static_cast<int64_t>(ftello(out));
+    msgs_end_ = pass_.base + static_cast<int64_t>(ftello(out));
     if (known_end_ < file_end_ && !copy_range(lock_->fd(), known_end_, file_end_, out))
         return mail_failure(MailCode::system, errno, MSG_SYS_ERROR, CATMSG(24201),
                             shown_name().c_str(), CATMSG(24203));
     if (std::fflush(out) != 0 || std::ferror(out)) return not_written(errno);
-    new_size_ = static_cast<int64_t>(ftello(out));
+    new_size_ = pass_.base + static_cast<int64_t>(ftello(out));
     out_.reset();
     return {};
+}
+
+// The messages at the start of the folder that the new content keeps where
+// they are, so that the stage holds only what follows them: they go as they
+// are, one after the other from the file's first byte, and the file holds
+// their bytes there (the messages may be read from a copy of the file).
+void Rewrite::choose_head(uint32_t flags) {
+    if (!(flags & COPY_FAST) || created_) return;
+    const bool mailbox = f_.mf_type != FK_DELIMITED;
+    int head = 0;
+    int64_t end = 0;
+    while (head < f_.mf_group.msg_cnt) {
+        const msg_rec& m = f_.mf_msgs[static_cast<size_t>(head)];
+        if ((m.m_flags & DELETED) || m.m_offset != end || m.m_offset + m.m_size > known_end_ ||
+            !message_goes_as_is(m, flags))
+            break;
+        end += m.m_size;
+        ++head;
+        // What this one owes before the next is new content.
+        if (mailbox && !separation_after(head - 1).empty()) break;
+    }
+    if (head == 0) return;
+    struct stat src {}, dst{};
+    if (fstat(f_.mf_fd, &src) != 0 || fstat(lock_->fd(), &dst) != 0) return;
+    if (src.st_dev != dst.st_dev || src.st_ino != dst.st_ino) {
+        // Compared with the file; the head ends with the last message
+        // before the first byte that differs.
+        const int64_t same = same_prefix(f_.mf_fd, lock_->fd(), end);
+        while (head > 0 && end > same) end -= f_.mf_msgs[static_cast<size_t>(--head)].m_size;
+    }
+    pass_.head = head;
+    pass_.base = end;
 }
 
 // The mbox holds the moved messages for good before the folder loses them.
@@ -735,7 +801,7 @@ MailResult Rewrite::put_in_place() {
         }
         fd = own;
     }
-    MailResult done = apply_stage(stage_, real_, fd, file_end_, new_size_);
+    MailResult done = apply_stage(stage_, real_, fd, file_end_, new_size_, pass_.base);
     if (own >= 0) close(own);
     return done;
 }

@@ -98,6 +98,11 @@ struct WritePass {
     };
     std::vector<Placed> placed;
     bool exact = true;
+    // The first `head` messages stay where they are, as they are: nothing
+    // of them is written, and `out` holds the new content from byte `base`
+    // on (the end of the last of them).
+    int head = 0;
+    int64_t base = 0;
 };
 
 // The message pass over the current folder: kept messages to `out`, moved

@@ -18,6 +18,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "msgs/cmds/folder_open.h"
@@ -197,6 +198,93 @@ TEST_F(WriteBack, NewMailStaysTheBytesItWas) {
     EXPECT_EQ(updated(update_folder(nullptr, false)), FolderUpdate::written);
     EXPECT_EQ(ScratchDir::read(box), msgs[0] + msgs[2] + msgs[3] + msgs[4]);
 }
+
+// The size of the stage as the rewrite finished it, seen from a step hook.
+std::string stage_dir;
+int64_t stage_size = -1;
+void note_stage(RewriteStep step) {
+    if (step != RewriteStep::staged) return;
+    for (const auto& e : std::filesystem::directory_iterator(stage_dir))
+        if (e.path().filename().string().starts_with(".ov-box."))
+            stage_size = static_cast<int64_t>(e.file_size());
+}
+
+struct HeadCase {
+    const char* name;
+    bool headers_first;  // the first message has no separator line
+    int route;           // a message whose separator the load rebuilds from its UUCP route (-1: none)
+    int changed;         // the message read or deleted
+    bool remove;
+    int kept;            // the messages that stay where they are, unwritten
+};
+
+class StagedAfterTheHead : public WriteBack, public testing::WithParamInterface<HeadCase> {};
+
+// The messages before the first one an update changes stay in place: the
+// stage holds only what follows them, the folder's first bytes are never
+// written, and every message reads back.  Where the folder is read from a
+// copy that differs from the file (a separator rebuilt from a UUCP route),
+// the messages kept end before the difference.
+TEST_P(StagedAfterTheHead, OnlyWhatFollowsIsWritten) {
+    const HeadCase& c = GetParam();
+    std::string text = mbox_of(1, 40);
+    if (c.headers_first) text = text.substr(text.find('\n') + 1);
+    if (c.route >= 0) {
+        const size_t at = text.find('\n', text.find("From sender" + std::to_string(c.route + 1) + "@"));
+        text.insert(at + 1, ">From bob  Mon Jan  1 08:00:00 2024 remote from relay\n");
+    }
+    auto file_offset = [&](int i) -> int64_t {
+        if (i == 0) return 0;
+        return static_cast<int64_t>(text.find("From sender" + std::to_string(i + 1) + "@"));
+    };
+    const std::string box = dir.write("box", text);
+    const std::vector<std::string> before = peer({"list", box});
+    msg_folder& f = open(box);
+    ASSERT_EQ(f.mf_group.msg_cnt, 40);
+    const int64_t head = file_offset(c.kept);
+    if (c.remove) mark_deleted(f, c.changed);
+    else mark_read(f, c.changed);
+    stage_dir = dir.path();
+    stage_size = -1;
+    rewrite_seams().at_step = note_stage;
+    const std::optional<FolderUpdate> done = updated(update_folder(nullptr, false));
+    rewrite_seams().at_step = nullptr;
+    ASSERT_EQ(done, FolderUpdate::written);
+    const std::string now = ScratchDir::read(box);
+    EXPECT_EQ(stage_size, static_cast<int64_t>(now.size()) - head);
+    EXPECT_EQ(now.substr(0, static_cast<size_t>(head)), text.substr(0, static_cast<size_t>(head)));
+    if (c.remove && c.kept == c.changed) {
+        EXPECT_EQ(now, text.substr(0, static_cast<size_t>(head)) +
+                           text.substr(static_cast<size_t>(file_offset(c.changed + 1))));
+    }
+    const std::vector<std::string> after = peer({"list", box});
+    ASSERT_EQ(after.size(), before.size() - (c.remove ? 1 : 0));
+    for (size_t k = 0, j = 0; k < before.size(); ++k) {
+        if (c.remove && static_cast<int>(k) == c.changed) continue;
+        // The route's lines become the separator: that message reads otherwise.
+        if (static_cast<int>(k) == c.route) {
+            ++j;
+            continue;
+        }
+        SCOPED_TRACE(before[k]);
+        EXPECT_EQ(field(after[j], 0), field(before[k], 0));
+        EXPECT_EQ(field(after[j], 2), field(before[k], 2));
+        ++j;
+    }
+    // The records follow the file: a second update keeps it as it is.
+    mark_read(f, 0);
+    ASSERT_EQ(updated(update_folder(nullptr, false)), FolderUpdate::written);
+    EXPECT_EQ(peer({"list", box}).size(), after.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StagedAfterTheHead,
+    testing::Values(HeadCase{"ReadTheLast", false, -1, 39, false, 39},
+                    HeadCase{"DeleteOneBeforeTheLast", false, -1, 38, true, 38},
+                    HeadCase{"ReadTheFirst", false, -1, 0, false, 0},
+                    HeadCase{"FolderBeginningWithHeaders", true, -1, 39, false, 39},
+                    HeadCase{"CopyDiffersFromTheFile", false, 5, 39, false, 5}),
+    [](const testing::TestParamInfo<HeadCase>& info) { return std::string(info.param.name); });
 
 // A folder that needs nothing is not written at all.
 TEST_F(WriteBack, NothingToWriteLeavesTheFile) {
@@ -674,7 +762,10 @@ struct StepCase {
     bool is_new;   // the open finds the new folder (else the old one)
 };
 
-class KilledAtAStep : public WriteBack, public testing::WithParamInterface<StepCase> {};
+// With `late`, only the last messages change: the rewrite keeps the first
+// ones in place and stages only what follows them.
+class KilledAtAStep : public WriteBack,
+                      public testing::WithParamInterface<std::tuple<StepCase, bool>> {};
 
 // A write-back killed at each step of the rewrite in place: the next open
 // finishes it or finds it never began, so the folder is the old one or the
@@ -682,7 +773,8 @@ class KilledAtAStep : public WriteBack, public testing::WithParamInterface<StepC
 // appended meanwhile once, after it; nothing of the rewrite is left beside
 // the folder.
 TEST_P(KilledAtAStep, TheNextOpenFindsTheOldOrTheNewFolder) {
-    const StepCase& c = GetParam();
+    const StepCase& c = std::get<0>(GetParam());
+    const int first = std::get<1>(GetParam()) ? 30 : 0;
     const std::string original = mbox_of(1, 40);
     const std::string box = dir.path() + "/box";
     // What the write-back makes, and the child that makes it.
@@ -692,7 +784,7 @@ TEST_P(KilledAtAStep, TheNextOpenFindsTheOldOrTheNewFolder) {
             if (killed) rewrite_seams().at_step = kill_here;
             msg_folder* f = open_folder_path(box, false, nullptr);
             if (!f) _exit(2);
-            for (int i = 0; i < f->mf_group.msg_cnt; ++i) {
+            for (int i = first; i < f->mf_group.msg_cnt; ++i) {
                 if (c.grows)
                     mark_read(*f, i);  // every message gains a status line
                 else if (i % 3 == 0)
@@ -737,7 +829,7 @@ TEST_P(KilledAtAStep, TheNextOpenFindsTheOldOrTheNewFolder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, KilledAtAStep,
-    testing::Values(StepCase{RewriteStep::staged, false, false, false},
+    testing::Combine(testing::Values(StepCase{RewriteStep::staged, false, false, false},
                     StepCase{RewriteStep::staged, true, true, false},
                     StepCase{RewriteStep::marked, false, false, true},
                     StepCase{RewriteStep::marked, false, true, true},
@@ -753,7 +845,8 @@ INSTANTIATE_TEST_SUITE_P(
                     StepCase{RewriteStep::synced, false, false, true},
                     StepCase{RewriteStep::synced, false, true, true},
                     StepCase{RewriteStep::synced, true, true, true},
-                    StepCase{RewriteStep::unmarked, false, true, true}));
+                    StepCase{RewriteStep::unmarked, false, true, true}),
+                     testing::Bool()));
 
 // The folder stays locked for the whole rewrite: a peer holding the lock
 // keeps the write-back waiting, and it goes on once the peer lets go.
