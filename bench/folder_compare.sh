@@ -7,7 +7,8 @@
 #     index, and the writable open (with its temporary copy), beside cat,
 #     grep -c '^From ' and cp + sync of the file;
 #   - update after one deletion, the whole command (open, delete, write
-#     back), beside cp + sync;
+#     back), beside cp + sync: of the second message (everything after it
+#     moves) and of the last (the messages before it stay in place);
 #   - sort d, sort s, sort -td and pick -s (the seconds of the open with the
 #     command less those of the open alone), against the open;
 #   - pick -i of a word most messages hold and of one none holds (every
@@ -65,7 +66,7 @@ less() { awk -v a="$1" -v b="$2" 'BEGIN { d = a - b; printf "%.3f", d < 0 ? 0 : 
 # The writing ones come last, and the disk settles after them (untimed),
 # so that their writes slow no reading of the next round.
 ops=(cat grep-c grep-ci-word grep-ci-none ro-open reopen rw-open sort-d sort-s sort-td pick-s
-     pick-i-word pick-i-none cp-sync update)
+     pick-i-word pick-i-none cp-sync update update-last)
 run_op() {
     local op=$1 box=$2 idx=$3 out=$4
     case $op in
@@ -80,6 +81,9 @@ run_op() {
         rw-open) once "$out" "${ov[@]}" -f "$box" -e 'calc 0' ;;
         update) cp "$box" "$home/upd"; sync "$home/upd"
                 once "$out" "${ov[@]}" -f "$home/upd" -e 'delete 2; update'
+                rm -f "$home/upd"; sync; cat "$box" "$idx" >/dev/null ;;
+        update-last) cp "$box" "$home/upd"; sync "$home/upd"
+                once "$out" "${ov[@]}" -f "$home/upd" -e 'delete $; update'
                 rm -f "$home/upd"; sync; cat "$box" "$idx" >/dev/null ;;
         sort-d) once "$out" "${ov[@]}" -r -f "$box" -e 'sort d' ;;
         sort-s) once "$out" "${ov[@]}" -r -f "$box" -e 'sort s' ;;
@@ -135,6 +139,7 @@ for n in ${SIZES:-10000 100000}; do
     row "$n" "re-open with the index" "${sec[$n reopen]}" "${mem[$n reopen]}" "the open" "$open"
     row "$n" "open, writable" "${sec[$n rw-open]}" "${mem[$n rw-open]}" "the open" "$open"
     row "$n" "update after 1 deletion" "${sec[$n update]}" "${mem[$n update]}" "cp + sync" "${sec[$n cp-sync]}"
+    row "$n" "update, the last deleted" "${sec[$n update-last]}" "${mem[$n update-last]}" "cp + sync" "${sec[$n cp-sync]}"
     for c in sort-d sort-s sort-td pick-s; do
         t=$(less "${sec[$n $c]}" "$open")
         sec[$n $c-only]=$t
