@@ -174,7 +174,7 @@ private:
 
     [[nodiscard]] MailResult open_copy();
     [[nodiscard]] MailResult cannot_open(int err) const;
-    void begin_message(int64_t offset, std::string date, int64_t lines, bool headers = true);
+    void begin_message(int64_t offset, std::string_view date, int64_t lines, bool headers = true);
     void finish_message(int64_t end_out);
     void reserve_records(size_t need);
     void read_headers();
@@ -253,7 +253,8 @@ private:
     std::string subject_lines_;
     std::string refs_lines_;
     bool subject_own_ = false;
-    std::unordered_map<std::string, std::shared_ptr<const HcacheEntry>> subjects_;
+    // Keyed by the text each entry holds.
+    std::unordered_map<std::string_view, std::shared_ptr<const HcacheEntry>> subjects_;
     std::optional<FolderIndex> ix_;
     int64_t ix_base_ = 0;
     std::unordered_map<std::string, std::vector<size_t>> ix_by_id_;
@@ -371,7 +372,7 @@ MailResult Loader::cannot_open(int err) const {
                         CATMSG(24004), path_.c_str(), strerror(err));
 }
 
-void Loader::begin_message(int64_t offset, std::string date, int64_t lines, bool headers) {
+void Loader::begin_message(int64_t offset, std::string_view date, int64_t lines, bool headers) {
     ++started_;
     if (mode_ == LOAD_REPLACE) {
         cur_ = index_;
@@ -385,7 +386,7 @@ void Loader::begin_message(int64_t offset, std::string date, int64_t lines, bool
     msg_rec& m = current();
     m = msg_rec{};
     m.m_offset = offset;
-    m.m_date_recv = std::move(date);
+    m.m_date_recv = date;
     m.m_flags = UNREAD;
     lines_ = lines;
     in_msg_ = true;
@@ -556,12 +557,12 @@ void Loader::keep_keys(msg_rec& m) {
         keep_refs(m);
         return;
     }
-    std::string value = scan_header_block(subject_lines_, "subject").value_or(std::string());
+    const std::string value = scan_header_block(subject_lines_, "subject").value_or(std::string());
     if (auto it = subjects_.find(value); it != subjects_.end()) {
         m.m_subject = it->second;
     } else {
         m.m_subject = mcache_shared_entry("subject", value);
-        if (subjects_.size() < max_kept_subjects) subjects_.emplace(std::move(value), m.m_subject);
+        if (subjects_.size() < max_kept_subjects) subjects_.emplace(m.m_subject->raw, m.m_subject);
     }
     keep_refs(m);
 }
@@ -1101,11 +1102,11 @@ bool Loader::separator(const Line& line, std::optional<FromLine> from) {
             }
             pos_ = line.end + static_cast<int64_t>(route.consumed);
             copy_->skip_to(pos_);
-            begin_message(offset, std::move(from->date), 1);
+            begin_message(offset, from->date, 1);
             return true;
         }
     }
-    begin_message(out_of(line.start), std::move(from->date), 1);
+    begin_message(out_of(line.start), from->date, 1);
     return true;
 }
 

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "msgs/folder/dates.h"
 #include "msgs/folder/msg_group.h"
 
 struct attach_rec;  // msgs/attach_rec.h
@@ -68,8 +69,8 @@ struct msg_rec {
     int64_t m_offset = 0;    // first byte (the separator line)
     int64_t m_size = 0;      // bytes, separator line included
     int64_t m_lines = 0;     // lines, separator line included
-    std::string m_date_recv; // packed date of arrival (msgs/dates.h); empty: none
-    std::string m_date_sent; // packed date of "Date:"; empty: none
+    PackedText m_date_recv;  // packed date of arrival (msgs/folder/dates.h); empty: none
+    PackedText m_date_sent;  // packed date of "Date:"; empty: none
     std::string m_msgid;     // "Message-Id:" value; empty until known
     std::unique_ptr<msg_hcache, HcacheFree> m_hcache;  // null until first used
     std::unique_ptr<attach_rec, AttachListFree> m_attach;  // null: a plain message
