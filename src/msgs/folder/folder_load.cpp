@@ -252,6 +252,7 @@ private:
     static constexpr size_t max_kept_subjects = size_t{1} << 20;
     std::string subject_lines_;
     std::string refs_lines_;
+    std::vector<uint64_t> refs_;  // the hashes of the message being read
     bool subject_own_ = false;
     // Keyed by the text each entry holds.
     std::unordered_map<std::string_view, std::shared_ptr<const HcacheEntry>> subjects_;
@@ -568,16 +569,15 @@ void Loader::keep_keys(msg_rec& m) {
 }
 
 void Loader::keep_refs(msg_rec& m) {
-    m.m_refs.clear();
+    refs_.clear();
     for (size_t at = refs_lines_.find('<'); at != std::string::npos; at = refs_lines_.find('<', at + 1)) {
         const size_t close = refs_lines_.find('>', at);
         if (close == std::string::npos) break;
-        m.m_refs.push_back(std::hash<std::string_view>{}(
-            std::string_view(refs_lines_).substr(at, close + 1 - at)));
+        refs_.push_back(std::hash<std::string_view>{}(std::string_view(refs_lines_).substr(at, close + 1 - at)));
         at = close;
     }
-    m.m_refs.shrink_to_fit();
-    m.m_refs_kept = true;
+    m.m_refs.assign(refs_);
+    m.m_refs.kept = true;
 }
 
 void Loader::scan_parts() {
