@@ -209,6 +209,10 @@ std::string md5_hex(std::string_view bytes) {
     MD5_CTX ctx;
     MD5Init(ctx);
     MD5Update(ctx, bytes.data(), bytes.size());
+    return md5_hex(ctx);
+}
+
+std::string md5_hex(MD5_CTX& ctx) {
     unsigned char d[16];
     MD5Final(d, ctx);
     static constexpr char digits[] = "0123456789abcdef";

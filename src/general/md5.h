@@ -23,6 +23,9 @@ void MD5Final(unsigned char digest[16], MD5_CTX& context);
 
 // The MD5 digest of `bytes` as 32 lower-case hexadecimal digits.
 [[nodiscard]] std::string md5_hex(std::string_view bytes);
+// Finishes the digest `context` (as MD5Final does) and gives it as 32
+// lower-case hexadecimal digits.
+[[nodiscard]] std::string md5_hex(MD5_CTX& context);
 
 struct digest_writer {
     bool last_cr = false;             // the text digested so far ended in a CR

@@ -321,7 +321,7 @@ private:
     bool refs_kept() {
         if (refs_kept_) return *refs_kept_;
         bool all = true;
-        for (int i = 0; i < count_ && all; ++i) all = rec(i).m_refs_kept && !rec(i).m_msgid.empty();
+        for (int i = 0; i < count_ && all; ++i) all = rec(i).m_refs.kept && !rec(i).m_msgid.empty();
         refs_kept_ = all;
         return all;
     }
@@ -372,7 +372,7 @@ private:
                 for (int i = 0; i < count_; ++i)
                     id_hashes_[static_cast<size_t>(i)] = std::hash<std::string_view>{}(rec(i).m_msgid);
             }
-            const std::vector<uint64_t>& refs = rec(from).m_refs;
+            const RefHashes& refs = rec(from).m_refs;
             return std::find(refs.begin(), refs.end(), id_hashes_[static_cast<size_t>(to)]) != refs.end();
         }
         const std::string& id = id_of(to);

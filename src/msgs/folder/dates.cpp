@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <ostream>
 
 #include "general/strfmt.h"
 #include "msgs/folder/date_internal.h"
@@ -274,3 +276,22 @@ std::optional<std::string> make_date(int year, int month, int day, int hour, int
     if (!fields_valid(f)) return std::nullopt;
     return pack_fields(f, zone);
 }
+
+PackedText& PackedText::assign(std::string_view text) {
+    if (text.size() > small_max) {
+        long_ = std::make_unique<std::string>(text);
+        return *this;
+    }
+    // The text may lie in this one's own long string: copied before it goes.
+    std::memmove(small_, text.data(), text.size());
+    small_[text.size()] = '\0';
+    size_ = static_cast<unsigned char>(text.size());
+    long_.reset();
+    return *this;
+}
+
+std::string operator+(const std::string& a, const PackedText& b) { return std::string(a).append(b.view()); }
+std::string operator+(std::string&& a, const PackedText& b) { return std::move(a.append(b.view())); }
+std::string operator+(const char* a, const PackedText& b) { return std::string(a).append(b.view()); }
+std::string operator+(const PackedText& a, std::string_view b) { return std::string(a.view()).append(b); }
+std::ostream& operator<<(std::ostream& out, const PackedText& text) { return out << text.view(); }

@@ -12,10 +12,76 @@
 // Local time is the C library's, set up by the environment variable TZ: a
 // date without a zone is read in the local zone in effect at that date.
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+
+// A packed date text as a message record keeps it: a text of up to 22
+// bytes (every date pack_date makes) is held in the record itself, with no
+// allocation of its own; a longer one in a string behind it.  It reads as a
+// std::string_view and converts to a std::string, so that it takes the
+// place of one.
+class PackedText {
+public:
+    PackedText() = default;
+    PackedText(std::string_view text) { assign(text); }    // NOLINT(google-explicit-constructor)
+    PackedText(const std::string& text) { assign(text); }  // NOLINT(google-explicit-constructor)
+    PackedText(const char* text) { assign(text); }         // NOLINT(google-explicit-constructor)
+    PackedText(const PackedText& other) { assign(other.view()); }
+    // A text moved away leaves an empty one.
+    PackedText(PackedText&& other) noexcept { take(other); }
+    PackedText& operator=(const PackedText& other) { return assign(other.view()); }
+    PackedText& operator=(PackedText&& other) noexcept {
+        if (this != &other) take(other);
+        return *this;
+    }
+    PackedText& operator=(std::string_view text) { return assign(text); }
+    PackedText& operator=(const std::string& text) { return assign(text); }
+    PackedText& operator=(const char* text) { return assign(text); }
+    ~PackedText() = default;
+
+    PackedText& assign(std::string_view text);
+    void clear() { (void)assign(std::string_view()); }
+
+    [[nodiscard]] std::string_view view() const {
+        return long_ ? std::string_view(*long_) : std::string_view(small_, size_);
+    }
+    operator std::string_view() const { return view(); }          // NOLINT(google-explicit-constructor)
+    operator std::string() const { return std::string(view()); }  // NOLINT(google-explicit-constructor)
+    // The text, ended by a NUL.
+    [[nodiscard]] const char* c_str() const { return long_ ? long_->c_str() : small_; }
+    [[nodiscard]] size_t size() const { return view().size(); }
+    [[nodiscard]] bool empty() const { return view().empty(); }
+
+    friend bool operator==(const PackedText& a, const PackedText& b) { return a.view() == b.view(); }
+    friend bool operator==(const PackedText& a, std::string_view b) { return a.view() == b; }
+    friend bool operator==(const PackedText& a, const std::string& b) { return a.view() == b; }
+    friend bool operator==(const PackedText& a, const char* b) { return a.view() == b; }
+
+private:
+    static constexpr size_t small_max = 22;
+    void take(PackedText& other) noexcept {
+        long_ = std::move(other.long_);
+        std::memcpy(small_, other.small_, sizeof small_);
+        size_ = other.size_;
+        other.small_[0] = '\0';
+        other.size_ = 0;
+    }
+    std::unique_ptr<std::string> long_;  // null: the text is small_
+    char small_[small_max + 1] = {};
+    unsigned char size_ = 0;
+};
+
+[[nodiscard]] std::string operator+(const std::string& a, const PackedText& b);
+[[nodiscard]] std::string operator+(std::string&& a, const PackedText& b);
+[[nodiscard]] std::string operator+(const char* a, const PackedText& b);
+[[nodiscard]] std::string operator+(const PackedText& a, std::string_view b);
+std::ostream& operator<<(std::ostream& out, const PackedText& text);
 
 // The pieces of a packed date.
 struct PackedDate {

@@ -50,26 +50,6 @@ bool starts_nocase(std::string_view s, std::string_view prefix) {
     return true;
 }
 
-// A pull reader of the lines of a text.
-struct Lines {
-    std::string_view text;
-    size_t pos = 0;
-    [[nodiscard]] bool done() const { return pos >= text.size(); }
-    // The next line without its line end; nothing at the end.
-    std::optional<std::string_view> next() {
-        if (done()) return std::nullopt;
-        const size_t nl = text.find('\n', pos);
-        const size_t end = nl == std::string_view::npos ? text.size() : nl + 1;
-        const std::string_view line = text.substr(pos, end - pos);
-        pos = end;
-        return line_body(line);
-    }
-    [[nodiscard]] std::string_view peek_raw() const {
-        const size_t nl = text.find('\n', pos);
-        return text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl + 1 - pos);
-    }
-};
-
 template <typename T>
 bool take_number(std::string_view& s, T& out) {
     while (!s.empty() && (s[0] == ' ' || s[0] == '\t')) s.remove_prefix(1);
@@ -125,10 +105,13 @@ bool read_id_line(std::string_view line, index_entry& e) {
     return true;
 }
 
-// The texts of a part block that may be written: no line end anywhere, no
-// double quote in the two quoted ones.
+// The texts of a part block that may be written: no line end or NUL
+// anywhere (a NUL would cut a text short), no double quote in the two
+// quoted ones.
 bool part_writable(const attach_rec& r) {
-    auto line_safe = [](std::string_view t) { return t.find_first_of("\r\n") == std::string_view::npos; };
+    auto line_safe = [](std::string_view t) {
+        return t.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+    };
     auto quote_safe = [&](std::string_view t) { return line_safe(t) && t.find('"') == std::string_view::npos; };
     return quote_safe(part_file_name(r)) && quote_safe(r.type.view()) && line_safe(r.description.view()) &&
            line_safe(r.encoding.view()) && line_safe(r.data_type.view()) &&
@@ -195,7 +178,7 @@ std::unique_ptr<attach_rec> read_part_entry(std::string_view first,
 // blocks up to an empty line.  An entry whose message has parts is whole
 // only when every block reads: otherwise it keeps its status but not its
 // data, and the parts are read again from the message.
-bool read_entry_data(std::string_view text, Lines& lines, index_entry& e) {
+bool read_entry_data(std::string_view text, IndexLines& lines, index_entry& e) {
     uint32_t flags = 0;
     int64_t offset = 0, size = 0, count = 0;
     std::string recv, sent;
@@ -245,7 +228,7 @@ bool read_entry_data(std::string_view text, Lines& lines, index_entry& e) {
 }
 
 // One entry; 0 at the "--" that ends the entries, -1 for a bad one.
-int read_entry(Lines& lines, index_entry& e) {
+int read_entry(IndexLines& lines, index_entry& e) {
     e.record.m_flags = UNREAD;
     bool have_id = false;
     HeaderScan scan;
@@ -274,7 +257,7 @@ bool is_separator(std::string_view line, uint32_t kind) {
 // The header block of an index message: "X-Ov-Folder-Index:" of this
 // version.  The position after its empty line, or nothing.
 std::optional<size_t> index_head(std::string_view text, uint32_t kind, bool& other_version) {
-    Lines lines{text};
+    IndexLines lines{text};
     std::optional<std::string_view> first = lines.next();
     if (!first) return std::nullopt;
     std::string with_end(*first);
@@ -417,33 +400,60 @@ std::string index_file_name(const std::string& folder_path) {
     return name;
 }
 
-std::optional<FolderIndex> read_index(std::string_view body, uint32_t kind) {
-    FolderIndex ix;
-    Lines lines{body};
-    std::optional<std::string_view> l = lines.next();
-    if (!l || !l->starts_with("Folder-Name: ")) return std::nullopt;
-    ix.folder_name.assign(l->substr(13));
-    if (ix.folder_name.empty()) return std::nullopt;
-    if (!(l = lines.next()) || !l->empty()) return std::nullopt;
-    ix.full = true;
-    for (;;) {
-        if (is_separator(lines.peek_raw(), kind)) return std::nullopt;
-        index_entry e;
-        const int r = read_entry(lines, e);
-        if (r < 0) return std::nullopt;
-        if (r == 0) break;
-        if (!e.has_data) ix.full = false;
-        e.record.m_flags &= ~ENTRY_HAS_DATA;
-        ix.entries.push_back(std::move(e));
-    }
+std::string_view IndexLines::peek_raw() const {
+    if (source) return (*source)(pos);
+    if (pos >= text.size()) return {};
+    const size_t nl = text.find('\n', pos);
+    return text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl + 1 - pos);
+}
+
+std::optional<std::string_view> IndexLines::next() {
+    const std::string_view raw = peek_raw();
+    if (raw.empty()) return std::nullopt;
+    pos += raw.size();
+    MD5Update(md5, raw.data(), raw.size());
+    return line_body(raw);
+}
+
+IndexReader::IndexReader(std::string_view body, uint32_t kind) : kind_(kind) {
+    lines_.text = body;
+    MD5Init(lines_.md5);
+}
+
+IndexReader::IndexReader(IndexLineSource source) : source_(std::move(source)) {
+    lines_.source = &source_;
+    MD5Init(lines_.md5);
+}
+
+bool IndexReader::cut_short() const { return !lines_.source && is_separator(lines_.peek_raw(), kind_); }
+
+bool IndexReader::begin(std::string& folder_name) {
+    std::optional<std::string_view> l = lines_.next();
+    if (!l || !l->starts_with("Folder-Name: ")) return false;
+    folder_name.assign(l->substr(13));
+    if (folder_name.empty()) return false;
+    return (l = lines_.next()) && l->empty();
+}
+
+int IndexReader::next(index_entry& e) {
+    e = index_entry{};
+    if (cut_short()) return -1;
+    const int r = read_entry(lines_, e);
+    e.record.m_flags &= ~ENTRY_HAS_DATA;
+    return r;
+}
+
+bool IndexReader::end(FolderIndex& ix) {
     bool ended = false;
-    while (!lines.done()) {
-        if (is_separator(lines.peek_raw(), kind)) return std::nullopt;  // cut short
-        const size_t line_start = lines.pos;
-        l = lines.next();
+    std::optional<std::string_view> l;
+    while (!lines_.done()) {
+        if (cut_short()) return false;
+        // The digest of what comes before this line.
+        MD5_CTX before = lines_.md5;
+        l = lines_.next();
         if (l->starts_with("Index-Digest: ")) {
             ix.digest.assign(l->substr(14));
-            ix.digest_ok = ix.digest == md5_hex(body.substr(0, line_start));
+            ix.digest_ok = ix.digest == md5_hex(before);
             continue;
         }
         if (l->starts_with("End-Index")) {
@@ -453,15 +463,32 @@ std::optional<FolderIndex> read_index(std::string_view body, uint32_t kind) {
         std::string_view v = *l;
         if (v.starts_with("Folder-Size:")) {
             v.remove_prefix(12);
-            if (!take_number(v, ix.folder_size) || ix.folder_size < 0) return std::nullopt;
+            if (!take_number(v, ix.folder_size) || ix.folder_size < 0) return false;
         } else if (v.starts_with("Folder-Time:")) {
             v.remove_prefix(12);
-            if (!take_number(v, ix.folder_time)) return std::nullopt;
+            if (!take_number(v, ix.folder_time)) return false;
         }
     }
-    if (!ended) return std::nullopt;
-    if (!lines.done() && !(l = lines.next())->empty()) return std::nullopt;
-    ix.length = lines.pos;
+    if (!ended) return false;
+    if (!lines_.done() && !(l = lines_.next())->empty()) return false;
+    ix.length = lines_.pos;
+    return true;
+}
+
+std::optional<FolderIndex> read_index(std::string_view body, uint32_t kind) {
+    FolderIndex ix;
+    IndexReader reader(body, kind);
+    if (!reader.begin(ix.folder_name)) return std::nullopt;
+    ix.full = true;
+    for (;;) {
+        index_entry e;
+        const int r = reader.next(e);
+        if (r < 0) return std::nullopt;
+        if (r == 0) break;
+        if (!e.has_data) ix.full = false;
+        ix.entries.push_back(std::move(e));
+    }
+    if (!reader.end(ix)) return std::nullopt;
     if (ix.entries.empty()) ix.full = false;
     auto by_offset = [](const index_entry& a, const index_entry& b) {
         return a.record.m_offset < b.record.m_offset;

@@ -30,11 +30,13 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "general/md5.h"
 #include "msgs/folder/folder_rec.h"
 #include "msgs/mime/mail_result.h"
 
@@ -65,6 +67,64 @@ struct FolderIndex {
 // folder's name and ".ix" in the same directory.  Empty when no name can
 // be made (no folder directory).
 [[nodiscard]] std::string index_file_name(const std::string& folder_path);
+
+// Where a streaming index reader takes its text from: the line (line end
+// included) that begins `pos` bytes into the index text; empty where the
+// text ends.  A line it gave stays valid until the reader's next entry.
+using IndexLineSource = std::function<std::string_view(size_t pos)>;
+
+// The lines of an index text, pulled one at a time from a text in memory
+// or from a source; each line taken is added to a running digest.
+struct IndexLines {
+    std::string_view text;        // the whole text (without a source)
+    const IndexLineSource* source = nullptr;
+    size_t pos = 0;               // bytes taken so far
+    MD5_CTX md5{};                // of the bytes taken so far
+
+    // The next line as it stands, line end included; empty at the end.
+    [[nodiscard]] std::string_view peek_raw() const;
+    [[nodiscard]] bool done() const { return peek_raw().empty(); }
+    // Takes the next line and gives it without its line end; nothing at
+    // the end.
+    std::optional<std::string_view> next();
+};
+
+// A pull reader of the body of an index message, entry by entry, so that a
+// load can build its records as the index is read, with no list of the
+// whole index in between: begin, then next until it returns 0, then end.
+// It reads what read_index reads, the same way; the digest is taken as the
+// text goes by, so the text before pos() may be let go between entries.
+class IndexReader {
+public:
+    // Over a whole text in memory; a separator line of kind `kind` before
+    // an entry or in the trailer means the index was cut short.
+    IndexReader(std::string_view body, uint32_t kind);
+    // Over lines given by `source` (which ends the text where it must, at a
+    // separator line for instance).
+    explicit IndexReader(IndexLineSource source);
+    IndexReader(const IndexReader&) = delete;
+    IndexReader& operator=(const IndexReader&) = delete;
+
+    // The "Folder-Name:" line and the empty line after it.  False on any
+    // deviation (the reader is then done with).
+    [[nodiscard]] bool begin(std::string& folder_name);
+    // The next entry, into `e` (made fresh first): 1 an entry, 0 the "--"
+    // that ends the entries (then call end), -1 a deviation.  ENTRY_HAS_DATA
+    // is never left in its flags.
+    [[nodiscard]] int next(index_entry& e);
+    // The trailer, into `ix` (all but its folder name and entries): false
+    // on any deviation.
+    [[nodiscard]] bool end(FolderIndex& ix);
+    // The bytes of the text read so far.
+    [[nodiscard]] size_t pos() const { return lines_.pos; }
+
+private:
+    [[nodiscard]] bool cut_short() const;
+
+    IndexLineSource source_;
+    uint32_t kind_ = 0;
+    IndexLines lines_;
+};
 
 // Reads the body of an index message (what follows its header block): the
 // "Folder-Name:" line, an empty line, the entries up to "--", the trailer
@@ -100,7 +160,7 @@ struct FolderIndex {
 // line with its file name, offset (plus `shift`), length, lines and type,
 // and five lines with its description, encoding, data type, transfer
 // encoding and full Content-Type value.  Empty when a part holds text the
-// format cannot carry (a line end, a double quote in a quoted field): the
+// format cannot carry (a line end or NUL, a double quote in a quoted field): the
 // entry then carries no layout and its message is read again at the load.
 [[nodiscard]] std::string part_blocks(const attach_rec& head, int64_t shift);
 

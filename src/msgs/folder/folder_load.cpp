@@ -174,7 +174,7 @@ private:
 
     [[nodiscard]] MailResult open_copy();
     [[nodiscard]] MailResult cannot_open(int err) const;
-    void begin_message(int64_t offset, std::string date, int64_t lines, bool headers = true);
+    void begin_message(int64_t offset, std::string_view date, int64_t lines, bool headers = true);
     void finish_message(int64_t end_out);
     void reserve_records(size_t need);
     void read_headers();
@@ -189,6 +189,9 @@ private:
     void write_failed();
     // Index-guided loading.
     bool take_index();
+    [[nodiscard]] bool stream_index();
+    [[nodiscard]] bool spots_hold(const std::vector<std::vector<msg_rec>>& blocks, int64_t base,
+                                  bool unchanged);
     [[nodiscard]] bool trusted(const FolderIndex& ix, int64_t base);
     bool fast_load(FolderIndex& ix);
     [[nodiscard]] bool separator_at(int64_t src);
@@ -249,8 +252,10 @@ private:
     static constexpr size_t max_kept_subjects = size_t{1} << 20;
     std::string subject_lines_;
     std::string refs_lines_;
+    std::vector<uint64_t> refs_;  // the hashes of the message being read
     bool subject_own_ = false;
-    std::unordered_map<std::string, std::shared_ptr<const HcacheEntry>> subjects_;
+    // Keyed by the text each entry holds.
+    std::unordered_map<std::string_view, std::shared_ptr<const HcacheEntry>> subjects_;
     std::optional<FolderIndex> ix_;
     int64_t ix_base_ = 0;
     std::unordered_map<std::string, std::vector<size_t>> ix_by_id_;
@@ -368,7 +373,7 @@ MailResult Loader::cannot_open(int err) const {
                         CATMSG(24004), path_.c_str(), strerror(err));
 }
 
-void Loader::begin_message(int64_t offset, std::string date, int64_t lines, bool headers) {
+void Loader::begin_message(int64_t offset, std::string_view date, int64_t lines, bool headers) {
     ++started_;
     if (mode_ == LOAD_REPLACE) {
         cur_ = index_;
@@ -382,7 +387,7 @@ void Loader::begin_message(int64_t offset, std::string date, int64_t lines, bool
     msg_rec& m = current();
     m = msg_rec{};
     m.m_offset = offset;
-    m.m_date_recv = std::move(date);
+    m.m_date_recv = date;
     m.m_flags = UNREAD;
     lines_ = lines;
     in_msg_ = true;
@@ -553,27 +558,26 @@ void Loader::keep_keys(msg_rec& m) {
         keep_refs(m);
         return;
     }
-    std::string value = scan_header_block(subject_lines_, "subject").value_or(std::string());
+    const std::string value = scan_header_block(subject_lines_, "subject").value_or(std::string());
     if (auto it = subjects_.find(value); it != subjects_.end()) {
         m.m_subject = it->second;
     } else {
         m.m_subject = mcache_shared_entry("subject", value);
-        if (subjects_.size() < max_kept_subjects) subjects_.emplace(std::move(value), m.m_subject);
+        if (subjects_.size() < max_kept_subjects) subjects_.emplace(m.m_subject->raw, m.m_subject);
     }
     keep_refs(m);
 }
 
 void Loader::keep_refs(msg_rec& m) {
-    m.m_refs.clear();
+    refs_.clear();
     for (size_t at = refs_lines_.find('<'); at != std::string::npos; at = refs_lines_.find('<', at + 1)) {
         const size_t close = refs_lines_.find('>', at);
         if (close == std::string::npos) break;
-        m.m_refs.push_back(std::hash<std::string_view>{}(
-            std::string_view(refs_lines_).substr(at, close + 1 - at)));
+        refs_.push_back(std::hash<std::string_view>{}(std::string_view(refs_lines_).substr(at, close + 1 - at)));
         at = close;
     }
-    m.m_refs.shrink_to_fit();
-    m.m_refs_kept = true;
+    m.m_refs.assign(refs_);
+    m.m_refs.kept = true;
 }
 
 void Loader::scan_parts() {
@@ -655,6 +659,7 @@ bool Loader::take_index() {
         m.m_flags &= ~FOLDER_INDEX;
         return false;
     }
+    if (stream_index()) return true;
     // The index message reaches to the next separator line (or the end).
     int64_t stop = pos_;
     while (stop < end_) {
@@ -688,6 +693,145 @@ bool Loader::take_index() {
         }
     }
     use_index(std::move(*ix), index_end);
+    return true;
+}
+
+// The usual case of an index at the start of the file: one the write-back
+// made, with the whole record in every entry.  The records are built as the
+// entries are read, with every check trusted() makes (the entries in order,
+// tiling the file; the digest, the name and the separators, or the stamp
+// and the spot checks).  The index text goes as it is read, and the records
+// wait in blocks of their own, so that neither a list of the entries nor a
+// growing array's two copies are ever held at once.  False when the index is
+// anything else (not one of ours, or some entry without its data): nothing
+// is kept of it, and the message is looked at again the ordinary way.
+bool Loader::stream_index() {
+    const size_t first = static_cast<size_t>(cur_);
+    if (mode_ == LOAD_REPLACE || f_.mf_msgs.size() != first + 2) return false;
+    const int64_t start = pos_;
+    const IndexLineSource source = [this, start](size_t at) -> std::string_view {
+        const Line l = line_at(start + static_cast<int64_t>(at));
+        if (l.end == l.start || (may_be_from_line(l.text, kind_) && is_from_line(l.text, kind_))) return {};
+        return l.text;
+    };
+    IndexReader reader(source);
+    FolderIndex ix;
+    if (!reader.begin(ix.folder_name) || ix.folder_name != f_.mf_name) return false;
+    constexpr size_t block = 4096;
+    std::vector<std::vector<msg_rec>> blocks;
+    size_t n = 0;
+    int64_t at = 0;
+    index_entry e;
+    for (size_t released = 0;;) {
+        const int r = reader.next(e);
+        if (r < 0) return false;
+        if (r == 0) break;
+        // In order and tiling the file, each with its data.
+        if (!e.has_data || e.record.m_offset != at || e.record.m_size <= 0) return false;
+        at += e.record.m_size;
+        if (blocks.empty() || blocks.back().size() == block) {
+            blocks.emplace_back();
+            blocks.back().reserve(block);
+        }
+        // Offsets stay the index's (from its end) until it is trusted.
+        msg_rec& rec = blocks.back().emplace_back();
+        rec.m_flags = e.record.m_flags | INDEXED;
+        rec.m_pri = e.record.m_pri;
+        rec.m_offset = e.record.m_offset;
+        rec.m_size = e.record.m_size;
+        rec.m_lines = e.record.m_lines;
+        rec.m_date_recv = std::move(e.record.m_date_recv);
+        rec.m_date_sent = std::move(e.record.m_date_sent);
+        rec.m_msgid = std::move(e.id);
+        rec.m_attach = std::move(e.record.m_attach);
+        if (attach_rec* head = rec.m_attach.get()) {
+            rec.m_flags |= ATTACHMENT;
+            attach_rec* part = head;
+            do {
+                sharing_.share(*part);
+                part = attach_next(part);
+            } while (part && part != head);
+        } else {
+            rec.m_flags &= ~ATTACHMENT;
+        }
+        ++n;
+        if (reader.pos() - released >= (size_t{1} << 20)) {
+            released = reader.pos();
+            view_.release_before(start + static_cast<int64_t>(released));
+        }
+    }
+    if (n == 0 || !reader.end(ix) || !ix.digest_ok) return false;
+    // The entries count from the end of the index message.
+    const int64_t base = start + static_cast<int64_t>(ix.length);
+    if (!lands_on_separator(base) || ix.folder_size != at || base + at > end_ || !separator_at(base + at))
+        return false;
+    const bool unchanged = base + at == end_ && index_stamp_matches(f_.mf_name, src_st_, ix.digest);
+    if (!spots_hold(blocks, base, unchanged)) return false;
+    if (unchanged) ++index_counts().spot_checked;
+
+    // Ours and in agreement with the file: the folder keeps an index, and
+    // the index message is no message of the folder.
+    view_.release_before(base);
+    if (!readonly()) f_.mf_flags |= MF_INDEX;
+    in_msg_ = false;
+    --started_;
+    if (copy_) copy_->skip_to(base);
+    pos_ = base;
+    // Room for mail appended since, at the size of the indexed messages
+    // (the usual growth beyond as many again).
+    const double appended = static_cast<double>(end_ - base - at) / static_cast<double>(at);
+    const size_t more = base + at < end_ ? std::min(n, static_cast<size_t>(appended * static_cast<double>(n) * 1.05)) + 16 : 0;
+    // The records move in behind the ones before the index message (which
+    // goes, with its spare), block by block, each block let go once moved.
+    f_.mf_msgs.reserve(first + n + 1 + more);
+    f_.mf_msgs.resize(first);
+    f_.mf_flags |= MF_INDEX_FULL;
+    int64_t placed = 0;
+    for (std::vector<msg_rec>& recs : blocks) {
+        for (msg_rec& rec : recs) {
+            cur_ = f_.mf_group.msg_cnt;
+            msg_rec& r = f_.mf_msgs.emplace_back(std::move(rec));
+            r.m_offset = out_of(base + placed);
+            placed += r.m_size;
+            if (attach_rec* head = r.m_attach.get()) {
+                attach_rec* part = head;
+                do {
+                    part->offset = out_of(base + part->offset);
+                    part = attach_next(part);
+                } while (part && part != head);
+            }
+            if (group_) (void)msg_group_add(*group_, cur_);
+            ++f_.mf_group.msg_cnt;
+            ++started_;
+        }
+        std::vector<msg_rec>().swap(recs);
+    }
+    f_.mf_msgs.emplace_back();
+    f_.mf_flags &= ~MF_INDEX_FULL;
+    index_counts().fast_records += static_cast<int64_t>(n);
+    pos_ = base + at;
+    view_.release_before(pos_);
+    ix_.reset();
+    return true;
+}
+
+// Whether separator lines begin where the records of `blocks` (placed from
+// `base`, one after the other) begin: at every one, or at a few spread over
+// the file when it is `unchanged` since its write-back.
+bool Loader::spots_hold(const std::vector<std::vector<msg_rec>>& blocks, int64_t base, bool unchanged) {
+    size_t n = 0;
+    for (const std::vector<msg_rec>& recs : blocks) n += recs.size();
+    constexpr size_t spots = 32;
+    const size_t step = unchanged ? std::max<size_t>(1, n / spots) : 1;
+    int64_t at = 0;
+    size_t i = 0;
+    for (const std::vector<msg_rec>& recs : blocks) {
+        for (const msg_rec& r : recs) {
+            if ((i % step == 0 || i + 1 == n) && !separator_at(base + at)) return false;
+            at += r.m_size;
+            ++i;
+        }
+    }
     return true;
 }
 
@@ -958,11 +1102,11 @@ bool Loader::separator(const Line& line, std::optional<FromLine> from) {
             }
             pos_ = line.end + static_cast<int64_t>(route.consumed);
             copy_->skip_to(pos_);
-            begin_message(offset, std::move(from->date), 1);
+            begin_message(offset, from->date, 1);
             return true;
         }
     }
-    begin_message(out_of(line.start), std::move(from->date), 1);
+    begin_message(out_of(line.start), from->date, 1);
     return true;
 }
 

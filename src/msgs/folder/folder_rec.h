@@ -13,6 +13,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <ctime>
 #include <memory>
 #include <optional>
@@ -20,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "msgs/folder/dates.h"
 #include "msgs/folder/msg_group.h"
 
 struct attach_rec;  // msgs/attach_rec.h
@@ -59,6 +61,29 @@ enum : uint32_t {
     ENTRY_HAS_DATA = 0x40000, // only in index entries while they are read
 };
 
+// The hashes (std::hash) of the ids "<...>" a message's In-Reply-To and
+// References name, as the load keeps them: made once, read as a range.
+// `kept` says whether the load kept them at all.
+class RefHashes {
+public:
+    void assign(const std::vector<uint64_t>& hashes) {
+        data_ = hashes.empty() ? nullptr : std::make_unique<uint64_t[]>(hashes.size());
+        std::copy(hashes.begin(), hashes.end(), data_.get());
+        size_ = static_cast<uint32_t>(hashes.size());
+    }
+    [[nodiscard]] const uint64_t* begin() const { return data_.get(); }
+    [[nodiscard]] const uint64_t* end() const { return data_.get() + size_; }
+    [[nodiscard]] size_t size() const { return size_; }
+    [[nodiscard]] bool empty() const { return size_ == 0; }
+
+private:
+    std::unique_ptr<uint64_t[]> data_;
+    uint32_t size_ = 0;
+
+public:
+    bool kept = false;
+};
+
 // One message.  Offsets and sizes are positions in the folder's mf_file;
 // the separator line is part of the message (and counted in m_lines; a
 // delimited folder's closing delimiter line is not).
@@ -68,8 +93,8 @@ struct msg_rec {
     int64_t m_offset = 0;    // first byte (the separator line)
     int64_t m_size = 0;      // bytes, separator line included
     int64_t m_lines = 0;     // lines, separator line included
-    std::string m_date_recv; // packed date of arrival (msgs/dates.h); empty: none
-    std::string m_date_sent; // packed date of "Date:"; empty: none
+    PackedText m_date_recv;  // packed date of arrival (msgs/folder/dates.h); empty: none
+    PackedText m_date_sent;  // packed date of "Date:"; empty: none
     std::string m_msgid;     // "Message-Id:" value; empty until known
     std::unique_ptr<msg_hcache, HcacheFree> m_hcache;  // null until first used
     std::unique_ptr<attach_rec, AttachListFree> m_attach;  // null: a plain message
@@ -77,11 +102,10 @@ struct msg_rec {
     // so that neither reads the file again: the Subject value as the header
     // cache gives it (one entry shared by the messages of a load that have
     // the same subject; an empty value: none; null: not kept), and the
-    // hashes (std::hash) of the ids "<...>" In-Reply-To and References name
-    // (valid when m_refs_kept).
+    // hashes of the ids In-Reply-To and References name (valid when
+    // m_refs.kept).
     std::shared_ptr<const HcacheEntry> m_subject;
-    std::vector<uint64_t> m_refs;
-    bool m_refs_kept = false;
+    RefHashes m_refs;
 };
 
 // mf_flags: the state of a folder.

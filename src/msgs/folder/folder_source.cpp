@@ -31,6 +31,8 @@ bool FileView::ensure(int64_t from, int64_t to, int64_t read_ahead) {
     if (from >= lo_ && to <= hi_) return true;
     if (shrank_ || error_) return false;
     if (from < lo_ || from > hi_) lo_ = hi_ = from - from % page;
+    // Bytes read again below what was let go may be let go again.
+    if (static_cast<size_t>(lo_) < released_) released_ = static_cast<size_t>(lo_ - lo_ % page);
     const int64_t want = std::min(size, std::max(to, hi_ + read_ahead));
     while (hi_ < want) {
         const ssize_t n = pread(fd_, data_ + hi_, static_cast<size_t>(want - hi_), hi_);

@@ -131,7 +131,7 @@ TEST_F(Sort, KeptKeysSortWithoutTheFile) {
         for (int i = 0; i < plain.mf_group.msg_cnt; ++i) {
             msg_rec& m = plain.mf_msgs[static_cast<size_t>(i)];
             m.m_subject.reset();
-            m.m_refs_kept = false;
+            m.m_refs.kept = false;
         }
         ASSERT_EQ(cmd_line(line, nullptr), 0);
         const std::string want = order(plain);

@@ -51,6 +51,7 @@ protected:
 // 1995-08-21 14:05:09 UTC, and the same wall time in a few zones.
 constexpr int64_t aug21 = 809013909;
 constexpr int64_t hour = 3600;
+constexpr int64_t minute = 60;
 
 struct ParseCase {
     const char* text;
@@ -182,7 +183,7 @@ TEST_F(Dates, LocalZoneNameFollowsTheInstantGiven) {
         {tz_us_east, winter, "EST", -5 * hour},
         {tz_us_east, aug21, "EDT", -4 * hour},
         {"UTC0", aug21, "UTC", 0},
-        {"<+0545>-5:45", aug21, "+0545", 5 * hour + 45 * 60},
+        {"<+0545>-5:45", aug21, "+0545", 5 * hour + 45 * minute},
         {"ABC0", aug21, "ABC", 0},
         {"ABC-3", aug21, "+0300", 3 * hour},
     };
@@ -205,8 +206,8 @@ TEST_F(Dates, ZoneOffsets) {
         const char* zone;
         int64_t offset;
     } cases[] = {
-        {"ist", 5 * hour + 30 * 60},
-        {"IDT", 13 * hour + 45 * 60},
+        {"ist", 5 * hour + 30 * minute},
+        {"IDT", 13 * hour + 45 * minute},
         {"XYZ", 0},
         {"", 0},
         {"+0130", 5400},
@@ -257,7 +258,7 @@ TEST_F(Dates, CalendarArithmetic) {
     EXPECT_EQ(to_gmt_seconds(f, "-0700", 1), aug21 + 7 * hour);
     EXPECT_EQ(to_gmt_seconds(f, "-0700", -1), aug21 - 7 * hour);
     f.day = 32;  // runs into September
-    EXPECT_EQ(to_gmt_seconds(f, "", 1), aug21 + 11 * 86400);
+    EXPECT_EQ(to_gmt_seconds(f, "", 1), aug21 + 11 * int64_t{86400});
     f = {0, 0, 0, 1, 0, 8100};  // 10000-01-01
     EXPECT_EQ(to_gmt_seconds(f, "GMT", 1), 253402300800);
 }
@@ -531,3 +532,45 @@ TEST_F(Dates, AgreesWithPythonsEmailPackage) {
 }
 
 }  // namespace
+
+// A record's packed date holds what it was given, however long, through
+// copies, moves and assignments from itself; a moved-from one is empty.
+TEST(PackedText, HoldsAnyTextThroughCopiesAndMoves) {
+    const std::string long_zone = "1420071012Thu" + std::string(40, 'Z');
+    for (const std::string& text : {std::string(), std::string("1420071012ThuUTC"),
+                                    std::string("-62135596800Mon+0000"), std::string(22, '9'),
+                                    std::string(23, '9'), long_zone}) {
+        SCOPED_TRACE(text);
+        PackedText p(text);
+        EXPECT_EQ(p, text);
+        EXPECT_EQ(p.size(), text.size());
+        EXPECT_EQ(p.empty(), text.empty());
+        EXPECT_STREQ(p.c_str(), text.c_str());
+        const std::string as_string = p;
+        EXPECT_EQ(as_string, text);
+        EXPECT_EQ("<" + p + ">", "<" + text + ">");
+
+        PackedText copy = p;
+        EXPECT_EQ(copy, p);
+        // From its own text, then to a text of the other kind and back.
+        copy = copy.view();
+        EXPECT_EQ(copy, text);
+        copy = long_zone;
+        EXPECT_EQ(copy, long_zone);
+        copy = copy.view().substr(0, 16);
+        EXPECT_EQ(copy, "1420071012ThuZZZ");
+        copy = p;
+        EXPECT_EQ(copy, text);
+
+        PackedText moved = std::move(copy);
+        EXPECT_EQ(moved, text);
+        EXPECT_TRUE(copy.empty());  // NOLINT(bugprone-use-after-move)
+        EXPECT_STREQ(copy.c_str(), "");
+        copy = std::move(moved);
+        EXPECT_EQ(copy, text);
+        EXPECT_TRUE(moved.empty());  // NOLINT(bugprone-use-after-move)
+        copy.clear();
+        EXPECT_TRUE(copy.empty());
+        EXPECT_EQ(packed_date_seconds(p), packed_date_seconds(text));
+    }
+}

@@ -74,7 +74,7 @@ void expect_same_messages(const msg_folder& got, const msg_folder& plain, int sh
     ASSERT_EQ(got.mf_group.msg_cnt + shift, plain.mf_group.msg_cnt);
     for (int i = 0; i < got.mf_group.msg_cnt; ++i) {
         const msg_rec& a = got.mf_msgs[static_cast<size_t>(i)];
-        const msg_rec& b = plain.mf_msgs[static_cast<size_t>(i + shift)];
+        const msg_rec& b = plain.mf_msgs[static_cast<size_t>(i) + static_cast<size_t>(shift)];
         SCOPED_TRACE("message " + std::to_string(i + 1));
         EXPECT_EQ(bytes_of(got, i), bytes_of(plain, i + shift));
         EXPECT_EQ(a.m_lines, b.m_lines);
@@ -92,7 +92,7 @@ protected:
     // A folder of `count` messages, opened, messages 2 and 5 read and 4
     // deleted, written back with an index: the file's path.
     std::string indexed_folder(int count, const std::string& name = "box") {
-        const std::string box = dir.write(name, mbox_of(1, count));
+        std::string box = dir.write(name, mbox_of(1, count));
         msg_folder* f = open_folder_path(box, false, nullptr);
         EXPECT_NE(f, nullptr);
         if (!f) return box;
@@ -276,7 +276,7 @@ TEST_F(FolderIndexTest, AReceivedIndexMessageSwitchesNothingOn) {
         unsigned char d[16];
         MD5Final(d, ctx);
         char hex[33];
-        for (int i = 0; i < 16; ++i) std::snprintf(hex + 2 * i, 3, "%02x", d[i]);
+        for (size_t i = 0; i < 16; ++i) std::snprintf(hex + 2 * i, 3, "%02x", d[i]);
         return std::string(hex);
     };
     auto entry = [](int n, size_t offset, size_t size) {
@@ -518,7 +518,7 @@ TEST_F(FolderIndexTest, PartsComeBackFromTheIndex) {
     for (int i = 0; i < 12; ++i) {
         SCOPED_TRACE(i);
         const msg_rec& a = fast.mf_msgs[static_cast<size_t>(i)];
-        const msg_rec& b = plain.mf_msgs[static_cast<size_t>(i + 1)];
+        const msg_rec& b = plain.mf_msgs[static_cast<size_t>(i) + 1];
         EXPECT_EQ(a.m_flags & (ATTACHMENT | MIME), b.m_flags & (ATTACHMENT | MIME));
         EXPECT_EQ(parts_of(a), parts_of(b));
     }
@@ -559,4 +559,138 @@ TEST_F(FolderIndexTest, AFileWrittenBehindOurBackIsCheckedEntryByEntry) {
     EXPECT_EQ(index_counts().spot_checked, 0);
     expect_same_messages(again, load_ro(box, true), 0);
     EXPECT_NE(bytes_of(again, 2).find("ody of message"), std::string::npos);
+}
+
+namespace {
+
+// The text of entry k (0-based) of the index at the start of `text`: from
+// its "Message-id:" line through the empty line after it.
+std::pair<size_t, size_t> entry_span(const std::string& text, int k) {
+    size_t at = text.find("\nMessage-id: ");
+    for (int i = 0; i < k && at != std::string::npos; ++i) at = text.find("\nMessage-id: ", at + 1);
+    if (at == std::string::npos) return {std::string::npos, 0};
+    const size_t end = text.find("\n\n", at + 1);
+    return {at + 1, end + 2 - (at + 1)};
+}
+
+// Signs the index at the start of `text` again: its digest is made that of
+// its text as it now stands.
+std::string signed_again(std::string text) {
+    const size_t body = text.find("\nFolder-Name: ") + 1;
+    const size_t line = text.find("Index-Digest: ");
+    text.replace(line + 14, 32, md5_hex(std::string_view(text).substr(body, line - body)));
+    return text;
+}
+
+void leave(msg_folder& f) {
+    f.mf_flags &= ~MF_IN_USE;
+    f.mf_name.clear();
+}
+
+}  // namespace
+
+// An index is used only as a whole: the records built from its entries as
+// they are read are kept only when every check holds, and an index that
+// turns out to be anything else is read the way it would have been from
+// the start.  The folder (parts, statuses) is the same as a full read of
+// the file gives, whichever entry the reading stops at.
+TEST_F(FolderIndexTest, RecordsBuiltFromAnIndexAreKeptOnlyWhenAllOfItHolds) {
+    std::string text;
+    for (int i = 0; i < 12; ++i) text += mime_message(i);
+    const std::string box = dir.write("whole", text);
+    msg_folder* f = open_folder_path(box, false, nullptr);
+    ASSERT_NE(f, nullptr);
+    f->mf_msgs[6].m_flags = (f->mf_msgs[6].m_flags & ~UNREAD) | REPLIED | UPDATE;
+    f->mf_flags |= MF_NEEDS_UPDATE | MF_INDEX;
+    ASSERT_EQ(clean_value(update_folder(nullptr, false)), FolderUpdate::written);
+    leave(*f);
+    const std::string indexed = ScratchDir::read(box);
+
+    struct Case {
+        const char* what;
+        std::function<std::string(std::string)> edit;
+        bool index_used;      // the index is honoured (its message is no message)
+        int64_t fast_records; // records built from it without reading the messages
+    };
+    const Case cases[] = {
+        {"as written", [](std::string t) { return t; }, true, 12},
+        {"the part layout of entry 6 left out",
+         [](std::string t) {
+             const auto [at, size] = entry_span(t, 5);
+             const size_t parts = t.find("\n\t\"", at);
+             EXPECT_LT(parts, at + size);
+             t.erase(parts + 1, at + size - 1 - (parts + 1));
+             return signed_again(t);
+         },
+         true, 0},
+        {"entries 2 and 3 in the other order",
+         [](std::string t) {
+             const auto [a, a_size] = entry_span(t, 1);
+             const auto [b, b_size] = entry_span(t, 2);
+             const std::string first = t.substr(a, a_size), second = t.substr(b, b_size);
+             t.replace(a, a_size + b_size, second + first);
+             return signed_again(t);
+         },
+         true, 12},
+        {"a digest of other text, every entry whole",
+         [](std::string t) {
+             const size_t line = t.find("Index-Digest: ");
+             t[line + 14] = t[line + 14] == '0' ? '1' : '0';
+             return t;
+         },
+         false, 0},
+        {"a folder size one byte more",
+         [](std::string t) {
+             const size_t line = t.find("\nFolder-Size: ") + 14;
+             const size_t end = t.find('\n', line);
+             t.replace(line, end - line, std::to_string(std::stoll(t.substr(line, end - line)) + 1));
+             return signed_again(t);
+         },
+         false, 0},
+        {"the last entry one byte short",
+         [](std::string t) {
+             const auto [at, size] = entry_span(t, 11);
+             std::string entry = t.substr(at, size);
+             // "size s:l" in the id line and s in "Ov-Data: flags offset s lines".
+             const size_t s = entry.find(", size ") + 7;
+             const std::string was = entry.substr(s, entry.find(':', s) - s);
+             const std::string less = std::to_string(std::stoll(was) - 1);
+             entry.replace(s, was.size(), less);
+             const size_t data = entry.find("Ov-Data: ");
+             const size_t third = entry.find(' ', entry.find(' ', entry.find(' ', data) + 1) + 1) + 1;
+             EXPECT_EQ(entry.substr(third, was.size()), was);
+             entry.replace(third, was.size(), less);
+             t.replace(at, size, entry);
+             return signed_again(t);
+         },
+         false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        (void)dir.write("whole", c.edit(indexed));
+        msg_folder& plain = load_ro(box, true);
+        index_counts() = IndexCounts{};
+        msg_folder& got = load_ro(box);
+        EXPECT_EQ(index_counts().fast_records, c.fast_records);
+        EXPECT_EQ(index_counts().given_up, 0);
+        const int shift = c.index_used ? 1 : 0;
+        ASSERT_EQ(got.mf_group.msg_cnt, c.index_used ? 12 : 13);
+        EXPECT_EQ(bytes_of(got, 0).starts_with("From Orvex "), !c.index_used);
+        expect_same_messages(got, plain, shift);
+        for (int i = 0; i < got.mf_group.msg_cnt; ++i) {
+            SCOPED_TRACE(i);
+            const msg_rec& a = got.mf_msgs[static_cast<size_t>(i)];
+            const msg_rec& b = plain.mf_msgs[static_cast<size_t>(i) + static_cast<size_t>(shift)];
+            EXPECT_EQ(a.m_flags & (ATTACHMENT | MIME), b.m_flags & (ATTACHMENT | MIME));
+            EXPECT_EQ(parts_of(a), parts_of(b));
+        }
+        // Message 7, replied to before the write-back.
+        EXPECT_TRUE(got.mf_msgs[static_cast<size_t>(7 - shift)].m_flags & REPLIED);
+        // The spare record behind the messages is a fresh one.
+        EXPECT_EQ(got.mf_msgs.size(), static_cast<size_t>(got.mf_group.msg_cnt) + 1);
+        EXPECT_EQ(got.mf_msgs.back().m_attach, nullptr);
+        EXPECT_TRUE(got.mf_msgs.back().m_msgid.empty());
+        leave(got);
+        leave(plain);
+    }
 }
