@@ -12,12 +12,14 @@
 #include <ctime>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "compat/pathname.h"
 #include "general/report.h"
 #include "msgs/folder/copy_msg.h"
 #include "msgs/folder/copy_opts.h"
 #include "msgs/folder/folder_index.h"
+#include "msgs/folder/folder_load.h"
 #include "msgs/folder/folder_rewrite.h"
 #include "msgs/folder/folder_source.h"
 #include "msgs/folder/folder_state.h"
@@ -251,11 +253,13 @@ MailResult write_messages(FILE* out, FILE* mbox, uint32_t flags, bool is_spool, 
     const bool mailbox = f.mf_type != FK_DELIMITED;
     std::string_view out_owes;
     std::string_view mbox_owes = mbox ? mbox_separation(mbox) : std::string_view();
-    // Runs of messages that go as they are, copied in one piece.
+    // Runs of messages that go as they are, copied in one piece from the
+    // one file they lie in (the folder file or the private file).
+    int run_fd = -1;
     int64_t run_from = 0;
     int64_t run_to = 0;
     auto flush_run = [&]() -> MailResult {
-        const bool ok = copy_run(f.mf_fd, run_from, run_to, out);
+        const bool ok = copy_run(run_fd, run_from, run_to, out);
         run_from = run_to = 0;
         if (!ok) return folder_failed(errno);
         return {};
@@ -267,7 +271,8 @@ MailResult write_messages(FILE* out, FILE* mbox, uint32_t flags, bool is_spool, 
     for (int i = 0; i < f.mf_group.msg_cnt; ++i) {
         msg_rec& m = f.mf_msgs[static_cast<size_t>(i)];
         const bool as_is = (flags & COPY_FAST) && message_goes_as_is(m, flags) && !(m.m_flags & DELETED);
-        if (as_is && run_to > run_from && run_to == m.m_offset && out_owes.empty()) {
+        if (as_is && run_to > run_from && run_to == m.m_offset && run_fd == msg_fd(f, m) &&
+            out_owes.empty()) {
             if (i == f.mf_group.mg_current) pass.current = pass.kept;
             pass.placed.push_back({i, static_cast<int64_t>(ftello(out)) + (run_to - run_from), m.m_size, m.m_lines});
             run_to += m.m_size;
@@ -284,6 +289,7 @@ MailResult write_messages(FILE* out, FILE* mbox, uint32_t flags, bool is_spool, 
             if (!out_owes.empty()) pass.exact = false;
             pay(out, out_owes);
             pass.placed.push_back({i, static_cast<int64_t>(ftello(out)), m.m_size, m.m_lines});
+            run_fd = msg_fd(f, m);
             run_from = m.m_offset;
             run_to = m.m_offset + m.m_size;
             if (mailbox) out_owes = separation_after(i);
@@ -492,10 +498,12 @@ private:
     void open_mbox();
     [[nodiscard]] MailResult write_content();
     [[nodiscard]] MailResult keep_mbox();
+    [[nodiscard]] MailResult keep_left_behind();
+    [[nodiscard]] bool rebuildable() const;
     [[nodiscard]] MailResult put_in_place();
     [[nodiscard]] MailValue<FolderUpdate> take_effect();
     [[nodiscard]] bool rebuild_records();
-    [[nodiscard]] bool copy_anew();
+    [[nodiscard]] bool read_from_file();
 
     // A failure of the writing itself (24201, naming the folder).
     [[nodiscard]] MailResult not_written(int err) const;
@@ -568,6 +576,7 @@ std::optional<MailValue<FolderUpdate>> Rewrite::run() {
     print(CATMSG(24183), shown_name().c_str());
     MailResult written = write_content();
     if (written.ok()) written = keep_mbox();
+    if (written.ok()) written = keep_left_behind();
     if (written.ok()) written = put_in_place();
     if (!written.ok()) {
         // The buffered rest of the mbox stream must not reach the file
@@ -714,6 +723,34 @@ MailResult Rewrite::keep_mbox() {
     return failure;
 }
 
+// Records that point into the folder file are read after the file is
+// rewritten only where they are not rebuilt and not dropped at once: a
+// write-back that stays in the folder without rebuilding its records
+// keeps every message's bytes, and one of the system mailbox those of the
+// messages it leaves out (read once more by what records removed mail).
+// Their bytes move to the private file before the file is rewritten over
+// them.
+MailResult Rewrite::keep_left_behind() {
+    const bool all = !leaving_ && !((f_.mf_flags & MF_REBUILD_ASKED) && rebuildable());
+    if (!all && (!is_spool_ || !folder_state().spool_written)) return {};
+    std::vector<bool> moved(static_cast<size_t>(f_.mf_group.msg_cnt), false);
+    for (int i : pass_.moved_msgs) moved[static_cast<size_t>(i)] = true;
+    for (int i = 0; i < f_.mf_group.msg_cnt; ++i) {
+        msg_rec& m = f_.mf_msgs[static_cast<size_t>(i)];
+        const bool left = all || (m.m_flags & DELETED) || moved[static_cast<size_t>(i)];
+        if (left && !move_to_private(f_, m)) return not_written(errno);
+    }
+    return {};
+}
+
+// Whether the records can be rebuilt from what was written: every message
+// went whole, in the folder, with nothing else in the file.
+bool Rewrite::rebuildable() const {
+    return pass_.exact && !is_spool_ && !(f_.mf_flags & MF_READONLY) && known_end_ == file_end_ &&
+           pass_.moved == 0 && static_cast<int>(pass_.placed.size()) == pass_.kept &&
+           !is_dir_kind(f_.mf_type);
+}
+
 // The new content takes the folder's place in its own file, unless nothing
 // is left of a folder that may go.  A folder another program holds open
 // stays, empty: what that program appends once it has the lock would go to
@@ -778,7 +815,7 @@ MailValue<FolderUpdate> Rewrite::take_effect() {
     } else {
         f_.mf_stamp = FileStamp{};
     }
-    note_loaded_end(f_);
+    note_loaded_end(f_, lock_ ? lock_->fd() : -1);
     if (is_spool_)
         mail_check_state().last_spool_size =
             result == FolderUpdate::removed ? int64_t{0} : new_size_;
@@ -786,32 +823,31 @@ MailValue<FolderUpdate> Rewrite::take_effect() {
     return {result, std::move(said_)};
 }
 
-// The folder's copy made anew from the file just written, under the lock
-// still held: the bytes the messages take, in the kernel.  The folder reads
-// the copy through the same file, which keeps its name and inode.
-bool Rewrite::copy_anew() {
-    if (f_.mf_fd < 0 || f_.mf_tmpname.empty()) return false;
-    struct stat open_st {}, named_st{};
-    if (fstat(f_.mf_fd, &open_st) != 0 || lstat(f_.mf_tmpname.c_str(), &named_st) != 0 ||
-        open_st.st_dev != named_st.st_dev || open_st.st_ino != named_st.st_ino)
-        return false;
-    const int out = open(f_.mf_tmpname.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
-    if (out < 0) return false;
-    bool ok = true;
-    off_t in = 0;
-    while (ok && in < msgs_end_) {
-        const ssize_t n = copy_file_range(lock_->fd(), &in, out, nullptr,
-                                          static_cast<size_t>(std::min<int64_t>(msgs_end_ - in, 1 << 30)), 0);
-        if (n < 0 && errno == EINTR) continue;
-        if (n > 0) continue;
-        // Other file systems: through a buffer.
-        char buf[1 << 16];
-        const ssize_t r = pread(lock_->fd(), buf, static_cast<size_t>(std::min<int64_t>(msgs_end_ - in, sizeof buf)), in);
-        ok = r > 0 && write(out, buf, static_cast<size_t>(r)) == r;
-        if (ok) in += r;
+// The folder reads every message from the file just written: its
+// descriptor must be of that file (a folder file made anew is another), and
+// the private file is emptied, as nothing lives there any more.  A
+// descriptor of the file we hold locked is never closed here: that would
+// drop the lock.
+bool Rewrite::read_from_file() {
+    struct stat held {};
+    if (f_.mf_fd >= 0 && (fstat(f_.mf_fd, &held) != 0 || held.st_dev != old_.st_dev ||
+                          held.st_ino != old_.st_ino)) {
+        close(f_.mf_fd);
+        f_.mf_fd = -1;
     }
-    if (close(out) != 0) ok = false;
-    return ok;
+    if (f_.mf_fd < 0) {
+        const int fd = open(real_.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        if (fstat(fd, &held) != 0 || held.st_dev != old_.st_dev || held.st_ino != old_.st_ino) {
+            close(fd);
+            return false;
+        }
+        f_.mf_fd = fd;
+    }
+    if (f_.mf_tmpfd >= 0 && ftruncate(f_.mf_tmpfd, 0) != 0) return false;
+    f_.mf_seen = FileStamp{};
+    f_.mf_stale = false;
+    return true;
 }
 
 // The records after a write-back whose messages all went whole: each kept
@@ -819,10 +855,7 @@ bool Rewrite::copy_anew() {
 // its parts moved with it; the others are gone.  False (the folder is then
 // read again) when that cannot be, the copy included.
 bool Rewrite::rebuild_records() {
-    if (!pass_.exact || is_spool_ || (f_.mf_flags & MF_READONLY) || known_end_ != file_end_ ||
-        pass_.moved > 0 || static_cast<int>(pass_.placed.size()) != pass_.kept || is_dir_kind(f_.mf_type))
-        return false;
-    if (!copy_anew()) return false;
+    if (!rebuildable() || !read_from_file()) return false;
     const uint32_t copy_flags = COPY_UPDATE_STATUS | COPY_FAST | COPY_KEEP_NEW;
     constexpr uint32_t read_back = SAVED | REPLIED | FORWARDED | PRINTED | DELETED | UNREAD | OLD |
                                    HAD_STATUS | MIME | ATTACHMENT;
@@ -844,7 +877,7 @@ bool Rewrite::rebuild_records() {
         }
         if (msg_group_test(f_.mf_hidden, p.index)) (void)msg_group_add(hidden, static_cast<int>(records.size()));
         msg_rec m = std::move(old);
-        m.m_flags = (read_back_flags(m.m_flags, copy_flags) & read_back & ~DELETED) | INDEXED;
+        m.m_flags = (read_back_flags(m.m_flags, copy_flags) & read_back & ~(DELETED | IN_PRIVATE)) | INDEXED;
         m.m_offset = p.offset;
         m.m_size = p.size;
         m.m_lines = p.lines;
