@@ -50,10 +50,19 @@ int64_t read_to(const msg_folder& f) {
     return f.mf_msgs[static_cast<size_t>(f.mf_group.msg_cnt)].m_offset;
 }
 
-// Where the rest of the folder is, told after a failed write.
+// Whether some message of `f` lives only in its private file.
+bool has_private_messages(const msg_folder& f) {
+    for (int i = 0; i < f.mf_group.msg_cnt; ++i)
+        if (f.mf_msgs[static_cast<size_t>(i)].m_flags & IN_PRIVATE) return true;
+    return false;
+}
+
+// Where the rest of the folder is, told after a failed write: the folder
+// file is as it was, and what lives only in the private file is there.
 MailResult& tell_where_messages_are(MailResult& failure, const msg_folder& f, bool is_spool) {
     if (!stdin_is_terminal()) return failure;
-    if (!f.mf_tmpname.empty()) failure.note(CATMSG(24158), f.mf_tmpname.c_str());
+    if (!f.mf_tmpname.empty() && has_private_messages(f))
+        failure.note(CATMSG(24158), f.mf_tmpname.c_str());
     return failure.note(CATMSG(24159), is_spool ? CATMSG(24160) : CATMSG(24161));
 }
 
@@ -324,7 +333,7 @@ MailResult write_messages(FILE* out, FILE* mbox, uint32_t flags, bool is_spool, 
             const int err = moved.ok() ? errno : moved.result().error_number();
             MailResult failure = mail_failure(err == ENOSPC ? MailCode::no_space : MailCode::system,
                                               err, MSG_SYS_ERROR, "%s", CATMSG(24163));
-            if (stdin_is_terminal() && !f.mf_tmpname.empty())
+            if (stdin_is_terminal() && !f.mf_tmpname.empty() && (m.m_flags & IN_PRIVATE))
                 failure.note(CATMSG(24164), f.mf_tmpname.c_str());
             return failure;
         }
@@ -541,6 +550,7 @@ private:
     int64_t msgs_end_ = 0;
     int64_t new_size_ = 0;
     bool remove_file_ = false;
+    bool kept_all_ = false;  // every record's bytes were kept aside
 };
 
 MailResult Rewrite::not_written(int err) const {
@@ -718,20 +728,21 @@ MailResult Rewrite::keep_mbox() {
     if (std::fflush(mbox_fp_) == 0 && !std::ferror(mbox_fp_) && fsync(fileno(mbox_fp_)) == 0)
         return {};
     MailResult failure = mail_failure(MailCode::system, errno, MSG_SYS_ERROR, "%s", CATMSG(24186));
-    if (stdin_is_terminal() && !f_.mf_tmpname.empty())
-        failure.note(CATMSG(24187), f_.mf_tmpname.c_str(), shown_name().c_str());
+    if (stdin_is_terminal()) failure.note(CATMSG(24187), shown_name().c_str());
     return failure;
 }
 
 // Records that point into the folder file are read after the file is
-// rewritten only where they are not rebuilt and not dropped at once: a
-// write-back that stays in the folder without rebuilding its records
+// rewritten only where they are neither dropped (the folder is left, or
+// read again when the records it asked to be rebuilt are not) nor
+// rebuilt: a write-back of a caller that reads on in the old records
 // keeps every message's bytes, and one of the system mailbox those of the
 // messages it leaves out (read once more by what records removed mail).
 // Their bytes move to the private file before the file is rewritten over
 // them.
 MailResult Rewrite::keep_left_behind() {
-    const bool all = !leaving_ && !((f_.mf_flags & MF_REBUILD_ASKED) && rebuildable());
+    const bool all = !leaving_ && !(f_.mf_flags & MF_REBUILD_ASKED);
+    kept_all_ = all;
     if (!all && (!is_spool_ || !folder_state().spool_written)) return {};
     std::vector<bool> moved(static_cast<size_t>(f_.mf_group.msg_cnt), false);
     for (int i : pass_.moved_msgs) moved[static_cast<size_t>(i)] = true;
@@ -805,6 +816,9 @@ MailValue<FolderUpdate> Rewrite::take_effect() {
     // Records rebuilt only for a caller that asks (and then reads on in them).
     if ((f_.mf_flags & MF_REBUILD_ASKED) && !leaving_ && !remove_file_ && rebuild_records())
         f_.mf_flags |= MF_REBUILT;
+    // Records left naming bytes the file no longer holds read nothing
+    // until the folder is read again.
+    if (!(f_.mf_flags & MF_REBUILT) && !kept_all_) f_.mf_stale = true;
     msg_rec& spare = f_.mf_msgs[static_cast<size_t>(f_.mf_group.msg_cnt)];
     spare.m_offset = msgs_end_;
     f_.mf_csize = msgs_end_;

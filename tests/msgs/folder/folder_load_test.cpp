@@ -554,7 +554,7 @@ TEST(FolderLoad, RemovedCopyIsMadeAgain) {
     MailResult loaded = load_folder(t.f, dir.write("other", more), LOAD_APPEND, 0, nullptr);
     EXPECT_TRUE(loaded.ok());
     EXPECT_TRUE(gui.rec().boxes.empty());
-    EXPECT_EQ(mail_report(std::move(loaded)), 0);
+    EXPECT_EQ(mail_report(loaded), 0);
     ASSERT_EQ(t.f.mf_group.msg_cnt, 2);
     EXPECT_EQ(t.copy(), edited + more);
     ASSERT_EQ(gui.rec().boxes.size(), 1u);
