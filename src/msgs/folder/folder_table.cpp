@@ -9,6 +9,7 @@
 #include "general/report.h"
 #include "msgs/folder/folder_rec.h"
 #include "msgs/folder/folder_state.h"
+#include "msgs/folder/hcache.h"
 #include "msgs/folder/msg_group.h"
 #include "msgs/mime/attach_rec.h"
 #include "shell/gui_api.h"
@@ -52,6 +53,9 @@ void close_folder_files(msg_folder& f) {
     f.mf_tmpfd = -1;
     f.mf_seen = FileStamp{};
     f.mf_stale = false;
+    // The remembered header block is known by its descriptor, which the
+    // next file opened may get again.
+    mcache_reset();
 }
 
 void move_msg_record(msg_rec& msg, int64_t offset) {
