@@ -75,7 +75,7 @@ std::string read_at(int fd, std::int64_t offset, std::size_t n, const char* tag)
 // The separator line of a message, without its line end.
 std::string separator_line(const v7message_obj* m, const char* tag) {
     const msg_rec& r = v7message_Record(m);
-    const int fd = m->native->mf_fd;
+    const int fd = msg_fd(*m->native, r);
     if (fd < 0) except_RaiseErrno(EBADF, tag);
     std::string line;
     std::int64_t at = r.m_offset;
@@ -187,7 +187,7 @@ void stream_write(dpipe& out, void* data) {
 std::optional<message_digest_pair> digests_from_file(v7message_obj* m) {
     constexpr std::size_t digest_block = std::size_t{1} << 20;
     const msg_rec& r = v7message_Record(m);
-    const int fd = m->native->mf_fd;
+    const int fd = msg_fd(*m->native, r);
     const std::int64_t end = r.m_offset + std::max<std::int64_t>(r.m_size, 0);
     if (fd < 0 || end == r.m_offset) return std::nullopt;
     const std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(end - r.m_offset, digest_block));
@@ -341,7 +341,7 @@ std::any msg_stream(spoor_obj* self, sp_cursor& args) {
     v7message_obj* m = as_msg(self);
     const msg_rec& r = v7message_Record(m);
     auto st = std::make_shared<StreamState>();
-    st->fd = m->native->mf_fd;
+    st->fd = msg_fd(*m->native, r);
     if (st->fd < 0) except_RaiseErrno(EBADF, "v7message_Stream");
     const std::string sep = separator_line(m, "v7message_Stream");
     st->end = r.m_offset + std::max<std::int64_t>(r.m_size, 0);

@@ -365,7 +365,7 @@ int detach_part(int msg, int number, std::string_view name, std::string_view tar
         return -1;
     }
     err->file.reset();
-    const byte_reader read = folder_reader(current_folder());
+    const byte_reader read = folder_reader(current_folder(), current_folder().mf_msgs[static_cast<size_t>(msg)]);
     Job job;
     job.msg = msg;
     job.target = target;
@@ -406,7 +406,7 @@ int detach_part(int msg, int number, std::string_view name, std::string_view tar
 
 std::vector<std::string> list_parts(const std::vector<attach_rec*>& parts, int msg) {
     std::vector<std::string> out;
-    const byte_reader read = folder_reader(current_folder());
+    const byte_reader read = folder_reader(current_folder(), current_folder().mf_msgs[static_cast<size_t>(msg)]);
     out.push_back(str_format(CATMSG(24324), CATMSG(23575), CATMSG(23576), CATMSG(23577),
                              CATMSG(23578), CATMSG(23579), CATMSG(23580)));
     int number = 0;
@@ -435,7 +435,7 @@ int part_info(attach_rec& part, int msg, std::string_view var, std::string_view 
     } else if (item == "type") {
         value = part.data_type;
     } else if (item == "size") {
-        value = item_size(part, folder_reader(current_folder()));
+        value = item_size(part, folder_reader(current_folder(), current_folder().mf_msgs[static_cast<size_t>(msg)]));
     } else if (item == "description") {
         value = part.description;
     } else if (item == "name") {

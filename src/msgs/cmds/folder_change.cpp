@@ -84,8 +84,57 @@ void release_messages(msg_folder& f) {
     folder_state().current_folder = &f;
     reset_msg_array();
     folder_state().current_folder = was;
-    if (f.mf_fd >= 0) (void)::close(f.mf_fd);
-    f.mf_fd = -1;
+    close_folder_files(f);
+}
+
+// Gives the preserved copy `copy`, which holds the records of `from`, bytes
+// of its own: every message is copied to a new private file of the copy,
+// since the folder file is rewritten under it.  False with errno set when
+// that cannot be done.
+bool copy_preserved_bytes(msg_folder& copy, const msg_folder& from) {
+    std::optional<std::string> name = tmp_file_name("fld");
+    if (!name) return false;
+    const int out = ::open(name->c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (out < 0) {
+        const int err = errno;
+        (void)remove_tmp_file(*name);
+        errno = err;
+        return false;
+    }
+    int64_t end = 0;
+    for (int i = 0; i < copy.mf_group.msg_cnt; ++i) {
+        msg_rec& m = copy.mf_msgs[static_cast<size_t>(i)];
+        const int src = msg_fd(from, m);
+        off_t in = m.m_offset;
+        int64_t left = m.m_size;
+        while (left > 0) {
+            ssize_t n = src >= 0 ? copy_file_range(src, &in, out, nullptr, static_cast<size_t>(left), 0) : -1;
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0 && src >= 0) {
+                // Other file systems: through a buffer.
+                char block[1 << 16];
+                n = pread(src, block, static_cast<size_t>(std::min<int64_t>(left, sizeof block)), in);
+                if (n > 0 && pwrite(out, block, static_cast<size_t>(n), end + (m.m_size - left)) != n) n = -1;
+                if (n > 0) in += n;
+            }
+            if (n <= 0) {
+                if (n == 0) errno = EIO;
+                const int err = errno;
+                (void)::close(out);
+                (void)remove_tmp_file(*name);
+                errno = err;
+                return false;
+            }
+            left -= n;
+        }
+        move_msg_record(m, end);
+        m.m_flags |= IN_PRIVATE;
+        end += m.m_size;
+    }
+    copy.mf_tmpname = *name;
+    copy.mf_tmpfd = out;
+    copy.mf_fd = -1;
+    return true;
 }
 
 // Undoes a failed open: the slot gives up what it got and the folder that
@@ -534,8 +583,7 @@ void save_status_index() {
     msg_folder& f = current_folder();
     if (f.mf_flags & MF_READONLY) {
         reset_msg_array();
-        if (f.mf_fd >= 0) (void)::close(f.mf_fd);
-        f.mf_fd = -1;
+        close_folder_files(f);
         return;
     }
     const FolderCmdSeams& seams = cmd_state().seams;
@@ -551,16 +599,25 @@ void save_status_index() {
     if (!copy) {
         print(CATMSG(23903), f.mf_name.c_str(), strerror(errno ? errno : ENFILE));
     } else {
-        const int slot = copy->mf_slot;
         copy->mf_type = f.mf_type;
         copy->mf_stamp = f.mf_stamp;
         copy->mf_csize = f.mf_csize;
-        copy->mf_tmpname = f.mf_tmpname;
-        copy->mf_fd = f.mf_fd;
         copy->mf_flags = f.mf_flags | MF_READONLY | MF_PRESERVED_COPY | MF_IN_USE;
         copy->mf_msgs.swap(f.mf_msgs);
         std::swap(copy->mf_group, f.mf_group);
         copy->newest_msg = f.newest_msg;
+        if (!copy_preserved_bytes(*copy, f)) {
+            // No copy without its bytes: the folder keeps its records.
+            const int err = errno;
+            copy->mf_msgs.swap(f.mf_msgs);
+            std::swap(copy->mf_group, f.mf_group);
+            copy->mf_flags &= ~MF_IN_USE;
+            print(CATMSG(23903), f.mf_name.c_str(), strerror(err ? err : EIO));
+            copy = nullptr;
+        }
+    }
+    if (copy) {
+        const int slot = copy->mf_slot;
         std::string dir = ".";
         if (std::optional<std::string> d = ensure_dir("+", false)) dir = *d;
         const std::string base = f.mf_name.substr(f.mf_name.rfind('/') + 1);
@@ -569,8 +626,6 @@ void save_status_index() {
         copy->mf_copy = f.mf_copy;
         f.mf_copy = copy;
         move_folder_copy_mark(f, *copy);
-        f.mf_fd = -1;
-        f.mf_tmpname.clear();
         f.mf_msgs.clear();
         print(CATMSG(23902), slot);
     }
@@ -586,8 +641,7 @@ void save_status_index() {
         const int fd = open(f.mf_tmpname.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
         if (fd >= 0) (void)::close(fd);
     }
-    if (f.mf_fd >= 0) (void)::close(f.mf_fd);
-    f.mf_fd = -1;
+    close_folder_files(f);
     f.mf_csize = 0;
     reset_msg_array();
 }

@@ -14,6 +14,7 @@
 #include "msgs/folder/folder_load.h"
 #include "msgs/folder/folder_rec.h"
 #include "msgs/folder/folder_state.h"
+#include "msgs/folder/mail_check.h"
 #include "msgs/folder/msg_group.h"
 #include "msgs/cmds/save_cmds.h"
 #include "msgs/cmds/undigest.h"
@@ -37,18 +38,25 @@ uint32_t report_folder_error(const std::string& path, const char* complaint) {
 
 bool read_msg_text(int n, std::string& text) {
     const msg_folder& folder = current_folder();
-    if (n < 0 || n >= folder.mf_group.msg_cnt || folder.mf_fd < 0) return false;
+    if (n < 0 || n >= folder.mf_group.msg_cnt) return false;
     const msg_rec& m = folder.mf_msgs[static_cast<size_t>(n)];
+    const int fd = msg_fd(folder, m);
+    if (fd < 0) return false;
     text.assign(static_cast<size_t>(std::max<int64_t>(m.m_size, 0)), '\0');
     size_t done = 0;
     while (done < text.size()) {
-        const ssize_t got = ::pread(folder.mf_fd, text.data() + done, text.size() - done,
+        const ssize_t got = ::pread(fd, text.data() + done, text.size() - done,
                                     static_cast<off_t>(m.m_offset) + static_cast<off_t>(done));
         if (got <= 0) {
             error_message(MSG_SYS_ERROR, CATMSG(23949), n + 1);
             return false;
         }
         done += static_cast<size_t>(got);
+    }
+    if (const bool was = folder.mf_stale; !folder_read_valid(folder, m)) {
+        if (was)
+            error_message(MSG_ERROR, CATMSG(24364), folder_display_name(folder.mf_name).c_str());
+        return false;
     }
     return true;
 }

@@ -30,8 +30,7 @@ bool is_mailbox(const std::string& path) {
 // Gives a slot back after a failed open.
 void drop_slot(msg_folder& f, msg_folder* was_current) {
     if (!f.mf_tmpname.empty()) (void)remove_tmp_file(f.mf_tmpname);
-    if (f.mf_fd >= 0) close(f.mf_fd);
-    f.mf_fd = -1;
+    close_folder_files(f);
     f.mf_tmpname.clear();
     f.mf_name.clear();
     f.mf_flags &= ~(MF_IN_USE | MF_BUSY);
@@ -116,7 +115,8 @@ int ov_folder_records(int, strvec&, msg_group*) {
     for (int i = 0; i < f.mf_group.msg_cnt; ++i) {
         const msg_rec& m = f.mf_msgs[static_cast<size_t>(i)];
         print("%d %lld %lld %lld %#x\n", i + 1, static_cast<long long>(m.m_offset),
-              static_cast<long long>(m.m_lines), static_cast<long long>(m.m_size), m.m_flags);
+              static_cast<long long>(m.m_lines), static_cast<long long>(m.m_size),
+              m.m_flags & ~uint32_t{IN_PRIVATE});
     }
     return 0;
 }

@@ -16,6 +16,7 @@
 #include "msgs/folder/folder_format.h"
 #include "msgs/folder/folder_headers.h"
 #include "msgs/folder/folder_state.h"
+#include "msgs/folder/mail_check.h"
 #include "msgs/folder/msg_parts.h"
 #include "msgs/folder/part_display.h"
 #include "msgs/mime/mime_params.h"
@@ -455,7 +456,7 @@ namespace {
 std::string mailbox_separator(const msg_folder& folder, const msg_rec& msg) {
     const int64_t skip = folder.mf_type == FK_DELIMITED ? static_cast<int64_t>(msg_separator.size()) : 0;
     std::string head(static_cast<size_t>(std::clamp<int64_t>(msg.m_size - skip, 0, 4096)), '\0');
-    const ssize_t got = pread(folder.mf_fd, head.data(), head.size(), msg.m_offset + skip);
+    const ssize_t got = pread(msg_fd(folder, msg), head.data(), head.size(), msg.m_offset + skip);
     head.resize(got > 0 ? static_cast<size_t>(got) : 0);
     // The first line: up to its newline, or the whole message when that is
     // one line without one.
@@ -499,6 +500,17 @@ MailValue<int64_t> copy_msg(int n, FILE* fp, uint32_t flags, std::string_view ra
                              static_cast<uint64_t>(std::max<int64_t>(part_limit, 0))))
         flags |= COPY_REMOVE_PARTS;
 
+    // Bytes of a folder file that no longer holds what was loaded are never
+    // copied: refused before anything is written, and a change found after
+    // the read fails the copy.
+    // The check reports a change it finds itself, once.
+    auto stale = [&folder](bool said) {
+        if (said) return MailResult(MailCode::changed);
+        return mail_failure(MailCode::changed, ESTALE, MSG_ERROR, CATMSG(24364),
+                            folder_display_name(folder.mf_name).c_str());
+    };
+    if (const bool was = folder.mf_stale; !folder_read_valid(folder, msg)) return stale(!was);
+    const bool was_stale = folder.mf_stale;
     int read_error = 0;
     int64_t result = 0;
     // Into a mailbox every message begins with a "From " line, and the
@@ -522,7 +534,7 @@ MailValue<int64_t> copy_msg(int n, FILE* fp, uint32_t flags, std::string_view ra
         bool in_body = false;
         bool line_start = true;
         std::string escaped;
-        read_error = read_lines(folder.mf_fd, msg.m_offset, msg.m_size, [&](std::string_view line) {
+        read_error = read_lines(msg_fd(folder, msg), msg.m_offset, msg.m_size, [&](std::string_view line) {
             if ((flags & COPY_TO_MAILBOX) && in_body && line_start && line.starts_with("From ")) {
                 escaped.assign(">");
                 escaped.append(line);
@@ -549,7 +561,7 @@ MailValue<int64_t> copy_msg(int n, FILE* fp, uint32_t flags, std::string_view ra
         const bool walk = (opts.flags & COPY_DISPLAY) && (msg.m_flags & MIME);
         bool stopped = false;
         bool body_reached = false;
-        read_error = read_lines(folder.mf_fd, msg.m_offset, msg.m_size, [&](std::string_view line) {
+        read_error = read_lines(msg_fd(folder, msg), msg.m_offset, msg.m_size, [&](std::string_view line) {
             if (walk && opts.state.in_headers && line != msg_separator &&
                 line.find_first_of(" \t:") == std::string_view::npos)
                 line = "\n";  // the end of the headers, however the message writes it
@@ -564,7 +576,7 @@ MailValue<int64_t> copy_msg(int n, FILE* fp, uint32_t flags, std::string_view ra
         });
         if (walk && body_reached && read_error == 0) {
             const auto [start, end] = msg_content_range(folder, msg);
-            const byte_reader read = folder_reader(folder);
+            const byte_reader read = folder_reader(folder, msg);
             const mime_tree tree = mime_tree_parse(read, start, end);
             opts.msg = nullptr;
             opts.part = nullptr;
@@ -608,6 +620,11 @@ MailValue<int64_t> copy_msg(int n, FILE* fp, uint32_t flags, std::string_view ra
         result = opts.lines;
     }
     result += made_lines;
+    bool stale_now = false;
+    if (read_error == 0 && !folder_read_valid(folder, msg)) {
+        read_error = ESTALE;
+        stale_now = !was_stale;
+    }
     if (flags & COPY_REMOVE_PARTS) clear_oversized_marks(msg.m_attach.get());
 
     if (read_error == 0 && !sink.failed && (flags & COPY_INDENT)) {
@@ -632,8 +649,9 @@ MailValue<int64_t> copy_msg(int n, FILE* fp, uint32_t flags, std::string_view ra
     }
     if (read_error == EINTR)
         return mail_failure(MailCode::interrupted, EINTR, MSG_SYS_ERROR, "%s", CATMSG(26659));
+    if (read_error == ESTALE) return stale(stale_now);
     if (read_error != 0) {
-        const std::string& file = folder.mf_tmpname.empty() ? folder.mf_name : folder.mf_tmpname;
+        const std::string& file = (msg.m_flags & IN_PRIVATE) ? folder.mf_tmpname : folder.mf_name;
         return mail_failure(MailCode::system, read_error, MSG_SYS_ERROR, CATMSG(24309),
                             file.c_str());
     }
@@ -659,10 +677,10 @@ bool measure_copy(int n, uint32_t flags, int64_t new_offset, msg_rec& entry) {
                           {CT_FLAGS, flags | COPY_HEADERS_ONLY},
                           {CT_KINDS, folder.mf_type},
                           {CT_DEST, &entry}});
-    const bool ok = read_lines(folder.mf_fd, msg.m_offset, msg.m_size, [&](std::string_view line) {
+    const bool ok = read_lines(msg_fd(folder, msg), msg.m_offset, msg.m_size, [&](std::string_view line) {
                         return !copy_filter(line, opts).stop;
                     }) == 0;
-    return ok && opts.position > 0;
+    return ok && opts.position > 0 && folder_read_valid(folder, msg);
 }
 
 std::string_view separation_after(int n) {
@@ -670,7 +688,7 @@ std::string_view separation_after(int n) {
     const msg_rec& m = folder.mf_msgs[static_cast<size_t>(n)];
     char tail[2] = {0, 0};
     const int64_t k = std::min<int64_t>(m.m_size, 2);
-    if (k <= 0 || pread(folder.mf_fd, tail + 2 - k, static_cast<size_t>(k), m.m_offset + m.m_size - k) != k)
+    if (k <= 0 || pread(msg_fd(folder, m), tail + 2 - k, static_cast<size_t>(k), m.m_offset + m.m_size - k) != k)
         return "\n\n";
     if (tail[1] != '\n') return "\n\n";
     return tail[0] == '\n' ? "" : "\n";

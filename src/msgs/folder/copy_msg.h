@@ -2,16 +2,18 @@
 // Writing messages out: the one road by which a message leaves its folder,
 // to a file, another folder, a program's pipe or the pager.
 //
-// copy_msg reads the message's bytes from the folder's file (mf_fd) line by
-// line and runs each line through copy_filter, which hides headers by the
-// ignore and retain lists, rebuilds the "Status:" and "X-Ov-Priority:"
-// lines from the record, shows or stubs out MIME parts, puts the
-// indentation prefix before lines, squeezes blank lines, keeps to a line
-// range and stops after a number of lines.  The display form of a MIME
-// message has its body made by the walk over its parts
-// (msgs/part_display.h), whose lines pass the same filter.  A message that
-// needs none of this may go out as raw bytes.  The copy flags and the options record are
-// in msgs/copy_opts.h.
+// copy_msg reads the message's bytes from the file it lives in (msg_fd:
+// the folder file or the private file) line by line, never from a folder
+// file changed behind our back (folder_read_valid, msgs/mail_check.h: the
+// copy fails, code changed), and runs each line through copy_filter,
+// which hides headers by the ignore and retain lists, rebuilds the
+// "Status:" and "X-Ov-Priority:" lines from the record, shows or stubs
+// out MIME parts, puts the indentation prefix before lines, squeezes
+// blank lines, keeps to a line range and stops after a number of lines.
+// The display form of a MIME message has its body made by the walk over
+// its parts (msgs/part_display.h), whose lines pass the same filter.  A
+// message that needs none of this may go out as raw bytes.  The copy
+// flags and the options record are in msgs/copy_opts.h.
 
 #include <cstdint>
 #include <cstdio>

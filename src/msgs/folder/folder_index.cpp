@@ -39,7 +39,8 @@ namespace {
 // The flags an "Ov-Data:" line carries: everything but what only this run
 // of the program knows.
 constexpr uint32_t data_flags_kept =
-    ~uint32_t{ARRIVED | PRESERVED | UPDATE | INDEXED | HIDDEN | FOLDER_INDEX | ENTRY_HAS_DATA};
+    ~uint32_t{ARRIVED | PRESERVED | UPDATE | INDEXED | HIDDEN | FOLDER_INDEX | ENTRY_HAS_DATA |
+              IN_PRIVATE};
 
 bool starts_nocase(std::string_view s, std::string_view prefix) {
     if (s.size() < prefix.size()) return false;
@@ -558,7 +559,7 @@ std::string index_entry_text(int n, const msg_rec& entry, bool embedded, const a
                         out);
     if (embedded) {
         out += static_format("Ov-Data: %lu %lld %lld %lld \"%.22s\" \"%.22s\"\n",
-                             static_cast<unsigned long>(entry.m_flags & 0xffff5bbeu),
+                             static_cast<unsigned long>(entry.m_flags & 0xffff5bbeu & ~uint32_t{IN_PRIVATE}),
                              static_cast<long long>(entry.m_offset), static_cast<long long>(entry.m_size),
                              static_cast<long long>(entry.m_lines), entry.m_date_recv.c_str(),
                              entry.m_date_sent.c_str());

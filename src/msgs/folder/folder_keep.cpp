@@ -21,9 +21,9 @@
 
 namespace {
 
-// How far a folder's temporary copy is known to hold only what its file
-// holds: the copy's size and the file's read offset right after a load of
-// the whole file.
+// How far a folder's private file is known to hold only what its file
+// holds (messages whose bytes the load changed): the private file's size
+// and the file's read offset right after a load of the whole file.
 struct CopyMark {
     int64_t copy_end = 0;
     int64_t file_end = 0;
@@ -37,9 +37,12 @@ KeepState& keep_state() {
     return ov_state<KeepState>();
 }
 
-int64_t file_size_of(const std::string& path) {
+// The size of the private file; 0 while it is not open (nothing lives
+// there then).
+int64_t private_size_of(const msg_folder& f) {
+    if (f.mf_tmpfd < 0) return 0;
     struct stat st {};
-    return stat(path.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+    return fstat(f.mf_tmpfd, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
 }
 
 // The bytes [from, from + n) of the file `fd`; shorter when it ends first.
@@ -97,7 +100,7 @@ std::optional<std::pair<std::string, int>> new_kept_file(const std::string& fold
 
 void mark_folder_copy(const msg_folder& f) {
     if (f.mf_tmpname.empty()) return;
-    const int64_t copy = file_size_of(f.mf_tmpname);
+    const int64_t copy = private_size_of(f);
     if (copy < 0) return;
     keep_state().marks[&f] = {copy, f.mf_csize};
 }
@@ -125,8 +128,10 @@ std::optional<std::string> keep_copy_only_messages(msg_folder& f) {
     const CopyMark mark = it != keep_state().marks.end() ? it->second : CopyMark{};
     const int count = f.mf_group.msg_cnt;
     std::vector<int> candidates;
-    for (int i = 0; i < count; ++i)
-        if (f.mf_msgs[static_cast<size_t>(i)].m_offset >= mark.copy_end) candidates.push_back(i);
+    for (int i = 0; i < count; ++i) {
+        const msg_rec& m = f.mf_msgs[static_cast<size_t>(i)];
+        if ((m.m_flags & IN_PRIVATE) && m.m_offset >= mark.copy_end) candidates.push_back(i);
+    }
     if (candidates.empty()) return std::nullopt;
 
     // What the folder file holds beyond the part the copy was made from: new
@@ -139,7 +144,8 @@ std::optional<std::string> keep_copy_only_messages(msg_folder& f) {
                 read_range(fd, mark.file_end, static_cast<int64_t>(st.st_size) - mark.file_end);
         (void)::close(fd);
     }
-    const int copy_fd = open(f.mf_tmpname.c_str(), O_RDONLY | O_CLOEXEC);
+    // The open private file: its name may be gone, its bytes are not.
+    const int copy_fd = f.mf_tmpfd;
     if (copy_fd < 0) return std::nullopt;
     std::string kept;
     int kept_count = 0;
@@ -169,7 +175,6 @@ std::optional<std::string> keep_copy_only_messages(msg_folder& f) {
         if (f.mf_type == FK_DELIMITED) kept.append(msg_separator);
         ++kept_count;
     }
-    (void)::close(copy_fd);
     if (kept_count == 0) return std::nullopt;
 
     std::optional<std::pair<std::string, int>> out = new_kept_file(f.mf_name);

@@ -1,13 +1,14 @@
 #pragma once
 // Keeping what only a folder's temporary copy holds.
 //
-// A writable folder is read from its private temporary copy, and some
-// messages live only there: merged from another file, undigested, edited.
-// They are never dropped with the copy.  Right after a load of the whole
-// folder file the copy is marked as holding only what the file holds; a
-// message that lies beyond that mark and whose bytes (after its separator
-// line, which a load may rebuild) the file does not hold beyond the part
-// that was loaded is the copy's own.  Such messages are written, in the
+// Some messages of a writable folder live only in its private file
+// (IN_PRIVATE): merged from another file, undigested, edited.  They are
+// never dropped with it.  Right after a load of the whole folder file the
+// private file is marked as holding only what the file holds (messages
+// whose separator the load rebuilt); a message of the private file that
+// lies beyond that mark and whose bytes (after its separator line, which a
+// load may rebuild) the file does not hold beyond the part that was loaded
+// is the copy's own.  Such messages are written, in the
 // folder's own format, to a new file "<name>.kept" ("<name>.kept.1" and on
 // when that exists, created exclusively, mode 0600) in the folder
 // directory, else the home directory, else the private temporary

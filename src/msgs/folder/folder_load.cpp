@@ -25,6 +25,7 @@
 #include "msgs/folder/folder_rewrite.h"
 #include "msgs/folder/folder_source.h"
 #include "msgs/folder/hcache.h"
+#include "msgs/folder/mail_check.h"
 #include "msgs/folder/mbox_lock.h"
 #include "msgs/folder/msg_group.h"
 #include "msgs/mime/attach_rec.h"
@@ -50,7 +51,7 @@ bool copy_vanished_at(int fd, const std::string& name) {
 }
 
 bool copy_vanished(const msg_folder& f) {
-    return f.mf_fd >= 0 && !f.mf_tmpname.empty() && copy_vanished_at(f.mf_fd, f.mf_tmpname);
+    return f.mf_tmpfd >= 0 && !f.mf_tmpname.empty() && copy_vanished_at(f.mf_tmpfd, f.mf_tmpname);
 }
 
 // Pages of the folder file behind the message being read are given back in
@@ -173,6 +174,10 @@ private:
     void end_result();
 
     [[nodiscard]] MailResult open_copy();
+    [[nodiscard]] MailResult open_private();
+    [[nodiscard]] bool go_private(int64_t src_start);
+    void make_current_private();
+    void end_private(int64_t src_end);
     [[nodiscard]] MailResult cannot_open(int err) const;
     void begin_message(int64_t offset, std::string_view date, int64_t lines, bool headers = true);
     void finish_message(int64_t end_out);
@@ -225,8 +230,14 @@ private:
     int64_t start_ = 0;
     int64_t end_ = 0;
     int64_t pos_ = 0;
+    // The private file (the folder's mf_tmpfd, once this load opened it)
+    // and the writer of the message being put there.  A load of the folder
+    // file of a writable folder shares its bytes (shared_): only a message
+    // whose bytes the load changes goes to the private file, each from its
+    // first byte; every other load writes all it reads there.
     int copy_fd_ = -1;
     std::optional<CopyWriter> copy_;
+    bool shared_ = false;
 
     int errors_ = 0;
     int started_ = 0;
@@ -346,7 +357,10 @@ bool Loader::meter(bool force) {
     return (st.engine_flags & EF_STOP) != 0;
 }
 
-MailResult Loader::open_copy() {
+// The private file, open for this load (copy_fd_), its size then noted so
+// that an undone load cuts it back.
+MailResult Loader::open_private() {
+    if (copy_fd_ >= 0) return {};
     if (f_.mf_tmpname.empty())
         return mail_failure(MailCode::system, ENOENT, MSG_SYS_ERROR, CATMSG(24011), "(none)");
     if (copy_vanished(f_)) {
@@ -357,15 +371,60 @@ MailResult Loader::open_copy() {
         if (!made.ok()) return made;
         result_.add(std::move(made));
     }
-    copy_fd_ = open(f_.mf_tmpname.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
     struct stat st {};
-    if (copy_fd_ < 0 || fstat(copy_fd_, &st) != 0)
+    if (open_private_file(f_) < 0 || fstat(f_.mf_tmpfd, &st) != 0)
         return mail_failure(MailCode::system, errno, MSG_SYS_ERROR, CATMSG(24011),
                             f_.mf_tmpname.c_str());
+    copy_fd_ = f_.mf_tmpfd;
+    copy_start_ = st.st_size;
+    return {};
+}
+
+MailResult Loader::open_copy() {
+    if (MailResult opened = open_private(); !opened.ok()) return opened;
     if (!has_room(path_dirname(f_.mf_tmpname), end_ - start_))
         return mail_failure(MailCode::no_space, ENOSPC, MSG_ERROR, CATMSG(24034),
                             f_.mf_tmpname.c_str(), static_cast<long long>(end_ - start_));
     return {};
+}
+
+// The message that begins at `src_start` in the folder file is put in the
+// private file, from its first byte on.  False (after write_failed) when
+// the private file cannot be had.
+bool Loader::go_private(int64_t src_start) {
+    if (copy_) return true;
+    if (MailResult opened = open_private(); !opened.ok()) {
+        result_.add(std::move(opened));
+        ++errors_;
+        stop_ = true;
+        f_.mf_flags |= MF_COPY_INCOMPLETE;
+        return false;
+    }
+    struct stat st {};
+    if (fstat(copy_fd_, &st) != 0) {
+        write_failed();
+        return false;
+    }
+    copy_.emplace(copy_fd_, st.st_size, src_fd_, src_start);
+    return true;
+}
+
+// The message being read, begun in the folder file, moves to the private
+// file (its parts with it) before the load changes a byte of it.
+void Loader::make_current_private() {
+    if (copy_ || !shared_ || !in_msg_) return;
+    msg_rec& m = current();
+    if (!go_private(m.m_offset)) return;
+    move_msg_record(m, copy_->out_pos());
+    m.m_flags |= IN_PRIVATE;
+}
+
+// A message of a shared load that went to the private file is complete
+// there up to `src_end`; the load shares the bytes after it again.
+void Loader::end_private(int64_t src_end) {
+    if (!shared_ || !copy_) return;
+    if (!copy_->error() && !copy_->copy_to(src_end)) write_failed();
+    copy_.reset();
 }
 
 MailResult Loader::cannot_open(int err) const {
@@ -388,7 +447,7 @@ void Loader::begin_message(int64_t offset, std::string_view date, int64_t lines,
     m = msg_rec{};
     m.m_offset = offset;
     m.m_date_recv = date;
-    m.m_flags = UNREAD;
+    m.m_flags = copy_ ? uint32_t{UNREAD | IN_PRIVATE} : uint32_t{UNREAD};
     lines_ = lines;
     in_msg_ = true;
     measured_until_ = -1;
@@ -621,7 +680,9 @@ void Loader::scan_parts() {
             pos_ =
                 body + static_cast<int64_t>(std::min(r.consumed, static_cast<size_t>(end_ - body)));
             lines_ += r.lines;
-            if (r.add_newline && copy_) {
+            if (r.add_newline && (copy_ || shared_)) {
+                make_current_private();
+                if (!copy_) break;
                 if (!copy_->copy_to(pos_) || !copy_->insert("\n")) write_failed();
                 copy_->skip_to(pos_);
                 ++lines_;
@@ -655,7 +716,7 @@ bool Loader::lands_on_separator(int64_t src) {
 // new one).  False: the message stays an ordinary message.
 bool Loader::take_index() {
     msg_rec& m = current();
-    if ((f_.mf_flags & MF_NO_INDEX) || kind_ == FK_DELIMITED || sep_src_ != start_) {
+    if ((f_.mf_flags & MF_NO_INDEX) || kind_ == FK_DELIMITED || sep_src_ != start_ || (shared_ && copy_)) {
         m.m_flags &= ~FOLDER_INDEX;
         return false;
     }
@@ -1050,6 +1111,7 @@ void Loader::leading_text(const Line& line) {
         begin_message(line.start, date_now(), 0, false);
         return;
     }
+    if (!go_private(line.start)) return;
     const std::string block = synth_header(kind_, f_.mf_group.msg_cnt);
     if (!copy_->copy_to(line.start)) return write_failed();
     const int64_t offset = copy_->out_pos();
@@ -1069,6 +1131,7 @@ bool Loader::separator(const Line& line, std::optional<FromLine> from) {
             return false;  // closes the message: its last line
         }
         finish_message(out_of(line.start));
+        end_private(line.start);
         delim_open_ = true;
         pos_ = line.end;
         begin_message(out_of(line.start), std::string(), 0);
@@ -1076,8 +1139,9 @@ bool Loader::separator(const Line& line, std::optional<FromLine> from) {
     }
     if (started_ > 0 && (mode_ == LOAD_REPLACE || mode_ == LOAD_DIR_FILE)) return false;
     finish_message(out_of(line.start));
+    end_private(line.start);
     pos_ = line.end;
-    if (copy_ && mode_ != LOAD_DIR_FILE) {
+    if ((copy_ || shared_) && mode_ != LOAD_DIR_FILE) {
         int64_t route_end = line.end;
         while (route_end < end_) {
             const Line l = line_at(route_end);
@@ -1091,6 +1155,7 @@ bool Loader::separator(const Line& line, std::optional<FromLine> from) {
             std::string sep = "From " + route.route;
             if (!date_text.empty() && date_text[0] != ' ' && date_text[0] != '\t') sep += ' ';
             sep.append(date_text).push_back('\n');
+            if (!go_private(line.start)) return true;
             if (!copy_->copy_to(line.start)) {
                 write_failed();
                 return true;
@@ -1258,17 +1323,17 @@ MailResult Loader::open_view() {
 // load appends to.
 MailResult Loader::prepare_copy() {
     if (readonly()) return {};
+    if (mode_ == LOAD_FOLDER) {
+        shared_ = true;
+        return {};
+    }
     if (MailResult opened = open_copy(); !opened.ok()) {
-        if (copy_fd_ >= 0) close(copy_fd_);
         copy_fd_ = -1;
         if (aside_) f_.mf_msgs[static_cast<size_t>(index_)] = std::move(*aside_);
         aside_.reset();
         return opened;
     }
-    struct stat cst {};
-    (void)fstat(copy_fd_, &cst);
-    copy_start_ = cst.st_size;
-    copy_.emplace(copy_fd_, cst.st_size, src_fd_, start_);
+    copy_.emplace(copy_fd_, copy_start_, src_fd_, start_);
     return {};
 }
 
@@ -1287,7 +1352,8 @@ void Loader::start_meter() {
 // where the file itself has no separator for it.
 void Loader::begin_load() {
     if (mode_ == LOAD_FOLDER && start_ == 0 && f_.mf_group.msg_cnt == 0) {
-        f_.mf_flags &= ~MF_COPY_INCOMPLETE;  // a fresh copy
+        f_.mf_flags &= ~MF_COPY_INCOMPLETE;  // read afresh
+        f_.mf_stale = false;
         if (std::optional<FolderIndex> ix = read_index_file(f_)) use_index(std::move(*ix), 0);
     }
     if ((mode_ == LOAD_REPLACE || mode_ == LOAD_DIR_FILE) && kind_ == FK_DELIMITED) {
@@ -1378,6 +1444,7 @@ int64_t Loader::finish_reading() {
             ++lines_;
     }
     if (in_msg_) finish_message(copy_ ? copy_->out_pos() : read_to);
+    end_private(read_to);
     const int loaded = f_.mf_group.msg_cnt;
     if (task_) {
         const std::string done =
@@ -1435,8 +1502,8 @@ void Loader::end_result() {
     }
 }
 
-// The folder reads from its copy from now on (a read-only folder from its
-// file).  A copy that cannot be handed over fails the whole load.
+// The folder reads its messages from its file and its private file from
+// now on.  A private file that cannot be handed over fails the whole load.
 void Loader::hand_over_copy() {
     auto lost = [&](MailResult failure) {
         const MailCode code = failure.code();
@@ -1448,27 +1515,40 @@ void Loader::hand_over_copy() {
         result_.add(
             mail_failure(MailCode::missing, 0, MSG_ERROR, CATMSG(24030), f_.mf_tmpname.c_str())
                 .as_warning());
-        if (f_.mf_fd >= 0) close(f_.mf_fd);
-        f_.mf_fd = copy_fd_;
-        copy_fd_ = -1;
         MailResult made = recover_tmpfile(f_);
         if (made.ok())
             result_.add(std::move(made));
         else
             lost(std::move(made));
     }
-    if (copy_fd_ >= 0) {
-        if (close(copy_fd_) != 0)
-            lost(mail_failure(MailCode::system, errno, MSG_SYS_ERROR, CATMSG(24031),
-                              f_.mf_tmpname.c_str()));
-        copy_fd_ = -1;
-        if (f_.mf_fd >= 0) close(f_.mf_fd);
-        f_.mf_fd = open(f_.mf_tmpname.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (f_.mf_fd < 0)
-            lost(mail_failure(MailCode::system, errno, MSG_SYS_ERROR, CATMSG(24032),
-                              f_.mf_tmpname.c_str()));
-    } else if (readonly() && mode_ == LOAD_FOLDER) {
-        if (f_.mf_fd < 0) f_.mf_fd = fcntl(src_fd_, F_DUPFD_CLOEXEC, 0);
+    copy_fd_ = -1;
+    if (mode_ != LOAD_FOLDER || (!readonly() && !shared_)) return;
+    // The folder file, read-only.  A descriptor of the same file is kept
+    // (closing it would drop the lock this load holds); one of a file that
+    // was replaced is not the file loaded.
+    struct stat held {};
+    if (f_.mf_fd >= 0 && (fstat(f_.mf_fd, &held) != 0 || held.st_dev != src_st_.st_dev ||
+                          held.st_ino != src_st_.st_ino)) {
+        close(f_.mf_fd);
+        f_.mf_fd = -1;
+    }
+    if (f_.mf_fd < 0 && shared_) {
+        f_.mf_fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+        if (f_.mf_fd >= 0 && (fstat(f_.mf_fd, &held) != 0 || held.st_dev != src_st_.st_dev ||
+                              held.st_ino != src_st_.st_ino)) {
+            close(f_.mf_fd);
+            f_.mf_fd = -1;
+        }
+    }
+    if (f_.mf_fd < 0) f_.mf_fd = fcntl(src_fd_, F_DUPFD_CLOEXEC, 0);
+    if (f_.mf_fd < 0)
+        lost(mail_failure(MailCode::system, errno, MSG_SYS_ERROR, CATMSG(24004), path_.c_str(),
+                          strerror(errno)));
+    if (shared_) {
+        // What the file holds before the point it was read to, for the
+        // checks that it still holds the loaded bytes.
+        f_.mf_seen = FileStamp{};
+        note_loaded_end(f_, src_fd_);
     }
 }
 
@@ -1477,7 +1557,6 @@ void Loader::hand_over_copy() {
 // the rest of the file is never written back.
 Loader::~Loader() {
     if (std::uncaught_exceptions() <= unwinding_) {
-        if (copy_fd_ >= 0) close(copy_fd_);
         if (own_src_fd_) close(src_fd_);
         return;
     }
@@ -1490,13 +1569,9 @@ Loader::~Loader() {
     }
     if (mode_ == LOAD_FOLDER) f_.mf_csize = end_;
     f_.mf_flags |= MF_READONLY | MF_LOAD_ERRORS;
-    if (copy_fd_ >= 0) {
-        if (copy_) (void)copy_->copy_to(end_);
-        close(copy_fd_);
-        if (f_.mf_fd < 0) f_.mf_fd = open(f_.mf_tmpname.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    } else if (f_.mf_fd < 0 && !path_.empty()) {
+    if (copy_) (void)copy_->copy_to(shared_ ? pos_ : end_);
+    if (f_.mf_fd < 0 && !path_.empty() && mode_ == LOAD_FOLDER)
         f_.mf_fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-    }
     if (own_src_fd_) close(src_fd_);
 }
 
@@ -1506,7 +1581,7 @@ MailResult recover_tmpfile(msg_folder& folder) {
     MailResult result;
     result.note("%s", CATMSG(24002));
     struct stat st {};
-    if (folder.mf_fd < 0 || fstat(folder.mf_fd, &st) != 0) {
+    if (folder.mf_tmpfd < 0 || fstat(folder.mf_tmpfd, &st) != 0) {
         folder.mf_flags |= MF_READONLY | MF_LOAD_ERRORS;
         return result.add(MailResult(MailCode::system).note("%s", CATMSG(24003)));
     }
@@ -1521,7 +1596,7 @@ MailResult recover_tmpfile(msg_folder& folder) {
     while (ok && done < length) {
         off_t in = done;
         const ssize_t n =
-            copy_file_range(folder.mf_fd, &in, out, nullptr, static_cast<size_t>(length - done), 0);
+            copy_file_range(folder.mf_tmpfd, &in, out, nullptr, static_cast<size_t>(length - done), 0);
         if (n > 0) {
             done += n;
             continue;
@@ -1529,7 +1604,7 @@ MailResult recover_tmpfile(msg_folder& folder) {
         if (n < 0 && errno == EINTR) continue;
         // Other file systems: through a buffer.
         char block[65536];
-        const ssize_t r = pread(folder.mf_fd, block, sizeof block, done);
+        const ssize_t r = pread(folder.mf_tmpfd, block, sizeof block, done);
         if (r <= 0 || write(out, block, static_cast<size_t>(r)) != r)
             ok = false;
         else
@@ -1542,13 +1617,44 @@ MailResult recover_tmpfile(msg_folder& folder) {
         folder.mf_flags |= MF_READONLY | MF_LOAD_ERRORS;
         return result.add(MailResult(MailCode::system).note("%s", CATMSG(24003)));
     }
-    const int reopened = open(folder.mf_tmpname.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int reopened = open(folder.mf_tmpname.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
     if (reopened < 0)
         return result.add(mail_failure(MailCode::system, errno, MSG_SYS_ERROR, CATMSG(24032),
                                        folder.mf_tmpname.c_str()));
-    close(folder.mf_fd);
-    folder.mf_fd = reopened;
+    close(folder.mf_tmpfd);
+    folder.mf_tmpfd = reopened;
     return result;
+}
+
+int open_private_file(msg_folder& folder) {
+    if (folder.mf_tmpfd >= 0) return folder.mf_tmpfd;
+    if (folder.mf_tmpname.empty()) {
+        errno = ENOENT;
+        return -1;
+    }
+    folder.mf_tmpfd = open(folder.mf_tmpname.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    // Nothing lived in it yet: a file removed meanwhile is made again
+    // (exclusively: the name is ours, a file put there is not used).
+    if (folder.mf_tmpfd < 0 && errno == ENOENT)
+        folder.mf_tmpfd = open(folder.mf_tmpname.c_str(),
+                               O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    return folder.mf_tmpfd;
+}
+
+bool move_to_private(msg_folder& folder, msg_rec& msg) {
+    if (msg.m_flags & IN_PRIVATE) return true;
+    const int out = open_private_file(folder);
+    struct stat st {};
+    if (out < 0 || folder.mf_fd < 0 || fstat(out, &st) != 0) return false;
+    CopyWriter writer(out, st.st_size, folder.mf_fd, msg.m_offset);
+    if (!writer.copy_to(msg.m_offset + msg.m_size)) {
+        (void)ftruncate(out, st.st_size);
+        errno = writer.error() ? writer.error() : EIO;
+        return false;
+    }
+    move_msg_record(msg, st.st_size);
+    msg.m_flags |= IN_PRIVATE;
+    return true;
 }
 
 std::string synth_header(uint32_t kind, int index) {

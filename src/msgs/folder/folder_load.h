@@ -8,12 +8,16 @@
 // new data of a mailbox (modes 1 and 2), and divided into messages by the
 // folder format's rules (msgs/folder_format.h): separator lines are judged
 // only at true line starts, however long a line is, and every line counts
-// in m_lines.  A writable folder's records point into its temporary copy
-// (mf_tmpname), which the load appends to: the bytes are copied in the
-// kernel, and only the pieces the loader changes are written by it (a
-// separator rebuilt from a UUCP route, the ">" before a separator-like
-// line of a replaced message, a made-up header block), so every offset is
-// exact.  A read-only folder's records point into the folder file itself.
+// in m_lines.  Records point into the folder file itself, except those
+// of messages whose bytes the folder file does not hold as loaded: a
+// message of another file (modes 0, 2 and 3) and one the loader changes
+// in a writable folder (a separator rebuilt from a UUCP route, a made-up
+// header block, a line end added) live in the folder's private file
+// (IN_PRIVATE, mf_tmpname), which the load appends to: the bytes are
+// copied in the kernel and only the pieces the loader changes are written
+// by it (with the ">" before a separator-like line of a replaced
+// message), so every offset is exact.  Opening a writable folder copies
+// nothing else.
 // Message bodies with parts go to scan_body (msgs/body_scan.h).
 //
 // After a load the spare record (mf_msgs[msg_cnt]) holds in m_offset how
@@ -68,13 +72,24 @@ enum LoadMode : int {
 [[nodiscard]] MailResult load_dir_folder(msg_folder& folder, const std::string& dir, int mode,
                                          msg_group* group);
 
-// Puts back the temporary copy of `folder` when its file was removed while
-// the folder had it open: the open copy's bytes are written to a new file of
-// the same name, which is then the one read from.  The result carries the
+// Puts back the private file of `folder` when it was removed while the
+// folder had it open: the open file's bytes are written to a new file of
+// the same name, which is then the one read from and written to.  The result carries the
 // note that this is done; a failure when it could not be (the folder is
 // then read-only, so that what it holds is never written back over the
 // folder file).
 [[nodiscard]] MailResult recover_tmpfile(msg_folder& folder);
+
+// The folder's private file, open for reading and writing (mf_tmpfd):
+// opened when it is not, made anew (exclusively) when its name is gone and
+// nothing lived in it.  -1 with errno set when it cannot be had.
+[[nodiscard]] int open_private_file(msg_folder& folder);
+
+// Moves the bytes of message `msg` of `folder` that lives in the folder
+// file to the end of the private file; the record then lives there
+// (IN_PRIVATE), its parts moved with it.  False with errno set when the
+// bytes could not be read or written (the record is then as it was).
+[[nodiscard]] bool move_to_private(msg_folder& folder, msg_rec& msg);
 
 // The made-up header block of text found where a message should begin
 // (message number index + 1): a separator ("From " login and the date in a

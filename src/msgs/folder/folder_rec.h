@@ -59,6 +59,7 @@ enum : uint32_t {
     MSG_MUST_STAY = 0x10000,  // while set, the folder can be neither left nor updated
     UNHIDDEN = 0x20000,       // explicitly shown again
     ENTRY_HAS_DATA = 0x40000, // only in index entries while they are read
+    IN_PRIVATE = 0x80000,     // lives in the folder's private file (mf_tmpfd), not its file
 };
 
 // The hashes (std::hash) of the ids "<...>" a message's In-Reply-To and
@@ -84,7 +85,7 @@ public:
     bool kept = false;
 };
 
-// One message.  Offsets and sizes are positions in the folder's mf_file;
+// One message.  Offsets and sizes are positions in the file msg_fd names;
 // the separator line is part of the message (and counted in m_lines; a
 // delimited folder's closing delimiter line is not).
 struct msg_rec {
@@ -168,8 +169,20 @@ struct msg_folder {
     msg_folder* mf_copy = nullptr;  // next preserved copy of the chain (not owned)
     msg_folder* mf_orig = nullptr;  // in a preserved copy: its source folder (not owned)
     int mf_slot = 0;
-    std::string mf_tmpname;  // the temporary copy; empty when none
-    int mf_fd = -1;          // the file messages are read from; -1 when closed (owned)
+    // The private file of a writable folder: the messages that live
+    // nowhere else (IN_PRIVATE).  Its name is taken when the folder is
+    // opened; it is opened (mf_tmpfd, for reading and writing) only when a
+    // message first needs it.
+    std::string mf_tmpname;  // empty when none
+    int mf_tmpfd = -1;       // -1 when not open (owned)
+    int mf_fd = -1;          // the folder file, read-only; -1 when closed (owned)
+    // What the reads of a writable folder's file found (folder_read_valid,
+    // msgs/mail_check.h), kept by reads of a folder they cannot change
+    // otherwise: the stamp under which the file last held the loaded bytes
+    // (grown by mail appended since mf_stamp), and whether it no longer
+    // does (then nothing is read from it until it is loaded again).
+    mutable FileStamp mf_seen;
+    mutable bool mf_stale = false;
     uint32_t mf_flags = 0;
     // msg_cnt + 1 records: the messages, then one spare end record whose
     // m_offset tells how far the folder file has been read.
@@ -181,6 +194,21 @@ struct msg_folder {
     int mf_unread = 0;
     int mf_deleted = 0;
 };
+
+// The file descriptor `msg`'s bytes are read from: the private file for a
+// message that lives there, else the folder file (-1 when not open).
+[[nodiscard]] inline int msg_fd(const msg_folder& f, const msg_rec& msg) {
+    return (msg.m_flags & IN_PRIVATE) ? f.mf_tmpfd : f.mf_fd;
+}
+
+// Closes both files of a folder (its file and its private file; the
+// private file's name stays).  A caller that holds a mailbox lock on the
+// folder file must not call this: closing any descriptor of a file drops
+// the process's fcntl locks on it.
+void close_folder_files(msg_folder& f);
+
+// Moves a message record to `offset` in its file, its parts with it.
+void move_msg_record(msg_rec& msg, int64_t offset);
 
 // Empties a message record: its dates, Message-Id, header cache and part
 // list are released, every other field is zero.

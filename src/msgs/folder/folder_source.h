@@ -1,18 +1,18 @@
 #pragma once
 // The two files of a folder load: the folder file, read once from front to
-// back into a view, and the folder's temporary copy, written in the same
-// pass.
+// back into a view, and the folder's private file, written in the same
+// pass with the messages that live there.
 //
 // The folder file is read with read calls, never through a mapping of the
 // file: a program that does not lock may cut the file short while it is
 // read, and that must be an error the load reports, not a signal that ends
 // the program.
 //
-// The copy is made in the kernel (copy_file_range) wherever the loader
-// keeps the folder's bytes as they are, and by writes of the few pieces it
+// Bytes go to the private file in the kernel (copy_file_range) wherever
+// the loader keeps them as they are, and by writes of the few pieces it
 // changes (a UUCP route's separator, a ">" escape, a made-up header
-// block); positions in the copy follow from the positions in the folder
-// file and the pieces written so far.
+// block); positions there follow from the positions in the source file
+// and the pieces written so far.
 
 #include <sys/stat.h>
 

@@ -9,7 +9,9 @@
 #include "general/report.h"
 #include "msgs/folder/folder_rec.h"
 #include "msgs/folder/folder_state.h"
+#include "msgs/folder/hcache.h"
 #include "msgs/folder/msg_group.h"
+#include "msgs/mime/attach_rec.h"
 #include "shell/gui_api.h"
 #include "shell/ov_strings.h"
 #include "shell/paths.h"
@@ -43,6 +45,31 @@ void list_folder(const msg_folder& f) {
 }
 
 }  // namespace
+
+void close_folder_files(msg_folder& f) {
+    if (f.mf_fd >= 0) (void)::close(f.mf_fd);
+    f.mf_fd = -1;
+    if (f.mf_tmpfd >= 0) (void)::close(f.mf_tmpfd);
+    f.mf_tmpfd = -1;
+    f.mf_seen = FileStamp{};
+    f.mf_stale = false;
+    // The remembered header block is known by its descriptor, which the
+    // next file opened may get again.
+    mcache_reset();
+}
+
+void move_msg_record(msg_rec& msg, int64_t offset) {
+    const int64_t shift = offset - msg.m_offset;
+    msg.m_offset = offset;
+    if (shift == 0) return;
+    if (attach_rec* head = msg.m_attach.get()) {
+        attach_rec* rec = head;
+        do {
+            rec->offset += shift;
+            rec = attach_next(rec);
+        } while (rec && rec != head);
+    }
+}
 
 void clear_msg(msg_rec& msg) {
     msg = msg_rec{};
@@ -109,10 +136,7 @@ msg_folder* new_folder_slot(int start, uint32_t kind) {
     f.mf_tmpname.clear();
     // A closed folder gave its file back; a record that still holds one
     // must not leak it into the next folder.
-    if (f.mf_fd >= 0) {
-        (void)::close(f.mf_fd);
-        f.mf_fd = -1;
-    }
+    close_folder_files(f);
     f.mf_flags = MF_IN_USE | (slot > 0 ? uint32_t{MF_UNWATCHED} : uint32_t{0});
     f.mf_group.mg_current = -1;
     f.mf_group.msg_cnt = 0;

@@ -19,6 +19,7 @@
 #include "msgs/folder/copy_msg.h"
 #include "msgs/folder/copy_opts.h"
 #include "msgs/folder/folder_index.h"
+#include "msgs/folder/folder_load.h"
 #include "msgs/folder/folder_rewrite.h"
 #include "msgs/folder/folder_source.h"
 #include "msgs/folder/folder_state.h"
@@ -49,10 +50,19 @@ int64_t read_to(const msg_folder& f) {
     return f.mf_msgs[static_cast<size_t>(f.mf_group.msg_cnt)].m_offset;
 }
 
-// Where the rest of the folder is, told after a failed write.
+// Whether some message of `f` lives only in its private file.
+bool has_private_messages(const msg_folder& f) {
+    for (int i = 0; i < f.mf_group.msg_cnt; ++i)
+        if (f.mf_msgs[static_cast<size_t>(i)].m_flags & IN_PRIVATE) return true;
+    return false;
+}
+
+// Where the rest of the folder is, told after a failed write: the folder
+// file is as it was, and what lives only in the private file is there.
 MailResult& tell_where_messages_are(MailResult& failure, const msg_folder& f, bool is_spool) {
     if (!stdin_is_terminal()) return failure;
-    if (!f.mf_tmpname.empty()) failure.note(CATMSG(24158), f.mf_tmpname.c_str());
+    if (!f.mf_tmpname.empty() && has_private_messages(f))
+        failure.note(CATMSG(24158), f.mf_tmpname.c_str());
     return failure.note(CATMSG(24159), is_spool ? CATMSG(24160) : CATMSG(24161));
 }
 
@@ -274,11 +284,13 @@ MailResult write_messages(FILE* out, FILE* mbox, uint32_t flags, bool is_spool, 
     const bool mailbox = f.mf_type != FK_DELIMITED;
     std::string_view out_owes;
     std::string_view mbox_owes = mbox ? mbox_separation(mbox) : std::string_view();
-    // Runs of messages that go as they are, copied in one piece.
+    // Runs of messages that go as they are, copied in one piece from the
+    // one file they lie in (the folder file or the private file).
+    int run_fd = -1;
     int64_t run_from = 0;
     int64_t run_to = 0;
     auto flush_run = [&]() -> MailResult {
-        const bool ok = copy_run(f.mf_fd, run_from, run_to, out);
+        const bool ok = copy_run(run_fd, run_from, run_to, out);
         run_from = run_to = 0;
         if (!ok) return folder_failed(errno);
         return {};
@@ -299,7 +311,8 @@ MailResult write_messages(FILE* out, FILE* mbox, uint32_t flags, bool is_spool, 
     for (int i = pass.head; i < f.mf_group.msg_cnt; ++i) {
         msg_rec& m = f.mf_msgs[static_cast<size_t>(i)];
         const bool as_is = (flags & COPY_FAST) && message_goes_as_is(m, flags) && !(m.m_flags & DELETED);
-        if (as_is && run_to > run_from && run_to == m.m_offset && out_owes.empty()) {
+        if (as_is && run_to > run_from && run_to == m.m_offset && run_fd == msg_fd(f, m) &&
+            out_owes.empty()) {
             if (i == f.mf_group.mg_current) pass.current = pass.kept;
             pass.placed.push_back({i, out_at() + (run_to - run_from), m.m_size, m.m_lines});
             run_to += m.m_size;
@@ -316,6 +329,7 @@ MailResult write_messages(FILE* out, FILE* mbox, uint32_t flags, bool is_spool, 
             if (!out_owes.empty()) pass.exact = false;
             pay(out, out_owes);
             pass.placed.push_back({i, out_at(), m.m_size, m.m_lines});
+            run_fd = msg_fd(f, m);
             run_from = m.m_offset;
             run_to = m.m_offset + m.m_size;
             if (mailbox) out_owes = separation_after(i);
@@ -350,7 +364,7 @@ MailResult write_messages(FILE* out, FILE* mbox, uint32_t flags, bool is_spool, 
             const int err = moved.ok() ? errno : moved.result().error_number();
             MailResult failure = mail_failure(err == ENOSPC ? MailCode::no_space : MailCode::system,
                                               err, MSG_SYS_ERROR, "%s", CATMSG(24163));
-            if (stdin_is_terminal() && !f.mf_tmpname.empty())
+            if (stdin_is_terminal() && !f.mf_tmpname.empty() && (m.m_flags & IN_PRIVATE))
                 failure.note(CATMSG(24164), f.mf_tmpname.c_str());
             return failure;
         }
@@ -525,10 +539,12 @@ private:
     [[nodiscard]] MailResult write_content();
     void choose_head(uint32_t flags);
     [[nodiscard]] MailResult keep_mbox();
+    [[nodiscard]] MailResult keep_left_behind();
+    [[nodiscard]] bool rebuildable() const;
     [[nodiscard]] MailResult put_in_place();
     [[nodiscard]] MailValue<FolderUpdate> take_effect();
     [[nodiscard]] bool rebuild_records();
-    [[nodiscard]] bool copy_anew();
+    [[nodiscard]] bool read_from_file();
 
     // A failure of the writing itself (24201, naming the folder).
     [[nodiscard]] MailResult not_written(int err) const;
@@ -566,6 +582,7 @@ private:
     int64_t msgs_end_ = 0;
     int64_t new_size_ = 0;
     bool remove_file_ = false;
+    bool kept_all_ = false;  // every record's bytes were kept aside
 };
 
 MailResult Rewrite::not_written(int err) const {
@@ -601,6 +618,7 @@ std::optional<MailValue<FolderUpdate>> Rewrite::run() {
     print(CATMSG(24183), shown_name().c_str());
     MailResult written = write_content();
     if (written.ok()) written = keep_mbox();
+    if (written.ok()) written = keep_left_behind();
     if (written.ok()) written = put_in_place();
     if (!written.ok()) {
         // The buffered rest of the mbox stream must not reach the file
@@ -740,7 +758,8 @@ MailResult Rewrite::write_content() {
 // The messages at the start of the folder that the new content keeps where
 // they are, so that the stage holds only what follows them: they go as they
 // are, one after the other from the file's first byte, and the file holds
-// their bytes there (the messages may be read from a copy of the file).
+// their bytes there (none lives in the private file; the messages of a
+// preserved folder may be read from a copy of the file).
 void Rewrite::choose_head(uint32_t flags) {
     if (!(flags & COPY_FAST) || created_) return;
     const bool mailbox = f_.mf_type != FK_DELIMITED;
@@ -748,8 +767,8 @@ void Rewrite::choose_head(uint32_t flags) {
     int64_t end = 0;
     while (head < f_.mf_group.msg_cnt) {
         const msg_rec& m = f_.mf_msgs[static_cast<size_t>(head)];
-        if ((m.m_flags & DELETED) || m.m_offset != end || m.m_offset + m.m_size > known_end_ ||
-            !message_goes_as_is(m, flags))
+        if ((m.m_flags & (DELETED | IN_PRIVATE)) || m.m_offset != end ||
+            m.m_offset + m.m_size > known_end_ || !message_goes_as_is(m, flags))
             break;
         end += m.m_size;
         ++head;
@@ -775,9 +794,38 @@ MailResult Rewrite::keep_mbox() {
     if (std::fflush(mbox_fp_) == 0 && !std::ferror(mbox_fp_) && fsync(fileno(mbox_fp_)) == 0)
         return {};
     MailResult failure = mail_failure(MailCode::system, errno, MSG_SYS_ERROR, "%s", CATMSG(24186));
-    if (stdin_is_terminal() && !f_.mf_tmpname.empty())
-        failure.note(CATMSG(24187), f_.mf_tmpname.c_str(), shown_name().c_str());
+    if (stdin_is_terminal()) failure.note(CATMSG(24187), shown_name().c_str());
     return failure;
+}
+
+// Records that point into the folder file are read after the file is
+// rewritten only where they are neither dropped (the folder is left, or
+// read again when the records it asked to be rebuilt are not) nor
+// rebuilt: a write-back of a caller that reads on in the old records
+// keeps every message's bytes, and one of the system mailbox those of the
+// messages it leaves out (read once more by what records removed mail).
+// Their bytes move to the private file before the file is rewritten over
+// them.
+MailResult Rewrite::keep_left_behind() {
+    const bool all = !leaving_ && !(f_.mf_flags & MF_REBUILD_ASKED);
+    kept_all_ = all;
+    if (!all && (!is_spool_ || !folder_state().spool_written)) return {};
+    std::vector<bool> moved(static_cast<size_t>(f_.mf_group.msg_cnt), false);
+    for (int i : pass_.moved_msgs) moved[static_cast<size_t>(i)] = true;
+    for (int i = 0; i < f_.mf_group.msg_cnt; ++i) {
+        msg_rec& m = f_.mf_msgs[static_cast<size_t>(i)];
+        const bool left = all || (m.m_flags & DELETED) || moved[static_cast<size_t>(i)];
+        if (left && !move_to_private(f_, m)) return not_written(errno);
+    }
+    return {};
+}
+
+// Whether the records can be rebuilt from what was written: every message
+// went whole, in the folder, with nothing else in the file.
+bool Rewrite::rebuildable() const {
+    return pass_.exact && !is_spool_ && !(f_.mf_flags & MF_READONLY) && known_end_ == file_end_ &&
+           pass_.moved == 0 && static_cast<int>(pass_.placed.size()) == pass_.kept &&
+           !is_dir_kind(f_.mf_type);
 }
 
 // The new content takes the folder's place in its own file, unless nothing
@@ -834,6 +882,9 @@ MailValue<FolderUpdate> Rewrite::take_effect() {
     // Records rebuilt only for a caller that asks (and then reads on in them).
     if ((f_.mf_flags & MF_REBUILD_ASKED) && !leaving_ && !remove_file_ && rebuild_records())
         f_.mf_flags |= MF_REBUILT;
+    // Records left naming bytes the file no longer holds read nothing
+    // until the folder is read again.
+    if (!(f_.mf_flags & MF_REBUILT) && !kept_all_) f_.mf_stale = true;
     msg_rec& spare = f_.mf_msgs[static_cast<size_t>(f_.mf_group.msg_cnt)];
     spare.m_offset = msgs_end_;
     f_.mf_csize = msgs_end_;
@@ -844,7 +895,7 @@ MailValue<FolderUpdate> Rewrite::take_effect() {
     } else {
         f_.mf_stamp = FileStamp{};
     }
-    note_loaded_end(f_);
+    note_loaded_end(f_, lock_ ? lock_->fd() : -1);
     if (is_spool_)
         mail_check_state().last_spool_size =
             result == FolderUpdate::removed ? int64_t{0} : new_size_;
@@ -852,32 +903,31 @@ MailValue<FolderUpdate> Rewrite::take_effect() {
     return {result, std::move(said_)};
 }
 
-// The folder's copy made anew from the file just written, under the lock
-// still held: the bytes the messages take, in the kernel.  The folder reads
-// the copy through the same file, which keeps its name and inode.
-bool Rewrite::copy_anew() {
-    if (f_.mf_fd < 0 || f_.mf_tmpname.empty()) return false;
-    struct stat open_st {}, named_st{};
-    if (fstat(f_.mf_fd, &open_st) != 0 || lstat(f_.mf_tmpname.c_str(), &named_st) != 0 ||
-        open_st.st_dev != named_st.st_dev || open_st.st_ino != named_st.st_ino)
-        return false;
-    const int out = open(f_.mf_tmpname.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
-    if (out < 0) return false;
-    bool ok = true;
-    off_t in = 0;
-    while (ok && in < msgs_end_) {
-        const ssize_t n = copy_file_range(lock_->fd(), &in, out, nullptr,
-                                          static_cast<size_t>(std::min<int64_t>(msgs_end_ - in, 1 << 30)), 0);
-        if (n < 0 && errno == EINTR) continue;
-        if (n > 0) continue;
-        // Other file systems: through a buffer.
-        char buf[1 << 16];
-        const ssize_t r = pread(lock_->fd(), buf, static_cast<size_t>(std::min<int64_t>(msgs_end_ - in, sizeof buf)), in);
-        ok = r > 0 && write(out, buf, static_cast<size_t>(r)) == r;
-        if (ok) in += r;
+// The folder reads every message from the file just written: its
+// descriptor must be of that file (a folder file made anew is another), and
+// the private file is emptied, as nothing lives there any more.  A
+// descriptor of the file we hold locked is never closed here: that would
+// drop the lock.
+bool Rewrite::read_from_file() {
+    struct stat held {};
+    if (f_.mf_fd >= 0 && (fstat(f_.mf_fd, &held) != 0 || held.st_dev != old_.st_dev ||
+                          held.st_ino != old_.st_ino)) {
+        close(f_.mf_fd);
+        f_.mf_fd = -1;
     }
-    if (close(out) != 0) ok = false;
-    return ok;
+    if (f_.mf_fd < 0) {
+        const int fd = open(real_.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        if (fstat(fd, &held) != 0 || held.st_dev != old_.st_dev || held.st_ino != old_.st_ino) {
+            close(fd);
+            return false;
+        }
+        f_.mf_fd = fd;
+    }
+    if (f_.mf_tmpfd >= 0 && ftruncate(f_.mf_tmpfd, 0) != 0) return false;
+    f_.mf_seen = FileStamp{};
+    f_.mf_stale = false;
+    return true;
 }
 
 // The records after a write-back whose messages all went whole: each kept
@@ -885,10 +935,7 @@ bool Rewrite::copy_anew() {
 // its parts moved with it; the others are gone.  False (the folder is then
 // read again) when that cannot be, the copy included.
 bool Rewrite::rebuild_records() {
-    if (!pass_.exact || is_spool_ || (f_.mf_flags & MF_READONLY) || known_end_ != file_end_ ||
-        pass_.moved > 0 || static_cast<int>(pass_.placed.size()) != pass_.kept || is_dir_kind(f_.mf_type))
-        return false;
-    if (!copy_anew()) return false;
+    if (!rebuildable() || !read_from_file()) return false;
     const uint32_t copy_flags = COPY_UPDATE_STATUS | COPY_FAST | COPY_KEEP_NEW;
     constexpr uint32_t read_back = SAVED | REPLIED | FORWARDED | PRINTED | DELETED | UNREAD | OLD |
                                    HAD_STATUS | MIME | ATTACHMENT;
@@ -910,7 +957,7 @@ bool Rewrite::rebuild_records() {
         }
         if (msg_group_test(f_.mf_hidden, p.index)) (void)msg_group_add(hidden, static_cast<int>(records.size()));
         msg_rec m = std::move(old);
-        m.m_flags = (read_back_flags(m.m_flags, copy_flags) & read_back & ~DELETED) | INDEXED;
+        m.m_flags = (read_back_flags(m.m_flags, copy_flags) & read_back & ~(DELETED | IN_PRIVATE)) | INDEXED;
         m.m_offset = p.offset;
         m.m_size = p.size;
         m.m_lines = p.lines;

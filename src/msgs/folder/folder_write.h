@@ -70,14 +70,19 @@ enum class FolderUpdate {
 // After a failure the folder stays open with its records as they were
 // (but for saved messages now marked DELETED), and can be written again.
 // A folder that stays open afterwards reads on after the messages
-// written: its records stay valid, deleted and moved messages stay as
-// DELETED records until the folder is read again.  Unless the caller set
-// MF_REBUILT: then a writable folder that is not being left and whose
-// messages all went whole (nothing moved, no line end added between them)
-// need not be read again: its copy is made anew from the file in the
-// kernel and its records are rebuilt from where each message went, with
-// the status the file now says; MF_REBUILT stays set when that was done
-// (the folder is loaded) and is cleared otherwise.
+// written: its records stay valid (the bytes of those that pointed into
+// the folder file are moved to the private file before it is rewritten),
+// deleted and moved messages stay as DELETED records until the folder is
+// read again.  Unless the caller set MF_REBUILT: then a writable folder
+// that is not being left and whose messages all went whole (nothing moved,
+// no line end added between them) need not be read again: its records are
+// rebuilt from where each message went in the file, with the status the
+// file now says, and its private file is emptied; MF_REBUILT stays set
+// when that was done (the folder is loaded) and is cleared otherwise, and
+// then the caller reads the folder again: its records no longer name the
+// file's bytes (only the system mailbox's deleted and moved messages keep
+// theirs, in the private file, for what records removed mail).  A folder
+// being left keeps no bytes of the old file either.
 [[nodiscard]] MailValue<FolderUpdate> update_folder(const char* text, bool leaving);
 
 // What write_messages did.

@@ -8,6 +8,7 @@
 #include "msgs/encode/mimehead.h"
 #include "msgs/folder/folder_state.h"
 #include "msgs/folder/header_access.h"
+#include "msgs/folder/mail_check.h"
 #include "msgs/mime/header_words.h"
 #include "msgs/folder/msg_flags.h"
 #include "shell/ov_strings.h"
@@ -66,7 +67,8 @@ HcacheEntry make_entry(std::string name, std::string_view value) {
 bool read_block(const msg_rec& msg, std::string& block) {
     const msg_folder& f = current_folder();
     block.clear();
-    if (f.mf_fd < 0 || msg.m_offset < 0) return false;
+    const int fd = msg_fd(f, msg);
+    if (fd < 0 || msg.m_offset < 0) return false;
     const int64_t end = msg.m_size > 0 ? msg.m_offset + msg.m_size : INT64_MAX;
     TaskScope task(TASK_START | TASK_QUIET, nullptr, 0);
     int64_t pos = msg.m_offset;
@@ -74,7 +76,7 @@ bool read_block(const msg_rec& msg, std::string& block) {
     char buf[4096];
     while (pos < end) {
         const size_t want = static_cast<size_t>(std::min<int64_t>(sizeof buf, end - pos));
-        const ssize_t got = pread(f.mf_fd, buf, want, pos);
+        const ssize_t got = pread(fd, buf, want, pos);
         if (got < 0) {
             if (errno == EINTR) continue;
             return false;
@@ -87,7 +89,7 @@ bool read_block(const msg_rec& msg, std::string& block) {
             const size_t len = nl - scanned;
             if (len == 0 || (len == 1 && block[scanned] == '\r')) {
                 block.resize(scanned);
-                return true;
+                return folder_read_valid(f, msg);
             }
         }
         if (task.update(TASK_UPDATE, nullptr, 0)) return false;
@@ -96,7 +98,7 @@ bool read_block(const msg_rec& msg, std::string& block) {
     // one ends the block as well.
     if (scanned < block.size() && block.size() - scanned == 1 && block[scanned] == '\r')
         block.resize(scanned);
-    return true;
+    return folder_read_valid(f, msg);
 }
 
 }  // namespace
@@ -224,7 +226,7 @@ std::optional<std::string> fetch(const msg_rec& msg, std::string_view name, bool
     HcacheState& st = hstate();
     const msg_folder& f = current_folder();
     failed = false;
-    if (!st.block_valid || st.block_folder != &f || st.block_fd != f.mf_fd ||
+    if (!st.block_valid || st.block_folder != &f || st.block_fd != msg_fd(f, msg) ||
         st.block_offset != msg.m_offset) {
         st.block_valid = false;
         if (!read_block(msg, st.block)) {
@@ -232,7 +234,7 @@ std::optional<std::string> fetch(const msg_rec& msg, std::string_view name, bool
             return std::nullopt;
         }
         st.block_folder = &f;
-        st.block_fd = f.mf_fd;
+        st.block_fd = msg_fd(f, msg);
         st.block_offset = msg.m_offset;
         st.block_valid = true;
     }

@@ -11,8 +11,9 @@
 // absent, so that the file is not read again for it.
 //
 // Every message passed here belongs to the current folder (folder_state.h);
-// headers are read from that folder's open file (mf_fd) at the message's
-// offset, never past the message's last byte.
+// headers are read from the file the message lives in (msg_fd) at its
+// offset, never past the message's last byte, and never from a folder
+// file changed behind our back (folder_read_valid, msgs/mail_check.h).
 
 #include <list>
 #include <memory>

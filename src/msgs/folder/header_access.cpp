@@ -14,6 +14,7 @@
 #include "msgs/folder/folder_rec.h"
 #include "msgs/folder/folder_state.h"
 #include "msgs/folder/hcache.h"
+#include "msgs/folder/mail_check.h"
 #include "msgs/addr/reply_addrs.h"
 #include "msgs/folder/summary.h"
 #include "shell/gui_api.h"
@@ -100,7 +101,9 @@ void report_read_failure(const msg_folder& f, int n) {
     if (std::find(failed.begin(), failed.end(), &f) != failed.end()) return;
     failed.push_back(&f);
     const std::string name = f.mf_name.empty() ? std::string(CATMSG(24327)) : f.mf_name;
-    error_message(MSG_SYS_ERROR, CATMSG(24038), f.mf_tmpname.c_str(), n + 1, name.c_str());
+    const msg_rec& m = f.mf_msgs[static_cast<size_t>(n)];
+    const std::string& file = (m.m_flags & IN_PRIVATE) || f.mf_fd < 0 ? f.mf_tmpname : f.mf_name;
+    error_message(MSG_SYS_ERROR, CATMSG(24038), file.c_str(), n + 1, name.c_str());
 }
 
 // The name, address and position of the first entry of an address list.
@@ -135,15 +138,18 @@ std::optional<std::string> msg_separator_line(int n) {
     msg_folder& f = current_folder();
     const msg_rec& m = record(n);
     std::optional<std::string> line;
-    if (f.mf_fd >= 0 && m.m_offset >= 0) {
+    const int fd = msg_fd(f, m);
+    if (fd >= 0 && m.m_offset >= 0) {
         const int64_t end = m.m_size > 0 ? m.m_offset + m.m_size : INT64_MAX;
         int64_t next = m.m_offset;
-        line = read_line_at(f.mf_fd, m.m_offset, end, next);
-        if (line && f.mf_type == FK_DELIMITED) line = read_line_at(f.mf_fd, next, end, next);
+        line = read_line_at(fd, m.m_offset, end, next);
+        if (line && f.mf_type == FK_DELIMITED) line = read_line_at(fd, next, end, next);
+        // A file changed behind our back is read again, not given up.
+        if (line && !folder_read_valid(f, m)) return std::nullopt;
     }
     std::vector<const msg_folder*>& failed = astate().read_failed;
     if (!line) {
-        if (f.mf_fd >= 0) {
+        if (fd >= 0) {
             report_read_failure(f, n);
             f.mf_flags |= MF_READONLY | MF_LOAD_ERRORS;
         }

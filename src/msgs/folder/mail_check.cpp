@@ -14,6 +14,7 @@
 
 #include "general/report.h"
 #include "msgs/folder/folder_format.h"
+#include "msgs/folder/folder_keep.h"
 #include "msgs/folder/folder_load.h"
 #include "msgs/folder/folder_prompt.h"
 #include "msgs/folder/folder_rewrite.h"
@@ -119,10 +120,13 @@ std::optional<std::string> expected_tail(const msg_folder& f, const struct stat&
     if (it != mc.loaded_ends.end() && it->second.end == end && it->second.dev == st.st_dev &&
         it->second.ino == st.st_ino)
         return it->second.tail;
-    if (f.mf_tmpname.empty() || f.mf_fd < 0 || f.mf_group.msg_cnt == 0) return std::nullopt;
+    // The folder file itself proves nothing: only a message that lives in
+    // the private file is a second witness of its bytes.
+    if (f.mf_tmpname.empty() || f.mf_group.msg_cnt == 0) return std::nullopt;
     const msg_rec& last = f.mf_msgs[static_cast<size_t>(f.mf_group.msg_cnt - 1)];
+    if (!(last.m_flags & IN_PRIVATE) || msg_fd(f, last) < 0) return std::nullopt;
     const int64_t n = std::min({tail_bytes, last.m_size, end});
-    return read_bytes(f.mf_fd, last.m_offset + last.m_size - n, n);
+    return read_bytes(msg_fd(f, last), last.m_offset + last.m_size - n, n);
 }
 
 // Whether the file still holds, just before `end`, what was read there.
@@ -146,13 +150,15 @@ FileChange judge_file(const msg_folder& f, struct stat& st) {
     const int64_t done = read_to(f);
     if (st.st_size <= done) return FileChange::rewritten;
     if (f.mf_group.msg_cnt == 0 && done == 0) return FileChange::appended;
-    if (f.mf_type == FK_DELIMITED && f.mf_group.msg_cnt > 0 && f.mf_fd >= 0) {
+    if (f.mf_type == FK_DELIMITED && f.mf_group.msg_cnt > 0 &&
+        msg_fd(f, f.mf_msgs[static_cast<size_t>(f.mf_group.msg_cnt - 1)]) >= 0) {
         // The last message must have been closed: a delimiter line after
         // it would otherwise be its end, not the start of new mail.
         const msg_rec& last = f.mf_msgs[static_cast<size_t>(f.mf_group.msg_cnt - 1)];
         const std::string closing = "\n" + std::string(msg_separator);
         const int64_t n = static_cast<int64_t>(closing.size());
-        if (last.m_size < n + 4 || read_bytes(f.mf_fd, last.m_offset + last.m_size - n, n) != closing)
+        if (last.m_size < n + 4 ||
+            read_bytes(msg_fd(f, last), last.m_offset + last.m_size - n, n) != closing)
             return FileChange::rewritten;
     }
     return separator_at(f.mf_name, done, f.mf_type) && tail_matches(f, st, done) ? FileChange::appended
@@ -179,6 +185,9 @@ MailResult reload_keeping_status(msg_folder& f) {
         if (i == f.mf_group.mg_current) current_key = status_key(m);
     }
     const uint32_t needs_update = f.mf_flags & MF_NEEDS_UPDATE;
+    // What lives only in the private file (merged, edited) goes aside
+    // before the records that name it are dropped.
+    (void)keep_copy_only_messages(f);
     discard_folder_copy();
     f.mf_flags &= ~(MF_LOAD_ERRORS | MF_INDEX);
     const uint32_t kind = test_folder(f.mf_name);
@@ -207,11 +216,11 @@ MailResult reload_keeping_status(msg_folder& f) {
 
 }  // namespace
 
-void note_loaded_end(const msg_folder& f) {
+void note_loaded_end(const msg_folder& f, int given) {
     MailCheckState& mc = mail_check_state();
     mc.loaded_ends.erase(&f);
     if (f.mf_name.empty() || f.mf_msgs.empty() || is_dir_kind(f.mf_type)) return;
-    const int fd = open(f.mf_name.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = given >= 0 ? given : open(f.mf_name.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return;
     LoadedEnd noted;
     noted.end = read_to(f);
@@ -224,7 +233,45 @@ void note_loaded_end(const msg_folder& f) {
         noted.ino = st.st_ino;
         mc.loaded_ends[&f] = std::move(noted);
     }
-    close(fd);
+    if (given < 0) close(fd);
+}
+
+bool folder_read_valid(const msg_folder& f, const msg_rec& msg) {
+    if ((msg.m_flags & IN_PRIVATE) || (f.mf_flags & (MF_READONLY | MF_PRESERVED_COPY)) ||
+        f.mf_tmpname.empty() || f.mf_stamp.size < 0 || is_dir_kind(f.mf_type))
+        return true;
+    if (f.mf_stale) return false;
+    struct stat st {};
+    // A descriptor that cannot be examined fails its reads on its own.
+    if (f.mf_fd < 0 || fstat(f.mf_fd, &st) != 0) return true;
+    if (!stamp_differs(f.mf_stamp, st) || !stamp_differs(f.mf_seen, st)) return true;
+    const bool same_file = st.st_dev == f.mf_stamp.dev && st.st_ino == f.mf_stamp.ino;
+    const bool same_bytes = st.st_size == f.mf_stamp.size &&
+                            st.st_mtim.tv_sec == f.mf_stamp.mtime.tv_sec &&
+                            st.st_mtim.tv_nsec == f.mf_stamp.mtime.tv_nsec;
+    bool held = false;
+    if (same_file && same_bytes && st.st_nlink == 0) {
+        // Removed (or replaced by a rename): no program can open it by
+        // name any more, and its bytes are the loaded ones.
+        held = true;
+    } else if (same_file && st.st_size > f.mf_stamp.size) {
+        // Grown: mail appended, when the bytes before the point the folder
+        // was read to are still the ones noted there.
+        const MailCheckState& mc = mail_check_state();
+        const int64_t end = read_to(f);
+        auto it = mc.loaded_ends.find(&f);
+        held = it != mc.loaded_ends.end() && it->second.end == end && it->second.dev == st.st_dev &&
+               it->second.ino == st.st_ino && end <= f.mf_stamp.size &&
+               read_bytes(f.mf_fd, end - static_cast<int64_t>(it->second.tail.size()),
+                          static_cast<int64_t>(it->second.tail.size())) == it->second.tail;
+    }
+    if (held) {
+        f.mf_seen = {st.st_size, st.st_mtim, st.st_dev, st.st_ino, st.st_ctim};
+        return true;
+    }
+    f.mf_stale = true;
+    error_message(MSG_ERROR, CATMSG(24364), folder_display_name(f.mf_name).c_str());
+    return false;
 }
 
 bool stamp_differs(const FileStamp& stamp, const struct stat& st) {
@@ -260,8 +307,8 @@ MailValue<bool> folder_has_changed(const std::string& path, bool check_spool) {
 void discard_folder_copy() {
     msg_folder& f = current_folder();
     reset_msg_array();
-    if (f.mf_fd >= 0) close(f.mf_fd);
-    f.mf_fd = -1;
+    close_folder_files(f);
+    f.mf_stale = false;
     if (!f.mf_tmpname.empty()) {
         const int fd = open(f.mf_tmpname.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
         if (fd >= 0) close(fd);
@@ -310,6 +357,9 @@ MailValue<bool> load_new_mail(bool during_update) {
     struct stat st {};
     FileChange change = judge_file(f, st);
     if (finished) change = FileChange::rewritten;
+    // A read found the loaded bytes gone: whatever the file holds now, it
+    // is read again from its start.
+    if (f.mf_stale && change == FileChange::appended) change = FileChange::rewritten;
     if (change == FileChange::none || change == FileChange::missing) return unchanged;
     if (change == FileChange::appended) {
         const int first = f.mf_group.msg_cnt;

@@ -51,7 +51,22 @@ struct MailCheckState {
 
 // Notes the bytes of `folder`'s file just before the point it is read to
 // (the spare record's offset), when the file is still the one stamped.
-void note_loaded_end(const msg_folder& folder);
+// The file is read through `fd` when one is given (a caller that holds the
+// file's lock passes its descriptor: closing another would drop the lock),
+// else opened by name.
+void note_loaded_end(const msg_folder& folder, int fd = -1);
+
+// Whether a read of `msg` from `folder`'s file, just made, read the bytes
+// the folder loaded.  Always true for a message of the private file and
+// for a folder that is never written back.  For a writable folder the
+// file must still carry the stamp of the load (or of an earlier read that
+// found mail appended since), have been removed without a change of its
+// bytes (the descriptor still holds them), or have grown with, just before
+// the point it was read to, what was loaded there (an append).  Anything
+// else makes the folder stale (mf_stale), is reported once (24364), and is false
+// for every read until the folder is loaded again: the next new-mail check
+// reads it again from the start, keeping the messages' status.
+[[nodiscard]] bool folder_read_valid(const msg_folder& folder, const msg_rec& msg);
 
 // True when `st` differs from `stamp` in size, modification or change time,
 // device or inode; always true for a stamp never taken (size -1).

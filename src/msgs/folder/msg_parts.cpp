@@ -7,15 +7,20 @@
 
 #include "msgs/folder/folder_format.h"
 #include "msgs/folder/folder_rec.h"
+#include "msgs/folder/mail_check.h"
 #include "msgs/mime/attach_rec.h"
 #include "msgs/mime/mime_types.h"
 
-byte_reader folder_reader(const msg_folder& folder) {
-    const int fd = folder.mf_fd;
-    return [fd](int64_t offset, char* buf, size_t n) -> int64_t {
+byte_reader folder_reader(const msg_folder& folder, const msg_rec& msg) {
+    const int fd = msg_fd(folder, msg);
+    return [fd, &folder, &msg](int64_t offset, char* buf, size_t n) -> int64_t {
         for (;;) {
             const ssize_t got = pread(fd, buf, n, offset);
             if (got < 0 && errno == EINTR) continue;
+            if (got > 0 && !folder_read_valid(folder, msg)) {
+                errno = ESTALE;
+                return -1;
+            }
             return got;
         }
     };
@@ -24,7 +29,7 @@ byte_reader folder_reader(const msg_folder& folder) {
 std::pair<int64_t, int64_t> msg_content_range(const msg_folder& folder, const msg_rec& msg) {
     int64_t start = msg.m_offset;
     int64_t end = msg.m_offset + msg.m_size;
-    const byte_reader read = folder_reader(folder);
+    const byte_reader read = folder_reader(folder, msg);
     // The first line, as far as a separator line can reach.
     std::string head(std::min<int64_t>(msg.m_size, 4096), '\0');
     const int64_t got = head.empty() ? 0 : read(start, head.data(), head.size());
@@ -59,7 +64,7 @@ std::optional<msg_parts> message_parts(const msg_folder& folder, int n) {
     if (msg.m_flags & MIME) {
         const auto [start, end] = msg_content_range(folder, msg);
         out.mime = true;
-        out.tree = mime_tree_parse(folder_reader(folder), start, end);
+        out.tree = mime_tree_parse(folder_reader(folder, msg), start, end);
         for (int i : out.tree.leaves)
             out.parts.push_back(out.tree.nodes[static_cast<size_t>(i)].part.get());
         return out;

@@ -15,9 +15,11 @@ struct msg_folder;
 struct msg_rec;
 struct attach_rec;
 
-// Reads the folder's file (mf_fd) at positions of it.  The folder must stay
-// open while the reader is used.
-[[nodiscard]] byte_reader folder_reader(const msg_folder& folder);
+// Reads the file message `msg` of `folder` lives in (msg_fd) at positions
+// of it; a read from a folder file that no longer holds the loaded bytes
+// fails (folder_read_valid, msgs/mail_check.h).  The folder must stay open
+// while the reader is used.
+[[nodiscard]] byte_reader folder_reader(const msg_folder& folder, const msg_rec& msg);
 
 // Where a message's own bytes lie in the folder's file: from its first
 // header line (after the separator line) to its end without what belongs

@@ -22,6 +22,7 @@
 #include "msgs/folder/folder_rec.h"
 #include "msgs/folder/folder_state.h"
 #include "msgs/folder/header_access.h"
+#include "msgs/folder/mail_check.h"
 #include "msgs/folder/msg_group.h"
 #include "msgs/folder/search_window.h"
 #include "shell/engine_state.h"
@@ -322,8 +323,16 @@ int search_messages(int limit, msg_group& input, msg_group& result) {
             if (!hit && (ps.flags & PICK_TO)) hit = field(msg_recipients(i));
             if (!hit && !ps.header.empty()) hit = field(join_headers(i, ps.header, false));
         } else {
+            file.use(msg_fd(f, m));
+            const bool was_stale = f.mf_stale;
             hit = scan_message(file, f, m, (ps.flags & PICK_BODY) != 0,
                                [&](std::string_view block) { return matcher.test_lines(block); });
+            // A file changed behind our back answers nothing (reported).
+            if (hit >= 0 && !folder_read_valid(f, m)) {
+                if (was_stale)
+                    error_message(MSG_ERROR, CATMSG(24364), folder_display_name(f.mf_name).c_str());
+                hit = -1;
+            }
         }
         if (hit < 0) {
             msg_group_clear(result);

@@ -8,6 +8,7 @@
 #include "msgs/folder/folder_rec.h"
 #include "msgs/folder/folder_state.h"
 #include "msgs/folder/hcache.h"
+#include "msgs/folder/mail_check.h"
 #include "msgs/folder/msg_group.h"
 
 std::optional<std::string_view> FileWindow::view(int64_t pos, size_t n) {
@@ -67,7 +68,7 @@ std::optional<std::string_view> header_block_at(FileWindow& file, const msg_rec&
 
 void prefetch_headers(const msg_group& group, std::span<const std::string_view> names) {
     msg_folder& f = current_folder();
-    if (f.mf_fd < 0 || names.empty()) return;
+    if (names.empty()) return;
     // Header blocks are about a kilobyte: small reads, grown where one is
     // longer, copy little of each message.
     FileWindow file(f.mf_fd, 2048);
@@ -78,8 +79,10 @@ void prefetch_headers(const msg_group& group, std::span<const std::string_view> 
         bool missing = false;
         for (std::string_view name : names) missing |= mcache_peek(m, name) == nullptr;
         if (!missing) continue;
+        if (msg_fd(f, m) < 0) continue;
+        file.use(msg_fd(f, m));
         const std::optional<std::string_view> block = header_block_at(file, m);
-        if (!block) continue;
+        if (!block || !folder_read_valid(f, m)) continue;
         for (std::string_view name : names)
             if (!mcache_peek(m, name))
                 mcache_put(m, name, scan_header_block(*block, name).value_or(std::string()));

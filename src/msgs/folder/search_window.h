@@ -27,6 +27,15 @@ public:
     // the next call; nothing when the file cannot be read.
     [[nodiscard]] std::optional<std::string_view> view(int64_t pos, size_t n);
 
+    // Reads another file from now on (a folder's messages lie in its file
+    // or its private file: msg_fd).
+    void use(int fd) {
+        if (fd == fd_) return;
+        fd_ = fd;
+        start_ = -1;
+        buf_.clear();
+    }
+
 private:
     bool fill(int64_t pos, size_t n);
 

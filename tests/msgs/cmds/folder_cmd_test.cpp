@@ -25,10 +25,12 @@
 #include "msgs/cmds/folder_cmds.h"
 #include "msgs/cmds/folder_title.h"
 #include "msgs/cmds/msgs_install.h"
+#include "msgs/cmds/save_cmds.h"
 #include "msgs/cmds/sort.h"
 #include "msgs/folder/folder_format.h"
 #include "msgs/folder/folder_keep.h"
 #include "msgs/folder/hcache.h"
+#include "msgs/folder/mail_check.h"
 #include "msgs/mime/attach_rec.h"
 #include "msgs/folder/folder_load.h"
 #include "msgs/folder/folder_state.h"
@@ -134,17 +136,17 @@ void add_copy_only_message(msg_folder& f, Extra how, const std::string& other) {
         ASSERT_TRUE(load_folder(f, other, LOAD_APPEND, 0, nullptr).ok());
     } else if (how == Extra::appended) {
         const std::string bytes = message("x1");
-        const int fd = open(f.mf_tmpname.c_str(), O_WRONLY | O_APPEND);
+        const int fd = open_private_file(f);
         ASSERT_GE(fd, 0);
         struct stat st {};
         ASSERT_EQ(fstat(fd, &st), 0);
-        ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-        close(fd);
+        ASSERT_EQ(pwrite(fd, bytes.data(), bytes.size(), st.st_size),
+                  static_cast<ssize_t>(bytes.size()));
         msg_rec rec;
         rec.m_offset = st.st_size;
         rec.m_size = static_cast<int64_t>(bytes.size());
         rec.m_lines = 7;
-        rec.m_flags = UNREAD;
+        rec.m_flags = UNREAD | IN_PRIVATE;
         f.mf_msgs.insert(f.mf_msgs.begin() + f.mf_group.msg_cnt, std::move(rec));
         ++f.mf_group.msg_cnt;
         f.mf_flags |= MF_NEEDS_UPDATE;
@@ -481,11 +483,8 @@ TEST_F(FolderCmd, DeliveriesByProcmailWhileUpdating) {
         if (victim >= 0) {
             const msg_rec& m = f.mf_msgs[static_cast<size_t>(victim)];
             std::string bytes(static_cast<size_t>(m.m_size), '\0');
-            const int fd = open(f.mf_tmpname.c_str(), O_RDONLY);
-            ASSERT_GE(fd, 0);
-            ASSERT_EQ(pread(fd, bytes.data(), bytes.size(), m.m_offset),
+            ASSERT_EQ(pread(msg_fd(f, m), bytes.data(), bytes.size(), m.m_offset),
                       static_cast<ssize_t>(bytes.size()));
-            close(fd);
             std::smatch match;
             ASSERT_TRUE(std::regex_search(bytes, match, id_line)) << bytes;
             ASSERT_TRUE(deleted.insert(match[2]).second) << match[2];
@@ -641,7 +640,7 @@ namespace {
 std::string record_text(const msg_folder& f, int i) {
     const msg_rec& m = f.mf_msgs[static_cast<size_t>(i)];
     std::string bytes(static_cast<size_t>(m.m_size), '\0');
-    const ssize_t got = pread(f.mf_fd, bytes.data(), bytes.size(), m.m_offset);
+    const ssize_t got = pread(msg_fd(f, m), bytes.data(), bytes.size(), m.m_offset);
     bytes.resize(static_cast<size_t>(std::max<ssize_t>(got, 0)));
     constexpr uint32_t shown = SAVED | REPLIED | DELETED | UNREAD | OLD | HAD_STATUS | MIME | ATTACHMENT;
     std::string out = bytes + "|" + std::to_string(m.m_lines) + "|" + std::to_string(m.m_flags & shown);
@@ -709,4 +708,183 @@ TEST_F(FolderCmd, UpdateReadsOnInTheRecordsItRebuilt) {
             ASSERT_EQ(cmd_line("update", nullptr), 0) << reported(gui);
         }
     }
+}
+
+namespace {
+
+// The bytes message i of `f` holds, read from the file its record names.
+std::string bytes_of(const msg_folder& f, int i) {
+    const msg_rec& m = f.mf_msgs[static_cast<size_t>(i)];
+    std::string bytes(static_cast<size_t>(m.m_size), '\0');
+    const ssize_t got = pread(msg_fd(f, m), bytes.data(), bytes.size(), m.m_offset);
+    bytes.resize(static_cast<size_t>(std::max<ssize_t>(got, 0)));
+    return bytes;
+}
+
+// Rewrites `path` in place (its inode kept, as a program that does not
+// replace the file does), with a modification time of its own.
+void rewrite_in_place(const std::string& path, const std::string& text) {
+    const int fd = open(path.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(pwrite(fd, text.data(), text.size(), 0), static_cast<ssize_t>(text.size()));
+    ASSERT_EQ(ftruncate(fd, static_cast<off_t>(text.size())), 0);
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+    ASSERT_EQ(futimens(fd, times), 0);
+    close(fd);
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+}  // namespace
+
+// Another program changes the folder file after the open: no message is
+// copied out with the bytes the file holds now.  A rewrite refuses the
+// copy (reported) and the next check for new mail reads the folder again,
+// after which the message copies as the file has it; mail appended
+// behind our back changes nothing of what is copied.
+TEST_F(FolderCmd, AFolderChangedBehindOurBackIsNeverCopiedWrong) {
+    register_save_commands();
+    const std::string original = mbox_of({"a1", "a2", "a3"});
+    struct Change {
+        const char* name;
+        std::string now;
+        bool refused;
+    };
+    const Change changes[] = {
+        {"rewritten at the same size", replaced(original, "a2", "b2"), true},
+        {"rewritten shorter", mbox_of({"a1", "b2"}), true},
+        {"rewritten longer", mbox_of({"a1", "b2", "a3", "a4"}), true},
+        {"mail appended", original + message("n1"), false},
+    };
+    int round = 0;
+    for (const char* command : {"save", "copy", "write"}) {
+        for (const Change& c : changes) {
+            SCOPED_TRACE(std::string(command) + ", " + c.name);
+            const std::string box = dir.write("box" + std::to_string(round), original);
+            const std::string out = dir.path() + "/out" + std::to_string(round++);
+            ASSERT_EQ(cmd_line("folder ! " + box, nullptr), 0) << reported(gui);
+            rewrite_in_place(box, c.now);
+            gui.rec().boxes.clear();
+            const int status = cmd_line(std::string(command) + " 2 " + out, nullptr);
+            const std::string got = ScratchDir::read(out);
+            EXPECT_EQ(got.find("b2"), std::string::npos) << got;
+            if (c.refused) {
+                EXPECT_NE(status, 0);
+                EXPECT_EQ(got.find("Body of a2."), std::string::npos) << got;
+                EXPECT_NE(reported(gui).find("changed by another program since it was read"), std::string::npos)
+                    << reported(gui);
+                // Read again at the next check: message 2 is the file's own now.
+                (void)check_new_mail();
+                ASSERT_GE(current_folder().mf_group.msg_cnt, 2);
+                EXPECT_NE(bytes_of(current_folder(), 1).find("Body of b2."), std::string::npos);
+            } else {
+                EXPECT_EQ(status, 0) << reported(gui);
+                EXPECT_NE(got.find("Body of a2."), std::string::npos) << got;
+            }
+        }
+    }
+}
+
+// A message that lives only in the private file (merged from another
+// file, or edited) is never lost: an update writes it into the folder, and
+// a rewrite of the folder behind our back keeps it in "<name>.kept" before
+// the folder is read again.
+TEST_F(FolderCmd, MessagesOfThePrivateFileSurviveUpdatesAndChanges) {
+    const std::string other = dir.write("other", mbox_of({"m1"}));
+    const std::string edit = dir.write("edit", message("e2"));
+    struct Case {
+        const char* name;
+        bool merge;  // else message 2 is edited
+        bool behind;  // the folder is rewritten behind our back (else updated)
+        std::vector<std::string> in_folder;
+        std::vector<std::string> kept;
+    };
+    const Case cases[] = {
+        {"merged, updated", true, false, {"<a1@test>", "<a2@test>", "<m1@test>"}, {}},
+        {"edited, updated", false, false, {"<a1@test>", "<e2@test>"}, {}},
+        {"merged, changed behind", true, true, {"<z1@test>"}, {"<m1@test>"}},
+        {"edited, changed behind", false, true, {"<z1@test>"}, {"<e2@test>"}},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = "box" + std::to_string(round++);
+        const std::string box = dir.write(name, mbox_of({"a1", "a2"}));
+        ASSERT_EQ(cmd_line("folder " + box, nullptr), 0) << reported(gui);
+        msg_folder& f = current_folder();
+        if (c.merge) {
+            ASSERT_TRUE(load_folder(f, other, LOAD_APPEND, 0, nullptr).ok());
+        } else {
+            ASSERT_TRUE(load_folder(f, edit, LOAD_REPLACE, 1, nullptr).ok());
+            f.mf_msgs[1].m_flags |= UPDATE;
+            f.mf_flags |= MF_NEEDS_UPDATE;
+        }
+        if (c.behind) {
+            rewrite_in_place(box, mbox_of({"z1"}));
+            (void)check_new_mail();
+        } else {
+            ASSERT_EQ(cmd_line("update", nullptr), 0) << reported(gui);
+        }
+        EXPECT_EQ(python_ids(box), c.in_folder);
+        const std::vector<std::string> kept = kept_files(mail_dir);
+        std::vector<std::string> mine;
+        for (const std::string& k : kept)
+            if (k.find("/" + name + ".kept") != std::string::npos) mine.push_back(k);
+        if (c.kept.empty()) {
+            EXPECT_TRUE(mine.empty());
+        } else {
+            ASSERT_EQ(mine.size(), 1u);
+            EXPECT_EQ(python_ids(mine[0]), c.kept);
+        }
+        // Whatever happened, the folder reads each of its messages whole.
+        for (int i = 0; i < current_folder().mf_group.msg_cnt; ++i)
+            EXPECT_TRUE(bytes_of(current_folder(), i).starts_with("From ")) << i;
+    }
+}
+
+// The folder file removed while the folder is open: its descriptor still
+// holds the file, and an update puts back every message, the ones of the
+// private file with them.
+TEST_F(FolderCmd, AFolderRemovedWhileOpenIsPutBackWhole) {
+    const std::string box = dir.write("box", mbox_of({"a1", "a2", "a3"}));
+    const std::string other = dir.write("other", mbox_of({"m1"}));
+    ASSERT_EQ(cmd_line("folder " + box, nullptr), 0) << reported(gui);
+    msg_folder& f = current_folder();
+    ASSERT_TRUE(load_folder(f, other, LOAD_APPEND, 0, nullptr).ok());
+    f.mf_msgs[1].m_flags = (f.mf_msgs[1].m_flags & ~UNREAD) | UPDATE;
+    f.mf_flags |= MF_NEEDS_UPDATE;
+    ASSERT_EQ(unlink(box.c_str()), 0);
+    // Read while removed: the open file still holds what was loaded.
+    EXPECT_NE(bytes_of(f, 2).find("Body of a3."), std::string::npos);
+    ASSERT_EQ(cmd_line("update", nullptr), 0) << reported(gui);
+    EXPECT_EQ(python_ids(box),
+              (std::vector<std::string>{"<a1@test>", "<a2@test>", "<a3@test>", "<m1@test>"}));
+    const std::string now = ScratchDir::read(box);
+    EXPECT_NE(now.find("Body of a3.\n>From the escaped line\n"), std::string::npos) << now;
+}
+
+// A preserved copy has bytes of its own: its messages read as loaded after
+// the folder's file is written anew.
+TEST_F(FolderCmd, APreservedCopyReadsItsMessagesAfterTheFolderChanges) {
+    const std::string box = dir.write("box", mbox_of({"a1", "a2"}));
+    const std::string edit = dir.write("edit", message("e2"));
+    ASSERT_EQ(cmd_line("folder " + box, nullptr), 0) << reported(gui);
+    msg_folder& f = current_folder();
+    ASSERT_TRUE(load_folder(f, edit, LOAD_REPLACE, 1, nullptr).ok());
+    const std::string first = bytes_of(f, 0);
+    const std::string second = bytes_of(f, 1);
+    save_status_index();
+    ASSERT_NE(f.mf_copy, nullptr);
+    const msg_folder& copy = *f.mf_copy;
+    rewrite_in_place(box, mbox_of({"z1", "z2", "z3"}));
+    ASSERT_TRUE(load_folder(f, box, LOAD_FOLDER, 0, nullptr).ok());
+    ASSERT_EQ(copy.mf_group.msg_cnt, 2);
+    EXPECT_EQ(bytes_of(copy, 0), first);
+    EXPECT_EQ(bytes_of(copy, 1), second);
+    EXPECT_NE(second.find("Body of e2."), std::string::npos);
+    ASSERT_TRUE(leave_folder(false, nullptr).ok());
 }

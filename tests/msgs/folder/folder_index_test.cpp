@@ -64,7 +64,7 @@ msg_folder& load_ro(const std::string& path, bool no_index = false) {
 std::string bytes_of(const msg_folder& f, int i) {
     const msg_rec& m = f.mf_msgs[static_cast<size_t>(i)];
     std::string out(static_cast<size_t>(m.m_size), '\0');
-    EXPECT_EQ(pread(f.mf_fd, out.data(), out.size(), m.m_offset), static_cast<ssize_t>(out.size()));
+    EXPECT_EQ(pread(msg_fd(f, m), out.data(), out.size(), m.m_offset), static_cast<ssize_t>(out.size()));
     return out;
 }
 

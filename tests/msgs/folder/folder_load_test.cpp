@@ -70,7 +70,7 @@ int64_t lines_of(std::string_view s) {
     return std::count(s.begin(), s.end(), '\n') + (!s.empty() && s.back() != '\n' ? 1 : 0);
 }
 
-// A folder outside the table, of `kind`, writable through a temporary copy
+// A folder outside the table, of `kind`, writable (with a private file)
 // or read-only.
 struct TestFolder {
     msg_folder f;
@@ -83,14 +83,29 @@ struct TestFolder {
         if (!readonly || is_dir_kind(kind)) f.mf_tmpname = tmp_file_name("fld").value_or("");
     }
     ~TestFolder() {
-        if (f.mf_fd >= 0) close(f.mf_fd);
+        close_folder_files(f);
         if (!f.mf_tmpname.empty()) (void)remove_tmp_file(f.mf_tmpname);
     }
     // The code of the load's result; its texts are left unshown.
     MailCode load(const std::string& path, int mode = LOAD_FOLDER, int index = 0) {
         return load_folder(f, path, mode, index, nullptr).code();
     }
+    // The private file, as its name has it.
     std::string copy() const { return ScratchDir::read(f.mf_tmpname); }
+    // Message i's bytes, read from the file its record names.
+    std::string message_bytes(int i) const {
+        const msg_rec& m = msg(i);
+        std::string out(static_cast<size_t>(m.m_size), '\0');
+        const ssize_t got = pread(msg_fd(f, m), out.data(), out.size(), m.m_offset);
+        out.resize(static_cast<size_t>(std::max<ssize_t>(got, 0)));
+        return out;
+    }
+    // Every message's bytes, in order.
+    std::string all_messages() const {
+        std::string out;
+        for (int i = 0; i < f.mf_group.msg_cnt; ++i) out += message_bytes(i);
+        return out;
+    }
     const msg_rec& msg(int i) const { return f.mf_msgs[static_cast<size_t>(i)]; }
 };
 
@@ -115,8 +130,11 @@ TEST(FolderLoad, StandardFolderMatchesPython) {
         EXPECT_EQ(t.f.mf_stamp.size, st.st_size);
         EXPECT_EQ(t.f.mf_stamp.ino, st.st_ino);
         EXPECT_EQ(t.f.mf_stamp.mtime.tv_nsec, st.st_mtim.tv_nsec);
+        // Writable, the folder copies nothing: its records point into the
+        // file.
+        EXPECT_EQ(t.all_messages(), file);
         if (!readonly) {
-            EXPECT_EQ(t.copy(), file);
+            EXPECT_EQ(t.copy(), "");
         }
         // Headers parsed once, at load.
         EXPECT_EQ(t.msg(0).m_msgid, "<1@example.com>");
@@ -225,8 +243,9 @@ TEST(FolderLoad, DamagedFolderKeepsEveryByte) {
         TestFolder t(FK_HEADERS_FIRST, readonly);
         EXPECT_EQ(t.load(path), MailCode::ok);
         EXPECT_EQ(records(t.f), want);
+        EXPECT_EQ(t.all_messages(), file);
         if (!readonly) {
-            EXPECT_EQ(t.copy(), file);
+            EXPECT_EQ(t.copy(), "");
         }
         // The CR LF message's header block ended at its empty line.
         EXPECT_FALSE(t.msg(3).m_date_sent.empty());
@@ -264,7 +283,8 @@ TEST(FolderLoad, ContentLengthCountsOnlyWhenItEndsAtASeparator) {
         TestFolder t(FK_STANDARD, false);
         EXPECT_EQ(t.load(path), MailCode::ok);
         EXPECT_EQ(t.f.mf_group.msg_cnt, c.messages);
-        EXPECT_EQ(t.copy(), text);
+        EXPECT_EQ(t.all_messages(), text);
+        EXPECT_EQ(t.copy(), "");
         const msg_rec& last = t.msg(t.f.mf_group.msg_cnt - 1);
         EXPECT_EQ(last.m_offset + last.m_size, static_cast<int64_t>(text.size()));
     }
@@ -450,7 +470,10 @@ TEST(FolderLoad, TemporaryCopyIsPrivate) {
     EXPECT_TRUE(S_ISREG(st.st_mode));
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(st.st_uid, getuid());
-    EXPECT_EQ(ScratchDir::read(f->mf_tmpname), ScratchDir::read(box));
+    // Nothing is copied: the record points into the folder file.
+    EXPECT_EQ(ScratchDir::read(f->mf_tmpname), "");
+    EXPECT_GE(f->mf_fd, 0);
+    EXPECT_FALSE(f->mf_msgs[0].m_flags & IN_PRIVATE);
     // Read-only: no copy; the records point into the file.
     const std::string other = dir.write("other", sep(1) + "Subject: b\n\nbody\n");
     msg_folder* ro = open_folder_path(other, true, nullptr);
@@ -479,11 +502,13 @@ TEST(FolderLoad, ContinuesAfterWhatWasLoaded) {
         EXPECT_EQ(t.msg(3).m_offset + t.msg(3).m_size,
                   static_cast<int64_t>(first.size() + more.size()));
         EXPECT_EQ(t.f.mf_msgs[4].m_offset, static_cast<int64_t>(first.size() + more.size()));
+        EXPECT_EQ(t.all_messages(), first + more);
         if (!readonly) {
-            EXPECT_EQ(t.copy(), first + more);
+            EXPECT_EQ(t.copy(), "");
         }
         // Text where a message should begin, in the new part, starts a
-        // message with a made-up header block (in the copy).
+        // message with a made-up header block (in the private file, from
+        // its first byte).
         const std::string junk = "stray text\n";
         dir.write("box", first + more + junk);
         EXPECT_EQ(t.load(box), MailCode::ok);
@@ -493,8 +518,9 @@ TEST(FolderLoad, ContinuesAfterWhatWasLoaded) {
             EXPECT_EQ(m.m_offset, static_cast<int64_t>((first + more).size()));
             EXPECT_EQ(m.m_size, static_cast<int64_t>(junk.size()));
         } else {
-            const std::string copy = t.copy();
-            const std::string made = copy.substr(static_cast<size_t>(m.m_offset));
+            EXPECT_TRUE(m.m_flags & IN_PRIVATE);
+            const std::string made = t.message_bytes(4);
+            EXPECT_EQ(t.copy().substr(static_cast<size_t>(m.m_offset)), made);
             EXPECT_EQ(made.size(), static_cast<size_t>(m.m_size));
             EXPECT_EQ(made.compare(0, 5, "From "), 0);
             EXPECT_NE(made.find("(Orvex Error Correction)"), std::string::npos);
@@ -510,30 +536,37 @@ TEST(FolderLoad, ContinuesAfterWhatWasLoaded) {
     }
 }
 
+// The private file removed while a message lives in it is made again
+// from the open file before anything more goes there.
 TEST(FolderLoad, RemovedCopyIsMadeAgain) {
     ScratchDir dir;
     GuiFake gui;
     const std::string first = sep(1) + "Subject: a\n\none\n";
+    const std::string edited = sep(3) + "Subject: edited\n\nnew\n";
     const std::string more = sep(2) + "Subject: b\n\ntwo\n";
     const std::string box = dir.write("box", first);
     TestFolder t(FK_STANDARD, false);
     EXPECT_EQ(t.load(box), MailCode::ok);
+    EXPECT_EQ(t.load(dir.write("edit", edited), LOAD_REPLACE, 0), MailCode::ok);
+    ASSERT_TRUE(t.msg(0).m_flags & IN_PRIVATE);
     ASSERT_EQ(unlink(t.f.mf_tmpname.c_str()), 0);
-    dir.write("box", first + more);
     // A success that carries the warning, shown once it is reported.
-    MailResult loaded = load_folder(t.f, box, LOAD_FOLDER, 0, nullptr);
+    MailResult loaded = load_folder(t.f, dir.write("other", more), LOAD_APPEND, 0, nullptr);
     EXPECT_TRUE(loaded.ok());
     EXPECT_TRUE(gui.rec().boxes.empty());
-    EXPECT_EQ(mail_report(std::move(loaded)), 0);
+    EXPECT_EQ(mail_report(loaded), 0);
     ASSERT_EQ(t.f.mf_group.msg_cnt, 2);
-    EXPECT_EQ(t.copy(), first + more);
+    EXPECT_EQ(t.copy(), edited + more);
     ASSERT_EQ(gui.rec().boxes.size(), 1u);
     EXPECT_NE(gui.rec().boxes[0].text.find(t.f.mf_tmpname), std::string::npos);
     EXPECT_NE(gui.rec().printed.find(catalogue_text(24002)), std::string::npos);
-    // The folder reads from the copy made again.
-    char head[5] = {};
-    ASSERT_EQ(pread(t.f.mf_fd, head, 4, t.msg(1).m_offset), 4);
-    EXPECT_STREQ(head, "From");
+    // The folder reads from the file made again.
+    EXPECT_EQ(t.message_bytes(0), edited);
+    EXPECT_EQ(t.message_bytes(1), more);
+    struct stat open_st {}, named_st{};
+    ASSERT_EQ(fstat(t.f.mf_tmpfd, &open_st), 0);
+    ASSERT_EQ(stat(t.f.mf_tmpname.c_str(), &named_st), 0);
+    EXPECT_EQ(open_st.st_ino, named_st.st_ino);
 }
 
 TEST(FolderLoad, ReplacesOneMessageEscapingSeparators) {
@@ -546,8 +579,11 @@ TEST(FolderLoad, ReplacesOneMessageEscapingSeparators) {
     EXPECT_EQ(t.load(dir.write("edit", edited), LOAD_REPLACE, 0), MailCode::ok);
     ASSERT_EQ(t.f.mf_group.msg_cnt, 2);
     const msg_rec& m = t.msg(0);
-    EXPECT_EQ(m.m_offset, static_cast<int64_t>(text.size()));
+    // The edited message alone lives in the private file.
+    EXPECT_TRUE(m.m_flags & IN_PRIVATE);
+    EXPECT_EQ(m.m_offset, 0);
     const std::string got = t.copy().substr(static_cast<size_t>(m.m_offset));
+    EXPECT_EQ(t.message_bytes(0), got);
     EXPECT_EQ(got, sep(5) + "Subject: edited\n\nnew text\n>" + sep(6) + "more\n");
     EXPECT_EQ(m.m_size, static_cast<int64_t>(got.size()));
     EXPECT_EQ(m.m_lines, lines_of(got));
@@ -596,7 +632,11 @@ TEST(FolderLoad, UucpRouteRebuildsTheSeparatorInTheCopy) {
     EXPECT_EQ(copy.substr(0, static_cast<size_t>(t.msg(0).m_size)),
               "From hub!carol Mon Jan  1 09:00:00 2024\nSubject: routed\n\nbody\n");
     EXPECT_EQ(t.msg(0).m_lines, 4);
-    EXPECT_EQ(copy.substr(static_cast<size_t>(t.msg(1).m_offset)), sep(2) + "Subject: b\n\nx\n");
+    // The next message is the file's own.
+    EXPECT_TRUE(t.msg(0).m_flags & IN_PRIVATE);
+    EXPECT_FALSE(t.msg(1).m_flags & IN_PRIVATE);
+    EXPECT_EQ(copy.size(), static_cast<size_t>(t.msg(0).m_size));
+    EXPECT_EQ(t.message_bytes(1), sep(2) + "Subject: b\n\nx\n");
 }
 
 TEST(FolderLoad, DatesAndKindsOfFiles) {

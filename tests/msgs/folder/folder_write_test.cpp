@@ -590,12 +590,16 @@ TEST_F(WriteBack, FileSizeLimitLeavesTheFolder) {
     EXPECT_EQ(ScratchDir::read(box), original);
 }
 
-// A load whose writes to the temporary copy failed (here at the file-size
-// limit) leaves a copy without the rest of the folder: it is never written
-// back over the file, not even when the user says to write it anyway, and
-// the folder keeps every byte.
+// A load whose writes to the private file failed (here at the file-size
+// limit, for a first message whose separator the load rebuilds from its
+// UUCP route) leaves the folder without the rest of its messages: it is
+// never written back over the file, not even when the user says to write
+// it anyway, and the folder keeps every byte.
 TEST_F(WriteBack, AnIncompleteCopyIsNeverWrittenBack) {
-    const std::string original = mbox_of(1, 40);
+    const std::string original = "From bob Mon Jan  1 09:00:00 2024\n"
+                                 ">From carol Mon Jan  1 08:00:00 2024 remote from hub\n"
+                                 "Subject: routed\n\n" +
+                                 std::string(3000, 'x') + "\n\n" + mbox_of(1, 40);
     const std::string box = dir.write("box", original);
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
