@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -582,6 +583,24 @@ std::string signed_again(std::string text) {
     return text;
 }
 
+// The index text `t` with the size of entry k (in its "Message-id:" line
+// and its "Ov-Data:" line) made `size(old size)`.
+std::string with_entry_size(std::string t, int k, const std::function<int64_t(int64_t)>& size) {
+    const auto [at, length] = entry_span(t, k);
+    std::string entry = t.substr(at, length);
+    const size_t s = entry.find(", size ") + 7;
+    const std::string was = entry.substr(s, entry.find(':', s) - s);
+    const std::string now = std::to_string(size(std::stoll(was)));
+    entry.replace(s, was.size(), now);
+    // "Ov-Data: flags offset size lines ..."
+    const size_t data = entry.find("Ov-Data: ");
+    const size_t third = entry.find(' ', entry.find(' ', entry.find(' ', data) + 1) + 1) + 1;
+    EXPECT_EQ(entry.substr(third, was.size()), was);
+    entry.replace(third, was.size(), now);
+    t.replace(at, length, entry);
+    return t;
+}
+
 void leave(msg_folder& f) {
     f.mf_flags &= ~MF_IN_USE;
     f.mf_name.clear();
@@ -648,20 +667,11 @@ TEST_F(FolderIndexTest, RecordsBuiltFromAnIndexAreKeptOnlyWhenAllOfItHolds) {
          },
          false, 0},
         {"the last entry one byte short",
+         [](std::string t) { return signed_again(with_entry_size(std::move(t), 11, [](int64_t s) { return s - 1; })); },
+         false, 0},
+        {"an entry as long as the largest size there is",
          [](std::string t) {
-             const auto [at, size] = entry_span(t, 11);
-             std::string entry = t.substr(at, size);
-             // "size s:l" in the id line and s in "Ov-Data: flags offset s lines".
-             const size_t s = entry.find(", size ") + 7;
-             const std::string was = entry.substr(s, entry.find(':', s) - s);
-             const std::string less = std::to_string(std::stoll(was) - 1);
-             entry.replace(s, was.size(), less);
-             const size_t data = entry.find("Ov-Data: ");
-             const size_t third = entry.find(' ', entry.find(' ', entry.find(' ', data) + 1) + 1) + 1;
-             EXPECT_EQ(entry.substr(third, was.size()), was);
-             entry.replace(third, was.size(), less);
-             t.replace(at, size, entry);
-             return signed_again(t);
+             return signed_again(with_entry_size(std::move(t), 3, [](int64_t) { return INT64_MAX; }));
          },
          false, 0},
     };
