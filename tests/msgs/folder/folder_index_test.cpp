@@ -704,3 +704,37 @@ TEST_F(FolderIndexTest, RecordsBuiltFromAnIndexAreKeptOnlyWhenAllOfItHolds) {
         leave(plain);
     }
 }
+
+// A part layout is written only when it reads back the same: a part whose
+// type holds a NUL (which would cut the written text short) goes without
+// one, and its entry then carries no data.
+TEST_F(FolderIndexTest, APartWithANulInItsTypeIsWrittenWithoutItsLayout) {
+    using namespace std::string_literals;
+    const std::string text =
+        "Folder-Name: /f\n\nMessage-id: <a@b> (1, offset 0, size 120:5)\n"
+        "Ov-Data: 512 0 120 5 \"1704099600Mon+0000\" \"1704099600Mon+0000\"\n"
+        "\t\"a.bin\" 10 100 3 \"appl\0ication\"\n\t#\n\tbase64#\n\t#\n\t#\n\t#\n\n"
+        "--\nFolder-Size: 120\nEnd-Index\n\n"s;
+    const std::optional<FolderIndex> ix = read_index(text, FK_STANDARD);
+    ASSERT_TRUE(ix);
+    ASSERT_EQ(ix->entries.size(), 1u);
+    const index_entry& e = ix->entries[0];
+    ASSERT_TRUE(e.has_data);
+    ASSERT_NE(e.record.m_attach, nullptr);
+    EXPECT_EQ(e.record.m_attach->type.view(), "appl\0ication"s);
+    EXPECT_EQ(part_blocks(*e.record.m_attach, 0), "");
+    msg_rec rec;
+    rec.m_flags = e.record.m_flags;
+    rec.m_offset = e.record.m_offset;
+    rec.m_size = e.record.m_size;
+    rec.m_lines = e.record.m_lines;
+    rec.m_msgid = e.id;
+    rec.m_date_recv = e.record.m_date_recv;
+    rec.m_date_sent = e.record.m_date_sent;
+    const std::optional<FolderIndex> back = read_index(
+        "Folder-Name: /f\n\n" + index_entry_text(0, rec, true, e.record.m_attach.get(), 0) + "--\nEnd-Index\n",
+        FK_STANDARD);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->entries.size(), 1u);
+    EXPECT_FALSE(back->entries[0].has_data);
+}
