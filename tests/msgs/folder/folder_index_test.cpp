@@ -738,3 +738,27 @@ TEST_F(FolderIndexTest, APartWithANulInItsTypeIsWrittenWithoutItsLayout) {
     ASSERT_EQ(back->entries.size(), 1u);
     EXPECT_FALSE(back->entries[0].has_data);
 }
+
+// The text of a large index is let go as its entries are read; when the
+// index then turns out not to be the folder's (its digest is wrong), the
+// index message is read again from the file as an ordinary message, and
+// the folder is what a full read gives.
+TEST_F(FolderIndexTest, ALargeIndexRefusedAtItsEndIsReadAgainFromTheFile) {
+    const std::string box = indexed_folder(9000, "large");
+    std::string text = ScratchDir::read(box);
+    const size_t body = text.find("\n\n") + 2;
+    const size_t end = text.find("End-Index\n");
+    ASSERT_GT(end - body, size_t{1} << 20);  // more than the reader lets go at a time
+    const size_t line = text.find("Index-Digest: ");
+    text[line + 14] = text[line + 14] == '0' ? '1' : '0';
+    (void)dir.write("large", text);
+    msg_folder& plain = load_ro(box, true);
+    index_counts() = IndexCounts{};
+    const msg_folder& got = load_ro(box);
+    EXPECT_EQ(index_counts().fast_records, 0);
+    ASSERT_EQ(got.mf_group.msg_cnt, 9000);  // the index and 8,999 messages (one went)
+    EXPECT_TRUE(bytes_of(got, 0).starts_with("From Orvex "));
+    EXPECT_EQ(got.mf_msgs[0].m_lines, plain.mf_msgs[0].m_lines);
+    expect_same_messages(got, plain, 0);
+    leave(plain);
+}
