@@ -283,7 +283,7 @@ PackedText& PackedText::assign(std::string_view text) {
         return *this;
     }
     // The text may lie in this one's own long string: copied before it goes.
-    std::memmove(small_, text.data(), text.size());
+    if (!text.empty()) std::memmove(small_, text.data(), text.size());
     small_[text.size()] = '\0';
     size_ = static_cast<unsigned char>(text.size());
     long_.reset();

@@ -97,7 +97,7 @@ uint32_t scan_header(std::string_view header, HeaderScan& scan) {
         case 'd':
             if ((v = header_value(header, "Date:"))) {
                 if (std::optional<std::string> date = parse_date(*v)) {
-                    msg.m_date_sent = std::move(*date);
+                    msg.m_date_sent = *date;
                     scan.date_set = true;
                 }
                 return 0;
@@ -107,7 +107,7 @@ uint32_t scan_header(std::string_view header, HeaderScan& scan) {
             if ((v = header_value(header, "Resent-Date:"))) {
                 if (scan.date_set)
                     if (std::optional<std::string> date = parse_date(*v))
-                        msg.m_date_sent = std::move(*date);
+                        msg.m_date_sent = *date;
                 return 0;
             }
             break;

@@ -220,8 +220,8 @@ bool read_entry_data(std::string_view text, IndexLines& lines, index_entry& e) {
     if (offset != e.record.m_offset || size != e.record.m_size || count != e.record.m_lines)
         return false;
     e.record.m_flags = (flags & data_flags_kept) | (e.record.m_flags & ENTRY_HAS_DATA);
-    e.record.m_date_recv = std::move(recv);
-    e.record.m_date_sent = std::move(sent);
+    e.record.m_date_recv = recv;
+    e.record.m_date_sent = sent;
     // A message with parts is whole only with the layout of every part.
     e.has_data = parts ? parts_ok && (flags & ATTACHMENT) : !(flags & ATTACHMENT);
     if (e.has_data && parts) e.record.m_attach = std::move(list);

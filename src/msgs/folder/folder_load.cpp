@@ -788,7 +788,10 @@ bool Loader::stream_index() {
         if (r < 0) return false;
         if (r == 0) break;
         // In order and tiling the file, each with its data.
-        if (!e.has_data || e.record.m_offset != at || e.record.m_size <= 0) return false;
+        // The messages follow the index, within the file.
+        if (!e.has_data || e.record.m_offset != at || e.record.m_size <= 0 ||
+            e.record.m_size > end_ - start - static_cast<int64_t>(reader.pos()) - at)
+            return false;
         at += e.record.m_size;
         if (blocks.empty() || blocks.back().size() == block) {
             blocks.emplace_back();
@@ -908,7 +911,9 @@ bool Loader::trusted(const FolderIndex& ix, int64_t base) {
     if (!ix.digest_ok || ix.folder_name != f_.mf_name || ix.entries.empty()) return false;
     int64_t at = 0;
     for (const index_entry& e : ix.entries) {
-        if (e.record.m_offset != at || e.record.m_size <= 0 || base + at >= end_) return false;
+        if (e.record.m_offset != at || e.record.m_size <= 0 || base + at >= end_ ||
+            e.record.m_size > end_ - base - at)
+            return false;
         at += e.record.m_size;
     }
     if (ix.folder_size != at || base + at > end_ || !separator_at(base + at)) return false;

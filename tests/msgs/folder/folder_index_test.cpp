@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -582,6 +583,24 @@ std::string signed_again(std::string text) {
     return text;
 }
 
+// The index text `t` with the size of entry k (in its "Message-id:" line
+// and its "Ov-Data:" line) made `size(old size)`.
+std::string with_entry_size(std::string t, int k, const std::function<int64_t(int64_t)>& size) {
+    const auto [at, length] = entry_span(t, k);
+    std::string entry = t.substr(at, length);
+    const size_t s = entry.find(", size ") + 7;
+    const std::string was = entry.substr(s, entry.find(':', s) - s);
+    const std::string now = std::to_string(size(std::stoll(was)));
+    entry.replace(s, was.size(), now);
+    // "Ov-Data: flags offset size lines ..."
+    const size_t data = entry.find("Ov-Data: ");
+    const size_t third = entry.find(' ', entry.find(' ', entry.find(' ', data) + 1) + 1) + 1;
+    EXPECT_EQ(entry.substr(third, was.size()), was);
+    entry.replace(third, was.size(), now);
+    t.replace(at, length, entry);
+    return t;
+}
+
 void leave(msg_folder& f) {
     f.mf_flags &= ~MF_IN_USE;
     f.mf_name.clear();
@@ -648,20 +667,11 @@ TEST_F(FolderIndexTest, RecordsBuiltFromAnIndexAreKeptOnlyWhenAllOfItHolds) {
          },
          false, 0},
         {"the last entry one byte short",
+         [](std::string t) { return signed_again(with_entry_size(std::move(t), 11, [](int64_t s) { return s - 1; })); },
+         false, 0},
+        {"an entry as long as the largest size there is",
          [](std::string t) {
-             const auto [at, size] = entry_span(t, 11);
-             std::string entry = t.substr(at, size);
-             // "size s:l" in the id line and s in "Ov-Data: flags offset s lines".
-             const size_t s = entry.find(", size ") + 7;
-             const std::string was = entry.substr(s, entry.find(':', s) - s);
-             const std::string less = std::to_string(std::stoll(was) - 1);
-             entry.replace(s, was.size(), less);
-             const size_t data = entry.find("Ov-Data: ");
-             const size_t third = entry.find(' ', entry.find(' ', entry.find(' ', data) + 1) + 1) + 1;
-             EXPECT_EQ(entry.substr(third, was.size()), was);
-             entry.replace(third, was.size(), less);
-             t.replace(at, size, entry);
-             return signed_again(t);
+             return signed_again(with_entry_size(std::move(t), 3, [](int64_t) { return INT64_MAX; }));
          },
          false, 0},
     };
@@ -693,4 +703,62 @@ TEST_F(FolderIndexTest, RecordsBuiltFromAnIndexAreKeptOnlyWhenAllOfItHolds) {
         leave(got);
         leave(plain);
     }
+}
+
+// A part layout is written only when it reads back the same: a part whose
+// type holds a NUL (which would cut the written text short) goes without
+// one, and its entry then carries no data.
+TEST_F(FolderIndexTest, APartWithANulInItsTypeIsWrittenWithoutItsLayout) {
+    using namespace std::string_literals;
+    const std::string text =
+        "Folder-Name: /f\n\nMessage-id: <a@b> (1, offset 0, size 120:5)\n"
+        "Ov-Data: 512 0 120 5 \"1704099600Mon+0000\" \"1704099600Mon+0000\"\n"
+        "\t\"a.bin\" 10 100 3 \"appl\0ication\"\n\t#\n\tbase64#\n\t#\n\t#\n\t#\n\n"
+        "--\nFolder-Size: 120\nEnd-Index\n\n"s;
+    const std::optional<FolderIndex> ix = read_index(text, FK_STANDARD);
+    ASSERT_TRUE(ix);
+    ASSERT_EQ(ix->entries.size(), 1u);
+    const index_entry& e = ix->entries[0];
+    ASSERT_TRUE(e.has_data);
+    ASSERT_NE(e.record.m_attach, nullptr);
+    EXPECT_EQ(e.record.m_attach->type.view(), "appl\0ication"s);
+    EXPECT_EQ(part_blocks(*e.record.m_attach, 0), "");
+    msg_rec rec;
+    rec.m_flags = e.record.m_flags;
+    rec.m_offset = e.record.m_offset;
+    rec.m_size = e.record.m_size;
+    rec.m_lines = e.record.m_lines;
+    rec.m_msgid = e.id;
+    rec.m_date_recv = e.record.m_date_recv;
+    rec.m_date_sent = e.record.m_date_sent;
+    const std::optional<FolderIndex> back = read_index(
+        "Folder-Name: /f\n\n" + index_entry_text(0, rec, true, e.record.m_attach.get(), 0) + "--\nEnd-Index\n",
+        FK_STANDARD);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->entries.size(), 1u);
+    EXPECT_FALSE(back->entries[0].has_data);
+}
+
+// The text of a large index is let go as its entries are read; when the
+// index then turns out not to be the folder's (its digest is wrong), the
+// index message is read again from the file as an ordinary message, and
+// the folder is what a full read gives.
+TEST_F(FolderIndexTest, ALargeIndexRefusedAtItsEndIsReadAgainFromTheFile) {
+    const std::string box = indexed_folder(9000, "large");
+    std::string text = ScratchDir::read(box);
+    const size_t body = text.find("\n\n") + 2;
+    const size_t end = text.find("End-Index\n");
+    ASSERT_GT(end - body, size_t{1} << 20);  // more than the reader lets go at a time
+    const size_t line = text.find("Index-Digest: ");
+    text[line + 14] = text[line + 14] == '0' ? '1' : '0';
+    (void)dir.write("large", text);
+    msg_folder& plain = load_ro(box, true);
+    index_counts() = IndexCounts{};
+    const msg_folder& got = load_ro(box);
+    EXPECT_EQ(index_counts().fast_records, 0);
+    ASSERT_EQ(got.mf_group.msg_cnt, 9000);  // the index and 8,999 messages (one went)
+    EXPECT_TRUE(bytes_of(got, 0).starts_with("From Orvex "));
+    EXPECT_EQ(got.mf_msgs[0].m_lines, plain.mf_msgs[0].m_lines);
+    expect_same_messages(got, plain, 0);
+    leave(plain);
 }
