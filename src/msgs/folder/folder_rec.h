@@ -210,6 +210,10 @@ void close_folder_files(msg_folder& f);
 // Moves a message record to `offset` in its file, its parts with it.
 void move_msg_record(msg_rec& msg, int64_t offset);
 
+// Moves the parts of a message `shift` bytes on in its file (the body
+// moved, the record's own offset did not).
+void shift_msg_parts(msg_rec& msg, int64_t shift);
+
 // Empties a message record: its dates, Message-Id, header cache and part
 // list are released, every other field is zero.
 void clear_msg(msg_rec& msg);

@@ -58,9 +58,7 @@ void close_folder_files(msg_folder& f) {
     mcache_reset();
 }
 
-void move_msg_record(msg_rec& msg, int64_t offset) {
-    const int64_t shift = offset - msg.m_offset;
-    msg.m_offset = offset;
+void shift_msg_parts(msg_rec& msg, int64_t shift) {
     if (shift == 0) return;
     if (attach_rec* head = msg.m_attach.get()) {
         attach_rec* rec = head;
@@ -69,6 +67,11 @@ void move_msg_record(msg_rec& msg, int64_t offset) {
             rec = attach_next(rec);
         } while (rec && rec != head);
     }
+}
+
+void move_msg_record(msg_rec& msg, int64_t offset) {
+    shift_msg_parts(msg, offset - msg.m_offset);
+    msg.m_offset = offset;
 }
 
 void clear_msg(msg_rec& msg) {

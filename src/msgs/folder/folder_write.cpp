@@ -947,14 +947,7 @@ bool Rewrite::rebuild_records() {
         msg_rec& old = f_.mf_msgs[static_cast<size_t>(p.index)];
         // The body went as it was after a header block that may have
         // changed: the parts move with the message's end.
-        const int64_t shift = p.offset + (p.size - old.m_size) - old.m_offset;
-        if (attach_rec* head = old.m_attach.get()) {
-            attach_rec* rec = head;
-            do {
-                rec->offset += shift;
-                rec = attach_next(rec);
-            } while (rec && rec != head);
-        }
+        shift_msg_parts(old, p.offset + (p.size - old.m_size) - old.m_offset);
         if (msg_group_test(f_.mf_hidden, p.index)) (void)msg_group_add(hidden, static_cast<int>(records.size()));
         msg_rec m = std::move(old);
         m.m_flags = (read_back_flags(m.m_flags, copy_flags) & read_back & ~(DELETED | IN_PRIVATE)) | INDEXED;
