@@ -292,7 +292,9 @@ private:
         std::unordered_map<const HcacheEntry*, uint32_t> entry_key;
         std::unordered_map<std::string, uint32_t> key_ids;
         std::vector<const std::string*> distinct;
-        std::vector<uint32_t> ids(static_cast<size_t>(count_));
+        // The id of each message's key first, then its rank in its place.
+        std::vector<uint32_t>& ids = k.ranks;
+        ids.assign(static_cast<size_t>(count_), 0);
         for (int i = 0; i < count_; ++i) {
             const HcacheEntry* e = rec(i).m_subject.get();
             auto [it, fresh] = entry_key.try_emplace(e, 0);
@@ -312,8 +314,7 @@ private:
                   [&distinct](uint32_t a, uint32_t b) { return *distinct[a] < *distinct[b]; });
         std::vector<uint32_t> place(distinct.size());
         for (size_t r = 0; r < order.size(); ++r) place[order[r]] = static_cast<uint32_t>(r);
-        k.ranks.resize(ids.size());
-        for (size_t i = 0; i < ids.size(); ++i) k.ranks[i] = place[ids[i]];
+        for (uint32_t& r : ids) r = place[r];
     }
 
     // Whether every message of the run has its references kept and its
@@ -403,11 +404,13 @@ private:
 // A stable bottom-up merge sort of `order` by `less_than`; it only ever
 // moves elements from one run to the other, so the result is a permutation
 // of the input whatever the comparison answers.  `stop` is asked before
-// each comparison; false (and `order` unchanged) when it said stop.
+// each comparison; false when it said stop (`order` then holds no order to
+// use).  The runs go back and forth between `order` and one other array.
 template <typename Cmp, typename Stop>
 bool merge_sort(std::vector<int>& order, Cmp&& cmp, Stop&& stop) {
     const size_t n = order.size();
-    std::vector<int> work = order;
+    std::vector<int> work;
+    work.swap(order);
     std::vector<int> other(n);
     for (size_t width = 1; width < n; width *= 2) {
         for (size_t lo = 0; lo < n; lo += 2 * width) {
