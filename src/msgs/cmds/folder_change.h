@@ -5,9 +5,9 @@
 // settling the preserved copies of a folder, and closing every folder at
 // the end.
 //
-// A writable folder is read from its private temporary copy.  Whatever the
-// copy holds that the folder file does not (messages merged into it,
-// undigested, edited) is never dropped: when a folder is left without being
+// A writable folder is read from its file, and from its private file for
+// the messages the folder file does not hold (merged into it, undigested,
+// edited).  Those are never dropped: when a folder is left without being
 // written back, those messages are kept in a new file of the folder
 // directory (else the home or the temporary directory) and the user is
 // told its name.

@@ -7,7 +7,7 @@
 // with link and unlink (a link refuses an existing name too); when neither
 // works the rename is refused.  A mail file is renamed while its mailbox
 // lock is held, so that no delivery agent writes into it half-way.  An
-// open folder keeps its slot, its messages and its temporary copy; only
+// open folder keeps its slot, its messages and its private file; only
 // its record takes the new name, so that it is written back there.  The
 // folder's index file follows it through the seam rename_index.
 

@@ -3,12 +3,13 @@
 // header block of a message whose headers produced a part record (the
 // message's own record, the head of m_attach).
 //
-// The loader owns the reading and the folder's temporary copy: it hands the
+// The loader owns the reading and the folder's private file: it hands the
 // scan a view of the folder's bytes from the body's first byte to the end
 // of the data loaded so far, and copies whatever the scan consumed into the
-// temporary copy itself (the scan never changes a byte).  Positions the
-// scan records in part records are `base` plus the offset in the view:
-// positions in the file the folder is read from (mf_file).
+// private file itself when the message lives there (the scan never changes
+// a byte).  Positions the scan records in part records are `base` plus the
+// offset in the view: positions in the file the message is read from
+// (msg_fd).
 //
 // What the scan makes of a body:
 // - one part (a "text" part, a single MIME type, a legacy typed body): it

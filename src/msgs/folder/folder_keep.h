@@ -1,5 +1,5 @@
 #pragma once
-// Keeping what only a folder's temporary copy holds.
+// Keeping what only a folder's private file holds.
 //
 // Some messages of a writable folder live only in its private file
 // (IN_PRIVATE): merged from another file, undigested, edited.  They are
@@ -8,7 +8,7 @@
 // whose separator the load rebuilt); a message of the private file that
 // lies beyond that mark and whose bytes (after its separator line, which a
 // load may rebuild) the file does not hold beyond the part that was loaded
-// is the copy's own.  Such messages are written, in the
+// is the private file's own.  Such messages are written, in the
 // folder's own format, to a new file "<name>.kept" ("<name>.kept.1" and on
 // when that exists, created exclusively, mode 0600) in the folder
 // directory, else the home directory, else the private temporary
@@ -30,11 +30,11 @@ void forget_folder_copy(const msg_folder& f);
 // Hands the mark of `from` to `to` (a preserved copy takes over the copy).
 void move_folder_copy_mark(const msg_folder& from, const msg_folder& to);
 
-// Keeps aside what only the temporary copy of `f` holds.  The name of the
+// Keeps aside what only the private file of `f` holds.  The name of the
 // file the messages went to; nothing when there were none (or `f` has no
-// temporary copy, or is a directory folder).  Reported either way when
+// private file, or is a directory folder).  Reported either way when
 // something was kept or could not be (then the messages stay only in the
-// copy, which the end of the program removes).
+// private file, which the end of the program removes).
 std::optional<std::string> keep_copy_only_messages(msg_folder& f);
 
 // keep_copy_only_messages for every open writable folder: the end of the

@@ -1324,8 +1324,9 @@ MailResult Loader::open_view() {
     return {};
 }
 
-// A writable folder's records point into its temporary copy, which the
-// load appends to.
+// A load of a writable folder's own file points its records into that file
+// (a message whose bytes it changes goes to the private file as it is met);
+// a load of another file appends to the folder's private file.
 MailResult Loader::prepare_copy() {
     if (readonly()) return {};
     if (mode_ == LOAD_FOLDER) {

@@ -43,15 +43,15 @@ enum LoadMode : int {
 // (msgs/mime/mail_result.h) is one of:
 //  - a success: every message of the file loaded (an empty file of a mode
 //    other than 0 has none).  It may carry warnings the load went past
-//    (its temporary copy made again after it was removed);
+//    (its private file made again after it was removed);
 //  - a failure of code partial: loaded with errors, the messages read
-//    before them stay (a write to the temporary copy failed, the user
+//    before them stay (a write to the private file failed, the user
 //    stopped the load, memory ran out: the folder is then read-only);
 //  - any other failure: the file could not be loaded at all (not there,
 //    locked by another program, of another kind, shorter than what was
 //    loaded from it, cut short while it was read (code changed, 24044), no
-//    temporary copy), and the folder is as it was: the records the load
-//    made are dropped and the copy is cut back.
+//    private file), and the folder is as it was: the records the load
+//    made are dropped and the private file is cut back.
 // Mode 0 must name a message the folder has.
 [[nodiscard]] MailResult load_folder(msg_folder& folder, const std::string& path, int mode,
                                      int index, msg_group* group);

@@ -2,9 +2,9 @@
 // Message and folder records, and the open-folder table.
 //
 // Every open folder is a msg_folder, every message in it a msg_rec.  A
-// record says where its message lies in the file the folder is read from
-// (the folder's private temporary copy for a writable folder, the folder
-// file itself for a read-only one), its status and priority bits, its two
+// record says where its message lies (in the folder file itself, or in the
+// private file of a writable folder for a message the folder file does not
+// hold as loaded: msg_fd), its status and priority bits, its two
 // dates, its Message-Id, its header cache and its parts.  The table of open
 // folders has at most 9 slots; slot 0 is always the user's system mailbox.
 // The table, the current folder and the rest of the folder state live in
@@ -116,7 +116,7 @@ enum : uint32_t {
     MF_READONLY = 0x4,        // read from the folder file; never written back
     MF_LOAD_ERRORS = 0x8,     // the last load met problems
     MF_BUSY = 0x10,           // its contents are being replaced
-    MF_COPY_INCOMPLETE = 0x20,  // a write to its temporary copy failed: never written back
+    MF_COPY_INCOMPLETE = 0x20,  // a write to its private file failed: never written back
     MF_PRESERVED_COPY = 0x40, // a read-only copy of an earlier state of another folder
     MF_INDEX_FULL = 0x100,    // every index entry carries data: a fast load is possible
     MF_NO_INDEX = 0x200,
@@ -224,7 +224,7 @@ void clear_msg(msg_rec& msg);
 void reset_msg_array();
 
 // Finds or makes a slot at or above `start` for a folder of kind `kind` and
-// makes its record ready: no name, no temporary copy, no file, MF_IN_USE
+// makes its record ready: no name, no private file, no file, MF_IN_USE
 // only (and MF_UNWATCHED above slot 0), no messages but the spare record,
 // no current message, no watch stamp.  A slot whose record is not in use is
 // reused; otherwise the table grows by a slot.  Null when the table already

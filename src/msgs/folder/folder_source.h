@@ -67,7 +67,7 @@ private:
     int error_ = 0;
 };
 
-// The writer of a temporary copy: source bytes are handed on lazily, in
+// The writer of a folder's private file: source bytes are handed on lazily, in
 // large ranges, and pieces of the loader's own are put between them.
 class CopyWriter {
 public:

@@ -933,7 +933,7 @@ bool Rewrite::read_from_file() {
 // The records after a write-back whose messages all went whole: each kept
 // message where it went, with the status its rebuilt status lines say and
 // its parts moved with it; the others are gone.  False (the folder is then
-// read again) when that cannot be, the copy included.
+// read again) when that cannot be.
 bool Rewrite::rebuild_records() {
     if (!rebuildable() || !read_from_file()) return false;
     const uint32_t copy_flags = COPY_UPDATE_STATUS | COPY_FAST | COPY_KEEP_NEW;

@@ -1,10 +1,11 @@
 #pragma once
 // Writing folders back: the folder file made again from the message
-// records and the folder's temporary copy, without ever risking what the
-// file held.
+// records, the folder file and its private file, without ever risking
+// what the file held.
 //
-// The new folder is written in full to a private stage, every write
-// checked and synced, and then written over the folder file in place
+// The new folder is written to a private stage (all of it after the
+// messages at its start that stay as they are), every write checked and
+// synced, and then written over the folder file in place
 // (msgs/folder_rewrite.h): the folder keeps its file, so a program that
 // opened it before it waited for the lock appends to the folder, not to a
 // file that was replaced.  A marker beside the stage says a rewrite is

@@ -113,7 +113,8 @@ constexpr int64_t tail_bytes = 1024;
 
 // The bytes the file should hold before `end`: those noted after the last
 // load or write, else (right after the folder was opened) the end of the
-// last message in the temporary copy, which is the file's bytes there.
+// last message when it lives in the private file, which holds the file's
+// bytes there.
 std::optional<std::string> expected_tail(const msg_folder& f, const struct stat& st, int64_t end) {
     const MailCheckState& mc = mail_check_state();
     auto it = mc.loaded_ends.find(&f);

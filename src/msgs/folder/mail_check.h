@@ -110,7 +110,7 @@ int report_new_mail();
 [[nodiscard]] MailValue<int> check_new_mail();
 
 // Drops the current folder's messages, closes its file and empties its
-// temporary copy, so the next load starts from the beginning of the file.
+// private file, so the next load starts from the beginning of the file.
 void discard_folder_copy();
 
 // The display name of the system mailbox: the variable mailbox_name with
