@@ -1,6 +1,7 @@
 #include "msgs/cmds/sort.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -289,24 +290,35 @@ private:
     // The ranks of a subject key over the kept subjects: the key of each
     // distinct subject entry is made once, equal keys rank alike.
     void rank_kept(char key, StringKey& k) {
-        std::unordered_map<const HcacheEntry*, uint32_t> entry_key;
+        // The messages in the order of their subject entries, so that each
+        // entry's key is made once; the entries with their key ids are then
+        // looked up by halving, in less memory than a hash table of them.
+        std::vector<uint32_t>& ids = k.ranks;
+        ids.resize(static_cast<size_t>(count_));
+        for (size_t i = 0; i < ids.size(); ++i) ids[i] = static_cast<uint32_t>(i);
+        const std::less<const HcacheEntry*> before;
+        auto entry = [this](uint32_t i) { return rec(static_cast<int>(i)).m_subject.get(); };
+        std::sort(ids.begin(), ids.end(),
+                  [&](uint32_t a, uint32_t b) { return before(entry(a), entry(b)); });
+        std::vector<std::pair<const HcacheEntry*, uint32_t>> entries;
         std::unordered_map<std::string, uint32_t> key_ids;
         std::vector<const std::string*> distinct;
-        // The id of each message's key first, then its rank in its place.
-        std::vector<uint32_t>& ids = k.ranks;
-        ids.assign(static_cast<size_t>(count_), 0);
-        for (int i = 0; i < count_; ++i) {
-            const HcacheEntry* e = rec(i).m_subject.get();
-            auto [it, fresh] = entry_key.try_emplace(e, 0);
-            if (fresh) {
-                std::string v;
-                if (!e->raw.empty()) v = key == 'R' ? e->decoded() : clipped(subject_key(e->decoded()));
-                if (st_.ignore_case) v = folded(std::move(v));
-                auto [kt, new_key] = key_ids.try_emplace(std::move(v), static_cast<uint32_t>(distinct.size()));
-                if (new_key) distinct.push_back(&kt->first);
-                it->second = kt->second;
-            }
-            ids[static_cast<size_t>(i)] = it->second;
+        for (uint32_t i : ids) {
+            const HcacheEntry* e = entry(i);
+            if (!entries.empty() && entries.back().first == e) continue;
+            std::string v;
+            if (!e->raw.empty()) v = key == 'R' ? e->decoded() : clipped(subject_key(e->decoded()));
+            if (st_.ignore_case) v = folded(std::move(v));
+            auto [kt, new_key] = key_ids.try_emplace(std::move(v), static_cast<uint32_t>(distinct.size()));
+            if (new_key) distinct.push_back(&kt->first);
+            entries.emplace_back(e, kt->second);
+        }
+        // The id of each message's key, then its rank in its place.
+        for (size_t i = 0; i < ids.size(); ++i) {
+            const HcacheEntry* e = entry(static_cast<uint32_t>(i));
+            ids[i] = std::lower_bound(entries.begin(), entries.end(), e,
+                                      [&](const auto& p, const HcacheEntry* x) { return before(p.first, x); })
+                         ->second;
         }
         std::vector<uint32_t> order(distinct.size());
         for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
