@@ -77,6 +77,32 @@ public:
         seen_ = output_.find(text, seen_) + text.size();
         return true;
     }
+    // Waits until the output ends with `text` and nothing more has come for
+    // a second: a line offered for editing is the last thing shown, however
+    // many echoes of the keys typed before came first (the terminal may echo
+    // a line, and the program again once it reads it).
+    bool settle_on(const std::string& text, int seconds = 20) {
+        using clock = std::chrono::steady_clock;
+        const auto deadline = clock::now() + std::chrono::seconds(seconds);
+        auto last_data = clock::now();
+        for (;;) {
+            if (clock::now() > deadline) return false;
+            pollfd p{master_, POLLIN, 0};
+            if (poll(&p, 1, 100) > 0) {
+                char buf[4096];
+                const ssize_t n = read(master_, buf, sizeof buf);
+                if (n <= 0) return false;
+                output_.append(buf, static_cast<size_t>(n));
+                last_data = clock::now();
+                continue;
+            }
+            if (output_.size() >= seen_ + text.size() && output_.ends_with(text) &&
+                clock::now() - last_data >= std::chrono::seconds(1)) {
+                seen_ = output_.size();
+                return true;
+            }
+        }
+    }
     void type(const std::string& text) { (void)write(master_, text.data(), text.size()); }
     void signal(int number) const { (void)kill(pid_, number); }
     // Types a line and waits for its echo.
@@ -469,17 +495,15 @@ TEST(ComposeSession, EditingTheLastLineReplacesIt) {
     ASSERT_TRUE(s.line("Second thoughts"));
     ASSERT_TRUE(s.line("a line that stays"));
     ASSERT_TRUE(s.line("a line to grow"));
-    // The escape's own echo first: the line typed before it echoes the
-    // same text, and keys sent before the line is offered for editing
-    // would go to the escape reader.
+    // Keys sent before the line is offered for editing would go to the
+    // escape reader, and the line typed before the escape echoes the same
+    // text: the offered line is the one the output settles on.
     ASSERT_TRUE(s.line("~u"));
-    ASSERT_TRUE(s.expect("~u")) << s.output();
-    ASSERT_TRUE(s.expect("a line to grow")) << s.output();
+    ASSERT_TRUE(s.settle_on("a line to grow")) << s.output();
     ASSERT_TRUE(s.line(" and grow"));
     ASSERT_TRUE(s.line("the longest line of them all"));
     ASSERT_TRUE(s.line("~u"));
-    ASSERT_TRUE(s.expect("~u")) << s.output();
-    ASSERT_TRUE(s.expect("the longest line of them all")) << s.output();
+    ASSERT_TRUE(s.settle_on("the longest line of them all")) << s.output();
     // Back over " of them all".
     s.type(std::string(12, '\x7f') + "\r");
     ASSERT_TRUE(s.line("~p"));
