@@ -166,7 +166,9 @@ for n in ${SIZES:-10000 100000}; do
     for c in sort-s sort-td pick-s; do
         goal "${c/-/ }, against the open (at most 0.1)" "$(ratio "${sec[$n $c-only]}" "$open")" 0.1
     done
-    goal "sort s, peak MB against the open's (at most 1.0)" "$(ratio "${mem[$n sort-s]}" "${mem[$n ro-open]}")" 1.0
+    for c in sort-s sort-td; do
+        goal "${c/-/ }, peak MB against the open's (at most 1.0)" "$(ratio "${mem[$n $c]}" "${mem[$n ro-open]}")" 1.0
+    done
     goal "writable open, against the read-only open (at most 1.2)" "$(ratio "${sec[$n rw-open]}" "$open")" 1.2
     goal "read-only open, peak MB (under 75)" "${mem[$n ro-open]}" 75
     goal "moonshot: read-only open against cat (at most 3)" "$(ratio "$open" "${sec[$n cat]}")" 3
