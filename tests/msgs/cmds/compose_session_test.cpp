@@ -61,18 +61,22 @@ public:
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
+    // Reads what the program wrote within a tenth of a second: 1 when
+    // something came, 0 when nothing did, -1 when the terminal closed.
+    int read_some() {
+        pollfd p{master_, POLLIN, 0};
+        if (poll(&p, 1, 100) <= 0) return 0;
+        char buf[4096];
+        const ssize_t n = read(master_, buf, sizeof buf);
+        if (n <= 0) return -1;
+        output_.append(buf, static_cast<size_t>(n));
+        return 1;
+    }
     // Waits until the output from the last match on holds `text`.
     bool expect(const std::string& text, int seconds = 20) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         while (output_.find(text, seen_) == std::string::npos) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            pollfd p{master_, POLLIN, 0};
-            if (poll(&p, 1, 100) > 0) {
-                char buf[4096];
-                const ssize_t n = read(master_, buf, sizeof buf);
-                if (n <= 0) return false;
-                output_.append(buf, static_cast<size_t>(n));
-            }
+            if (std::chrono::steady_clock::now() > deadline || read_some() < 0) return false;
         }
         seen_ = output_.find(text, seen_) + text.size();
         return true;
@@ -87,17 +91,12 @@ public:
         auto last_data = clock::now();
         for (;;) {
             if (clock::now() > deadline) return false;
-            pollfd p{master_, POLLIN, 0};
-            if (poll(&p, 1, 100) > 0) {
-                char buf[4096];
-                const ssize_t n = read(master_, buf, sizeof buf);
-                if (n <= 0) return false;
-                output_.append(buf, static_cast<size_t>(n));
+            const int got = read_some();
+            if (got < 0) return false;
+            if (got > 0) {
                 last_data = clock::now();
-                continue;
-            }
-            if (output_.size() >= seen_ + text.size() && output_.ends_with(text) &&
-                clock::now() - last_data >= std::chrono::seconds(1)) {
+            } else if (output_.size() >= seen_ + text.size() && output_.ends_with(text) &&
+                       clock::now() - last_data >= std::chrono::seconds(1)) {
                 seen_ = output_.size();
                 return true;
             }
