@@ -379,14 +379,12 @@ private:
 
     bool refers_to(int from, int to) {
         if (refs_kept()) {
-            // The hash of each message's own id, made once.
-            if (id_hashes_.empty()) {
-                id_hashes_.resize(static_cast<size_t>(count_));
-                for (int i = 0; i < count_; ++i)
-                    id_hashes_[static_cast<size_t>(i)] = std::hash<std::string_view>{}(rec(i).m_msgid);
-            }
+            // The hash of the other's id only when this one refers to any:
+            // no table of every message's hash beside the open's records.
             const RefHashes& refs = rec(from).m_refs;
-            return std::find(refs.begin(), refs.end(), id_hashes_[static_cast<size_t>(to)]) != refs.end();
+            if (refs.empty()) return false;
+            const uint64_t id = std::hash<std::string_view>{}(rec(to).m_msgid);
+            return std::find(refs.begin(), refs.end(), id) != refs.end();
         }
         const std::string& id = id_of(to);
         return !id.empty() && refs_of(from).find(id) != std::string::npos;
@@ -410,7 +408,6 @@ private:
     std::vector<std::pair<char, StringKey>> strings_;
     std::optional<bool> subjects_kept_;
     std::optional<bool> refs_kept_;
-    std::vector<uint64_t> id_hashes_;
 };
 
 // A stable bottom-up merge sort of `order` by `less_than`; it only ever
