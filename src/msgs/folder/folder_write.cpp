@@ -179,28 +179,6 @@ std::optional<MailValue<FolderUpdate>> rewrite_folder(msg_folder& f, const char*
                                                       bool leaving);
 
 
-// How many of the first `n` bytes of the files `a` and `b` are the same
-// (read in large pieces; a byte that cannot be read differs).
-int64_t same_prefix(int a, int b, int64_t n) {
-    constexpr size_t piece = 1 << 20;
-    std::vector<char> x(piece), y(piece);
-    int64_t at = 0;
-    while (at < n) {
-        const size_t want = static_cast<size_t>(std::min<int64_t>(n - at, piece));
-        const ssize_t got_a = pread(a, x.data(), want, at);
-        const ssize_t got_b = got_a > 0 ? pread(b, y.data(), static_cast<size_t>(got_a), at) : -1;
-        if (got_a <= 0 || got_b != got_a) return at;
-        const size_t k = static_cast<size_t>(got_a);
-        if (std::memcmp(x.data(), y.data(), k) != 0) {
-            size_t i = 0;
-            while (x[i] == y[i]) ++i;
-            return at + static_cast<int64_t>(i);
-        }
-        at += got_a;
-    }
-    return n;
-}
-
 // Writes bytes [from, to) of the folder's copy to `out` in the kernel where
 // it can, after what the stream holds.
 bool copy_run(int src, int64_t from, int64_t to, FILE* out) {
@@ -758,8 +736,7 @@ MailResult Rewrite::write_content() {
 // The messages at the start of the folder that the new content keeps where
 // they are, so that the stage holds only what follows them: they go as they
 // are, one after the other from the file's first byte, and the file holds
-// their bytes there (none lives in the private file; the messages of a
-// preserved folder may be read from a copy of the file).
+// their bytes there (none lives in the private file).
 void Rewrite::choose_head(uint32_t flags) {
     if (!(flags & COPY_FAST) || created_) return;
     const bool mailbox = f_.mf_type != FK_DELIMITED;
@@ -776,14 +753,11 @@ void Rewrite::choose_head(uint32_t flags) {
         if (mailbox && !separation_after(head - 1).empty()) break;
     }
     if (head == 0) return;
+    // The messages are read from the very file written.
     struct stat src {}, dst{};
-    if (fstat(f_.mf_fd, &src) != 0 || fstat(lock_->fd(), &dst) != 0) return;
-    if (src.st_dev != dst.st_dev || src.st_ino != dst.st_ino) {
-        // Compared with the file; the head ends with the last message
-        // before the first byte that differs.
-        const int64_t same = same_prefix(f_.mf_fd, lock_->fd(), end);
-        while (head > 0 && end > same) end -= f_.mf_msgs[static_cast<size_t>(--head)].m_size;
-    }
+    if (fstat(f_.mf_fd, &src) != 0 || fstat(lock_->fd(), &dst) != 0 || src.st_dev != dst.st_dev ||
+        src.st_ino != dst.st_ino)
+        return;
     pass_.head = head;
     pass_.base = end;
 }

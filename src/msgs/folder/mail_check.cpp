@@ -111,16 +111,23 @@ int64_t read_to(const msg_folder& f) {
 constexpr int64_t tail_bytes = 1024;
 
 
+// What the last load or write-back of `f` noted before `end`, when it was
+// noted for the file `st` describes.
+const LoadedEnd* noted_end(const msg_folder& f, const struct stat& st, int64_t end) {
+    const MailCheckState& mc = mail_check_state();
+    auto it = mc.loaded_ends.find(&f);
+    if (it == mc.loaded_ends.end() || it->second.end != end || it->second.dev != st.st_dev ||
+        it->second.ino != st.st_ino)
+        return nullptr;
+    return &it->second;
+}
+
 // The bytes the file should hold before `end`: those noted after the last
 // load or write, else (right after the folder was opened) the end of the
 // last message when it lives in the private file, which holds the file's
 // bytes there.
 std::optional<std::string> expected_tail(const msg_folder& f, const struct stat& st, int64_t end) {
-    const MailCheckState& mc = mail_check_state();
-    auto it = mc.loaded_ends.find(&f);
-    if (it != mc.loaded_ends.end() && it->second.end == end && it->second.dev == st.st_dev &&
-        it->second.ino == st.st_ino)
-        return it->second.tail;
+    if (const LoadedEnd* noted = noted_end(f, st, end)) return noted->tail;
     // The folder file itself proves nothing: only a message that lives in
     // the private file is a second witness of its bytes.
     if (f.mf_tmpname.empty() || f.mf_group.msg_cnt == 0) return std::nullopt;
@@ -258,13 +265,11 @@ bool folder_read_valid(const msg_folder& f, const msg_rec& msg) {
     } else if (same_file && st.st_size > f.mf_stamp.size) {
         // Grown: mail appended, when the bytes before the point the folder
         // was read to are still the ones noted there.
-        const MailCheckState& mc = mail_check_state();
         const int64_t end = read_to(f);
-        auto it = mc.loaded_ends.find(&f);
-        held = it != mc.loaded_ends.end() && it->second.end == end && it->second.dev == st.st_dev &&
-               it->second.ino == st.st_ino && end <= f.mf_stamp.size &&
-               read_bytes(f.mf_fd, end - static_cast<int64_t>(it->second.tail.size()),
-                          static_cast<int64_t>(it->second.tail.size())) == it->second.tail;
+        const LoadedEnd* noted = noted_end(f, st, end);
+        held = noted && end <= f.mf_stamp.size &&
+               read_bytes(f.mf_fd, end - static_cast<int64_t>(noted->tail.size()),
+                          static_cast<int64_t>(noted->tail.size())) == noted->tail;
     }
     if (held) {
         f.mf_seen = {st.st_size, st.st_mtim, st.st_dev, st.st_ino, st.st_ctim};
