@@ -104,6 +104,14 @@ public:
     }
     void type(const std::string& text) { (void)write(master_, text.data(), text.size()); }
     void signal(int number) const { (void)kill(pid_, number); }
+    // At the first prompt, begins a letter to bob@example.org with the
+    // subject `subject`: the To line kept as it is offered.
+    bool begin_mail(const std::string& subject) {
+        if (!expect("Msg ") || !line("mail bob@example.org") || !expect("To: bob@example.org"))
+            return false;
+        type("\r");
+        return expect("Subject: ") && line(subject);
+    }
     // Types a line and waits for its echo.
     bool line(const std::string& text) {
         type(text + "\r");
@@ -371,12 +379,7 @@ TEST(ComposeSession, CompositionLeftByACrashIsListedAndResumed) {
     (void)home.write("orvex.rc", "set asksub\nset pager=NONE\nset mail_queue=~/queue\n");
     {
         Session s(home.path(), {"-S"});
-        ASSERT_TRUE(s.expect("Msg ")) << s.output();
-        ASSERT_TRUE(s.line("mail bob@example.org"));
-        ASSERT_TRUE(s.expect("To: bob@example.org")) << s.output();
-        s.type("\r");
-        ASSERT_TRUE(s.expect("Subject: ")) << s.output();
-        ASSERT_TRUE(s.line("Unfinished business"));
+        ASSERT_TRUE(s.begin_mail("Unfinished business")) << s.output();
         ASSERT_TRUE(s.line("half a letter"));
         ASSERT_TRUE(s.line("~c carol@example.org"));
         ASSERT_TRUE(s.expect("(continue)")) << s.output();
@@ -457,12 +460,7 @@ TEST(ComposeSession, TerminateAndHangUpKeepTheTextAsTheDeadLetter) {
         ScratchDir home;
         (void)home.write("orvex.rc", std::string("set asksub\nset pager=NONE\nset dead=~/dead.letter\n") + c.settings);
         Session s(home.path(), {"-S"});
-        ASSERT_TRUE(s.expect("Msg ")) << s.output();
-        ASSERT_TRUE(s.line("mail bob@example.org"));
-        ASSERT_TRUE(s.expect("To: bob@example.org")) << s.output();
-        s.type("\r");
-        ASSERT_TRUE(s.expect("Subject: ")) << s.output();
-        ASSERT_TRUE(s.line("Cut short"));
+        ASSERT_TRUE(s.begin_mail("Cut short")) << s.output();
         ASSERT_TRUE(s.line("the first line"));
         ASSERT_TRUE(s.line("the second line"));
         // The signal comes while the loop waits for the next line.
@@ -486,12 +484,7 @@ TEST(ComposeSession, EditingTheLastLineReplacesIt) {
     ScratchDir home;
     (void)home.write("orvex.rc", "set asksub\nset pager=NONE\nset mail_queue=~/queue\n");
     Session s(home.path(), {"-S"});
-    ASSERT_TRUE(s.expect("Msg ")) << s.output();
-    ASSERT_TRUE(s.line("mail bob@example.org"));
-    ASSERT_TRUE(s.expect("To: bob@example.org")) << s.output();
-    s.type("\r");
-    ASSERT_TRUE(s.expect("Subject: ")) << s.output();
-    ASSERT_TRUE(s.line("Second thoughts"));
+    ASSERT_TRUE(s.begin_mail("Second thoughts")) << s.output();
     ASSERT_TRUE(s.line("a line that stays"));
     ASSERT_TRUE(s.line("a line to grow"));
     // Keys sent before the line is offered for editing would go to the
