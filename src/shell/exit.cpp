@@ -14,6 +14,7 @@
 #include "shell/gui_api.h"
 #include "shell/macros.h"
 #include "shell/msgout.h"
+#include "shell/quit.h"
 #include "shell/quote.h"
 #include "shell/task.h"
 
@@ -133,6 +134,18 @@ void cleanup_and_exit(int signal) {
             // a normal end then ends as that request asks.
             if (signal == 0) signal = request.code;
             if (signal > 0) st.engine_flags |= EF_STARTUP;
+        }
+    }
+    // Compositions still open were never sent (one recovered after a crash
+    // among them): each becomes a dead letter before the temporary files
+    // go.
+    if (const QuitHooks& q = quit_hooks(); q.end_compositions) {
+        try {
+            q.end_compositions(-1);
+        } catch (const except_error& e) {
+            error_message(MSG_ERROR, CATMSG(26598), e.name().c_str(), e.value() ? e.value() : "");
+        } catch (const ov_exit_request&) {
+            // Ending already: a second request changes nothing.
         }
     }
     // Keys a macro still had queued are not typed after the end.

@@ -63,7 +63,9 @@ int ov_quit(int argc, strvec& argv, msg_group*) {
         return -1;
 
     const QuitHooks& hooks = quit_hooks();
-    if (hooks.end_compositions) hooks.end_compositions(forced ? -1 : 0);
+    // A composition still open at the end was never sent: it is kept as a
+    // dead letter, and the user is told where.
+    if (hooks.end_compositions) hooks.end_compositions(-1);
     if (quitting && hooks.update_all_folders) {
         const char* verify = get_var("verify");
         const bool ask = !forced && verify &&

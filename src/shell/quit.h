@@ -28,14 +28,16 @@ struct msg_group;
 // "update"; when the user cancels there (or a folder cannot be written
 // back while questions may be asked) quit is refused.  exit leaves the
 // folders as they are.  Before the folders, both end the open compositions
-// through the composition layer's hook (with -1 when forced, else 0).
+// through the composition layer's hook with -1: each is kept as a dead
+// letter.
 int ov_quit(int argc, strvec& argv, msg_group* group);
 
 // What quit calls of the folder layer above the command language.
 struct QuitHooks {
     // Ends every open composition (dead letters as the composition layer
-    // decides); `signal` 0 for a plain end, -1 for a forced one.  Empty:
-    // there are no compositions.
+    // decides); `signal` 0 for a plain end, -1 for one that keeps each
+    // unsent composition as a dead letter.  Empty: there are no
+    // compositions.
     std::function<void(int signal)> end_compositions;
     // Writes back and closes every open folder (`text`: the progress text,
     // null when forced; `ask`: ask per folder).  1 when all were closed, 0

@@ -14,6 +14,9 @@ runs until it is terminated.
 Faults are counted over the server's life, so that a run of several
 messages can fail in the middle: "--data 3=554 no" refuses the third message
 after its final ".", "--rcpt 2=451 later" defers the second recipient.
+"--hold STEP" stops the conversation at a step of the first message and
+writes DIR/held once it got there, so that a test can kill the client at
+exactly that step.
 """
 import argparse
 import asyncio
@@ -37,6 +40,10 @@ p.add_argument("--drop-in-body", default=0, type=int,
                help="cut the connection inside the N-th message's body")
 p.add_argument("--close-after", default=0, type=int,
                help="cut every connection once it has carried N messages, without a word")
+p.add_argument("--hold", default="", choices=["", "connect", "mail", "data", "body"],
+               help="stop answering at this step of the first message (connect: before the "
+                    "greeting; mail, data: once that command came; body: once the final dot "
+                    "came, which the server then never sees), and say so in DIR/held")
 p.add_argument("--cert")
 p.add_argument("--key")
 p.add_argument("--login", default="", help="user:password that must log in (inside TLS)")
@@ -123,19 +130,49 @@ wire = open(os.path.join(a.dir, "wire.log"), "ab", buffering=0)
 replies = open(os.path.join(a.dir, "replies.log"), "ab", buffering=0)
 
 
+HOLD_AT = {"mail": b"MAIL FROM", "data": b"\r\nDATA\r\n", "body": b"\r\n.\r\n"}
+holding = asyncio.Event()
+
+
+def hold():
+    holding.set()
+    with open(os.path.join(a.dir, "held.tmp"), "w") as f:
+        f.write(a.hold + "\n")
+    os.rename(os.path.join(a.dir, "held.tmp"), os.path.join(a.dir, "held"))
+
+
 async def relay(client_r, client_w):
+    if a.hold == "connect":
+        hold()
+        await client_r.read()
+        client_w.close()
+        return
     server_r, server_w = await asyncio.open_connection("127.0.0.1", inner_port)
     data_seen = 0
     in_body = False
+    sent = b""
 
     async def up():
-        nonlocal data_seen, in_body
+        nonlocal data_seen, in_body, sent
         try:
             while True:
                 b = await client_r.read(65536)
                 if not b:
                     break
                 wire.write(b)
+                if holding.is_set():
+                    continue
+                if a.hold:
+                    sent += b
+                    at = HOLD_AT[a.hold]
+                    if a.hold == "body":
+                        start = sent.find(b"\r\nDATA\r\n")
+                        found = start >= 0 and sent.find(at, start + 8) >= 0
+                    else:
+                        found = at in sent
+                    if found:
+                        hold()
+                        continue
                 if in_body and data_seen == a.drop_in_body:
                     client_w.close()
                     server_w.close()
@@ -154,6 +191,8 @@ async def relay(client_r, client_w):
                 if not b:
                     break
                 replies.write(b)
+                if holding.is_set():
+                    continue
                 if b.startswith(b"354"):
                     data_seen += 1
                     in_body = True

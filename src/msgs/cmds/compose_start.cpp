@@ -20,6 +20,7 @@
 #include "general/report.h"
 #include "msgs/addr/addrs.h"
 #include "msgs/addr/aliases.h"
+#include "msgs/addr/msgid.h"
 #include "msgs/cmds/attach_cmd.h"
 #include "msgs/cmds/compose_actions.h"
 #include "msgs/compose/compose_escape.h"
@@ -76,19 +77,34 @@ std::string base_name(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-void save_draft_headers(Composition& comp) {
-    if (comp.edit_file.empty()) return;
+// Writes the header file of `comp`; with `durable` the edit file and the
+// header file are synced first and last, so that what a crash leaves is
+// the composition whole.  False when it could not be written.
+bool save_draft_headers(Composition& comp, bool durable = false) {
+    if (comp.edit_file.empty()) return false;
+    if (durable && comp.edit_stream &&
+        (std::fflush(comp.edit_stream.get()) != 0 || ::fsync(::fileno(comp.edit_stream.get())) != 0))
+        return false;
     std::string& path = start_state().header_files[&comp];
     if (path.empty()) {
         std::optional<std::string> name = tmp_file_name("eh");
-        if (!name) return;
+        if (!name) return false;
         path = *name;
     }
     unique_file f(std::fopen(path.c_str(), "w"));
-    if (!f) return;
+    if (!f) return false;
     std::fprintf(f.get(), "%s\n", base_name(comp.edit_file).c_str());
     assemble_headers(comp);
-    (void)write_headers(comp.headers, f.get(), true);
+    // The id the message is to go with is fixed before it goes, so that
+    // the copy a crash leaves is known for the message on the wire.
+    if (durable && comp.message_id.empty() && !(comp.comp_flags & CF_FORWARD))
+        comp.message_id = "<" + make_message_id() + ">";
+    if (write_headers(comp.headers, f.get(), true) != 0 ||
+        (!comp.message_id.empty() && !find_header(comp.headers, "Message-Id") &&
+         std::fprintf(f.get(), "Message-Id: %s\n", comp.message_id.c_str()) < 0) ||
+        std::fflush(f.get()) != 0)
+        return false;
+    return !durable || ::fsync(::fileno(f.get())) == 0;
 }
 
 void forget_draft_headers(const Composition* comp) {
@@ -107,6 +123,9 @@ int send_current(Composition& comp) {
         return -1;
     }
     const Composition* before = &comp;
+    // A crash from here on, before the server took the message, must leave
+    // the composition to come back with its recipients and subject.
+    (void)save_draft_headers(comp, true);
     const int r = h.send_composition(comp);
     if (r == 0) forget_draft_headers(before);
     return r;
@@ -380,7 +399,7 @@ int compose_loop() {
             interrupts = 0;
             const bool escape_line = !line.empty() && line[0] == escape_char();
             result = compose_escape(line, true);
-            if (escape_line && result == ESCAPE_DONE && comp_current() == comp) save_draft_headers(*comp);
+            if (escape_line && result == ESCAPE_DONE && comp_current() == comp) (void)save_draft_headers(*comp);
         }
         if (result == ESCAPE_SUSPENDED) return 0;
         if (result != ESCAPE_SEND) return -1;
@@ -434,6 +453,7 @@ int recover_drafts() {
             if (hf && std::fgets(skip, sizeof skip, hf.get())) {
                 HeaderList list;
                 if (read_headers(list, hf.get()) > 0) {
+                    if (const HeaderNode* id = find_header(list, "Message-Id")) comp.message_id = id->value;
                     comp.headers = std::move(list);
                     comp.comp_flags &= ~CF_FIELDS_APART;
                 }
@@ -444,7 +464,7 @@ int recover_drafts() {
         (void)unlink(old_path.c_str());
         comp.comp_flags |= CF_EDITED;
         suspend_composition(comp);
-        save_draft_headers(comp);
+        (void)save_draft_headers(comp);
         ++recovered;
     }
     if (recovered > 0) print(CATMSG(24076), recovered);
@@ -488,6 +508,13 @@ void install_compose_start_hooks() {
     SendHooks& send = send_hooks();
     if (!send.send_interposers) send.send_interposers = run_send_interposers;
     if (!send.uucp_send) send.uucp_send = uucp_hand_off;
+    // Taken by the server: a crash must not bring the composition back to
+    // be sent a second time, so its edit file and header file go now (the
+    // delivery holds what it still needs).
+    if (!send.handed_over) send.handed_over = [](Composition& comp) {
+        forget_draft_headers(&comp);
+        if (!comp.edit_file.empty()) (void)::unlink(comp.edit_file.c_str());
+    };
     EscapeHooks& e = escape_hooks();
     // Both work on the current composition, which the escapes act on.
     e.save_dead_letter = [](Composition&) {

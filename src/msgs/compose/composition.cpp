@@ -45,6 +45,7 @@ void clear_texts(Composition& comp) {
     comp.record_file.clear();
     comp.log_file.clear();
     comp.remarks.clear();
+    comp.message_id.clear();
     comp.sort_argument.clear();
     comp.directory_service.clear();
 }

@@ -140,6 +140,10 @@ struct Composition {
     std::string record_file;
     std::string log_file;
     std::string remarks;  // X-Remarks
+    // "<id>": the Message-Id the first attempt to send it gave it (or its
+    // header file before that); every later attempt, and the dead letter,
+    // carry the same, so that a copy of it is known wherever it ends up.
+    std::string message_id;
     std::string sort_argument;
     std::string directory_service;
     // The charset of the text's own bytes, judged when the attachments are

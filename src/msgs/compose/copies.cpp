@@ -311,6 +311,15 @@ void save_dead_letter(int signal) {
         print(CATMSG(24130));
         return;
     }
+    if (comp->comp_flags2 & CF2_FROM_QUEUE) {
+        // The message is still in the queue it came from: a second copy as
+        // a dead letter would be sent a second time.
+        std::string queue = var_text("mail_queue");
+        for (const ReferenceNode& r : comp->references)
+            if (r.kind == RefKind::deleted && !r.folder_name.empty()) queue = r.folder_name;
+        print(CATMSG(24141), queue.c_str());
+        return;
+    }
     if (signal != -1 && !(comp->comp_flags & CF_EDITED)) return;
     if (!comp->edit_stream) {
         if (comp->edit_file.empty() || ::access(comp->edit_file.c_str(), R_OK) != 0) return;

@@ -132,7 +132,8 @@ public:
 // variable dead (else default_dead_file).  `signal` is -1 for a failure
 // without a signal; after a signal only an edited composition is saved.  A
 // body read from the input has nothing to save (24129, 24130); a body of 1
-// byte or less is not saved.  Reports 24131 when the edit file cannot be
+// byte or less is not saved; a message sent from the queue (CF2_FROM_QUEUE)
+// stays there and only that is said (24141).  Reports 24131 when the edit file cannot be
 // reopened, 24132 (after a signal) or 24133 with the file when it was saved.
 void save_dead_letter(int signal);
 

@@ -22,8 +22,12 @@ void add_message_id(Composition& comp) {
     HeaderList& list = comp.headers;
     const bool resend = is_resend(comp);
     if (!resend) (void)remove_headers(list, "Message-Id");
-    HeaderNode id =
-        new_header(resend ? "Resent-Message-Id" : "Message-Id", "<" + make_message_id() + ">");
+    std::string value = "<" + make_message_id() + ">";
+    if (!resend) {
+        if (comp.message_id.empty()) comp.message_id = value;
+        value = comp.message_id;
+    }
+    HeaderNode id = new_header(resend ? "Resent-Message-Id" : "Message-Id", value);
     auto at = find_it(list, "Resent-From");
     if (at == list.end()) at = find_it(list, "From");
     if (at != list.end())

@@ -177,21 +177,48 @@ std::optional<std::string> ask_password(const std::string& user, const std::stri
     return line;
 }
 
+// A copy output that is named but not yet opened: the copies other than
+// the queue are opened only once the transport took the message, so that
+// none of them says a message went that never did.
+std::unique_ptr<CopyOutput> planned_copy(std::string name, bool is_pipe, bool is_log) {
+    auto out = std::make_unique<CopyOutput>();
+    out->name = std::move(name);
+    out->is_pipe = is_pipe;
+    out->is_log = is_log;
+    return out;
+}
+
 // The copy outputs named by the log or record variable (or override).
 void add_named_copy(std::string_view name, bool is_log,
                     std::vector<std::unique_ptr<CopyOutput>>& copies) {
     std::string path = copy_path(name);
     FileRecipients fr =
         file_recipients({Recipient{path, RecipientOrigin::user}}, true, RecordFolders::none);
-    for (DeliveryFile& f : fr.files) {
-        MailValue<std::unique_ptr<CopyOutput>> out = open_copy_output(f.name, f.is_pipe);
+    for (DeliveryFile& f : fr.files) copies.push_back(planned_copy(f.name, f.is_pipe, is_log));
+}
+
+// Writes one copy: the output opened when it is only planned, then the
+// separator, `block` and the body.  False after reporting a failure.
+bool write_copy(std::unique_ptr<CopyOutput>& c, const std::string& block, const std::string& body,
+                const std::string& recipients) {
+    if (!c->is_open()) {
+        MailValue<std::unique_ptr<CopyOutput>> out = open_copy_output(c->name, c->is_pipe);
         if (!out.ok()) {
             (void)mail_report(out.result());
-            continue;
+            return false;
         }
-        out.value()->is_log = is_log;
-        copies.push_back(std::move(out.value()));
+        out.value()->is_log = c->is_log;
+        out.value()->is_queue = c->is_queue;
+        c = std::move(out.value());
     }
+    bool ok = begin_copy(*c, c->is_queue ? std::optional<std::string_view>(recipients)
+                                         : std::nullopt) &&
+              std::fwrite(block.data(), 1, block.size(), c->stream()) == block.size();
+    if (ok && !c->is_log) ok = copy_body(*c, body);
+    MailResult r = end_copy(*c, ok);
+    if (r.ok()) return true;
+    (void)mail_report(r);
+    return false;
 }
 
 // The text a stream collects.
@@ -405,14 +432,7 @@ int deliver_message() {
     }
 
     std::vector<std::unique_ptr<CopyOutput>> copies;
-    for (DeliveryFile& f : rl->files) {
-        MailValue<std::unique_ptr<CopyOutput>> out = open_copy_output(f.name, f.is_pipe);
-        if (!out.ok()) {
-            (void)mail_report(out.result());
-            continue;
-        }
-        copies.push_back(std::move(out.value()));
-    }
+    for (DeliveryFile& f : rl->files) copies.push_back(planned_copy(f.name, f.is_pipe, false));
     if (comp.comp_flags2 & CF2_LOG_MSG) {
         const char* v = get_var("logfile");
         add_named_copy(!comp.log_file.empty() ? comp.log_file
@@ -466,42 +486,29 @@ int deliver_message() {
         }
     }
 
-    std::string written;  // the copies that are there now
-    bool queue_ok = !queued;
-    for (std::size_t i = 0; i < copies.size(); ++i) {
-        CopyOutput& c = *copies[i];
-        const std::string& block = (*blocks)[i + 1];
-        bool ok = begin_copy(
-                      c, c.is_queue ? std::optional<std::string_view>(recipients) : std::nullopt) &&
-                  std::fwrite(block.data(), 1, block.size(), c.stream()) == block.size();
-        if (ok && !c.is_log) ok = copy_body(c, *body);
-        MailResult r = end_copy(c, ok);
-        if (!r.ok()) {
-            (void)mail_report(r);
-            continue;
+    // The queue copy is the hand-over itself when offline; every other
+    // copy follows once the message was handed over.
+    if (queued) {
+        bool queue_ok = false;
+        for (std::size_t i = 0; i < copies.size(); ++i)
+            if (copies[i]->is_queue) queue_ok = write_copy(copies[i], (*blocks)[i + 1], *body, recipients);
+        if (!queue_ok) {
+            comp.comp_flags2 |= CF2_KILLED;
+            return -1;
         }
-        if (c.is_queue) {
-            queue_ok = true;
-        } else {
-            if (!written.empty()) written += ", ";
-            written += c.name;
-        }
-    }
-    if (!queue_ok) {
-        if (!written.empty()) error_message(MSG_WARNING, CATMSG(24123), written.c_str());
-        comp.comp_flags2 |= CF2_KILLED;
-        return -1;
     }
     if (session || to_uucp) {
         MailResult r = session ? session->finish()
                                : send_hooks().uucp_send(rl->addresses, (*blocks)[0], *body);
         if (!r.ok()) {
             (void)mail_report(r);
-            if (!written.empty()) error_message(MSG_WARNING, CATMSG(24123), written.c_str());
             comp.comp_flags2 |= CF2_KILLED;
             return -1;
         }
     }
+    if (send_hooks().handed_over) send_hooks().handed_over(comp);
+    for (std::size_t i = 0; i < copies.size(); ++i)
+        if (!copies[i]->is_queue) (void)write_copy(copies[i], (*blocks)[i + 1], *body, recipients);
     comp.comp_flags2 |= CF2_DELIVERED;
     if (!(ov_engine().engine_flags & EF_NOT_TTY)) {
         if (!queued)

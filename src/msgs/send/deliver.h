@@ -15,8 +15,10 @@
 // failure: the composition is not marked delivered, the messages it
 // answers are not marked, a message taken from the queue stays there, and
 // the composition stays open so that the user can send it again or leave
-// it as a dead letter.  When copies were written before the server refused
-// the message, the failure says so.
+// it as a dead letter.  The copies (Fcc, file recipients, log, record) are
+// written only once the transport took the message, so that none of them
+// holds a message that never went; offline the queue copy is the
+// hand-over and comes first.
 //
 // The outcome flags of the composition tell the caller what happened:
 // CF2_DELIVERED the message was handed over; CF2_KEPT it was stopped
@@ -59,6 +61,10 @@ struct SendHooks {
     std::function<MailResult(const std::vector<std::string>& recipients, const std::string& headers,
                              const std::string& body)>
         uucp_send;
+    // The transport took the message (before any copy is written): what
+    // would bring the composition back after a crash is to go.  Empty:
+    // nothing.
+    std::function<void(Composition& comp)> handed_over;
     // How long the mail server may keep silent at any step, in
     // milliseconds, before the delivery fails.
     int smtp_timeout_ms = 60000;

@@ -162,6 +162,28 @@ TEST_F(CopiesTest, EveryCopyLoadsBackAsTheMessagesWritten) {
     }
 }
 
+// A message sent from the queue that did not go is still in the queue: a
+// dead letter beside it would be a second copy, sent twice by a later
+// resend of both.  The user is told where it is.
+TEST_F(CopiesTest, AMessageFromTheQueueThatFailedStaysOnlyInTheQueue) {
+    const std::string queue = dir.path() + "/queue";
+    ASSERT_EQ(set_var("mail_queue", "=", queue), 0);
+    ASSERT_EQ(set_var("dead", "=", dir.path() + "/dead"), 0);
+    Composition& c = with_body("queued body\n");
+    c.comp_flags |= CF_FORWARD;
+    c.comp_flags2 |= CF2_FROM_QUEUE | CF2_UNEDITED;
+    box.gui().rec() = GuiRecord{};
+    finish_composition(-1);
+    EXPECT_EQ(comp_current(), nullptr);
+    EXPECT_NE(::access((dir.path() + "/dead").c_str(), F_OK), 0);
+    const std::string said = box.gui().rec().printed;
+    EXPECT_NE(said.find("stays in the queue " + queue), std::string::npos) << said;
+    // Any other failed message is kept as the dead letter.
+    with_body("other body\n");
+    finish_composition(-1);
+    EXPECT_NE(ScratchDir::read(dir.path() + "/dead").find("other body"), std::string::npos);
+}
+
 TEST_F(CopiesTest, ADelimitedCopyIsEnclosedInDelimiterLines) {
     ASSERT_EQ(set_var("folder_type", "=", "delimited"), 0);
     ASSERT_EQ(set_var("dead", "=", dir.path() + "/dead"), 0);

@@ -181,13 +181,13 @@ TEST_F(DeliverTest, FailedSubmissionIsNeverReportedSent) {
         const char* name;
         std::vector<std::string> options;
         const char* shown;
-        bool copies_written;  // a refused recipient stops it before any copy
+        bool stopped_early;  // a refused recipient stops it before the body
     };
     const Case cases[] = {
-        {"refused_after_the_dot", {"--data", "1=554 5.6.0 content rejected"}, "554 5.6.0", true},
-        {"rcpt_deferred", {"--rcpt", "1=451 4.3.0 try later"}, "451 4.3.0 try later", false},
-        {"silent_after_the_body", {"--silent-after-body", "1"}, "timed out", true},
-        {"dropped_in_the_body", {"--drop-in-body", "1"}, "the message was not taken", true},
+        {"refused_after_the_dot", {"--data", "1=554 5.6.0 content rejected"}, "554 5.6.0", false},
+        {"rcpt_deferred", {"--rcpt", "1=451 4.3.0 try later"}, "451 4.3.0 try later", true},
+        {"silent_after_the_body", {"--silent-after-body", "1"}, "timed out", false},
+        {"dropped_in_the_body", {"--drop-in-body", "1"}, "the message was not taken", false},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -207,15 +207,13 @@ TEST_F(DeliverTest, FailedSubmissionIsNeverReportedSent) {
         EXPECT_FALSE(c.references.empty());  // the answered messages are not marked
         const std::string t = shown();
         EXPECT_NE(t.find(k.shown), std::string::npos) << t;
+        // No copy says that a message went that the server never took.
         const std::string fcc = dir.path() + "/outbox-" + k.name;
-        EXPECT_EQ(t.find("copies of the message were written") != std::string::npos,
-                  k.copies_written)
-            << t;
-        EXPECT_EQ(t.find(fcc) != std::string::npos, k.copies_written) << t;
-        EXPECT_EQ(!ScratchDir::read(fcc).empty(), k.copies_written);
-        // Stopped before anything was written, it can be sent again as it
-        // was: its fields are put back.
-        if (!k.copies_written) {
+        EXPECT_EQ(t.find(fcc), std::string::npos) << t;
+        EXPECT_EQ(ScratchDir::read(fcc), "");
+        // Stopped before the body went, it can be sent again as it was: its
+        // fields are put back.
+        if (k.stopped_early) {
             EXPECT_EQ(field_text(c, FIELD_FCC), fcc);
         }
         EXPECT_NE(t.find("dead letter"), std::string::npos) << t;
