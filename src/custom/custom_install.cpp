@@ -6,6 +6,7 @@
 #include "custom/opop_client.h"
 #include "custom/pop_client.h"
 #include "custom/pop_fetch.h"
+#include "custom/pop_seen.h"
 #include "custom/serial_link.h"
 #include "general/catalog.h"
 #include "general/report.h"
@@ -76,6 +77,12 @@ void custom_install() {
     smtp_transport_hook() = SmtpTransportHook{serial_link_enabled, serial_open_smtp};
     loop_hooks().refresh_all = refresh_all;
     StartupSeams& seams = startup_seams();
+    // What a fetch killed while it rewrote its record left goes at the
+    // start too.
+    seams.sweep_leftovers = [before = seams.sweep_leftovers] {
+        if (before) before();
+        (void)seen_sweep();
+    };
     seams.init_mail_check = init_mail_check;
     seams.startup_mail_check = [] { (void)startup_mail_check(); };
     quit_hooks().run_mail_check = [](bool force) {

@@ -95,6 +95,7 @@ private:
     int count_ = 0;
     bool have_uids_ = false;
     SeenRecord record_;
+    std::string older_record_;  // where an earlier version kept the record
     std::vector<Wanted> todo_;
     std::vector<int> delete_only_;
     FetchOutcome out_;
@@ -122,7 +123,10 @@ FetchOutcome Fetch::run(const PopSettings& s) {
             error_message(MSG_ERROR, CATMSG(11538), pop_state().pop_errbuf.c_str());
         return out_;
     }
-    record_.path = seen_record_path(s.host, s.port, s.user);
+    // The maildrop is known by the server the connection reached, not by
+    // the port or the name it was reached by.
+    record_.path = seen_server_path(seen_server_of(c_->conn->peer_address(), s.host), s.user);
+    older_record_ = seen_record_path(s.host, s.port, s.user);
     if (!plan()) {
         out_.failed = true;
         pop_abort(std::move(c_));
@@ -217,6 +221,12 @@ bool Fetch::plan() {
             return false;
         }
         (void)mail_report(settled);
+        MailResult adopted = seen_adopt(record_, older_record_, inbox_);
+        if (!adopted.ok()) {
+            (void)mail_report(adopted);
+            return false;
+        }
+        (void)mail_report(adopted);
         SeenRecord on_server;
         on_server.path = record_.path;
         for (PopUid& u : *uids) {

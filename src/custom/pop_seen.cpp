@@ -1,10 +1,12 @@
 #include "custom/pop_seen.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +17,7 @@
 #include "general/md5.h"
 #include "general/report.h"
 #include "msgs/folder/mbox_append.h"
+#include "shell/tempfile.h"
 
 namespace {
 
@@ -89,8 +92,11 @@ void make_parents(const std::string& path) {
 // it, and the directory synced.
 MailResult replace_file(const std::string& path, std::string_view content) {
     make_parents(path);
-    std::string tmp = path + ".XXXXXX";
-    int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+    // The owner in the name lets a later start remove what a killed
+    // rewrite left.
+    const std::string tag = "." + owner_tag();
+    std::string tmp = path + ".XXXXXX" + tag;
+    int fd = ::mkostemps(tmp.data(), static_cast<int>(tag.size()), O_CLOEXEC);
     if (fd < 0) return write_failure(path, errno);
     std::size_t done = 0;
     while (done < content.size()) {
@@ -189,6 +195,59 @@ std::string seen_record_path(std::string_view host, int port, std::string_view u
     escape_name(host, name);
     name += '_' + std::to_string(port) + ".uidl";
     return windows_dir() + "/pop/" + name;
+}
+
+std::string seen_server_path(std::string_view server, std::string_view user) {
+    std::string name;
+    escape_name(user, name);
+    name += '@';
+    escape_name(server, name);
+    name += ".uidl";
+    return windows_dir() + "/pop/" + name;
+}
+
+std::string seen_server_of(const std::string& peer_address, std::string_view host) {
+    if (!peer_address.empty()) return peer_address;
+    std::string name(host);
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name;
+}
+
+MailResult seen_adopt(SeenRecord& record, const std::string& older, const std::string& inbox) {
+    struct stat st {};
+    if (older == record.path || ::lstat(older.c_str(), &st) != 0) return {};
+    MailValue<SeenRecord> loaded = seen_load(older);
+    if (!loaded.ok()) return loaded.take_result();
+    SeenRecord old = std::move(loaded.value());
+    MailResult settled = seen_settle(old, inbox);
+    if (!settled.ok()) return settled;
+    record.uids.insert(old.uids.begin(), old.uids.end());
+    MailResult saved = seen_save(record);
+    if (!saved.ok()) return saved;
+    (void)::unlink(older.c_str());
+    return {};
+}
+
+int seen_sweep() {
+    const std::string dir = windows_dir() + "/pop";
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return 0;
+    std::vector<std::string> gone;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string_view name = e->d_name;
+        if (name.find(".uidl.") == std::string_view::npos) continue;
+        const std::optional<FileOwner> owner = owner_of_tag(name);
+        if (owner && owner_gone(*owner)) gone.push_back(dir + "/" + std::string(name));
+    }
+    ::closedir(d);
+    int removed = 0;
+    for (const std::string& path : gone) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+            ::unlink(path.c_str()) == 0)
+            ++removed;
+    }
+    return removed;
 }
 
 MailValue<SeenRecord> seen_load(const std::string& path) {

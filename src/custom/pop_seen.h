@@ -3,10 +3,15 @@
 // ids (UIDL), one record per server and user, so that every message reaches
 // the in-box exactly once whatever cuts a fetch short.
 //
-// The record lives in "<Windows directory>/pop/<user>@<host>_<port>.uidl"
+// The record lives in "<Windows directory>/pop/<user>@<server>.uidl"
 // (the Windows directory: $ORVEX_WINDIR, else ${XDG_CONFIG_HOME:-~/.config}
-// /orvex), one id a line, and is only ever replaced whole: written to a new
-// file, synced and renamed over the old one, then the directory synced.
+// /orvex), where the server is the address the connection reached: the
+// maildrop is the same whichever port (POP3 with STLS, or POP3S) and
+// whichever name of the host reached it.  One id a line; the record is
+// only ever replaced whole: written to a new file whose name ends in its
+// owner ("<pid>@<host>"), synced and renamed over the old one, then the
+// directory synced.  Records of earlier versions, named by the host as
+// typed and the port ("<user>@<host>_<port>.uidl"), are taken over.
 //
 // Before messages are appended to the in-box, the append to come is noted
 // beside the record (the ".pending" file): where in the in-box it starts
@@ -47,9 +52,30 @@ struct PendingAppend {
     std::vector<PendingMessage> messages;
 };
 
-// The record's path for `user` on `host`:`port`; bytes of the names that
-// are not letters, digits, ".", "-" or "_" are written as "%XX".
+// The path earlier versions kept the record of `user` on `host`:`port`
+// at; bytes of the names that are not letters, digits, ".", "-" or "_" are
+// written as "%XX" (in seen_server_path too).
 [[nodiscard]] std::string seen_record_path(std::string_view host, int port, std::string_view user);
+
+// The record's path for `user` on `server` (seen_server_of).
+[[nodiscard]] std::string seen_server_path(std::string_view server, std::string_view user);
+
+// The server a record is kept for: the address the connection reached
+// (NetConn::peer_address), or, where there is none (a dial-up hop), the
+// host as named, in lower case.
+[[nodiscard]] std::string seen_server_of(const std::string& peer_address, std::string_view host);
+
+// Takes the record at `older` (a record of an earlier version, for the
+// same maildrop) into `record`: its note settled against `inbox`, its ids
+// added, `record` saved and `older` removed.  Nothing to do when there is
+// no such file.
+[[nodiscard]] MailResult seen_adopt(SeenRecord& record, const std::string& older,
+                                    const std::string& inbox);
+
+// Removes the temporary files of records ("<record>.XXXXXX.<owner>") whose
+// owner is gone (a process killed while it rewrote a record or note: the
+// record and the note it replaces are whole).  The number removed.
+int seen_sweep();
 
 // The record at `path`: empty when there is none.  A line that is no id is
 // passed over (a warning, 11540, rides on the value); a record that cannot

@@ -261,7 +261,21 @@ std::optional<FileOwner> owner_of_tag(std::string_view text) {
 bool owner_gone(const FileOwner& owner) {
     const std::string mine = owner_tag();
     if (owner.host != mine.substr(mine.find('@') + 1)) return false;
-    return kill(static_cast<pid_t>(owner.pid), 0) != 0 && errno == ESRCH;
+    if (kill(static_cast<pid_t>(owner.pid), 0) != 0) return errno == ESRCH;
+    // A killed process its parent has not waited for yet still has its
+    // number, but it will never run again: its files are as good as gone.
+    const int fd = open(("/proc/" + std::to_string(owner.pid) + "/stat").c_str(),
+                        O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char buf[512];
+    const ssize_t n = read(fd, buf, sizeof buf - 1);
+    close(fd);
+    if (n <= 0) return false;
+    const std::string_view stat(buf, static_cast<size_t>(n));
+    const size_t close_paren = stat.rfind(')');
+    if (close_paren == std::string_view::npos || close_paren + 2 >= stat.size()) return false;
+    const char state = stat[close_paren + 2];
+    return state == 'Z' || state == 'X';
 }
 
 std::optional<FileOwner> tmp_name_owner(std::string_view name) {
@@ -280,7 +294,10 @@ int sweep_tmp_dir(const std::string& dir,
     if (!d) return 0;
     std::vector<std::string> gone;
     while (const dirent* e = readdir(d)) {
-        const std::optional<FileOwner> owner = tmp_name_owner(e->d_name);
+        // The dot-lock of a temporary file loaded as a folder goes with it.
+        std::string_view name = e->d_name;
+        if (name.ends_with(".lock")) name.remove_suffix(5);
+        const std::optional<FileOwner> owner = tmp_name_owner(name);
         if (owner && owner_gone(*owner)) gone.push_back(dir + "/" + e->d_name);
     }
     closedir(d);

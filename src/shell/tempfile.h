@@ -85,16 +85,18 @@ struct FileOwner {
 // "."); nothing when it names none.
 [[nodiscard]] std::optional<FileOwner> owner_of_tag(std::string_view text);
 
-// Whether `owner` is a process of this host that no longer runs (a process
-// of another host, or one that runs, may still want its files).
+// Whether `owner` is a process of this host that no longer runs, a killed
+// one its parent has not yet waited for included (a process of another
+// host, or one that runs, may still want its files).
 [[nodiscard]] bool owner_gone(const FileOwner& owner);
 
 // The owner of a temporary file name as make_tmp_name makes it (a path or
 // its last component); nothing for any other name.
 [[nodiscard]] std::optional<FileOwner> tmp_name_owner(std::string_view name);
 
-// Removes the temporary files in `dir` whose owner is gone, except those
-// `keep` (when given) holds on to.  The number removed.
+// Removes the temporary files in `dir` whose owner is gone, and the
+// dot-locks ("<name>.lock") of such files, except those `keep` (when
+// given) holds on to.  The number removed.
 int sweep_tmp_dir(const std::string& dir,
                   const std::function<bool(const std::string& path)>& keep = nullptr);
 

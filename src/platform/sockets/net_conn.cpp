@@ -174,6 +174,27 @@ std::string NetConn::local_address_literal() const {
     return {};
 }
 
+std::string NetConn::peer_address() const {
+    sockaddr_storage ss{};
+    socklen_t len = sizeof ss;
+    if (fd_ < 0 || stream_ || ::getpeername(fd_, reinterpret_cast<sockaddr*>(&ss), &len) < 0)
+        return {};
+    char buf[INET6_ADDRSTRLEN];
+    if (ss.ss_family == AF_INET) {
+        auto* in = reinterpret_cast<sockaddr_in*>(&ss);
+        return inet_ntop(AF_INET, &in->sin_addr, buf, sizeof buf) ? buf : std::string();
+    }
+    if (ss.ss_family == AF_INET6) {
+        auto* in6 = reinterpret_cast<sockaddr_in6*>(&ss);
+        // An IPv4 server reached through a mapped address is that server.
+        if (IN6_IS_ADDR_V4MAPPED(&in6->sin6_addr))
+            return inet_ntop(AF_INET, &in6->sin6_addr.s6_addr[12], buf, sizeof buf) ? buf
+                                                                                  : std::string();
+        return inet_ntop(AF_INET6, &in6->sin6_addr, buf, sizeof buf) ? buf : std::string();
+    }
+    return {};
+}
+
 bool NetConn::wait(short events) {
     int w = poll_sliced(fd_, events, timeout_ms_);
     if (w > 0) return true;

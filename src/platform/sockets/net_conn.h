@@ -58,6 +58,11 @@ public:
     // The local end's address as an SMTP address literal: "[127.0.0.1]" or
     // "[IPv6:::1]"; empty when it cannot be had.
     [[nodiscard]] std::string local_address_literal() const;
+    // The address of the server this connection reached, numeric
+    // ("127.0.0.1", "2001:db8::1"; an IPv4-mapped address as IPv4): the
+    // same however the host was named.  Empty over a stream that is no
+    // socket, or when it cannot be had.
+    [[nodiscard]] std::string peer_address() const;
 
     // Reads what is there (at most `max` bytes, waiting for the first).
     // Returns the bytes; empty on end of data or failure (see error(): a
