@@ -36,8 +36,9 @@ bool pop_test_login(const std::string& user, const std::string& password) {
         error_message(MSG_ERROR, CATMSG(11527), pop_state().pop_errbuf.c_str());
         return false;
     }
-    if (pop_close(std::move(c)) != 0)
-        error_message(MSG_ERROR, CATMSG(11538), pop_state().pop_errbuf.c_str());
+    // Nothing was changed: the reply to QUIT is not worth a wait (a server
+    // that never gives it would cost one before every fetch).
+    pop_abort(std::move(c));
     return true;
 }
 
@@ -60,7 +61,7 @@ void custom_install() {
     RefreshHooks& h = refresh_hooks();
     h.pop_fetch = [](int flags, const std::string& user) {
         FetchOutcome o = quick_check_mail(flags, &user, nullptr);
-        return o.failed && o.fetched == 0 ? -1 : o.fetched;
+        return PopFetchCount{o.fetched, o.failed};
     };
     // A login verified for the first time also brings down what the O-POP
     // server keeps for the user (oync_options).

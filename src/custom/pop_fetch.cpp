@@ -119,8 +119,10 @@ FetchOutcome Fetch::run(const PopSettings& s) {
     count_ = st->count;
     if (count_ == 0) {
         print("%s", CATMSG(11549));
-        if (pop_close(std::move(c_)) != 0)
-            error_message(MSG_ERROR, CATMSG(11538), pop_state().pop_errbuf.c_str());
+        if (pop_close(std::move(c_)) != 0) {
+            error_message(MSG_ERROR, CATMSG(11557), pop_state().pop_errbuf.c_str());
+            out_.failed = true;
+        }
         return out_;
     }
     // The maildrop is known by the server the connection reached, not by
@@ -137,6 +139,7 @@ FetchOutcome Fetch::run(const PopSettings& s) {
         if (pop_dele(*c_, n) != 0) {
             if (!c_->conn) break;
             error_message(MSG_ERROR, CATMSG(11535), pop_state().pop_errbuf.c_str());
+            out_.failed = true;
         }
     if (todo_.empty()) {
         print("%s", CATMSG(11549));
@@ -186,8 +189,11 @@ FetchOutcome Fetch::run(const PopSettings& s) {
         out_.failed = true;
         return out_;
     }
+    // One wait for the reply to QUIT, which makes the deletions happen; a
+    // server that does not give it leaves them to the next fetch, which
+    // finds the messages in the record.
     if (pop_close(std::move(c_)) != 0) {
-        error_message(MSG_ERROR, CATMSG(11538), pop_state().pop_errbuf.c_str());
+        error_message(MSG_ERROR, CATMSG(11557), pop_state().pop_errbuf.c_str());
         out_.failed = true;
     }
     return out_;
@@ -338,6 +344,7 @@ bool Fetch::append_group(std::vector<std::string>& bodies, std::size_t first) {
             if (pop_dele(*c_, todo_[first + k].number) != 0) {
                 if (!c_->conn) return false;
                 error_message(MSG_ERROR, CATMSG(11535), pop_state().pop_errbuf.c_str());
+                out_.failed = true;
             }
     return true;
 }

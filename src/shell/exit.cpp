@@ -16,6 +16,7 @@
 #include "shell/msgout.h"
 #include "shell/quit.h"
 #include "shell/quote.h"
+#include "shell/signals.h"
 #include "shell/task.h"
 
 namespace {
@@ -32,6 +33,7 @@ struct ExitState {
     // From the start of cleanup_and_exit on.
     bool exiting = false;
     std::vector<exit_cleanup_fn> cleanups;
+    bool failed = false;  // exit_mark_failed
 };
 
 ExitState& exit_state() {
@@ -102,6 +104,10 @@ std::string signal_trap(int signal) {
     return exit_state().traps[signal];
 }
 
+void exit_mark_failed() {
+    exit_state().failed = true;
+}
+
 void exit_add_cleanup(exit_cleanup_fn fn) {
     if (fn) exit_state().cleanups.push_back(fn);
 }
@@ -112,8 +118,12 @@ void exit_set_function_lookup(function_exists_fn fn) {
 
 int exit_status_for(int signal) {
     if (signal < 0) return 1;
+    // A terminate or hang-up that came while the end was under way (quit
+    // writing the folders back, which it finishes) still says how the
+    // program ended.
+    if (signal == 0) signal = pending_end_signal();
     if (signal > 0) return 128 + signal;
-    return ov_engine().last_status != 0 ? 1 : 0;
+    return ov_engine().last_status != 0 || exit_state().failed ? 1 : 0;
 }
 
 void cleanup_and_exit(int signal) {

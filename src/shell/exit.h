@@ -42,9 +42,15 @@ struct ov_exit_request {
 // them ends them), lets the GUI clean up and hands over to the GUI's exit.
 // `signal` is the signal that ends the program (above 0; EF_STARTUP is set
 // then), 0 for a normal end, or a negative code for a fatal error.  The exit status is 1 for a negative code, 128 plus the
-// signal for a signal, and for a normal end 1 when the last command failed,
-// else 0.
+// signal for a signal (a SIGTERM or SIGHUP still recorded at a normal end
+// included: it came while the end was under way), and for a normal end 1
+// when the last command failed or a failure was marked, else 0.
 [[noreturn]] void cleanup_and_exit(int signal);
+
+// Marks a failure that a normal end's status shows (1) even when the
+// commands after it succeeded: a failure of the start-up that does not
+// stop it, such as the first mail fetch.
+void exit_mark_failed();
 
 // The exit status cleanup_and_exit gives for `signal`.
 int exit_status_for(int signal);

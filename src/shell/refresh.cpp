@@ -14,6 +14,7 @@
 #include "shell/cmdline.h"
 #include "shell/engine_main.h"
 #include "shell/engine_state.h"
+#include "shell/exit.h"
 #include "shell/init.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
@@ -170,9 +171,10 @@ int64_t periodic_mail_fetch(bool terminal, bool forced, int* fetched) {
         return 1;
     const std::string user = pop_user_name();
     if (!c.login_verified && !pop_ensure_login()) return 0;
-    int n = refresh_hooks().pop_fetch(flags, user);
-    if (n < 0) c.login_verified = false;
-    if (fetched) *fetched = n > 0 ? n : 0;
+    const PopFetchCount n = refresh_hooks().pop_fetch(flags, user);
+    c.fetch_failed = n.failed;
+    if (n.failed && n.fetched == 0) c.login_verified = false;
+    if (fetched) *fetched = n.fetched;
     c.last_fetch_time = c.check_time;
     return c.check_time;
 }
@@ -287,6 +289,11 @@ int run_mail_check(bool forced) {
 
 int startup_mail_check() {
     (void)last_check_time(true);
+    MailCheckClock& c = mail_check_clock();
+    c.fetch_failed = false;
     (void)periodic_mail_fetch(false, true);
+    // A fetch that failed at the start is a failure of the start: the
+    // status at the end says so whatever the commands after it do.
+    if (c.fetch_failed) exit_mark_failed();
     return refresh_hooks().check_new_mail ? refresh_hooks().check_new_mail() : 0;
 }

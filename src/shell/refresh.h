@@ -15,13 +15,19 @@
 #include <memory>
 #include <string>
 
+struct PopFetchCount {
+    int fetched = 0;
+    bool failed = false;
+};
+
 // What the pass calls of the layers above.  Each may be empty: that part
 // is not there.
 struct RefreshHooks {
     // Fetches new mail from the POP server for `user` (flags: 2 keep the
     // messages there, 1 the pass runs for a terminal): the number of
-    // messages that reached the in-box, or -1 after a reported failure.
-    std::function<int(int flags, const std::string& user)> pop_fetch;
+    // messages that reached the in-box, and whether the fetch ended with a
+    // reported failure (messages may have come all the same).
+    std::function<PopFetchCount(int flags, const std::string& user)> pop_fetch;
     // Verifies the POP login of `user` with the password the environment
     // or an earlier login gives: true when a session could be opened and
     // closed.
@@ -43,6 +49,7 @@ struct MailCheckClock {
     int64_t last_fetch_time = -1; // of the last POP fetch or login check
     int64_t last_hook_time = -1;  // of the last fetch_mail_hook run
     bool login_verified = false;
+    bool fetch_failed = false;    // the last fetch ended with a reported failure
     bool pop_in_use = false;
     int64_t fetch_interval = 0;   // seconds; 0: only when forced
     int64_t hook_interval = 900;

@@ -209,6 +209,14 @@ bool signals_pending() {
     return st && st->any_caught;
 }
 
+int pending_end_signal() {
+    const SignalState* st = recording.load();
+    if (!st) return 0;
+    for (int signal : {SIGTERM, SIGHUP})
+        if (st->caught[signal] == CAUGHT_FATAL) return signal;
+    return 0;
+}
+
 void signals_prepare() {
     (void)signal_state();
 }

@@ -40,6 +40,10 @@ bool take_interrupt();
 // of its input.
 bool signals_pending();
 
+// A SIGTERM or SIGHUP recorded and not yet acted on (one that came while
+// the end of the program was under way, a write-back finishing), or 0.
+[[nodiscard]] int pending_end_signal();
+
 // Makes sure the signals' part of the engine record exists, so that a
 // handler bound next finds where to record (a handler cannot create it).
 void signals_prepare();

@@ -12,6 +12,10 @@ CONTROL_FILE, one line "GEN MODE BYTES [PID]":
   drop BYTES         close both sides once BYTES bytes came from the server
   kill BYTES PID     at that point send SIGKILL to PID (a negative PID is a
                      process group), then close both sides
+  quitcut            close both sides when the client sends QUIT: its reply
+                     never comes (a session in clear text only)
+  delerefuse         answer each DELE with "-ERR" in the server's place (a
+                     session in clear text only)
 
 BYTES counts the server's bytes over all connections since the line's GEN
 changed, so a cut falls anywhere in a session of several connections.
@@ -52,14 +56,35 @@ def relay(client):
         client.close()
         return
     done = threading.Event()
+    to_client = threading.Lock()
 
     def up():
+        pending = b""
         try:
             while not done.is_set():
                 data = client.recv(65536)
                 if not data:
                     break
-                server.sendall(data)
+                if mode not in ("quitcut", "delerefuse"):
+                    server.sendall(data)
+                    continue
+                pending += data
+                while b"\n" in pending:
+                    line, pending = pending.split(b"\n", 1)
+                    word = line.split(b" ", 1)[0].strip().upper()
+                    if mode == "quitcut" and word == b"QUIT":
+                        done.set()
+                        for s in (client, server):
+                            try:
+                                s.shutdown(socket.SHUT_RDWR)
+                            except OSError:
+                                pass
+                        return
+                    if mode == "delerefuse" and word == b"DELE":
+                        with to_client:
+                            client.sendall(b"-ERR the test refuses to delete\r\n")
+                        continue
+                    server.sendall(line + b"\n")
         except OSError:
             pass
         try:
@@ -76,7 +101,7 @@ def relay(client):
                 break
             cut = False
             with lock:
-                if mode != "pass" and not state["fired"]:
+                if mode in ("drop", "kill") and not state["fired"]:
                     room = limit - state["count"]
                     if len(data) >= room:
                         data = data[:max(room, 0)]
@@ -84,7 +109,8 @@ def relay(client):
                         cut = True
                     state["count"] += len(data)
             if data:
-                client.sendall(data)
+                with to_client:
+                    client.sendall(data)
             if cut:
                 if mode == "kill" and pid:
                     try:

@@ -180,7 +180,7 @@ protected:
         for (void (*rows)() : startup_seams().register_commands) rows();
         refresh_hooks().pop_fetch = [this](int, const std::string&) {
             ++fetches;
-            return brings;
+            return PopFetchCount{brings > 0 ? brings : 0, brings < 0};
         };
         refresh_hooks().pop_login = [](const std::string&) { return true; };
         refresh_hooks().check_new_mail = [] { return 0; };

@@ -281,6 +281,26 @@ TEST_F(Exit, FatalSignalIsHandledAtThePollNotInTheHandler) {
     EXPECT_EQ(gui.rec().exits.size(), 1u);
 }
 
+// A terminate or hang-up that comes while quit writes the folders back is
+// not acted on there (the write is finished first), and the normal end
+// that follows still ends with 128 plus the signal; an interrupt is no end.
+TEST_F(Exit, AnEndSignalDuringTheEndGivesItsStatus) {
+    const int cases[][2] = {{SIGTERM, 128 + SIGTERM}, {SIGHUP, 128 + SIGHUP}, {SIGINT, 0}};
+    for (const auto& [sig, status] : cases) {
+        SCOPED_TRACE(sig);
+        GuiFake gui;
+        Bound bound(sig, fatal_signal);
+        ov_engine().last_status = 0;
+        std::raise(sig);
+        EXPECT_EQ(exit_with(0), status);
+        try {
+            poll_signals();  // the record is cleared for the next case
+        } catch (const ov_exit_request&) {
+        }
+        ov_engine().engine_flags = 0;
+    }
+}
+
 TEST_F(Exit, StartUpBindsTheRecordingHandlersAndAResetGivesThemBack) {
     const int bound[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
     const int unbound[] = {SIGSEGV, SIGBUS};
