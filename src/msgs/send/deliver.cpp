@@ -506,9 +506,13 @@ int deliver_message() {
             return -1;
         }
     }
-    if (send_hooks().handed_over) send_hooks().handed_over(comp);
+    // Once a transport has it, a crash must not bring the composition back;
+    // a message only to files is handed over by writing them.
+    const bool transported = session || to_uucp || queued;
+    if (transported && send_hooks().handed_over) send_hooks().handed_over(comp);
     for (std::size_t i = 0; i < copies.size(); ++i)
         if (!copies[i]->is_queue) (void)write_copy(copies[i], (*blocks)[i + 1], *body, recipients);
+    if (!transported && send_hooks().handed_over) send_hooks().handed_over(comp);
     comp.comp_flags2 |= CF2_DELIVERED;
     if (!(ov_engine().engine_flags & EF_NOT_TTY)) {
         if (!queued)

@@ -61,9 +61,9 @@ struct SendHooks {
     std::function<MailResult(const std::vector<std::string>& recipients, const std::string& headers,
                              const std::string& body)>
         uucp_send;
-    // The transport took the message (before any copy is written): what
-    // would bring the composition back after a crash is to go.  Empty:
-    // nothing.
+    // The message was handed over (by a transport: before the copies are
+    // written; to files only: once they are): what would bring the
+    // composition back after a crash is to go.  Empty: nothing.
     std::function<void(Composition& comp)> handed_over;
     // How long the mail server may keep silent at any step, in
     // milliseconds, before the delivery fails.
