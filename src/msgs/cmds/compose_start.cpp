@@ -82,8 +82,8 @@ std::string base_name(const std::string& path) {
 // the composition whole.  False when it could not be written.
 bool save_draft_headers(Composition& comp, bool durable = false) {
     if (comp.edit_file.empty()) return false;
-    if (durable && comp.edit_stream &&
-        (std::fflush(comp.edit_stream.get()) != 0 || ::fsync(::fileno(comp.edit_stream.get())) != 0))
+    if (FILE* edit = comp.edit_stream.get();
+        durable && edit && (std::fflush(edit) != 0 || ::fsync(::fileno(edit)) != 0))
         return false;
     std::string& path = start_state().header_files[&comp];
     if (path.empty()) {
@@ -399,7 +399,8 @@ int compose_loop() {
             interrupts = 0;
             const bool escape_line = !line.empty() && line[0] == escape_char();
             result = compose_escape(line, true);
-            if (escape_line && result == ESCAPE_DONE && comp_current() == comp) (void)save_draft_headers(*comp);
+            if (escape_line && result == ESCAPE_DONE && comp_current() == comp)
+                (void)save_draft_headers(*comp);
         }
         if (result == ESCAPE_SUSPENDED) return 0;
         if (result != ESCAPE_SEND) return -1;
@@ -453,7 +454,8 @@ int recover_drafts() {
             if (hf && std::fgets(skip, sizeof skip, hf.get())) {
                 HeaderList list;
                 if (read_headers(list, hf.get()) > 0) {
-                    if (const HeaderNode* id = find_header(list, "Message-Id")) comp.message_id = id->value;
+                    if (const HeaderNode* id = find_header(list, "Message-Id"))
+                        comp.message_id = id->value;
                     comp.headers = std::move(list);
                     comp.comp_flags &= ~CF_FIELDS_APART;
                 }

@@ -491,7 +491,8 @@ int deliver_message() {
     if (queued) {
         bool queue_ok = false;
         for (std::size_t i = 0; i < copies.size(); ++i)
-            if (copies[i]->is_queue) queue_ok = write_copy(copies[i], (*blocks)[i + 1], *body, recipients);
+            if (copies[i]->is_queue)
+                queue_ok = write_copy(copies[i], (*blocks)[i + 1], *body, recipients);
         if (!queue_ok) {
             comp.comp_flags2 |= CF2_KILLED;
             return -1;
