@@ -19,6 +19,7 @@
 #include "general/except.h"
 #include "general/report.h"
 #include "shell/cmdline.h"
+#include "shell/display_sink.h"
 #include "shell/gui_api.h"
 #include "shell/init.h"
 #include "shell/msgout.h"
@@ -509,6 +510,14 @@ int opop_get_realname(std::string_view host, std::string_view user, std::string_
     }
     std::string_view name = std::string_view(line).substr(3);
     if (name.starts_with(' ')) name.remove_prefix(1);
+    if (display_render(name) != name) {
+        // The name goes into the From header of every letter sent, and is
+        // shown: a control in it would act on a terminal or a peer.
+        close_quietly(std::move(c));
+        gui_print_status("");
+        except_Raise("o-script", "the server's name for the user holds control characters; "
+                                 "$realname is left as it was");
+    }
     bool stored = true;
     if (!name.empty()) {
         stored = set_data_var("realname", name) == 0;

@@ -1,5 +1,6 @@
 #include "custom/pop_client.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -8,10 +9,12 @@
 #include "general/catalog.h"
 #include "general/engine_record.h"
 #include "general/md5.h"
+#include "shell/display_sink.h"
 #include "shell/engine_state.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
 #include "shell/ov_strings.h"
+#include "shell/signals.h"
 
 namespace {
 
@@ -24,6 +27,7 @@ bool tracing() {
 
 bool read_more(PopConnection& c) {
     if (!c.conn || !c.conn->is_open()) return false;
+    poll_signals();
     std::string got = c.conn->read_some(65536);
     if (got.empty()) {
         const NetError& e = c.conn->error();
@@ -148,7 +152,14 @@ std::unique_ptr<PopConnection> login(std::unique_ptr<PopConnection> c, const Pop
         abandon(*c);
         return nullptr;
     }
-    const bool clear_ok = c->conn->is_tls() || s.allow_clear || is_loopback(*c->conn);
+    // APOP hides only the password: everything after it (the messages, and
+    // what an O-POP server hands back as settings) would still travel open
+    // to whoever sits on the path.
+    if (!c->conn->is_tls() && !s.allow_clear && !is_loopback(*c->conn)) {
+        pop_set_error(static_format(CATMSG(11547), s.host.c_str()));
+        abandon(*c);
+        return nullptr;
+    }
     if (!c->conn->is_tls() && !stamp.empty()) {
         if (s.user.size() + 40 > max_command) {
             pop_set_error(CATMSG(11506));
@@ -169,11 +180,6 @@ std::unique_ptr<PopConnection> login(std::unique_ptr<PopConnection> c, const Pop
             return nullptr;
         }
         return c;
-    }
-    if (!clear_ok) {
-        pop_set_error(static_format(CATMSG(11547), s.host.c_str()));
-        abandon(*c);
-        return nullptr;
     }
     if (!pop_write_line(*c, "USER " + s.user) || pop_check_reply(*c) != 0) {
         abandon(*c);
@@ -255,6 +261,10 @@ bool read_listing(PopConnection& c, const char* op, F each) {
             pop_set_error(c.reader.error());
             return fail_abandon(c) == 0;
         }
+        if (c.reader.pending() > pop_data_line_max) {
+            pop_set_error(CATMSG(11521));
+            return fail_abandon(c) == 0;
+        }
         if (!read_more(c)) {
             pop_set_error(std::string(CATMSG(11524)) + ": " + pop_state().pop_errbuf);
             return fail_abandon(c) == 0;
@@ -276,11 +286,7 @@ void pop_set_error(std::string_view text, std::string_view password) {
              at = t.find(secret, at + 9))
             t.replace(at, secret.size(), "$password");
     }
-    for (char& ch : t) {
-        auto u = static_cast<unsigned char>(ch);
-        if (u < 0x20 || u == 0x7f) ch = '?';
-    }
-    pop_state().pop_errbuf = std::move(t);
+    pop_state().pop_errbuf = display_render(t);
 }
 
 HostPort split_host_port(std::string_view text) {
@@ -369,7 +375,7 @@ std::unique_ptr<PopConnection> pop_open(const PopSettings& s) {
     step = PopOpenStep::login;
     c = login(std::move(c), s);
     if (!c) return nullptr;
-    if (!pop_write_line(*c, "STAT") || pop_check_reply(*c) != 0) {
+    if (!pop_stat(*c)) {
         const std::string& e = pop_state().pop_errbuf;
         if (e.find("Maildrop lock busy") != std::string::npos ||
             e.find("[IN-USE]") != std::string::npos)
@@ -426,8 +432,13 @@ std::optional<PopStat> pop_stat(PopConnection& c) {
     }
     std::string_view s = text;
     auto count = leading_number(s);
-    if (!count || *count > INT32_MAX || s.empty() || s[0] != ' ') {
+    if (!count || s.empty() || s[0] != ' ') {
         pop_set_error(static_format(CATMSG(11508), "pop_stat"));
+        return std::nullopt;
+    }
+    if (*count > pop_count_max) {
+        pop_set_error(static_format(CATMSG(11551), (std::to_string(*count) + " messages").c_str()));
+        abandon(c);
         return std::nullopt;
     }
     s.remove_prefix(1);
@@ -436,7 +447,17 @@ std::optional<PopStat> pop_stat(PopConnection& c) {
         pop_set_error(static_format(CATMSG(11508), "pop_stat"));
         return std::nullopt;
     }
+    c.counted = static_cast<int>(*count);
     return PopStat{static_cast<int>(*count), *size};
+}
+
+int64_t pop_max_message() {
+    if (const char* v = get_var("pop_max_message")) {
+        std::string_view s = v;
+        auto n = leading_number(s);
+        if (n && s.empty() && *n > 0) return *n;
+    }
+    return pop_message_max_default;
 }
 
 std::optional<std::vector<PopListEntry>> pop_list(PopConnection& c, int number) {
@@ -464,7 +485,8 @@ std::optional<std::vector<PopListEntry>> pop_list(PopConnection& c, int number) 
     }
     bool ok = read_listing(c, "pop_list", [&](std::string_view line) {
         auto e = list_entry(line);
-        if (!e) return false;
+        if (!e || e->number > c.counted || out.size() >= static_cast<std::size_t>(c.counted))
+            return false;
         out.push_back(*e);
         return true;
     });
@@ -482,9 +504,9 @@ std::optional<std::vector<PopUid>> pop_uidl(PopConnection& c, bool& unsupported)
     std::vector<PopUid> out;
     bool ok = read_listing(c, "pop_uidl", [&](std::string_view line) {
         auto n = leading_number(line);
-        if (!n || *n < 1 || *n > INT32_MAX || line.size() < 2 || line[0] != ' ') return false;
+        if (!n || *n < 1 || *n > c.counted || line.size() < 2 || line[0] != ' ') return false;
         line.remove_prefix(1);
-        if (!valid_uid(line)) return false;
+        if (!valid_uid(line) || out.size() >= static_cast<std::size_t>(c.counted)) return false;
         out.push_back(PopUid{static_cast<int>(*n), std::string(line)});
         return true;
     });
@@ -511,14 +533,26 @@ std::optional<std::string> pop_top(PopConnection& c, int number, int lines) {
     }
 }
 
-bool pop_retr(PopConnection& c, int number, std::string& out) {
+bool pop_retr(PopConnection& c, int number, std::string& out, int64_t limit) {
     if (!pop_write_line(c, "RETR " + std::to_string(number))) return false;
     if (pop_check_reply(c) != 0) {
         abandon(c);
         return false;
     }
     c.dirty = true;
+    const std::size_t start = out.size();
+    const auto most = static_cast<std::size_t>(limit);
     for (;;) {
+        // The buffer grows by doubling, but never past the limit, so the
+        // largest message allowed is all that is ever held for one.
+        const std::size_t want = out.size() + c.reader.pending() + 1;
+        if (want - start > most) {
+            pop_set_error(static_format(CATMSG(11553), number, std::to_string(limit).c_str()));
+            abandon(c);
+            return false;
+        }
+        if (want > out.capacity())
+            out.reserve(std::min(start + most, std::max(want, out.capacity() * 2)));
         PopReadStatus r = c.reader.read_data(out);
         if (r == PopReadStatus::done) return true;
         if (r == PopReadStatus::error) pop_set_error(c.reader.error());
@@ -585,6 +619,10 @@ bool pop_next_data_line(PopConnection& c, std::string& line, bool& end) {
         }
         if (r == PopReadStatus::error) {
             pop_set_error(c.reader.error());
+            return fail_abandon(c) == 0;
+        }
+        if (c.reader.pending() > pop_data_line_max) {
+            pop_set_error(CATMSG(11521));
             return fail_abandon(c) == 0;
         }
         if (!read_more(c)) return fail_abandon(c) == 0;

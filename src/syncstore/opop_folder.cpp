@@ -5,6 +5,7 @@
 #include <cctype>
 #include <ctime>
 #include <limits>
+#include <new>
 #include <unordered_map>
 
 
@@ -25,6 +26,7 @@
 #include "syncstore/v7folder.h"
 #include "general/dputil.h"
 #include "general/except.h"
+#include "shell/init.h"
 #include "shell/option_list.h"
 #include "syncstore/mime_read.h"
 #include "shell/transport_env.h"
@@ -118,9 +120,11 @@ std::any folder_diff_stati(spoor_obj* self, sp_cursor& args) {
     // look-up.
     std::unordered_map<int, std::vector<SyncDiffEntry*>> by_msg;
     for (SyncDiffEntry& e : *list) by_msg[e.msg].push_back(&e);
+    std::size_t lines = 0;
     read_lines(c, [&](std::string_view l) {
         int n = 0;
         std::uint32_t status = 0;
+        if (++lines > numbers.size()) return false;
         size_t blank = l.find(' ');
         if (blank == std::string_view::npos || !parse_number(l.substr(0, blank), n) ||
             !parse_number(l.substr(blank + 1), status))
@@ -159,7 +163,7 @@ std::any folder_super_hash(spoor_obj* self, sp_cursor& args) {
     std::size_t got = 0;
     read_lines(c, [&](std::string_view l) {
         msg_digest d{};
-        if (!parse_digest(l, d)) return false;
+        if (got >= want || !parse_digest(l, d)) return false;
         out->push_back(d);
         ++got;
         return true;
@@ -178,11 +182,14 @@ std::any folder_hash_bucket(spoor_obj* self, sp_cursor& args) {
                          (key_only ? "1" : "0"));
     const std::size_t count = as_folder(self)->messages.size();
     bool malformed = false;
+    std::size_t entries = 0;
     read_lines(c, [&](std::string_view l) {
         size_t c1 = l.find(':');
         size_t c2 = c1 == std::string_view::npos ? c1 : l.find(':', c1 + 1);
         BucketEntry e;
         int n = 0;
+        // A bucket holds each message at most once.
+        if (++entries > count) return false;
         if (c2 == std::string_view::npos || !parse_number(l.substr(0, c1), n) || n < 1 ||
             static_cast<std::size_t>(n) > count || !parse_digest(l.substr(c1 + 1, c2 - c1 - 1), e.key) ||
             (!key_only && !parse_digest(l.substr(c2 + 1), e.header))) {
@@ -268,7 +275,8 @@ msg_digest digest_reply(spoor_obj* msg, const char* verb) {
     int lines = 0;
     bool ok = true;
     read_lines(c, [&](std::string_view l) {
-        if (lines++ == 0) ok = parse_digest(l, d);
+        if (lines++ > 0) return false;
+        ok = parse_digest(l, d);
         return true;
     });
     if (!ok || lines != 1) fail("malformed response");
@@ -349,7 +357,9 @@ std::any msg_stream(spoor_obj* self, sp_cursor& args) {
     (void)request(c, std::string(use_sync_retrieval() ? "ORTR " : "RETR ") +
                          std::to_string(server_number(self)));
     std::string text;
+    const auto most = static_cast<std::size_t>(pop_max_message());
     read_lines(c, [&](std::string_view l) {
+        if (text.size() + l.size() + 1 > most) return false;
         text.append(l);
         text += '\n';
         return true;
@@ -406,6 +416,11 @@ opopfolder_obj* opopfolder_New(PopConnection& conn) {
     if (text.compare(0, lead.size(), lead) != 0 ||
         !parse_number(std::string_view(text).substr(lead.size()), count) || count < 0)
         fail("malformed response");
+    // The count is the server's word: it must not decide on its own how
+    // much is allocated here.
+    if (count > conn.counted)
+        fail("the server counts more messages than its maildrop holds (" + std::to_string(count) +
+             ")");
     auto* f = static_cast<opopfolder_obj*>(spoor_NewInstance(folder_class));
     f->conn = &conn;
     for (int i = 0; i < count; ++i) (void)append_message(f);
@@ -514,8 +529,8 @@ int opop_sync_spools(msg_folder& system, const char* scenario_name) {
     gui_print_status("Connecting to mail host...");
     if (s) {
         s->user = user;
-        const char* p = std::getenv("PASSWD");
-        s->password = p && *p ? p : pop_state().pop_password;
+        const std::string& p = env_password();
+        s->password = !p.empty() ? p : pop_state().pop_password;
         conn = pop_open(*s);
     }
     gui_print_status("");
@@ -546,6 +561,11 @@ int opop_sync_spools(msg_folder& system, const char* scenario_name) {
             gui_bell();
             error_message(MSG_ERROR, "Error during synchronization:  %s",
                           e.value() ? e.value() : e.name().c_str());
+            result = -1;
+        } catch (const std::bad_alloc&) {
+            gui_bell();
+            error_message(MSG_ERROR, "Error during synchronization:  %s", "out of memory");
+            result = -1;
         }
         StopKeepAlive();
         if (f1) spoor_DestroyLater(f1);

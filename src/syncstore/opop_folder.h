@@ -29,7 +29,8 @@ spClassObj* opopmessage_InitializeClass();
 
 // A folder over the open O-POP session `conn`, with one message object per
 // message the server counts ("RSET" answers "+OK Maildrop has <n> ...").
-// Raises when the answer is not that.
+// Raises when the answer is not that, or counts more than the session's
+// STAT did (PopConnection::counted).
 [[nodiscard]] opopfolder_obj* opopfolder_New(PopConnection& conn);
 
 // 1 when the server answered "+OK" to "D4IP", else 0.
