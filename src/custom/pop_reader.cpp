@@ -117,9 +117,10 @@ PopReadStatus PopReader::read_data(std::string& out) {
         out.append(line);
         out += '\n';
     }
-    // A line start of one or two bytes may still be "." and its line end.
+    // Only a long line is handed on in pieces: a short one waits for its
+    // end as any reading of the answer would see it.
     std::size_t have = pending();
-    if (!mid_line_ && have < 3) return PopReadStatus::more;
+    if (!mid_line_ && have < pop_data_piece) return PopReadStatus::more;
     if (have > 0 && buf_[buf_.size() - 1] == '\r') --have;
     if (have == 0) return PopReadStatus::more;
     std::string_view piece(buf_.data() + pos_, have);

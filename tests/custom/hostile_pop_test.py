@@ -52,6 +52,7 @@ class Server:
     def stop(self):
         self.proc.kill()
         self.proc.wait()
+        os.unlink(self.portfile)
 
 
 class Engine:
@@ -63,6 +64,16 @@ class Engine:
                     "TMPDIR": home, "LANG": "C.UTF-8", "PASSWD": "secret",
                     "OVLIB": os.path.join(home, "lib")}
         os.makedirs(self.env["ORVEX_WINDIR"], exist_ok=True)
+        # A synchronisation that copies everything both ways, unasked.
+        scenario = {"CommonHandling": "Ignore", "Folder1DeletedHandling": "Ignore",
+                    "Folder2DeletedHandling": "Ignore", "PreviewHandling": "Never"}
+        for g in ("Folder1Read", "Folder2Read", "Folder1Unread", "Folder2Unread"):
+            scenario.update({g + "Handling": "Copy", g + "SizeFilter": "False",
+                             g + "SizeLimit": "100", g + "AgeFilter": "False",
+                             g + "AgeLimit": "7"})
+        with open(os.path.join(self.env["ORVEX_WINDIR"], "orvex.ini"), "w") as f:
+            f.write("[SyncScenarioList]\nScenario_0=SyncScenario:Union\n\n[SyncScenario:Union]\n" +
+                    "".join(f"{k}={v}\n" for k, v in scenario.items()))
         if not os.path.exists(self.env["OVLIB"]):
             shutil.copytree(os.path.join(os.path.dirname(term), "lib"), self.env["OVLIB"])
 
@@ -72,12 +83,12 @@ class Engine:
         with open(self.inbox, "w"):
             pass
         rcfile = os.path.join(self.home, "rc")
-        with open(rcfile, "w") as f:
-            f.write("set connected\nset pop_user=tester\n" + rc)
         args = [self.term, "-n", "-I", rcfile]
         for c in commands:
             args += ["-e", c]
         env = dict(self.env, MAILHOST=server.address)
+        with open(rcfile, "w") as f:
+            f.write(f"set connected\nset pop_user=tester\nset oynchost={server.address}\n" + rc)
 
         def limit():
             if memory:
@@ -100,7 +111,7 @@ def outside_part(term, failures):
             server = Server(home, mode, OUTSIDE)
             try:
                 rc = "set oync_options='realname config prefs'\n" if mode == "opop-apop" else ""
-                commands = ("opop_sync -s",) if mode == "opop-apop" else ("echo",)
+                commands = ("opop_sync -s Union",) if mode == "opop-apop" else ("echo",)
                 status, text = engine.run(server, rc=rc, commands=commands)
                 got = [v for v in server.received() if v not in ("CAPA", "QUIT")]
                 if got:
@@ -137,7 +148,8 @@ def loopback_part(term, failures):
                 failures.append(f"{mode}: a failure ended with status 0: {text[-2000:]}")
             if want not in text:
                 failures.append(f"{mode}: no {want!r} in: {text[-2000:]}")
-            if "\x1b" in text or "\x07" in text or "\u202e" in text:
+            # (A BEL of the program's own rings for an error.)
+            if "\x1b" in text or "pwned\x07" in text or "\u202e" in text:
                 failures.append(f"{mode}: raw controls in the output: {text!r}")
             return text
 
@@ -146,7 +158,7 @@ def loopback_part(term, failures):
         check("stat", "the server counts 2147483647 messages")
         check("uidl", "malformed answer to pop_uidl")
         check("list", "malformed answer to pop_list")
-        sync = "opop_sync -s"
+        sync = "opop_sync -s Union"
         check("rset", "more messages than its maildrop holds", (sync,), fail_status=True)
         check("opsh", "malformed answer to an O-POP request", (sync,), fail_status=True)
         check("malformed", "malformed answer to an O-POP request", (sync,), fail_status=True)
@@ -162,6 +174,18 @@ def loopback_part(term, failures):
         else:
             print("the address sanitizer cannot run under a memory limit: "
                   "the run under ulimit -v is left out")
+
+        # The POP password given in the environment reaches no program the
+        # engine starts.
+        with open(os.path.join(home, "dump.sh"), "w") as f:
+            f.write("tr '\\0' '\\n' < /proc/$$/environ > environ.out\n")
+        r = subprocess.run([term, "-n", "-e", "set unix", "-e", "sh dump.sh"], cwd=home,
+                           env=engine.env, capture_output=True, timeout=120)
+        seen = open(os.path.join(home, "environ.out")).read().split("\n")
+        if r.returncode != 0 or "HOME=" + home not in seen:
+            failures.append(f"the environment of a program was not read: {r}")
+        if any(v.startswith("PASSWD=") for v in seen):
+            failures.append("PASSWD reached a program the engine started")
 
         # A terminating signal stops the transfer at once, with the status
         # of a termination.
