@@ -13,13 +13,13 @@
 #include <ctime>
 #include <vector>
 
+#include "custom/pop_answers.h"
 #include "custom/serial_link.h"
 #include "general/catalog.h"
 #include "general/engine_record.h"
 #include "general/except.h"
 #include "general/report.h"
 #include "shell/cmdline.h"
-#include "shell/display_sink.h"
 #include "shell/gui_api.h"
 #include "shell/init.h"
 #include "shell/msgout.h"
@@ -247,7 +247,7 @@ int opop_get_prefs(PopConnection* given) {
     std::string text;
     if (c && (!pop_write_line(*c, "GPRF") || pop_check_reply(*c, &text) != 0)) {
         opop_error(MSG_ERROR, "Error sending 'get preferences' command:", pop_state().pop_errbuf);
-    } else if (c && text.starts_with("Pref")) {
+    } else if (c && opop_prefs_answer(text)) {
         std::string line;
         bool end = false;
         bool ok = true;
@@ -489,15 +489,16 @@ int opop_get_realname(std::string_view host, std::string_view user, std::string_
     std::string line;
     bool end = false;
     bool answered = false;
+    OwhoAnswer answer;
     if (pop_write_line(*c, "OWHO")) {
         while (pop_next_data_line(*c, line, end)) {
-            if (end) continue;
-            if (line.starts_with("+OK")) {
+            const OwhoAnswer::Step step = answer.line(line, end);
+            if (step == OwhoAnswer::Step::name) {
                 answered = true;
                 break;
             }
-            if (line.starts_with("-ERR")) {
-                pop_set_error(line);
+            if (step == OwhoAnswer::Step::refused) {
+                pop_set_error(answer.text());
                 break;
             }
         }
@@ -508,9 +509,8 @@ int opop_get_realname(std::string_view host, std::string_view user, std::string_
         pop_abort(std::move(c));
         except_Raise("pop", why.c_str());
     }
-    std::string_view name = std::string_view(line).substr(3);
-    if (name.starts_with(' ')) name.remove_prefix(1);
-    if (display_render(name) != name) {
+    const std::string& name = answer.text();
+    if (!opop_plain_realname(name)) {
         // The name goes into the From header of every letter sent, and is
         // shown: a control in it would act on a terminal or a peer.
         close_quietly(std::move(c));

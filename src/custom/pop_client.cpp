@@ -210,37 +210,6 @@ std::unique_ptr<PopConnection> login(std::unique_ptr<PopConnection> c, const Pop
     return c;
 }
 
-// Digits of a number at the start of `s`, and what follows.
-std::optional<int64_t> leading_number(std::string_view& s) {
-    std::size_t i = 0;
-    int64_t v = 0;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
-        if (v > (INT64_MAX - 9) / 10) return std::nullopt;
-        v = v * 10 + (s[i] - '0');
-        ++i;
-    }
-    if (i == 0) return std::nullopt;
-    s.remove_prefix(i);
-    return v;
-}
-
-// "number size" of a LIST line; the size may be followed by more words.
-std::optional<PopListEntry> list_entry(std::string_view s) {
-    auto n = leading_number(s);
-    if (!n || *n < 1 || *n > INT32_MAX || s.empty() || s[0] != ' ') return std::nullopt;
-    s.remove_prefix(1);
-    auto size = leading_number(s);
-    if (!size || (!s.empty() && s[0] != ' ')) return std::nullopt;
-    return PopListEntry{static_cast<int>(*n), *size};
-}
-
-bool valid_uid(std::string_view uid) {
-    if (uid.empty() || uid.size() > 70) return false;
-    for (char ch : uid)
-        if (ch < 0x21 || ch > 0x7e) return false;
-    return true;
-}
-
 // Reads the lines of a multi-line answer, handing each to `each`, which
 // returns false for a malformed line.
 template <typename F>
@@ -307,7 +276,7 @@ HostPort split_host_port(std::string_view text) {
         }
     }
     std::string_view p = port;
-    auto n = leading_number(p);
+    auto n = pop_leading_number(p);
     if (n && p.empty() && *n >= 1 && *n <= 65535) hp.port = static_cast<int>(*n);
     return hp;
 }
@@ -430,31 +399,24 @@ std::optional<PopStat> pop_stat(PopConnection& c) {
         abandon(c);
         return std::nullopt;
     }
-    std::string_view s = text;
-    auto count = leading_number(s);
-    if (!count || s.empty() || s[0] != ' ') {
-        pop_set_error(static_format(CATMSG(11508), "pop_stat"));
-        return std::nullopt;
-    }
-    if (*count > pop_count_max) {
-        pop_set_error(static_format(CATMSG(11551), (std::to_string(*count) + " messages").c_str()));
+    const PopStatAnswer a = pop_parse_stat(text);
+    if (a.result == PopAnswer::past_bound) {
+        pop_set_error(static_format(CATMSG(11551), (std::to_string(a.claimed) + " messages").c_str()));
         abandon(c);
         return std::nullopt;
     }
-    s.remove_prefix(1);
-    auto size = leading_number(s);
-    if (!size) {
+    if (a.result != PopAnswer::ok) {
         pop_set_error(static_format(CATMSG(11508), "pop_stat"));
         return std::nullopt;
     }
-    c.counted = static_cast<int>(*count);
-    return PopStat{static_cast<int>(*count), *size};
+    c.counted = a.stat.count;
+    return a.stat;
 }
 
 int64_t pop_max_message() {
     if (const char* v = get_var("pop_max_message")) {
         std::string_view s = v;
-        auto n = leading_number(s);
+        auto n = pop_leading_number(s);
         if (n && s.empty() && *n > 0) return *n;
     }
     return pop_message_max_default;
@@ -469,7 +431,7 @@ std::optional<std::vector<PopListEntry>> pop_list(PopConnection& c, int number) 
             abandon(c);
             return std::nullopt;
         }
-        auto e = list_entry(text);
+        auto e = pop_parse_list_entry(text);
         if (!e) {
             pop_set_error(static_format(CATMSG(11508), "pop_list"));
             abandon(c);
@@ -483,15 +445,10 @@ std::optional<std::vector<PopListEntry>> pop_list(PopConnection& c, int number) 
         abandon(c);
         return std::nullopt;
     }
-    bool ok = read_listing(c, "pop_list", [&](std::string_view line) {
-        auto e = list_entry(line);
-        if (!e || e->number > c.counted || out.size() >= static_cast<std::size_t>(c.counted))
-            return false;
-        out.push_back(*e);
-        return true;
-    });
-    if (!ok) return std::nullopt;
-    return out;
+    PopListLines lines(c.counted);
+    if (!read_listing(c, "pop_list", [&](std::string_view line) { return lines.line(line); }))
+        return std::nullopt;
+    return std::move(lines.entries);
 }
 
 std::optional<std::vector<PopUid>> pop_uidl(PopConnection& c, bool& unsupported) {
@@ -501,17 +458,10 @@ std::optional<std::vector<PopUid>> pop_uidl(PopConnection& c, bool& unsupported)
         unsupported = c.conn != nullptr;
         return std::nullopt;
     }
-    std::vector<PopUid> out;
-    bool ok = read_listing(c, "pop_uidl", [&](std::string_view line) {
-        auto n = leading_number(line);
-        if (!n || *n < 1 || *n > c.counted || line.size() < 2 || line[0] != ' ') return false;
-        line.remove_prefix(1);
-        if (!valid_uid(line) || out.size() >= static_cast<std::size_t>(c.counted)) return false;
-        out.push_back(PopUid{static_cast<int>(*n), std::string(line)});
-        return true;
-    });
-    if (!ok) return std::nullopt;
-    return out;
+    PopUidlLines lines(c.counted);
+    if (!read_listing(c, "pop_uidl", [&](std::string_view line) { return lines.line(line); }))
+        return std::nullopt;
+    return std::move(lines.uids);
 }
 
 std::optional<std::string> pop_top(PopConnection& c, int number, int lines) {
@@ -585,7 +535,7 @@ int pop_last(PopConnection& c) {
     if (!pop_write_line(c, "LAST")) return -1;
     if (pop_check_reply(c, &text) != 0) return -1;
     std::string_view s = text;
-    auto n = leading_number(s);
+    auto n = pop_leading_number(s);
     if (!n || *n > INT32_MAX) {
         pop_set_error(CATMSG(11514));
         return -1;

@@ -28,12 +28,10 @@
 #include <string_view>
 #include <vector>
 
+#include "custom/pop_answers.h"
 #include "custom/pop_reader.h"
 #include "platform/sockets/net_conn.h"
 
-// No maildrop holds more messages than this; a server that counts more, or
-// lists more than it counted, breaks the protocol.
-inline constexpr int pop_count_max = 1 << 24;
 // The longest line of a listing or of an O-POP answer's lines; a message's
 // lines are bounded only by the message's size.
 inline constexpr std::size_t pop_data_line_max = 1 << 20;
@@ -129,10 +127,6 @@ struct HostPort {
 // a line that is neither (a protocol error, 11523).
 [[nodiscard]] int pop_check_reply(PopConnection& c, std::string* text = nullptr);
 
-struct PopStat {
-    int count = 0;
-    int64_t size = 0;
-};
 // STAT.  A count above pop_count_max is a protocol error (11551); the count
 // bounds the listings that follow (PopConnection::counted).
 [[nodiscard]] std::optional<PopStat> pop_stat(PopConnection& c);
@@ -141,17 +135,9 @@ struct PopStat {
 // number of bytes above 0, else pop_message_max_default.
 [[nodiscard]] int64_t pop_max_message();
 
-struct PopListEntry {
-    int number = 0;
-    int64_t size = 0;
-};
 // LIST for one message (number above 0) or all of them.
 [[nodiscard]] std::optional<std::vector<PopListEntry>> pop_list(PopConnection& c, int number = 0);
 
-struct PopUid {
-    int number = 0;
-    std::string uid;  // 1 to 70 printable characters, no blank
-};
 // UIDL for every message.  Nothing with `unsupported` set when the server
 // refused the command (the session stays open), nothing with it clear on
 // any other failure (the session abandoned).
