@@ -41,8 +41,8 @@ struct PopStat {
 
 struct PopStatAnswer {
     PopAnswer result = PopAnswer::malformed;
-    PopStat stat;          // set when ok
-    int64_t claimed = 0;   // the count the server sent, when past_bound
+    PopStat stat;         // set when ok
+    int64_t claimed = 0;  // the count the server sent, when past_bound
 };
 // The text of STAT's "+OK" ("count size ..."): past_bound when the count
 // is above pop_count_max.

@@ -1,8 +1,8 @@
 #include "syncstore/opop_answers.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cctype>
+#include <charconv>
 #include <limits>
 #include <utility>
 
@@ -135,7 +135,8 @@ bool set_from_ranges(std::string_view text, std::vector<int>& set, int offset, i
         long long lo = 0, hi = 0;
         if (!parse_number(item.substr(0, dash), lo)) return false;
         hi = lo;
-        if (dash != std::string_view::npos && !parse_number(item.substr(dash + 1), hi)) return false;
+        if (dash != std::string_view::npos && !parse_number(item.substr(dash + 1), hi))
+            return false;
         if (hi < lo || hi - lo > limit || lo < -limit || hi > limit) return false;
         lo = std::max(lo - offset, static_cast<long long>(lowest));
         hi = std::min(hi - offset, static_cast<long long>(highest));
