@@ -15,6 +15,7 @@
 #include "msgs/folder/mail_check.h"
 #include "msgs/send/smtp_client.h"
 #include "shell/engine_main.h"
+#include "shell/init.h"
 #include "shell/loop_input.h"
 #include "shell/quit.h"
 #include "shell/refresh.h"
@@ -30,7 +31,7 @@ bool pop_test_login(const std::string& user, const std::string& password) {
     // A password the user just typed is the remembered one.
     if (s->password.empty()) s->password = pop_state().pop_password;
     if (s->password.empty())
-        if (const char* p = std::getenv("PASSWD")) s->password = p;
+        s->password = env_password();
     std::unique_ptr<PopConnection> c = pop_open(*s);
     if (!c) {
         error_message(MSG_ERROR, CATMSG(11527), pop_state().pop_errbuf.c_str());

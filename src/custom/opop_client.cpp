@@ -13,6 +13,7 @@
 #include <ctime>
 #include <vector>
 
+#include "custom/pop_answers.h"
 #include "custom/serial_link.h"
 #include "general/catalog.h"
 #include "general/engine_record.h"
@@ -246,7 +247,7 @@ int opop_get_prefs(PopConnection* given) {
     std::string text;
     if (c && (!pop_write_line(*c, "GPRF") || pop_check_reply(*c, &text) != 0)) {
         opop_error(MSG_ERROR, "Error sending 'get preferences' command:", pop_state().pop_errbuf);
-    } else if (c && text.starts_with("Pref")) {
+    } else if (c && opop_prefs_answer(text)) {
         std::string line;
         bool end = false;
         bool ok = true;
@@ -488,15 +489,16 @@ int opop_get_realname(std::string_view host, std::string_view user, std::string_
     std::string line;
     bool end = false;
     bool answered = false;
+    OwhoAnswer answer;
     if (pop_write_line(*c, "OWHO")) {
         while (pop_next_data_line(*c, line, end)) {
-            if (end) continue;
-            if (line.starts_with("+OK")) {
+            const OwhoAnswer::Step step = answer.line(line, end);
+            if (step == OwhoAnswer::Step::name) {
                 answered = true;
                 break;
             }
-            if (line.starts_with("-ERR")) {
-                pop_set_error(line);
+            if (step == OwhoAnswer::Step::refused) {
+                pop_set_error(answer.text());
                 break;
             }
         }
@@ -507,8 +509,15 @@ int opop_get_realname(std::string_view host, std::string_view user, std::string_
         pop_abort(std::move(c));
         except_Raise("pop", why.c_str());
     }
-    std::string_view name = std::string_view(line).substr(3);
-    if (name.starts_with(' ')) name.remove_prefix(1);
+    const std::string& name = answer.text();
+    if (!opop_plain_realname(name)) {
+        // The name goes into the From header of every letter sent, and is
+        // shown: a control in it would act on a terminal or a peer.
+        close_quietly(std::move(c));
+        gui_print_status("");
+        except_Raise("o-script", "the server's name for the user holds control characters; "
+                                 "$realname is left as it was");
+    }
     bool stored = true;
     if (!name.empty()) {
         stored = set_data_var("realname", name) == 0;

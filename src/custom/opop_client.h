@@ -69,7 +69,8 @@ inline constexpr std::size_t opop_first_line_max = 250;
 // OWHO: sets the variable realname to the full name the server keeps and
 // makes it read-only; an empty name leaves it as it was.  1; 0 when no
 // connection could be opened (after its message).  A lost answer raises
-// "pop" with pop_errbuf; a refused store raises "o-script".
+// "pop" with pop_errbuf; a name that holds a control character (one the
+// display sink would show visibly) and a refused store raise "o-script".
 int opop_get_realname(std::string_view host, std::string_view user, std::string_view password,
                       int flags);
 

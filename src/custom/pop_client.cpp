@@ -1,5 +1,6 @@
 #include "custom/pop_client.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -8,10 +9,12 @@
 #include "general/catalog.h"
 #include "general/engine_record.h"
 #include "general/md5.h"
+#include "shell/display_sink.h"
 #include "shell/engine_state.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
 #include "shell/ov_strings.h"
+#include "shell/signals.h"
 
 namespace {
 
@@ -24,6 +27,7 @@ bool tracing() {
 
 bool read_more(PopConnection& c) {
     if (!c.conn || !c.conn->is_open()) return false;
+    poll_signals();
     std::string got = c.conn->read_some(65536);
     if (got.empty()) {
         const NetError& e = c.conn->error();
@@ -148,7 +152,14 @@ std::unique_ptr<PopConnection> login(std::unique_ptr<PopConnection> c, const Pop
         abandon(*c);
         return nullptr;
     }
-    const bool clear_ok = c->conn->is_tls() || s.allow_clear || is_loopback(*c->conn);
+    // APOP hides only the password: everything after it (the messages, and
+    // what an O-POP server hands back as settings) would still travel open
+    // to whoever sits on the path.
+    if (!c->conn->is_tls() && !s.allow_clear && !is_loopback(*c->conn)) {
+        pop_set_error(static_format(CATMSG(11547), s.host.c_str()));
+        abandon(*c);
+        return nullptr;
+    }
     if (!c->conn->is_tls() && !stamp.empty()) {
         if (s.user.size() + 40 > max_command) {
             pop_set_error(CATMSG(11506));
@@ -169,11 +180,6 @@ std::unique_ptr<PopConnection> login(std::unique_ptr<PopConnection> c, const Pop
             return nullptr;
         }
         return c;
-    }
-    if (!clear_ok) {
-        pop_set_error(static_format(CATMSG(11547), s.host.c_str()));
-        abandon(*c);
-        return nullptr;
     }
     if (!pop_write_line(*c, "USER " + s.user) || pop_check_reply(*c) != 0) {
         abandon(*c);
@@ -204,37 +210,6 @@ std::unique_ptr<PopConnection> login(std::unique_ptr<PopConnection> c, const Pop
     return c;
 }
 
-// Digits of a number at the start of `s`, and what follows.
-std::optional<int64_t> leading_number(std::string_view& s) {
-    std::size_t i = 0;
-    int64_t v = 0;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
-        if (v > (INT64_MAX - 9) / 10) return std::nullopt;
-        v = v * 10 + (s[i] - '0');
-        ++i;
-    }
-    if (i == 0) return std::nullopt;
-    s.remove_prefix(i);
-    return v;
-}
-
-// "number size" of a LIST line; the size may be followed by more words.
-std::optional<PopListEntry> list_entry(std::string_view s) {
-    auto n = leading_number(s);
-    if (!n || *n < 1 || *n > INT32_MAX || s.empty() || s[0] != ' ') return std::nullopt;
-    s.remove_prefix(1);
-    auto size = leading_number(s);
-    if (!size || (!s.empty() && s[0] != ' ')) return std::nullopt;
-    return PopListEntry{static_cast<int>(*n), *size};
-}
-
-bool valid_uid(std::string_view uid) {
-    if (uid.empty() || uid.size() > 70) return false;
-    for (char ch : uid)
-        if (ch < 0x21 || ch > 0x7e) return false;
-    return true;
-}
-
 // Reads the lines of a multi-line answer, handing each to `each`, which
 // returns false for a malformed line.
 template <typename F>
@@ -253,6 +228,10 @@ bool read_listing(PopConnection& c, const char* op, F each) {
         }
         if (r == PopReadStatus::error) {
             pop_set_error(c.reader.error());
+            return fail_abandon(c) == 0;
+        }
+        if (c.reader.pending() > pop_data_line_max) {
+            pop_set_error(CATMSG(11521));
             return fail_abandon(c) == 0;
         }
         if (!read_more(c)) {
@@ -276,11 +255,7 @@ void pop_set_error(std::string_view text, std::string_view password) {
              at = t.find(secret, at + 9))
             t.replace(at, secret.size(), "$password");
     }
-    for (char& ch : t) {
-        auto u = static_cast<unsigned char>(ch);
-        if (u < 0x20 || u == 0x7f) ch = '?';
-    }
-    pop_state().pop_errbuf = std::move(t);
+    pop_state().pop_errbuf = display_render(t);
 }
 
 HostPort split_host_port(std::string_view text) {
@@ -301,7 +276,7 @@ HostPort split_host_port(std::string_view text) {
         }
     }
     std::string_view p = port;
-    auto n = leading_number(p);
+    auto n = pop_leading_number(p);
     if (n && p.empty() && *n >= 1 && *n <= 65535) hp.port = static_cast<int>(*n);
     return hp;
 }
@@ -369,7 +344,7 @@ std::unique_ptr<PopConnection> pop_open(const PopSettings& s) {
     step = PopOpenStep::login;
     c = login(std::move(c), s);
     if (!c) return nullptr;
-    if (!pop_write_line(*c, "STAT") || pop_check_reply(*c) != 0) {
+    if (!pop_stat(*c)) {
         const std::string& e = pop_state().pop_errbuf;
         if (e.find("Maildrop lock busy") != std::string::npos ||
             e.find("[IN-USE]") != std::string::npos)
@@ -424,19 +399,27 @@ std::optional<PopStat> pop_stat(PopConnection& c) {
         abandon(c);
         return std::nullopt;
     }
-    std::string_view s = text;
-    auto count = leading_number(s);
-    if (!count || *count > INT32_MAX || s.empty() || s[0] != ' ') {
+    const PopStatAnswer a = pop_parse_stat(text);
+    if (a.result == PopAnswer::past_bound) {
+        pop_set_error(static_format(CATMSG(11551), (std::to_string(a.claimed) + " messages").c_str()));
+        abandon(c);
+        return std::nullopt;
+    }
+    if (a.result != PopAnswer::ok) {
         pop_set_error(static_format(CATMSG(11508), "pop_stat"));
         return std::nullopt;
     }
-    s.remove_prefix(1);
-    auto size = leading_number(s);
-    if (!size) {
-        pop_set_error(static_format(CATMSG(11508), "pop_stat"));
-        return std::nullopt;
+    c.counted = a.stat.count;
+    return a.stat;
+}
+
+int64_t pop_max_message() {
+    if (const char* v = get_var("pop_max_message")) {
+        std::string_view s = v;
+        auto n = pop_leading_number(s);
+        if (n && s.empty() && *n > 0) return *n;
     }
-    return PopStat{static_cast<int>(*count), *size};
+    return pop_message_max_default;
 }
 
 std::optional<std::vector<PopListEntry>> pop_list(PopConnection& c, int number) {
@@ -448,7 +431,7 @@ std::optional<std::vector<PopListEntry>> pop_list(PopConnection& c, int number) 
             abandon(c);
             return std::nullopt;
         }
-        auto e = list_entry(text);
+        auto e = pop_parse_list_entry(text);
         if (!e) {
             pop_set_error(static_format(CATMSG(11508), "pop_list"));
             abandon(c);
@@ -462,14 +445,10 @@ std::optional<std::vector<PopListEntry>> pop_list(PopConnection& c, int number) 
         abandon(c);
         return std::nullopt;
     }
-    bool ok = read_listing(c, "pop_list", [&](std::string_view line) {
-        auto e = list_entry(line);
-        if (!e) return false;
-        out.push_back(*e);
-        return true;
-    });
-    if (!ok) return std::nullopt;
-    return out;
+    PopListLines lines(c.counted);
+    if (!read_listing(c, "pop_list", [&](std::string_view line) { return lines.line(line); }))
+        return std::nullopt;
+    return std::move(lines.entries);
 }
 
 std::optional<std::vector<PopUid>> pop_uidl(PopConnection& c, bool& unsupported) {
@@ -479,17 +458,10 @@ std::optional<std::vector<PopUid>> pop_uidl(PopConnection& c, bool& unsupported)
         unsupported = c.conn != nullptr;
         return std::nullopt;
     }
-    std::vector<PopUid> out;
-    bool ok = read_listing(c, "pop_uidl", [&](std::string_view line) {
-        auto n = leading_number(line);
-        if (!n || *n < 1 || *n > INT32_MAX || line.size() < 2 || line[0] != ' ') return false;
-        line.remove_prefix(1);
-        if (!valid_uid(line)) return false;
-        out.push_back(PopUid{static_cast<int>(*n), std::string(line)});
-        return true;
-    });
-    if (!ok) return std::nullopt;
-    return out;
+    PopUidlLines lines(c.counted);
+    if (!read_listing(c, "pop_uidl", [&](std::string_view line) { return lines.line(line); }))
+        return std::nullopt;
+    return std::move(lines.uids);
 }
 
 std::optional<std::string> pop_top(PopConnection& c, int number, int lines) {
@@ -511,14 +483,26 @@ std::optional<std::string> pop_top(PopConnection& c, int number, int lines) {
     }
 }
 
-bool pop_retr(PopConnection& c, int number, std::string& out) {
+bool pop_retr(PopConnection& c, int number, std::string& out, int64_t limit) {
     if (!pop_write_line(c, "RETR " + std::to_string(number))) return false;
     if (pop_check_reply(c) != 0) {
         abandon(c);
         return false;
     }
     c.dirty = true;
+    const std::size_t start = out.size();
+    const auto most = static_cast<std::size_t>(limit);
     for (;;) {
+        // The buffer grows by doubling, but never past the limit, so the
+        // largest message allowed is all that is ever held for one.
+        const std::size_t want = out.size() + c.reader.pending() + 1;
+        if (want - start > most) {
+            pop_set_error(static_format(CATMSG(11553), number, std::to_string(limit).c_str()));
+            abandon(c);
+            return false;
+        }
+        if (want > out.capacity())
+            out.reserve(std::min(start + most, std::max(want, out.capacity() * 2)));
         PopReadStatus r = c.reader.read_data(out);
         if (r == PopReadStatus::done) return true;
         if (r == PopReadStatus::error) pop_set_error(c.reader.error());
@@ -551,7 +535,7 @@ int pop_last(PopConnection& c) {
     if (!pop_write_line(c, "LAST")) return -1;
     if (pop_check_reply(c, &text) != 0) return -1;
     std::string_view s = text;
-    auto n = leading_number(s);
+    auto n = pop_leading_number(s);
     if (!n || *n > INT32_MAX) {
         pop_set_error(CATMSG(11514));
         return -1;
@@ -585,6 +569,10 @@ bool pop_next_data_line(PopConnection& c, std::string& line, bool& end) {
         }
         if (r == PopReadStatus::error) {
             pop_set_error(c.reader.error());
+            return fail_abandon(c) == 0;
+        }
+        if (c.reader.pending() > pop_data_line_max) {
+            pop_set_error(CATMSG(11521));
             return fail_abandon(c) == 0;
         }
         if (!read_more(c)) return fail_abandon(c) == 0;

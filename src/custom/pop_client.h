@@ -13,9 +13,10 @@
 // from the first byte; elsewhere STLS (RFC 2595) is used when the server
 // offers it.  The server's certificate is checked (against the system store
 // or `ca_file`) unless the user chose to trust it as it is.  Without TLS
-// the login is APOP when the server offers it; USER and PASS go in clear
-// only to a server on the loopback interface or when the user allowed it
-// (PopSettings::allow_clear).  The password never appears in pop_errbuf.
+// there is no session at all, whatever the login, unless the server is on
+// the loopback interface or the user allowed it (PopSettings::allow_clear);
+// such a session logs in by APOP when the server offers it, else by USER
+// and PASS.  The password never appears in pop_errbuf.
 // With the dial-up link in use (custom/serial_link.h) the session runs
 // over the line's hop to the server.
 
@@ -27,8 +28,16 @@
 #include <string_view>
 #include <vector>
 
+#include "custom/pop_answers.h"
 #include "custom/pop_reader.h"
 #include "platform/sockets/net_conn.h"
+
+// The longest line of a listing or of an O-POP answer's lines; a message's
+// lines are bounded only by the message's size.
+inline constexpr std::size_t pop_data_line_max = 1 << 20;
+// The largest message fetched unless the variable pop_max_message (bytes)
+// says otherwise.
+inline constexpr int64_t pop_message_max_default = int64_t{256} << 20;
 
 // Server kinds of PopConnection::server_kind.
 inline constexpr int pop_kind_smtp = 0;
@@ -44,7 +53,7 @@ struct PopSettings {
     std::string password;
     std::string ca_file;   // trusted certificates; empty: the system store
     bool tls_verify = true;
-    bool allow_clear = false;  // USER/PASS may go without TLS to any server
+    bool allow_clear = false;  // a session may go without TLS to any server
     int timeout_ms = 60000;    // for the connect and every later wait
     // Makes the connection in place of a TCP connect to host and port (the
     // dial-up link's hop); null when that failed.
@@ -60,6 +69,7 @@ struct PopConnection {
     std::string host;          // as given, for messages
     std::string greeting;      // the text of the greeting's "+OK" line
     std::vector<std::string> capabilities;  // CAPA lines, as the server sent them
+    int counted = pop_count_max;  // what the last STAT counted: listings hold no more
     bool aborting = false;
 };
 
@@ -76,15 +86,17 @@ struct PopState {
 [[nodiscard]] PopState& pop_state();
 
 // Sets pop_errbuf to `text`, with every occurrence of the remembered
-// password or `password` replaced by "$password" and control bytes shown
-// as "?".
+// password or `password` replaced by "$password" and rendered by the display
+// sink (shell/display_sink.h) wherever it will be shown: the text is the
+// program's message, not mail data, so a file or a pipe gets its controls
+// made visible too.
 void pop_set_error(std::string_view text, std::string_view password = {});
 
 // The settings from the engine's variables and environment: the host from
 // the environment variable MAILHOST, else the variable mailhost ("host",
 // "host:port", "[v6-address]:port"); pop_ca_file; pop_tls_insecure (set:
 // the certificate is not checked); the pop_options word "clear_login"
-// (USER/PASS may go without TLS) and "pop3s" (TLS from the first byte, as
+// (a session may go without TLS) and "pop3s" (TLS from the first byte, as
 // on port 995).  The user and password are the caller's.
 // Nothing (pop_errbuf set, 11501) when no host is known.
 [[nodiscard]] std::optional<PopSettings> pop_settings_from_vars();
@@ -98,7 +110,8 @@ struct HostPort {
 [[nodiscard]] HostPort split_host_port(std::string_view text);
 
 // Opens a session: connects, reads the greeting, protects the session with
-// TLS as the header above says, logs in and probes the maildrop with STAT.
+// TLS as the header above says, logs in and probes the maildrop with STAT
+// (pop_stat: its count bounds what the session lists).
 // The open session, or null with pop_errbuf set.  The server kind is
 // pop_kind_opop when the greeting names "OPOP" and "version 1.0", else
 // pop_kind_pop3.  A refused password leaves "-ERR invalid password" and
@@ -114,23 +127,17 @@ struct HostPort {
 // a line that is neither (a protocol error, 11523).
 [[nodiscard]] int pop_check_reply(PopConnection& c, std::string* text = nullptr);
 
-struct PopStat {
-    int count = 0;
-    int64_t size = 0;
-};
+// STAT.  A count above pop_count_max is a protocol error (11551); the count
+// bounds the listings that follow (PopConnection::counted).
 [[nodiscard]] std::optional<PopStat> pop_stat(PopConnection& c);
 
-struct PopListEntry {
-    int number = 0;
-    int64_t size = 0;
-};
+// The largest message to fetch: the variable pop_max_message when it is a
+// number of bytes above 0, else pop_message_max_default.
+[[nodiscard]] int64_t pop_max_message();
+
 // LIST for one message (number above 0) or all of them.
 [[nodiscard]] std::optional<std::vector<PopListEntry>> pop_list(PopConnection& c, int number = 0);
 
-struct PopUid {
-    int number = 0;
-    std::string uid;  // 1 to 70 printable characters, no blank
-};
 // UIDL for every message.  Nothing with `unsupported` set when the server
 // refused the command (the session stays open), nothing with it clear on
 // any other failure (the session abandoned).
@@ -141,8 +148,10 @@ struct PopUid {
 
 // RETR: the whole message with LF line ends and the stuffed dots removed,
 // appended to `out`.  False on failure (what was appended stays; the
-// session is abandoned).
-[[nodiscard]] bool pop_retr(PopConnection& c, int number, std::string& out);
+// session is abandoned), a message that goes on past `limit` bytes
+// included (11553): nothing more than `limit` is held for it.
+[[nodiscard]] bool pop_retr(PopConnection& c, int number, std::string& out,
+                            int64_t limit = pop_message_max_default);
 
 // DELE, NOOP, RSET: 0 or -1.  A refused DELE leaves the session open.
 [[nodiscard]] int pop_dele(PopConnection& c, int number);
@@ -162,12 +171,17 @@ void pop_abort(std::unique_ptr<PopConnection> c);
 // Reads the lines of a multi-line answer up to the lone "." that ends it,
 // each without its line end and with a stuffed dot removed, and hands each
 // to `each`.  False (pop_errbuf set, the session abandoned) when the answer
-// breaks off or `each` refuses a line as malformed answer to `op`.
+// breaks off, a line grows past pop_data_line_max or `each` refuses a line
+// as malformed answer to `op`.
 [[nodiscard]] bool pop_read_lines(PopConnection& c, const char* op,
                                   const std::function<bool(std::string_view)>& each);
 
 // Reads the next line of a multi-line answer (PopReader::next_data_line)
 // into `line`, `end` set at the lone "." that ends it.  False, with
 // pop_errbuf set and the session abandoned, when the connection broke or
-// the bytes broke the protocol.
+// the bytes broke the protocol (a line past pop_data_line_max included).
+//
+// Every wait for the server's bytes first acts on the signals recorded
+// (shell/signals.h poll_signals), so a terminating signal ends a long
+// transfer at the next reply.
 [[nodiscard]] bool pop_next_data_line(PopConnection& c, std::string& line, bool& end);

@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <new>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "custom/pop_client.h"
@@ -89,8 +91,11 @@ private:
     void progress(std::size_t done);
     bool stopped() const { return (ov_engine().engine_flags & EF_STOP) != 0; }
 
+    bool drop_oversized();
+
     bool preserve_;
     std::string inbox_;
+    int64_t limit_ = pop_max_message();
     std::unique_ptr<PopConnection> c_;
     int count_ = 0;
     bool have_uids_ = false;
@@ -129,7 +134,7 @@ FetchOutcome Fetch::run(const PopSettings& s) {
     // the port or the name it was reached by.
     record_.path = seen_server_path(seen_server_of(c_->conn->peer_address(), s.host), s.user);
     older_record_ = seen_record_path(s.host, s.port, s.user);
-    if (!plan()) {
+    if (!plan() || !drop_oversized()) {
         out_.failed = true;
         pop_abort(std::move(c_));
         return out_;
@@ -159,7 +164,7 @@ FetchOutcome Fetch::run(const PopSettings& s) {
                 progress(i);
                 if (stopped()) break;
                 std::string body;
-                if (!pop_retr(*c_, todo_[i].number, body)) break;
+                if (!pop_retr(*c_, todo_[i].number, body, limit_)) break;
                 bytes += body.size();
                 bodies.push_back(std::move(body));
                 ++i;
@@ -206,6 +211,29 @@ void Fetch::progress(std::size_t done) {
                                      static_cast<int64_t>(todo_.size()));
     (void)task_progress(TASK_UPDATE | TASK_TEXT | TASK_SHOW_A, text.c_str(), pct);
     if (ov_engine().gui_mode == 0) print("%s\n", text.c_str());
+}
+
+// Messages larger than the limit stay on the server, each with its report,
+// and the others are fetched.
+bool Fetch::drop_oversized() {
+    if (todo_.empty()) return true;
+    std::optional<std::vector<PopListEntry>> sizes = pop_list(*c_);
+    if (!sizes) {
+        error_message(MSG_ERROR, CATMSG(11528), pop_state().pop_errbuf.c_str());
+        return false;
+    }
+    std::unordered_map<int, int64_t> oversized;
+    for (const PopListEntry& e : *sizes)
+        if (e.size > limit_) oversized.emplace(e.number, e.size);
+    if (oversized.empty()) return true;
+    std::erase_if(todo_, [&](const Wanted& w) {
+        auto it = oversized.find(w.number);
+        if (it == oversized.end()) return false;
+        error_message(MSG_WARNING, CATMSG(11552), w.number, std::to_string(it->second).c_str());
+        out_.failed = true;
+        return true;
+    });
+    return true;
 }
 
 // Decides what to fetch and what only to delete.
@@ -468,7 +496,7 @@ FetchOutcome loadmail(bool preserve, const std::string* user, const std::string*
     }
     if (password) fs.password = *password;
     if (fs.password.empty()) {
-        if (const char* p = std::getenv("PASSWD"); p && *p)
+        if (const std::string& p = env_password(); !p.empty())
             fs.password = p;
         else
             fs.password = pop_state().pop_password;
@@ -480,8 +508,14 @@ FetchOutcome loadmail(bool preserve, const std::string* user, const std::string*
     }
     s->user = fs.user;
     s->password = fs.password;
-    Fetch f(preserve, *mailbox);
-    return f.run(*s);
+    try {
+        Fetch f(preserve, *mailbox);
+        return f.run(*s);
+    } catch (const std::bad_alloc&) {
+        // What was appended and recorded stays; the rest waits on the server.
+        error_message(MSG_ERROR, "%s", CATMSG(11554));
+        return {0, true};
+    }
 }
 
 FetchOutcome quick_check_mail(int flags, const std::string* user, const std::string* password) {

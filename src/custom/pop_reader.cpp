@@ -7,14 +7,10 @@
 
 namespace {
 
-// At most 60 bytes of a line for an error text, control bytes shown as "?".
+// At most 60 bytes of a line for an error text; pop_set_error shows its
+// controls visibly.
 std::string excerpt(std::string_view line) {
-    std::string out;
-    for (char c : line.substr(0, 60)) {
-        auto u = static_cast<unsigned char>(c);
-        out += (u < 0x20 || u == 0x7f) ? '?' : c;
-    }
-    return out;
+    return std::string(line.substr(0, 60));
 }
 
 }  // namespace
@@ -32,6 +28,7 @@ void PopReader::discard() {
     buf_.clear();
     pos_ = 0;
     scanned_ = 0;
+    mid_line_ = false;
 }
 
 PopReadStatus PopReader::fail(std::string why) {
@@ -100,13 +97,37 @@ PopReadStatus PopReader::next_data_line(std::string_view& line, bool& end) {
 }
 
 PopReadStatus PopReader::read_data(std::string& out) {
+    if (!error_.empty()) return PopReadStatus::error;
     std::string_view line;
     bool end = false;
     for (;;) {
+        if (mid_line_) {
+            // The rest of a line whose start went out already: no dot to
+            // unstuff, and it cannot be the end of the answer.
+            if (!take_line(line)) break;
+            mid_line_ = false;
+            out.append(line);
+            out += '\n';
+            continue;
+        }
         PopReadStatus st = next_data_line(line, end);
+        if (st == PopReadStatus::more) break;
         if (st != PopReadStatus::done) return st;
         if (end) return PopReadStatus::done;
         out.append(line);
         out += '\n';
     }
+    // Only a long line is handed on in pieces: a short one waits for its
+    // end as any reading of the answer would see it.
+    std::size_t have = pending();
+    if (!mid_line_ && have < pop_data_piece) return PopReadStatus::more;
+    if (have > 0 && buf_[buf_.size() - 1] == '\r') --have;
+    if (have == 0) return PopReadStatus::more;
+    std::string_view piece(buf_.data() + pos_, have);
+    if (!mid_line_ && piece[0] == '.') piece.remove_prefix(1);
+    out.append(piece);
+    pos_ += have;
+    scanned_ = 0;
+    mid_line_ = true;
+    return PopReadStatus::more;
 }

@@ -16,6 +16,9 @@
 #include <string_view>
 
 inline constexpr std::size_t pop_status_max_line = 1152;
+// A line of a message longer than this is handed on by read_data as it
+// comes, before its end.
+inline constexpr std::size_t pop_data_piece = 16384;
 
 enum class PopReadStatus {
     more,   // the bytes fed so far hold no complete item: feed more
@@ -46,7 +49,10 @@ public:
 
     // Appends the lines of a multi-line answer to `out`, each unstuffed and
     // ended with LF, as far as the bytes fed go: done once the lone "." was
-    // read (it is not appended), more when the answer goes on.
+    // read (it is not appended), more when the answer goes on.  A line that
+    // has not ended yet and holds pop_data_piece bytes or more is appended
+    // as far as it came (but for a last CR), so the bytes the reader holds
+    // stay few however long a line is.
     [[nodiscard]] PopReadStatus read_data(std::string& out);
 
     // Drops the bytes fed and not read yet.
@@ -64,5 +70,6 @@ private:
     std::string buf_;
     std::size_t pos_ = 0;
     std::size_t scanned_ = 0;  // bytes after pos_ known to hold no LF
+    bool mid_line_ = false;    // read_data handed on the start of the line at pos_
     std::string error_;
 };

@@ -20,6 +20,19 @@ bool is_c1(char32_t code) {
     return code >= 0x80 && code <= 0x9f;
 }
 
+// The embeddings, overrides and isolates of the bidirectional algorithm:
+// they reorder what follows them on the line, so text could show other
+// than it is (a file name read backwards, a command hidden in a quote).
+bool is_bidi_control(char32_t code) {
+    return (code >= 0x202a && code <= 0x202e) || (code >= 0x2066 && code <= 0x2069);
+}
+
+void append_code(std::string& out, char32_t code) {
+    constexpr char digits[] = "0123456789abcdef";
+    out += "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4) out += digits[(code >> shift) & 0xf];
+}
+
 void append_hex(std::string& out, unsigned value) {
     constexpr char digits[] = "0123456789abcdef";
     out += "\\x";
@@ -59,7 +72,7 @@ private:
 
 int width_in(const Utf8Locale& locale, char32_t code) {
     if (code < 0x80) return code >= 0x20 && code < 0x7f ? 1 : 0;
-    if (is_c1(code)) return 0;
+    if (is_c1(code) || is_bidi_control(code)) return 0;
     if (!locale.active()) return 1;
     const int w = wcwidth(static_cast<wchar_t>(code));
     return w < 0 ? 1 : w;
@@ -176,6 +189,8 @@ std::string DisplayRenderer::render(std::string_view text) {
         const Utf8Char u = utf8_char_at(text, pos);
         if (u.valid && is_c1(u.code))
             append_hex(out, static_cast<unsigned>(u.code));
+        else if (u.valid && is_bidi_control(u.code))
+            append_code(out, u.code);
         else if (u.valid)
             out.append(text, pos, u.length);
         else if (u.length == 1 && is_c1(c))

@@ -13,6 +13,10 @@
 //                                "^[" for ESC, "^\" "^]" "^^" "^_", "^?" for DEL
 //   C1 controls (U+0080 to       "\x" and two lower-case hex digits ("\x9b"),
 //   U+009F)                      whether written as UTF-8 or as a byte on its own
+//   bidirectional embeddings,    "\u" and four lower-case hex digits ("\u202e")
+//   overrides and isolates
+//   (U+202A to U+202E,
+//   U+2066 to U+2069)
 //   other bytes that are not     U+FFFD, once for each maximal ill-formed
 //   well-formed UTF-8            subsequence (an overlong form, a surrogate, a
 //                                truncated sequence, a byte that starts none)

@@ -359,6 +359,8 @@ void register_engine_commands() {
 void engine_main(const strvec& argv) {
     EngineMainState& em = engine_main_state();
     em.args = argv;
+    // Before anything can start a program that would inherit it.
+    (void)env_password();
     msgout_init();
     except_SetUncaughtHook(uncaught_exception);
     if (!isatty(STDIN_FILENO)) ov_engine().engine_flags |= EF_NOT_TTY;

@@ -90,6 +90,15 @@ InitState& init_state() {
     return ov_state<InitState>();
 }
 
+const std::string& env_password() {
+    InitState& st = init_state();
+    if (const char* p = std::getenv("PASSWD")) {
+        st.env_password = p;
+        ::unsetenv("PASSWD");
+    }
+    return st.env_password;
+}
+
 std::string make_absolute(std::string_view path) {
     if (!path.empty() && path[0] == '/') return std::string(path);
     std::string dir(256, '\0');

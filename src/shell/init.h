@@ -34,9 +34,17 @@ struct InitState {
     strvec host_names;
     // $OVHOST as read the first time host_name was called.
     std::optional<std::optional<std::string>> host;
+    // $PASSWD as env_password took it from the environment.
+    std::string env_password;
 };
 
 InitState& init_state();
+
+// The POP password the environment variable PASSWD gave.  The variable is
+// taken out of the environment as soon as it is read (the engine reads it
+// at its start), so that no program the engine starts inherits the secret;
+// it lives on in memory only.  Empty when it was never set.
+[[nodiscard]] const std::string& env_password();
 
 // Initialises the engine: the library directory (a directory chosen before
 // is kept), the user (init_user of the invoker), the host names, the

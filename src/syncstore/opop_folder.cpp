@@ -1,10 +1,8 @@
 #include "syncstore/opop_folder.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cctype>
 #include <ctime>
-#include <limits>
+#include <new>
 #include <unordered_map>
 
 
@@ -25,8 +23,10 @@
 #include "syncstore/v7folder.h"
 #include "general/dputil.h"
 #include "general/except.h"
+#include "shell/init.h"
 #include "shell/option_list.h"
 #include "syncstore/mime_read.h"
+#include "syncstore/opop_answers.h"
 #include "shell/transport_env.h"
 
 namespace {
@@ -61,31 +61,12 @@ void read_lines(PopConnection& c, const std::function<bool(std::string_view)>& e
     if (!pop_read_lines(c, "an O-POP request", each)) fail_pop();
 }
 
-bool parse_digest(std::string_view text, msg_digest& out) {
-    int digits = 0;
-    for (char ch : text) {
-        if (ch == ' ') continue;
-        if (!std::isxdigit(static_cast<unsigned char>(ch))) return false;
-        ++digits;
-    }
-    if (digits != 32) return false;
-    out = text_to_digest(text);
-    return true;
-}
-
-template <typename T>
-bool parse_number(std::string_view text, T& out) {
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return ec == std::errc() && p != text.data();
-}
-
 std::uint32_t number_reply(spoor_obj* msg, const char* verb) {
     std::string text =
         request(conn_of_msg(msg), std::string(verb) + " " + std::to_string(server_number(msg)));
-    std::uint32_t n = 0;
-    if (!parse_number(text, n)) fail("malformed response");
-    return n;
+    std::optional<std::uint32_t> n = opop_parse_number(text);
+    if (!n) fail("malformed response");
+    return *n;
 }
 
 // The server numbers of a message set, or "1-<count>" when it is missing
@@ -118,15 +99,12 @@ std::any folder_diff_stati(spoor_obj* self, sp_cursor& args) {
     // look-up.
     std::unordered_map<int, std::vector<SyncDiffEntry*>> by_msg;
     for (SyncDiffEntry& e : *list) by_msg[e.msg].push_back(&e);
+    OpopStatusLines answer(numbers.size());
     read_lines(c, [&](std::string_view l) {
-        int n = 0;
-        std::uint32_t status = 0;
-        size_t blank = l.find(' ');
-        if (blank == std::string_view::npos || !parse_number(l.substr(0, blank), n) ||
-            !parse_number(l.substr(blank + 1), status))
-            return false;
-        if (auto it = by_msg.find(n - 1); it != by_msg.end())
-            for (SyncDiffEntry* e : it->second) e->status = status;
+        std::optional<OpopStatus> s = answer.line(l);
+        if (!s) return false;
+        if (auto it = by_msg.find(s->number - 1); it != by_msg.end())
+            for (SyncDiffEntry* e : it->second) e->status = s->status;
         return true;
     });
     return {};
@@ -156,15 +134,9 @@ std::any folder_super_hash(spoor_obj* self, sp_cursor& args) {
     line += message_ranges(only, f->messages.size());
     PopConnection& c = conn_of(self);
     (void)request(c, line);
-    std::size_t got = 0;
-    read_lines(c, [&](std::string_view l) {
-        msg_digest d{};
-        if (!parse_digest(l, d)) return false;
-        out->push_back(d);
-        ++got;
-        return true;
-    });
-    if (got != want) fail("malformed response");
+    OpopDigestLines answer(want, *out);
+    read_lines(c, [&](std::string_view l) { return answer.line(l); });
+    if (!answer.complete()) fail("malformed response");
     return {};
 }
 
@@ -177,23 +149,9 @@ std::any folder_hash_bucket(spoor_obj* self, sp_cursor& args) {
     (void)request(c, "OHB2 " + std::to_string(depth) + " " + std::to_string(bucket) + " " +
                          (key_only ? "1" : "0"));
     const std::size_t count = as_folder(self)->messages.size();
-    bool malformed = false;
-    read_lines(c, [&](std::string_view l) {
-        size_t c1 = l.find(':');
-        size_t c2 = c1 == std::string_view::npos ? c1 : l.find(':', c1 + 1);
-        BucketEntry e;
-        int n = 0;
-        if (c2 == std::string_view::npos || !parse_number(l.substr(0, c1), n) || n < 1 ||
-            static_cast<std::size_t>(n) > count || !parse_digest(l.substr(c1 + 1, c2 - c1 - 1), e.key) ||
-            (!key_only && !parse_digest(l.substr(c2 + 1), e.header))) {
-            malformed = true;  // read to the end of the answer first
-            return true;
-        }
-        e.msg = n - 1;
-        out->push_back(e);
-        return true;
-    });
-    if (malformed) fail("malformed response");
+    OpopBucketLines answer(count, key_only, *out);
+    read_lines(c, [&](std::string_view l) { return answer.line(l); });
+    if (answer.malformed()) fail("malformed response");
     return {};
 }
 
@@ -205,10 +163,10 @@ std::any folder_hash_bucket_members(spoor_obj* self, sp_cursor& args) {
     std::string text = request(conn_of(self), "OHBM " + std::to_string(depth) + " " +
                                                   std::to_string(bucket) + " " +
                                                   (key_only ? "1" : "0"));
-    std::vector<int> set;
     const int count = static_cast<int>(as_folder(self)->messages.size());
-    if (text != "0" && !set_from_ranges(text, set, 1, 0, count - 1)) fail("malformed response");
-    out->insert(out->end(), set.begin(), set.end());
+    std::optional<std::vector<int>> set = opop_parse_bucket_members(text, count);
+    if (!set) fail("malformed response");
+    out->insert(out->end(), set->begin(), set->end());
     return {};
 }
 
@@ -264,15 +222,11 @@ std::any folder_update(spoor_obj* self, sp_cursor&) {
 msg_digest digest_reply(spoor_obj* msg, const char* verb) {
     PopConnection& c = conn_of_msg(msg);
     (void)request(c, std::string(verb) + " " + std::to_string(server_number(msg)));
-    msg_digest d{};
-    int lines = 0;
-    bool ok = true;
-    read_lines(c, [&](std::string_view l) {
-        if (lines++ == 0) ok = parse_digest(l, d);
-        return true;
-    });
-    if (!ok || lines != 1) fail("malformed response");
-    return d;
+    OpopDigestReply answer;
+    read_lines(c, [&](std::string_view l) { return answer.line(l); });
+    std::optional<msg_digest> d = answer.digest();
+    if (!d) fail("malformed response");
+    return *d;
 }
 
 std::any msg_key_hash(spoor_obj* self, sp_cursor& args) {
@@ -349,7 +303,9 @@ std::any msg_stream(spoor_obj* self, sp_cursor& args) {
     (void)request(c, std::string(use_sync_retrieval() ? "ORTR " : "RETR ") +
                          std::to_string(server_number(self)));
     std::string text;
+    const auto most = static_cast<std::size_t>(pop_max_message());
     read_lines(c, [&](std::string_view l) {
+        if (text.size() + l.size() + 1 > most) return false;
         text.append(l);
         text += '\n';
         return true;
@@ -400,12 +356,14 @@ spClassObj* opopmessage_InitializeClass() {
 
 opopfolder_obj* opopfolder_New(PopConnection& conn) {
     (void)opopfolder_InitializeClass();
-    std::string text = request(conn, "RSET");
-    constexpr std::string_view lead = "Maildrop has ";
-    int count = 0;
-    if (text.compare(0, lead.size(), lead) != 0 ||
-        !parse_number(std::string_view(text).substr(lead.size()), count) || count < 0)
-        fail("malformed response");
+    const OpopCount answer = opop_parse_maildrop(request(conn, "RSET"), conn.counted);
+    const int count = answer.count;
+    if (answer.result == PopAnswer::malformed) fail("malformed response");
+    // The count is the server's word: it must not decide on its own how
+    // much is allocated here.
+    if (answer.result == PopAnswer::past_bound)
+        fail("the server counts more messages than its maildrop holds (" + std::to_string(count) +
+             ")");
     auto* f = static_cast<opopfolder_obj*>(spoor_NewInstance(folder_class));
     f->conn = &conn;
     for (int i = 0; i < count; ++i) (void)append_message(f);
@@ -415,54 +373,6 @@ opopfolder_obj* opopfolder_New(PopConnection& conn) {
 int opop_d4ip(PopConnection& conn) {
     if (!pop_write_line(conn, "D4IP")) return 0;
     return pop_check_reply(conn) == 0 ? 1 : 0;
-}
-
-void ranges_from_set(const std::vector<int>& set, std::string& out, int offset) {
-    bool first = true;
-    for (std::size_t i = 0; i < set.size();) {
-        if (set[i] + offset < 0) {
-            ++i;
-            continue;
-        }
-        std::size_t j = i;
-        while (j + 1 < set.size() && set[j + 1] == set[j] + 1) ++j;
-        if (!first) out += ',';
-        first = false;
-        out += std::to_string(set[i] + offset);
-        if (j > i) out += "-" + std::to_string(set[j] + offset);
-        i = j + 1;
-    }
-}
-
-bool set_from_ranges(std::string_view text, std::vector<int>& set, int offset, int lowest,
-                     int highest) {
-    constexpr long long limit = 1 << 24;  // no maildrop holds more
-    // The ranges are merged before they are counted out, so overlapping or
-    // repeated ranges cost no more than the members they name.
-    std::vector<std::pair<long long, long long>> spans;
-    while (!text.empty()) {
-        size_t comma = text.find(',');
-        std::string_view item = text.substr(0, comma);
-        text = comma == std::string_view::npos ? std::string_view{} : text.substr(comma + 1);
-        size_t dash = item.find('-', 1);
-        long long lo = 0, hi = 0;
-        if (!parse_number(item.substr(0, dash), lo)) return false;
-        hi = lo;
-        if (dash != std::string_view::npos && !parse_number(item.substr(dash + 1), hi)) return false;
-        if (hi < lo || hi - lo > limit || lo < -limit || hi > limit) return false;
-        lo = std::max(lo - offset, static_cast<long long>(lowest));
-        hi = std::min(hi - offset, static_cast<long long>(highest));
-        if (lo <= hi) spans.emplace_back(lo, hi);
-    }
-    std::sort(spans.begin(), spans.end());
-    long long next = std::numeric_limits<long long>::min();
-    for (const auto& [lo, hi] : spans) {
-        for (long long n = std::max(lo, next); n <= hi; ++n) set.push_back(static_cast<int>(n));
-        next = std::max(next, hi + 1);
-    }
-    std::sort(set.begin(), set.end());
-    set.erase(std::unique(set.begin(), set.end()), set.end());
-    return true;
 }
 
 namespace {
@@ -514,8 +424,8 @@ int opop_sync_spools(msg_folder& system, const char* scenario_name) {
     gui_print_status("Connecting to mail host...");
     if (s) {
         s->user = user;
-        const char* p = std::getenv("PASSWD");
-        s->password = p && *p ? p : pop_state().pop_password;
+        const std::string& p = env_password();
+        s->password = !p.empty() ? p : pop_state().pop_password;
         conn = pop_open(*s);
     }
     gui_print_status("");
@@ -546,6 +456,11 @@ int opop_sync_spools(msg_folder& system, const char* scenario_name) {
             gui_bell();
             error_message(MSG_ERROR, "Error during synchronization:  %s",
                           e.value() ? e.value() : e.name().c_str());
+            result = -1;
+        } catch (const std::bad_alloc&) {
+            gui_bell();
+            error_message(MSG_ERROR, "Error during synchronization:  %s", "out of memory");
+            result = -1;
         }
         StopKeepAlive();
         if (f1) spoor_DestroyLater(f1);

@@ -15,6 +15,7 @@
 
 #include "syncstore/mfldr.h"
 #include "syncstore/mmsg.h"
+#include "syncstore/opop_answers.h"
 
 struct PopConnection;
 
@@ -29,22 +30,12 @@ spClassObj* opopmessage_InitializeClass();
 
 // A folder over the open O-POP session `conn`, with one message object per
 // message the server counts ("RSET" answers "+OK Maildrop has <n> ...").
-// Raises when the answer is not that.
+// Raises when the answer is not that, or counts more than the session's
+// STAT did (PopConnection::counted).
 [[nodiscard]] opopfolder_obj* opopfolder_New(PopConnection& conn);
 
 // 1 when the server answered "+OK" to "D4IP", else 0.
 [[nodiscard]] int opop_d4ip(PopConnection& conn);
-
-// Appends the ranges text of `set` (ascending, distinct) with `offset`
-// added to each member; members below -offset are passed over.
-void ranges_from_set(const std::vector<int>& set, std::string& out, int offset);
-
-// Adds every number and range of `text` minus `offset` to `set`, which is
-// left sorted and distinct; members outside [lowest, highest] are passed
-// over.  False when the text is not ranges.  The cost follows the members
-// added, however the ranges overlap.
-[[nodiscard]] bool set_from_ranges(std::string_view text, std::vector<int>& set, int offset,
-                                   int lowest = -(1 << 24), int highest = 1 << 24);
 
 struct msg_folder;
 

@@ -84,7 +84,7 @@ void report_sync_error(const except_error& e) {
 
 }  // namespace
 
-void sync_find_differences(mfldr_obj* f1, mfldr_obj* f2, std::vector<SyncDiffEntry>& only1,
+bool sync_find_differences(mfldr_obj* f1, mfldr_obj* f2, std::vector<SyncDiffEntry>& only1,
                            std::vector<SyncDiffEntry>& only2,
                            std::vector<SyncChangeEntry>& changed) {
     gui_print_status("Determining folder differences...");
@@ -100,8 +100,11 @@ void sync_find_differences(mfldr_obj* f1, mfldr_obj* f2, std::vector<SyncDiffEnt
         only1.clear();
         only2.clear();
         changed.clear();
+        gui_print_status("");
+        return false;
     }
     gui_print_status("");
+    return true;
 }
 
 void sync_filter_differences(mfldr_obj* f1, mfldr_obj* f2, std::vector<SyncDiffEntry>& only1,

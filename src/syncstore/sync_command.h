@@ -12,8 +12,8 @@ struct SyncScenario;
 // Fills the two only-in lists (Diff), the changed list (RefineDiff) and the
 // statuses of the only-in messages (DiffStati).  Any failure is reported
 // ("Error during synchronization:  %s" with what the failing layer raised)
-// and leaves all three lists empty.
-void sync_find_differences(mfldr_obj* f1, mfldr_obj* f2, std::vector<SyncDiffEntry>& only1,
+// and leaves all three lists empty; the answer is then false.
+[[nodiscard]] bool sync_find_differences(mfldr_obj* f1, mfldr_obj* f2, std::vector<SyncDiffEntry>& only1,
                            std::vector<SyncDiffEntry>& only2,
                            std::vector<SyncChangeEntry>& changed);
 

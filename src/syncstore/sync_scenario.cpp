@@ -389,17 +389,16 @@ bool PreviewDifferences(mfldr_obj* f1, mfldr_obj* f2, std::vector<SyncDiffEntry>
 int SyncWithScenario(mfldr_obj* f1, mfldr_obj* f2, const SyncScenario* scenario, bool keep_alive) {
     void* frame = sync_dialogs().current_frame();
     if (!f1 || !f2 || !scenario || !frame) return -1;
-    RunScenario(f1, f2, *scenario, frame, keep_alive);
-    return 0;
+    return RunScenario(f1, f2, *scenario, frame, keep_alive) ? 0 : -1;
 }
 
-void RunScenario(mfldr_obj* f1, mfldr_obj* f2, const SyncScenario& scenario, void* /*frame*/,
+bool RunScenario(mfldr_obj* f1, mfldr_obj* f2, const SyncScenario& scenario, void* /*frame*/,
                  bool keep_alive) {
     bool preview = scenario.PreviewHandling == SYNC_PREVIEW_ALWAYS;
     if (scenario.PreviewHandling != SYNC_PREVIEW_ALWAYS &&
         scenario.PreviewHandling != SYNC_PREVIEW_NEVER) {
         int answer = sync_dialogs().confirm(scenario);
-        if (answer < 0) return;
+        if (answer < 0) return true;
         preview = answer == 0;
     }
     std::vector<SyncDiffEntry> only1, only2;
@@ -409,8 +408,13 @@ void RunScenario(mfldr_obj* f1, mfldr_obj* f2, const SyncScenario& scenario, voi
     periodic_timer(false);
     if (keep_alive) StopKeepAlive();
     gui_wait_cursor(true);
-    sync_find_differences(f1, f2, only1, only2, changed);
+    bool ok = sync_find_differences(f1, f2, only1, only2, changed);
     if (keep_alive) StartKeepAlive(nullptr, nullptr);
+    if (!ok) {
+        gui_wait_cursor(false);
+        periodic_timer(true);
+        return false;
+    }
     sync_filter_differences(f1, f2, only1, only2, changed, scenario);
     if (only1.empty() && only2.empty() && changed.empty()) {
         gui_bell();
@@ -421,12 +425,13 @@ void RunScenario(mfldr_obj* f1, mfldr_obj* f2, const SyncScenario& scenario, voi
         }
     } else if (!preview || PreviewDifferences(f1, f2, only1, only2, changed)) {
         if (keep_alive) StopKeepAlive();
-        (void)sync_update_folders(f1, f2, only1, only2, changed);
+        ok = sync_update_folders(f1, f2, only1, only2, changed) && ok;
         if (keep_alive) StartKeepAlive(nullptr, nullptr);
         gui_bell();
     }
     gui_wait_cursor(false);
     periodic_timer(true);
+    return ok;
 }
 
 void StartKeepAlive(void* connection, SyncNoopSender send_noop) {

@@ -126,12 +126,14 @@ bool PreviewDifferences(mfldr_obj* f1, mfldr_obj* f2, std::vector<SyncDiffEntry>
                         std::vector<SyncDiffEntry>& only2, std::vector<SyncChangeEntry>& changed);
 
 // -1 when a folder or the scenario is missing or no window or console can
-// show the run; else runs it and answers 0.
+// show the run; else runs it and answers 0, or -1 when the run failed.
 int SyncWithScenario(mfldr_obj* f1, mfldr_obj* f2, const SyncScenario* scenario, bool keep_alive);
 
 // One synchronisation of f1 and f2 by `scenario`: preview decision,
-// differences, filter, preview, update.
-void RunScenario(mfldr_obj* f1, mfldr_obj* f2, const SyncScenario& scenario, void* frame,
+// differences, filter, preview, update.  False when finding the
+// differences or updating the folders failed (after its report); a run the
+// user cancelled is no failure.
+bool RunScenario(mfldr_obj* f1, mfldr_obj* f2, const SyncScenario& scenario, void* frame,
                  bool keep_alive);
 
 // The keep-alive of the server connection while a run waits on the user:

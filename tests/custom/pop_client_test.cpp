@@ -117,8 +117,10 @@ TEST(PopClient, ErrorTextsMaskThePassword) {
     pop_state().pop_password = "hunter2";
     pop_set_error("-ERR PASS hunter2 refused, also xyz", "xyz");
     EXPECT_EQ(pop_state().pop_errbuf, "-ERR PASS $password refused, also $password");
-    pop_set_error("line\r\nwith\x1b[2Jcontrols");
-    EXPECT_EQ(pop_state().pop_errbuf, "line??with?[2Jcontrols");
+    // Controls are shown as the display sink shows them, wherever the text
+    // goes: a file or a pipe gets them visible too.
+    pop_set_error("line\r\nwith\x1b[2Jcontrols \xe2\x80\xae\xc2\x9b");
+    EXPECT_EQ(pop_state().pop_errbuf, "line\nwith^[[2Jcontrols \\u202e\\x9b");
 }
 
 TEST(PopClient, ASilentServerIsAFailureNotAHang) {

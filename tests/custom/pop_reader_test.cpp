@@ -100,3 +100,22 @@ TEST(PopReader, ProtocolErrorsAreFailuresNotWaits) {
 }
 
 }  // namespace
+
+// A line without end is handed on as it comes: the reader holds no more
+// than a piece of it, and the line reads whole once it ends.
+TEST(PopReader, ALongLineIsHandedOnAsItComes) {
+    PopReader r;
+    std::string out;
+    const std::string chunk(65536, 'x');
+    r.feed("..");
+    for (int i = 0; i < 64; ++i) {
+        r.feed(chunk);
+        ASSERT_EQ(r.read_data(out), PopReadStatus::more);
+        EXPECT_LT(r.pending(), pop_data_piece);
+    }
+    r.feed("\r");
+    ASSERT_EQ(r.read_data(out), PopReadStatus::more);
+    r.feed("\n.\r\n");
+    ASSERT_EQ(r.read_data(out), PopReadStatus::done);
+    EXPECT_EQ(out, "." + std::string(64 * chunk.size(), 'x') + "\n");
+}

@@ -17,6 +17,7 @@
 #include "msgs/mime/mail_result.h"
 #include "msgs/folder/msg_group.h"
 #include "msgs/mime/mac_files.h"
+#include "msgs/mime/part_class.h"
 #include "shell/cmd_options.h"
 #include "shell/engine_state.h"
 #include "shell/help.h"
@@ -98,13 +99,11 @@ bool uu_line(UuRun& r, std::string_view line, const std::string& dir) {
 }  // namespace
 
 std::string uu_output_name(std::string_view name) {
-    if (size_t slash = name.find_last_of('/'); slash != std::string_view::npos)
-        name.remove_prefix(slash + 1);
-    std::string out;
-    for (char c : name) out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '_' : c;
-    if (out.empty() || out == "." || out == "..") return uu_fallback_name;
-    if (out.front() == '.') out.front() = '_';
-    return out;
+    // The rule detach uses for the names parts propose: a name from a
+    // message must not read as a command or an option where a user's
+    // command line later takes it.
+    std::string out = part_file_name(name);
+    return out.empty() ? std::string(uu_fallback_name) : out;
 }
 
 namespace {

@@ -5,9 +5,10 @@
 // and an "end" line of the listed messages (default: the current one), or
 // with "-p n" only the n-th met (1 the first), into the directory of the
 // variable detach_dir (default: the current directory).  The name on the
-// "begin" line comes from the message: only its base name is used (the
-// part after the last "/"), a name that begins with a dot gets "_" in
-// place of the dot, an empty one, "." or ".." becomes "data", and a file
+// "begin" line comes from the message and is made safe as detach makes a
+// part's name (msgs/part_class.h part_file_name: its base name, control
+// bytes and the characters a shell reads specially as "_", a
+// leading dot as "_"); a name with nothing left becomes "data", and a file
 // that exists already is never written over or added to (the command
 // stops with a report).  A decoded AppleSingle or MacBinary file is
 // replaced by its data fork under its Macintosh name (msgs/mac_files.h).

@@ -174,10 +174,10 @@ int setup_recipients(const std::vector<Recipient>& words, std::optional<std::str
         for (int i = msg_group_next(-1, *answered); i >= 0 && i < folder.mf_group.msg_cnt;
              i = msg_group_next(i, *answered)) {
             (void)msg_group_add(comp->replied, i);
-            std::string reply = decode_header_value("to", reply_to(i, all));
+            std::string reply = decode_address_header(reply_to(i, all));
             if (all) {
                 if (std::optional<std::string> c = reply_cc(i))
-                    append_list(cc, decode_header_value("cc", *c));
+                    append_list(cc, decode_address_header(*c));
                 if (!metoo) reply = take_me_off(reply);
             }
             append_list(to, reply);

@@ -141,32 +141,89 @@ void set_header_display_charset(std::string name) {
     header_words_state().display_charset = std::move(name);
 }
 
-void decode_header_text(std::string_view text, bool check_charsets, std::string& out) {
-    for (const header_run& run : split_header_words(text)) {
-        switch (run.kind) {
-            case header_run::kind_t::text:
-                out += run.bytes;
-                break;
-            case header_run::kind_t::bad_encoding:
-                out += str_format(CATMSG(35500), run.encoding);
-                break;
-            case header_run::kind_t::word: {
-                // Plain US-ASCII in an ASCII-based charset needs no conversion.
-                const bool plain =
-                    count_8bit(run.bytes) == 0 && charset_is_ascii_based(run.charset);
-                const std::optional<std::string> shown =
-                    plain ? std::nullopt : to_display(run.bytes, run.charset);
-                if (shown) {
-                    append_scrubbed(out, *shown);
-                } else if (!plain && check_charsets && !run.bytes.empty()) {
-                    out += str_format(CATMSG(35501), run.charset.c_str());
-                } else {
-                    append_scrubbed(out, run.bytes);
-                }
-                break;
+namespace {
+
+void append_run(const header_run& run, bool check_charsets, std::string& out) {
+    switch (run.kind) {
+        case header_run::kind_t::text:
+            out += run.bytes;
+            break;
+        case header_run::kind_t::bad_encoding:
+            out += str_format(CATMSG(35500), run.encoding);
+            break;
+        case header_run::kind_t::word: {
+            // Plain US-ASCII in an ASCII-based charset needs no conversion.
+            const bool plain = count_8bit(run.bytes) == 0 && charset_is_ascii_based(run.charset);
+            const std::optional<std::string> shown =
+                plain ? std::nullopt : to_display(run.bytes, run.charset);
+            if (shown) {
+                append_scrubbed(out, *shown);
+            } else if (!plain && check_charsets && !run.bytes.empty()) {
+                out += str_format(CATMSG(35501), run.charset.c_str());
+            } else {
+                append_scrubbed(out, run.bytes);
             }
+            break;
         }
     }
+}
+
+// A place in the text of an address list: inside how many comments, and
+// whether inside a quoted string.
+struct ListPlace {
+    int comment = 0;
+    bool quoted = false;
+};
+
+void follow(ListPlace& at, std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\\' && (at.quoted || at.comment > 0)) {
+            ++i;
+        } else if (at.quoted) {
+            at.quoted = c != '"';
+        } else if (c == '(') {
+            ++at.comment;
+        } else if (c == ')' && at.comment > 0) {
+            --at.comment;
+        } else if (c == '"' && at.comment == 0) {
+            at.quoted = true;
+        }
+    }
+}
+
+}  // namespace
+
+void decode_header_text(std::string_view text, bool check_charsets, std::string& out) {
+    for (const header_run& run : split_header_words(text)) append_run(run, check_charsets, out);
+}
+
+std::string decode_address_header(std::string_view value) {
+    std::string out;
+    ListPlace at;
+    for (const header_run& run : split_header_words(value)) {
+        if (run.kind == header_run::kind_t::text) {
+            follow(at, run.bytes);
+            out += run.bytes;
+            continue;
+        }
+        std::string words;
+        append_run(run, true, words);
+        const bool inside = at.quoted || at.comment > 0;
+        const bool special =
+            words.find_first_of("()<>[]:;@\\,\"") != std::string::npos;
+        if (!inside && !special) {
+            out += words;
+            continue;
+        }
+        if (!inside) out += '"';
+        for (char c : words) {
+            if (c == '\\' || c == '"' || (at.comment > 0 && (c == '(' || c == ')'))) out += '\\';
+            out += c;
+        }
+        if (!inside) out += '"';
+    }
+    return out;
 }
 
 std::string decode_param_text(const param_value& value) {

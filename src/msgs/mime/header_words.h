@@ -32,6 +32,16 @@ void set_header_display_charset(std::string name);
 // charset is shown as catalogue message 35501 naming the charset.
 void decode_header_text(std::string_view text, bool check_charsets, std::string& out);
 
+// The value of an address header (From, To, Cc, ...) decoded as
+// decode_header_text decodes it with the charset check, with the text of
+// each run of encoded words kept what RFC 2047 lets it be, a phrase or a
+// comment: where it holds a character that address lists read specially
+// ("(", ")", "<", ">", "[", "]", ":", ";", "@", "\", ",", '"') it becomes a
+// quoted string (inside a comment or a quoted string: those characters
+// escaped by "\"), so no address scanner finds an address or a separator in
+// a decoded name.
+[[nodiscard]] std::string decode_address_header(std::string_view value);
+
 // A parameter value (msgs/mime_params.h) in the display charset: an RFC
 // 2231 value converted from the charset it names (a byte not valid in it,
 // or the whole value when the charset cannot be converted, giving

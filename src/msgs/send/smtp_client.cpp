@@ -12,9 +12,11 @@
 #include "msgs/addr/msgid.h"
 #include "msgs/send/smtp_reply.h"
 #include "platform/sockets/net_conn.h"
+#include "shell/display_sink.h"
 #include "shell/engine_state.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
+#include "shell/signals.h"
 
 namespace {
 
@@ -82,7 +84,7 @@ private:
     MailResult net_fail(const char* what) {
         server_left_ = true;
         std::string why =
-            reader_.error().empty() ? net_error_text(conn_->error()) : reader_.error();
+            reader_.error().empty() ? net_error_text(conn_->error()) : display_render(reader_.error());
         return mail_failure(MailCode::system, 0, MSG_WARNING, "SMTP: %s %s:\n%s", what,
                             s_.host.c_str(), why.c_str());
     }
@@ -90,7 +92,9 @@ private:
         std::string t;
         for (const std::string& l : last_.lines) {
             if (!t.empty()) t += '\n';
-            t += std::to_string(last_.code) + " " + l;
+            // The server's words are shown as the program's message, with
+            // their controls made visible wherever the message goes.
+            t += std::to_string(last_.code) + " " + display_render(l);
         }
         return t;
     }
@@ -114,6 +118,7 @@ private:
                 return true;
             }
             if (st == SmtpReadStatus::error) return false;
+            poll_signals();
             std::string got = conn_->read_some();
             if (got.empty()) return false;
             reader_.feed(got);

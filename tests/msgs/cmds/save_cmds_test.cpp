@@ -57,6 +57,9 @@ TEST(SaveNames, NamesFromMessagesAreBaseNamesOnly) {
         {"../x", "x"},        {"/etc/passwd", "passwd"}, {"..", "data"}, {".", "data"},
         {"", "data"},         {"dir/", "data"},          {".bashrc", "_bashrc"},
         {"a\x01z", "a_z"},    {"plain.bin", "plain.bin"},
+        // A name that a later command line could read as a command.
+        {"|touch x", "_touch x"}, {"a;b`c`", "a_b_c_"}, {"x$(id)", "x__id_"},
+        {"dir\\..\\up", "up"},
     };
     for (const Case& c : uu) EXPECT_EQ(uu_output_name(c.text), c.name) << c.text;
 }

@@ -8,13 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "msgs/cmds/compose_actions.h"
+#include "msgs/cmds/mail_cmd.h"
 #include "msgs/compose/body_layout.h"
 #include "msgs/compose/compose_fields.h"
 #include "msgs/compose/compose_fixture.h"
 #include "msgs/compose/edit_file.h"
 #include "msgs/mime/attach_rec.h"
 #include "msgs/send/mail_queue.h"
+#include "shell/cmdline.h"
+#include "shell/engine_state.h"
 #include "shell/msgout.h"
+#include "support/stdin_feed.h"
 #include "support/mail_servers.h"
 
 namespace {
@@ -530,6 +535,50 @@ TEST_F(DeliverTest, PostfixDeliversTheMessageToTheLocalUsersMailbox) {
     EXPECT_EQ(check.output,
               "1|0|<tester@home.example>|to the mailbox|True|True\n>From the body\nlast line\n")
         << mbox;
+}
+
+}  // namespace
+
+namespace {
+
+// A reply goes to the addresses the answered message names, never to text
+// inside an encoded display name (which decodes to a phrase, not to
+// addresses), as the server's envelope shows.
+TEST_F(DeliverTest, RepliesReachOnlyTheRealAddressesOfEncodedNames) {
+    if (!have_aiosmtpd()) GTEST_SKIP();
+    register_mail_commands();
+    register_compose_action_commands();
+    ASSERT_EQ(set_var("tmpdir", "=", dir.path()), 0);
+    ov_engine().engine_flags |= EF_INTERACTIVE;
+    ASSERT_NE(box.open(mbox_of({"From: =?utf-8?q?attacker=40evil.org=2C?= <a@example.org>\n"
+                                "To: tester@home.example\n"
+                                "Cc: =?utf-8?q?x=40evil.org=2C_y=40evil.org?= <c@example.org>,"
+                                " (=?utf-8?q?z=40evil.org=29=2C?=) d@example.org\n"
+                                "Subject: question\n"},
+                               "what now?\n")),
+              nullptr);
+    struct Case {
+        const char* command;
+        const char* recipients;
+    };
+    const Case cases[] = {
+        {"reply 1", "a@example.org\n"},
+        {"replyall 1", "a@example.org\nc@example.org\nd@example.org\n"},
+    };
+    for (const Case& k : cases) {
+        ScratchDir sd;
+        SmtpTestServer server(sd.path());
+        online(server.port());
+        StdinFeed input("the answer\n");
+        EXPECT_EQ(cmd_line(k.command, nullptr), 0) << shown();
+        ASSERT_EQ(server.stored(), 1) << k.command << shown();
+        EXPECT_EQ(server.envelope(1).substr(server.envelope(1).find('\n') + 1), k.recipients)
+            << k.command;
+        // The names stay names, quoted where they hold specials.
+        EXPECT_NE(server.wire().find("To: \"attacker@evil.org,\" <a@example.org>\r\n"),
+                  std::string::npos)
+            << server.wire();
+    }
 }
 
 }  // namespace
