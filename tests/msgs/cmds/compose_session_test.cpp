@@ -24,6 +24,9 @@
 
 namespace {
 
+// The prompt of the first To line a session offers for editing.
+const std::string offered_to = "To (edit, Enter to keep): ";
+
 // orvex-term on a pseudo-terminal of its own.
 class Session {
 public:
@@ -107,7 +110,8 @@ public:
     // At the first prompt, begins a letter to bob@example.org with the
     // subject `subject`: the To line kept as it is offered.
     bool begin_mail(const std::string& subject) {
-        if (!expect("Msg ") || !line("mail bob@example.org") || !expect("To: bob@example.org"))
+        if (!expect("Msg ") || !line("mail bob@example.org") || !expect(offered_to) ||
+            !expect("bob@example.org"))
             return false;
         type("\r");
         return expect("Subject: ") && line(subject);
@@ -161,7 +165,7 @@ TEST(ComposeSession, TerminalSessionDeliveredByPostfixWithEditsAndAttachment) {
     Session s(home.path(), {"-S"});
     ASSERT_TRUE(s.expect("Msg ")) << s.output();
     ASSERT_TRUE(s.line("mail " + user + "@localhost")) << s.output();
-    ASSERT_TRUE(s.expect("To: " + user + "@localhost")) << s.output();
+    ASSERT_TRUE(s.expect(offered_to) && s.expect(user + "@localhost")) << s.output();
     s.type("\r");
     ASSERT_TRUE(s.expect("Subject: ")) << s.output();
     ASSERT_TRUE(s.line("First subject"));
@@ -422,7 +426,7 @@ TEST(ComposeSession, EarlySignatureIsInTheTextOnceWhenSent) {
     Session s(home.path(), {"-S"});
     ASSERT_TRUE(s.expect("Msg ")) << s.output();
     ASSERT_TRUE(s.line("mail -e bob@example.org"));
-    ASSERT_TRUE(s.expect("To: bob@example.org")) << s.output();
+    ASSERT_TRUE(s.expect(offered_to) && s.expect("bob@example.org")) << s.output();
     s.type("\r");
     ASSERT_TRUE(s.expect("Subject: ")) << s.output();
     ASSERT_TRUE(s.line("Signed early"));
