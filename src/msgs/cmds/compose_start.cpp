@@ -392,6 +392,10 @@ int compose_loop() {
         // there is nothing more to read: the composition ends with its dead
         // letter.
         if (feof(stdin) || !tty_input()) return fail(-2);
+        // What is typed next is text of the message again: say so, or the
+        // commands a user types to mend the send end up in the body.
+        const char esc = escape_char();
+        print(CATMSG(24112), esc, esc, esc);
     }
 }
 
