@@ -270,6 +270,9 @@ void start(const strvec& args) {
 
     const std::string folder = opts.folder ? *opts.folder : init.mailbox_path.value_or("");
     const bool missing_is_fatal = !shell && !opts.folder && !opts.source_file;
+    // Mail waiting on the POP server is mail: the first fetch comes before
+    // an empty in-box ends the start.
+    if (missing_is_fatal && seams.startup_fetch) seams.startup_fetch();
     if (missing_is_fatal && seams.folder_has_changed && !seams.folder_has_changed(folder)) {
         print(CATMSG(26961), folder.c_str());
         st.last_status = 0;

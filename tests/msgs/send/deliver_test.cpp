@@ -448,6 +448,36 @@ TEST_F(DeliverTest, OfflineQueueThenFlushSendsEachMessageOnce) {
     EXPECT_TRUE(wire.ends_with("QUIT\r\n"));
 }
 
+// Body lines that begin "From " or ">From " after any number of ">"s go
+// out of the queue as they were written.
+TEST_F(DeliverTest, QueuedBodyLinesAreResentAsWritten) {
+    if (!have_aiosmtpd()) GTEST_SKIP();
+    const std::string queue = dir.path() + "/queue";
+    offline(queue);
+    const std::string body = "From the start\n>From quoted\n>>From twice\n>not From\n>\nFrom\n>From";
+    ASSERT_EQ(new_composition(), 0);
+    Composition& c = *comp_current();
+    store_field(c, FIELD_TO, "r@peer.test");
+    store_field(c, FIELD_SUBJECT, "escapes");
+    ASSERT_EQ(new_edit_file(c), 0);
+    ASSERT_EQ(std::fwrite(body.data(), 1, body.size(), c.edit_stream.get()), body.size());
+    ASSERT_EQ(send_composition(), 0) << shown();
+    std::vector<QueuedMessage> q = split_queue(ScratchDir::read(queue));
+    ASSERT_EQ(q.size(), 1u);
+    EXPECT_TRUE(q[0].text.ends_with("\n\n" + body + "\n")) << q[0].text;
+
+    ScratchDir sd;
+    SmtpTestServer server(sd.path());
+    online(server.port());
+    MailValue<QueueFlush> f = flush_mail_queue();
+    ASSERT_TRUE(f.ok()) << f.result().text();
+    ASSERT_EQ(server.stored(), 1);
+    PyMessage m = read_with_python(lf(server.message(1)));
+    if (m.ran) {
+        EXPECT_EQ(m.body, body + "\n");
+    }
+}
+
 TEST_F(DeliverTest, FailureInTheMiddleOfAFlushLeavesTheRestQueued) {
     if (!have_aiosmtpd()) GTEST_SKIP();
     const std::string queue = dir.path() + "/queue";
