@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "msgs/addr/msgid.h"
 #include "msgs/compose/body_layout.h"
 #include "msgs/compose/compose_fields.h"
 #include "msgs/compose/compose_fixture.h"
@@ -446,6 +447,39 @@ TEST_F(DeliverTest, OfflineQueueThenFlushSendsEachMessageOnce) {
     const std::string wire = server.wire();
     EXPECT_EQ(wire.find("EHLO"), wire.rfind("EHLO")) << wire.substr(0, 200);
     EXPECT_TRUE(wire.ends_with("QUIT\r\n"));
+}
+
+// Without the hostname variable the From address and the Message-ID take
+// the system's name for mail; when the system knows none, nothing is sent.
+TEST_F(DeliverTest, TheSendersDomainComesFromTheSystemOrNothingIsSent) {
+    if (!have_aiosmtpd()) GTEST_SKIP();
+    (void)unset_var(OptionListId::set_options, "hostname");
+    const struct {
+        const char* system;
+        bool sent;
+    } cases[] = {{"sys.example.test", true}, {"", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.system);
+        host_name_state().system_lookup = [&c] { return std::string(c.system); };
+        host_name_state().system_name.reset();
+        ScratchDir sd;
+        SmtpTestServer server(sd.path());
+        online(server.port());
+        (void)compose("you@peer.test", "text\n");
+        EXPECT_EQ(send_composition(), c.sent ? 0 : -1) << shown();
+        ASSERT_EQ(server.stored(), c.sent ? 1 : 0);
+        if (!c.sent) {
+            EXPECT_NE(shown().find("no mail domain is known for the From address"), std::string::npos) << shown();
+            EXPECT_EQ(server.wire().find("MAIL FROM"), std::string::npos);
+            while (comp_current()) free_composition();
+            continue;
+        }
+        EXPECT_EQ(server.envelope(1).rfind("tester@sys.example.test ", 0), 0u) << server.envelope(1);
+        PyMessage m = read_with_python(lf(server.message(1)));
+        SKIP_WITHOUT_PYTHON(m);
+        EXPECT_EQ(m.addresses_of("From"), std::vector<std::string>{"tester@sys.example.test"});
+        EXPECT_TRUE(m.header("Message-Id").value_or(m.header("Message-ID").value_or("")).ends_with("@sys.example.test>"));
+    }
 }
 
 // Body lines that begin "From " or ">From " after any number of ">"s go
