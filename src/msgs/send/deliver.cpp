@@ -535,6 +535,9 @@ int send_composition() {
     Composition& comp = *cp;
     const bool gui = ov_engine().gui_mode != 0;
     const bool edited = !(comp.comp_flags2 & CF2_UNEDITED);
+    // A try that failed left the message open to be sent again: its mark
+    // is no verdict on this try.
+    comp.comp_flags2 &= ~CF2_KILLED;
     if (comp.comp_flags & CF_FORWARD) {
         int r = deliver_message();
         if (r != 0)
