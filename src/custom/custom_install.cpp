@@ -13,10 +13,13 @@
 #include "msgs/cmds/filter_run.h"
 #include "msgs/folder/folder_state.h"
 #include "msgs/folder/mail_check.h"
+#include "msgs/send/mail_queue.h"
 #include "msgs/send/smtp_client.h"
 #include "shell/engine_main.h"
 #include "shell/init.h"
 #include "shell/loop_input.h"
+#include "shell/msgout.h"
+#include "shell/option_list.h"
 #include "shell/quit.h"
 #include "shell/refresh.h"
 
@@ -76,6 +79,16 @@ void custom_install() {
         pop_state().pop_password = password;
     };
     h.check_new_mail = check_mail_and_filter;
+    h.flush_queue = [] {
+        // No queue folder is no queue to send.
+        if (const char* q = get_var("mail_queue"); !q || !*q) return;
+        MailValue<QueueFlush> f = flush_mail_queue();
+        if (!f.ok()) {
+            (void)mail_report(f.take_result());
+            return;
+        }
+        if (f.value().sent > 0) print(CATMSG(24117), f.value().sent, f.value().left);
+    };
     smtp_transport_hook() = SmtpTransportHook{serial_link_enabled, serial_open_smtp};
     loop_hooks().refresh_all = refresh_all;
     StartupSeams& seams = startup_seams();
@@ -87,6 +100,7 @@ void custom_install() {
     };
     seams.init_mail_check = init_mail_check;
     seams.startup_mail_check = [] { (void)startup_mail_check(); };
+    seams.startup_fetch = startup_fetch;
     quit_hooks().run_mail_check = [](bool force) {
         (void)last_check_time(true);
         (void)run_mail_check(force);

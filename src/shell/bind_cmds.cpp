@@ -56,6 +56,22 @@ std::optional<std::string> ask(const std::string& prompt, const char* deflt = nu
     return answer;
 }
 
+// Whether a person typed the command and can answer its questions: a line
+// of a script, of -e, of a function or of input that is no terminal takes
+// the next lines of its source as answers, so a missing word there is a
+// usage error instead.
+bool typed_by_user() {
+    const uint32_t flags = ov_engine().engine_flags;
+    if (flags & (EF_SCRIPT | EF_SCRIPT_INPUT | EF_STARTUP)) return false;
+    return ov_engine().gui_mode != 0 || !(flags & EF_NOT_TTY);
+}
+
+int usage(const Mode& m, const std::string& command) {
+    error_message(MSG_WARNING, CATMSG(26558), command.c_str(),
+                  m.remove ? "keys" : m.macro ? "keys [text]" : "keys [function [words]]");
+    return -1;
+}
+
 int list_bind_map(const KeyBindingList& map) {
     if (map.empty()) {
         print(CATMSG(26553));
@@ -107,6 +123,7 @@ int remove_binding(const Mode& m, int argc, strvec& argv) {
     if (argc > 1) {
         keys = argv[1];
     } else {
+        if (!typed_by_user()) return usage(m, argv[0]);
         std::optional<std::string> a = ask(str_format(CATMSG(26530), argv[0].c_str()));
         if (!a || a->empty()) return -1;
         keys = *a;
@@ -127,7 +144,10 @@ int make_binding(const Mode& m, int argc, strvec& argv) {
     std::string keys;
     if (argc > 1) {
         keys = argv[1];
+    } else if (!m.bind_map) {
+        return list_macros(argv[0].c_str(), *m.map);
     } else {
+        if (!typed_by_user()) return usage(m, argv[0]);
         std::optional<std::string> a = ask(str_format(CATMSG(26539), argv[0].c_str()));
         if (!a) return -1;
         if (a->empty()) return m.macro ? list_macros(argv[0].c_str(), *m.map) : list_bind_map(*m.map);

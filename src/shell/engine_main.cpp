@@ -262,14 +262,22 @@ void start(const strvec& args) {
     if (seams.init_mail_check) seams.init_mail_check();
 
     // Sending mode sends the message the command line describes and ends:
-    // no folder is needed for it, and the status tells whether it went.
-    if ((st.engine_flags & EF_SEND_MODE) && !opts.recipients.empty() && !opts.folder) {
-        send_mode(opts);
-        cleanup_and_exit(0);
+    // no folder is needed for it, and the status tells whether it went.  A
+    // draft names its recipients in its headers; without a draft, sending
+    // options with no address are a mistake, never a reason to read mail.
+    if ((st.engine_flags & EF_SEND_MODE) && !opts.folder) {
+        if (!opts.recipients.empty() || (opts.draft && !shell)) send_mode(opts);
+        if (!shell) {
+            print(CATMSG(26965), cmd.c_str());
+            startup_exit(2);
+        }
     }
 
     const std::string folder = opts.folder ? *opts.folder : init.mailbox_path.value_or("");
     const bool missing_is_fatal = !shell && !opts.folder && !opts.source_file;
+    // Mail waiting on the POP server is mail: the first fetch comes before
+    // an empty in-box ends the start.
+    if (missing_is_fatal && seams.startup_fetch) seams.startup_fetch();
     if (missing_is_fatal && seams.folder_has_changed && !seams.folder_has_changed(folder)) {
         print(CATMSG(26961), folder.c_str());
         st.last_status = 0;

@@ -33,6 +33,9 @@ struct StartupSeams {
     // The new-mail check: set up, and the first check.  Empty: no check.
     std::function<void()> init_mail_check;
     std::function<void()> startup_mail_check;
+    // The start-up fetch alone (POP and the offline queue), before the
+    // start decides that there is no mail.
+    std::function<void()> startup_fetch;
     // Whether the folder holds mail the user has not seen (no mail: the
     // terminal's start ends with "no mail").  Empty: not asked.
     std::function<bool(const std::string& folder)> folder_has_changed;

@@ -281,19 +281,40 @@ int run_mail_check(bool forced) {
         (void)periodic_mail_fetch(ov_engine().gui_mode == 0 && !forced && !hook, forced, &fetched);
         receive = hook && fetched > 0;
     }
+    if (get_var("connected")) {
+        const bool due = c.flush_wanted || forced || c.last_flush_time == -1 ||
+                         static_cast<uint64_t>(c.check_time - c.last_flush_time) >
+                             static_cast<uint64_t>(c.hook_interval);
+        if (due) flush_queue_now();
+    }
     watch_check_all(true);
     int result = refresh_hooks().check_new_mail ? refresh_hooks().check_new_mail() : 0;
     if (receive) (void)cmd_line("receive_mail_hook", nullptr);
     return result;
 }
 
-int startup_mail_check() {
-    (void)last_check_time(true);
+void flush_queue_now() {
     MailCheckClock& c = mail_check_clock();
+    if (!get_var("connected") || !refresh_hooks().flush_queue) return;
+    c.flush_wanted = false;
+    c.last_flush_time = last_check_time(false);
+    refresh_hooks().flush_queue();
+}
+
+void startup_fetch() {
+    MailCheckClock& c = mail_check_clock();
+    if (c.startup_fetched) return;
+    c.startup_fetched = true;
+    (void)last_check_time(true);
     c.fetch_failed = false;
     (void)periodic_mail_fetch(false, true);
     // A fetch that failed at the start is a failure of the start: the
     // status at the end says so whatever the commands after it do.
     if (c.fetch_failed) exit_mark_failed();
+    flush_queue_now();
+}
+
+int startup_mail_check() {
+    startup_fetch();
     return refresh_hooks().check_new_mail ? refresh_hooks().check_new_mail() : 0;
 }

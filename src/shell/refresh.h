@@ -39,6 +39,9 @@ struct RefreshHooks {
     std::function<int()> check_new_mail;
     // Runs the deferred work of the open folders.
     std::function<void()> refresh_folders;
+    // Sends the messages of the offline queue, reporting what it sent and
+    // what failed (called only while the variable connected is set).
+    std::function<void()> flush_queue;
 };
 
 RefreshHooks& refresh_hooks();
@@ -54,6 +57,9 @@ struct MailCheckClock {
     int64_t fetch_interval = 0;   // seconds; 0: only when forced
     int64_t hook_interval = 900;
     bool initialised = false;
+    bool startup_fetched = false;   // the start-up fetch ran
+    int64_t last_flush_time = -1;   // of the last send of the offline queue
+    bool flush_wanted = false;      // connected was set: send the queue at the next check
     // The clock; empty: time().
     std::function<int64_t()> now;
 };
@@ -79,7 +85,9 @@ void init_mail_check();
 // One mail check (`forced`: whatever the intervals say).  The user's
 // fetch_mail_hook runs in place of the POP fetch when it is defined (at
 // most every hook interval unless forced); otherwise the POP fetch runs
-// when due.  Then the watches of the global list, the folders' check, and
+// when due.  While connected, the offline queue is sent when connected was
+// set since the last check, or when forced, or once the hook interval has
+// passed since the last send.  Then the watches of the global list, the folders' check, and
 // receive_mail_hook when mail was fetched.  Returns what the folders' check returned (0 without one).
 int run_mail_check(bool forced);
 
@@ -92,8 +100,17 @@ int run_mail_check(bool forced);
 // came.
 int64_t periodic_mail_fetch(bool terminal, bool forced, int* fetched = nullptr);
 
-// The start-up check: a forced fetch and the folders' check.
+// The start-up fetch, once: a forced POP fetch, then the offline queue
+// sent while connected.  It runs before the start decides that there is no
+// mail, so that mail waiting on the server reaches an empty in-box.
+void startup_fetch();
+
+// The start-up check: startup_fetch (unless it ran) and the folders' check.
 int startup_mail_check();
+
+// Sends the offline queue now when the variable connected is set (and a
+// flush_queue hook is installed), and stamps the time of the send.
+void flush_queue_now();
 
 // The login-verified mark, after trying to verify the login when POP is in
 // use and it is not verified yet (pop_login_prompt with 1000 attempts).

@@ -101,10 +101,26 @@ OptionListId alias_list_of(std::string_view command) {
     return OptionListId::my_hdr_list;
 }
 
+bool has_blank(std::string_view word) {
+    return word.find_first_of(" \t") != std::string_view::npos;
+}
+
 // The definition text: the words joined by blanks, the first blank, tab or
-// "=" made the "=" between the name and its value.
+// "=" made the "=" between the name and its value.  In an address alias a
+// value word holding blanks was quoted as one recipient ("Bob Baker
+// <bob@example.test>"): it is set apart from its neighbours by ", ", so
+// that it stays one recipient beside the others.
 std::string definition_text(std::span<const Word> words, OptionListId list) {
-    std::string text = vec_join(strvec(words.begin(), words.end()), " ");
+    std::string text;
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (i > 0) {
+            const bool value_before = i > 1 || words[0].find_first_of(" \t=") != std::string::npos;
+            const bool apart = list == OptionListId::alias_list && value_before &&
+                               (has_blank(words[i - 1]) || has_blank(words[i]));
+            text += apart ? ", " : " ";
+        }
+        text += words[i];
+    }
     size_t sep = text.find_first_of(" \t=");
     if (sep == std::string::npos) return text;
     text[sep] = '=';

@@ -12,6 +12,7 @@
 #include "shell/engine_state.h"
 #include "shell/msgout.h"
 #include "shell/ov_strings.h"
+#include "shell/refresh.h"
 #include "shell/var_assign.h"
 #include "shell/var_hooks.h"
 #include "shell/vartab.h"
@@ -349,6 +350,10 @@ void follow_variable(std::string_view name, int event, const char* value) {
         if (set && value && *value) w.function_help_file = value;
     } else if (name == var_name("textpart_charset")) {
         if (h.textpart_charset) h.textpart_charset(set ? value : nullptr);
+    } else if (name == var_name("connected")) {
+        // Coming on line sends what was queued while off line, at the next
+        // mail check.
+        if (set) mail_check_clock().flush_wanted = true;
     }
 }
 

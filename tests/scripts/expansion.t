@@ -36,6 +36,8 @@ $ set y="a b" v="p;q|r 's'"
 $ set z="$y" w=$y u=$v
 $ set
 > 's'
+> alwaysignore     	include
+> asksub
 > b
 > cmd_help     	{lib}/command.hlp
 > crt     	24
@@ -44,6 +46,7 @@ $ set
 > folder_type     	standard
 > function_help
 > home     	{home}
+> in_reply_to
 > l     	a, b, c
 > mbox     	~/mbox
 > n     	one two three

@@ -30,6 +30,8 @@ $ disable calc
 $ calc 6*7
 > 42
 $ set
+> alwaysignore     	include
+> asksub
 > cmd_help     	{home}/lib/command.hlp
 > crt     	24
 > cwd     	{home}
@@ -37,6 +39,7 @@ $ set
 > folder_type     	standard
 > function_help
 > home     	{home}
+> in_reply_to
 > mbox     	~/mbox
 > pager     	internal
 > realname     	Test User

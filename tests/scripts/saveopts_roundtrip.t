@@ -17,6 +17,8 @@ $ source out.rc
 $ calc $foo + 1
 > 42
 $ set
+> alwaysignore     	include
+> asksub
 > cmd_help     	{home}/lib/command.hlp
 > crt     	24
 > cwd     	{home}
@@ -25,6 +27,7 @@ $ set
 > foo     	41
 > function_help
 > home     	{home}
+> in_reply_to
 > mbox     	~/mbox
 > other     	1
 > pager     	internal

@@ -36,6 +36,8 @@ $ source forms.rc
 > forms.rc: endif missing at the end of the script
 $ set
 > a     	1
+> alwaysignore     	include
+> asksub
 > cmd_help     	{lib}/command.hlp
 > crt     	24
 > cwd     	{home}
@@ -43,6 +45,7 @@ $ set
 > folder_type     	standard
 > function_help
 > home     	{home}
+> in_reply_to
 > long     	one  two
 > mbox     	~/mbox
 > pager     	internal

@@ -3,6 +3,8 @@
 $ set b=2 a "c=x y"
 $ set
 > a
+> alwaysignore     	include
+> asksub
 > b     	2
 > c     	x y
 > cmd_help     	{lib}/command.hlp
@@ -12,6 +14,7 @@ $ set
 > folder_type     	standard
 > function_help
 > home     	{home}
+> in_reply_to
 > mbox     	~/mbox
 > pager     	internal
 > realname     	Test User
@@ -31,6 +34,8 @@ $ set a += yz
 $ set crt=100 toplines
 $ unset crt a b c
 $ set
+> alwaysignore     	include
+> asksub
 > cmd_help     	{lib}/command.hlp
 > crt     	24
 > cwd     	{home}
@@ -38,6 +43,7 @@ $ set
 > folder_type     	standard
 > function_help
 > home     	{home}
+> in_reply_to
 > mbox     	~/mbox
 > pager     	internal
 > realname     	Test User

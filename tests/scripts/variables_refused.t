@@ -7,6 +7,8 @@ $ set c=1 status=0 d=2
 > status: this variable cannot be changed
 $ set
 > a     	1
+> alwaysignore     	include
+> asksub
 > c     	1
 > cmd_help     	{lib}/command.hlp
 > crt     	24
@@ -15,6 +17,7 @@ $ set
 > folder_type     	standard
 > function_help
 > home     	{home}
+> in_reply_to
 > mbox     	~/mbox
 > pager     	internal
 > realname     	Test User

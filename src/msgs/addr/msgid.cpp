@@ -1,7 +1,11 @@
 #include "msgs/addr/msgid.h"
 
+#include <netdb.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <cstdio>
 #include <ctime>
 #include <optional>
 #include <string_view>
@@ -101,11 +105,42 @@ HostNameState& host_name_state() {
     return ov_state<HostNameState>();
 }
 
+std::string system_mail_name(const std::string& mailname_file) {
+    if (FILE* f = std::fopen(mailname_file.c_str(), "r")) {
+        char line[256];
+        std::string name;
+        if (std::fgets(line, sizeof line, f)) name = line;
+        std::fclose(f);
+        while (!name.empty() && std::isspace(static_cast<unsigned char>(name.back()))) name.pop_back();
+        const std::size_t start = name.find_first_not_of(" \t");
+        if (start != std::string::npos) return name.substr(start);
+    }
+    char host[256] = {};
+    if (::gethostname(host, sizeof host - 1) != 0 || !*host) return {};
+    std::string name = host;
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_flags = AI_CANONNAME;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(host, nullptr, &hints, &found) == 0 && found) {
+        if (found->ai_canonname && *found->ai_canonname) name = found->ai_canonname;
+        ::freeaddrinfo(found);
+    }
+    return name;
+}
+
+const std::string& system_host_name() {
+    HostNameState& s = host_name_state();
+    if (!s.system_name)
+        s.system_name = s.system_lookup ? s.system_lookup() : system_mail_name("/etc/mailname");
+    return *s.system_name;
+}
+
 std::string qualified_host_name() {
     const strvec& names = host_names();
     for (const std::string& n : names)
         if (n.find('.') != std::string::npos) return n;
-    return names.empty() ? std::string() : std::string(names.front());
+    return names.empty() ? system_host_name() : std::string(names.front());
 }
 
 std::string make_message_id() {
@@ -138,6 +173,6 @@ std::string local_host_name(bool qualified, bool remote_only) {
     }
     if (remote_only) return {};
     const strvec& names = host_names();
-    if (names.empty()) return {};
+    if (names.empty()) return system_host_name();
     return qualified ? qualified_host_name() : std::string(names.front());
 }

@@ -9,6 +9,8 @@
 // none does.
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 
 // The part of the engine record these names keep.
@@ -16,6 +18,10 @@ struct HostNameState {
     std::uint64_t message_id_counter = 0;  // Message-IDs made so far
     std::uint64_t boundary_counter = 1;    // the counter of the next boundary
     bool pop_in_use = false;               // mail is fetched by POP (set by the refresh pass)
+    // The machine's mail name once asked for (system_mail_name), and what
+    // asks for it: empty, system_mail_name of /etc/mailname.
+    std::optional<std::string> system_name;
+    std::function<std::string()> system_lookup;
 };
 HostNameState& host_name_state();
 
@@ -41,8 +47,20 @@ inline constexpr const char fallback_host_name[] = "localhost";
 // most 70 characters long.  No two boundaries of this process are alike.
 [[nodiscard]] std::string make_boundary();
 
-// The qualified host name, or empty when the hostname list is empty (the
-// SMTP greeting).
+// The machine's name for mail, as the system's mail programs take it: the
+// first line of `mailname_file` (Debian's /etc/mailname) when it holds a
+// name, else the canonical name of the host name gethostname gives; empty
+// when neither gives one.
+[[nodiscard]] std::string system_mail_name(const std::string& mailname_file);
+
+// The machine's name for mail while the hostname list is empty: the
+// system's (HostNameState::system_lookup, else system_mail_name of
+// /etc/mailname), asked once.
+[[nodiscard]] const std::string& system_host_name();
+
+// The qualified host name, or, when the hostname list is empty, the
+// system's name for mail (empty when none is known): the From address,
+// the Message-ID and the SMTP greeting.
 [[nodiscard]] std::string qualified_host_name();
 
 // The local host name.  While POP is in use and the variable (or
@@ -50,5 +68,6 @@ inline constexpr const char fallback_host_name[] = "localhost";
 // the first ":" (a port) when that reads as four decimal numbers of 0 to
 // 255 joined by dots, given in brackets ("[10.0.0.1]"), and empty for any
 // other value.  Otherwise empty when `remote_only`; else the qualified host
-// name when `qualified`, the first entry when not; empty with an empty list.
+// name when `qualified`, the first entry when not; with an empty list the
+// system's name for mail (system_host_name), which may be empty.
 [[nodiscard]] std::string local_host_name(bool qualified, bool remote_only);

@@ -280,6 +280,17 @@ int start_compose(msg_group* group, const std::string& insert_file) {
     if (scripted && !(st.engine_flags & EF_NO_REFRESH) && comp.draft_file.empty() &&
         comp.template_file.empty() && insert_file.empty() && !includes_something(comp) && !comp.attachments) {
         if (load_composition_headers(comp, nullptr, 0) < 0 || !copy_input(comp)) return fail(-1);
+        // An empty input sent unedited is far more often a mistake (a
+        // redirection gone wrong) than a message: it goes only when a user
+        // at the terminal says so.
+        FILE* f = comp.edit_stream.get();
+        if ((comp.comp_flags2 & CF2_UNEDITED) && !(comp.comp_flags & CF_FORWARD) &&
+            ::ftello(f) <= comp.header_len &&
+            (!isatty(STDIN_FILENO) || ask_confirm(1, "%s", CATMSG(24124)) != 1)) {
+            error_message(MSG_WARNING, "%s", CATMSG(24126));
+            end_composition(0);
+            return -1;
+        }
         if (send_current(comp) != 0) {
             print("%s", CATMSG(24065));
             if (comp_current() == &comp) end_composition(-1);
@@ -412,6 +423,10 @@ int compose_loop() {
         // there is nothing more to read: the composition ends with its dead
         // letter.
         if (feof(stdin) || !tty_input()) return fail(-2);
+        // What is typed next is text of the message again: say so, or the
+        // commands a user types to mend the send end up in the body.
+        const char esc = escape_char();
+        print(CATMSG(24112), esc, esc, esc);
     }
 }
 

@@ -227,7 +227,9 @@ int include_messages(Composition& comp, const Escape& e) {
         case 'I':
         case 'm':
             flags |= COPY_INDENT | COPY_DISPLAY;
-            if (!var_has_word("alwaysignore", "include")) flags |= COPY_ALL_HEADERS;
+            // Quoted as print shows it, unless every header was asked for:
+            // then the separator line comes too.
+            flags |= var_has_word("alwaysignore", "include") ? COPY_STRIP_LOCAL : COPY_ALL_HEADERS;
             break;
         case 'f':
             flags |= COPY_DISPLAY | COPY_STRIP_LOCAL;

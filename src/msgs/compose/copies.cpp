@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -205,10 +206,23 @@ bool copy_body(CopyOutput& out, std::string_view bytes) {
     size_t i = 0;
     while (i < bytes.size()) {
         if (out.line_start) {
-            while (i < bytes.size() && out.held.size() < from_prefix.size() &&
-                   bytes[i] == from_prefix[out.held.size()])
-                out.held += bytes[i++];
-            if (out.held.size() == from_prefix.size()) {
+            // The queue, which only we read back, escapes ">From " as well
+            // (one ">" more before any run of them), so that taking one off
+            // gives back exactly the lines that were written.
+            for (;;) {
+                if (i == bytes.size()) break;
+                const size_t text = out.held.find_first_not_of('>');
+                const size_t matched = text == std::string::npos ? 0 : out.held.size() - text;
+                if (text == std::string::npos && out.is_queue && bytes[i] == '>') {
+                    out.held += bytes[i++];
+                } else if (matched < from_prefix.size() && bytes[i] == from_prefix[matched]) {
+                    out.held += bytes[i++];
+                    if (matched + 1 == from_prefix.size()) break;
+                } else {
+                    break;
+                }
+            }
+            if (out.held.ends_with(from_prefix)) {
                 ok = put_body(out, fp, ">") && put_body(out, fp, out.held) && ok;
             } else if (i == bytes.size()) {
                 break;  // the next piece decides
@@ -221,7 +235,8 @@ bool copy_body(CopyOutput& out, std::string_view bytes) {
         }
         // Everything up to the next line that begins "From " goes in one
         // write; a line start near the end of the piece waits in `held`.
-        const size_t from = bytes.find("\nFrom ", i);
+        size_t from = bytes.find("\nFrom ", i);
+        if (out.is_queue) from = std::min(from, bytes.find("\n>", i));
         size_t end = from == std::string_view::npos ? std::string_view::npos : from + 1;
         if (end == std::string_view::npos) {
             const size_t last = bytes.rfind('\n');

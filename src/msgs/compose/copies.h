@@ -71,7 +71,7 @@ public:
     std::string name;  // the expanded path, or the command of a program
     bool is_pipe = false;
     bool is_log = false;    // gets the separator and the headers, never a body
-    bool is_queue = false;  // gets the envelope header after the separator
+    bool is_queue = false;  // gets the envelope header after the separator, and ">From " escaped too
 
     // The stream to write to; null once closed or when it failed to open.
     [[nodiscard]] FILE* stream() const;

@@ -330,8 +330,7 @@ std::string header_text(const HeaderNode& node, bool raw) {
     if (!valid_header_name(node.name)) return {};
     const std::string value = clean_value(node.value);
     if (value.empty()) return {};
-    const std::string charset_name = outgoing_charset_name();
-    const word_charset charset{charset_name, charset_is_ascii_based(charset_name)};
+    const word_charset charset = header_word_charset(value);
     // An address list that needs no words is folded here alone, between
     // its entries.
     std::string encoded =

@@ -3,6 +3,7 @@
 #include <unordered_set>
 
 #include "general/catalog.h"
+#include "general/engine_record.h"
 #include "msgs/addr/addrs.h"
 #include "msgs/addr/aliases.h"
 #include "msgs/addr/reply_addrs.h"
@@ -18,6 +19,11 @@
 #include "shell/task.h"
 
 namespace {
+
+// Whether the session was told that an offered To line is edited in place.
+struct ToLineNote {
+    bool told = false;
+};
 
 bool var_is_set(const char* name) {
     return get_var(name) != nullptr;
@@ -237,7 +243,13 @@ int setup_recipients(const std::vector<Recipient>& words, std::optional<std::str
     // Asking at the terminal.
     if (!(comp->comp_flags2 & CF2_FROM_QUEUE)) {
         const bool was_empty = to.empty();
-        std::string answer = prompt_header("To: ", to, was_empty).value_or(std::string());
+        // An offered To line is edited in place: text typed after it must
+        // never run into the last address.  The first offer of a session
+        // says so.
+        bool& told = ov_state<ToLineNote>().told;
+        const std::string prompt = was_empty || told ? std::string("To: ") : std::string(CATMSG(23711));
+        if (!was_empty) told = true;
+        std::string answer = prompt_header(prompt, to, true).value_or(std::string());
         if (was_empty) answer = normalize_address_list(answer);
         if (answer.empty() && forwards && unedited) {
             comp->comp_flags2 &= ~CF2_UNEDITED;

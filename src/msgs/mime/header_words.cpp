@@ -256,7 +256,60 @@ std::string outgoing_charset_name() {
     return name.empty() ? std::string("us-ascii") : name;
 }
 
+namespace {
+
+// Whether `text` is well-formed UTF-8 (no overlong forms, no surrogates,
+// nothing above U+10FFFF).
+bool well_formed_utf8(std::string_view text) {
+    for (size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        size_t need = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        if (c >= 0xC2 && c <= 0xDF) {
+            need = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            need = 2;
+            if (c == 0xE0) low = 0xA0;
+            if (c == 0xED) high = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            need = 3;
+            if (c == 0xF0) low = 0x90;
+            if (c == 0xF4) high = 0x8F;
+        } else {
+            return false;
+        }
+        if (i + need >= text.size()) return false;
+        for (size_t k = 1; k <= need; ++k) {
+            const auto b = static_cast<unsigned char>(text[i + k]);
+            if (b < (k == 1 ? low : 0x80) || b > (k == 1 ? high : 0xBF)) return false;
+        }
+        i += need + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+word_charset header_word_charset(std::string_view value) {
+    // The name lives in the engine record: the result may refer to it.
+    const std::string& kept = outgoing_charset().name;
+    const std::string_view outgoing = kept.empty() ? std::string_view("us-ascii") : std::string_view(kept);
+    const bool ascii_based = charset_is_ascii_based(outgoing);
+    if (count_8bit(value) == 0) return word_charset{outgoing, ascii_based};
+    // Text typed at a UTF-8 terminal, or taken from a UTF-8 message, is
+    // named for what it is; labelling its bytes with another charset makes
+    // every reader show the wrong characters.
+    if (well_formed_utf8(value)) return word_charset{"utf-8", true};
+    if (!ascii_based || (!ci_equal(outgoing, "us-ascii") && !ci_equal(outgoing, "utf-8")))
+        return word_charset{outgoing, ascii_based};
+    return word_charset{"unknown-8bit", true};
+}
+
 std::string encode_header_value(std::string_view name, std::string_view value) {
-    const std::string charset = outgoing_charset_name();
-    return encode_header_value(name, value, word_charset{charset, charset_is_ascii_based(charset)});
+    return encode_header_value(name, value, header_word_charset(value));
 }

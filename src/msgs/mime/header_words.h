@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "msgs/encode/mimehead.h"
+
 struct param_value;
 
 // The charset decoded text is converted to.  Unless set, it is the
@@ -57,6 +59,15 @@ void decode_header_text(std::string_view text, bool check_charsets, std::string&
 // before the MIME tables were made.
 [[nodiscard]] std::string outgoing_charset_name();
 
-// The value of header `name` made ready for sending in encoded words of the
-// outgoing charset (mimehead.h encode_header_value).
+// The charset the encoded words of an outgoing header value are written in:
+// the outgoing charset for a value without 8-bit bytes; for one with them
+// "utf-8" when the value is well-formed UTF-8, else the outgoing charset
+// when it is an 8-bit one (not us-ascii or utf-8) or not ASCII-based, else
+// "unknown-8bit".  Never "us-ascii" for 8-bit text.  The name refers to a
+// literal or to the outgoing charset's name, which a change of
+// textpart_charset replaces.
+[[nodiscard]] word_charset header_word_charset(std::string_view value);
+
+// The value of header `name` made ready for sending in encoded words of
+// header_word_charset (mimehead.h encode_header_value).
 [[nodiscard]] std::string encode_header_value(std::string_view name, std::string_view value);

@@ -379,6 +379,13 @@ int deliver_message() {
         error_message(MSG_WARNING, CATMSG(24116));
         return -1;
     }
+    // Mail for other machines names its sender with a domain: a bare login
+    // name is answered to a wrong address, or refused.
+    if (!uucp && !rl->addresses.empty() && envelope_sender(comp).find('@') == std::string::npos) {
+        error_message(MSG_WARNING, CATMSG(24121));
+        saved.restore();
+        return -1;
+    }
     const std::string recipients = join(rl->addresses);
     if (ov_engine().debug_level != 0)
         debug_print(CATMSG(24115), trace_line(comp, recipients).c_str());
@@ -540,6 +547,9 @@ int send_composition() {
     Composition& comp = *cp;
     const bool gui = ov_engine().gui_mode != 0;
     const bool edited = !(comp.comp_flags2 & CF2_UNEDITED);
+    // A try that failed left the message open to be sent again: its mark
+    // is no verdict on this try.
+    comp.comp_flags2 &= ~CF2_KILLED;
     if (comp.comp_flags & CF_FORWARD) {
         int r = deliver_message();
         if (r != 0)

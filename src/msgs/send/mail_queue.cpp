@@ -29,8 +29,8 @@ std::string_view line_at(std::string_view text, std::size_t at) {
     return text.substr(at, nl == std::string_view::npos ? std::string_view::npos : nl + 1 - at);
 }
 
-// The body of a standard folder's message as it was before the folder
-// escaped it: one ">" off each body line that reads ">From ".
+// The body of a standard folder's message as it was before the queue
+// escaped it: one ">" off each body line of ">"s followed by "From ".
 std::string unescape(std::string_view msg) {
     std::string out;
     out.reserve(msg.size());
@@ -38,7 +38,8 @@ std::string unescape(std::string_view msg) {
     for (std::size_t at = 0; at < msg.size();) {
         std::string_view line = line_at(msg, at);
         at += line.size();
-        if (in_body && line.starts_with(">From "))
+        const size_t text = line.find_first_not_of('>');
+        if (in_body && text != std::string_view::npos && text > 0 && line.substr(text).starts_with("From "))
             out.append(line.substr(1));
         else
             out.append(line);

@@ -37,8 +37,9 @@ struct QueueFlush {
 [[nodiscard]] std::optional<std::string> queue_path(std::string_view name);
 
 // The queued messages of a queue folder's text: each message's bytes
-// without its separator lines, and with the closing empty line and the
-// ">" that the folder put before body lines beginning "From " taken off.
+// without its separator lines, and with the closing empty line taken off
+// and one ">" off each body line where ">"s come before "From " (the
+// queue puts one more before "From " and before ">From ", ">>From "...).
 struct QueuedMessage {
     std::size_t begin = 0;  // the message's place in the folder text,
     std::size_t end = 0;    // separators included

@@ -23,7 +23,14 @@ void set_hostnames(const char* list) {
 
 const std::string pid = std::to_string(getpid());
 
+// The machine's own name for mail, as the system would give it.
+void system_name(const std::string& name) {
+    host_name_state().system_lookup = [name] { return name; };
+    host_name_state().system_name.reset();
+}
+
 TEST(MsgId, Shapes) {
+    system_name("");
     const struct {
         const char* hostnames;
         const char* id_host;
@@ -110,6 +117,7 @@ TEST(MsgId, PythonAcceptsThem) {
 }
 
 TEST(MsgId, LocalHostName) {
+    system_name("");
     const struct {
         bool pop;
         const char* mailhost;
@@ -156,6 +164,48 @@ TEST(MsgId, LocalHostName) {
     EXPECT_EQ(qualified_host_name(), "a.b");
     set_hostnames(nullptr);
     EXPECT_EQ(qualified_host_name(), "");
+}
+
+// Without the hostname variable the names come from the system: the From
+// address, the Message-ID and the greeting all carry its name.
+TEST(MsgId, UnsetHostnameTakesTheSystemsName) {
+    set_hostnames(nullptr);
+    system_name("mail.example.test");
+    EXPECT_EQ(qualified_host_name(), "mail.example.test");
+    EXPECT_EQ(local_host_name(true, false), "mail.example.test");
+    EXPECT_EQ(local_host_name(false, false), "mail.example.test");
+    EXPECT_TRUE(make_message_id().ends_with("@mail.example.test"));
+    // The variable, once set, comes first.
+    set_hostnames("own.example.org");
+    EXPECT_EQ(qualified_host_name(), "own.example.org");
+    set_hostnames(nullptr);
+}
+
+// The system's name: the first line of the mailname file, else the
+// canonical name of the host name.
+TEST(MsgId, SystemMailNameReadsTheMailnameFileFirst) {
+    ScratchDir dir;
+    char host[256] = {};
+    ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+    const std::string from_host = system_mail_name(dir.path() + "/missing");
+    EXPECT_FALSE(from_host.empty());
+    // The canonical name begins with the host name's first label.
+    const std::string first = std::string(host).substr(0, std::string(host).find('.'));
+    EXPECT_EQ(from_host.rfind(first, 0), 0u) << from_host << " " << host;
+    const struct {
+        const char* file;
+        std::string name;
+    } cases[] = {
+        {"mail.example.test\n", "mail.example.test"},
+        {"  spaced.example.test \t\nsecond.line\n", "spaced.example.test"},
+        {"no-line-end.example", "no-line-end.example"},
+        {"\n", from_host},
+        {"", from_host},
+    };
+    for (const auto& c : cases) {
+        const std::string file = dir.write("mailname", c.file);
+        EXPECT_EQ(system_mail_name(file), c.name) << c.file;
+    }
 }
 
 }  // namespace

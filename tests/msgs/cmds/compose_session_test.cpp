@@ -24,6 +24,9 @@
 
 namespace {
 
+// The prompt of the first To line a session offers for editing.
+const std::string offered_to = "To (edit, Enter to keep): ";
+
 // orvex-term on a pseudo-terminal of its own.
 class Session {
 public:
@@ -107,7 +110,8 @@ public:
     // At the first prompt, begins a letter to bob@example.org with the
     // subject `subject`: the To line kept as it is offered.
     bool begin_mail(const std::string& subject) {
-        if (!expect("Msg ") || !line("mail bob@example.org") || !expect("To: bob@example.org"))
+        if (!expect("Msg ") || !line("mail bob@example.org") || !expect(offered_to) ||
+            !expect("bob@example.org"))
             return false;
         type("\r");
         return expect("Subject: ") && line(subject);
@@ -161,7 +165,7 @@ TEST(ComposeSession, TerminalSessionDeliveredByPostfixWithEditsAndAttachment) {
     Session s(home.path(), {"-S"});
     ASSERT_TRUE(s.expect("Msg ")) << s.output();
     ASSERT_TRUE(s.line("mail " + user + "@localhost")) << s.output();
-    ASSERT_TRUE(s.expect("To: " + user + "@localhost")) << s.output();
+    ASSERT_TRUE(s.expect(offered_to) && s.expect(user + "@localhost")) << s.output();
     s.type("\r");
     ASSERT_TRUE(s.expect("Subject: ")) << s.output();
     ASSERT_TRUE(s.line("First subject"));
@@ -422,7 +426,7 @@ TEST(ComposeSession, EarlySignatureIsInTheTextOnceWhenSent) {
     Session s(home.path(), {"-S"});
     ASSERT_TRUE(s.expect("Msg ")) << s.output();
     ASSERT_TRUE(s.line("mail -e bob@example.org"));
-    ASSERT_TRUE(s.expect("To: bob@example.org")) << s.output();
+    ASSERT_TRUE(s.expect(offered_to) && s.expect("bob@example.org")) << s.output();
     s.type("\r");
     ASSERT_TRUE(s.expect("Subject: ")) << s.output();
     ASSERT_TRUE(s.line("Signed early"));
@@ -509,6 +513,151 @@ TEST(ComposeSession, EditingTheLastLineReplacesIt) {
     const std::string queue = ScratchDir::read(home.path() + "/queue");
     EXPECT_NE(queue.find("\n\na line that stays\na line to grow and grow\nthe longest line\n"), std::string::npos)
         << queue << s.output();
+}
+
+}  // namespace
+
+namespace {
+
+// A first day with the program, at a terminal, Postfix the mail server: a
+// letter whose subject is typed with non-ASCII letters at the Subject
+// prompt; a send that fails with the server down, the mending typed after
+// it, which must not land in the text; a letter queued off line and sent
+// once the connection is back; a reply; an alias saved and used in the
+// next session.  Python's email package reads every delivered message.
+TEST(ComposeSession, FirstDayAtTheTerminal) {
+    const std::string why = postfix_unavailable();
+    if (!why.empty()) GTEST_SKIP() << why;
+    ScratchDir pd;
+    PostfixInstance postfix(pd.path());
+    ASSERT_NE(postfix.port(), 0) << postfix.log();
+    const std::string user = test_user_name();
+    const std::string me = user + "@localhost";
+    const std::string server = "127.0.0.1:" + std::to_string(postfix.port());
+    const std::string down = "127.0.0.1:" + std::to_string(free_loopback_port());
+
+    ScratchDir home;
+    (void)home.write("orvex.rc", "set connected\nset SMTPHOST=" + server + "\nset mail_queue=~/queue pager=NONE\n");
+    (void)home.write("inbox", "From " + me + " Mon Jan  1 09:00:00 2024\nFrom: Self <" + me + ">\nTo: " + me +
+                                  "\nSubject: lunch\nDate: Mon, 01 Jan 2024 09:00:00 +0000\n"
+                                  "Message-ID: <lunch1@example.org>\n\nAt noon?\n\n");
+    {
+        Session s(home.path(), {});
+        // The subject typed at the prompt system.rc's asksub brings.
+        ASSERT_TRUE(s.expect("Msg ")) << s.output();
+        ASSERT_TRUE(s.line("mail " + me));
+        ASSERT_TRUE(s.expect(offered_to) && s.expect(me)) << s.output();
+        s.type("\r");
+        ASSERT_TRUE(s.expect("Subject: ")) << s.output();
+        ASSERT_TRUE(s.line("Gr\xc3\xbc\xc3\x9f" "e aus K\xc3\xb6ln"));
+        ASSERT_TRUE(s.line("The first letter."));
+        ASSERT_TRUE(s.line("~."));
+        ASSERT_TRUE(s.expect("Message sent.")) << s.output();
+        ASSERT_FALSE(postfix.wait_for_mailbox(user, 1).empty()) << postfix.log();
+
+        // The server is down: the send fails, the program says the user is
+        // back in the message, and the mending typed next is no text.
+        ASSERT_TRUE(s.expect("Msg ")) << s.output();
+        ASSERT_TRUE(s.line("set SMTPHOST=" + down));
+        ASSERT_TRUE(s.expect("Msg ")) << s.output();
+        ASSERT_TRUE(s.line("mail " + me));
+        ASSERT_TRUE(s.expect("To: ") && s.expect(me)) << s.output();
+        s.type("\r");
+        ASSERT_TRUE(s.expect("Subject: ")) << s.output();
+        ASSERT_TRUE(s.line("Mended"));
+        ASSERT_TRUE(s.line("The text of the mended letter."));
+        ASSERT_TRUE(s.line("~."));
+        ASSERT_TRUE(s.expect("Message not sent")) << s.output();
+        ASSERT_TRUE(s.expect("(back in the message")) << s.output();
+        ASSERT_TRUE(s.line("~:set SMTPHOST=" + server));
+        ASSERT_TRUE(s.expect("(continue)")) << s.output();
+        ASSERT_TRUE(s.line("~."));
+        ASSERT_TRUE(s.expect("Message sent.")) << s.output();
+        ASSERT_FALSE(postfix.wait_for_mailbox(user, 2).empty()) << postfix.log();
+
+        // Off line the letter is queued; coming on line sends it.
+        ASSERT_TRUE(s.expect("Msg ")) << s.output();
+        ASSERT_TRUE(s.line("unset connected"));
+        ASSERT_TRUE(s.expect("Msg ")) << s.output();
+        ASSERT_TRUE(s.line("mail " + me));
+        ASSERT_TRUE(s.expect("To: ") && s.expect(me)) << s.output();
+        s.type("\r");
+        ASSERT_TRUE(s.expect("Subject: ")) << s.output();
+        ASSERT_TRUE(s.line("Queued off line"));
+        ASSERT_TRUE(s.line("Written on the train."));
+        ASSERT_TRUE(s.line("~."));
+        ASSERT_TRUE(s.expect("Message queued")) << s.output();
+        ASSERT_TRUE(s.expect("Msg ")) << s.output();
+        ASSERT_TRUE(s.line("set connected"));
+        ASSERT_TRUE(s.expect("1 queued messages sent, 0 still queued")) << s.output();
+        ASSERT_FALSE(postfix.wait_for_mailbox(user, 3).empty()) << postfix.log();
+
+        // A reply, and an alias saved for the next session.
+        ASSERT_TRUE(s.expect("Msg ")) << s.output();
+        ASSERT_TRUE(s.line("reply 1"));
+        ASSERT_TRUE(s.expect("To: ") && s.expect(me)) << s.output();
+        s.type("\r");
+        ASSERT_TRUE(s.expect("Subject: Re: lunch")) << s.output();
+        s.type("\r");
+        ASSERT_TRUE(s.line("Yes, at noon."));
+        ASSERT_TRUE(s.line("~."));
+        ASSERT_TRUE(s.expect("Message sent.")) << s.output();
+        ASSERT_FALSE(postfix.wait_for_mailbox(user, 4).empty()) << postfix.log();
+        ASSERT_TRUE(s.expect("Msg ")) << s.output();
+        ASSERT_TRUE(s.line("alias team \"Me Myself <" + me + ">\" " + user + "@orvex-test.localdomain"));
+        ASSERT_TRUE(s.expect("Msg ")) << s.output();
+        ASSERT_TRUE(s.line("saveopts -a"));
+        ASSERT_TRUE(s.expect("options saved")) << s.output();
+        ASSERT_TRUE(s.expect("Msg ")) << s.output();
+        ASSERT_TRUE(s.line("exit"));
+        EXPECT_EQ(s.wait_end(), 0) << s.output();
+        EXPECT_EQ(s.output().find("The text of the mended letter.~:"), std::string::npos);
+    }
+    {
+        Session s(home.path(), {});
+        ASSERT_TRUE(s.expect("Msg ")) << s.output();
+        ASSERT_TRUE(s.line("set connected"));
+        ASSERT_TRUE(s.expect("Msg ")) << s.output();
+        ASSERT_TRUE(s.line("mail team"));
+        ASSERT_TRUE(s.expect(offered_to) && s.expect("team")) << s.output();
+        s.type("\r");
+        ASSERT_TRUE(s.expect("Subject: ")) << s.output();
+        ASSERT_TRUE(s.line("Through the alias"));
+        ASSERT_TRUE(s.line("To both of us."));
+        ASSERT_TRUE(s.line("~."));
+        ASSERT_TRUE(s.expect("Message sent.")) << s.output();
+        ASSERT_TRUE(s.expect("Msg ")) << s.output();
+        ASSERT_TRUE(s.line("exit"));
+        EXPECT_EQ(s.wait_end(), 0) << s.output();
+    }
+    ASSERT_FALSE(postfix.wait_for_mailbox(user, 5).empty()) << postfix.log();
+    // Every message as Python's email reads it from the wire bytes Postfix
+    // delivered: its subject, its recipients, In-Reply-To against the
+    // original's Message-ID, its defects and its text.
+    const ToolRun check = run_tool(
+        {"/usr/bin/python3", "-c",
+         "import mailbox, sys\n"
+         "from email import policy\n"
+         "from email.parser import BytesParser\n"
+         "seen = set()\n"
+         "for i in range(len(mailbox.mbox(sys.argv[1]))):\n"
+         "    m = BytesParser(policy=policy.default).parsebytes(mailbox.mbox(sys.argv[1]).get_bytes(i))\n"
+         "    if m['Message-ID'] in seen: continue\n"
+         "    seen.add(m['Message-ID'])\n"
+         "    to = sorted(a.addr_spec for a in m['To'].addresses)\n"
+         "    print(m['Subject'], ','.join(to), m['In-Reply-To'] or '-', '<lunch1@example.org>' in\n"
+         "          (m['References'] or ''), len(m.defects), m.get_body(('plain',)).get_content(), sep='|', end='')\n",
+         postfix.mailbox_path(user)},
+        "");
+    const std::string both = user + "@localhost," + user + "@orvex-test.localdomain";
+    EXPECT_EQ(check.output, "Gr\xc3\xbc\xc3\x9f" "e aus K\xc3\xb6ln|" + me + "|-|False|0|The first letter.\n"
+                            "Mended|" + me + "|-|False|0|The text of the mended letter.\n"
+                            "Queued off line|" + me + "|-|False|0|Written on the train.\n"
+                            "Re: lunch|" + me + "|<lunch1@example.org>|True|0|Yes, at noon.\n"
+                            "Through the alias|" + both + "|-|False|0|To both of us.\n")
+        << ScratchDir::read(postfix.mailbox_path(user));
+    // Nothing is left in the queue.
+    EXPECT_EQ(ScratchDir::read(home.path() + "/queue"), "");
 }
 
 }  // namespace

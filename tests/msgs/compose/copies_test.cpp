@@ -9,6 +9,7 @@
 #include "compose_fixture.h"
 #include "msgs/compose/edit_file.h"
 #include "msgs/folder/folder_state.h"
+#include "msgs/send/mail_queue.h"
 #include "shell/delivery.h"
 #include "shell/option_list.h"
 
@@ -23,6 +24,11 @@ const std::string tricky_body =
 // was, the last line ended.
 const std::string tricky_copy =
     "First line\n>From the start of a line\n>From quoted once\n>>From twice\n>From \n"
+    "\n>From me Mon Jan  1 09:00:00 2024\nlast line without end\n";
+// The queue, which only the program reads back, escapes ">From " lines too,
+// so that its reader gives the body back as it was.
+const std::string tricky_queue_copy =
+    "First line\n>From the start of a line\n>>From quoted once\n>>>From twice\n>From \n"
     "\n>From me Mon Jan  1 09:00:00 2024\nlast line without end\n";
 const std::string copy_headers = "From: tester@home.example\nSubject: copy test\n\n";
 
@@ -143,9 +149,14 @@ TEST_F(CopiesTest, EveryCopyLoadsBackAsTheMessagesWritten) {
         EXPECT_TRUE(k.write(1).ok());
         const std::string text = ScratchDir::read(k.path);
         EXPECT_TRUE(text.starts_with("From tester ")) << "no leading empty line";
-        const std::string message = k.envelope + copy_headers + tricky_copy;
+        const bool queue = !k.envelope.empty();
+        const std::string message = k.envelope + copy_headers + (queue ? tricky_queue_copy : tricky_copy);
         if (auto py = python_mbox(k.path)) {
             EXPECT_EQ(*py, (std::vector<std::string>{message, message}));
+        }
+        if (queue) {
+            for (const QueuedMessage& m : split_queue(text))
+                EXPECT_EQ(m.text, k.envelope + copy_headers + tricky_body + "\n");
         }
         ASSERT_NE(box.open(text, "reload"), nullptr);
         EXPECT_EQ(current_folder().mf_group.msg_cnt, 2);

@@ -169,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "e",
                   false, "Subject: =?utf-8?Q?Gr=C3=BC=C3=9Fe?=\n"},
         WriteCase{"EightBitInAnIdentifierGoesInWords", "In-Reply-To", "<\xff@x>", false,
-                  "In-Reply-To: =?utf-8?Q?=3C=FF=40x=3E?=\n"},
+                  "In-Reply-To: =?unknown-8bit?Q?=3C=FF=40x=3E?=\n"},
         WriteCase{"RawKeepsAnEmptyValue", "To", "", true, "To: \n"},
         WriteCase{"RawKeepsFolds", "Subject", " a\n\tb", true, "Subject: a\n\tb\n"},
         WriteCase{"RawIndentsALineEndWithoutABlank", "Subject", "a\nb\n", true,

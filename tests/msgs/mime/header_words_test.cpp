@@ -222,6 +222,9 @@ TEST(HeaderWordsEncode, PythonDecodesOurWords) {
          "<jane@example.org>, "
          "\xc3\x89lodie Fontaine-Beaumarchais de la Tour <elodie@example.org>"},
         {"iso-8859-1", "Cc", "Ren\xe9 <r@example.org>, plain@example.org"},
+        // UTF-8 text goes as UTF-8 words whatever the outgoing charset.
+        {"us-ascii", "Subject", "Gr\xc3\xbc\xc3\x9f" "e"},
+        {"us-ascii", "To", "J\xc3\xbcrgen <j@example.org>"},
     };
     std::vector<std::string> encoded;
     var_hooks().textpart_charset = textpart_charset_changed;
@@ -252,6 +255,32 @@ TEST(HeaderWordsEncode, PythonDecodesOurWords) {
         EXPECT_EQ(*(*theirs)[i], original) << encoded[i];
         // And we read our own words back the same way.
         EXPECT_EQ(decode_header_value(c.name, encoded[i]), original) << encoded[i];
+    }
+}
+
+// 8-bit text is never named us-ascii: UTF-8 is named so, other 8-bit text
+// takes an 8-bit outgoing charset, else is unknown-8bit.
+TEST(HeaderWordsEncode, WordsTakeTheCharsetOfTheirText) {
+    var_hooks().textpart_charset = textpart_charset_changed;
+    const struct {
+        const char* outgoing;
+        const char* value;
+        const char* encoded;
+    } cases[] = {
+        {"us-ascii", "Gr\xc3\xbc\xc3\x9f" "e", "=?utf-8?Q?Gr=C3=BC=C3=9Fe?="},
+        {"iso-8859-1", "Gr\xc3\xbc\xc3\x9f" "e", "=?utf-8?Q?Gr=C3=BC=C3=9Fe?="},
+        {"iso-8859-1", "Gr\xfc\xdf" "e", "=?iso-8859-1?Q?Gr=FC=DFe?="},
+        {"us-ascii", "Gr\xfc\xdf" "e", "=?unknown-8bit?Q?Gr=FC=DFe?="},
+        {"utf-8", "Gr\xfc\xdf" "e", "=?unknown-8bit?Q?Gr=FC=DFe?="},
+        // Overlong, surrogate and cut sequences are no UTF-8.
+        {"us-ascii", "\xc0\xaf", "=?unknown-8bit?Q?=C0=AF?="},
+        {"us-ascii", "\xed\xa0\x80", "=?unknown-8bit?Q?=ED=A0=80?="},
+        {"us-ascii", "caf\xc3", "=?unknown-8bit?Q?caf=C3?="},
+        {"us-ascii", "plain", "plain"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(set_var("textpart_charset", "=", c.outgoing), 0);
+        EXPECT_EQ(encode_header_value("Subject", c.value), c.encoded) << c.outgoing << " " << c.value;
     }
 }
 

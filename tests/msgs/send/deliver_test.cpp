@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "msgs/addr/msgid.h"
 #include "msgs/cmds/compose_actions.h"
 #include "msgs/cmds/mail_cmd.h"
 #include "msgs/compose/body_layout.h"
@@ -449,6 +450,69 @@ TEST_F(DeliverTest, OfflineQueueThenFlushSendsEachMessageOnce) {
     const std::string wire = server.wire();
     EXPECT_EQ(wire.find("EHLO"), wire.rfind("EHLO")) << wire.substr(0, 200);
     EXPECT_TRUE(wire.ends_with("QUIT\r\n"));
+}
+
+// Without the hostname variable the From address and the Message-ID take
+// the system's name for mail; when the system knows none, nothing is sent.
+TEST_F(DeliverTest, TheSendersDomainComesFromTheSystemOrNothingIsSent) {
+    if (!have_aiosmtpd()) GTEST_SKIP();
+    (void)unset_var(OptionListId::set_options, "hostname");
+    const struct {
+        const char* system;
+        bool sent;
+    } cases[] = {{"sys.example.test", true}, {"", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.system);
+        host_name_state().system_lookup = [&c] { return std::string(c.system); };
+        host_name_state().system_name.reset();
+        ScratchDir sd;
+        SmtpTestServer server(sd.path());
+        online(server.port());
+        (void)compose("you@peer.test", "text\n");
+        EXPECT_EQ(send_composition(), c.sent ? 0 : -1) << shown();
+        ASSERT_EQ(server.stored(), c.sent ? 1 : 0);
+        if (!c.sent) {
+            EXPECT_NE(shown().find("no mail domain is known for the From address"), std::string::npos) << shown();
+            EXPECT_EQ(server.wire().find("MAIL FROM"), std::string::npos);
+            while (comp_current()) free_composition();
+            continue;
+        }
+        EXPECT_EQ(server.envelope(1).rfind("tester@sys.example.test ", 0), 0u) << server.envelope(1);
+        PyMessage m = read_with_python(lf(server.message(1)));
+        SKIP_WITHOUT_PYTHON(m);
+        EXPECT_EQ(m.addresses_of("From"), std::vector<std::string>{"tester@sys.example.test"});
+        EXPECT_TRUE(m.header("Message-Id").value_or(m.header("Message-ID").value_or("")).ends_with("@sys.example.test>"));
+    }
+}
+
+// Body lines that begin "From " or ">From " after any number of ">"s go
+// out of the queue as they were written.
+TEST_F(DeliverTest, QueuedBodyLinesAreResentAsWritten) {
+    if (!have_aiosmtpd()) GTEST_SKIP();
+    const std::string queue = dir.path() + "/queue";
+    offline(queue);
+    const std::string body = "From the start\n>From quoted\n>>From twice\n>not From\n>\nFrom\n>From";
+    ASSERT_EQ(new_composition(), 0);
+    Composition& c = *comp_current();
+    store_field(c, FIELD_TO, "r@peer.test");
+    store_field(c, FIELD_SUBJECT, "escapes");
+    ASSERT_EQ(new_edit_file(c), 0);
+    ASSERT_EQ(std::fwrite(body.data(), 1, body.size(), c.edit_stream.get()), body.size());
+    ASSERT_EQ(send_composition(), 0) << shown();
+    std::vector<QueuedMessage> q = split_queue(ScratchDir::read(queue));
+    ASSERT_EQ(q.size(), 1u);
+    EXPECT_TRUE(q[0].text.ends_with("\n\n" + body + "\n")) << q[0].text;
+
+    ScratchDir sd;
+    SmtpTestServer server(sd.path());
+    online(server.port());
+    MailValue<QueueFlush> f = flush_mail_queue();
+    ASSERT_TRUE(f.ok()) << f.result().text();
+    ASSERT_EQ(server.stored(), 1);
+    PyMessage m = read_with_python(lf(server.message(1)));
+    if (m.ran) {
+        EXPECT_EQ(m.body, body + "\n");
+    }
 }
 
 TEST_F(DeliverTest, FailureInTheMiddleOfAFlushLeavesTheRestQueued) {
