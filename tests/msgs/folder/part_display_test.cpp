@@ -107,8 +107,8 @@ TEST_F(PartDisplay, WhatIsShownAndWhatIsListed) {
         {"bytes not valid in their charset, with one notice",
          "Content-Type: text/plain; charset=utf-8\n", "bad \xff\xfe\n",
          "bad \xef\xbf\xbd\xef\xbf\xbd\n" + catalogue_text(23724, 1, "utf-8")},
-        {"a single HTML part is its own text", "Content-Type: text/html\n", "<p>hi</p>\n",
-         "<p>hi</p>\n"},
+        {"a single HTML part is shown as its text", "Content-Type: text/html\n",
+         "<p>hi</p>\n", "hi\n"},
         {"a single binary part is listed",
          "Content-Type: application/pdf; name=a.pdf\n"
          "Content-Transfer-Encoding: base64\n",
@@ -120,7 +120,7 @@ TEST_F(PartDisplay, WhatIsShownAndWhatIsListed) {
         {"alternative without plain text: the first text",
          "Content-Type: multipart/alternative; boundary=a\n",
          "--a\nContent-Type: image/png\n\nP\n--a\nContent-Type: text/html\n\n<p>x</p>\n--a--\n",
-         listed(1, "image/png", nullptr, 1) + "<p>x</p>\n"},
+         listed(1, "image/png", nullptr, 1) + "x\n"},
         {"signed: the content, the signature listed",
          "Content-Type: multipart/signed; boundary=s; protocol=\"application/pgp-signature\"\n",
          "--s\nContent-Type: text/plain\nContent-Transfer-Encoding: quoted-printable\n\n"
@@ -134,8 +134,8 @@ TEST_F(PartDisplay, WhatIsShownAndWhatIsListed) {
         {"related: the root shown, the images listed",
          "Content-Type: multipart/related; boundary=r; start=\"<root@x>\"\n",
          "--r\nContent-Type: image/gif\nContent-ID: <img@x>\n\nG\n--r\n"
-         "Content-Type: text/html\nContent-ID: <root@x>\n\n<img>\n--r--\n",
-         listed(1, "image/gif", nullptr, 1) + "<img>\n"},
+         "Content-Type: text/html\nContent-ID: <root@x>\n\n<p>see</p><img>\n--r--\n",
+         listed(1, "image/gif", nullptr, 1) + "see\n"},
         {"a report: the text, the status, the returned message",
          "Content-Type: multipart/report; boundary=r\n",
          "--r\n\nnot delivered\n--r\nContent-Type: message/delivery-status\n\nAction: failed\n"
