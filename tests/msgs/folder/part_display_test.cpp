@@ -18,6 +18,7 @@
 #include "msgs/copy_fixture.h"
 #include "msgs/folder/copy_msg.h"
 #include "msgs/folder/copy_opts.h"
+#include "msgs/folder/dates.h"
 #include "msgs/folder/folder_rec.h"
 #include "msgs/folder_fixture.h"
 #include "msgs/mime/header_words.h"
@@ -229,6 +230,133 @@ TEST_F(PartDisplay, ShowsEveryPlainTextPythonFinds) {
         EXPECT_EQ(shown.find("=E9"), std::string::npos) << "message " << m << "\n" << shown;
     }
     EXPECT_EQ(texts, 14) << "every text/plain leaf of the fixture";
+}
+
+}  // namespace
+
+namespace {
+
+std::string unhex_cell(const std::string& hex) {
+    return unhex(hex);
+}
+
+// One message per fault of real mail, shown as a reader expects and as
+// Python's email package reads it: its decoded Subject and sender's name,
+// and every word of the text it would show, in order.
+TEST_F(PartDisplay, RealMailShapesAgreeWithPython) {
+    struct Case {
+        const char* what;
+        std::string headers;  // after From: and Subject:, with Content-Type
+        std::string body;
+        std::vector<std::string> shown;      // texts the display holds
+        std::vector<std::string> not_shown;  // and texts it must not
+        std::string subject = "Note";
+        std::string from = "Ann <ann@example.com>";
+        // Python reads the text as we show it (it neither reflows flowed
+        // text nor reads a transfer encoding with a comment).
+        bool python_text = true;
+    };
+    const Case cases[] = {
+        {"HTML letter with a PDF in a mixed multipart",
+         "Content-Type: multipart/mixed; boundary=b\n",
+         "--b\nContent-Type: text/html; charset=utf-8\n\n<html><body><p>Your invoice is "
+         "attached.</p><p>Total: 12&nbsp;&euro;</p></body></html>\n--b\nContent-Type: "
+         "application/pdf; name=inv.pdf\nContent-Transfer-Encoding: base64\n\nJVBERg==\n--b--\n",
+         {"Your invoice is attached.\n", "Total: 12 \xe2\x82\xac\n", "inv.pdf"},
+         {"<p>", "[ Part 1 (text/html)"}},
+        {"a patch after the letter", "Content-Type: multipart/mixed; boundary=b\n",
+         "--b\n\nThe fix:\n--b\nContent-Type: text/x-diff; name=fix.diff\n\n--- a\n+++ b\n"
+         "+added line\n--b\nContent-Type: text/csv\nContent-Disposition: inline\n\na,b\n--b--\n",
+         {"The fix:\n", "+added line\n", "a,b\n"},
+         {}},
+        {"a folded encoded subject", "Content-Type: text/plain\n", "body\n",
+         {"Subject: \xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82 \xd0\xb4\xd0\xb2\xd0\xb0\n"},
+         {"=?utf-8"},
+         "=?utf-8?B?0J/RgNC40LLQtdGC?=\n =?utf-8?B?INC00LLQsA==?="},
+        {"a quoted encoded display name", "Content-Type: text/plain\n", "body\n",
+         {"Jos\xc3\xa9 Garc\xc3\xad" "a"},
+         {"=?ISO"},
+         "Note",
+         "\"=?ISO-8859-1?Q?Jos=E9_Garc=EDa?=\" <jose@example.com>"},
+        {"an RFC 2231 boundary", "Content-Type: multipart/mixed; boundary*=''b%2D1\n",
+         "--b-1\n\nfirst part\n--b-1\nContent-Type: image/png\n\nPNG\n--b-1--\n",
+         {"first part\n", "image/png"},
+         {"--b-1"}},
+        {"CR LF inside base64 text",
+         "Content-Type: text/plain; charset=us-ascii\nContent-Transfer-Encoding: base64\n",
+         "bGluZSBvbmUNCmxpbmUgdHdvDQo=\n", {"line one\nline two\n"}, {"\r"}},
+        {"format=flowed with delsp",
+         "Content-Type: text/plain; charset=utf-8; format=flowed; delsp=yes\n",
+         "A split wo \nrd is one word.  \nNext line.\n>> quoted and  \n>> flowed\n",
+         {"A split word is one word. Next line.\n", ">> quoted and flowed\n"},
+         {"wo rd"},
+         "Note",
+         "Ann <ann@example.com>",
+         false},
+        {"a transfer encoding with a comment",
+         "Content-Type: text/plain\nContent-Transfer-Encoding: base64 (encoded)\n",
+         "ZGVjb2RlZCB0ZXh0Cg==\n",
+         {"decoded text\n"},
+         {"ZGVj"},
+         "Note",
+         "Ann <ann@example.com>",
+         false},
+        {"a charset alias iconv lacks", "Content-Type: text/plain; charset=ks_c_5601-1987\n",
+         unhex("bec8b3e7c7cfbcbcbfe4") + "\n",
+         {"\xec\x95\x88\xeb\x85\x95\xed\x95\x98\xec\x84\xb8\xec\x9a\x94\n"},
+         {"\xef\xbf\xbd"}},
+    };
+    std::string mbox_text;
+    for (const Case& c : cases)
+        mbox_text += "From ann@example.com Mon Jan  1 09:00:00 2024\nFrom: " + c.from +
+                     "\nSubject: " + c.subject +
+                     "\nDate: Tue, 29 Dec 2026 06:09:22 PM EDT\nMIME-Version: 1.0\n" + c.headers +
+                     "\n" + c.body + "\n";
+    const std::string mbox = dir_.write("shapes.mbox", mbox_text);
+    msg_folder* f = open_folder_path(mbox, true, nullptr);
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->mf_group.msg_cnt, static_cast<int>(std::size(cases)));
+    std::vector<std::string> shown;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        shown.push_back(display(static_cast<int>(i)));
+        const Case& c = cases[i];
+        for (const std::string& s : c.shown)
+            EXPECT_NE(shown[i].find(s), std::string::npos) << c.what << ": " << s << "\n"
+                                                           << shown[i];
+        for (const std::string& s : c.not_shown)
+            EXPECT_EQ(shown[i].find(s), std::string::npos) << c.what << ": " << s << "\n"
+                                                           << shown[i];
+        // The 12-hour date: 18:09:22 EDT, 22:09:22 UTC.
+        EXPECT_EQ(packed_date_seconds(std::string(f->mf_msgs[i].m_date_sent)), 1798582162)
+            << c.what;
+    }
+
+    const std::string python = find_tool("python3");
+    if (python.empty()) GTEST_SKIP() << "python3 is not installed";
+    const ToolRun run = run_tool(
+        {python, std::string(OV_TEST_DATA_DIR) + "/display/python_reading.py", mbox}, "");
+    ASSERT_EQ(run.status, 0);
+    std::istringstream lines(run.output);
+    std::string line;
+    size_t m = 0;
+    for (; std::getline(lines, line) && m < shown.size(); ++m) {
+        const strvec cells = vec_split(line, "\t", false);
+        ASSERT_EQ(cells.size(), 3u);
+        const std::string what = cases[m].what;
+        EXPECT_NE(shown[m].find(unhex_cell(cells[0])), std::string::npos)
+            << what << ": the subject Python reads\n" << shown[m];
+        EXPECT_NE(shown[m].find(unhex_cell(cells[1])), std::string::npos)
+            << what << ": the name Python reads\n" << shown[m];
+        if (!cases[m].python_text) continue;
+        std::istringstream words(unhex_cell(cells[2]));
+        size_t at = 0;
+        for (std::string w; words >> w;) {
+            const size_t found = shown[m].find(w, at);
+            EXPECT_NE(found, std::string::npos) << what << ": " << w << "\n" << shown[m];
+            if (found != std::string::npos) at = found + w.size();
+        }
+    }
+    EXPECT_EQ(m, shown.size());
 }
 
 }  // namespace
