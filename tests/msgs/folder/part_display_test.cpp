@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -357,6 +360,64 @@ TEST_F(PartDisplay, RealMailShapesAgreeWithPython) {
         }
     }
     EXPECT_EQ(m, shown.size());
+}
+
+}  // namespace
+
+namespace {
+
+// A directory folder's messages copied to a mailbox file are read back by
+// other programs as the messages they are, every byte of each kept.
+TEST_F(PartDisplay, DirectoryMessagesCopiedToAMailboxReadElsewhere) {
+    const std::string dir = dir_.path() + "/mh";
+    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+    const std::string one =
+        "Return-Path: <alice@example.org>\nFrom: Alice <alice@example.org>\nSubject: one\n"
+        "Date: Tue, 29 Dec 2026 16:41:42 +0000\n\nends in an empty line\n\n";
+    const std::string two = "From: bob@example.net\nSubject: two\n\nFrom here on\n";
+    (void)dir_.write("mh/1", one);
+    (void)dir_.write("mh/2", two);
+    msg_folder* f = open_folder_path(dir, true, nullptr);
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->mf_group.msg_cnt, 2);
+    const std::string out = dir_.path() + "/saved.mbox";
+    FILE* fp = std::fopen(out.c_str(), "w");
+    ASSERT_NE(fp, nullptr);
+    for (int n = 0; n < 2; ++n) {
+        ASSERT_TRUE(copy_msg(n, fp, COPY_TO_MAILBOX | COPY_ALL_HEADERS).ok());
+        std::fputs("\n", fp);
+    }
+    std::fclose(fp);
+    const std::string saved = ScratchDir::read(out);
+    EXPECT_EQ(saved.rfind("From alice@example.org Tue Dec 29 16:41:42 2026\n", 0), 0u) << saved;
+    EXPECT_NE(saved.find("\nFrom bob@example.net "), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\n>From here on\n"), std::string::npos) << saved;
+
+    const std::string python = find_tool("python3");
+    if (!python.empty()) {
+        const ToolRun py = run_tool(
+            {python, "-c",
+             "import mailbox,sys\n"
+             "for m in mailbox.mbox(sys.argv[1]):\n"
+             "    sys.stdout.write(m.get_from() + '|' + m.get_payload().encode().hex() + '\\n')\n",
+             out},
+            "");
+        ASSERT_EQ(py.status, 0);
+        const std::string body_one = "ends in an empty line\n\n";
+        EXPECT_NE(py.output.find("alice@example.org Tue Dec 29 16:41:42 2026|"),
+                  std::string::npos)
+            << py.output;
+        std::string hex;
+        for (unsigned char c : body_one) hex += str_format("%02x", c);
+        // Python's reader keeps the blank line before the next separator
+        // with the message: the body's own empty line is the one before it.
+        EXPECT_NE(py.output.find("|" + hex), std::string::npos) << py.output;
+        EXPECT_EQ(std::count(py.output.begin(), py.output.end(), '\n'), 2);
+    }
+    if (const std::string formail = find_tool("formail"); !formail.empty()) {
+        const ToolRun split = run_tool({formail, "-s", "echo", "x"}, saved);
+        EXPECT_EQ(split.output, "x\nx\n");
+    }
 }
 
 }  // namespace
