@@ -166,7 +166,7 @@ std::string fold_header(std::string_view name, std::string_view value, int width
     const size_t room = static_cast<size_t>(std::max(width, 20));
     bool first = true;
     for (size_t at = 0; at < value.size();) {
-        size_t end = value.find(' ', at);
+        size_t end = value.find_first_of(" \t", at);
         if (end == std::string_view::npos) end = value.size();
         const std::string_view word = value.substr(at, end - at);
         const size_t wide = display_width(word);
@@ -242,7 +242,11 @@ bool filter_header(std::string_view& line, std::string& decoded, copy_opts& o) {
         // The value comes with its continuation lines (the display joins
         // them): unfolded, decoded, and folded again to the screen.
         std::string d = decode_part_header(value);
-        if (!d.empty() && d != value) {
+        std::string unfolded;
+        for (char c : value)
+            if (c != '\n' && c != '\r') unfolded += c;
+        // A header with nothing decoded keeps its lines as they are.
+        if (!d.empty() && d != unfolded) {
             decoded = fold_header(line.substr(0, v), d, o.width);
             if (nl) decoded += '\n';
             line = decoded;
