@@ -292,8 +292,9 @@ void html_text_renderer::end_tag(std::string& out) {
     const bool closing = tag_[0] == '/';
     const std::string name = tag_name(tag_);
     if (!skip_.empty()) {
-        if (closing && name == skip_) skip_.clear();
-        else if (!closing && skip_ == "head" && name == "body") skip_.clear();
+        // A head left open ends where the body begins.
+        if ((closing && name == skip_) || (!closing && skip_ == "head" && name == "body"))
+            skip_.clear();
         return;
     }
     if (!closing && hidden_element(name) && !tag_.ends_with('/')) {
