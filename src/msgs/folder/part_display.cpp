@@ -1,12 +1,17 @@
 #include "msgs/folder/part_display.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <optional>
 
 #include "general/catalog.h"
+#include "general/report.h"
 #include "general/strfmt.h"
 #include "msgs/mime/attach_rec.h"
 #include "msgs/mime/body_charset.h"
+#include "msgs/mime/coder_prog.h"
 #include "msgs/mime/header_words.h"
 #include "msgs/mime/html_text.h"
 #include "msgs/mime/mime_params.h"
@@ -14,6 +19,7 @@
 #include "msgs/mime/part_class.h"
 #include "shell/display_sink.h"
 #include "shell/ov_strings.h"
+#include "shell/tempfile.h"
 
 namespace {
 
@@ -38,6 +44,18 @@ bool shown_inline(const attach_rec& p, std::string_view type) {
 
 bool is_attachment(const attach_rec& p) {
     return ci_starts_with(trim_leading_space(p.disposition.view()), "attachment");
+}
+
+// The transfer coding a decoding error is reported for.
+const char* coding_name(const attach_rec& p) {
+    switch (part_coding(p)) {
+        case PartCoding::base64:
+            return "base64";
+        case PartCoding::uuencode:
+            return "uuencode";
+        default:
+            return "quoted-printable";
+    }
 }
 
 class Walker;
@@ -75,6 +93,7 @@ private:
     bool emit(std::string_view line);
     bool show(int i, bool any_text);
     bool show_leaf(const mime_node& n, bool as_text);
+    std::optional<bool> show_by_viewer(const mime_node& n);
     bool list_leaves(int i);
     bool list_leaf(const mime_node& n);
     bool show_message(int i);
@@ -142,6 +161,8 @@ bool Walker::show_leaf(const mime_node& n, bool as_text) {
         if (!emit(str_format(CATMSG(23721), n.number, shown_type(p).c_str()))) return false;
     }
     shown_any_ = true;
+    if (type == "text/html")
+        if (std::optional<bool> shown = show_by_viewer(n)) return *shown;
     const std::string* charset = mime_param_get("charset", p.params);
     body_charset_converter convert(charset ? std::string_view(*charset) : std::string_view());
     const bool html = type == "text/html";
@@ -217,15 +238,91 @@ bool Walker::show_leaf(const mime_node& n, bool as_text) {
     }
     if (errors > 0 &&
         !emit(str_format(CATMSG(23723), n.number, static_cast<long long>(errors),
-                         part_coding(p) == PartCoding::base64     ? "base64"
-                         : part_coding(p) == PartCoding::uuencode ? "uuencode"
-                                                                  : "quoted-printable")))
+                         coding_name(p))))
         return false;
     if (convert.unknown())
         return emit(str_format(CATMSG(23725), n.number, charset ? charset->c_str() : "us-ascii"));
     if (convert.replaced() > 0)
         return emit(str_format(CATMSG(23724), n.number, charset ? charset->c_str() : "us-ascii"));
     return true;
+}
+
+// HTML shown by the viewer the attachment types name for it, when the user
+// named one: the part's decoded bytes go to it in a private file, as they
+// were sent (a viewer reads the charset from the document or its own
+// options), and what it writes is the text, in the terminal's charset as
+// the viewer runs under the same locale.  Nothing when there is no such
+// viewer or it failed (then said): the built-in reading shows the part.
+std::optional<bool> Walker::show_by_viewer(const mime_node& n) {
+    attach_rec& p = *n.part;
+    std::optional<TmpFile> input = open_tmp_file("html");
+    if (!input) return std::nullopt;
+    std::optional<TmpFile> output = open_tmp_file("view");
+    std::optional<TmpFile> errors = open_tmp_file("err");
+    const auto cleanup = [&] {
+        for (std::optional<TmpFile>* f : {&input, &output, &errors})
+            if (*f) (void)remove_tmp_file((*f)->name);
+    };
+    const coder_run run = coder_prog(false, &p, "text/html", input->name, 'x');
+    if (!output || !errors || run.check_state < 0 || !run.has_program || run.internal) {
+        cleanup();
+        // No viewer, or None, is the usual case; a viewer that cannot serve
+        // is the user's to know of.
+        if (run.check_state < 0 && run.level == MSG_ERROR &&
+            !emit(str_format(CATMSG(23714), n.number, run.error.c_str())))
+            return false;
+        return std::nullopt;
+    }
+    bool written = true;
+    const int64_t decode_errors = decode_leaf(read_, p, [&](std::string_view bytes) {
+        written = std::fwrite(bytes.data(), 1, bytes.size(), input->file.get()) == bytes.size();
+        return written;
+    });
+    if (decode_errors < 0) {
+        cleanup();
+        result_.stopped = true;
+        return false;
+    }
+    if (!written || std::fflush(input->file.get()) != 0) {
+        cleanup();
+        return std::nullopt;
+    }
+    const int status = run_text_viewer(run, input->name, output->name, errors->name);
+    if (status != 0) {
+        const int why = errno;
+        cleanup();
+        const std::string note =
+            status < 0 ? str_format(CATMSG(23728), n.number, run.command.c_str(), std::strerror(why))
+                       : str_format(CATMSG(23727), n.number, run.command.c_str(), status);
+        if (!emit(note)) return false;
+        return std::nullopt;
+    }
+    // The viewer's text, a line at a time, each ended with LF alone.
+    std::FILE* f = output->file.get();
+    std::rewind(f);
+    std::string pending;
+    std::string block(size_t{64} * 1024, '\0');
+    bool ok = true;
+    size_t got = 0;
+    while (ok && (got = std::fread(block.data(), 1, block.size(), f)) > 0) {
+        pending.append(block.data(), got);
+        size_t at = 0;
+        for (size_t nl; ok && (nl = pending.find('\n', at)) != std::string::npos; at = nl + 1) {
+            std::string_view line = std::string_view(pending).substr(at, nl - at);
+            if (line.ends_with('\r')) line.remove_suffix(1);
+            ok = emit(std::string(line) + "\n");
+        }
+        pending.erase(0, at);
+    }
+    if (ok && !pending.empty()) {
+        if (pending.ends_with('\r')) pending.pop_back();
+        ok = emit(pending + "\n");
+    }
+    cleanup();
+    if (ok && decode_errors > 0)
+        ok = emit(str_format(CATMSG(23723), n.number, static_cast<long long>(decode_errors),
+                             coding_name(p)));
+    return ok;
 }
 
 bool FlowedText::line(std::string_view line, Walker& w) {

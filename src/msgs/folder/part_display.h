@@ -10,7 +10,11 @@
 //   charset (msgs/body_charset.h); the message's body itself when it is one
 //   text part of any text type; of a mixed multipart its first text part
 //   (but one marked as an attachment) whatever its subtype;
-// - HTML as readable text (msgs/html_text.h), format=flowed text filled to
+// - HTML through the viewer the attachment types name for text/html when
+//   the user named one (msgs/coder_prog.h run_text_viewer: the decoded part
+//   in a private file, on its standard input or as its "%s" word, its
+//   output the text), else, or when it fails (said in a line), as readable
+//   text (msgs/html_text.h); format=flowed text filled to
 //   the width (RFC 3676: quoted lines keep their depth), every line ended
 //   with LF alone;
 // - of multipart/alternative the plain-text choice (else the first choice

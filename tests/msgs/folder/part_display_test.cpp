@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -24,10 +25,13 @@
 #include "msgs/folder/dates.h"
 #include "msgs/folder/folder_rec.h"
 #include "msgs/folder_fixture.h"
+#include "msgs/mime/attach_types.h"
 #include "msgs/mime/header_words.h"
 #include "msgs/mime/mime_types.h"
 #include "msgs/python_mail.h"
+#include "shell/var_assign.h"
 #include "support/gui_fake.h"
+#include "support/outside_tool.h"
 
 namespace {
 
@@ -159,6 +163,67 @@ TEST_F(PartDisplay, WhatIsShownAndWhatIsListed) {
          "hello\n" + catalogue_text(23723, 1, 1LL, "base64")},
     };
     for (const Case& c : cases) EXPECT_EQ(body_of(c.headers, c.body), c.shown) << c.what;
+}
+
+// HTML goes to the viewer the user's attachment types name for it (on its
+// standard input, or as its file word), the message text never reaching a
+// shell; without one, or when it fails, the built-in reading shows it.
+TEST_F(PartDisplay, HtmlGoesToTheViewerTheUserNamed) {
+    ASSERT_EQ(set_var("tmpdir", dir_.path()), 0);
+    const std::string headers = "Content-Type: multipart/mixed; boundary=b\n";
+    // The part's name would be a command to a shell.
+    const std::string body =
+        "--b\nContent-Type: text/html; charset=utf-8; name=\"$(touch pwned).html\"\n"
+        "Content-Transfer-Encoding: quoted-printable\n\n"
+        "<html><body><p>Your invoice <b>4711</b> from the caf=C3=A9.</p></body></html>\n"
+        "--b\nContent-Type: application/pdf; name=i.pdf\n\nPDF\n--b--\n";
+    const std::string pdf = listed(2, "application/pdf", "i.pdf", 3);
+    const std::string builtin = "Your invoice 4711 from the caf\xc3\xa9.\n";
+    struct Case {
+        const char* what;
+        const char* tool;  // a program the case needs, or null
+        std::string line;  // the user's TYPE line, or empty
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"none named: the built-in reading", nullptr, "", builtin + pdf},
+        {"None: the built-in reading", nullptr, "TYPE text/html None None", builtin + pdf},
+        {"on standard input", "tr", "TYPE text/html \"|tr a-z A-Z\" None",
+         "<HTML><BODY><P>YOUR INVOICE <B>4711</B> FROM THE CAF\xc3\xa9.</P></BODY></HTML>\n" +
+             pdf},
+        {"as its file word", "sed", "TYPE text/html \"sed -n -e s/invoice/bill/p %s\" None",
+         "<html><body><p>Your bill <b>4711</b> from the caf\xc3\xa9.</p></body></html>\n" + pdf},
+        {"on standard input without the mark", "tr", "TYPE text/html \"tr a-z A-Z\" None",
+         "<HTML><BODY><P>YOUR INVOICE <B>4711</B> FROM THE CAF\xc3\xa9.</P></BODY></HTML>\n" +
+             pdf},
+        {"w3m", "w3m", "TYPE text/html \"w3m -dump -T text/html -I utf-8 -O utf-8 -cols 40\" None",
+         "Your invoice 4711 from the caf\xc3\xa9.\n\n" + pdf},
+        {"lynx", "lynx", "TYPE text/html \"lynx -dump -force_html -assume_charset=utf-8 "
+                         "-display_charset=utf-8 %s\" None",
+         "   " + builtin + pdf},
+        {"a viewer that fails: said, then the built-in reading", "false",
+         "TYPE text/html \"|false\" None",
+         catalogue_text(23727, 1, "false", 1) + builtin + pdf},
+        {"a viewer that is not there", nullptr, "TYPE text/html \"|no-such-viewer-here\" None",
+         catalogue_text(23728, 1, "no-such-viewer-here", std::strerror(ENOENT)) + builtin + pdf},
+        {"a viewer whose output is its own pipe is refused", nullptr,
+         "TYPE text/html \"|w3m -dump|\" None",
+         catalogue_text(23714, 1, ("text/html: " + catalogue_text(23592)).c_str()) + builtin + pdf},
+        {"an engine command is no viewer of text", nullptr,
+         "TYPE text/html \":folder -r %s\" None", builtin + pdf},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.tool && find_tool(c.tool).empty()) {
+            std::printf("%s is not installed: that case is skipped\n", c.tool);
+            continue;
+        }
+        reload_attach_types();
+        if (!c.line.empty()) apply_attach_types_line(c.line);
+        EXPECT_EQ(body_of(headers, body), c.shown);
+    }
+    reload_attach_types();
+    EXPECT_NE(::access("pwned", F_OK), 0);
 }
 
 TEST_F(PartDisplay, EveryLeafIsVisitedOnce) {
