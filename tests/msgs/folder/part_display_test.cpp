@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -433,6 +434,63 @@ namespace {
 
 // A directory folder's messages copied to a mailbox file are read back by
 // other programs as the messages they are, every byte of each kept.
+// Over a corpus of mail in the shapes real mail takes, every message that
+// holds text a reader is shown (text/plain, text/html, a text part inline)
+// prints that text readably: the words Python's email package reads there,
+// in their order, and no raw tag, encoded word or block of base64 in any
+// message.
+TEST_F(PartDisplay, ACorpusOfRealShapesPrintsReadableText) {
+    const std::string mbox = std::string(OV_TEST_DATA_DIR) + "/display/readable.mbox";
+    msg_folder* f = open_folder_path(mbox, true, nullptr);
+    ASSERT_NE(f, nullptr);
+    const int count = f->mf_group.msg_cnt;
+    ASSERT_EQ(count, 18);
+    const std::regex tag("</?(html|head|body|p|div|span|br|table|tr|td|h[1-6]|a|b|em|strong|"
+                         "img|ul|ol|li|font|style|script|meta|o:p)( [^>]*)?/?>",
+                         std::regex::icase);
+    const std::regex encoded_word("=\\?[^? ]+\\?[bBqQ]\\?[^? ]*\\?=");
+    const std::regex base64_block("(^|\n)[A-Za-z0-9+/]{40,}={0,2}\n");
+    std::vector<std::string> shown;
+    for (int i = 0; i < count; ++i) {
+        shown.push_back(display(i));
+        const std::string& s = shown.back();
+        EXPECT_FALSE(std::regex_search(s, tag)) << "message " << i + 1 << ": a tag\n" << s;
+        EXPECT_FALSE(std::regex_search(s, encoded_word))
+            << "message " << i + 1 << ": an encoded word\n" << s;
+        EXPECT_FALSE(std::regex_search(s, base64_block))
+            << "message " << i + 1 << ": base64\n" << s;
+    }
+
+    const std::string python = find_tool("python3");
+    if (python.empty()) GTEST_SKIP() << "python3 is not installed";
+    const ToolRun run = run_tool(
+        {python, std::string(OV_TEST_DATA_DIR) + "/display/python_reading.py", mbox}, "");
+    ASSERT_EQ(run.status, 0);
+    std::istringstream lines(run.output);
+    std::string line;
+    int m = 0;
+    int with_text = 0;
+    for (; std::getline(lines, line) && m < count; ++m) {
+        // A message with no text to show has an empty last cell.
+        const strvec cells = vec_split(line, "\t", false);
+        ASSERT_TRUE(cells.size() == 2 || cells.size() == 3);
+        const std::string& s = shown[static_cast<size_t>(m)];
+        std::istringstream words(cells.size() == 3 ? unhex_cell(cells[2]) : std::string());
+        size_t at = 0;
+        bool any = false;
+        for (std::string w; words >> w;) {
+            any = true;
+            const size_t found = s.find(w, at);
+            EXPECT_NE(found, std::string::npos) << "message " << m + 1 << ": " << w << "\n" << s;
+            if (found != std::string::npos) at = found + w.size();
+        }
+        with_text += any ? 1 : 0;
+    }
+    EXPECT_EQ(m, count);
+    // One message holds nothing but a PDF.
+    EXPECT_EQ(with_text, count - 1);
+}
+
 TEST_F(PartDisplay, DirectoryMessagesCopiedToAMailboxReadElsewhere) {
     const std::string dir = dir_.path() + "/mh";
     ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
