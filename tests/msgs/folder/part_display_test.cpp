@@ -541,6 +541,16 @@ TEST_F(PartDisplay, DirectoryMessagesCopiedToAMailboxReadElsewhere) {
         const ToolRun split = run_tool({formail, "-s", "echo", "x"}, saved);
         EXPECT_EQ(split.output, "x\nx\n");
     }
+    // mutt, on a terminal of its own, counts the messages in its index.
+    if (const std::string mutt = find_tool("mutt"); !mutt.empty() && !python.empty()) {
+        const ToolRun index =
+            run_tool({python, std::string(OV_TEST_DATA_DIR) + "/../support/mutt_index.py", mutt,
+                      out, dir_.path() + "/mutt-home"},
+                     "");
+        EXPECT_EQ(index.status, 0) << index.output;
+        EXPECT_EQ(index.output, "2\n");
+        EXPECT_EQ(ScratchDir::read(out), saved);
+    }
 }
 
 }  // namespace
