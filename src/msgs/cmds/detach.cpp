@@ -456,8 +456,8 @@ std::vector<std::string> list_parts(const std::vector<attach_rec*>& parts, int m
     // The cells first: a column is as wide as its widest cell on the
     // terminal, so that a long or non-ASCII name keeps the others in line.
     std::vector<std::array<std::string, 6>> rows;
-    rows.push_back({CATMSG(23575), CATMSG(23576), CATMSG(23577), CATMSG(23578), CATMSG(23579),
-                    CATMSG(23580)});
+    rows.push_back(
+        {CATMSG(23575), CATMSG(23576), CATMSG(23577), CATMSG(23578), CATMSG(23579), CATMSG(23580)});
     int number = 0;
     for (attach_rec* p : parts) {
         ++number;

@@ -237,8 +237,7 @@ bool Walker::show_leaf(const mime_node& n, bool as_text) {
         return false;
     }
     if (errors > 0 &&
-        !emit(str_format(CATMSG(23723), n.number, static_cast<long long>(errors),
-                         coding_name(p))))
+        !emit(str_format(CATMSG(23723), n.number, static_cast<long long>(errors), coding_name(p))))
         return false;
     if (convert.unknown())
         return emit(str_format(CATMSG(23725), n.number, charset ? charset->c_str() : "us-ascii"));
@@ -292,8 +291,9 @@ std::optional<bool> Walker::show_by_viewer(const mime_node& n) {
         const int why = errno;
         cleanup();
         const std::string note =
-            status < 0 ? str_format(CATMSG(23728), n.number, run.command.c_str(), std::strerror(why))
-                       : str_format(CATMSG(23727), n.number, run.command.c_str(), status);
+            status < 0
+                ? str_format(CATMSG(23728), n.number, run.command.c_str(), std::strerror(why))
+                : str_format(CATMSG(23727), n.number, run.command.c_str(), status);
         if (!emit(note)) return false;
         return std::nullopt;
     }

@@ -190,28 +190,26 @@ TEST_F(PartDisplay, HtmlGoesToTheViewerTheUserNamed) {
         {"none named: the built-in reading", nullptr, "", builtin + pdf},
         {"None: the built-in reading", nullptr, "TYPE text/html None None", builtin + pdf},
         {"on standard input", "tr", "TYPE text/html \"|tr a-z A-Z\" None",
-         "<HTML><BODY><P>YOUR INVOICE <B>4711</B> FROM THE CAF\xc3\xa9.</P></BODY></HTML>\n" +
-             pdf},
+         "<HTML><BODY><P>YOUR INVOICE <B>4711</B> FROM THE CAF\xc3\xa9.</P></BODY></HTML>\n" + pdf},
         {"as its file word", "sed", "TYPE text/html \"sed -n -e s/invoice/bill/p %s\" None",
          "<html><body><p>Your bill <b>4711</b> from the caf\xc3\xa9.</p></body></html>\n" + pdf},
         {"on standard input without the mark", "tr", "TYPE text/html \"tr a-z A-Z\" None",
-         "<HTML><BODY><P>YOUR INVOICE <B>4711</B> FROM THE CAF\xc3\xa9.</P></BODY></HTML>\n" +
-             pdf},
+         "<HTML><BODY><P>YOUR INVOICE <B>4711</B> FROM THE CAF\xc3\xa9.</P></BODY></HTML>\n" + pdf},
         {"w3m", "w3m", "TYPE text/html \"w3m -dump -T text/html -I utf-8 -O utf-8 -cols 40\" None",
          "Your invoice 4711 from the caf\xc3\xa9.\n\n" + pdf},
-        {"lynx", "lynx", "TYPE text/html \"lynx -dump -force_html -assume_charset=utf-8 "
-                         "-display_charset=utf-8 %s\" None",
+        {"lynx", "lynx",
+         "TYPE text/html \"lynx -dump -force_html -assume_charset=utf-8 "
+         "-display_charset=utf-8 %s\" None",
          "   " + builtin + pdf},
         {"a viewer that fails: said, then the built-in reading", "false",
-         "TYPE text/html \"|false\" None",
-         catalogue_text(23727, 1, "false", 1) + builtin + pdf},
+         "TYPE text/html \"|false\" None", catalogue_text(23727, 1, "false", 1) + builtin + pdf},
         {"a viewer that is not there", nullptr, "TYPE text/html \"|no-such-viewer-here\" None",
          catalogue_text(23728, 1, "no-such-viewer-here", std::strerror(ENOENT)) + builtin + pdf},
         {"a viewer whose output is its own pipe is refused", nullptr,
          "TYPE text/html \"|w3m -dump|\" None",
          catalogue_text(23714, 1, ("text/html: " + catalogue_text(23592)).c_str()) + builtin + pdf},
-        {"an engine command is no viewer of text", nullptr,
-         "TYPE text/html \":folder -r %s\" None", builtin + pdf},
+        {"an engine command is no viewer of text", nullptr, "TYPE text/html \":folder -r %s\" None",
+         builtin + pdf},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -445,9 +443,10 @@ TEST_F(PartDisplay, ACorpusOfRealShapesPrintsReadableText) {
     ASSERT_NE(f, nullptr);
     const int count = f->mf_group.msg_cnt;
     ASSERT_EQ(count, 18);
-    const std::regex tag("</?(html|head|body|p|div|span|br|table|tr|td|h[1-6]|a|b|em|strong|"
-                         "img|ul|ol|li|font|style|script|meta|o:p)( [^>]*)?/?>",
-                         std::regex::icase);
+    const std::regex tag(
+        "</?(html|head|body|p|div|span|br|table|tr|td|h[1-6]|a|b|em|strong|"
+        "img|ul|ol|li|font|style|script|meta|o:p)( [^>]*)?/?>",
+        std::regex::icase);
     const std::regex encoded_word("=\\?[^? ]+\\?[bBqQ]\\?[^? ]*\\?=");
     const std::regex base64_block("(^|\n)[A-Za-z0-9+/]{40,}={0,2}\n");
     std::vector<std::string> shown;
@@ -456,15 +455,16 @@ TEST_F(PartDisplay, ACorpusOfRealShapesPrintsReadableText) {
         const std::string& s = shown.back();
         EXPECT_FALSE(std::regex_search(s, tag)) << "message " << i + 1 << ": a tag\n" << s;
         EXPECT_FALSE(std::regex_search(s, encoded_word))
-            << "message " << i + 1 << ": an encoded word\n" << s;
-        EXPECT_FALSE(std::regex_search(s, base64_block))
-            << "message " << i + 1 << ": base64\n" << s;
+            << "message " << i + 1 << ": an encoded word\n"
+            << s;
+        EXPECT_FALSE(std::regex_search(s, base64_block)) << "message " << i + 1 << ": base64\n"
+                                                         << s;
     }
 
     const std::string python = find_tool("python3");
     if (python.empty()) GTEST_SKIP() << "python3 is not installed";
-    const ToolRun run = run_tool(
-        {python, std::string(OV_TEST_DATA_DIR) + "/display/python_reading.py", mbox}, "");
+    const ToolRun run =
+        run_tool({python, std::string(OV_TEST_DATA_DIR) + "/display/python_reading.py", mbox}, "");
     ASSERT_EQ(run.status, 0);
     std::istringstream lines(run.output);
     std::string line;
