@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <span>
 
 #include "general/catalog.h"
@@ -30,6 +32,7 @@
 #include "shell/ask.h"
 #include "shell/cmd_options.h"
 #include "shell/cmdtab.h"
+#include "shell/display_sink.h"
 #include "shell/engine_state.h"
 #include "shell/help.h"
 #include "shell/msgout.h"
@@ -95,6 +98,19 @@ std::string file_name_for(const attach_rec& part, int msg, int number, bool& mad
     return name;
 }
 
+// `name` with "-2", "-3", ... before its extension, the first that no part
+// has.
+std::string unique_name(const std::map<std::string, int>& taken, const std::string& name) {
+    const size_t dot = name.rfind('.');
+    const bool has_ext = dot != std::string::npos && dot > 0;
+    const std::string stem = has_ext ? name.substr(0, dot) : name;
+    const std::string ext = has_ext ? name.substr(dot) : std::string();
+    for (int n = 2;; ++n) {
+        std::string candidate = stem + "-" + std::to_string(n) + ext;
+        if (!taken.contains(candidate)) return candidate;
+    }
+}
+
 // Types whose file is a Macintosh wrapper of the real file.
 bool mac_wrapper_type(std::string_view type) {
     return ci_equal(type, "application/applefile") || ci_equal(type, "application/macbinary") ||
@@ -112,6 +128,9 @@ struct Job {
     uint32_t flags = 0;
     std::string error_file;
     const byte_reader* read = nullptr;
+    // For "detach -all": each file name the parts of the message have, with
+    // the number of the first part that has it.
+    std::map<std::string, int>* taken = nullptr;
 };
 
 enum class Done { written, skipped, failed };
@@ -137,7 +156,18 @@ Done extract(Job& job) {
     attach_rec& part = *job.part;
     const bool keep = (job.flags & DETACH_KEEP) != 0;
     bool made_up = false;
-    const std::string safe = file_name_for(part, job.msg, job.number, made_up);
+    std::string safe = file_name_for(part, job.msg, job.number, made_up);
+    const std::string own_name = safe;
+    if (job.taken) {
+        // Two parts sent under one name are two files: the second would
+        // otherwise find the first one's file and be lost.
+        const int first = job.taken->try_emplace(safe, job.number).first->second;
+        if (first != job.number) {
+            safe = unique_name(*job.taken, safe);
+            job.taken->emplace(safe, job.number);
+            print("%s", str_format(CATMSG(23683), job.number, first, safe.c_str()).c_str());
+        }
+    }
 
     // Where the file goes.
     std::string path;
@@ -266,6 +296,12 @@ Done extract(Job& job) {
                 path = *unwrapped;
                 attach_set_name(part, path);
             }
+        // A name the sender gave that could not be the file's is told only
+        // now, when the file is made under another.
+        const std::string_view sent =
+            part.name_as_sent.empty() ? part.content_name.view() : part.name_as_sent.view();
+        if (!sent.empty() && sent != own_name && last_component(path) == safe)
+            print(CATMSG(24332), job.msg + 1, std::string(sent).c_str(), own_name.c_str());
         struct stat written {};
         (void)::stat(path.c_str(), &written);
         print("%s", str_format(CATMSG(23665), abbrev_path(path).c_str(),
@@ -376,6 +412,17 @@ int detach_part(int msg, int number, std::string_view name, std::string_view tar
     job.read = &read;
     int result = 0;
     const bool all = (flags & DETACH_ALL) != 0;
+    // Every part's own name is known before any is written, so that a name
+    // made up for a second "report.pdf" is not the name a later part has.
+    std::map<std::string, int> taken;
+    if (all) {
+        for (size_t i = 0; i < parts->parts.size(); ++i) {
+            bool made_up = false;
+            const int n = static_cast<int>(i) + 1;
+            taken.try_emplace(file_name_for(*parts->parts[i], msg, n, made_up), n);
+        }
+        job.taken = &taken;
+    }
     for (int n = all ? 1 : number;; ++n) {
         attach_rec* part = all ? find_part(parts->parts, n, {}) : find_part(parts->parts, n, name);
         if (!part) {
@@ -405,25 +452,39 @@ int detach_part(int msg, int number, std::string_view name, std::string_view tar
 }
 
 std::vector<std::string> list_parts(const std::vector<attach_rec*>& parts, int msg) {
-    std::vector<std::string> out;
     const byte_reader read = folder_reader(current_folder(), current_folder().mf_msgs[static_cast<size_t>(msg)]);
-    out.push_back(str_format(CATMSG(24324), CATMSG(23575), CATMSG(23576), CATMSG(23577),
-                             CATMSG(23578), CATMSG(23579), CATMSG(23580)));
+    // The cells first: a column is as wide as its widest cell on the
+    // terminal, so that a long or non-ASCII name keeps the others in line.
+    std::vector<std::array<std::string, 6>> rows;
+    rows.push_back(
+        {CATMSG(23575), CATMSG(23576), CATMSG(23577), CATMSG(23578), CATMSG(23579), CATMSG(23580)});
     int number = 0;
     for (attach_rec* p : parts) {
         ++number;
         bool made_up = false;
         std::string name = file_name_for(*p, msg, number, made_up);
         if (made_up) name = CATMSG(23583);
-        const std::string type =
-            p->data_type.empty() ? std::string(CATMSG(23584)) : p->data_type.str();
-        const std::string enc =
-            p->encoding.empty() ? std::string(CATMSG(27321)) : p->encoding.str();
-        const std::string description =
+        std::string type = p->data_type.empty() ? std::string(CATMSG(23584)) : p->data_type.str();
+        std::string enc = p->encoding.empty() ? std::string(CATMSG(27321)) : p->encoding.str();
+        std::string description =
             p->description.empty() ? std::string(CATMSG(23586)) : p->description.str();
-        out.push_back(str_format(CATMSG(24324), std::to_string(number).c_str(), name.c_str(),
-                                 type.c_str(), enc.c_str(), item_size(*p, read).c_str(),
-                                 description.c_str()));
+        rows.push_back({std::to_string(number), std::move(name), std::move(type), std::move(enc),
+                        item_size(*p, read), std::move(description)});
+    }
+    // The widths the line's format gives are the least.
+    std::array<size_t, 6> width = {4, 28, 28, 16, 10, 0};
+    for (const auto& row : rows)
+        for (size_t c = 0; c < width.size() - 1; ++c)
+            width[c] = std::max(width[c], display_width(display_render(row[c])));
+    std::vector<std::string> out;
+    for (auto& row : rows) {
+        for (size_t c = 0; c < width.size() - 1; ++c) {
+            const std::string pad(width[c] - display_width(display_render(row[c])), ' ');
+            // The number and the size stand at the right of their columns.
+            row[c] = (c == 0 || c == 4) ? pad + row[c] : row[c] + pad;
+        }
+        out.push_back(str_format(CATMSG(24324), row[0].c_str(), row[1].c_str(), row[2].c_str(),
+                                 row[3].c_str(), row[4].c_str(), row[5].c_str()));
     }
     return out;
 }

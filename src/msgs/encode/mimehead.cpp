@@ -176,11 +176,14 @@ std::vector<header_run> split_header_words(std::string_view value) {
     bool after_word = false;     // the last run ended with an encoded word at text_start
     std::size_t p = 0;
     while ((p = value.find("=?", p)) != npos) {
-        const bool apart_before = p == 0 || is_space(value[p - 1]) || value[p - 1] == '(';
+        // Many mailers put a display name's encoded word inside double
+        // quotes; it is read there as Python's and mutt's readers read it.
+        const bool apart_before =
+            p == 0 || is_space(value[p - 1]) || value[p - 1] == '(' || value[p - 1] == '"';
         word_shape w;
         if (apart_before) w = shape_at(value, p, std::ref(find_close), std::ref(find_eol));
         const std::size_t end = w.ok ? w.text_end + 2 : 0;
-        if (!w.ok || (end < n && !is_space(value[end]) && value[end] != ')')) {
+        if (!w.ok || (end < n && !is_space(value[end]) && value[end] != ')' && value[end] != '"')) {
             ++p;
             continue;
         }

@@ -70,7 +70,8 @@ struct header_run {
 
 // Splits `value` into plain text and encoded words, in order.  An encoded
 // word counts only where it stands apart: at the start of the value or after
-// white space or "(", and followed by the end, white space or ")"; anything
+// white space, "(" or a double quote, and followed by the end, white space,
+// ")" or a double quote (a quoted display name written as one); anything
 // else that looks like one stays plain text as written.  White space
 // between two adjacent encoded words is dropped, whatever their charsets,
 // and adjacent words of one charset (compared without regard to case) make

@@ -279,8 +279,9 @@ void Scanner::settle_file(attach_rec& part) {
     }
     std::string safe;
     bool changed = shell_safe(safe, name, false) || name.size() != part.content_name.size();
+    // Said only when the part is written out (detach): every open of the
+    // folder scans it again.
     if (!changed) return;
-    print(CATMSG(24332), number_, part.content_name.c_str(), safe.c_str());
     part.name_as_sent = part.content_name;
     part.content_name = safe;
 }

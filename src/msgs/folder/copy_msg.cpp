@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 #include <cerrno>
 #include <vector>
 
+#include "compat/term_size.h"
 #include "general/catalog.h"
 #include "general/report.h"
 #include "general/strfmt.h"
@@ -22,6 +24,7 @@
 #include "msgs/mime/mime_params.h"
 #include "msgs/mime/mime_types.h"
 #include "msgs/folder/summary.h"
+#include "shell/display_sink.h"
 #include "shell/engine_state.h"
 #include "shell/init.h"
 #include "shell/msgout.h"
@@ -154,6 +157,34 @@ bool track_part(std::string_view line, copy_opts& o) {
     return true;
 }
 
+// "name: value" in lines of at most `width` columns where the value has
+// blanks to break at, each line after the first indented; no line end
+// after the last.
+std::string fold_header(std::string_view name, std::string_view value, int width) {
+    std::string out(name);
+    size_t column = display_width(out);
+    const size_t room = static_cast<size_t>(std::max(width, 20));
+    bool first = true;
+    for (size_t at = 0; at < value.size();) {
+        size_t end = value.find_first_of(" \t", at);
+        if (end == std::string_view::npos) end = value.size();
+        const std::string_view word = value.substr(at, end - at);
+        const size_t wide = display_width(word);
+        if (!first && column + 1 + wide > room) {
+            out += "\n   ";
+            column = 3;
+        } else if (!first) {
+            out += ' ';
+            ++column;
+        }
+        out.append(word);
+        column += wide;
+        first = false;
+        at = end + 1;
+    }
+    return out;
+}
+
 bool header_filtering(const copy_opts& o) {
     return !(o.flags & COPY_ALL_HEADERS) || (o.flags & (COPY_STRIP_LOCAL | COPY_REMOVE_PARTS));
 }
@@ -208,10 +239,15 @@ bool filter_header(std::string_view& line, std::string& decoded, copy_opts& o) {
         std::string_view value = line.substr(v);
         const bool nl = value.ends_with('\n');
         if (nl) value.remove_suffix(1);
+        // The value comes with its continuation lines (the display joins
+        // them): unfolded, decoded, and folded again to the screen.
         std::string d = decode_part_header(value);
-        if (!d.empty() && d != value) {
-            decoded.assign(line.substr(0, v));
-            decoded += d;
+        std::string unfolded;
+        for (char c : value)
+            if (c != '\n' && c != '\r') unfolded += c;
+        // A header with nothing decoded keeps its lines as they are.
+        if (!d.empty() && d != unfolded) {
+            decoded = fold_header(line.substr(0, v), d, o.width);
             if (nl) decoded += '\n';
             line = decoded;
         }
@@ -556,12 +592,17 @@ MailValue<int64_t> copy_msg(int n, FILE* fp, uint32_t flags, std::string_view ra
                               {CT_SRC_KIND, folder.mf_type},
                               {CT_DST_KIND, dst_kind},
                               {CT_PREFIX, std::string_view(prefix)}});
+        // What goes to the terminal is folded to its width.
+        if (!fp) {
+            if (const std::optional<TermSize> size = terminal_size(STDOUT_FILENO))
+                opts.width = size->columns;
+        }
         // The display of a MIME message takes its headers from the filter and
         // its body from the walk over its parts.
         const bool walk = (opts.flags & COPY_DISPLAY) && (msg.m_flags & MIME);
         bool stopped = false;
         bool body_reached = false;
-        read_error = read_lines(msg_fd(folder, msg), msg.m_offset, msg.m_size, [&](std::string_view line) {
+        auto each = [&](std::string_view line) {
             if (walk && opts.state.in_headers && line != msg_separator &&
                 line.find_first_of(" \t:") == std::string_view::npos)
                 line = "\n";  // the end of the headers, however the message writes it
@@ -573,7 +614,28 @@ MailValue<int64_t> copy_msg(int n, FILE* fp, uint32_t flags, std::string_view ra
                 return false;
             }
             return !stopped;
+        };
+        // The display reads a header whole, its continuation lines with it.
+        const bool join = (opts.flags & COPY_DISPLAY) != 0;
+        std::string held;
+        read_error = read_lines(msg_fd(folder, msg), msg.m_offset, msg.m_size, [&](std::string_view line) {
+            if (!join || !opts.state.in_headers) return each(line);
+            if (!held.empty() && (line.starts_with(' ') || line.starts_with('\t')) &&
+                held.ends_with('\n')) {
+                held.append(line);
+                return true;
+            }
+            if (!held.empty()) {
+                const std::string whole = std::move(held);
+                held.clear();
+                if (!each(whole)) return false;
+                if (!opts.state.in_headers) return each(line);
+            }
+            if (line.find(':') == std::string_view::npos) return each(line);
+            held.assign(line);
+            return true;
         });
+        if (!held.empty() && read_error == 0 && !stopped) (void)each(held);
         if (walk && body_reached && read_error == 0) {
             const auto [start, end] = msg_content_range(folder, msg);
             const byte_reader read = folder_reader(folder, msg);
@@ -591,6 +653,7 @@ MailValue<int64_t> copy_msg(int n, FILE* fp, uint32_t flags, std::string_view ra
                 return !sink.stopped();
             };
             part_display_hooks hooks;
+            hooks.width = opts.width;
             hooks.emit = [&](std::string_view line) {
                 CopyLine out = copy_filter(line, opts);
                 batch.append(out.text);

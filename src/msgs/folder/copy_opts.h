@@ -84,6 +84,7 @@ struct copy_opts {
     int64_t position = 0;  // bytes of the message consumed so far
     int64_t line_limit = 0;
     int squeeze = 0;  // 0 off; else 1 plus the blank lines just seen
+    int width = 80;   // the columns the display folds long headers to
     bool skip_header = false;
     bool to_pager = false;
     std::string prefix;       // the expanded indentation prefix

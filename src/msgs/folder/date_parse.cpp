@@ -31,8 +31,14 @@ struct Layout {
 // honoured, where those layouts used to drop them; a date with the weekday
 // joined to the comma but no seconds goes on to the layout without seconds,
 // which reads its zone.  The word the last layout takes for a zone is read
-// up to 7 bytes, as every zone is.
+// up to 7 bytes, as every zone is.  A 12-hour clock comes first: its "AM"
+// or "PM" would read as the zone of the layouts after it (x is the "M" and
+// the blank after it, which a zone such as "America/..." lacks).
 constexpr Layout layouts[] = {
+    {"%d %s %d %d:%d:%d %1[AaPp]%1[Mm]%1[ \t]%7s", "dmyHMSpxxz", 9, 0, true},
+    {"%*s %d %s %d %d:%d:%d %1[AaPp]%1[Mm]%1[ \t]%7s", "dmyHMSpxxz", 9, 0, true},
+    {"%d %s %d %d:%d %1[AaPp]%1[Mm]%1[ \t]%7s", "dmyHMpxxz", 8, 0, true},
+    {"%*s %d %s %d %d:%d %1[AaPp]%1[Mm]%1[ \t]%7s", "dmyHMpxxz", 8, 0, true},
     {"%d %s %d %d%*1[.:]%d%*1[.:]%d %7s %3s", "dmyHMSzw", 6, 0, true},
     {"%d %s %d %d:%d %7s %3s", "dmyHMzw", 5, 0, true},
     {"%*s %d %s %d %d:%d:%d %7s %3s", "dmyHMSzw", 6, 0, true},

@@ -17,6 +17,7 @@
 
 #include "compat/pathname.h"
 #include "general/report.h"
+#include "msgs/addr/addrs.h"
 #include "msgs/folder/body_scan.h"
 #include "msgs/folder/dates.h"
 #include "msgs/folder/folder_format.h"
@@ -147,6 +148,7 @@ private:
     // The line at `pos`, read first as far as it reaches (`ahead`: how much
     // to read at least when something must be read).
     [[nodiscard]] Line line_at(int64_t pos, int64_t ahead = 1 << 18);
+    [[nodiscard]] std::string dir_file_separator();
     // The byte at `pos` ('\0' when it cannot be read).
     [[nodiscard]] char byte_at(int64_t pos);
     // The folder file ended early (cut short by a program that does not
@@ -1354,6 +1356,51 @@ void Loader::start_meter() {
     warning_ = ov_engine().engine_flags & EF_WARNING;
 }
 
+// The separator line a message file of a directory folder is kept under,
+// in the form other readers of mailboxes take: the envelope sender (its
+// Return-Path, else its From address, else the login name) and its date
+// (else now) as ctime writes it.  Only the file's header block is read.
+std::string Loader::dir_file_separator() {
+    std::string return_path, from, date;
+    std::string* field = nullptr;
+    int64_t at = pos_;
+    for (int n = 0; at < end_ && n < 1000; ++n) {
+        const Line line = line_at(at, 1 << 16);
+        if (line.end <= at || is_blank_line(line.text)) break;
+        at = line.end;
+        std::string_view text = line.text;
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
+        if (!text.empty() && (text[0] == ' ' || text[0] == '\t')) {
+            if (field && field->size() < 4096) field->append(text);
+            continue;
+        }
+        field = nullptr;
+        if (ci_starts_with(text, "return-path:") && return_path.empty())
+            field = &return_path;
+        else if (ci_starts_with(text, "from:") && from.empty())
+            field = &from;
+        else if (ci_starts_with(text, "date:") && date.empty())
+            field = &date;
+        if (field) field->assign(text.substr(text.find(':') + 1));
+    }
+    std::string sender;
+    for (const std::string* list : {&return_path, &from}) {
+        if (list->find('@') == std::string::npos) continue;
+        const std::vector<std::string> found = bare_addresses(*list, false);
+        if (!found.empty() && !found.front().empty() &&
+            found.front().find_first_of(" \t\r\n") == std::string::npos) {
+            sender = found.front();
+            break;
+        }
+    }
+    if (sender.empty()) sender = init_state().login_name;
+    std::optional<std::string> packed = date.empty() ? std::nullopt : parse_date(date);
+    if (!packed) packed = parse_date(rfc822_date());
+    std::string sep = "From " + sender + " " + date_to_ctime(packed.value_or(std::string()));
+    if (!sep.ends_with('\n')) sep += '\n';
+    return sep;
+}
+
 // The separate index of a full load, and how the first message begins
 // where the file itself has no separator for it.
 void Loader::begin_load() {
@@ -1366,7 +1413,7 @@ void Loader::begin_load() {
         delim_open_ = true;
         begin_message(out_of(pos_), std::string(), 0);
     } else if (mode_ == LOAD_DIR_FILE) {
-        const std::string sep = "From " + init_state().login_name + " " + rfc822_date() + "\n";
+        const std::string sep = dir_file_separator();
         if (!copy_ || !copy_->insert(sep))
             write_failed();
         else

@@ -41,7 +41,8 @@ std::pair<int64_t, int64_t> msg_content_range(const msg_folder& folder, const ms
             start += static_cast<int64_t>(nl + 1);
     }
     // The tail: a delimited folder's closing line, or a standard folder's
-    // empty line before the next separator.
+    // empty line before the next separator.  A directory folder's message
+    // is its file, every byte of it.
     std::string tail(static_cast<size_t>(std::min<int64_t>(end - start, 64)), '\0');
     const int64_t tgot =
         tail.empty() ? 0 : read(end - static_cast<int64_t>(tail.size()), tail.data(), tail.size());
@@ -49,7 +50,8 @@ std::pair<int64_t, int64_t> msg_content_range(const msg_folder& folder, const ms
         const std::string_view t(tail);
         if (folder.mf_type == FK_DELIMITED && t.ends_with(msg_separator)) {
             end -= static_cast<int64_t>(msg_separator.size());
-        } else if (folder.mf_type != FK_DELIMITED && t.ends_with("\n\n")) {
+        } else if (folder.mf_type != FK_DELIMITED && !is_dir_kind(folder.mf_type) &&
+                   t.ends_with("\n\n")) {
             end -= 1;
         }
     }

@@ -5,9 +5,18 @@
 //
 // What is shown:
 // - text/plain, message/delivery-status and text/rfc822-headers parts,
+//   patches (text/x-diff, text/x-patch) and every text part marked inline,
 //   decoded (quoted-printable, base64, uuencode) and converted from their
 //   charset (msgs/body_charset.h); the message's body itself when it is one
-//   text part of any text type;
+//   text part of any text type; of a mixed multipart its first text part
+//   (but one marked as an attachment) whatever its subtype;
+// - HTML through the viewer the attachment types name for text/html when
+//   the user named one (msgs/coder_prog.h run_text_viewer: the decoded part
+//   in a private file, on its standard input or as its "%s" word, its
+//   output the text), else, or when it fails (said in a line), as readable
+//   text (msgs/html_text.h); format=flowed text filled to
+//   the width (RFC 3676: quoted lines keep their depth), every line ended
+//   with LF alone;
 // - of multipart/alternative the plain-text choice (else the first choice
 //   holding plain text, else the first text part), the other choices listed;
 // - of multipart/signed the signed content, the signature listed; of
@@ -35,6 +44,8 @@ struct part_display_hooks {
     // Whether a header of an embedded message is shown (its name, without
     // the colon).  Empty: every header is.
     std::function<bool(std::string_view name)> header_shown;
+    // The columns flowed text is filled to.
+    int width = 80;
 };
 
 struct part_display_result {

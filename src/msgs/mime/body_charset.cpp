@@ -130,7 +130,8 @@ struct body_charset_converter::Impl {
 
 body_charset_converter::body_charset_converter(std::string_view charset)
     : impl_(std::make_unique<Impl>()) {
-    const std::string from = charset.empty() ? std::string("us-ascii") : std::string(charset);
+    const std::string from =
+        charset.empty() ? std::string("us-ascii") : std::string(iconv_charset_name(charset));
     const std::string& display = header_display_charset();
     if (!is_utf8_name(display)) impl_->to_display = open_iconv(display + "//TRANSLIT", "UTF-8");
     impl_->ascii_based = charset_is_ascii_based(from);

@@ -323,6 +323,27 @@ int run_viewer(coder_run& run, const std::string& file, const std::string& error
     return report_coder_status(status, run.command, error_file);
 }
 
+int run_text_viewer(const coder_run& run, const std::string& input, const std::string& output,
+                    const std::string& error_file) {
+    const strvec words = with_file(run.words, input);
+    run_options options;
+    options.stdin_fd = ::open(run.needs_file ? "/dev/null" : input.c_str(), O_RDONLY | O_CLOEXEC);
+    options.stdout_fd = ::open(output.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    options.stderr_fd = ::open(error_file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    run_result r;
+    if (options.stdin_fd >= 0 && options.stdout_fd >= 0 && options.stderr_fd >= 0)
+        r = run_program(word_texts(words), options);
+    else
+        r.error = errno;
+    for (int fd : {options.stdin_fd, options.stdout_fd, options.stderr_fd})
+        if (fd >= 0) ::close(fd);
+    if (!r.started) {
+        errno = r.error;
+        return -1;
+    }
+    return WIFEXITED(r.status) ? WEXITSTATUS(r.status) : 128 + WTERMSIG(r.status);
+}
+
 int report_coder_status(int status, std::string_view command, const std::string& error_file) {
     if (error_file.empty()) return status;
     std::string errors;

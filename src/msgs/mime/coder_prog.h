@@ -87,6 +87,16 @@ public:
 // status, -1 when it could not run (reported).
 int run_viewer(coder_run& run, const std::string& file, const std::string& error_file);
 
+// Runs a viewer that shows a part as text (a run of mode 'x' that is an
+// outside program) without a terminal: the file `input` is its standard
+// input, or its "%s" word where it has one; its standard output fills the
+// file `output` and its error output goes to `error_file`.  Returns the
+// program's status (128 plus the signal for one killed), or -1 when it
+// could not be started (errno says why; nothing is reported: the caller
+// shows the part another way).
+[[nodiscard]] int run_text_viewer(const coder_run& run, const std::string& input,
+                                  const std::string& output, const std::string& error_file);
+
 // Reports how a program ended: with a status other than 0, or anything in
 // its error file, a listing shows the command, the status and the error
 // output.  Returns the status.

@@ -113,7 +113,7 @@ void run_iconv(iconv_t cd, std::string_view in, std::string& out, std::string_vi
 std::optional<std::string> to_display(std::string_view bytes, std::string_view charset) {
     const std::string& display = header_display_charset();
     if (!plain_charset_name(charset)) return std::nullopt;
-    iconv_handle to_utf8("UTF-8", std::string(charset));
+    iconv_handle to_utf8("UTF-8", std::string(iconv_charset_name(charset)));
     if (!to_utf8.ok()) return std::nullopt;
     std::string utf8;
     run_iconv(to_utf8.get(), bytes, utf8, "\xef\xbf\xbd", false);
@@ -130,6 +130,21 @@ void append_scrubbed(std::string& out, std::string_view text) {
 }
 
 }  // namespace
+
+std::string_view iconv_charset_name(std::string_view charset) {
+    struct Alias {
+        std::string_view written, known;
+    };
+    static constexpr Alias aliases[] = {
+        {"ks_c_5601-1987", "CP949"},
+        {"iso-8859-8-i", "ISO-8859-8"},
+        {"x-sjis", "SHIFT_JIS"},
+        {"x-mac-roman", "MACINTOSH"},
+    };
+    for (const Alias& a : aliases)
+        if (ci_equal(charset, a.written)) return a.known;
+    return charset;
+}
 
 const std::string& header_display_charset() {
     HeaderWordsState& st = header_words_state();

@@ -11,6 +11,11 @@
 
 struct param_value;
 
+// The name iconv knows a message's charset by: the aliases mailers write
+// that iconv lacks (ks_c_5601-1987, iso-8859-8-i, x-sjis, x-mac-roman) map
+// to their charsets, as Python's codecs read them; other names as given.
+[[nodiscard]] std::string_view iconv_charset_name(std::string_view charset);
+
 // The charset decoded text is converted to.  Unless set, it is the
 // character set of the terminal: the codeset of the locale that the
 // environment (LC_ALL, LC_CTYPE, LANG) names, found once per engine.

@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <limits>
+#include <vector>
 
 #include "general/catalog.h"
 #include "general/report.h"
@@ -176,6 +178,47 @@ std::optional<param_value> mime_param_value(const mime_params& params, std::stri
     if (found) return out;
     if (const std::string* v = mime_param_get(name, params)) return param_value{*v, {}, false};
     return std::nullopt;
+}
+
+void mime_params_settle_extended(mime_params& params) {
+    std::vector<std::string> bases;
+    for (const mime_param& p : params.pairs) {
+        const std::size_t star = p.name.find('*');
+        if (star == std::string::npos || star == 0) continue;
+        std::string base = p.name.substr(0, star);
+        if (mime_param_get(base, params) != nullptr) continue;
+        if (std::find(bases.begin(), bases.end(), base) == bases.end()) bases.push_back(base);
+    }
+    for (const std::string& base : bases)
+        if (std::optional<param_value> v = mime_param_value(params, base))
+            mime_param_add(params, base, v->bytes);
+}
+
+std::string header_token(std::string_view value) {
+    std::string out;
+    int depth = 0;
+    bool ended = false;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        if (depth > 0) {
+            if (c == '\\')
+                ++i;
+            else if (c == '(')
+                ++depth;
+            else if (c == ')')
+                --depth;
+            continue;
+        }
+        if (c == '(') {
+            ++depth;
+            if (!out.empty()) ended = true;
+        } else if (white.find(c) != std::string_view::npos) {
+            if (!out.empty()) ended = true;
+        } else if (!ended) {
+            out += lower(c);
+        }
+    }
+    return out;
 }
 
 void mime_params_copy(mime_params& destination, const mime_params& source) {

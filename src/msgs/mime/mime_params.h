@@ -121,6 +121,18 @@ struct param_value {
 [[nodiscard]] std::optional<param_value> mime_param_value(const mime_params& params,
                                                           std::string_view name);
 
+// Gives every parameter written only in an RFC 2231 form ("name*",
+// "name*0", ...) a plain pair of its joined, unescaped bytes, after the
+// pairs the list holds, so that a lookup by the plain name finds it.
+// Names with a plain pair of their own are left alone.
+void mime_params_settle_extended(mime_params& params);
+
+// The token of a structured header value such as Content-Transfer-Encoding
+// (RFC 2045 section 6.1): comments in parentheses (nested, a backslash
+// making the next character ordinary) are dropped, and the token is the
+// first word that remains, in lower case.
+[[nodiscard]] std::string header_token(std::string_view value);
+
 // Makes `destination` a copy of `source`.
 void mime_params_copy(mime_params& destination, const mime_params& source);
 

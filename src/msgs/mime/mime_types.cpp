@@ -139,6 +139,7 @@ void parse_content_type(attach_rec& part) {
     part.content_type_full = part.content_type;
     std::string bare = part.content_type;
     mime_params_parse(bare, part.params);
+    mime_params_settle_extended(part.params);
     // An unchanged value keeps the buffer it shares with content_type_full.
     if (bare.size() != part.content_type.size()) part.content_type = bare;
 
@@ -163,6 +164,9 @@ void parse_content_type(attach_rec& part) {
         }
     }
 
+    // "base64 (encoded)" is base64: the value is a token with comments.
+    if (part.transfer_encoding.view().find_first_of("( \t") != std::string_view::npos)
+        part.transfer_encoding = header_token(part.transfer_encoding);
     part.encoding_code = mime_encoding_code(part.transfer_encoding);
     switch (part.encoding_code) {
         case ME_7BIT:

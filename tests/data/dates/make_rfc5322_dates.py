@@ -220,7 +220,9 @@ add("1995-08-21 14:05 +0200", "-", "same")
 add("21 Foo 1995 14:05:09 GMT", "U:%d" % instant(1995, 2, 21, 14, 5, 9, 0), "python-refuses")
 add("Mon, 21 Aug 1995 14.05.09 +0100", "-", "python-accepts")
 add("Mon Aug 21 14:05 1995", "-", "python-accepts")
-add("21 Aug 1995 02:05:09 PM EST", "U:%d" % instant(1995, 8, 21, 2, 5, 9, 0), "python-naive-zone")
+# A 12-hour clock: 14:05:09 in the zone after the "PM" (Python takes "PM"
+# for the zone).
+add("21 Aug 1995 02:05:09 PM EST", "U:%d" % instant(1995, 8, 21, 14, 5, 9, -300), "python-naive-zone")
 add("Sunday, 6 Nov 1994 08:49:37 +0000", "U:%d" % instant(1994, 11, 6, 8, 49, 37, 0), "same")
 add("Fri, 21 Aug 1995 14:05:09 -0700", "U:%d" % instant(1995, 8, 21, 14, 5, 9, -420), "same")
 add("Mon, 21 Aug 1995 14:05:09 +01:00", "U:%d" % instant(1995, 8, 21, 14, 5, 9, 60), "python-naive-zone")

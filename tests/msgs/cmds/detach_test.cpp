@@ -107,8 +107,13 @@ TEST_F(Detach, PartsAndBytesAreThoseOfPython) {
             const std::string what = str_format("message %d part %d", m, l->part);
             const std::string size =
                 l->size == "-" ? lines[static_cast<size_t>(l->part)].substr(0, 0) : l->size;
+            // The name column is 28 terminal columns wide; every name here
+            // is of characters one column wide.
+            const auto columns = static_cast<size_t>(std::count_if(
+                l->name.begin(), l->name.end(), [](char c) { return (c & 0xc0) != 0x80; }));
+            const std::string name = l->name + std::string(28 - std::min<size_t>(28, columns), ' ');
             const std::string want =
-                catalogue_text(24324, std::to_string(l->part).c_str(), l->name.c_str(),
+                catalogue_text(24324, std::to_string(l->part).c_str(), name.c_str(),
                                l->type.c_str(), l->encoding.c_str(), size.c_str(), "-");
             if (l->size == "-") {
                 EXPECT_TRUE(lines[static_cast<size_t>(l->part)].find(l->type) != std::string::npos)

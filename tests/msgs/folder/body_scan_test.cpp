@@ -474,7 +474,9 @@ TEST(BodyScan, SunAttachmentBodies) {
     // The name from the header loses its directories.
     EXPECT_EQ(parts[1]->content_name, "notes.txt");
     EXPECT_EQ(parts[1]->name_as_sent, "../../etc/notes.txt");
-    EXPECT_NE(gui.rec().printed.find("notes.txt"), std::string::npos);
+    // Reading the folder says nothing of it: the note comes when the part
+    // is written out.
+    EXPECT_EQ(gui.rec().printed.find("notes.txt"), std::string::npos);
     EXPECT_EQ(l->head().type, "multipart");
     EXPECT_FALSE(l->msg().m_flags & MIME);
 }
@@ -595,7 +597,8 @@ TEST(BodyScan, LegacyMultipartBodies) {
             EXPECT_EQ(l->at(p[i]->offset, p[i]->length), c.contents[i]);
         EXPECT_FALSE(l->msg().m_flags & MIME);
     }
-    // The unsafe name was made safe, and said so.
+    // The unsafe name was made safe, the name as sent kept for the note
+    // the detach gives.
     auto l = load(cases[0].headers + "\n" + parts);
     ASSERT_EQ(scan(*l).result, BodyScan::CONSUMED);
     EXPECT_EQ(l->parts()[1]->content_name, "a_b_c");

@@ -84,6 +84,11 @@ TEST_F(Dates, ParsesTheLayoutsOfMailersAndSeparatorLines) {
         {"21 Aug 1995 1405 PDT", "809039100MonPDT"},
         {"21 Aug 1995, 14:05:09 -0700", "809039109Mon-0700"},
         {"Mon 21 Aug GMT 1995 14:05", "809013900MonGMT"},
+        // A 12-hour clock, its zone after the "PM".
+        {"Tue, 29 Dec 2026 06:09:22 PM EDT", "1798582162TueEDT"},
+        {"Tue, 29 Dec 2026 12:09:22 AM -0700", "1798528162Tue-0700"},
+        {"29 Dec 2026 06:09 pm +0100", "1798564140Tue+0100"},
+        {"Tue, 29 Dec 2026 06:09:22 PST", "1798553362TuePST"},
         // Hyphenated dates keep their seconds and zone.
         {"Monday, 21-Aug-95 14:05:09 GMT", "809013909MonGMT"},
         {"21-Aug-95 14:05 PDT", "809039100MonPDT"},
