@@ -149,8 +149,9 @@ def loopback_part(term, failures):
                 failures.append(f"{mode}: ended by status {status}: {text[-2000:]}")
             if fail_status and status == 0:
                 failures.append(f"{mode}: a failure ended with status 0: {text[-2000:]}")
-            if want not in text:
-                failures.append(f"{mode}: no {want!r} in: {text[-2000:]}")
+            wants = want if isinstance(want, tuple) else (want,)
+            if not any(w in text for w in wants):
+                failures.append(f"{mode}: none of {wants!r} in: {text[-2000:]}")
             # (A BEL of the program's own rings for an error.)
             if "\x1b" in text or "pwned\x07" in text or "\u202e" in text:
                 failures.append(f"{mode}: raw controls in the output: {text!r}")
@@ -173,7 +174,10 @@ def loopback_part(term, failures):
         memory = None if sanitized(term) else 512 << 20
         check("endless", "goes on past 1048576 bytes", rc="set pop_max_message=1048576\n")
         if memory:
-            check("endless", "goes on past 268435456 bytes", memory=memory)
+            # Under the limit the buffer may meet the end of the address
+            # space before the size limit: either is a clean stop.
+            check("endless", ("goes on past 268435456 bytes", "POP: out of memory: the fetch is given up"),
+                  memory=memory)
         else:
             print("the address sanitizer cannot run under a memory limit: "
                   "the run under ulimit -v is left out")
