@@ -519,6 +519,21 @@ TEST(ComposeSession, EditingTheLastLineReplacesIt) {
 
 namespace {
 
+// At the prompt: "mail <to>", the offered To line kept (its prompt is the
+// longer offered_to the first time in a session), <subject> typed at the
+// Subject prompt, one line of text, and "~." to send it.
+::testing::AssertionResult write_letter(Session& s, const std::string& to, const std::string& subject,
+                                        const std::string& text, const std::string& to_prompt = "To: ") {
+    if (!s.expect("Msg ")) return ::testing::AssertionFailure() << "no prompt: " << s.output();
+    if (!s.line("mail " + to)) return ::testing::AssertionFailure() << "cannot type: " << s.output();
+    if (!s.expect(to_prompt) || !s.expect(to)) return ::testing::AssertionFailure() << "no To line: " << s.output();
+    s.type("\r");
+    if (!s.expect("Subject: ")) return ::testing::AssertionFailure() << "no Subject prompt: " << s.output();
+    if (!s.line(subject) || !s.line(text) || !s.line("~."))
+        return ::testing::AssertionFailure() << "cannot type: " << s.output();
+    return ::testing::AssertionSuccess();
+}
+
 // A first day with the program, at a terminal, Postfix the mail server: a
 // letter whose subject is typed with non-ASCII letters at the Subject
 // prompt; a send that fails with the server down, the mending typed after
@@ -544,14 +559,7 @@ TEST(ComposeSession, FirstDayAtTheTerminal) {
     {
         Session s(home.path(), {});
         // The subject typed at the prompt system.rc's asksub brings.
-        ASSERT_TRUE(s.expect("Msg ")) << s.output();
-        ASSERT_TRUE(s.line("mail " + me));
-        ASSERT_TRUE(s.expect(offered_to) && s.expect(me)) << s.output();
-        s.type("\r");
-        ASSERT_TRUE(s.expect("Subject: ")) << s.output();
-        ASSERT_TRUE(s.line("Gr\xc3\xbc\xc3\x9f" "e aus K\xc3\xb6ln"));
-        ASSERT_TRUE(s.line("The first letter."));
-        ASSERT_TRUE(s.line("~."));
+        ASSERT_TRUE(write_letter(s, me, "Gr\xc3\xbc\xc3\x9f" "e aus K\xc3\xb6ln", "The first letter.", offered_to));
         ASSERT_TRUE(s.expect("Message sent.")) << s.output();
         ASSERT_FALSE(postfix.wait_for_mailbox(user, 1).empty()) << postfix.log();
 
@@ -559,14 +567,7 @@ TEST(ComposeSession, FirstDayAtTheTerminal) {
         // back in the message, and the mending typed next is no text.
         ASSERT_TRUE(s.expect("Msg ")) << s.output();
         ASSERT_TRUE(s.line("set SMTPHOST=" + down));
-        ASSERT_TRUE(s.expect("Msg ")) << s.output();
-        ASSERT_TRUE(s.line("mail " + me));
-        ASSERT_TRUE(s.expect("To: ") && s.expect(me)) << s.output();
-        s.type("\r");
-        ASSERT_TRUE(s.expect("Subject: ")) << s.output();
-        ASSERT_TRUE(s.line("Mended"));
-        ASSERT_TRUE(s.line("The text of the mended letter."));
-        ASSERT_TRUE(s.line("~."));
+        ASSERT_TRUE(write_letter(s, me, "Mended", "The text of the mended letter."));
         ASSERT_TRUE(s.expect("Message not sent")) << s.output();
         ASSERT_TRUE(s.expect("(back in the message")) << s.output();
         ASSERT_TRUE(s.line("~:set SMTPHOST=" + server));
@@ -578,14 +579,7 @@ TEST(ComposeSession, FirstDayAtTheTerminal) {
         // Off line the letter is queued; coming on line sends it.
         ASSERT_TRUE(s.expect("Msg ")) << s.output();
         ASSERT_TRUE(s.line("unset connected"));
-        ASSERT_TRUE(s.expect("Msg ")) << s.output();
-        ASSERT_TRUE(s.line("mail " + me));
-        ASSERT_TRUE(s.expect("To: ") && s.expect(me)) << s.output();
-        s.type("\r");
-        ASSERT_TRUE(s.expect("Subject: ")) << s.output();
-        ASSERT_TRUE(s.line("Queued off line"));
-        ASSERT_TRUE(s.line("Written on the train."));
-        ASSERT_TRUE(s.line("~."));
+        ASSERT_TRUE(write_letter(s, me, "Queued off line", "Written on the train."));
         ASSERT_TRUE(s.expect("Message queued")) << s.output();
         ASSERT_TRUE(s.expect("Msg ")) << s.output();
         ASSERT_TRUE(s.line("set connected"));
@@ -617,14 +611,7 @@ TEST(ComposeSession, FirstDayAtTheTerminal) {
         Session s(home.path(), {});
         ASSERT_TRUE(s.expect("Msg ")) << s.output();
         ASSERT_TRUE(s.line("set connected"));
-        ASSERT_TRUE(s.expect("Msg ")) << s.output();
-        ASSERT_TRUE(s.line("mail team"));
-        ASSERT_TRUE(s.expect(offered_to) && s.expect("team")) << s.output();
-        s.type("\r");
-        ASSERT_TRUE(s.expect("Subject: ")) << s.output();
-        ASSERT_TRUE(s.line("Through the alias"));
-        ASSERT_TRUE(s.line("To both of us."));
-        ASSERT_TRUE(s.line("~."));
+        ASSERT_TRUE(write_letter(s, "team", "Through the alias", "To both of us.", offered_to));
         ASSERT_TRUE(s.expect("Message sent.")) << s.output();
         ASSERT_TRUE(s.expect("Msg ")) << s.output();
         ASSERT_TRUE(s.line("exit"));
