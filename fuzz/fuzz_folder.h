@@ -66,14 +66,25 @@ inline std::string read_file(const std::string& file) {
     return out;
 }
 
-// The bytes of message i as its record places them in the folder's file.
+// The bytes of message i as its record places them in the file it lives
+// in (the folder's, or the private file: msg_fd).
 inline std::string message_bytes(const msg_folder& f, int i) {
     const msg_rec& m = f.mf_msgs[static_cast<size_t>(i)];
     std::string out(static_cast<size_t>(m.m_size), '\0');
-    if (f.mf_fd < 0 || pread(f.mf_fd, out.data(), out.size(), m.m_offset) !=
-                           static_cast<ssize_t>(out.size()))
+    const int fd = msg_fd(f, m);
+    if (fd < 0 || pread(fd, out.data(), out.size(), m.m_offset) != static_cast<ssize_t>(out.size()))
         std::abort();
     return out;
+}
+
+// Closes the files a folder record holds and removes its private file.
+inline void release(msg_folder& f) {
+    if (f.mf_fd >= 0) close(f.mf_fd);
+    if (f.mf_tmpfd >= 0) close(f.mf_tmpfd);
+    f.mf_fd = -1;
+    f.mf_tmpfd = -1;
+    if (!f.mf_tmpname.empty()) (void)remove_tmp_file(f.mf_tmpname);
+    f.mf_tmpname.clear();
 }
 
 // Every message of the folder, as bytes.
@@ -91,9 +102,7 @@ inline void close_folders() {
     all.push_back(&fs.spool_folder);
     for (msg_folder* f : all) {
         if (!f) continue;
-        if (f->mf_fd >= 0) close(f->mf_fd);
-        f->mf_fd = -1;
-        if (!f->mf_tmpname.empty()) (void)remove_tmp_file(f->mf_tmpname);
+        release(*f);
         const int slot = f->mf_slot;
         *f = msg_folder{};
         f->mf_slot = slot;
@@ -137,7 +146,7 @@ inline std::optional<std::vector<std::string>> load_messages(const std::string& 
     const MailResult loaded = load_folder(f, file, LOAD_FOLDER, 0, nullptr);
     std::optional<std::vector<std::string>> out;
     if (loaded.ok()) out = messages(f);
-    if (f.mf_fd >= 0) close(f.mf_fd);
+    release(f);
     return out;
 }
 

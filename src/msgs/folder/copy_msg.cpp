@@ -266,6 +266,9 @@ CopyLine copy_filter(std::string_view line, copy_opts& o) {
     if (!track_part(line, o)) return {true, {}};
     copy_state& s = o.state;
     const uint32_t flags = o.flags;
+    const bool first_line = !before.past_first && !before.partial_line;
+    if (!(o.src_kind == FK_DELIMITED && first_line && line.starts_with(msg_separator)))
+        s.past_first = true;
 
     if ((flags & COPY_BODY_ONLY) && !(before.in_body && s.in_body)) return {};
     if (o.src_kind == FK_DELIMITED &&
@@ -344,7 +347,10 @@ CopyLine copy_filter(std::string_view line, copy_opts& o) {
     if (write_line) ++o.lines;
     if (flags & COPY_TOP_LINES) trim_to_limit(o);
     if (write_line) o.buffer.append(line);
-    if ((flags & COPY_TO_MAILBOX) && before.in_body && !o.buffer.empty())
+    // A "From " line in the headers reads as a separator as well as one in
+    // the body does.
+    if ((flags & COPY_TO_MAILBOX) && !o.buffer.empty() &&
+        !(first_line && s.past_first && o.own_separator && is_from_line(line, FK_STANDARD)))
         escape_from_lines(o.buffer, !before.partial_line);
 
     if (o.dest) {
@@ -529,20 +535,20 @@ MailValue<int64_t> copy_msg(int n, FILE* fp, uint32_t flags, std::string_view ra
                      (msg.m_flags & OLD) && !(flags & COPY_INDENT) && range.empty() &&
                      !(to_mailbox && folder.mf_type == FK_DELIMITED);
     if (raw) {
-        // The bytes as they stand; only "From " lines of the body are
-        // escaped for a mailbox.
-        bool in_body = false;
+        // The bytes as they stand; only "From " lines after the separator
+        // are escaped for a mailbox.
+        bool first = made_lines == 0;
         bool line_start = true;
         std::string escaped;
         read_error = read_lines(msg_fd(folder, msg), msg.m_offset, msg.m_size, [&](std::string_view line) {
-            if ((flags & COPY_TO_MAILBOX) && in_body && line_start && line.starts_with("From ")) {
+            if (to_mailbox && line_start && !first && line.starts_with("From ")) {
                 escaped.assign(">");
                 escaped.append(line);
                 sink.put(escaped);
             } else {
                 sink.put(line);
             }
-            if (line == "\n") in_body = true;
+            first = false;
             line_start = line.ends_with('\n');
             return !sink.stopped();
         });
@@ -556,6 +562,7 @@ MailValue<int64_t> copy_msg(int n, FILE* fp, uint32_t flags, std::string_view ra
                               {CT_SRC_KIND, folder.mf_type},
                               {CT_DST_KIND, dst_kind},
                               {CT_PREFIX, std::string_view(prefix)}});
+        opts.own_separator = made_lines == 0;
         // The display of a MIME message takes its headers from the filter and
         // its body from the walk over its parts.
         const bool walk = (opts.flags & COPY_DISPLAY) && (msg.m_flags & MIME);
