@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "fuzz_engine.h"
+#include "fuzz_scratch.h"
 #include "msgs/cmds/folder_open.h"
 #include "msgs/folder/folder_format.h"
 #include "msgs/folder/folder_load.h"
@@ -25,28 +26,15 @@
 
 namespace fuzz_folder {
 
-inline std::string& scratch() {
-    static std::string dir;
-    return dir;
-}
-
-inline void remove_scratch() {
-    std::error_code ignored;
-    if (!scratch().empty()) std::filesystem::remove_all(scratch(), ignored);
-}
+inline const std::string& scratch() { return fuzz_scratch::dir(); }
 
 // Makes the scratch directory once and starts the engine.
 inline void start() {
-    const char* parent = std::getenv("TMPDIR");
-    std::string templ = std::string(parent && *parent == '/' ? parent : "/tmp") + "/ov-fold-fuzz-XXXXXX";
-    if (!mkdtemp(templ.data())) std::abort();
-    scratch() = templ;
-    setenv("TMPDIR", templ.c_str(), 1);
-    std::atexit(remove_scratch);
+    (void)fuzz_scratch::start("ov-fold-fuzz");
     fuzz_engine::start();
 }
 
-inline std::string path(std::string_view name) { return scratch() + "/" + std::string(name); }
+inline std::string path(std::string_view name) { return fuzz_scratch::path(name); }
 
 inline bool write_file(const std::string& file, std::string_view bytes) {
     const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -114,9 +102,7 @@ inline void close_folders() {
 // afresh.
 inline void finish() {
     close_folders();
-    std::error_code ignored;
-    for (const auto& e : std::filesystem::directory_iterator(scratch(), ignored))
-        std::filesystem::remove_all(e.path(), ignored);
+    fuzz_scratch::clear();
 }
 
 // The lines of `text`, each with its newline (the last one maybe without).
