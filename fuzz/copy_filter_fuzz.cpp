@@ -39,6 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data) + 5, size - 5);
     const bool indent = flags & COPY_INDENT;
 
+    const uint32_t src_kind = data[4] & 0x80 ? FK_DELIMITED : FK_STANDARD;
     msg_rec msg;
     msg.m_flags = data[0] & 1 ? (OLD | HAD_STATUS | REPLIED) : UNREAD;
     msg.m_pri = data[1];
@@ -47,7 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     make_copy_opts(opts, {{CT_MSG, &msg},
                           {CT_FLAGS, flags},
                           {CT_RANGE, std::string_view(range)},
-                          {CT_KINDS, uint32_t{data[4] & 0x80 ? FK_DELIMITED : FK_STANDARD}},
+                          {CT_SRC_KIND, src_kind},
+                          // A copy to a mailbox is a copy to a folder of
+                          // "From " lines, as copy_msg makes it.
+                          {CT_DST_KIND, (flags & COPY_TO_MAILBOX) ? uint32_t{FK_STANDARD} : src_kind},
                           {CT_PREFIX, std::string_view(indent ? "> " : "")}});
     std::string out;
     size_t pos = 0;
