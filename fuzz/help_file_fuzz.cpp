@@ -2,10 +2,13 @@
 // that names it, and the topics read back unchanged from the file a writer
 // of help files makes of them: "@topic" and the keywords, then the text
 // with "@@" before a line that begins "@" (so no text line begins a topic).
+// Read from a file (load_help_file), the text gives the same topics.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
+#include "fuzz_scratch.h"
 #include "shell/help_file.h"
 
 namespace {
@@ -45,6 +48,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < help.topics.size(); ++i)
         for (const std::string& k : help.topics[i].keywords)
             if (!k.empty() && help.by_keyword.find(k) == help.by_keyword.end()) __builtin_trap();
+    static const std::string file = fuzz_scratch::start("help-file-fuzz") + "/command.hlp";
+    if (FILE* f = std::fopen(file.c_str(), "wb")) {
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+        const std::optional<HelpText> loaded = load_help_file(file);
+        if (!loaded || loaded->topics.size() != help.topics.size()) __builtin_trap();
+        for (size_t i = 0; i < help.topics.size(); ++i)
+            if (loaded->topics[i].keywords != help.topics[i].keywords ||
+                loaded->topics[i].lines != help.topics[i].lines)
+                __builtin_trap();
+    }
     const HelpText again = parse_help_text(write_help(help));
     if (again.topics.size() != help.topics.size()) __builtin_trap();
     for (size_t i = 0; i < help.topics.size(); ++i)
