@@ -148,8 +148,14 @@ inline bool named(std::string_view line, std::string_view name) {
 // Whether the header block of a message (up to its first empty line) holds
 // a line that is no header (no blank, tab or colon in it).  A writer ends
 // the headers there and puts the status lines and a blank line before it.
+// In a message of a delimited folder a delimiter line after the opening
+// one ends the block too.
 inline bool broken_headers(std::string_view msg) {
+    const bool delimited = msg.starts_with(msg_separator);
+    bool opened = false;
     for (std::string_view line : lines_of(msg)) {
+        if (delimited && opened && line.starts_with(msg_separator)) return false;
+        opened = true;
         if (line == msg_separator) continue;
         if (line == "\n" || line == "\r\n") return false;
         if (!line.starts_with("From ") && line.find_first_of(" \t:") == std::string_view::npos)
@@ -170,12 +176,19 @@ inline std::string normal(std::string_view msg, bool broken) {
     bool in_headers = true;
     bool dropping = false;
     bool first = true;
-    std::vector<std::string_view> lines;
-    // The delimiter lines of a message of a delimited folder (the closing
-    // one may have text after it).
-    for (std::string_view line : lines_of(msg))
-        if (line != msg_separator) lines.push_back(line);
-    for (std::string_view line : lines) {
+    const bool delimited = msg.starts_with(msg_separator);
+    bool opened = false;  // past the opening delimiter line
+    for (std::string_view line : lines_of(msg)) {
+        // In a message of a delimited folder a delimiter line after the
+        // opening one ends the headers as an empty line does, and a
+        // writer may put the empty line there.
+        if (delimited && opened && in_headers && !broken && line.starts_with(msg_separator)) {
+            in_headers = false;
+            out += '\n';
+        }
+        opened = true;
+        // The delimiter lines go.
+        if (line == msg_separator) continue;
         if (first) {
             first = false;
             if (line.starts_with("From ") && is_from_line(line, FK_STANDARD)) continue;

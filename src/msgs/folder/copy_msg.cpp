@@ -177,7 +177,16 @@ bool filter_header(std::string_view& line, std::string& decoded, copy_opts& o) {
     // The continuation lines of a dropped header go with it, filtered or
     // not: kept, they would join the header before it.
     if (o.skip_header && !line.empty() && (line[0] == ' ' || line[0] == '\t')) return true;
-    // A separator line of a delimited folder is no header and ends nothing.
+    // A delimiter line is no header.  The opening one ends nothing; any
+    // later one ends the headers, as the loader reads them, so that the
+    // status lines go where a load finds them.
+    if (o.src_kind == FK_DELIMITED && line.starts_with(msg_separator)) {
+        if (s.past_first) {
+            s.in_headers = false;
+            s.in_body = true;
+        }
+        return false;
+    }
     if (line == msg_separator) return false;
     const size_t mark = line.find_first_of(" \t:");
     if (mark == std::string_view::npos) {
