@@ -276,14 +276,22 @@ CopyLine copy_filter(std::string_view line, copy_opts& o) {
     copy_state& s = o.state;
     const uint32_t flags = o.flags;
     const bool first_line = !before.past_first && !before.partial_line;
-    if (!(o.src_kind == FK_DELIMITED && first_line && line.starts_with(msg_separator)))
-        s.past_first = true;
+    // Only the message's own opening delimiter line comes before its first.
+    const bool opening = o.src_kind == FK_DELIMITED &&
+                         o.position == static_cast<int64_t>(line.size()) &&
+                         line.starts_with(msg_separator);
+    if (!opening) s.past_first = true;
 
     if ((flags & COPY_BODY_ONLY) && !(before.in_body && s.in_body)) return {};
+    // Delimiter lines stay behind; one after the opening delimiter still
+    // ends the headers (filter_header), and the status lines go there.
+    bool dropped = false;
     if (o.src_kind == FK_DELIMITED &&
         (o.dst_kind != FK_DELIMITED || (flags & COPY_DROP_SEPARATORS)) &&
-        (s.in_headers || (!s.before_part && !s.in_part)) && line.starts_with(msg_separator))
-        return {};
+        (s.in_headers || (!s.before_part && !s.in_part)) && line.starts_with(msg_separator)) {
+        if (!(s.in_headers && s.past_first)) return {};
+        dropped = true;
+    }
     if (!range_test(o.range, line)) return {};
     if (line == "\n" && o.squeeze && ((flags & COPY_DISPLAY) || !s.in_part)) {
         if (o.squeeze++ > 1) return {};
@@ -293,6 +301,7 @@ CopyLine copy_filter(std::string_view line, copy_opts& o) {
 
     o.buffer.clear();
     if (!o.prefix.empty() && !before.partial_line) o.buffer += o.prefix;
+    const size_t prefixed = o.buffer.size();
     std::string decoded;
     if (filter_header(line, decoded, o)) return {};
 
@@ -353,6 +362,10 @@ CopyLine copy_filter(std::string_view line, copy_opts& o) {
         return {};
     }
 
+    if (dropped) {
+        if (o.buffer.size() == prefixed) return {};
+        write_line = false;
+    }
     if (write_line) ++o.lines;
     if (flags & COPY_TOP_LINES) trim_to_limit(o);
     if (write_line) o.buffer.append(line);

@@ -476,6 +476,10 @@ TEST_F(CopyMsg, DelimiterLineEndsTheHeaders) {
               sep + "Subject: only headers\nStatus: OR\n\n" + sep);
     EXPECT_EQ(copy_to_string(1, COPY_UPDATE_STATUS).bytes,
               sep + "Subject: x\nStatus: OR\n\n" + sep + "Subject: y\n");
+    EXPECT_EQ(copy_to_string(1, COPY_UPDATE_STATUS | COPY_DROP_SEPARATORS).bytes,
+              "Subject: x\nStatus: OR\n\nSubject: y\n")
+        << "a delimiter line left behind still ends the headers";
+    EXPECT_EQ(copy_to_string(1, COPY_DROP_SEPARATORS).bytes, "Subject: x\nSubject: y\n");
 }
 
 TEST_F(CopyMsg, MeasuringGivesTheSizeOfTheRewrittenMessage) {
