@@ -44,17 +44,18 @@ bench: bootstrap
 	@cmake --build build-release -j $(JOBS) --target benches
 	@scripts/run-bench build-release
 
-# Builds the fuzz targets with clang and runs each for FUZZ_SECONDS, after
-# the inputs kept in fuzz/seeds/<target> once each (what each once found,
-# and inputs it would hardly make up alone).
+# Builds the fuzz targets with clang, every library instrumented for
+# coverage, and runs each for FUZZ_SECONDS after the inputs kept in
+# fuzz/seeds/<target> once each (what each once found, and inputs it would
+# hardly make up alone); FUZZ_JOBS targets at a time.  A table gives each
+# target's executions, coverage and result (scripts/run-fuzz).
 FUZZ_SECONDS ?= 30
+FUZZ_JOBS ?= 1
 fuzz:
 	@scripts/bootstrap fuzz
 	@CXX=clang++ cmake -S . -B build-fuzz $(GEN) -DCMAKE_BUILD_TYPE=Debug -DOV_FUZZ=ON >/dev/null
 	@cmake --build build-fuzz -j $(JOBS) --target fuzzers
-	@for f in build-fuzz/fuzz/*_fuzz; do echo "== $$f"; \
-	  s=fuzz/seeds/$$(basename $$f); if [ -d $$s ]; then $$f $$s/* >/dev/null 2>&1 || { $$f $$s/*; exit 1; }; fi; \
-	  $$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=0 || exit 1; done
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) scripts/run-fuzz build-fuzz
 
 # clang-tidy over every source of the project, with the checks of .clang-tidy.
 # The generated headers are made first: the sources include them.

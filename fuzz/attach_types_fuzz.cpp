@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "fuzz_scratch.h"
 #include "fuzz_engine.h"
 #include "msgs/mime/attach_types.h"
 #include "msgs/mime/part_class.h"
@@ -27,10 +28,7 @@ std::string listing() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool started = (fuzz_engine::start(), true);
     (void)started;
-    static const std::string dir = [] {
-        char tmpl[] = "/tmp/attach-types-fuzz-XXXXXX";
-        return std::string(mkdtemp(tmpl));
-    }();
+    static const std::string dir = fuzz_scratch::start("attach-types-fuzz");
     const std::string in = dir + "/in.typ";
     const std::string saved = dir + "/saved.typ";
     if (FILE* f = std::fopen(in.c_str(), "wb")) {

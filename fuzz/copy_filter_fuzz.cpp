@@ -2,7 +2,8 @@
 // four bytes are the copy flags, the fifth chooses a line range; the rest is
 // the message.  Every byte of the message is consumed or the copy stopped,
 // the line count never goes below zero, and with COPY_TO_MAILBOX no line
-// after the end of the headers begins "From ".
+// begins "From " but the message's own separator: its first line (after a
+// delimiter line), when that is one, written first.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "fuzz_engine.h"
 #include "msgs/folder/copy_msg.h"
+#include "msgs/folder/folder_format.h"
 #include "msgs/folder/folder_rec.h"
 
 namespace {
@@ -37,6 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data) + 5, size - 5);
     const bool indent = flags & COPY_INDENT;
 
+    const uint32_t src_kind = data[4] & 0x80 ? FK_DELIMITED : FK_STANDARD;
     msg_rec msg;
     msg.m_flags = data[0] & 1 ? (OLD | HAD_STATUS | REPLIED) : UNREAD;
     msg.m_pri = data[1];
@@ -45,7 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     make_copy_opts(opts, {{CT_MSG, &msg},
                           {CT_FLAGS, flags},
                           {CT_RANGE, std::string_view(range)},
-                          {CT_KINDS, uint32_t{data[4] & 0x80 ? FK_DELIMITED : FK_STANDARD}},
+                          {CT_SRC_KIND, src_kind},
+                          // A copy to a mailbox is a copy to a folder of
+                          // "From " lines, as copy_msg makes it.
+                          {CT_DST_KIND, (flags & COPY_TO_MAILBOX) ? uint32_t{FK_STANDARD} : src_kind},
                           {CT_PREFIX, std::string_view(indent ? "> " : "")}});
     std::string out;
     size_t pos = 0;
@@ -64,8 +70,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (opts.lines < 0) __builtin_trap();
     if (!stopped && opts.position != static_cast<int64_t>(text.size())) __builtin_trap();
     if ((flags & COPY_TO_MAILBOX) && !indent) {
-        const size_t body = out.starts_with("\n") ? 0 : out.find("\n\n");
-        if (body != std::string::npos && out.find("\nFrom ", body) != std::string::npos)
+        if (out.find("\nFrom ") != std::string::npos) __builtin_trap();
+        std::string_view first = text;
+        if (opts.src_kind == FK_DELIMITED && first.starts_with(msg_separator))
+            first.remove_prefix(msg_separator.size());
+        if (const size_t nl = first.find('\n'); nl != std::string_view::npos)
+            first = first.substr(0, nl + 1);
+        if (out.starts_with("From ") &&
+            (!out.starts_with(first) || !is_from_line(first, FK_STANDARD)))
             __builtin_trap();
     }
     return 0;

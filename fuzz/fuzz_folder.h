@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "fuzz_engine.h"
+#include "fuzz_scratch.h"
 #include "msgs/cmds/folder_open.h"
 #include "msgs/folder/folder_format.h"
 #include "msgs/folder/folder_load.h"
@@ -25,28 +26,15 @@
 
 namespace fuzz_folder {
 
-inline std::string& scratch() {
-    static std::string dir;
-    return dir;
-}
-
-inline void remove_scratch() {
-    std::error_code ignored;
-    if (!scratch().empty()) std::filesystem::remove_all(scratch(), ignored);
-}
+inline const std::string& scratch() { return fuzz_scratch::dir(); }
 
 // Makes the scratch directory once and starts the engine.
 inline void start() {
-    const char* parent = std::getenv("TMPDIR");
-    std::string templ = std::string(parent && *parent == '/' ? parent : "/tmp") + "/ov-fold-fuzz-XXXXXX";
-    if (!mkdtemp(templ.data())) std::abort();
-    scratch() = templ;
-    setenv("TMPDIR", templ.c_str(), 1);
-    std::atexit(remove_scratch);
+    (void)fuzz_scratch::start("ov-fold-fuzz");
     fuzz_engine::start();
 }
 
-inline std::string path(std::string_view name) { return scratch() + "/" + std::string(name); }
+inline std::string path(std::string_view name) { return fuzz_scratch::path(name); }
 
 inline bool write_file(const std::string& file, std::string_view bytes) {
     const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -66,14 +54,25 @@ inline std::string read_file(const std::string& file) {
     return out;
 }
 
-// The bytes of message i as its record places them in the folder's file.
+// The bytes of message i as its record places them in the file it lives
+// in (the folder's, or the private file: msg_fd).
 inline std::string message_bytes(const msg_folder& f, int i) {
     const msg_rec& m = f.mf_msgs[static_cast<size_t>(i)];
     std::string out(static_cast<size_t>(m.m_size), '\0');
-    if (f.mf_fd < 0 || pread(f.mf_fd, out.data(), out.size(), m.m_offset) !=
-                           static_cast<ssize_t>(out.size()))
+    const int fd = msg_fd(f, m);
+    if (fd < 0 || pread(fd, out.data(), out.size(), m.m_offset) != static_cast<ssize_t>(out.size()))
         std::abort();
     return out;
+}
+
+// Closes the files a folder record holds and removes its private file.
+inline void release(msg_folder& f) {
+    if (f.mf_fd >= 0) close(f.mf_fd);
+    if (f.mf_tmpfd >= 0) close(f.mf_tmpfd);
+    f.mf_fd = -1;
+    f.mf_tmpfd = -1;
+    if (!f.mf_tmpname.empty()) (void)remove_tmp_file(f.mf_tmpname);
+    f.mf_tmpname.clear();
 }
 
 // Every message of the folder, as bytes.
@@ -91,9 +90,7 @@ inline void close_folders() {
     all.push_back(&fs.spool_folder);
     for (msg_folder* f : all) {
         if (!f) continue;
-        if (f->mf_fd >= 0) close(f->mf_fd);
-        f->mf_fd = -1;
-        if (!f->mf_tmpname.empty()) (void)remove_tmp_file(f->mf_tmpname);
+        release(*f);
         const int slot = f->mf_slot;
         *f = msg_folder{};
         f->mf_slot = slot;
@@ -105,9 +102,7 @@ inline void close_folders() {
 // afresh.
 inline void finish() {
     close_folders();
-    std::error_code ignored;
-    for (const auto& e : std::filesystem::directory_iterator(scratch(), ignored))
-        std::filesystem::remove_all(e.path(), ignored);
+    fuzz_scratch::clear();
 }
 
 // The lines of `text`, each with its newline (the last one maybe without).
@@ -137,7 +132,7 @@ inline std::optional<std::vector<std::string>> load_messages(const std::string& 
     const MailResult loaded = load_folder(f, file, LOAD_FOLDER, 0, nullptr);
     std::optional<std::vector<std::string>> out;
     if (loaded.ok()) out = messages(f);
-    if (f.mf_fd >= 0) close(f.mf_fd);
+    release(f);
     return out;
 }
 
@@ -153,8 +148,14 @@ inline bool named(std::string_view line, std::string_view name) {
 // Whether the header block of a message (up to its first empty line) holds
 // a line that is no header (no blank, tab or colon in it).  A writer ends
 // the headers there and puts the status lines and a blank line before it.
+// In a message of a delimited folder a delimiter line after the opening
+// one ends the block too.
 inline bool broken_headers(std::string_view msg) {
+    const bool delimited = msg.starts_with(msg_separator);
+    bool opened = false;
     for (std::string_view line : lines_of(msg)) {
+        if (delimited && opened && line.starts_with(msg_separator)) return false;
+        opened = true;
         if (line == msg_separator) continue;
         if (line == "\n" || line == "\r\n") return false;
         if (!line.starts_with("From ") && line.find_first_of(" \t:") == std::string_view::npos)
@@ -175,12 +176,19 @@ inline std::string normal(std::string_view msg, bool broken) {
     bool in_headers = true;
     bool dropping = false;
     bool first = true;
-    std::vector<std::string_view> lines;
-    // The delimiter lines of a message of a delimited folder (the closing
-    // one may have text after it).
-    for (std::string_view line : lines_of(msg))
-        if (line != msg_separator) lines.push_back(line);
-    for (std::string_view line : lines) {
+    const bool delimited = msg.starts_with(msg_separator);
+    bool opened = false;  // past the opening delimiter line
+    for (std::string_view line : lines_of(msg)) {
+        // In a message of a delimited folder a delimiter line after the
+        // opening one ends the headers as an empty line does, and a
+        // writer may put the empty line there.
+        if (delimited && opened && in_headers && !broken && line.starts_with(msg_separator)) {
+            in_headers = false;
+            out += '\n';
+        }
+        opened = true;
+        // The delimiter lines go.
+        if (line == msg_separator) continue;
         if (first) {
             first = false;
             if (line.starts_with("From ") && is_from_line(line, FK_STANDARD)) continue;

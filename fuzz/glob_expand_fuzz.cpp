@@ -14,14 +14,14 @@
 #include <cstdio>
 #include <string>
 
+#include "fuzz_scratch.h"
 #include "fuzz_engine.h"
 #include "shell/glob_expand.h"
 
 namespace {
 
 void make_tree() {
-    char top[] = "/tmp/glob_fuzzXXXXXX";
-    if (!mkdtemp(top) || chdir(top) != 0) std::abort();
+    if (chdir(fuzz_scratch::start("glob-fuzz").c_str()) != 0) std::abort();
     const char* const dirs[] = {"dir", "dir/sub", "d[1]", ".dot", "e"};
     const char* const files[] = {"a.txt", "B.TXT",     "c.c",         "a*b",    "x{y",   "=q",
                                  ".h",    "dir/x.txt", "dir/sub/z.c", "d[1]/q", ".dot/i"};

@@ -5,6 +5,8 @@
 // part failed to load, which the folder then says): appended mail is never
 // glued to a stale copy of a file that was rewritten.
 //
+// No input leaves the mailbox's lock file behind.
+//
 // The first byte chooses growing (bit 0) and the kind; the second where the
 // first file ends in the rest.
 #include <fcntl.h>
@@ -17,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-#include "fuzz_engine.h"
+#include "fuzz_folder.h"
 #include "msgs/folder/folder_load.h"
 #include "msgs/folder/folder_rec.h"
 #include "msgs/folder/folder_state.h"
@@ -47,20 +49,11 @@ std::string new_copy() {
     return *copy;
 }
 
-void release(msg_folder& f) {
-    if (f.mf_fd >= 0) close(f.mf_fd);
-    f.mf_fd = -1;
-    if (!f.mf_tmpname.empty()) (void)remove_tmp_file(f.mf_tmpname);
-    f.mf_tmpname.clear();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz_engine::start();
-    std::optional<std::string> name = tmp_file_name("box");
-    if (!name) std::abort();
-    box_path = *name;
+    fuzz_folder::start();
+    box_path = fuzz_folder::path("box");
     return 0;
 }
 
@@ -99,10 +92,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 if (a.m_size != b.m_size || a.m_lines != b.m_lines) std::abort();
             }
         }
-        release(fresh);
+        fuzz_folder::release(fresh);
     }
-    release(*f);
+    fuzz_folder::release(*f);
     f->mf_flags = 0;
     fs.current_folder = &fs.empty_folder;
+    struct stat st {};
+    if (lstat((box_path + ".lock").c_str(), &st) == 0) std::abort();
     return 0;
 }

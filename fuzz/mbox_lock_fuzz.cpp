@@ -17,17 +17,13 @@
 #include <iterator>
 #include <string>
 
+#include "fuzz_scratch.h"
 #include "fuzz_engine.h"
 #include "msgs/folder/mbox_lock.h"
 
 namespace {
 
 std::string dir;
-
-void remove_dir() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-}
 
 std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -39,10 +35,7 @@ std::string read_file(const std::string& path) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (dir.empty()) {
         fuzz_engine::start();
-        char templ[] = "/tmp/ov-lock-fuzz-XXXXXX";
-        if (!mkdtemp(templ)) std::abort();
-        dir = templ;
-        std::atexit(remove_dir);
+        dir = fuzz_scratch::start("ov-lock-fuzz");
         std::ofstream(dir + "/inbox") << "From a@b Thu Jan  1 00:00:00 2026\n\nbody\n";
     }
     const std::string box = dir + "/inbox";

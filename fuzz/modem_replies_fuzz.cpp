@@ -1,8 +1,10 @@
 // Reads arbitrary bytes as what comes over a dial-up line: modem result
 // lines, mail reply lines, login-script profile values, the echo of what
-// was sent and a text waited for.  The echo filter hands on a suffix of
-// what came; a waited-for text that was found is followed by exactly what
-// came after it.
+// was sent and a text waited for.  The echo filter drops exactly the
+// longest beginning of what came that repeats what was sent; the waiter
+// finds the text when, and only when, the bytes fed so far hold it, in
+// whichever two pieces they come, and hands on exactly what followed its
+// first appearance.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -29,16 +31,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string got(in.substr(half));
     const std::string all = got;
     echo.filter(got);
-    if (got.size() > all.size() || all.compare(all.size() - got.size(), got.size(), got) != 0)
-        __builtin_trap();
+    const std::string_view sent = in.substr(0, half);
+    std::size_t echoed = 0;
+    while (echoed < sent.size() && echoed < all.size() && sent[echoed] == all[echoed]) ++echoed;
+    if (got != all.substr(echoed)) __builtin_trap();
     if (half > 0) {
-        TextWaiter w(std::string(in.substr(0, half > 16 ? 16 : half)));
-        std::string after;
-        std::string_view tail = in.substr(half);
-        if (w.feed(tail, &after)) {
-            if (after.size() > tail.size() ||
-                tail.compare(tail.size() - after.size(), after.size(), after) != 0)
-                __builtin_trap();
+        const std::string text(in.substr(0, half > 16 ? 16 : half));
+        const std::string_view tail = in.substr(half);
+        const std::size_t cut = tail.empty() ? 0 : data[0] % (tail.size() + 1);
+        const std::string_view pieces[] = {tail.substr(0, cut), tail.substr(cut)};
+        TextWaiter w(text);
+        std::size_t fed = 0;
+        for (std::string_view piece : pieces) {
+            std::string after;
+            const bool found = w.feed(piece, &after);
+            fed += piece.size();
+            const std::size_t at = tail.substr(0, fed).find(text);
+            if (found != (at != std::string_view::npos)) __builtin_trap();
+            if (found) {
+                // What followed the text in this piece.
+                const std::size_t end = at + text.size();
+                const std::size_t start = fed - piece.size();
+                if (after != piece.substr(end > start ? end - start : 0)) __builtin_trap();
+                break;
+            }
         }
     }
     return 0;

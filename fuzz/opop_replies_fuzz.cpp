@@ -8,6 +8,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "fuzz_scratch.h"
 #include "general/report.h"
 #include "syncstore/opop_folder.h"
 #include "syncstore/sync_scenario.h"
@@ -33,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (n + 1 >= 0) kept.push_back(n);
         if (back != kept) __builtin_trap();
     }
-    static const std::string path = "/tmp/opop_replies_fuzz." + std::to_string(::getpid());
+    static const std::string path = fuzz_scratch::start("opop-replies-fuzz") + "/scenarios";
     if (FILE* f = std::fopen(path.c_str(), "wb")) {
         std::fwrite(data, 1, size, f);
         std::fclose(f);

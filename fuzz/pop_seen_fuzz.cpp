@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz_scratch.h"
 #include "custom/pop_seen.h"
 #include "fuzz_engine.h"
 
@@ -48,14 +49,8 @@ std::string read(const std::string& path) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (dir.empty()) {
         fuzz_engine::start();
-        char tmpl[] = "/tmp/pop-seen-fuzz-XXXXXX";
-        if (!mkdtemp(tmpl)) std::abort();
-        dir = tmpl;
+        dir = fuzz_scratch::start("pop-seen-fuzz");
         setenv("ORVEX_WINDIR", dir.c_str(), 1);
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(dir, ignored);
-        });
     }
     if (size < 2) return 0;
     std::string_view in(reinterpret_cast<const char*>(data) + 2, size - 2);

@@ -7,10 +7,11 @@
 #include <string>
 #include <unistd.h>
 
+#include "fuzz_scratch.h"
 #include "platform/profile/profile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string path = "/tmp/profile_fuzz." + std::to_string(::getpid());
+    static const std::string path = fuzz_scratch::start("profile-fuzz") + "/profile.ini";
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return 0;
     std::fwrite(data, 1, size, f);

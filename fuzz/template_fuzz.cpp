@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz_scratch.h"
 #include "fuzz_engine.h"
 #include "general/engine_record.h"
 #include "shell/cmdline.h"
@@ -35,9 +36,7 @@ std::string slurp(const std::string& path) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz_engine::start();
-    char dir[] = "/tmp/ov-template-fuzz-XXXXXX";
-    if (!mkdtemp(dir)) std::abort();
-    base = dir;
+    base = fuzz_scratch::start("ov-template-fuzz");
     return 0;
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz_scratch.h"
 #include "fuzz_engine.h"
 #include "general/engine_record.h"
 #include "general/except.h"
@@ -37,9 +38,7 @@ std::string read_file(const std::string& path) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz_engine::start();
-    std::string dir = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/ov-tomb-fuzz-XXXXXX";
-    if (!mkdtemp(dir.data())) std::abort();
-    tomb_path = dir + "/tomb";
+    tomb_path = fuzz_scratch::start("ov-tomb-fuzz") + "/tomb";
     return 0;
 }
 

@@ -1,9 +1,10 @@
 // Runs the uudecode command over a message whose body is arbitrary bytes,
 // with a "begin" line in front (its mode and name the input's first line),
-// into a directory of its own.  Whatever the body, every file the command
-// writes is a plain file directly in that directory, under a base name
-// (no "/", not hidden, no control byte), and nothing is written anywhere
-// else.
+// into a directory of its own two levels below the scratch directory.
+// Whatever the body, every file the command writes is a plain file directly
+// in that directory, under a base name (no "/", not hidden, no control
+// byte), and nothing is written anywhere else: the whole scratch tree is
+// walked, so a name that climbs one or two levels shows.
 #include <sys/stat.h>
 
 #include <cstddef>
@@ -34,8 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     file += "\n";
     const std::string box = fuzz_folder::path("box");
-    const std::string out = fuzz_folder::path("out");
-    if (!fuzz_folder::write_file(box, file) || mkdir(out.c_str(), 0700) != 0) std::abort();
+    const std::string out = fuzz_folder::path("up/up/out");
+    if (!fuzz_folder::write_file(box, file) || mkdir(fuzz_folder::path("up").c_str(), 0700) != 0 ||
+        mkdir(fuzz_folder::path("up/up").c_str(), 0700) != 0 || mkdir(out.c_str(), 0700) != 0)
+        std::abort();
     if (set_var("detach_dir", "=", out) != 0) std::abort();
     msg_folder* f = open_folder_path(box, true, nullptr);
     if (!f || f->mf_group.msg_cnt != 1) std::abort();
@@ -46,14 +49,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)ov_uudecode(static_cast<int>(argv.size()), argv, &g);
 
     namespace fs = std::filesystem;
-    for (const auto& e : fs::directory_iterator(fuzz_folder::scratch())) {
-        const std::string name = e.path().filename();
-        if (name == "box" || name == "out" || name.starts_with("orvex-")) continue;
-        std::abort();  // something beside the directory
-    }
-    for (const auto& e : fs::directory_iterator(out)) {
-        const std::string name = e.path().filename();
-        if (!e.is_regular_file() || e.is_symlink() || name.front() == '.') std::abort();
+    const fs::path top = fuzz_folder::scratch();
+    for (auto it = fs::recursive_directory_iterator(top); it != fs::recursive_directory_iterator(); ++it) {
+        const fs::path rel = it->path().lexically_relative(top);
+        const std::string first = rel.begin()->string();
+        // The engine's private temporary directory holds the folder's copy.
+        if (first.starts_with("orvex-")) {
+            it.disable_recursion_pending();
+            continue;
+        }
+        if (rel == "box" || rel == "up" || rel == "up/up" || rel == "up/up/out") continue;
+        if (rel.parent_path() != "up/up/out") std::abort();  // written outside the directory
+        const std::string name = rel.filename();
+        if (!it->is_regular_file() || it->is_symlink() || name.front() == '.') std::abort();
         for (char c : name)
             if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) std::abort();
     }

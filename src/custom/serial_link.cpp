@@ -166,8 +166,20 @@ std::unique_ptr<NetConn> hop(const char* key, int default_port, int timeout_ms) 
 }  // namespace
 
 std::optional<ScriptStatement> parse_script_line(std::string_view v) {
+    // The words are known by their places alone: a text to send or expect
+    // may hold "Send", "HideOn" or "CROn" itself.
     ScriptStatement st;
-    st.hide = v.find("HideOn") != std::string_view::npos;
+    auto next_word = [&v] {
+        while (!v.empty() && v.front() == ' ') v.remove_prefix(1);
+        const std::string_view w = v.substr(0, v.find(' '));
+        v.remove_prefix(w.size());
+        return w;
+    };
+    std::string_view w = next_word();
+    if (w == "HideOn" || w == "HideOff") {
+        st.hide = w == "HideOn";
+        w = next_word();
+    }
     struct Word {
         const char* name;
         int action;
@@ -176,21 +188,19 @@ std::optional<ScriptStatement> parse_script_line(std::string_view v) {
                                      {"Expect", ScriptStatement::expect},
                                      {"Prompt", ScriptStatement::prompt},
                                      {"Pause", ScriptStatement::pause}};
-    std::size_t start = std::string_view::npos;
-    for (const Word& w : words) {
-        std::size_t at = v.find(w.name);
-        if (at != std::string_view::npos) {
-            st.action = w.action;
-            start = at + std::strlen(w.name) + 1;
-            break;
-        }
-    }
+    for (const Word& x : words)
+        if (w == x.name) st.action = x.action;
     if (st.action == ScriptStatement::none) return std::nullopt;
-    std::size_t cr = v.rfind("CROn");
-    st.cr = cr != std::string_view::npos;
-    if (!st.cr) cr = v.rfind("CROff");
-    if (cr != std::string_view::npos && start < cr)
-        st.text = std::string(v.substr(start, cr - start - 1));
+    if (!v.empty()) v.remove_prefix(1);  // the blank after the action
+    while (!v.empty() && v.back() == ' ') v.remove_suffix(1);
+    // The text runs to the blank before the closing CROn or CROff.
+    for (const std::string_view end : {std::string_view("CROn"), std::string_view("CROff")}) {
+        if (!v.ends_with(end) || (v.size() > end.size() && v[v.size() - end.size() - 1] != ' '))
+            continue;
+        st.cr = end == "CROn";
+        st.text = std::string(v.substr(0, v.size() > end.size() ? v.size() - end.size() - 1 : 0));
+        break;
+    }
     return st;
 }
 

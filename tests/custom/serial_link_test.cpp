@@ -24,6 +24,10 @@ TEST(LoginScript, ProfileLinesGiveStatements) {
         {"HideOff Pause 2 CROff", true, ScriptStatement::pause, "2", false, false},
         {"HideOff Prompt Code? CROn", true, ScriptStatement::prompt, "Code?", true, false},
         {"HideOff Expect CROff", true, ScriptStatement::expect, "", false, false},
+        // The words are known by their places, not found anywhere.
+        {"HideOff Expect Sending... CROff", true, ScriptStatement::expect, "Sending...", false, false},
+        {"HideOff Send HideOn CROn CROff", true, ScriptStatement::send, "HideOn CROn", false, false},
+        {"HideOff Prompt Pause? CROn", true, ScriptStatement::prompt, "Pause?", true, false},
         {"HideOff NoAction x CROff", false, 0, "", false, false},
         {"", false, 0, "", false, false},
     };

@@ -208,7 +208,16 @@ bool filter_header(std::string_view& line, std::string& decoded, copy_opts& o) {
     // The continuation lines of a dropped header go with it, filtered or
     // not: kept, they would join the header before it.
     if (o.skip_header && !line.empty() && (line[0] == ' ' || line[0] == '\t')) return true;
-    // A separator line of a delimited folder is no header and ends nothing.
+    // A delimiter line is no header.  The opening one ends nothing; any
+    // later one ends the headers, as the loader reads them, so that the
+    // status lines go where a load finds them.
+    if (o.src_kind == FK_DELIMITED && line.starts_with(msg_separator)) {
+        if (s.past_first) {
+            s.in_headers = false;
+            s.in_body = true;
+        }
+        return false;
+    }
     if (line == msg_separator) return false;
     const size_t mark = line.find_first_of(" \t:");
     if (mark == std::string_view::npos) {
@@ -302,12 +311,23 @@ CopyLine copy_filter(std::string_view line, copy_opts& o) {
     if (!track_part(line, o)) return {true, {}};
     copy_state& s = o.state;
     const uint32_t flags = o.flags;
+    const bool first_line = !before.past_first && !before.partial_line;
+    // Only the message's own opening delimiter line comes before its first.
+    const bool opening = o.src_kind == FK_DELIMITED &&
+                         o.position == static_cast<int64_t>(line.size()) &&
+                         line.starts_with(msg_separator);
+    if (!opening) s.past_first = true;
 
     if ((flags & COPY_BODY_ONLY) && !(before.in_body && s.in_body)) return {};
+    // Delimiter lines stay behind; one after the opening delimiter still
+    // ends the headers (filter_header), and the status lines go there.
+    bool dropped = false;
     if (o.src_kind == FK_DELIMITED &&
         (o.dst_kind != FK_DELIMITED || (flags & COPY_DROP_SEPARATORS)) &&
-        (s.in_headers || (!s.before_part && !s.in_part)) && line.starts_with(msg_separator))
-        return {};
+        (s.in_headers || (!s.before_part && !s.in_part)) && line.starts_with(msg_separator)) {
+        if (!(s.in_headers && s.past_first)) return {};
+        dropped = true;
+    }
     if (!range_test(o.range, line)) return {};
     if (line == "\n" && o.squeeze && ((flags & COPY_DISPLAY) || !s.in_part)) {
         if (o.squeeze++ > 1) return {};
@@ -317,6 +337,7 @@ CopyLine copy_filter(std::string_view line, copy_opts& o) {
 
     o.buffer.clear();
     if (!o.prefix.empty() && !before.partial_line) o.buffer += o.prefix;
+    const size_t prefixed = o.buffer.size();
     std::string decoded;
     if (filter_header(line, decoded, o)) return {};
 
@@ -377,10 +398,17 @@ CopyLine copy_filter(std::string_view line, copy_opts& o) {
         return {};
     }
 
+    if (dropped) {
+        if (o.buffer.size() == prefixed) return {};
+        write_line = false;
+    }
     if (write_line) ++o.lines;
     if (flags & COPY_TOP_LINES) trim_to_limit(o);
     if (write_line) o.buffer.append(line);
-    if ((flags & COPY_TO_MAILBOX) && before.in_body && !o.buffer.empty())
+    // A "From " line in the headers reads as a separator as well as one in
+    // the body does.
+    if ((flags & COPY_TO_MAILBOX) && !o.buffer.empty() &&
+        !(first_line && s.past_first && o.own_separator && is_from_line(line, FK_STANDARD)))
         escape_from_lines(o.buffer, !before.partial_line);
 
     if (o.dest) {
@@ -565,20 +593,20 @@ MailValue<int64_t> copy_msg(int n, FILE* fp, uint32_t flags, std::string_view ra
                      (msg.m_flags & OLD) && !(flags & COPY_INDENT) && range.empty() &&
                      !(to_mailbox && folder.mf_type == FK_DELIMITED);
     if (raw) {
-        // The bytes as they stand; only "From " lines of the body are
-        // escaped for a mailbox.
-        bool in_body = false;
+        // The bytes as they stand; only "From " lines after the separator
+        // are escaped for a mailbox.
+        bool first = made_lines == 0;
         bool line_start = true;
         std::string escaped;
         read_error = read_lines(msg_fd(folder, msg), msg.m_offset, msg.m_size, [&](std::string_view line) {
-            if ((flags & COPY_TO_MAILBOX) && in_body && line_start && line.starts_with("From ")) {
+            if (to_mailbox && line_start && !first && line.starts_with("From ")) {
                 escaped.assign(">");
                 escaped.append(line);
                 sink.put(escaped);
             } else {
                 sink.put(line);
             }
-            if (line == "\n") in_body = true;
+            first = false;
             line_start = line.ends_with('\n');
             return !sink.stopped();
         });
@@ -597,6 +625,7 @@ MailValue<int64_t> copy_msg(int n, FILE* fp, uint32_t flags, std::string_view ra
             if (const std::optional<TermSize> size = terminal_size(STDOUT_FILENO))
                 opts.width = size->columns;
         }
+        opts.own_separator = made_lines == 0;
         // The display of a MIME message takes its headers from the filter and
         // its body from the walk over its parts.
         const bool walk = (opts.flags & COPY_DISPLAY) && (msg.m_flags & MIME);

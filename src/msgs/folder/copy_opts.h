@@ -37,9 +37,11 @@ enum : uint32_t {
     COPY_PRIORITY_ONLY = 0x100000,  // rebuilt status lines: the priority line only
     COPY_REMOVE_PARTS = 0x200000,   // set by copy_msg: parts marked for removal become stubs
     COPY_FAST = 0x400000,           // an unchanged message may go as raw bytes; no flush at the end
-    // The destination is a mailbox of "From " separator lines: every body
-    // line that begins "From " is written as ">From ", so that it cannot be
-    // read back as the start of a message.
+    // The destination is a mailbox of "From " separator lines: every line
+    // that begins "From ", in the headers or the body, is written as
+    // ">From ", so that it cannot be read back as the start of a message.
+    // Only the message's first line stays, when it is its separator and
+    // the writer made none (copy_opts::own_separator).
     COPY_TO_MAILBOX = 0x1000000,
 };
 
@@ -59,6 +61,7 @@ struct copy_state {
     bool in_part = false;        // inside the current part
     bool partial_line = false;   // the last line did not end with a line end
     bool boundary_line = false;  // the last line was a MIME boundary line
+    bool past_first = false;     // a line past a leading delimiter line was seen
 };
 
 // A line range: the copy starts at the first line that begins with `first`
@@ -87,6 +90,10 @@ struct copy_opts {
     int width = 80;   // the columns the display folds long headers to
     bool skip_header = false;
     bool to_pager = false;
+    // With COPY_TO_MAILBOX: a first line that is a separator stays the
+    // message's own (false when the writer put a separator of its own
+    // before the message, and the line is then text like any other).
+    bool own_separator = true;
     std::string prefix;       // the expanded indentation prefix
     msg_rec* dest = nullptr;  // borrowed: its m_size grows by every byte written
     std::string buffer;       // prefixes, status lines and summaries are assembled here

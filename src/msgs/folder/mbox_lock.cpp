@@ -122,10 +122,14 @@ pid_t recorded_pid(const std::string& text) {
     return static_cast<pid_t>(value);
 }
 
+// A lock file of our own process id is one a lock of ours left behind:
+// judged after the fcntl lock is got, it guards nothing against us, and
+// waiting for it would be waiting for ourselves.
 bool stale(const struct stat& st, const std::string& text) {
     const std::time_t now = std::time(nullptr);
     if (now - st.st_mtime >= mbox_lock_stale_age.count()) return true;
     pid_t pid = recorded_pid(text);
+    if (pid == getpid()) return true;
     return pid > 0 && kill(pid, 0) != 0 && errno == ESRCH;
 }
 

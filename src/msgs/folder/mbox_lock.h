@@ -20,7 +20,8 @@
 // - a dot-lock: the file "<path>.lock", created exclusively and holding our
 //   process id in decimal and a line end.  Taken by readers and writers
 //   alike.  A lock file older than mbox_lock_stale_age, or whose recorded
-//   process id is not a living process on this host, is stale: it is
+//   process id is not a living process on this host, or is ours (a lock
+//   file this process left: it never waits for itself), is stale: it is
 //   removed and the lock taken over.  A lock file recording 0 or text that
 //   is no process id is judged by its age alone.  Where the mailbox's
 //   directory takes no new file from us (a system spool writable only by
@@ -49,8 +50,9 @@
 // place (where the directory takes no new file) writes through fd() of a
 // Write lock.
 //
-// A lock is not re-entrant: a second lock of the same mailbox in this
-// process waits for the first like any other program would.
+// A lock is not re-entrant: a second writer's lock of the same mailbox in
+// this process waits for the first's fcntl lock like any other program
+// would; the lock file alone, holding our own process id, is taken over.
 
 #include <sys/types.h>
 

@@ -159,6 +159,11 @@ TEST_F(SaveFile, EveryMessageSavedToAMailboxBeginsItsOwn) {
                           "body two\n" + delim, 2},
         {"delimited-from", delim + mbox_sep("a@x") + "Subject: first\n\nbody one\n" + delim, 1},
         {"delimited-dateless-from", delim + "From a@x\nSubject: first\n\nbody one\n" + delim, 1},
+        // A line of the header block that reads as a separator is escaped
+        // as one of the body is.
+        {"delimited-from-in-headers", delim + "Subject: first\n \nFrom 2 9d 1 090\n\nbody\n" + delim, 1},
+        {"delimited-from-after-from", delim + mbox_sep("a@x") + "Subject: first\n" + mbox_sep("b@x") +
+                                          "\nbody\n" + delim, 1},
         {"separator-alone", "From a@x Mon Jan  1 09:00:00 2024", 1},
     };
     for (const auto& c : cases) {

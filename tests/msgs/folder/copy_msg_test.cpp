@@ -462,6 +462,26 @@ TEST_F(CopyMsg, DelimitedSeparators) {
     EXPECT_EQ(copy_to_string(0, COPY_DROP_SEPARATORS).bytes, "From: a@b\n\nbody\n");
 }
 
+// A delimiter line after the opening one ends the headers, as the loader
+// reads them: the rebuilt status goes before it, where a load finds it,
+// never after the message's closing delimiter.
+TEST_F(CopyMsg, DelimiterLineEndsTheHeaders) {
+    const std::string sep(msg_separator);
+    const std::vector<FabricatedMsg> msgs = {
+        {sep + "Subject: only headers\n" + sep, OLD | HAD_STATUS},
+        {sep + "Subject: x\n" + sep + "Subject: y\n", OLD | HAD_STATUS},
+    };
+    folder_ = &fabricate_folder(dir_, msgs, FK_DELIMITED);
+    EXPECT_EQ(copy_to_string(0, COPY_UPDATE_STATUS).bytes,
+              sep + "Subject: only headers\nStatus: OR\n\n" + sep);
+    EXPECT_EQ(copy_to_string(1, COPY_UPDATE_STATUS).bytes,
+              sep + "Subject: x\nStatus: OR\n\n" + sep + "Subject: y\n");
+    EXPECT_EQ(copy_to_string(1, COPY_UPDATE_STATUS | COPY_DROP_SEPARATORS).bytes,
+              "Subject: x\nStatus: OR\n\nSubject: y\n")
+        << "a delimiter line left behind still ends the headers";
+    EXPECT_EQ(copy_to_string(1, COPY_DROP_SEPARATORS).bytes, "Subject: x\nSubject: y\n");
+}
+
 TEST_F(CopyMsg, MeasuringGivesTheSizeOfTheRewrittenMessage) {
     open_fixture();
     for (int n = 0; n < 3; ++n) {

@@ -427,7 +427,7 @@ TEST_F(WriteBack, ReadMailStaysWhenTheMboxIsTheSpoolItself) {
 TEST_F(WriteBack, ALockedMboxKeepsTheReadMailInTheSpool) {
     const std::string spool = dir.write("spool", mbox_of(1, 3));
     const std::string mbox = dir.write("mbox", "");
-    dir.write("mbox.lock", std::to_string(getpid()) + "\n");
+    dir.write("mbox.lock", std::to_string(getppid()) + "\n");  // a living process not ours
     ov_mbox_lock_settings().timeout = 200ms;
     init_state().mailbox_path = spool;
     ASSERT_EQ(set_var("mbox", "=", mbox), 0);

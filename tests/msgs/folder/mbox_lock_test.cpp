@@ -319,7 +319,10 @@ TEST_F(MboxLockTest, OthersSeeOurLock) {
 
 TEST_F(MboxLockTest, TakesOverStaleLockFiles) {
     const std::string dead = std::to_string(dead_pid()) + "\n";
-    const std::string alive = std::to_string(getpid()) + "\n";
+    const std::string alive = std::to_string(getppid()) + "\n";  // another living process
+    // A lock file of our own process id was left by a lock of ours: it is
+    // taken over at once, never waited for.
+    const std::string ours = std::to_string(getpid()) + "\n";
     struct Case {
         std::string text;
         int age_seconds;
@@ -328,7 +331,8 @@ TEST_F(MboxLockTest, TakesOverStaleLockFiles) {
     const Case cases[] = {
         {dead, 0, true},        {" " + dead, 10, true},
         {"0\n", 301, true},     {alive, 301, true},
-        {"", 400, true},        {"0\n", 200, false},
+        {"", 400, true},        {ours, 0, true},
+        {" " + ours, 0, true},  {"0\n", 200, false},
         {alive, 0, false},      {"junk\n", 0, false},
         {dead + "x", 0, false}, {"99999999999\n", 0, false},
     };
@@ -340,7 +344,7 @@ TEST_F(MboxLockTest, TakesOverStaleLockFiles) {
         MailValue<MailboxLock> r = mbox_lock_acquire(box_, MboxLockKind::Write, 150ms);
         if (c.stale) {
             EXPECT_TRUE(r.ok());
-            EXPECT_EQ(ScratchDir::read(dot_), alive);
+            EXPECT_EQ(ScratchDir::read(dot_), ours);
             r->release();
             EXPECT_FALSE(exists(dot_));
         } else {
@@ -357,7 +361,7 @@ TEST_F(MboxLockTest, TakesOverStaleLockFiles) {
     ASSERT_NE(ScratchDir::read(dot_), "0\n");
     MailValue<MailboxLock> r = mbox_lock_acquire(box_, MboxLockKind::Read, 150ms);
     EXPECT_TRUE(r.ok());
-    EXPECT_EQ(ScratchDir::read(dot_), alive);
+    EXPECT_EQ(ScratchDir::read(dot_), ours);
 }
 
 TEST_F(MboxLockTest, ReleasesOnEveryPath) {
