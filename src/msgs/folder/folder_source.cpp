@@ -1,5 +1,6 @@
 #include "msgs/folder/folder_source.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -173,6 +174,10 @@ bool CopyWriter::copy_to(int64_t src_pos) {
 bool CopyWriter::insert(std::string_view piece) {
     if (error_) return false;
     return write_all(piece.data(), piece.size());
+}
+
+void start_writeback(int fd, int64_t from, int64_t to) {
+    if (to > from) (void)sync_file_range(fd, from, to - from, SYNC_FILE_RANGE_WRITE);
 }
 
 bool has_room(const std::string& dir, int64_t bytes) {

@@ -126,6 +126,15 @@ private:
     bool shrank_ = false;
 };
 
+// Starts writing bytes [from, to) of `fd` to the disk without waiting for
+// them: a large write handed on in steps is on its way to the disk while
+// the next step is copied, and the fsync that ends it waits only for the
+// last.  Errors are left to that fsync.
+void start_writeback(int fd, int64_t from, int64_t to);
+
+// The step in which large writes of a folder are handed on to the disk.
+inline constexpr int64_t writeback_step = int64_t{64} << 20;
+
 // Whether the file system of `dir` has room for `bytes` more bytes (true
 // when it cannot tell).
 [[nodiscard]] bool has_room(const std::string& dir, int64_t bytes);
