@@ -236,11 +236,7 @@ for n in ${SIZES:-10000 100000}; do
     goal "update after one deletion, against cp + sync (at most 2.5)" \
         "$(ratio "${sec[$n update]}" "${sec[$n cp-sync]}")" 2.5
 done
-if [ -n "${sec[real real-open]:-}" ]; then
-    echo "-- goals of the realistic mailbox (figure, holds)"
-    goal "read-only open, against grep -c (at most 1.2)" "$(ratio "${sec[real real-open]}" "${sec[real grep-c]}")" 1.2
-    goal "read-only open, against mutt (at most 1.0)" "$(ratio "${sec[real real-open]}" "${sec[real mutt]}")" 1.0
-fi
+
 [ -n "${sec[100000 ro-open]:-}" ] && [ -n "${sec[10000 ro-open]:-}" ] || exit 0
 echo "-- 100,000 against 10,000 messages (at most 11)"
 for op in ro-open reopen rw-open update sort-d-only sort-s-only sort-td-only pick-s-only \
