@@ -30,7 +30,7 @@ int ones_in(uint64_t x) {
 // Bit i set where byte i of the 64 at `p` is `c` (or `d`).
 uint64_t bytes_of(const char* p, __m128i c, __m128i d) {
     uint64_t mask = 0;
-    for (int k = 0; k < 4; ++k) {
+    for (size_t k = 0; k < 4; ++k) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
         const __m128i eq = _mm_or_si128(_mm_cmpeq_epi8(v, c), _mm_cmpeq_epi8(v, d));
         mask |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(eq))) << (16 * k);
