@@ -53,9 +53,13 @@ once() {
     local out=$1
     shift
     # Not /dev/null: grep stops at its first match when it writes there.
-    /usr/bin/time -f '%e %M' -o "$home/time" "$@" >"$home/out" 2>&1 || true
+    # The seconds from the shell's clock (to the microsecond: the 10,000
+    # figures are a tenth of a second), the peak memory from time.
+    local t0=$EPOCHREALTIME
+    /usr/bin/time -f '%M' -o "$home/time" "$@" >"$home/out" 2>&1 || true
+    local t1=$EPOCHREALTIME
     # The last line: a failing command has a line of its own before it.
-    tail -n 1 "$home/time" >>"$out"
+    echo "$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.4f", b - a }') $(tail -n 1 "$home/time")" >>"$out"
 }
 
 # The median of column $2 of the file $1.
