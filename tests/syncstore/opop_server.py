@@ -65,12 +65,20 @@ def parse_ranges(text):
     return out
 
 
+# The digests of each message text met in this process: the maildrop is
+# read again at every session and every UPDT, and only texts not met before
+# cost their digests.
+DIGESTS = {}
+
+
 class Message:
     def __init__(self, from_line, text):
         self.from_line = from_line
         self.text = text
         self.deleted = False
-        key, head = digest_oracle.digests(text)
+        if text not in DIGESTS:
+            DIGESTS[text] = digest_oracle.digests(text)
+        key, head = DIGESTS[text]
         self.key, self.head = key, head
         self.code = code_of(key)
         m = re.search(rb"^Status:[ \t]*([^\r\n]*)", text.split(b"\n\n", 1)[0], re.M | re.I)
