@@ -475,6 +475,10 @@ def main():
     os.replace(tmp, args.portfile)
     while True:
         conn, _ = srv.accept()
+        # Each reply goes at once: the client waits for it before its next
+        # request, and a reply held back for the acknowledgement of the one
+        # before makes every exchange wait on the link's timers.
+        conn.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         session = None
         try:
             session = Session(conn, args)
