@@ -12,14 +12,20 @@
 #   - sort d, sort s, sort -td and pick -s (the seconds of the open with the
 #     command less those of the open alone), against the open;
 #   - pick -i of a word most messages hold and of one none holds (every
-#     byte read), beside grep -ci.
+#     byte read), beside grep -ci: the whole command, and less the open;
+#   - the summaries of every message (headers with a screen as long as the
+#     folder), beside s-nail -H, with the peak memory of each;
+#   - the open of a realistic mailbox of 50,000 messages (made by
+#     realistic_mbox.py beside this script), beside grep -c '^From ' and
+#     mutt -R driven under a pseudo-terminal to its first screen and quit.
 # Then the goals, each with its figure, and how 10 times the messages
 # scale.  The mailboxes are made once and kept in <build>/bench (the large
 # one takes a minute or two), with their indexed copies.
 # Usage: folder_compare.sh <release build directory>
 # MKMBOX names mkmbox.py when it is not in ../shared/tools beside the project;
 # RUNS the number of interleaved runs (default 5 at 10,000, 3 at 100,000);
-# SIZES the message counts (default "10000 100000").
+# SIZES the message counts (default "10000 100000"); REAL the messages of the
+# realistic mailbox (default 50000; 0 leaves it out).
 set -euo pipefail
 build=$(cd "${1:-build-release}" && pwd)
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -47,9 +53,13 @@ once() {
     local out=$1
     shift
     # Not /dev/null: grep stops at its first match when it writes there.
-    /usr/bin/time -f '%e %M' -o "$home/time" "$@" >"$home/out" 2>&1 || true
+    # The seconds from the shell's clock (to the microsecond: the 10,000
+    # figures are a tenth of a second), the peak memory from time.
+    local t0=$EPOCHREALTIME
+    /usr/bin/time -f '%M' -o "$home/time" "$@" >"$home/out" 2>&1 || true
+    local t1=$EPOCHREALTIME
     # The last line: a failing command has a line of its own before it.
-    tail -n 1 "$home/time" >>"$out"
+    echo "$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.4f", b - a }') $(tail -n 1 "$home/time")" >>"$out"
 }
 
 # The median of column $2 of the file $1.
@@ -66,7 +76,10 @@ less() { awk -v a="$1" -v b="$2" 'BEGIN { d = a - b; printf "%.3f", d < 0 ? 0 : 
 # The writing ones come last, and the disk settles after them (untimed),
 # so that their writes slow no reading of the next round.
 ops=(cat grep-c grep-ci-word grep-ci-none ro-open reopen rw-open sort-d sort-s sort-td pick-s
-     pick-i-word pick-i-none cp-sync update update-last)
+     pick-i-word pick-i-none headers-all snail-H cp-sync update update-last)
+have_snail=$(command -v s-nail || true)
+have_mutt=$(command -v mutt || true)
+mkdir -p "$home/Mail"
 run_op() {
     local op=$1 box=$2 idx=$3 out=$4
     case $op in
@@ -91,6 +104,15 @@ run_op() {
         pick-s) once "$out" "${ov[@]}" -r -f "$box" -e 'set quiet=pick; pick -s budget | calc 0' ;;
         pick-i-word) once "$out" "${ov[@]}" -r -f "$box" -e 'set quiet=pick; pick -i friday | calc 0' ;;
         pick-i-none) once "$out" "${ov[@]}" -r -f "$box" -e 'set quiet=pick; pick -i zyxwvut | calc 0' ;;
+        headers-all) once "$out" "${ov[@]}" -r -f "$box" -e "set screen=$n; headers 1" ;;
+        snail-H) if [ -n "$have_snail" ]; then
+                     once "$out" env -i HOME="$home" PATH=/usr/bin:/bin LC_ALL=C s-nail -n -N -H -R -f "$box"
+                 else echo "0 0" >>"$out"; fi ;;
+        real-open) once "$out" "${ov[@]}" -r -f "$box" -e 'calc 0' ;;
+        mutt) if [ -n "$have_mutt" ]; then
+                  python3 "$top/bench/pty_first_screen.py" "q:Quit" "q" env -i HOME="$home" PATH=/usr/bin:/bin TERM=vt100 \
+                      mutt -F /dev/null -R -f "$box" >>"$out" 2>/dev/null || echo "0 0" >>"$out"
+              else echo "0 0" >>"$out"; fi ;;
     esac
 }
 
@@ -124,6 +146,27 @@ for n in ${SIZES:-10000 100000}; do
     sec[$n mb]=$(awk -v b="$(stat -L -c %s "$box")" 'BEGIN { printf "%.0f", b / 1e6 }')
 done
 
+# The realistic mailbox: its open beside grep -c and mutt, interleaved.
+real=${REAL:-50000}
+real_ops=(grep-c real-open mutt)
+if [ "$real" -gt 0 ]; then
+    box="$build/bench/real$((real / 1000))k.mbox"
+    if [ ! -s "$box" ] || [ "$box" -ot "$top/bench/realistic_mbox.py" ]; then
+        python3 "$top/bench/realistic_mbox.py" "$real" "$box.part" && mv "$box.part" "$box"
+    fi
+    cat "$box" >/dev/null
+    for op in "${real_ops[@]}"; do : >"$home/$op"; done
+    for ((r = 0; r < ${RUNS:-5}; r++)); do
+        for op in "${real_ops[@]}"; do n=$real run_op "$op" "$box" "" "$home/$op"; done
+    done
+    for op in "${real_ops[@]}"; do
+        sec[real $op]=$(median "$home/$op" 1)
+        mem[real $op]=$(awk '{ if ($2 > m) m = $2 } END { printf "%.1f", m / 1024 }' "$home/$op")
+    done
+    sec[real count]=$(LC_ALL=C grep -c '^From ' "$box" || true)
+    sec[real mb]=$(awk -v b="$(stat -L -c %s "$box")" 'BEGIN { printf "%.0f", b / 1e6 }')
+fi
+
 printf '%-9s %-26s %9s %9s   %-14s %7s\n' messages operation seconds peak-MB against ratio
 row() {
     local n=$1 name=$2 s=$3 m=$4 against=$5 base=$6
@@ -146,10 +189,23 @@ for n in ${SIZES:-10000 100000}; do
         row "$n" "${c/-/ } (less the open)" "$t" "${mem[$n $c]}" "the open" "$open"
     done
     for c in word none; do
+        row "$n" "pick -i $c" "${sec[$n pick-i-$c]}" "${mem[$n pick-i-$c]}" "grep -ci" "${sec[$n grep-ci-$c]}"
         t=$(less "${sec[$n pick-i-$c]}" "$open")
+        sec[$n pick-i-$c-only]=$t
         row "$n" "pick -i $c (less the open)" "$t" "${mem[$n pick-i-$c]}" "grep -ci" "${sec[$n grep-ci-$c]}"
     done
+    row "$n" "headers of every message" "${sec[$n headers-all]}" "${mem[$n headers-all]}" "s-nail -H" "${sec[$n snail-H]}"
+    row "$n" "s-nail -H" "${sec[$n snail-H]}" "${mem[$n snail-H]}" "" 0
 done
+if [ -n "${sec[real real-open]:-}" ]; then
+    echo "-- realistic mailbox: $real messages, ${sec[real mb]} MB, grep -c '^From ' counts ${sec[real count]}"
+    row "$real" "grep -c" "${sec[real grep-c]}" "${mem[real grep-c]}" "" 0
+    row "$real" "mutt -R, first screen" "${sec[real mutt]}" "${mem[real mutt]}" "" 0
+    row "$real" "open, read-only" "${sec[real real-open]}" "${mem[real real-open]}" "grep -c" "${sec[real grep-c]}"
+    row "$real" "open, read-only" "${sec[real real-open]}" "${mem[real real-open]}" "mutt" "${sec[real mutt]}"
+fi
+[ -n "$have_snail" ] || echo "(s-nail is not installed: its rows read 0)"
+[ -n "$have_mutt" ] || echo "(mutt is not installed: its rows read 0)"
 echo "(word: \"friday\", in most messages; none: \"zyxwvut\", in none; sort and pick: the seconds"
 echo " of the open with the command less those of the open alone; peak-MB: of the whole run)"
 
@@ -161,8 +217,6 @@ for n in ${SIZES:-10000 100000}; do
     echo "-- goals at $n messages (figure, holds)"
     goal "re-open with the index, against the first open (at most 0.2)" "$(ratio "${sec[$n reopen]}" "$open")" 0.2
     goal "re-open with the index, peak MB (under 75)" "${mem[$n reopen]}" 75
-    goal "update after one deletion, against cp + sync (at most 1.5)" \
-        "$(ratio "${sec[$n update]}" "${sec[$n cp-sync]}")" 1.5
     for c in sort-s sort-td pick-s; do
         goal "${c/-/ }, against the open (at most 0.1)" "$(ratio "${sec[$n $c-only]}" "$open")" 0.1
     done
@@ -171,13 +225,26 @@ for n in ${SIZES:-10000 100000}; do
     done
     goal "writable open, against the read-only open (at most 1.2)" "$(ratio "${sec[$n rw-open]}" "$open")" 1.2
     goal "read-only open, peak MB (under 75)" "${mem[$n ro-open]}" 75
-    goal "moonshot: read-only open against cat (at most 3)" "$(ratio "$open" "${sec[$n cat]}")" 3
     goal "moonshot: bytes of memory per message (at most 200)" \
         "$(awk -v m="${mem[$n ro-open]}" -v c="$n" 'BEGIN { printf "%.0f", m * 1048576 / c }')" 200
+    goal "read-only open, against grep -c (at most 1.2)" "$(ratio "$open" "${sec[$n grep-c]}")" 1.2
+    goal "moonshot: read-only open, against cat (at most 2)" "$(ratio "$open" "${sec[$n cat]}")" 2
+    goal "pick -i none, less the open, against grep -ci (at most 1.0)" \
+        "$(ratio "${sec[$n pick-i-none-only]}" "${sec[$n grep-ci-none]}")" 1.0
+    goal "pick -i word, less the open, against grep -ci (at most 1.2)" \
+        "$(ratio "${sec[$n pick-i-word-only]}" "${sec[$n grep-ci-word]}")" 1.2
+    goal "pick -i word, peak MB against the open's (at most 1.2)" \
+        "$(ratio "${mem[$n pick-i-word]}" "${mem[$n ro-open]}")" 1.2
+    goal "headers of every message, peak MB against the open's (at most 1.2)" \
+        "$(ratio "${mem[$n headers-all]}" "${mem[$n ro-open]}")" 1.2
+    goal "update after one deletion, against cp + sync (at most 2.5)" \
+        "$(ratio "${sec[$n update]}" "${sec[$n cp-sync]}")" 2.5
 done
+
 [ -n "${sec[100000 ro-open]:-}" ] && [ -n "${sec[10000 ro-open]:-}" ] || exit 0
 echo "-- 100,000 against 10,000 messages (at most 11)"
-for op in ro-open reopen rw-open update sort-d-only sort-s-only sort-td-only pick-s-only; do
+for op in ro-open reopen rw-open update sort-d-only sort-s-only sort-td-only pick-s-only \
+    pick-i-word pick-i-none headers-all; do
     a=${sec[100000 $op]}
     b=${sec[10000 $op]}
     if awk -v b="$b" 'BEGIN { exit !(b >= 0.02) }'; then

@@ -16,6 +16,7 @@ import getpass
 import json
 import os
 import poplib
+import resource
 import subprocess
 import sys
 import tempfile
@@ -68,16 +69,21 @@ def run_size(term, n):
             for label in ("in step", "again"):
                 before = len(last_stats(stats)) if os.path.exists(stats) else 0
                 t0 = time.perf_counter()
+                c0 = resource.getrusage(resource.RUSAGE_CHILDREN)
                 r = subprocess.run([term, "-n", "-e", "set connected", "-e", "opop_sync -s Union"],
                                    cwd=home, env=env, capture_output=True, text=True, timeout=3600)
                 took = time.perf_counter() - t0
+                c1 = resource.getrusage(resource.RUSAGE_CHILDREN)
+                # The client's own processor time: the wall time less this is
+                # the server's and the link's.
+                cpu = (c1.ru_utime - c0.ru_utime) + (c1.ru_stime - c0.ru_stime)
                 if r.returncode != 0:
                     print(f"opop_sync failed ({r.returncode}): {r.stdout}{r.stderr}")
                     return
                 # The login check and the synchronisation are two sessions.
                 s = last_stats(stats)[before:]
                 total = {k: sum(x[k] for x in s) for k in s[0]}
-                rows.append((label, diff if label == "in step" else 0, total, took))
+                rows.append((label, diff if label == "in step" else 0, total, took, cpu))
             t0 = time.perf_counter()
             p = poplib.POP3("127.0.0.1", port)
             p.user(user)
@@ -90,10 +96,10 @@ def run_size(term, n):
             server.wait()
     print(f"{n} / {n} messages:")
     print(f"  {'run':10} {'differences':>11} {'requests':>9} {'bytes sent':>11} "
-          f"{'bytes received':>15} {'seconds':>8}")
-    for label, d, t, took in rows:
+          f"{'bytes received':>15} {'seconds':>8} {'client cpu s':>12}")
+    for label, d, t, took, cpu in rows:
         print(f"  {label:10} {d:>11} {t['client_lines']:>9} {t['client_bytes']:>11} "
-              f"{t['server_bytes']:>15} {took:>8.2f}")
+              f"{t['server_bytes']:>15} {took:>8.2f} {cpu:>12.2f}")
     print(f"  poplib UIDL of the maildrop (same server, same run): {len(listing)} lines, "
           f"{octets} bytes received, {uidl_time:.2f} s")
 

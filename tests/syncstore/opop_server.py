@@ -27,17 +27,15 @@ import digest_oracle  # noqa: E402
 EMPTY = hashlib.md5(b"").digest()
 
 
+# Each byte with its bits in the other order: the code reads a byte's bits
+# least significant first.
+REVERSED = bytes(int(f"{b:08b}"[::-1], 2) for b in range(256))
+
+
 def code_of(d):
     """The 64-bit bucket code: bit i of the code (from the top) is bit
     i mod 8, least significant first, of byte i div 8."""
-    c = 0
-    for i in range(64):
-        c = (c << 1) | ((d[i // 8] >> (i % 8)) & 1)
-    return c
-
-
-def bucket(d, depth):
-    return 0 if depth == 0 else code_of(d) >> (64 - depth)
+    return int.from_bytes(d[:8].translate(REVERSED), "big")
 
 
 def superhash(digests):
@@ -67,13 +65,22 @@ def parse_ranges(text):
     return out
 
 
+# The digests of each message text met in this process: the maildrop is
+# read again at every session and every UPDT, and only texts not met before
+# cost their digests.
+DIGESTS = {}
+
+
 class Message:
     def __init__(self, from_line, text):
         self.from_line = from_line
         self.text = text
         self.deleted = False
-        key, head = digest_oracle.digests(text)
+        if text not in DIGESTS:
+            DIGESTS[text] = digest_oracle.digests(text)
+        key, head = DIGESTS[text]
         self.key, self.head = key, head
+        self.code = code_of(key)
         m = re.search(rb"^Status:[ \t]*([^\r\n]*)", text.split(b"\n\n", 1)[0], re.M | re.I)
         self.status = 0 if m and b"R" in m.group(1) else 0x80
 
@@ -120,6 +127,7 @@ class Session:
         self.conn, self.args = conn, args
         self.buf = b""
         self.msgs = load(args.maildrop)
+        self.indexed_list, self.index = None, {}
         self.user = None
         self.authed = False
         self.log = open(args.log, "a") if args.log else None
@@ -175,6 +183,21 @@ class Session:
         if 1 <= n <= len(self.msgs):
             return self.msgs[n - 1]
         return None
+
+    def bucket_members(self, depth, b):
+        """The numbers of the messages in bucket b at depth, from an index
+        per depth: a request costs what its answer holds, not a pass over
+        the maildrop.  The index follows the list as messages are added to
+        it, and is made again for a list loaded afresh."""
+        if self.indexed_list is not self.msgs:
+            self.indexed_list, self.index = self.msgs, {}
+        table, done = self.index.get(depth, ({}, 0))
+        shift = 64 - depth
+        for i in range(done, len(self.msgs)):
+            code = self.msgs[i].code
+            table.setdefault(code >> shift if depth else 0, []).append(i + 1)
+        self.index[depth] = (table, len(self.msgs))
+        return table.get(b, [])
 
     def digest_of(self, m, key_only):
         return m.key if key_only else m.head
@@ -281,7 +304,7 @@ class Session:
             m = self.live(n)
             if m is None:
                 continue
-            b = bucket(m.key, depth)
+            b = m.code >> (64 - depth) if depth else 0
             if b in by_bucket:
                 by_bucket[b].append(self.digest_of(m, key_only))
         self.send("+OK")
@@ -290,12 +313,13 @@ class Session:
     def do_OHB2(self, rest):
         depth, b, key_only = int(rest[0]), int(rest[1]), rest[2] == "1"
         self.send("+OK")
-        self.send_block([f"{i}:{digest_oracle.text(m.key)}:{digest_oracle.text(m.head)}"
-                         for i, m in enumerate(self.msgs, 1) if bucket(m.key, depth) == b])
+        self.send_block([f"{i}:{digest_oracle.text(self.msgs[i - 1].key)}:"
+                         f"{digest_oracle.text(self.msgs[i - 1].head)}"
+                         for i in self.bucket_members(depth, b)])
 
     def do_OHBM(self, rest):
         depth, b = int(rest[0]), int(rest[1])
-        members = [i for i, m in enumerate(self.msgs, 1) if bucket(m.key, depth) == b]
+        members = self.bucket_members(depth, b)
         self.send("+OK " + (ranges(members) if members else "0"))
 
     def do_OMSG(self, rest):
@@ -451,6 +475,10 @@ def main():
     os.replace(tmp, args.portfile)
     while True:
         conn, _ = srv.accept()
+        # Each reply goes at once: the client waits for it before its next
+        # request, and a reply held back for the acknowledgement of the one
+        # before makes every exchange wait on the link's timers.
+        conn.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         session = None
         try:
             session = Session(conn, args)

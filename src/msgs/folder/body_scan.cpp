@@ -425,8 +425,32 @@ Go Scanner::read_by_boundaries(attach_rec& part, bool& closed) {
     if (part_start_stop()) return Go::STOP;
     int64_t length = 0;
     int64_t part_lines = 0;
+    // Only a line that begins with the delimiter's first byte or a
+    // separator's can end the part: the lines before one are passed over
+    // together, with nothing looked at but their line ends.
+    const char lead = kind_ == 24 ? msg_separator[0] : 'F';
+    const char dash = delimiter_.empty() ? lead : delimiter_[0];
     for (;;) {
         if (meter_lines(part_no_)) return Go::STOP;
+        if (pos_ < view_.size() && view_[pos_] != dash && view_[pos_] != lead) {
+            const char* p = view_.data() + pos_;
+            const size_t left = view_.size() - pos_;
+            LineRun run = pass_lines(p, left, dash, lead, false);
+            if (run.end == left) {
+                // The last line the view holds may be cut: it is read whole
+                // below.
+                const void* nl = memrchr(p, '\n', left);
+                run.end = nl ? static_cast<size_t>(static_cast<const char*>(nl) - p) + 1 : 0;
+            }
+            if (run.end > 0) {
+                pos_ += run.end;
+                lines_ += run.lines;
+                part_consumed_ += static_cast<int64_t>(run.end);
+                length += static_cast<int64_t>(run.end);
+                part_lines += run.lines;
+                continue;
+            }
+        }
         size_t n = line_at(pos_);
         if (n == 0) {
             read_failure(23981);

@@ -8,12 +8,36 @@
 #include <cstring>
 #include <ctime>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "general/engine_record.h"
 #include "msgs/addr/addrs.h"
 #include "msgs/folder/dates.h"
 #include "shell/engine_state.h"
 
 namespace {
+
+int ones_in(uint64_t x) {
+    x -= (x >> 1) & 0x5555555555555555ULL;
+    x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+    x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0fULL;
+    return static_cast<int>((x * 0x0101010101010101ULL) >> 56);
+}
+
+#if defined(__SSE2__)
+// Bit i set where byte i of the 64 at `p` is `c` (or `d`).
+uint64_t bytes_of(const char* p, __m128i c, __m128i d) {
+    uint64_t mask = 0;
+    for (size_t k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        const __m128i eq = _mm_or_si128(_mm_cmpeq_epi8(v, c), _mm_cmpeq_epi8(v, d));
+        mask |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(eq))) << (16 * k);
+    }
+    return mask;
+}
+#endif
 
 bool is_blank_or_tab(char c) {
     return c == ' ' || c == '\t';
@@ -258,4 +282,35 @@ size_t escape_from_line(std::string_view line, std::string& out, EscapeState& st
     }
     out.append(line);
     return line.size();
+}
+
+LineRun pass_lines(const char* p, size_t n, char a, char b, bool line_start) {
+    LineRun run;
+    size_t i = 0;
+    uint64_t after = line_start ? 1 : 0;  // bit 0: the byte before p[i] ends a line
+#if defined(__SSE2__)
+    const __m128i nl = _mm_set1_epi8('\n'), va = _mm_set1_epi8(a), vb = _mm_set1_epi8(b);
+    for (; i + 64 <= n; i += 64) {
+        const uint64_t ends = bytes_of(p + i, nl, nl);
+        const uint64_t marked = bytes_of(p + i, va, vb);
+        if (const uint64_t starts = ((ends << 1) | after) & marked) {
+            const int j = __builtin_ctzll(starts);
+            run.end = i + static_cast<size_t>(j);
+            run.lines += ones_in(ends & ((uint64_t{1} << j) - 1));
+            return run;
+        }
+        run.lines += ones_in(ends);
+        after = ends >> 63;
+    }
+#endif
+    for (; i < n; ++i) {
+        if (after && (p[i] == a || p[i] == b)) {
+            run.end = i;
+            return run;
+        }
+        after = p[i] == '\n';
+        run.lines += static_cast<int64_t>(after);
+    }
+    run.end = n;
+    return run;
 }

@@ -28,6 +28,19 @@
 // True when the line is empty: a line end alone (CR LF included).
 [[nodiscard]] bool is_blank_line(std::string_view line);
 
+// The lines of a text passed over up to the first that begins with byte
+// `a` or `b`: `end` is that line's start in the `n` bytes at `p` (n when no
+// line begins so), `lines` the line ends before it.  The first byte is
+// looked at only with `line_start` (the byte before it ended a line).
+// Readers of a folder pass body text this way: only such a line can be a
+// separator or a part's delimiter, and the lines before it are not looked
+// at one by one.
+struct LineRun {
+    size_t end = 0;
+    int64_t lines = 0;
+};
+[[nodiscard]] LineRun pass_lines(const char* p, size_t n, char a, char b, bool line_start);
+
 // Whether `line` separates messages in a folder of kind `kind`.  For a
 // delimited folder (24): the line itself when it begins with the whole
 // msg_separator.  For the other kinds: the packed date of a "From " line

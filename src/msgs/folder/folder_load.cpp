@@ -147,7 +147,7 @@ private:
 
     // The line at `pos`, read first as far as it reaches (`ahead`: how much
     // to read at least when something must be read).
-    [[nodiscard]] Line line_at(int64_t pos, int64_t ahead = 1 << 18);
+    [[nodiscard]] Line line_at(int64_t pos, int64_t ahead = 1 << 20);
     [[nodiscard]] std::string dir_file_separator();
     // The byte at `pos` ('\0' when it cannot be read).
     [[nodiscard]] char byte_at(int64_t pos);
@@ -1087,28 +1087,59 @@ void Loader::body_lines() {
         return;
     }
     const char lead = kind_ == FK_DELIMITED ? '\1' : 'F';
-    while (pos_ < end_) {
-        if (!view_.ensure(pos_, pos_ + 5)) {
+    if (pos_ >= end_) return;
+    if (!view_.ensure(pos_, pos_ + 5)) {
+        source_failed();
+        if (pos_ >= end_) return;
+    }
+    if (d[pos_] == lead &&
+        may_be_from_line(data_.substr(static_cast<size_t>(pos_),
+                                      static_cast<size_t>(std::min<int64_t>(5, end_ - pos_))),
+                         kind_))
+        return;
+    // The text is passed over a block at a time, not line by line: only a
+    // line that begins with the lead byte may separate messages, and the
+    // lines before one are counted in one go.
+    constexpr int64_t span = int64_t{1} << 20;
+    int64_t at = pos_;
+    bool line_start = false;  // `at` begins a line not yet looked at
+    while (at < end_) {
+        int64_t to = std::min(end_, at + span);
+        if (!view_.ensure(at, to)) {
             source_failed();
-            if (pos_ >= end_) return;
+            to = std::min(to, end_);
+            if (to <= at) break;
         }
-        if (d[pos_] == lead &&
-            may_be_from_line(data_.substr(static_cast<size_t>(pos_),
-                                          static_cast<size_t>(std::min<int64_t>(5, end_ - pos_))),
-                             kind_))
-            return;
-        const Line line = line_at(pos_);
-        if (line.end == pos_) return;
-        ++lines_;
-        pos_ = line.end;
+        const LineRun run = pass_lines(d + at, static_cast<size_t>(to - at), lead, lead, line_start);
+        lines_ += run.lines;
+        const int64_t q = at + static_cast<int64_t>(run.end);
+        if (q < to) {
+            if (!view_.ensure(q, q + 5)) source_failed();
+            if (q >= end_) break;
+            if (may_be_from_line(data_.substr(static_cast<size_t>(q),
+                                              static_cast<size_t>(std::min<int64_t>(5, end_ - q))),
+                                 kind_)) {
+                pos_ = q;
+                return;
+            }
+            at = q;
+            line_start = false;
+            continue;
+        }
+        at = to;
+        line_start = d[to - 1] == '\n';
         // A message of a million lines still lets the meter move and a
-        // stop request end the load.
-        if ((lines_ & 0xffff) == 0 && meter(false)) {
+        // stop request end the load, at a line start.
+        if (meter(false)) {
+            if (const void* nl = memrchr(d + pos_, '\n', static_cast<size_t>(to - pos_)))
+                pos_ = static_cast<const char*>(nl) - d + 1;
             ++errors_;
             stop_ = true;
             return;
         }
     }
+    if (end_ > pos_ && d[end_ - 1] != '\n') ++lines_;
+    pos_ = end_;
 }
 
 void Loader::leading_text(const Line& line) {

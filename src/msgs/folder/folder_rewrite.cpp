@@ -20,6 +20,7 @@
 #include "general/engine_record.h"
 #include "general/md5.h"
 #include "general/report.h"
+#include "msgs/folder/folder_source.h"
 #include "msgs/folder/mbox_lock.h"
 #include "msgs/mime/mail_result.h"
 #include "shell/tempfile.h"
@@ -131,7 +132,12 @@ bool copy_bytes(int src, int64_t from, int dst, int64_t to, int64_t n, bool half
     bool kernel = src != dst;
     const int64_t half = n / 2;
     bool told = !halfway_step;
+    int64_t handed = 0;  // bytes handed on to the disk
     for (int64_t done = 0; done < n;) {
+        if (done - handed >= writeback_step) {
+            start_writeback(dst, to + handed, to + done);
+            handed = done;
+        }
         if (kernel) {
             off_t in = from + done, out = to + done;
             const size_t want = static_cast<size_t>(std::min<int64_t>(n - done, int64_t{1} << 20));
@@ -358,8 +364,9 @@ MailResult run_marked(int fd, int stage_fd, const Marker& m, const std::string& 
         futimens(fd, times) != 0 || fsync(fd) != 0)
         return stopped_part_way(errno, m.folder);
     step(RewriteStep::synced);
+    // The marker's removal need not be durable: a marker that a crash
+    // brings back rolls forward to the content the folder holds already.
     (void)unlink(marker_path.c_str());
-    (void)fsync_dir_of(marker_path);
     step(RewriteStep::unmarked);
     return {};
 }

@@ -21,10 +21,16 @@
 #include <string_view>
 
 // A view of the first `size` bytes of a file, at the file's own offsets:
-// memory set aside for all of it, of which only the bytes asked for are
-// read (ensure).  Bytes the loader is done with are given back as it goes
-// (release_before), so the memory the view holds at any time stays small
-// however large the file is.  Bytes never asked for read as zeros.
+// address space set aside for all of it, of which only the bytes asked for
+// are read (ensure).  Bytes the loader is done with are given back as it
+// goes (release_before), so the memory the view holds at any time stays
+// small however large the file is.  Bytes never asked for read as zeros.
+//
+// The pages given back are not returned to the system but moved, with
+// their memory, to where the next bytes are read: a load reads through the
+// same few megabytes of resident memory from the first byte to the last,
+// as a reader of one reused buffer does, and pays neither a page fault nor
+// the zeroing of a fresh page for each block it reads.
 class FileView {
 public:
     FileView() = default;
@@ -43,7 +49,7 @@ public:
     // reading at least `read_ahead` bytes when it must read.  False when
     // the file ended first (shrank() is then true) or a read failed (errno
     // in error()); the bytes read so far stay valid.
-    [[nodiscard]] bool ensure(int64_t from, int64_t to, int64_t read_ahead = 1 << 18);
+    [[nodiscard]] bool ensure(int64_t from, int64_t to, int64_t read_ahead = 1 << 20);
 
     // The end of the bytes read from the run that holds `from` (at least
     // `from` itself).
@@ -52,17 +58,29 @@ public:
     [[nodiscard]] bool shrank() const { return shrank_; }
     [[nodiscard]] int error() const { return error_; }
 
-    // Lets the system drop the memory of the bytes below `offset` (asked
-    // for again, they are read again).
+    // Gives up the bytes below `offset` (asked for again, they are read
+    // again): their pages are kept for the bytes read next.
     void release_before(int64_t offset);
 
+    // How many pages were moved to be read into again, and how many bytes
+    // were read: for tests and benchmarks.
+    [[nodiscard]] int64_t pages_reused() const { return reused_; }
+
 private:
+    // Moves kept pages to cover [from, to) (page bounds), as far as there
+    // are kept pages.
+    void reuse_pages(size_t from, size_t to);
+
     int fd_ = -1;
     char* data_ = nullptr;
     size_t size_ = 0;
     int64_t lo_ = 0;  // the run of bytes read: [lo_, hi_)
     int64_t hi_ = 0;
     size_t released_ = 0;
+    // The kept pages: [spare_, released_), resident, their bytes given up.
+    size_t spare_ = 0;
+    bool reuse_ = true;  // false once the system refused to move pages
+    int64_t reused_ = 0;
     bool shrank_ = false;
     int error_ = 0;
 };
@@ -107,6 +125,15 @@ private:
     int error_ = 0;
     bool shrank_ = false;
 };
+
+// Starts writing bytes [from, to) of `fd` to the disk without waiting for
+// them: a large write handed on in steps is on its way to the disk while
+// the next step is copied, and the fsync that ends it waits only for the
+// last.  Errors are left to that fsync.
+void start_writeback(int fd, int64_t from, int64_t to);
+
+// The step in which large writes of a folder are handed on to the disk.
+inline constexpr int64_t writeback_step = int64_t{64} << 20;
 
 // Whether the file system of `dir` has room for `bytes` more bytes (true
 // when it cannot tell).

@@ -186,8 +186,20 @@ bool copy_run(int src, int64_t from, int64_t to, FILE* out) {
     if (std::fflush(out) != 0) return false;
     const int dst = fileno(out);
     off_t in = from;
+    off_t out_at = lseek(dst, 0, SEEK_CUR);
     bool kernel = true;
     while (in < to) {
+        if (kernel && out_at >= 0) {
+            const off_t before = in;
+            const size_t step = static_cast<size_t>(std::min<int64_t>(to - in, writeback_step));
+            const ssize_t n = copy_file_range(src, &in, dst, nullptr, step, 0);
+            if (n > 0) {
+                start_writeback(dst, out_at, out_at + n);
+                out_at += n;
+                continue;
+            }
+            in = before;
+        }
         const size_t want = static_cast<size_t>(std::min<int64_t>(to - in, 1 << 30));
         ssize_t n = kernel ? copy_file_range(src, &in, dst, nullptr, want, 0) : -1;
         if (n < 0 && kernel && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {

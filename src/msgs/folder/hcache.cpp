@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "general/engine_record.h"
@@ -17,18 +18,89 @@
 namespace {
 
 // What the cache keeps for the whole engine: the header block of the last
-// message read, and the entry of the last pseudo-header asked for.
+// message read, the entry of the last pseudo-header asked for, and the
+// caches holding entries read from the file, in a ring from the latest
+// asked about to the oldest, with the memory their entries take.
 struct HcacheState {
+    HcacheState() = default;
+    HcacheState(const HcacheState&) = delete;
+    HcacheState& operator=(const HcacheState&) = delete;
+    // The caches outlive the engine's state at a reset: they leave the ring
+    // first, so that none is left pointing into it.
+    ~HcacheState() {
+        if (!ring.newer) return;
+        for (msg_hcache* c = ring.older; c != &ring;) {
+            msg_hcache* next = c->older;
+            c->newer = c->older = nullptr;
+            c = next;
+        }
+        ring.newer = ring.older = nullptr;
+    }
+
     std::string block;
     const msg_folder* block_folder = nullptr;
     int block_fd = -1;
     int64_t block_offset = -1;
     bool block_valid = false;
     HcacheEntry pseudo;
+    msg_hcache ring;  // the ring's own place: newer is the latest cache
+    size_t read_bytes = 0;
 };
 
 HcacheState& hstate() {
     return ov_state<HcacheState>();
+}
+
+void unlink(msg_hcache& c) {
+    if (!c.newer) return;
+    c.newer->older = c.older;
+    c.older->newer = c.newer;
+    c.newer = c.older = nullptr;
+}
+
+// Puts `c` first in the ring: the latest asked about.
+void touch(HcacheState& st, msg_hcache& c) {
+    if (!st.ring.newer) st.ring.newer = st.ring.older = &st.ring;
+    if (st.ring.older == &c) return;
+    unlink(c);
+    c.older = st.ring.older;
+    c.newer = &st.ring;
+    st.ring.older->newer = &c;
+    st.ring.older = &c;
+}
+
+// What an entry takes: its texts and the list's node around it.
+size_t cost(const HcacheEntry& e) {
+    size_t n = sizeof(HcacheEntry) + 2 * sizeof(void*) + 16;
+    for (const std::string* s : {&e.name, &e.raw})
+        if (s->capacity() > 15) n += s->capacity() + 1;
+    if (e.decoded_copy && e.decoded_copy->capacity() > 15) n += e.decoded_copy->capacity() + 1;
+    return n;
+}
+
+// Lets go of the entries read from the file of the caches asked about
+// longest ago while they take more than the bound; the two latest caches
+// keep theirs (a caller may hold an entry of each).
+void trim(HcacheState& st) {
+    while (st.read_bytes > hcache_read_bound) {
+        msg_hcache* oldest = st.ring.newer;
+        if (oldest == &st.ring || oldest == st.ring.older || oldest->newer == st.ring.older) return;
+        oldest->table.remove_if([](const HcacheEntry& e) { return e.read; });
+        st.read_bytes -= std::min(st.read_bytes, oldest->read_bytes);
+        oldest->read_bytes = 0;
+        unlink(*oldest);
+    }
+}
+
+// Stops counting the memory of `e`, read from the file, in `c` (the entry
+// goes, or is replaced by a stored value).
+void forget_read(msg_hcache& c, const HcacheEntry& e) {
+    if (!e.read) return;
+    const size_t n = std::min(c.read_bytes, cost(e));
+    c.read_bytes -= n;
+    HcacheState& st = hstate();
+    st.read_bytes -= std::min(st.read_bytes, n);
+    if (c.read_bytes == 0) unlink(c);
 }
 
 char lower(char c) {
@@ -107,8 +179,19 @@ namespace {
 std::optional<std::string> fetch(const msg_rec& msg, std::string_view name, bool& failed);
 }  // namespace
 
+msg_hcache::~msg_hcache() {
+    if (!newer) return;
+    HcacheState& st = hstate();
+    st.read_bytes -= std::min(st.read_bytes, read_bytes);
+    unlink(*this);
+}
+
 void HcacheFree::operator()(msg_hcache* cache) const noexcept {
     delete cache;
+}
+
+size_t mcache_read_bytes() {
+    return hstate().read_bytes;
 }
 
 std::unique_ptr<msg_hcache, HcacheFree> mcache_new() {
@@ -156,7 +239,10 @@ const HcacheEntry* mcache_get(msg_rec& msg, std::string_view name) {
     if (msg.m_subject && ci_equal(name, "subject"))
         return msg.m_subject->raw.empty() ? nullptr : msg.m_subject.get();
     if (!msg.m_hcache) msg.m_hcache = mcache_new();
-    const HcacheEntry* e = find_entry(*msg.m_hcache, name);
+    msg_hcache& cache = *msg.m_hcache;
+    HcacheState& st = hstate();
+    if (cache.newer) touch(st, cache);
+    const HcacheEntry* e = find_entry(cache, name);
     if (!e) {
         std::string lname = lower_strcpy(name);
         // A file that cannot be read now says nothing of the header: it is
@@ -164,8 +250,14 @@ const HcacheEntry* mcache_get(msg_rec& msg, std::string_view name) {
         bool failed = false;
         std::optional<std::string> value = fetch(msg, lname, failed);
         if (failed) return nullptr;
-        msg.m_hcache->table.push_back(make_entry(std::move(lname), value ? *value : std::string()));
-        e = &msg.m_hcache->table.back();
+        HcacheEntry& added = cache.table.emplace_back(make_entry(std::move(lname), value ? *value : std::string()));
+        added.read = true;
+        const size_t n = cost(added);
+        cache.read_bytes += n;
+        st.read_bytes += n;
+        touch(st, cache);
+        trim(st);
+        e = &added;
     }
     return e->raw.empty() ? nullptr : e;
 }
@@ -174,10 +266,24 @@ void mcache_put(msg_rec& msg, std::string_view name, std::string_view value) {
     if (ci_equal(name, "subject")) msg.m_subject.reset();
     if (!msg.m_hcache) msg.m_hcache = mcache_new();
     HcacheEntry e = make_entry(lower_strcpy(name), value);
-    if (HcacheEntry* old = find_entry(*msg.m_hcache, name))
+    if (HcacheEntry* old = find_entry(*msg.m_hcache, name)) {
+        forget_read(*msg.m_hcache, *old);
         *old = std::move(e);
-    else
+    } else
         msg.m_hcache->table.push_back(std::move(e));
+}
+
+void mcache_put_read(msg_rec& msg, std::string_view name, std::string_view value) {
+    mcache_put(msg, name, value);
+    msg_hcache& cache = *msg.m_hcache;
+    HcacheEntry* e = find_entry(cache, name);
+    e->read = true;
+    const size_t n = cost(*e);
+    cache.read_bytes += n;
+    HcacheState& st = hstate();
+    st.read_bytes += n;
+    touch(st, cache);
+    trim(st);
 }
 
 std::optional<std::string> scan_header_block(std::string_view block, std::string_view name) {

@@ -10,6 +10,12 @@
 // the joined recipients, sort strings), and remembers that a header is
 // absent, so that the file is not read again for it.
 //
+// What is read from the file is kept within a bound: past it, the entries
+// read for the messages asked about longest ago are let go (and read again
+// when asked for), so that listing or searching every message of a large
+// folder holds the headers of a few thousand messages, not of all of them.
+// Values stored with mcache_put are kept.
+//
 // Every message passed here belongs to the current folder (folder_state.h);
 // headers are read from the file the message lives in (msg_fd) at its
 // offset, never past the message's last byte, and never from a folder
@@ -32,13 +38,34 @@ struct HcacheEntry {
     std::optional<std::string> decoded_copy;
 
     [[nodiscard]] const std::string& decoded() const { return decoded_copy ? *decoded_copy : raw; }
+
+    bool read = false;  // read from the file (let go past the bound), not stored
 };
 
 // A message holds a handful of entries: a list searched front to back,
 // whose entries keep their place while others are added.
 struct msg_hcache {
+    msg_hcache() = default;
+    msg_hcache(const msg_hcache&) = delete;
+    msg_hcache& operator=(const msg_hcache&) = delete;
+    ~msg_hcache();
+
     std::list<HcacheEntry> table;  // one entry per lower-case name
+    // Its place among the caches that hold entries read from the file, the
+    // latest asked about first (null: in no such place), and the memory
+    // those entries take.
+    msg_hcache* newer = nullptr;
+    msg_hcache* older = nullptr;
+    size_t read_bytes = 0;
 };
+
+// The memory the entries read from the file may take, all messages
+// together, before the oldest are let go.
+inline constexpr size_t hcache_read_bound = size_t{1} << 20;
+
+// The memory the entries read from the file take now: for tests and
+// benchmarks.
+[[nodiscard]] size_t mcache_read_bytes();
 
 // A new empty cache.
 [[nodiscard]] std::unique_ptr<msg_hcache, HcacheFree> mcache_new();
@@ -58,8 +85,9 @@ void mcache_free(msg_hcache* cache);
 // message's cache (made on first use), and on a miss read from the file
 // once and stored, an absent header as an empty value.  The entry belongs
 // to the cache and stays valid until its name is stored again or the
-// record is cleared; a pseudo-header's entry until the next call for a
-// pseudo-header.
+// record is cleared, or (an entry read from the file) until the entries of
+// two other messages were asked for after it and the bound lets it go; a
+// pseudo-header's entry until the next call for a pseudo-header.
 [[nodiscard]] const HcacheEntry* mcache_get(msg_rec& msg, std::string_view name);
 
 // The entry stored under `name` (any case) without reading the file: null
@@ -71,6 +99,11 @@ void mcache_free(msg_hcache* cache);
 // that name; makes the cache when the message has none.  Any name may be
 // used, also one that is no header.
 void mcache_put(msg_rec& msg, std::string_view name, std::string_view value);
+
+// The same for a value made from what the file holds (headers joined, a
+// value taken apart): kept like an entry read from the file, and let go
+// like one past the bound.
+void mcache_put_read(msg_rec& msg, std::string_view name, std::string_view value);
 
 // The entry of a pseudo-header, or null when `name` (any case) is none of
 // them: "status" gives the message's status letters; "priority" and

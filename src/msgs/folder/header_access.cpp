@@ -200,7 +200,7 @@ std::optional<std::string> msg_recipients(int n) {
         return e->raw;
     }
     std::optional<std::string> joined = join_headers(n, names, false);
-    mcache_put(m, names, joined ? *joined : std::string());
+    mcache_put_read(m, names, joined ? *joined : std::string());
     return joined;
 }
 

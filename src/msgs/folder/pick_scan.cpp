@@ -13,6 +13,10 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "general/catalog.h"
 #include "general/engine_record.h"
 #include "general/regex.h"
@@ -34,6 +38,49 @@ constexpr size_t block_size = size_t{1} << 20;  // the most a block of lines hol
 
 char fold(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+char upper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// Where `text` holds `word` (folded, at least two bytes) in any case of its
+// letters, read where it stands: no folded copy of the text is made.  The
+// pairs of the word's first two bytes are looked for sixteen at a time.
+size_t find_folded(std::string_view text, std::string_view word) {
+    const size_t n = word.size();
+    if (text.size() < n) return std::string_view::npos;
+    const size_t last = text.size() - n;  // the last place the word can begin
+    const char* p = text.data();
+    auto holds = [&](size_t at) {
+        for (size_t k = 0; k < n; ++k)
+            if (fold(p[at + k]) != word[k]) return false;
+        return true;
+    };
+    size_t at = 0;
+#if defined(__SSE2__)
+    const __m128i a0 = _mm_set1_epi8(word[0]), a1 = _mm_set1_epi8(upper(word[0]));
+    const __m128i b0 = _mm_set1_epi8(word[1]), b1 = _mm_set1_epi8(upper(word[1]));
+    for (; at + 16 <= last + 1 && at + 17 <= text.size(); at += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at + 1));
+        const __m128i hit = _mm_and_si128(_mm_or_si128(_mm_cmpeq_epi8(x, a0), _mm_cmpeq_epi8(x, a1)),
+                                          _mm_or_si128(_mm_cmpeq_epi8(y, b0), _mm_cmpeq_epi8(y, b1)));
+        for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit)); mask; mask &= mask - 1) {
+            const size_t i = at + static_cast<size_t>(__builtin_ctz(mask));
+            if (holds(i)) return i;
+        }
+    }
+#endif
+    for (; at <= last; ++at)
+        if (fold(p[at]) == word[0] && holds(at)) return at;
+    return std::string_view::npos;
+}
+
+// Whether the pattern, in either syntax, stands for its own bytes: no
+// operator of any kind in it.
+bool is_literal(std::string_view p) {
+    return p.find_first_of(".[]*+?^$\\(){}|<>") == std::string_view::npos;
 }
 
 // The pattern of -i: every letter folded, except the W and B of the word
@@ -74,6 +121,13 @@ public:
         // lines can be searched at once.
         whole_block_ = p.find('\n') == std::string::npos && p.find('[') == std::string::npos &&
                        !(alt && p.find('\\') != std::string::npos);
+        // A word of letters and other plain bytes, searched for in any case,
+        // is looked for where the text stands.
+        if (fold_ && whole_block_ && p.size() >= 2 && is_literal(p)) {
+            literal_ = true;
+            text_ = p;
+            return true;
+        }
         const int before = regex_set_syntax(alt ? 0x40 : 0x84);
         const char* err = regex_comp_static(p);
         (void)regex_set_syntax(before);
@@ -87,6 +141,7 @@ public:
     // 1 when `text` (a field, or a line with its line end) matches, 0 when
     // not, -1 after a report.
     int test(std::string_view text, bool line) {
+        if (literal_) return find_folded(text, text_) != std::string_view::npos;
         if (fold_) text = folded(text);
         if (plain_) {
             if (line && ends_ && !text.empty() && text.back() == '\n') text.remove_suffix(1);
@@ -109,6 +164,7 @@ public:
 
     // The same over a block of whole lines: 1 when one of them matches.
     int test_lines(std::string_view block) {
+        if (literal_) return find_folded(block, text_) != std::string_view::npos;
         if (whole_block_) return test(block, false);
         while (!block.empty()) {
             const size_t nl = block.find('\n');
@@ -131,6 +187,7 @@ private:
     bool begins_ = false;
     bool ends_ = false;
     bool whole_block_ = false;
+    bool literal_ = false;  // text_ is searched for in any case, unfolded
     std::string text_;
     std::string scratch_;
 };

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
@@ -148,6 +149,11 @@ std::unique_ptr<NetConn> NetConn::open(const std::string& host, int port, int ti
             ::close(fd);
             continue;
         }
+        // Requests go line by line and each waits for its answer: a line
+        // held back until the peer acknowledges the one before would wait
+        // on the peer's delayed acknowledgement at every exchange.
+        const int on = 1;
+        (void)::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         conn->fd_ = fd;
         break;
     }

@@ -269,6 +269,33 @@ TEST_F(Pick, DatesCompareAsNumbers) {
     EXPECT_EQ(picked("pick -d 1/5/1970"), "1");
 }
 
+// A word searched for in any case is found in every case of its letters and
+// at every place against the sixteen bytes looked at together: at the
+// start and the end of a message's text, across a line end of the text
+// never, and not past a message's end into the next.
+TEST_F(Pick, FoldedWordsAreFoundAtEveryPlace) {
+    std::string text;
+    std::string want;
+    int number = 0;
+    for (size_t at = 0; at < 40; ++at) {
+        for (const char* word : {"Needle", "nEEDLE", "needle"}) {
+            text += mbox_sep() + "Subject: s\n\n" + std::string(at, 'x') + word + "\n";
+            want += (want.empty() ? "" : " ") + std::to_string(++number);
+        }
+    }
+    text += mbox_sep() + "Subject: s\n\nneed\nle\n";         // cut by a line end
+    text += mbox_sep() + "Subject: s\n\nxx need";               // cut by the next message
+    text += "\n" + mbox_sep() + "Subject: s\n\nle NEEDL\n";
+    text += mbox_sep() + "Subject: s\n\n" + std::string(31, 'n') + "NEEDLe";  // at the end, no line end
+    ASSERT_NE(box.open(text), nullptr);
+    EXPECT_EQ(picked("pick -i needle"), want + " " + std::to_string(number + 4));
+    std::string all = want;
+    for (int k = 1; k <= 4; ++k) all += " " + std::to_string(number + k);
+    EXPECT_EQ(picked("pick -i -B ne"), all);
+    // A set: the same answers from the search of folded lines.
+    EXPECT_EQ(picked("pick -i [n]eedle"), want + " " + std::to_string(number + 4));
+}
+
 TEST_F(Pick, LongLinesAndManyMessagesAreSearchedWhole) {
     // One line of 4 MB, the word at its end; a body of 200,000 short lines.
     std::string text = mbox_sep() + "Subject: long\n\n" + std::string(4 << 20, 'x') + " needle\n";

@@ -50,6 +50,64 @@ TEST(FolderFormat, SeparatorLines) {
     EXPECT_EQ(from->date_pos, 10u);
 }
 
+// The lines passed over up to the first beginning with one of two bytes,
+// around the edges of the blocks the search looks at together, beside a
+// byte-by-byte reading of the same text.
+TEST(FolderFormat, PassLines) {
+    auto reference = [](std::string_view t, char a, char b, bool line_start) {
+        LineRun r;
+        bool after = line_start;
+        for (size_t i = 0; i < t.size(); ++i) {
+            if (after && (t[i] == a || t[i] == b)) {
+                r.end = i;
+                return r;
+            }
+            after = t[i] == '\n';
+            r.lines += after;
+        }
+        r.end = t.size();
+        return r;
+    };
+    struct Case {
+        std::string text;
+        bool line_start;
+        size_t end;
+        int64_t lines;
+    };
+    const std::string line(40, 'x');
+    const Case cases[] = {
+        {"", false, 0, 0},
+        {"From a\n", false, 7, 1},                   // the first line is not looked at
+        {"From a\n", true, 0, 0},                    // unless it begins a line
+        {"x\nFrom a\n", false, 2, 1},
+        {"xF\nyF\n-z\n", false, 6, 2},                 // mid-line bytes are no line start
+        {std::string(63, 'x') + "\nF", false, 64, 1},  // a line end ending a block
+        {std::string(64, 'x') + "\nF", false, 65, 1},
+        {std::string(62, 'x') + "\nFx", false, 63, 1},
+        {line + "\n" + line + "\n" + line + "\n-", false, 123, 3},
+        {std::string(200, '\n'), false, 200, 200},
+    };
+    for (const Case& c : cases) {
+        const LineRun r = pass_lines(c.text.data(), c.text.size(), 'F', '-', c.line_start);
+        EXPECT_EQ(r.end, c.end) << c.text;
+        EXPECT_EQ(r.lines, c.lines) << c.text;
+    }
+    // Lines of every length near the block size, in turn.
+    std::string text;
+    for (int i = 0; i < 3000; ++i) {
+        text.append(static_cast<size_t>(i * 7 % 131), i % 5 ? 'y' : 'F');
+        text += i % 97 == 96 ? "\n-" : "\n";
+    }
+    for (size_t from = 0; from < text.size(); from += 997) {
+        const std::string_view t = std::string_view(text).substr(from);
+        const bool start = from == 0 || text[from - 1] == '\n';
+        const LineRun want = reference(t, '-', '-', start);
+        const LineRun got = pass_lines(t.data(), t.size(), '-', '-', start);
+        ASSERT_EQ(got.end, want.end) << from;
+        ASSERT_EQ(got.lines, want.lines) << from;
+    }
+}
+
 TEST(FolderFormat, HeaderLines) {
     struct {
         const char* line;

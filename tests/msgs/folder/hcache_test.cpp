@@ -95,6 +95,42 @@ TEST(Hcache, EachHeaderIsReadFromTheFileOnce) {
     EXPECT_EQ(mcache_get(fresh, "x-missing")->raw, "aa");
 }
 
+// Asking for a header of every message of a large folder keeps what was
+// read within the bound: the oldest messages' entries go and are read
+// again when asked for, what was stored stays, and the entries of the two
+// messages asked about last stay valid however much was read.
+TEST(Hcache, WhatIsReadStaysWithinTheBound) {
+    MboxTest box;
+    const int count = 6000;
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += std::string(sep) + "From: Sender " + std::to_string(i) + std::string(200, 'x') +
+                "@example.org\nSubject: s\n\nbody\n";
+    msg_folder* f = box.open(text);
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->mf_group.msg_cnt, count);
+    mcache_put(f->mf_msgs[0], "x-ov-author-sort-string", "kept");
+    size_t most = 0;
+    const HcacheEntry* before_last = nullptr;
+    for (int i = 0; i < count; ++i) {
+        const HcacheEntry* e = mcache_get(f->mf_msgs[static_cast<size_t>(i)], "from");
+        ASSERT_NE(e, nullptr);
+        ASSERT_TRUE(e->raw.starts_with("Sender " + std::to_string(i) + "x")) << i;
+        if (i == count - 2) before_last = e;
+        most = std::max(most, mcache_read_bytes());
+    }
+    EXPECT_LE(most, hcache_read_bound + 1024);
+    EXPECT_GT(most, hcache_read_bound / 2);
+    EXPECT_TRUE(before_last->raw.starts_with("Sender " + std::to_string(count - 2) + "x"));
+    EXPECT_EQ(mcache_peek(f->mf_msgs[1], "from"), nullptr) << "the oldest entries stay";
+    EXPECT_EQ(mcache_peek(f->mf_msgs[0], "x-ov-author-sort-string")->raw, "kept");
+    EXPECT_TRUE(mcache_get(f->mf_msgs[1], "from")->raw.starts_with("Sender 1x"));
+    // Records that go take what they held off the count.
+    const size_t held = mcache_read_bytes();
+    f->mf_msgs[1].m_hcache.reset();
+    EXPECT_LT(mcache_read_bytes(), held);
+}
+
 TEST(Hcache, ReadsStopAtTheMessagesEnd) {
     MboxTest box;
     // The first message has no empty line: its block must not run into the
