@@ -76,7 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         host_name_state().pop_in_use = pop;
         const std::string local = local_host_name(true, false);
         if (local.empty() || bracketed_quad(local)) continue;
-        bool listed = false;
+        // With no host name set, the name is the system's for mail.
+        bool listed = var_words().host_names.empty() && local == system_host_name();
         for (const std::string& h : var_words().host_names) listed = listed || h == local;
         if (!listed) __builtin_trap();
     }

@@ -69,8 +69,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     v7folder_obj* vb = v7folder_New(*fb);
     std::vector<SyncDiffEntry> only1, only2;
     std::vector<SyncChangeEntry> changed;
-    sync_find_differences(va, vb, only1, only2, changed);
-    if (numbers(only1) != only_in(va, vb) || numbers(only2) != only_in(vb, va)) std::abort();
+    if (!sync_find_differences(va, vb, only1, only2, changed)) {
+        // A reported failure leaves nothing half-listed.
+        if (!only1.empty() || !only2.empty() || !changed.empty()) std::abort();
+    } else if (numbers(only1) != only_in(va, vb) || numbers(only2) != only_in(vb, va)) std::abort();
     if (only1.size() != numbers(only1).size() || only2.size() != numbers(only2).size()) std::abort();
     spoor_DestroyLater(va);
     spoor_DestroyLater(vb);
