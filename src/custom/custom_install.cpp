@@ -1,5 +1,7 @@
 #include "custom/custom_install.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <string>
 
@@ -13,8 +15,10 @@
 #include "msgs/folder/folder_state.h"
 #include "msgs/folder/mail_check.h"
 #include "msgs/send/smtp_client.h"
+#include "platform/profile/profile.h"
 #include "shell/engine_main.h"
 #include "shell/loop_input.h"
+#include "shell/option_list.h"
 #include "shell/quit.h"
 #include "shell/refresh.h"
 
@@ -55,6 +59,25 @@ int check_mail_and_filter() {
     return current_folder().mf_group.msg_cnt;
 }
 
+namespace {
+
+// Without a server there is nothing to fetch from.  That the variable to
+// set was named is kept in the shared profile, so the hint comes in one
+// session, not at every start with connected set.
+bool pop_server_named() {
+    const char* host = std::getenv("MAILHOST");
+    if (!host || !*host) host = get_var("mailhost");
+    if (host && *host) return true;
+    const std::string ini = profile_path("orvex.ini");
+    if (profile_get_int(ini, "POP", "NoServerHint", 0) != 0) return false;
+    error_message(MSG_INFO, "%s", CATMSG(11502));
+    (void)::mkdir(profile_windows_dir().c_str(), 0700);
+    (void)profile_write(ini, "POP", "NoServerHint", "1");
+    return false;
+}
+
+}  // namespace
+
 void custom_install() {
     RefreshHooks& h = refresh_hooks();
     h.pop_fetch = [](int flags, const std::string& user) {
@@ -69,6 +92,7 @@ void custom_install() {
         opop_connect_download(password);
         return true;
     };
+    h.pop_server_named = pop_server_named;
     h.pop_remember_password = [](const std::string& password) {
         pop_state().pop_password = password;
     };
