@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "custom/opop_client.h"
@@ -11,12 +12,15 @@
 #include "custom/serial_link.h"
 #include "general/catalog.h"
 #include "general/report.h"
+#include "general/strfmt.h"
 #include "msgs/cmds/filter_run.h"
 #include "msgs/folder/folder_state.h"
 #include "msgs/folder/mail_check.h"
 #include "msgs/send/smtp_client.h"
 #include "platform/profile/profile.h"
+#include "shell/ask.h"
 #include "shell/engine_main.h"
+#include "shell/line_input.h"
 #include "shell/loop_input.h"
 #include "shell/option_list.h"
 #include "shell/quit.h"
@@ -76,6 +80,25 @@ bool pop_server_named() {
     return false;
 }
 
+// The questions of the dial-up line, asked where someone can answer them;
+// elsewhere a Prompt statement is skipped and the other two say no.
+void install_serial_dialogs() {
+    SerialDialogs& d = serial_dialogs();
+    d.prompt = [](const ScriptStatement& st) -> std::optional<std::string> {
+        if (!line_input_interactive()) return std::nullopt;
+        std::string answer;
+        if (choose_one(answer, st.text, nullptr, {}, 0, st.hide ? uint32_t{CHOOSE_HIDDEN} : uint32_t{0}) != 0)
+            return std::nullopt;
+        return answer;
+    };
+    d.expect_timeout = [](int seconds, const std::string& expected) {
+        return confirm_if_answerable(2, 0, str_format(CATMSG(11551), expected.c_str(), seconds)) == 1;
+    };
+    d.send_quit = [](const std::string& prompt) {
+        return confirm_if_answerable(2, 0, str_format(CATMSG(11552), prompt.c_str())) == 1;
+    };
+}
+
 }  // namespace
 
 void custom_install() {
@@ -98,6 +121,7 @@ void custom_install() {
     };
     h.check_new_mail = check_mail_and_filter;
     smtp_transport_hook() = SmtpTransportHook{serial_link_enabled, serial_open_smtp};
+    install_serial_dialogs();
     loop_hooks().refresh_all = refresh_all;
     StartupSeams& seams = startup_seams();
     seams.init_mail_check = init_mail_check;
