@@ -16,8 +16,11 @@ build: bootstrap
 # Starts the terminal program on a writable copy of the sample mailbox, so a
 # user's own mail is never touched.  The copy is the system mailbox, in a
 # spool directory of its own beside the home as /var/mail would be; the
-# messages read go to the mbox in the home when the program quits.
-run: build
+# messages read go to the mbox in the home when the program quits.  Only the
+# program and its library files are built, not the tests.
+run: bootstrap
+	@cmake -S . -B build $(GEN) -DCMAKE_BUILD_TYPE=Debug >/dev/null
+	@cmake --build build -j $(JOBS) --target orvex-term
 	@rm -rf build/run && mkdir -p build/run/home/Mail build/run/mail
 	@cp -r examples/. build/run/home/ && mv build/run/home/mbox build/run/mail/inbox
 	@cd build/run/home && HOME=$$PWD MAIL=$$(dirname $$PWD)/mail/inbox ORVEX_WINDIR=$$PWD/.config \

@@ -1,6 +1,9 @@
 #include "custom/custom_install.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "custom/opop_client.h"
@@ -10,13 +13,17 @@
 #include "custom/serial_link.h"
 #include "general/catalog.h"
 #include "general/report.h"
+#include "general/strfmt.h"
 #include "msgs/cmds/filter_run.h"
 #include "msgs/folder/folder_state.h"
 #include "msgs/folder/mail_check.h"
 #include "msgs/send/mail_queue.h"
 #include "msgs/send/smtp_client.h"
+#include "platform/profile/profile.h"
+#include "shell/ask.h"
 #include "shell/engine_main.h"
 #include "shell/init.h"
+#include "shell/line_input.h"
 #include "shell/loop_input.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
@@ -61,6 +68,44 @@ int check_mail_and_filter() {
     return current_folder().mf_group.msg_cnt;
 }
 
+namespace {
+
+// Without a server there is nothing to fetch from.  That the variable to
+// set was named is kept in the shared profile, so the hint comes in one
+// session, not at every start with connected set.
+bool pop_server_named() {
+    const char* host = std::getenv("MAILHOST");
+    if (!host || !*host) host = get_var("mailhost");
+    if (host && *host) return true;
+    const std::string ini = profile_path("orvex.ini");
+    if (profile_get_int(ini, "POP", "NoServerHint", 0) != 0) return false;
+    error_message(MSG_INFO, "%s", CATMSG(11502));
+    (void)::mkdir(profile_windows_dir().c_str(), 0700);
+    (void)profile_write(ini, "POP", "NoServerHint", "1");
+    return false;
+}
+
+// The questions of the dial-up line, asked where someone can answer them;
+// elsewhere a Prompt statement is skipped and the other two say no.
+void install_serial_dialogs() {
+    SerialDialogs& d = serial_dialogs();
+    d.prompt = [](const ScriptStatement& st) -> std::optional<std::string> {
+        if (!line_input_interactive()) return std::nullopt;
+        std::string answer;
+        if (choose_one(answer, st.text, nullptr, {}, 0, st.hide ? uint32_t{CHOOSE_HIDDEN} : uint32_t{0}) != 0)
+            return std::nullopt;
+        return answer;
+    };
+    d.expect_timeout = [](int seconds, const std::string& expected) {
+        return confirm_if_answerable(2, 0, str_format(CATMSG(11558), expected.c_str(), seconds)) == 1;
+    };
+    d.send_quit = [](const std::string& prompt) {
+        return confirm_if_answerable(2, 0, str_format(CATMSG(11559), prompt.c_str())) == 1;
+    };
+}
+
+}  // namespace
+
 void custom_install() {
     RefreshHooks& h = refresh_hooks();
     h.pop_fetch = [](int flags, const std::string& user) {
@@ -75,6 +120,7 @@ void custom_install() {
         opop_connect_download(password);
         return true;
     };
+    h.pop_server_named = pop_server_named;
     h.pop_remember_password = [](const std::string& password) {
         pop_state().pop_password = password;
     };
@@ -90,6 +136,7 @@ void custom_install() {
         if (f.value().sent > 0) print(CATMSG(24117), f.value().sent, f.value().left);
     };
     smtp_transport_hook() = SmtpTransportHook{serial_link_enabled, serial_open_smtp};
+    install_serial_dialogs();
     loop_hooks().refresh_all = refresh_all;
     StartupSeams& seams = startup_seams();
     // What a fetch killed while it rewrote its record left goes at the

@@ -28,6 +28,7 @@
 #include "shell/option_list.h"
 #include "shell/ov_strings.h"
 #include "shell/task.h"
+#include "shell/task_meter.h"
 
 namespace {
 
@@ -206,11 +207,13 @@ FetchOutcome Fetch::run(const PopSettings& s) {
 
 void Fetch::progress(std::size_t done) {
     const int n = static_cast<int>(done) + 1;
-    const std::string text = static_format(CATMSG(11532), n);
+    const std::string text = static_format(CATMSG(11532), n, static_cast<int>(todo_.size()));
     const int pct = static_cast<int>(static_cast<int64_t>(done) * 100 /
                                      static_cast<int64_t>(todo_.size()));
     (void)task_progress(TASK_UPDATE | TASK_TEXT | TASK_SHOW_A, text.c_str(), pct);
-    if (ov_engine().gui_mode == 0) print("%s\n", text.c_str());
+    // At a terminal the count stands on one line, written over, not a line
+    // per message before what the user came for.
+    if (ov_engine().gui_mode == 0) task_meter_line(text);
 }
 
 // Messages larger than the limit stay on the server, each with its report,

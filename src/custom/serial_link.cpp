@@ -378,7 +378,10 @@ void serial_hangup() {
             sleep_ms(1000);
             (void)s.line.write_all("+++", 1000);
             sleep_ms(1000);
-            (void)modem_command(s.line, "ATH0", 2000);
+            // A modem that does not take the hang-up may keep the line (and
+            // its charges) up: the user is told.
+            if (modem_command(s.line, "ATH0", 2000) != ModemResult::ok)
+                error_message(MSG_ERROR, "Unable to disconnect modem!");
             s.line.drop_dtr();
         }
         s.line.close();

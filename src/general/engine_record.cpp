@@ -9,6 +9,21 @@ struct Record {
     std::vector<std::unique_ptr<StatePart>> parts;  // by slot
     std::vector<std::size_t> order;                 // slots in order of creation
     std::size_t slots = 0;
+    // At the end of the program too the parts go newest first: a part may
+    // hold records that an older one owns (callbacks in the callback table),
+    // and the slots' order is only that of the first use in the process.
+    ~Record() { drop_all(); }
+
+    // A destructor may reach another part (and so recreate it): drop one at
+    // a time from the back until nothing is left.
+    void drop_all() {
+        while (!order.empty()) {
+            const std::size_t slot = order.back();
+            order.pop_back();
+            std::unique_ptr<StatePart> part = std::move(parts[slot]);
+            part.reset();
+        }
+    }
 };
 
 Record& record() {
@@ -36,13 +51,5 @@ StatePart* state_store(std::size_t slot, std::unique_ptr<StatePart> part) {
 }  // namespace ov_detail
 
 void ov_state_reset() {
-    ov_detail::Record& r = ov_detail::record();
-    // A destructor may reach another part (and so recreate it): drop one at a
-    // time from the back until nothing is left.
-    while (!r.order.empty()) {
-        std::size_t slot = r.order.back();
-        r.order.pop_back();
-        std::unique_ptr<ov_detail::StatePart> part = std::move(r.parts[slot]);
-        part.reset();
-    }
+    ov_detail::record().drop_all();
 }

@@ -1,14 +1,20 @@
 #include "shell/help.h"
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "compat/process.h"
+#include "compat/term_size.h"
 #include "general/catalog.h"
 #include "general/report.h"
 #include "shell/argv.h"
 #include "shell/cmdtab.h"
+#include "shell/display_sink.h"
 #include "shell/engine_state.h"
 #include "shell/gui_api.h"
 #include "shell/msgout.h"
@@ -148,9 +154,40 @@ int run_editor(const char* file, const char* editor, bool verbose) {
     return run_editor_program(words);
 }
 
+namespace {
+
+// The title on lines that fit a terminal of `columns`: a title too wide is
+// broken where its fields part (two blanks, as the counts of a folder are
+// set apart), each further line indented below the name.
+std::string fitted_title(std::string_view title, size_t columns) {
+    constexpr std::string_view indent = "     ";
+    std::string out;
+    std::string_view rest = title;
+    bool first = true;
+    while (true) {
+        const size_t room = first ? columns : columns - indent.size();
+        if (display_width(rest) <= room) break;
+        size_t cut = std::string_view::npos;
+        for (size_t at = rest.find("  "); at != std::string_view::npos; at = rest.find("  ", at + 1))
+            if (display_width(rest.substr(0, at)) <= room) cut = at;
+        if (cut == std::string_view::npos || cut == 0) break;
+        out.append(first ? "" : indent).append(rest.substr(0, cut)).push_back('\n');
+        rest.remove_prefix(cut + 2);
+        first = false;
+    }
+    return out.append(first ? "" : indent).append(rest);
+}
+
+}  // namespace
+
 void show_folder_title(const char* title) {
     if (!title || nonempty_var("folder_title")) return;
     if (ov_engine().gui_mode != 0) return;
+    const std::optional<TermSize> size = terminal_size(STDOUT_FILENO);
+    if (size && size->columns > 20) {
+        print("%s\n", fitted_title(title, static_cast<size_t>(size->columns)).c_str());
+        return;
+    }
     print("%s\n", title);
 }
 

@@ -34,12 +34,22 @@ struct DefaultKey {
 };
 
 // Both cursor-key modes of the terminals in use: normal (CSI) and
-// application (SS3).
+// application (SS3); Home and End as xterm and as the VT220 family send
+// them; the control keys readline's users have in their fingers.
 constexpr DefaultKey editor_defaults[] = {
-    {"\033[A", EDIT_HISTORY_BACK}, {"\033OA", EDIT_HISTORY_BACK},
-    {"\033[B", EDIT_HISTORY_NEXT}, {"\033OB", EDIT_HISTORY_NEXT},
-    {"\033[D", EDIT_CHAR_BACK},    {"\033OD", EDIT_CHAR_BACK},
-    {"\033[C", EDIT_CHAR_NEXT},    {"\033OC", EDIT_CHAR_NEXT},
+    {"\033[A", EDIT_HISTORY_BACK},   {"\033OA", EDIT_HISTORY_BACK},
+    {"\033[B", EDIT_HISTORY_NEXT},   {"\033OB", EDIT_HISTORY_NEXT},
+    {"\033[D", EDIT_CHAR_BACK},      {"\033OD", EDIT_CHAR_BACK},
+    {"\033[C", EDIT_CHAR_NEXT},      {"\033OC", EDIT_CHAR_NEXT},
+    {"\001", EDIT_LINE_START},       {"\033[H", EDIT_LINE_START},
+    {"\033OH", EDIT_LINE_START},     {"\033[1~", EDIT_LINE_START},
+    {"\033[7~", EDIT_LINE_START},    {"\005", EDIT_LINE_END},
+    {"\033[F", EDIT_LINE_END},       {"\033OF", EDIT_LINE_END},
+    {"\033[4~", EDIT_LINE_END},      {"\033[8~", EDIT_LINE_END},
+    {"\033[3~", EDIT_DELETE_NEXT},   {"\013", EDIT_KILL_TO_END},
+    {"\033[1;5D", EDIT_WORD_BACK},   {"\033Od", EDIT_WORD_BACK},
+    {"\033b", EDIT_WORD_BACK},       {"\033[1;5C", EDIT_WORD_NEXT},
+    {"\033Oc", EDIT_WORD_NEXT},      {"\033f", EDIT_WORD_NEXT},
 };
 
 std::string shown(std::string_view keys) {

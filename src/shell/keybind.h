@@ -63,6 +63,12 @@ enum EditorMotion : uint32_t {
     EDIT_HISTORY_NEXT = 1002,  // the line after (past the newest: the line being typed)
     EDIT_CHAR_BACK = 1003,     // one character to the left
     EDIT_CHAR_NEXT = 1004,     // one character to the right
+    EDIT_LINE_START = 1005,    // to the start of the line
+    EDIT_LINE_END = 1006,      // to the end of the line
+    EDIT_DELETE_NEXT = 1007,   // deletes the character under the cursor
+    EDIT_KILL_TO_END = 1008,   // deletes from the cursor to the end of the line
+    EDIT_WORD_BACK = 1009,     // to the start of this word or the one before
+    EDIT_WORD_NEXT = 1010,     // to the end of this word or the one after
 };
 
 // The editor map, with its default keys put in on first use.

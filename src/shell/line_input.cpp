@@ -250,7 +250,7 @@ private:
         if (stopped_by) back.push_back(stopped_by);
         ahead_.insert(ahead_.begin(), back.begin(), back.end());
         if (!fired) return false;
-        if (fired->code >= EDIT_HISTORY_BACK && fired->code <= EDIT_CHAR_NEXT) {
+        if (fired->code >= EDIT_HISTORY_BACK && fired->code <= EDIT_WORD_NEXT) {
             motion(static_cast<EditorMotion>(fired->code));
             return true;
         }
@@ -345,33 +345,90 @@ private:
         tail_cells_ = 0;
     }
 
+    // Moves the cursor one character left; false at the start of the line.
+    bool char_back() {
+        if (units_.empty()) return false;
+        const Unit u = units_.back();
+        units_.pop_back();
+        tail_.insert(0, line_, line_.size() - u.bytes, u.bytes);
+        line_.resize(line_.size() - u.bytes);
+        tail_units_.insert(tail_units_.begin(), u);
+        cells_ -= u.cells;
+        tail_cells_ += u.cells;
+        term_.show(std::string(u.cells, '\b'));
+        return true;
+    }
+
+    // Moves the cursor one character right; false at the end of the line.
+    bool char_next() {
+        if (tail_units_.empty()) return false;
+        const Unit u = tail_units_.front();
+        tail_units_.erase(tail_units_.begin());
+        term_.show(shown_char(std::string_view(tail_).substr(0, u.bytes)));
+        line_.append(tail_, 0, u.bytes);
+        tail_.erase(0, u.bytes);
+        units_.push_back(u);
+        cells_ += u.cells;
+        tail_cells_ -= u.cells;
+        return true;
+    }
+
+    // Drops the first `count` characters of the text right of
+    // the cursor, redrawing what stays and blanking the cells it frees.
+    void drop_tail(size_t count) {
+        size_t bytes = 0;
+        size_t cells = 0;
+        for (size_t i = 0; i < count; ++i) {
+            bytes += tail_units_[i].bytes;
+            cells += tail_units_[i].cells;
+        }
+        tail_.erase(0, bytes);
+        tail_units_.erase(tail_units_.begin(), tail_units_.begin() + static_cast<long>(count));
+        tail_cells_ -= cells;
+        term_.show(shown_tail() + std::string(cells, ' ') + std::string(tail_cells_ + cells, '\b'));
+    }
+
+    // Word motions as readline makes them: over what is not a word, then
+    // over the word.
+    void word_back() {
+        while (!line_.empty() && !is_word_char(last_of(line_))) char_back();
+        while (!line_.empty() && is_word_char(last_of(line_))) char_back();
+    }
+    void word_next() {
+        auto at = [this] { return static_cast<unsigned char>(tail_.front()); };
+        while (!tail_.empty() && !is_word_char(at())) char_next();
+        while (!tail_.empty() && is_word_char(at())) char_next();
+    }
+
     void motion(EditorMotion m) {
         if (unshown_ > 0) return;  // part of a character is still coming
         switch (m) {
-            case EDIT_CHAR_BACK: {
-                if (units_.empty()) return;
-                const Unit u = units_.back();
-                units_.pop_back();
-                tail_.insert(0, line_, line_.size() - u.bytes, u.bytes);
-                line_.resize(line_.size() - u.bytes);
-                tail_units_.insert(tail_units_.begin(), u);
-                cells_ -= u.cells;
-                tail_cells_ += u.cells;
-                term_.show(std::string(u.cells, '\b'));
+            case EDIT_CHAR_BACK:
+                char_back();
                 return;
-            }
-            case EDIT_CHAR_NEXT: {
-                if (tail_units_.empty()) return;
-                const Unit u = tail_units_.front();
-                tail_units_.erase(tail_units_.begin());
-                term_.show(shown_char(std::string_view(tail_).substr(0, u.bytes)));
-                line_.append(tail_, 0, u.bytes);
-                tail_.erase(0, u.bytes);
-                units_.push_back(u);
-                cells_ += u.cells;
-                tail_cells_ -= u.cells;
+            case EDIT_CHAR_NEXT:
+                char_next();
                 return;
-            }
+            case EDIT_LINE_START:
+                while (char_back()) {
+                }
+                return;
+            case EDIT_LINE_END:
+                while (char_next()) {
+                }
+                return;
+            case EDIT_DELETE_NEXT:
+                if (!tail_units_.empty()) drop_tail(1);
+                return;
+            case EDIT_KILL_TO_END:
+                if (!tail_units_.empty()) drop_tail(tail_units_.size());
+                return;
+            case EDIT_WORD_BACK:
+                word_back();
+                return;
+            case EDIT_WORD_NEXT:
+                word_next();
+                return;
             case EDIT_HISTORY_BACK:
             case EDIT_HISTORY_NEXT:
                 recall(m == EDIT_HISTORY_BACK);

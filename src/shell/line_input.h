@@ -7,7 +7,11 @@
 // one read (restored on every way out, a signal included; see tty_input.h),
 // echoes what is typed, and handles the editing keys of the terminal's
 // modes: erase (and Backspace and Delete), kill, word-erase, reprint,
-// literal-next and end of file, which on an empty line ends input.  A
+// literal-next and end of file, which on an empty line ends input.  The
+// editor's own keys are readline's: Left and Right, Ctrl-A or Home to the
+// start, Ctrl-E or End to the end, Ctrl-Left and Ctrl-Right (and Meta-b,
+// Meta-f) by words, Delete for the character under the cursor, Ctrl-K for
+// the rest of the line, Up and Down through the history (keybind.h).  A
 // backslash quotes the next key when that is a control character, an
 // editing key or the start of a key binding; a line ending in a backslash
 // goes on with the next line (not while composing).  A tab stores blanks up

@@ -169,6 +169,7 @@ int64_t periodic_mail_fetch(bool terminal, bool forced, int* fetched) {
         static_cast<uint64_t>(c.check_time - c.last_fetch_time) <=
             static_cast<uint64_t>(c.fetch_interval))
         return 1;
+    if (refresh_hooks().pop_server_named && !refresh_hooks().pop_server_named()) return 0;
     const std::string user = pop_user_name();
     if (!c.login_verified && !pop_ensure_login()) return 0;
     const PopFetchCount n = refresh_hooks().pop_fetch(flags, user);

@@ -34,6 +34,9 @@ struct RefreshHooks {
     std::function<bool(const std::string& user)> pop_login;
     // Makes `password` the one the next login uses.
     std::function<void(const std::string& password)> pop_remember_password;
+    // Whether a POP server is named; when not, no fetch or login is tried
+    // (the hook says so to the user as it sees fit).  Unset: named.
+    std::function<bool()> pop_server_named;
     // The folders' new-mail check: the current folder, then the others
     // open.  Its result is the number of messages of the current folder.
     std::function<int()> check_new_mail;

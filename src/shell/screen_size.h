@@ -11,7 +11,9 @@
 // columns: crt is R; screen is R - 6, at least 1, leaving room for the
 // status line and the prompt as 18 does on 24 rows; the subject is cut at
 // 23 + (C - 80) characters, at least 10, so that a summary of the default
-// format fills a line of C columns as it fills one of 80.  What follows is
+// format fills a line of C columns as it fills one of 80; below 67 columns
+// the author's field (22 wide) narrows by as much more, to at least 8, so
+// that the line still fits (at 60 columns "%15n ... %.10s").  What follows is
 // no change of the user's: saveopts does not write it.
 
 // Reads the size of the terminal and lets the three follow it.  Nothing

@@ -98,20 +98,23 @@ void erase_line() {
 
 // The terminal's meter: one line on standard error while it is a terminal
 // that the user reads, and the terminal table is the one in use.
+void show_line(std::string_view text) {
+    if (!line_input_interactive() || !isatty(STDERR_FILENO)) return;
+    if (&gui_api() != &gui_terminal_api() && &gui_api() != &line_up_table) return;
+    write_err("\r" + display_render(text) + "\033[K");
+    meter().line_up = true;
+    (void)gui_api_install(&line_up_table);
+}
+
 void show_on_terminal(const TaskMeterRecord& r) {
-    MeterState& m = meter();
     if (r.message.empty() || !(r.flags & METER_ACTIVE)) {
         erase_line();
         return;
     }
-    if (!line_input_interactive() || !isatty(STDERR_FILENO)) return;
-    if (&gui_api() != &gui_terminal_api() && &gui_api() != &line_up_table) return;
     std::string text = r.text ? r.text : r.message;
     if (!r.text && (r.flags & METER_PERCENT) && r.value >= 0 && r.value <= 100)
         text += str_format(" %d%%", r.value);
-    write_err("\r" + display_render(text) + "\033[K");
-    m.line_up = true;
-    (void)gui_api_install(&line_up_table);
+    show_line(text);
 }
 
 void show(const TaskMeterRecord& r) {
@@ -129,6 +132,10 @@ int poll() {
 
 void task_meter_clear_line() {
     erase_line();
+}
+
+void task_meter_line(std::string_view text) {
+    if (!meter().hooks.show) show_line(text);
 }
 
 TaskMeterHooks& task_meter_hooks() {

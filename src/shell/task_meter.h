@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "shell/strvec.h"
 
@@ -56,6 +57,13 @@ TaskMeterHooks& task_meter_hooks();
 // Erases the terminal's progress line when it stands on the screen (the
 // line editor does before it shows a prompt).
 void task_meter_clear_line();
+
+// Shows `text` as the terminal's progress line, whatever intr_level says:
+// the next call writes over it, the next output of any kind erases it.
+// Nothing when standard error is not a terminal the user reads, or the
+// windows have the meter.  For the progress a terminal user is shown in
+// any case (the count of a mail fetch).
+void task_meter_line(std::string_view text);
 
 // One call of task_progress: its flags, the operation's depth on the
 // operation stack, the message and the value.  1 when the user pressed

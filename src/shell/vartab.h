@@ -184,8 +184,10 @@ inline constexpr VariableEntry variable_table[] = {
     {"output", VAR_EVERY_UI | VAR_READONLY | VAR_STRING},
     {"pager", VAR_TTY | VAR_FULLSCREEN | VAR_STRING},
     {"picky_mta", VAR_EVERY_UI | VAR_BOOLEAN | VAR_MULTIVALUE},
+    {"pop_ca_file", VAR_EVERY_UI | VAR_STRING},
     {"pop_options", VAR_EVERY_UI | VAR_MULTIVALUE},
     {"pop_timeout", VAR_EVERY_UI | VAR_NUMERIC},
+    {"pop_tls_insecure", VAR_EVERY_UI | VAR_BOOLEAN},
     {"pop_user", VAR_EVERY_UI | VAR_STRING},
     {"post_indent_str", VAR_EVERY_UI | VAR_STRING},
     {"pre_indent_str", VAR_EVERY_UI | VAR_STRING},
@@ -209,6 +211,7 @@ inline constexpr VariableEntry variable_table[] = {
     {"sendmail", VAR_EVERY_UI | VAR_STRING},
     {"shell", VAR_EVERY_UI | VAR_STRING},
     {"show_deleted", VAR_EVERY_UI | VAR_BOOLEAN},
+    {"SMTPHOST", VAR_EVERY_UI | VAR_STRING},
     {"smtp_ca_file", VAR_EVERY_UI | VAR_STRING},
     {"smtp_tls_insecure", VAR_EVERY_UI | VAR_BOOLEAN},
     {"smtp_user", VAR_EVERY_UI | VAR_STRING},
@@ -248,7 +251,7 @@ inline constexpr VariableEntry variable_table[] = {
 };
 
 inline constexpr size_t variable_table_size = std::size(variable_table);
-static_assert(variable_table_size == 199);
+static_assert(variable_table_size == 202);
 
 // The index of the row of `name` (exact, case-sensitive), or var_npos.
 // Usable at compile time.

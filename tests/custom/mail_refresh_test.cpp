@@ -183,6 +183,7 @@ protected:
             return PopFetchCount{brings > 0 ? brings : 0, brings < 0};
         };
         refresh_hooks().pop_login = [](const std::string&) { return true; };
+        refresh_hooks().pop_server_named = [] { return true; };  // the fake above
         refresh_hooks().check_new_mail = [] { return 0; };
         mail_check_clock().now = [this] { return now; };
         ASSERT_EQ(cmd_line("set connected", nullptr), 0);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -54,4 +56,33 @@ TEST(EngineRecord, ResetEndsEmptyWhenADestructorRecreatesAPart) {
     EXPECT_EQ(ov_state<First>().n, 0);
     ov_state_reset();
     EXPECT_EQ(drops(), (std::vector<std::string>{"first"}));
+}
+
+namespace {
+
+// A part that holds something an older part owns, and so needs it alive
+// when it goes.  Both say when they go on standard error: at the end of the
+// program that is all there is left to say it with.
+struct Owner {
+    ~Owner() { std::fputs("owner dropped\n", stderr); }
+};
+struct Holder {
+    Holder() { (void)ov_state<Owner>(); }
+    ~Holder() { std::fputs("holder dropped\n", stderr); }
+};
+
+}  // namespace
+
+// The end of the program drops the parts newest first as a reset does, even
+// when the older part's slot comes first (its first use in the process was
+// before a reset).
+TEST(EngineRecordDeathTest, ProgramEndDropsNewestFirst) {
+    EXPECT_EXIT(
+        {
+            (void)ov_state<Owner>();
+            ov_state_reset();
+            (void)ov_state<Holder>();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "holder dropped\nowner dropped\n$");
 }

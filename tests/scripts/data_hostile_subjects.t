@@ -148,7 +148,7 @@ $ probe
 > No applicable messages
 > Copying message 1 ... 7 lines
 > Saved 1 message to _touch_CANARY_
-> Searching for all messages matching "`touch CANARY`" in the subject
+> Searching for all messages matching "`touch CANARY`" in the subject, ignoring case
 >    1  N  A0                     Jan  1 12:00am (6) `touch CANARY`
 >    9  N  A8                     Jan  1  8:00am (6) `touch CANARY`
 > `touch CANARY`
@@ -170,7 +170,7 @@ $ probe
 > No applicable messages
 > Copying message 2 ... 7 lines
 > Saved 1 message to $_touch_CANARY_
-> Searching for all messages matching "$(touch CANARY)" in the subject
+> Searching for all messages matching "$(touch CANARY)" in the subject, ignoring case
 >    2  N  A1                     Jan  1  1:00am (6) $(touch CANARY)
 >   10  N  A9                     Jan  1  9:00am (6) $(touch CANARY)
 > $(touch CANARY)
@@ -192,7 +192,7 @@ $ probe
 > No applicable messages
 > Copying message 3 ... 7 lines
 > Saved 1 message to x___set_unix___touch_CANARY
-> Searching for all messages matching "x ; set unix ; touch CANARY" in the subject
+> Searching for all messages matching "x ; set unix ; touch CANARY" in the subject, ignoring case
 >    3  N  A2                     Jan  1  2:00am (6) x ; set unix ; touch CA
 >   11  N  A10                    Jan  1 12:00am (6) x ; set unix ; touch CA
 > x ; set unix ; touch CANARY
@@ -214,7 +214,7 @@ $ probe
 > No applicable messages
 > Copying message 4 ... 7 lines
 > Saved 1 message to x___touch_CANARY
-> Searching for all messages matching "x | touch CANARY" in the subject
+> Searching for all messages matching "x | touch CANARY" in the subject, ignoring case
 >    4  N  A3                     Jan  1  3:00am (6) x | touch CANARY
 >   12  N  A11                    Jan  1  1:00am (6) x | touch CANARY
 > x | touch CANARY
@@ -236,7 +236,7 @@ $ probe
 > No applicable messages
 > Copying message 5 ... 7 lines
 > Saved 1 message to it_s__quoted____
-> Searching for all messages matching "it's "quoted" !!" in the subject
+> Searching for all messages matching "it's "quoted" !!" in the subject, ignoring case
 >    5  N  A4                     Jan  1  4:00am (6) it's "quoted" !!
 >   13  N  A12                    Jan  1  2:00am (6) it's "quoted" !!
 > it's "quoted" !!
@@ -258,7 +258,7 @@ $ probe
 > No applicable messages
 > Copying message 6 ... 7 lines
 > Saved 1 message to -x
-> Searching for all messages matching "-x" in the subject
+> Searching for all messages matching "-x" in the subject, ignoring case
 >    6  N  A5                     Jan  1  5:00am (6) -x
 >   14  N  A13                    Jan  1  3:00am (6) -x
 > -x
@@ -280,7 +280,7 @@ $ probe
 > No applicable messages
 > Copying message 7 ... 7 lines
 > Saved 1 message to quit
-> Searching for all messages matching "quit" in the subject
+> Searching for all messages matching "quit" in the subject, ignoring case
 >    7  N  A6                     Jan  1  6:00am (6) quit
 >   15  N  A14                    Jan  1  4:00am (6) quit
 > quit
@@ -302,7 +302,7 @@ $ probe
 > No applicable messages
 > Copying message 8 ... 7 lines
 > Saved 1 message to set_unix
-> Searching for all messages matching "set unix" in the subject
+> Searching for all messages matching "set unix" in the subject, ignoring case
 >    3  N  A2                     Jan  1  2:00am (6) x ; set unix ; touch CA
 >    8  N  A7                     Jan  1  7:00am (6) set unix
 >   11  N  A10                    Jan  1 12:00am (6) x ; set unix ; touch CA
@@ -326,7 +326,7 @@ $ probe
 > No applicable messages
 > Copying message 9 ... 7 lines
 > Appended 1 message to _touch_CANARY_
-> Searching for all messages matching "`touch CANARY`" in the subject
+> Searching for all messages matching "`touch CANARY`" in the subject, ignoring case
 >    1  N  A0                     Jan  1 12:00am (6) `touch CANARY`
 >    9  N  A8                     Jan  1  8:00am (6) `touch CANARY`
 > `touch CANARY`
@@ -348,7 +348,7 @@ $ probe
 > No applicable messages
 > Copying message 10 ... 7 lines
 > Appended 1 message to $_touch_CANARY_
-> Searching for all messages matching "$(touch CANARY)" in the subject
+> Searching for all messages matching "$(touch CANARY)" in the subject, ignoring case
 >    2  N  A1                     Jan  1  1:00am (6) $(touch CANARY)
 >   10  N  A9                     Jan  1  9:00am (6) $(touch CANARY)
 > $(touch CANARY)
@@ -370,7 +370,7 @@ $ probe
 > No applicable messages
 > Copying message 11 ... 7 lines
 > Appended 1 message to x___set_unix___touch_CANARY
-> Searching for all messages matching "x ; set unix ; touch CANARY" in the subject
+> Searching for all messages matching "x ; set unix ; touch CANARY" in the subject, ignoring case
 >    3  N  A2                     Jan  1  2:00am (6) x ; set unix ; touch CA
 >   11  N  A10                    Jan  1 12:00am (6) x ; set unix ; touch CA
 > x ; set unix ; touch CANARY
@@ -392,7 +392,7 @@ $ probe
 > No applicable messages
 > Copying message 12 ... 7 lines
 > Appended 1 message to x___touch_CANARY
-> Searching for all messages matching "x | touch CANARY" in the subject
+> Searching for all messages matching "x | touch CANARY" in the subject, ignoring case
 >    4  N  A3                     Jan  1  3:00am (6) x | touch CANARY
 >   12  N  A11                    Jan  1  1:00am (6) x | touch CANARY
 > x | touch CANARY
@@ -414,7 +414,7 @@ $ probe
 > No applicable messages
 > Copying message 13 ... 7 lines
 > Appended 1 message to it_s__quoted____
-> Searching for all messages matching "it's "quoted" !!" in the subject
+> Searching for all messages matching "it's "quoted" !!" in the subject, ignoring case
 >    5  N  A4                     Jan  1  4:00am (6) it's "quoted" !!
 >   13  N  A12                    Jan  1  2:00am (6) it's "quoted" !!
 > it's "quoted" !!
@@ -436,7 +436,7 @@ $ probe
 > No applicable messages
 > Copying message 14 ... 7 lines
 > Appended 1 message to -x
-> Searching for all messages matching "-x" in the subject
+> Searching for all messages matching "-x" in the subject, ignoring case
 >    6  N  A5                     Jan  1  5:00am (6) -x
 >   14  N  A13                    Jan  1  3:00am (6) -x
 > -x
@@ -458,7 +458,7 @@ $ probe
 > No applicable messages
 > Copying message 15 ... 7 lines
 > Appended 1 message to quit
-> Searching for all messages matching "quit" in the subject
+> Searching for all messages matching "quit" in the subject, ignoring case
 >    7  N  A6                     Jan  1  6:00am (6) quit
 >   15  N  A14                    Jan  1  4:00am (6) quit
 > quit
@@ -480,7 +480,7 @@ $ probe
 > No applicable messages
 > Copying message 16 ... 7 lines
 > Appended 1 message to set_unix
-> Searching for all messages matching "set unix" in the subject
+> Searching for all messages matching "set unix" in the subject, ignoring case
 >    3  N  A2                     Jan  1  2:00am (6) x ; set unix ; touch CA
 >    8  N  A7                     Jan  1  7:00am (6) set unix
 >   11  N  A10                    Jan  1 12:00am (6) x ; set unix ; touch CA

@@ -1,7 +1,7 @@
 # A message list that matches nothing says so, with a failing status, and
 # names after a list match authors whatever their case, as from does:
 # "print ann" shows Ann's message, a name nobody has shows nothing.  pick
-# matches names (-f, -t) case-blind too; other patterns keep their case
+# matches names (-f, -t) and subjects (-s) case-blind too; other patterns keep their case
 # unless -i.
 < box
 | From ann@example.com Mon Jan  1 09:00:00 2024
@@ -53,7 +53,11 @@ $ pick -t ANN
 > Searching for all messages matching "ANN" in the recipients, ignoring case
 >    2  N  Cat Jones              Jan  2  9:00am (7) Re: lunch
 $ pick -s LUNCH
-> Searching for all messages matching "LUNCH" in the subject
+> Searching for all messages matching "LUNCH" in the subject, ignoring case
+>    1     Ann Smith              Jan  1  9:00am (8) lunch
+>    2  N  Cat Jones              Jan  2  9:00am (7) Re: lunch
+$ pick -s dinner
+> Searching for all messages matching "dinner" in the subject, ignoring case
 > No applicable messages
 $ pick -s -i LUNCH
 > Searching for all messages matching "LUNCH" in the subject, ignoring case

@@ -64,7 +64,8 @@ $ headers
 >    3  N  bob@example.com        Dec 24 10:05am (8) report
 >    4  N  zed@example.com        Dec 25 10:00am (9) Re: meeting today
 $ pick -s meeting
-> Searching for all messages matching "meeting" in the subject
+> Searching for all messages matching "meeting" in the subject, ignoring case
+>    1  N  amy@example.com        Dec 25 10:05am (9) Meeting today
 >    4  N  zed@example.com        Dec 25 10:00am (9) Re: meeting today
 $ pick -i urgent
 > Searching for all messages matching "urgent", ignoring case
@@ -91,7 +92,7 @@ $ headers
 >    3  N  bob@example.com        Dec 24 10:05am (8) report
 >    4  N  zed@example.com        Dec 25 10:00am (9) Re: meeting today
 $ pick -x -s report
-> Searching for all messages not matching "report" in the subject
+> Searching for all messages not matching "report" in the subject, ignoring case
 >    1  *  amy@example.com        Dec 25 10:05am (9) Meeting today
 >    2 AN  amy@example.com        Jan  2  8:00am (9) (Fwd) budget
 >    4  N  zed@example.com        Dec 25 10:00am (9) Re: meeting today

@@ -80,6 +80,15 @@ const EditCase edit_cases[] = {
      "a\xe4\xb8\xad\b \b\b \b\n"},
     {"erasing_bytes_of_an_unfinished_character_shows_nothing", "a\xe4\xb8\x7f\r", 1, "a",
      "a\n"},
+    // The motions redraw what is right of the cursor and blank the cells
+    // a deletion frees; a wide character moves as its two cells.
+    {"delete_takes_the_character_under_the_cursor", "abc\x1b[D\x1b[D\x1b[3~\r", 2, "ac",
+     "abc\b\bc \b\bc\n"},
+    {"kill_to_end_blanks_the_rest", "abc\x1b[D\x1b[D\x0b\r", 1, "a", "abc\b\b  \b\b\n"},
+    {"line_start_moves_over_wide_characters", "\xe4\xb8\xad" "b\x01x\r", 5,
+     "x\xe4\xb8\xad" "b", "\xe4\xb8\xad" "b\b\b\bx\xe4\xb8\xad" "b\b\b\b\xe4\xb8\xad" "b\n"},
+    {"word_back_passes_blanks_then_the_word", "ab cd  \x1b[1;5D\x1b[1;5D|\r", 8, "|ab cd  "},
+    {"word_next_stops_after_the_word", "ab cd\x01\x1b[1;5C|\r", 6, "ab| cd"},
     {"reprint_shows_the_line_as_it_was_echoed", "\x16\x1b\xc2\x85\x12\r", 3,
      "\x1b\xc2\x85", "^\b \b^[\\x85\n^[\\x85\n"},
 };
@@ -126,12 +135,12 @@ TEST(LineInput, PromptIsShownRendered) {
 }
 
 TEST(LineInput, EditingKeysFollowTheTerminal) {
-    KeyScript term("ab\x08x\x03y\x01\r");  // ^H erases; ^C kills; ^A ends input
+    KeyScript term("ab\x08x\x03y\x02\r");  // ^H erases; ^C kills; ^B ends input
     ScriptedInput in(term);
-    edit_keys() = EditKeys{1, 3, 8, -1, -1, -1};
+    edit_keys() = EditKeys{2, 3, 8, -1, -1, -1};
     std::string line;
     EXPECT_EQ(read_line("", line), 2);
-    EXPECT_EQ(line, "y\x01");
+    EXPECT_EQ(line, "y\x02");
     // Delete still erases, and keys that are not set are stored.
     term = KeyScript("ab\x7f\x17\x15\r");
     EXPECT_EQ(read_line("", line), 3);

@@ -175,7 +175,11 @@ int ov_lpr(int argc, strvec& argv, msg_group* group) {
         for (size_t k = 1; k < w.size(); ++k) {
             const char c = w[k];
             if (c == 'P' || c == 'd' || c == 'c') {
-                const std::string rest = w.substr(k + 1);
+                // The name comes joined to the option or as the next word,
+                // as the usage line writes it; a word taken from a message
+                // names no printer or command.
+                std::string rest = w.substr(k + 1);
+                if (rest.empty() && at + 1 < argc && !is_data(argv[at + 1])) rest = argv[++at];
                 if (rest.empty()) {
                     error_message(MSG_INFO, c == 'c' ? CATMSG(27382) : CATMSG(26623), argv[0].c_str());
                     return -1;

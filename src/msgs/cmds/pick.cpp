@@ -367,9 +367,10 @@ int pick_search(std::span<const Word> words, msg_group& input, msg_group& result
     const int at = pick_parse_options(words, input, result);
     if (at < 0) return -1;
     PickState& ps = pick_state();
-    // Names match whatever their case, as in every mail reader; -i folds
-    // the other patterns.
-    if (ps.flags & (PICK_AUTHOR | PICK_TO)) ps.flags |= PICK_FOLD;
+    // Names and subjects match whatever their case, as in every mail
+    // reader ("pick -s report" finds "Monthly Report"); -i folds the other
+    // patterns.
+    if (ps.flags & (PICK_AUTHOR | PICK_TO | PICK_SUBJECT)) ps.flags |= PICK_FOLD;
     const bool counted = ps.first >= 0 || ps.last >= 0;
     if ((ps.flags & PICK_INVERT) && counted) {
         print(CATMSG(24234));

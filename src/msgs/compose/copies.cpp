@@ -13,6 +13,7 @@
 #include "compat/popen.h"
 #include "general/catalog.h"
 #include "general/report.h"
+#include "msgs/addr/msgid.h"
 #include "msgs/compose/compose_fields.h"
 #include "msgs/compose/edit_file.h"
 #include "msgs/compose/header_list.h"
@@ -90,6 +91,10 @@ std::string copy_from_line() {
     (void)std::strftime(buf, sizeof buf, "%a %b %e %H:%M:%S %Y\n", &tmv);
     std::string login = var_login_name();
     if (login.empty()) login = "unknown";
+    // The sender as the From header names it, the way delivery agents
+    // write the envelope sender; a bare login only where no domain is known.
+    const std::string host = local_host_name(true, false);
+    if (!host.empty()) login += "@" + host;
     for (char& c : login)
         if (c == ' ' || c == '\t' || static_cast<unsigned char>(c) < 0x20) c = '_';
     return std::string(from_prefix) + login + " " + buf;

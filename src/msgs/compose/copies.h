@@ -41,7 +41,9 @@ inline constexpr const char default_dead_file[] = "~/dead.ltr";
 inline constexpr const char envelope_to_header[] = "X-Ov-Envelope-To";
 
 // The separator line of a standard folder for a copy made now: "From ",
-// the login name, a blank and the time in ctime form, with its line end.
+// the sender (login@domain, the domain of the From header; the login alone
+// when no domain is known), a blank and the time in ctime form, with its
+// line end.
 [[nodiscard]] std::string copy_from_line();
 
 // The path a log or record name stands for: a name beginning with one of

@@ -362,6 +362,8 @@ int search_messages(int limit, msg_group& input, msg_group& result) {
         }
         if (stop) {
             msg_group_clear(result);
+            // Said, so that an interrupt is not read as "nothing matched".
+            error_message(MSG_WARNING, CATMSG(24239), i + 1);
             return -1;
         }
         const msg_rec& m = f.mf_msgs[static_cast<size_t>(i)];

@@ -36,7 +36,25 @@ using type_guesser = std::optional<std::string> (*)(const std::string& path);
 // Nothing for a file that cannot be read or is empty.
 [[nodiscard]] std::optional<std::string> guess_type_by_content(const std::string& path);
 
+// The type of a file named `name` (the last part of a path) by the glob
+// rules of a MIME database file in the "globs2" form of shared-mime-info:
+// lines "weight:type:glob[:flags]", "#" lines being comments.  A glob with
+// the flag "cs" matches case for case, any other whatever the case.  Of the
+// globs that match, the heaviest wins, then the longest; nothing when none
+// matches.  Lines of another form, and globs of more than two "*" (their
+// match could cost more than linear time), are passed over.
+[[nodiscard]] std::optional<std::string> mime_glob_type(std::string_view globs2,
+                                                        std::string_view name);
+
+// The type by the file's name in the MIME database of the system
+// (shared-mime-info): mime/globs2 below $XDG_DATA_HOME (~/.local/share by
+// default), then below each directory of $XDG_DATA_DIRS (/usr/local/share
+// and /usr/share by default); the first database that knows the name
+// answers.  Nothing when none does.
+[[nodiscard]] std::optional<std::string> guess_type_by_name(const std::string& path);
+
 // The type for a file attached without one: the attachment types are
-// loaded, the guessers are asked in order and the first answer taken;
+// loaded, the guessers are asked in order (the MIME database, then the
+// content) and the first answer that names an attachment type is taken;
 // "application/octet-stream" when none answers.
 [[nodiscard]] std::string uichoose_attach_type(const std::string& path);

@@ -398,7 +398,7 @@ MailValue<SmtpSettings> smtp_settings_from_vars() {
     const char* hostvar = get_var("SMTPHOST");
     if (!hostvar || !*hostvar)
         return MailResult(mail_failure(MailCode::refused, 0, MSG_WARNING,
-                                       "Error sending mail: no SMTP server specified"));
+                                       "Error sending mail: no SMTP server specified (set SMTPHOST to host or host:port)"));
     std::string v = hostvar;
     std::string port;
     if (v[0] == '[') {

@@ -131,21 +131,22 @@ def any_line(m, pred, body=False):
     return any(pred(l) for l in lines_of(m)[1 if body else 0])
 urgent = sel(lambda m: any_line(m, lambda l: "urgent" in l))
 picks = {
-    "pick -s meeting": sel(lambda m: "meeting" in m["subject"]),
+    # Subjects, like names, match whatever their case.
+    "pick -s meeting": sel(lambda m: "meeting" in m["subject"].lower()),
     "pick -s -i meeting": sel(lambda m: "meeting" in m["subject"].lower()),
     "pick -i urgent": sel(lambda m: any_line(m, lambda l: "urgent" in l.lower())),
     "pick urgent": urgent,
     "pick +3 urgent": urgent[:3],
     "pick -2 urgent": urgent[-2:],
     "pick -2 +1 urgent": urgent[-2:][:1],
-    "pick -x -s report": sel(lambda m: "report" not in m["subject"]),
+    "pick -x -s report": sel(lambda m: "report" not in m["subject"].lower()),
     "pick -d 12/25/95": sel(lambda m: day_start(1995, 12, 25) <= m["date"] < day_start(1995, 12, 26)),
     "pick -d -12/25/95": sel(lambda m: m["date"] < day_start(1995, 12, 26)),
     "pick -d +12/25/95": sel(lambda m: m["date"] >= day_start(1995, 12, 25)),
     "pick -b 1/1/96 12/20/95": sel(lambda m: day_start(1995, 12, 20) <= m["date"] < day_start(1996, 1, 2)),
     "pick -h x-mailer": sel(lambda m: m["mailer"]),
     "pick -n ^Re:": sel(lambda m: any_line(m, lambda l: l.startswith("Re:"))),
-    "pick -n -s ^Re:": sel(lambda m: m["subject"].startswith("Re:")),
+    "pick -n -s ^Re:": sel(lambda m: m["subject"].lower().startswith("re:")),
     "pick -p A": sel(lambda m: m["priority"] == "A"),
     "pick -p A,B": sel(lambda m: m["priority"] in ("A", "B")),
     "pick -B -i urgent": sel(lambda m: any_line(m, lambda l: "urgent" in l.lower(), body=True)),

@@ -1,6 +1,7 @@
 #include "msgs/cmds/attach_cmd.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <string>
@@ -183,8 +184,16 @@ TEST_F(AttachCmd, TheTypeGuessAgreesWithFile) {
         const ToolRun r = run_tool({file_tool, "-b", "--mime-type", path}, "");
         ASSERT_EQ(r.status, 0);
         const bool file_says_text = r.output.starts_with("text/");
-        EXPECT_EQ(uichoose_attach_type(path), file_says_text ? "text/plain" : "application/octet-stream")
+        // The judgement of the bytes; the name is the MIME database's to
+        // judge first (type_guess_test.cpp).
+        EXPECT_EQ(guess_type_by_content(path), file_says_text ? "text/plain" : "application/octet-stream")
             << "file says " << r.output;
+    }
+    // The proposal names what the MIME database of the system calls the
+    // name, where it has one.
+    if (::access("/usr/share/mime/globs2", R_OK) == 0) {
+        EXPECT_EQ(uichoose_attach_type(dir.path() + "/pixel.gif"), "image/gif");
+        EXPECT_EQ(uichoose_attach_type(dir.path() + "/ascii.txt"), "text/plain");
     }
 }
 

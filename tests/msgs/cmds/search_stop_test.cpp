@@ -1,5 +1,6 @@
 // A long body search under the task meter: it shows its progress, and a
-// stop ends it with no selection and the folder as it was.
+// stop ends it with no selection, the folder as it was, and a word that it
+// stopped (not the silence of a search that found nothing).
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -10,6 +11,7 @@
 #include "msgs/cmds/folder_open.h"
 #include "msgs/cmds/msgs_install.h"
 #include "msgs/cmds/pick.h"
+#include "msgs/folder_fixture.h"
 #include "msgs/folder/msg_group.h"
 #include "msgs/folder/msg_list.h"
 #include "msgs/mbox_fixture.h"
@@ -69,6 +71,8 @@ TEST(SearchStop, ABodySearchShowsProgressAndStops) {
     EXPECT_EQ(msg_group_count(g), 0);
     EXPECT_EQ(updates, 3000);
     EXPECT_NE(last_text.find('%'), std::string::npos) << last_text;
+    const std::string said = reported(box.gui());
+    EXPECT_NE(said.find("the search stopped at message "), std::string::npos) << said;
     EXPECT_EQ(task_meter_depth(), 0U);
 
     // Nothing about the folder changed.
@@ -88,6 +92,10 @@ TEST(SearchStop, ABodySearchShowsProgressAndStops) {
     EXPECT_EQ(msg_group_count(g), 0);
     EXPECT_GE(shows, 2000);
     EXPECT_LT(shows, 2010);
+    const std::string both = reported(box.gui());
+    const size_t first = both.find("the search stopped at message ");
+    ASSERT_NE(first, std::string::npos) << both;
+    EXPECT_NE(both.find("the search stopped at message ", first + 1), std::string::npos) << both;
     EXPECT_EQ(file_bytes(box.path()), before);
     h.show = nullptr;
 

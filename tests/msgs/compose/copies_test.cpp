@@ -148,7 +148,7 @@ TEST_F(CopiesTest, EveryCopyLoadsBackAsTheMessagesWritten) {
         EXPECT_TRUE(k.write(1 << 20).ok());
         EXPECT_TRUE(k.write(1).ok());
         const std::string text = ScratchDir::read(k.path);
-        EXPECT_TRUE(text.starts_with("From tester ")) << "no leading empty line";
+        EXPECT_TRUE(text.starts_with("From tester@home.example ")) << "no leading empty line";
         const bool queue = !k.envelope.empty();
         const std::string message = k.envelope + copy_headers + (queue ? tricky_queue_copy : tricky_copy);
         if (auto py = python_mbox(k.path)) {
@@ -166,7 +166,7 @@ TEST_F(CopiesTest, EveryCopyLoadsBackAsTheMessagesWritten) {
     save_dead_letter(-1);
     save_dead_letter(-1);
     const std::string dead = ScratchDir::read(dir.path() + "/dead.letter");
-    EXPECT_TRUE(dead.starts_with("From tester "));
+    EXPECT_TRUE(dead.starts_with("From tester@home.example "));
     if (auto py = python_mbox(dir.path() + "/dead.letter")) {
         const std::string message = copy_headers + tricky_copy;
         EXPECT_EQ(*py, (std::vector<std::string>{message, message}));
@@ -324,7 +324,7 @@ TEST_F(CopiesTest, AProgramGetsTheMessageOnItsInput) {
     with_body("From the top\nend");
     EXPECT_EQ(write_message_file("|cat > " + out, std::nullopt), 0);
     const std::string text = ScratchDir::read(out);
-    EXPECT_TRUE(text.starts_with("From tester ")) << text;
+    EXPECT_TRUE(text.starts_with("From tester@home.example ")) << text;
     EXPECT_TRUE(text.ends_with(copy_headers + ">From the top\nend\n")) << text;
     EXPECT_EQ(write_message_file("|exit 3", std::nullopt), -1);
 }

@@ -109,8 +109,9 @@ TEST_F(DeliverTest, SentMessageReachesTheServerWithItsHeadersAndNothingElse) {
     EXPECT_EQ(m.count("Message-Id") + m.count("Message-ID"), 1);
     EXPECT_EQ(m.addresses_of("From"), std::vector<std::string>{"tester@home.example"});
     // The Fcc copy is a folder message: "From " escaped there, and only there.
+    // Its separator names the sender as the From header does.
     std::string outbox = ScratchDir::read(dir.path() + "/outbox");
-    EXPECT_EQ(outbox.rfind("From tester ", 0), 0u) << outbox;
+    EXPECT_EQ(outbox.rfind("From tester@home.example ", 0), 0u) << outbox;
     EXPECT_NE(outbox.find("\n>From the start\n.dot\nlast\n\n"), std::string::npos) << outbox;
     EXPECT_NE(outbox.find("Bcc: hidden@peer.test"), std::string::npos);
     EXPECT_EQ(server.wire().find(">From"), std::string::npos);
