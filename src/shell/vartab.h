@@ -185,6 +185,7 @@ inline constexpr VariableEntry variable_table[] = {
     {"pager", VAR_TTY | VAR_FULLSCREEN | VAR_STRING},
     {"picky_mta", VAR_EVERY_UI | VAR_BOOLEAN | VAR_MULTIVALUE},
     {"pop_ca_file", VAR_EVERY_UI | VAR_STRING},
+    {"pop_max_message", VAR_EVERY_UI | VAR_NUMERIC},
     {"pop_options", VAR_EVERY_UI | VAR_MULTIVALUE},
     {"pop_timeout", VAR_EVERY_UI | VAR_NUMERIC},
     {"pop_tls_insecure", VAR_EVERY_UI | VAR_BOOLEAN},
@@ -251,7 +252,7 @@ inline constexpr VariableEntry variable_table[] = {
 };
 
 inline constexpr size_t variable_table_size = std::size(variable_table);
-static_assert(variable_table_size == 202);
+static_assert(variable_table_size == 203);
 
 // The index of the row of `name` (exact, case-sensitive), or var_npos.
 // Usable at compile time.
