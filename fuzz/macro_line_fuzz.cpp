@@ -28,7 +28,9 @@ struct Keys final : LineTerminal {
     std::string_view keys;
     size_t position = 0;
     int get_key() override {
-        return position < keys.size() ? static_cast<unsigned char>(keys[position++]) : KEY_END;
+        return position < keys.size()
+                   ? static_cast<int>(static_cast<unsigned char>(keys[position++]))
+                   : static_cast<int>(KEY_END);
     }
     void show(std::string_view) override {}
 };
