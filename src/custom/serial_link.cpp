@@ -3,11 +3,13 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 #include "custom/pop_client.h"
 #include "general/engine_record.h"
@@ -100,7 +102,14 @@ bool send_text(std::string_view text, bool cr, LoginLog* log) {
     std::string out(text);
     if (cr) out += '\r';
     if (log) log->sent(out);
-    return link().line.write_all(out, link().settings.io_timeout_s * 1000);
+    return link().line.write_all(out, link().settings.io_timeout_s * link().settings.second_ms);
+}
+
+// The seconds of a Pause statement: its number (none: 1), at most a day.
+int pause_seconds(const std::string& text) {
+    if (text.empty()) return 1;
+    const long n = std::strtol(text.c_str(), nullptr, 10);
+    return static_cast<int>(std::clamp(n, 0L, 86400L));
 }
 
 int fail_login(const char* message) {
@@ -142,10 +151,10 @@ std::unique_ptr<NetConn> hop(const char* key, int default_port, int timeout_ms) 
     if (!where || !plain_host(where->host) || !s.line.is_open()) return nullptr;
     // The telnet client's banner ends with "Escape character is ...";
     // its line end is the last thing before the service speaks.
-    const int wait = s.settings.script_timeout_s * 1000;
+    const int wait = s.settings.script_timeout_s * s.settings.second_ms;
     const std::string command = "telnet " + where->host + " " + std::to_string(where->port) + "\r";
     const bool ok = serial_get_prompt() == 1 && (s.line.flush_input(), true) &&
-                    s.line.write_all(command, s.settings.io_timeout_s * 1000) &&
+                    s.line.write_all(command, s.settings.io_timeout_s * s.settings.second_ms) &&
                     serial_wait_for(s.line, "Escape", wait) && serial_wait_for(s.line, "\n", wait);
     if (!ok) {
         // A line that went on the way is told as such.
@@ -264,8 +273,12 @@ bool serial_carrier() {
 }
 
 int serial_dial_login() {
+    return serial_login(serial_settings_load());
+}
+
+int serial_login(SerialSettings settings) {
     SerialLinkState& s = link();
-    s.settings = serial_settings_load();
+    s.settings = std::move(settings);
     const SerialSettings& cfg = s.settings;
     LoginLog log;
     LoginLog* logp = nullptr;
@@ -277,15 +290,15 @@ int serial_dial_login() {
         unset_connected();
         return -1;
     }
-    const int script_ms = cfg.script_timeout_s * 1000;
+    const int script_ms = cfg.script_timeout_s * cfg.second_ms;
     if (!cfg.phone.empty()) {
         if (modem_command(s.line, "ATZ", script_ms, nullptr, logp) != ModemResult::ok)
             return fail_login("Modem Not Connected!");
         bool up = false;
         for (int attempt = 0; attempt <= cfg.dial_retries && !up; ++attempt) {
-            if (attempt > 0) sleep_ms(cfg.redial_delay_s * 1000);
-            up = modem_command(s.line, "ATDT" + cfg.phone, cfg.dial_timeout_s * 1000, nullptr,
-                               logp) == ModemResult::connect;
+            if (attempt > 0) sleep_ms(cfg.redial_delay_s * cfg.second_ms);
+            up = modem_command(s.line, "ATDT" + cfg.phone, cfg.dial_timeout_s * cfg.second_ms,
+                               nullptr, logp) == ModemResult::connect;
         }
         if (!up) return fail_login("Comm Dial Attempt Failed!");
     }
@@ -313,7 +326,7 @@ int serial_dial_login() {
                 }
                 break;
             case ScriptStatement::pause:
-                sleep_ms((st.text.empty() ? 1 : std::atoi(st.text.c_str())) * 1000);
+                sleep_ms(pause_seconds(st.text) * cfg.second_ms);
                 break;
             default:
                 break;
@@ -331,7 +344,7 @@ int serial_dial_login() {
 int serial_get_prompt() {
     SerialLinkState& s = link();
     if (!s.carrier) return 0;
-    const int ms = s.settings.script_timeout_s * 1000;
+    const int ms = s.settings.script_timeout_s * s.settings.second_ms;
     s.line.flush_input();
     if (!send_text("", true, nullptr)) return 0;
     if (s.settings.host_prompt.empty()) {
@@ -375,12 +388,14 @@ void serial_hangup() {
     SerialLinkState& s = link();
     if (s.line.is_open()) {
         if (!s.settings.phone.empty() && !s.line.lost()) {
-            sleep_ms(1000);
-            (void)s.line.write_all("+++", 1000);
-            sleep_ms(1000);
+            // The modem's escape wants a second of silence either side.
+            const int second = s.settings.second_ms;
+            sleep_ms(second);
+            (void)s.line.write_all("+++", second);
+            sleep_ms(second);
             // A modem that does not take the hang-up may keep the line (and
             // its charges) up: the user is told.
-            if (modem_command(s.line, "ATH0", 2000) != ModemResult::ok)
+            if (modem_command(s.line, "ATH0", 2 * second) != ModemResult::ok)
                 error_message(MSG_ERROR, "Unable to disconnect modem!");
             s.line.drop_dtr();
         }

@@ -53,6 +53,9 @@ struct SerialSettings {
     std::string host_prompt;
     std::string home;
     std::vector<ScriptStatement> script;
+    // How long one second of the settings lasts, in milliseconds; tests
+    // shorten it (the waits, pauses and the modem's guard times go with it).
+    int second_ms = 1000;
 };
 
 // The settings as the profiles hold them now.
@@ -79,6 +82,8 @@ SerialDialogs& serial_dialogs();
 // Opens the port, dials and logs in.  0 when the line is up; -1 after a
 // message (and "unset connected").
 int serial_dial_login();
+// serial_dial_login with the settings given instead of those of the profiles.
+int serial_login(SerialSettings settings);
 
 // The telnet hop to a service, dialling first when the line is down: a
 // connection for the session, or null (no message: the caller reports).

@@ -137,7 +137,10 @@ int macro_input_word(std::string_view word, bool run) {
     return run ? read_macro_line(line) : 1;
 }
 
-int read_macro_line(bool add_newline) {
+namespace {
+
+template <typename Reader>
+int read_macro_line_by(bool add_newline, Reader read) {
     MacroState& m = macros();
     if (m.set_aside) return -1;
     m.set_aside = std::move(m.stack);
@@ -146,7 +149,7 @@ int read_macro_line(bool add_newline) {
     std::string line;
     long n;
     try {
-        n = read_line("", line);
+        n = read(line);
     } catch (...) {
         clear_macros();
         throw;
@@ -168,6 +171,17 @@ int read_macro_line(bool add_newline) {
         if (push_macro(line) < 0) return -1;
     }
     return 1;
+}
+
+}  // namespace
+
+int read_macro_line(bool add_newline) {
+    return read_macro_line_by(add_newline, [](std::string& line) { return read_line("", line); });
+}
+
+int read_macro_line(bool add_newline, LineTerminal& source) {
+    return read_macro_line_by(add_newline,
+                              [&](std::string& line) { return line_edit(source, line, ""); });
 }
 
 int list_macros(const char* list_name, const KeyBindingList& list) {

@@ -23,6 +23,8 @@
 
 #include "shell/keybind.h"
 
+struct LineTerminal;
+
 // Results of KeySource::get_key besides the bytes 0 to 255.
 enum : int {
     KEY_END = -1,          // the end of input
@@ -100,6 +102,10 @@ int macro_input_word(std::string_view word, bool run);
 // aside (nothing changes); the line reader's negative result when no line
 // came, in which case the rest of the macro is dropped as by clear_macros.
 int read_macro_line(bool add_newline);
+
+// read_macro_line with the line edited on `source` instead of the keyboard
+// (the editor as at a terminal, with an empty prompt).
+int read_macro_line(bool add_newline, LineTerminal& source);
 
 // Lists the macros (entries of code KEY_MACRO) of `list`, called
 // `list_name`: a heading, then for each its key sequence in key notation

@@ -2,7 +2,9 @@
 
 #include <charconv>
 #include <memory>
+#include <utility>
 
+#include "general/engine_record.h"
 #include "general/strfmt.h"
 #include "platform/sockets/net_conn.h"
 #include "shell/engine_state.h"
@@ -18,7 +20,15 @@ void trace(const std::string& text) {
     if (ov_engine().debug_level != 0) (void)debug_print("%s", text.c_str());
 }
 
+struct LookupConnectState {
+    LookupConnect connect;
+};
+
 }  // namespace
+
+LookupConnect lookup_set_connect(LookupConnect connect) {
+    return std::exchange(ov_state<LookupConnectState>().connect, std::move(connect));
+}
 
 LookupServer parse_lookup_server(std::string_view server) {
     LookupServer s;
@@ -61,11 +71,15 @@ LookupAnswer address_server_lookup(std::string_view server, int limit, std::stri
     if (server.empty() || server.size() > 255) return {};
     const LookupServer s = parse_lookup_server(server);
     if (s.host.empty() || s.port == 0) return {};
-    if (query.find_first_of("\r\n") != std::string_view::npos) return {};
+    // The request is one line of text: a line end or a NUL (which would cut
+    // the query short) in the query is refused.
+    if (query.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) return {};
     const std::string request = str_format("%d %s", limit, std::string(query).c_str());
     if (request.size() > request_max) return {};
     trace(str_format("Performing address check.\n host=%s, port=%d\n", s.host.c_str(), s.port));
-    std::unique_ptr<NetConn> conn = NetConn::open(s.host, s.port, timeout_ms);
+    const LookupConnect& connect = ov_state<LookupConnectState>().connect;
+    std::unique_ptr<NetConn> conn =
+        connect ? connect(s.host, s.port, timeout_ms) : NetConn::open(s.host, s.port, timeout_ms);
     if (!conn || !conn->is_open()) {
         trace("  address server connection failed!\n");
         return {};

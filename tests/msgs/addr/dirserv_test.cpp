@@ -127,6 +127,9 @@ TEST_F(Dirserv, TheClientsExchange) {
     EXPECT_EQ(address_server_lookup(s.address(), 5, "*close*").status, -1);
     // A query that would be two request lines is not sent.
     EXPECT_EQ(address_server_lookup(s.address(), -1, "x\r\n-1 y").status, -1);
+    // Nor one that a NUL would cut short: the answer would be for another
+    // address than the one it replaces.
+    EXPECT_EQ(address_server_lookup(s.address(), -1, std::string("ann\0x@evil", 10)).status, -1);
     EXPECT_EQ(s.requests(), (std::vector<std::string>{"-1 ann", "5 *close*"}));
 }
 
