@@ -69,19 +69,8 @@ for part in msg.walk():
 PY
 cat "$work/html.mbox" >/dev/null
 
-# "seconds kilobytes" of the best of three runs.
-measure() {
-    local best="" kb=""
-    for _ in 1 2 3; do
-        /usr/bin/time -f '%e %M' -o "$work/time" "$@" >/dev/null 2>"$work/err" || true
-        read -r s m < <(tail -n 1 "$work/time")
-        if [ -z "$best" ] || awk -v a="$s" -v b="$best" 'BEGIN { exit !(a < b) }'; then
-            best=$s
-            kb=$m
-        fi
-    done
-    echo "$best $kb"
-}
+# shellcheck source=best_of_three.bash
+. "$(dirname "$0")/best_of_three.bash"
 
 run=(env -i HOME="$work" PATH=/usr/bin:/bin ORVEX_WINDIR="$work/.config" TMPDIR="$work"
      LANG=C.UTF-8 "$term" -n -r)

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "fuzz_engine.h"
+#include "fuzz_keys.h"
 #include "general/engine_record.h"
 #include "msgs/addr/addr_cache.h"
 #include "msgs/addr/addrs.h"
@@ -41,16 +42,7 @@
 
 namespace {
 
-struct Keys final : LineTerminal {
-    std::string_view keys;
-    size_t position = 0;
-    int get_key() override {
-        return position < keys.size()
-                   ? static_cast<int>(static_cast<unsigned char>(keys[position++]))
-                   : static_cast<int>(KEY_END);
-    }
-    void show(std::string_view) override {}
-};
+using fuzz_keys::Keys;
 
 std::string answer;
 uint32_t start_flags = 0;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "fuzz_engine.h"
+#include "fuzz_keys.h"
 #include "general/engine_record.h"
 #include "shell/engine_state.h"
 #include "shell/keybind.h"
@@ -32,14 +33,7 @@ const char* lookup(const char* name) {
     return nullptr;
 }
 
-struct Keys final : LineTerminal {
-    std::string_view keys;
-    size_t position = 0;
-    int get_key() override {
-        return position < keys.size() ? static_cast<unsigned char>(keys[position++]) : KEY_END;
-    }
-    void show(std::string_view) override {}
-};
+using fuzz_keys::Keys;
 
 void check_order(std::string_view a, std::string_view b) {
     const KeyseqOrder ab = keyseq_cmp(a, b), ba = keyseq_cmp(b, a);

@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "fuzz_engine.h"
+#include "fuzz_keys.h"
 #include "general/engine_record.h"
 #include "shell/engine_state.h"
 #include "shell/line_input.h"
@@ -24,16 +25,7 @@
 
 namespace {
 
-struct Keys final : LineTerminal {
-    std::string_view keys;
-    size_t position = 0;
-    int get_key() override {
-        return position < keys.size()
-                   ? static_cast<int>(static_cast<unsigned char>(keys[position++]))
-                   : static_cast<int>(KEY_END);
-    }
-    void show(std::string_view) override {}
-};
+using fuzz_keys::Keys;
 
 struct NoKeys final : KeySource {
     int get_key() override { return KEY_END; }
