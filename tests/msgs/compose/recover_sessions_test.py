@@ -34,14 +34,21 @@ def edit_files(tmp):
 
 
 def begin_text(t, tmp):
-    """Keeps each header the prompts offer (Enter) until the text begins,
-    which is when the composition has its edit file."""
+    """Keeps each header the prompts offer (one Enter for each prompt as it
+    comes) until the text begins, which is when the composition has its
+    edit file."""
+    def next_prompt(out, start):
+        if edit_files(tmp):
+            return len(out)
+        at = out.find(": ", start)
+        return at + 2 if at >= 0 else None
+
     for _ in range(8):
+        if not t.expect(next_prompt):
+            break
         if edit_files(tmp):
             return
-        seen = len(t.output)
         t.type(b"\r")
-        t.expect(lambda out, start: len(out) if len(out) > seen or edit_files(tmp) else None)
     raise SystemExit(f"the text of the message never began:\n{t.output}")
 
 
