@@ -26,7 +26,7 @@
 #include "msgs/folder/folder_write.h"
 #include "mkmbox_data.h"
 #include "quiet_screen.h"
-#include "shell/gui_api.h"
+#include "shell/front_end.h"
 #include "shell/msgout.h"
 #include "shell/tempfile.h"
 

@@ -33,7 +33,7 @@
 #include "msgs/mime/attach_rec.h"
 #include "quiet_screen.h"
 #include "shell/engine_state.h"
-#include "shell/gui_api.h"
+#include "shell/front_end.h"
 #include "shell/init.h"
 #include "shell/msgout.h"
 #include "shell/var_assign.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "shell/gui_api.h"
+#include "shell/front_end.h"
 
 namespace bench_screen {
 

@@ -24,7 +24,7 @@
 #include "msgs/folder/folder_state.h"
 #include "msgs/folder/msg_group.h"
 #include "shell/engine_state.h"
-#include "shell/gui_api.h"
+#include "shell/front_end.h"
 #include "shell/msgout.h"
 #include "shell/var_assign.h"
 #include "shell/var_cmds.h"

@@ -35,7 +35,7 @@
 #include "msgs/send/smtp_client.h"
 #include "quiet_screen.h"
 #include "shell/engine_state.h"
-#include "shell/gui_api.h"
+#include "shell/front_end.h"
 #include "shell/msgout.h"
 #include "shell/var_assign.h"
 

@@ -31,7 +31,7 @@
 #include "msgs/folder/folder_rec.h"
 #include "msgs/folder/folder_state.h"
 #include "quiet_screen.h"
-#include "shell/gui_api.h"
+#include "shell/front_end.h"
 #include "shell/msgout.h"
 #include "syncstore/mfldr.h"
 #include "syncstore/tomb.h"

@@ -14,7 +14,7 @@
 #include "fuzz_engine.h"
 #include "general/catalog.h"
 #include "shell/cparse.h"
-#include "shell/gui_api.h"
+#include "shell/front_end.h"
 #include "shell/strvec.h"
 
 namespace {
@@ -52,9 +52,9 @@ bool is_row(const CparseSpec* row) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    static GuiApi quiet = gui_terminal_api();
+    static FrontEnd quiet = front_end_plain();
     quiet.print = collect;
-    gui_api_install(&quiet);
+    front_end_install(&quiet);
     fuzz_engine::load_catalogue();
     return 0;
 }

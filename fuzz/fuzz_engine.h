@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "general/catalog.h"
-#include "shell/gui_api.h"
+#include "shell/front_end.h"
 #include "shell/msgout.h"
 
 namespace fuzz_engine {
@@ -26,10 +26,19 @@ inline void quiet_wait(bool) {}
 // Nothing fed to a target may end the program.
 inline void quiet_exit(int) { std::abort(); }
 
-inline constexpr GuiApi quiet_screen = {
-    quiet_print, quiet_print, quiet_status, quiet_box, quiet_confirm,
-    quiet_help, quiet_bell, quiet_wait, quiet_exit,
-};
+inline const FrontEnd quiet_screen = [] {
+    FrontEnd t = front_end_plain();
+    t.print = quiet_print;
+    t.send_controls = quiet_print;
+    t.print_status = quiet_status;
+    t.message_box = quiet_box;
+    t.confirm = quiet_confirm;
+    t.show_help = quiet_help;
+    t.bell = quiet_bell;
+    t.wait_cursor = quiet_wait;
+    t.exit = quiet_exit;
+    return t;
+}();
 
 // The catalogue alone, for targets that keep their own screen.
 inline void load_catalogue() {
@@ -43,7 +52,7 @@ inline void load_catalogue() {
 inline void start() {
     load_catalogue();
     msgout_init();
-    gui_api_install(&quiet_screen);
+    front_end_install(&quiet_screen);
 }
 
 }  // namespace fuzz_engine

@@ -33,9 +33,9 @@ void end(int status) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz_engine::start();
-    static GuiApi ending = fuzz_engine::quiet_screen;
+    static FrontEnd ending = fuzz_engine::quiet_screen;
     ending.exit = end;
-    gui_api_install(&ending);
+    front_end_install(&ending);
     return 0;
 }
 

@@ -20,7 +20,7 @@
 #include "general/except.h"
 #include "general/report.h"
 #include "shell/cmdline.h"
-#include "shell/gui_api.h"
+#include "shell/front_end.h"
 #include "shell/init.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"

@@ -19,7 +19,7 @@
 #include "shell/functions.h"
 #include "shell/engine_state.h"
 #include "shell/glob.h"
-#include "shell/gui_api.h"
+#include "shell/front_end.h"
 #include "shell/help.h"
 #include "shell/interpose.h"
 #include "shell/msgout.h"

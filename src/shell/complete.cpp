@@ -10,7 +10,7 @@
 #include "shell/argv.h"
 #include "shell/engine_state.h"
 #include "shell/glob.h"
-#include "shell/gui_api.h"
+#include "shell/front_end.h"
 #include "shell/msgout.h"
 #include "shell/ov_strings.h"
 

@@ -30,7 +30,7 @@
 #include "shell/filters.h"
 #include "shell/functions.h"
 #include "shell/interpose.h"
-#include "shell/gui_api.h"
+#include "shell/front_end.h"
 #include "shell/help.h"
 #include "shell/history.h"
 #include "shell/init.h"

@@ -11,7 +11,7 @@
 #include "general/report.h"
 #include "shell/cmdline.h"
 #include "shell/engine_state.h"
-#include "shell/gui_api.h"
+#include "shell/front_end.h"
 #include "shell/macros.h"
 #include "shell/msgout.h"
 #include "shell/quit.h"

@@ -16,7 +16,7 @@
 #include "shell/cmdtab.h"
 #include "shell/display_sink.h"
 #include "shell/engine_state.h"
-#include "shell/gui_api.h"
+#include "shell/front_end.h"
 #include "shell/msgout.h"
 #include "shell/ov_strings.h"
 

@@ -6,7 +6,7 @@
 #include "general/catalog.h"
 #include "general/engine_record.h"
 #include "general/report.h"
-#include "shell/gui_api.h"
+#include "shell/front_end.h"
 #include "shell/macros.h"
 #include "shell/ov_strings.h"
 

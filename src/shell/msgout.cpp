@@ -15,7 +15,7 @@
 #include "shell/engine_state.h"
 #include "shell/exit.h"
 #include "shell/glob.h"
-#include "shell/gui_api.h"
+#include "shell/front_end.h"
 #include "shell/signals.h"
 
 namespace {

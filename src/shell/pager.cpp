@@ -9,7 +9,7 @@
 #include "general/report.h"
 #include "shell/display_sink.h"
 #include "shell/engine_state.h"
-#include "shell/gui_api.h"
+#include "shell/front_end.h"
 #include "shell/help.h"
 #include "shell/line_input.h"
 #include "shell/macros.h"
@@ -161,7 +161,7 @@ int terminal_open(Pager& pager) {
     // A user reads the console: on the process's own terminal, or on a
     // test's.  Only the former can take a pager program's screen.
     const bool own_terminal = !line_input_scripted() && line_input_interactive() &&
-                              &gui_api() == &gui_terminal_api() && st.gui_mode < 2;
+                              &front_end() == &front_end_plain() && st.gui_mode < 2;
     const bool interactive = own_terminal || (line_input_scripted() && st.gui_mode < 2);
     bool from_variable = false;
     if (!(pager.row->flags & PAGER_ROW_NO_VARIABLE) && !(pager.flags & PAGER_NO_PAGING)) {

@@ -14,7 +14,7 @@
 #include "shell/cmd_options.h"
 #include "shell/engine_state.h"
 #include "shell/exit.h"
-#include "shell/gui_api.h"
+#include "shell/front_end.h"
 #include "shell/help.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"

@@ -10,7 +10,7 @@
 #include "shell/engine_main.h"
 #include "shell/engine_state.h"
 #include "shell/function_frame.h"
-#include "shell/gui_api.h"
+#include "shell/front_end.h"
 #include "shell/init.h"
 #include "shell/msgout.h"
 #include "shell/ov_strings.h"

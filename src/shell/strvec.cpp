@@ -4,7 +4,7 @@
 #include <iterator>
 
 #include "shell/engine_state.h"
-#include "shell/gui_api.h"
+#include "shell/front_end.h"
 #include "shell/msgout.h"
 
 std::vector<std::string> word_texts(const strvec& v) {

@@ -12,7 +12,7 @@
 #include "shell/cmdtab.h"
 #include "shell/display_sink.h"
 #include "shell/engine_state.h"
-#include "shell/gui_api.h"
+#include "shell/front_end.h"
 #include "shell/help.h"
 #include "shell/line_input.h"
 #include "shell/task.h"
@@ -44,44 +44,53 @@ void erase_line();
 // what the program says, and gives the terminal table back.
 void erase_then_print(std::string_view text) {
     erase_line();
-    gui_api().print(text);
+    front_end().print(text);
 }
 void erase_then_controls(std::string_view controls) {
     erase_line();
-    gui_api().send_controls(controls);
+    front_end().send_controls(controls);
 }
 void erase_then_status(const char* text) {
     erase_line();
-    gui_api().print_status(text);
+    front_end().print_status(text);
 }
 int erase_then_box(int level, const char* text, void* owner) {
     erase_line();
-    return gui_api().message_box(level, text, owner);
+    return front_end().message_box(level, text, owner);
 }
 int erase_then_confirm(int type, const char* text) {
     erase_line();
-    return gui_api().confirm(type, text);
+    return front_end().confirm(type, text);
 }
 int erase_then_help(const char* topic, uint32_t flags) {
     erase_line();
-    return gui_api().show_help(topic, flags);
+    return front_end().show_help(topic, flags);
 }
 void erase_then_bell() {
     erase_line();
-    gui_api().bell();
+    front_end().bell();
 }
 void erase_then_wait(bool on) {
-    gui_terminal_api().wait_cursor(on);
+    front_end_plain().wait_cursor(on);
 }
 void erase_then_exit(int status) {
     erase_line();
-    gui_api().exit(status);
+    front_end().exit(status);
 }
 
-constexpr GuiApi line_up_table = {
-    erase_then_print, erase_then_controls, erase_then_status, erase_then_box, erase_then_confirm,
-    erase_then_help,  erase_then_bell,     erase_then_wait,   erase_then_exit,
-};
+const FrontEnd line_up_table = [] {
+    FrontEnd t = front_end_plain();
+    t.print = erase_then_print;
+    t.send_controls = erase_then_controls;
+    t.print_status = erase_then_status;
+    t.message_box = erase_then_box;
+    t.confirm = erase_then_confirm;
+    t.show_help = erase_then_help;
+    t.bell = erase_then_bell;
+    t.wait_cursor = erase_then_wait;
+    t.exit = erase_then_exit;
+    return t;
+}();
 
 void write_err(const std::string& out) {
     // A progress line is the engine's own control of the terminal.
@@ -90,7 +99,7 @@ void write_err(const std::string& out) {
 
 void erase_line() {
     MeterState& m = meter();
-    if (&gui_api() == &line_up_table) (void)gui_api_install(&gui_terminal_api());
+    if (&front_end() == &line_up_table) (void)front_end_install(&front_end_plain());
     if (!m.line_up) return;
     m.line_up = false;
     write_err("\r\033[K");
@@ -100,10 +109,10 @@ void erase_line() {
 // that the user reads, and the terminal table is the one in use.
 void show_line(std::string_view text) {
     if (!line_input_interactive() || !isatty(STDERR_FILENO)) return;
-    if (&gui_api() != &gui_terminal_api() && &gui_api() != &line_up_table) return;
+    if (&front_end() != &front_end_plain() && &front_end() != &line_up_table) return;
     write_err("\r" + display_render(text) + "\033[K");
     meter().line_up = true;
-    (void)gui_api_install(&line_up_table);
+    (void)front_end_install(&line_up_table);
 }
 
 void show_on_terminal(const TaskMeterRecord& r) {

@@ -6,7 +6,7 @@
 #include "shell/arith.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
-#include "shell/gui_api.h"
+#include "shell/front_end.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
 #include "shell/var_assign.h"

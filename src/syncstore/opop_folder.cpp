@@ -14,7 +14,7 @@
 #include "msgs/folder/folder_rec.h"
 #include "msgs/folder/folder_state.h"
 #include "msgs/folder/msg_group.h"
-#include "shell/gui_api.h"
+#include "shell/front_end.h"
 #include "shell/refresh.h"
 #include "general/report.h"
 #include "syncstore/sync_command.h"

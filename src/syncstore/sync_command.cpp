@@ -11,7 +11,7 @@
 #include "msgs/folder/folder_state.h"
 #include "shell/cmdtab.h"
 #include "shell/cparse.h"
-#include "shell/gui_api.h"
+#include "shell/front_end.h"
 #include "shell/help.h"
 #include "syncstore/tomb.h"
 #include "syncstore/mmsg.h"

@@ -7,7 +7,7 @@
 #include "general/report.h"
 #include "platform/profile/profile.h"
 #include "shell/ask.h"
-#include "shell/gui_api.h"
+#include "shell/front_end.h"
 #include "shell/ov_strings.h"
 #include "shell/strvec.h"
 #include "shell/term_timer.h"

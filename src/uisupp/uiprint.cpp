@@ -4,7 +4,7 @@
 #include "general/catalog.h"
 #include "msgs/compose/uucp.h"
 #include "shell/ask.h"
-#include "shell/gui_api.h"
+#include "shell/front_end.h"
 #include "shell/init.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"

@@ -133,9 +133,9 @@ TEST(CommandHelp, TheLibraryFileNamesEachKeywordOnceAndEveryTopicHasText) {
 class TerminalHelp : public ::testing::Test {
 protected:
     void SetUp() override {
-        table_ = gui_api();
-        table_.show_help = gui_terminal_api().show_help;
-        gui_api_install(&table_);
+        table_ = front_end();
+        table_.show_help = front_end_plain().show_help;
+        front_end_install(&table_);
         var_hooks().library_dir = library_dir;
         register_variable_commands();
         register_table_commands();
@@ -161,7 +161,7 @@ protected:
     std::string dir_;
 
 private:
-    GuiApi table_{};
+    FrontEnd table_{};
 };
 
 TEST_F(TerminalHelp, ShowsTheTopicOfTheWordAndOfEachSynonym) {

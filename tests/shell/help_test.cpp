@@ -42,16 +42,16 @@ protected:
         vars.clear();
         help_calls.clear();
         msgout_set_var_lookup(var_lookup);
-        table_ = gui_api();
+        table_ = front_end();
         table_.show_help = record_help;
-        gui_api_install(&table_);
+        front_end_install(&table_);
     }
     void TearDown() override { msgout_set_var_lookup(nullptr); }
 
     GuiFake gui_;
 
 private:
-    GuiApi table_{};
+    FrontEnd table_{};
 };
 
 TEST_F(Help, HelpAndAboutChooseTopicAndHelpSystem) {

@@ -38,20 +38,29 @@ void fake_exit(int status) {
     throw FakeExit{status};
 }
 
-const GuiApi fake_table = {
-    fake_print, fake_controls, fake_print_status, fake_box, fake_confirm,
-    fake_help, fake_bell, fake_wait, fake_exit,
-};
+const FrontEnd fake_table = [] {
+    FrontEnd t = front_end_plain();
+    t.print = fake_print;
+    t.send_controls = fake_controls;
+    t.print_status = fake_print_status;
+    t.message_box = fake_box;
+    t.confirm = fake_confirm;
+    t.show_help = fake_help;
+    t.bell = fake_bell;
+    t.wait_cursor = fake_wait;
+    t.exit = fake_exit;
+    return t;
+}();
 
 }  // namespace
 
 GuiFake::GuiFake() {
     previous_record_ = std::exchange(ov_state<FakeGuiState>().active, &record_);
-    previous_ = gui_api_install(&fake_table);
+    previous_ = front_end_install(&fake_table);
 }
 
 GuiFake::~GuiFake() {
-    gui_api_install(previous_);
+    front_end_install(previous_);
     ov_state<FakeGuiState>().active = previous_record_;
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/gui_api.h"
+#include "shell/front_end.h"
 
 struct GuiRecord {
     std::string printed;                  // everything gui_print received, and
@@ -35,7 +35,7 @@ public:
 private:
     GuiRecord record_;
     GuiRecord* previous_record_;
-    const GuiApi* previous_;
+    const FrontEnd* previous_;
 };
 
 struct FakeExit {

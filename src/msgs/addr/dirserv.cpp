@@ -14,7 +14,7 @@
 #include "shell/alias.h"
 #include "shell/ask.h"
 #include "shell/engine_state.h"
-#include "shell/gui_api.h"
+#include "shell/front_end.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
 #include "shell/task.h"

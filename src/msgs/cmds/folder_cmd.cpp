@@ -30,7 +30,7 @@
 #include "shell/engine_main.h"
 #include "shell/engine_state.h"
 #include "shell/exit.h"
-#include "shell/gui_api.h"
+#include "shell/front_end.h"
 #include "shell/help.h"
 #include "shell/init.h"
 #include "shell/msgout.h"

@@ -12,7 +12,7 @@
 #include "msgs/folder/hcache.h"
 #include "msgs/folder/msg_group.h"
 #include "msgs/mime/attach_rec.h"
-#include "shell/gui_api.h"
+#include "shell/front_end.h"
 #include "shell/ov_strings.h"
 #include "shell/paths.h"
 

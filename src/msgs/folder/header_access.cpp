@@ -17,7 +17,7 @@
 #include "msgs/folder/mail_check.h"
 #include "msgs/addr/reply_addrs.h"
 #include "msgs/folder/summary.h"
-#include "shell/gui_api.h"
+#include "shell/front_end.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
 #include "shell/ov_strings.h"

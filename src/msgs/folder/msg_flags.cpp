@@ -18,7 +18,7 @@
 #include "msgs/folder/msg_group.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
-#include "shell/gui_api.h"
+#include "shell/front_end.h"
 #include "shell/interpose.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
