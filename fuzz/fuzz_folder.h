@@ -167,7 +167,7 @@ inline bool broken_headers(std::string_view msg) {
 // A message as every writer leaves it alone: without its separator line,
 // the status lines a writer rebuilds ("Status:", "X-Ov-Priority:",
 // "Priority:", each with its continuation lines), the ">" before a line
-// that begins "From ", the delimiter lines of a delimited folder,
+// that begins "From ", the delimiter lines of a delimited message,
 // and the line ends at its end, each empty line as a newline alone; with
 // `broken` (the message as it was had broken_headers) without its empty
 // lines, and status lines left out wherever they stand.
@@ -187,8 +187,10 @@ inline std::string normal(std::string_view msg, bool broken) {
             out += '\n';
         }
         opened = true;
-        // The delimiter lines go.
-        if (line == msg_separator) continue;
+        // The delimiter lines of a delimited message go (its last one may
+        // lack its line end); in a message of another kind such a line is
+        // text like any other.
+        if (delimited && (line == msg_separator || line == msg_separator.substr(0, 4))) continue;
         if (first) {
             first = false;
             if (line.starts_with("From ") && is_from_line(line, FK_STANDARD)) continue;
