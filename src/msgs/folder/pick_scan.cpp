@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <optional>
@@ -13,7 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -44,20 +47,59 @@ char upper(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
+// Whether `word` (folded) stands at `p` in any case of its letters.
+bool holds_folded(const char* p, std::string_view word) {
+    for (size_t k = 0; k < word.size(); ++k)
+        if (fold(p[k]) != word[k]) return false;
+    return true;
+}
+
+#if defined(__x86_64__)
+// The pairs of the word's first two bytes, thirty-two at a time, on a
+// processor that has the wide registers: from `at` on, up to where fewer
+// than 33 bytes are left.  Where the word begins, or npos with `at` moved to
+// where the narrower search goes on.
+__attribute__((target("avx2"))) size_t find_folded_wide(std::string_view text,
+                                                         std::string_view word, size_t& at) {
+    const size_t last = text.size() - word.size();
+    const char* p = text.data();
+    const __m256i a0 = _mm256_set1_epi8(word[0]), a1 = _mm256_set1_epi8(upper(word[0]));
+    const __m256i b0 = _mm256_set1_epi8(word[1]), b1 = _mm256_set1_epi8(upper(word[1]));
+    for (; at + 32 <= last + 1 && at + 33 <= text.size(); at += 32) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + at));
+        const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + at + 1));
+        const __m256i hit =
+            _mm256_and_si256(_mm256_or_si256(_mm256_cmpeq_epi8(x, a0), _mm256_cmpeq_epi8(x, a1)),
+                             _mm256_or_si256(_mm256_cmpeq_epi8(y, b0), _mm256_cmpeq_epi8(y, b1)));
+        for (auto mask = static_cast<uint32_t>(_mm256_movemask_epi8(hit)); mask; mask &= mask - 1) {
+            const size_t i = at + static_cast<size_t>(__builtin_ctz(mask));
+            if (holds_folded(p + i, word)) return i;
+        }
+    }
+    return std::string_view::npos;
+}
+
+bool has_wide_registers() {
+    static const bool has = __builtin_cpu_supports("avx2") != 0;
+    return has;
+}
+#endif
+
 // Where `text` holds `word` (folded, at least two bytes) in any case of its
 // letters, read where it stands: no folded copy of the text is made.  The
-// pairs of the word's first two bytes are looked for sixteen at a time.
+// pairs of the word's first two bytes are looked for sixteen (or
+// thirty-two) at a time.
 size_t find_folded(std::string_view text, std::string_view word) {
     const size_t n = word.size();
     if (text.size() < n) return std::string_view::npos;
     const size_t last = text.size() - n;  // the last place the word can begin
     const char* p = text.data();
-    auto holds = [&](size_t at) {
-        for (size_t k = 0; k < n; ++k)
-            if (fold(p[at + k]) != word[k]) return false;
-        return true;
-    };
     size_t at = 0;
+#if defined(__x86_64__)
+    if (has_wide_registers()) {
+        if (const size_t i = find_folded_wide(text, word, at); i != std::string_view::npos) return i;
+    }
+#endif
 #if defined(__SSE2__)
     const __m128i a0 = _mm_set1_epi8(word[0]), a1 = _mm_set1_epi8(upper(word[0]));
     const __m128i b0 = _mm_set1_epi8(word[1]), b1 = _mm_set1_epi8(upper(word[1]));
@@ -68,12 +110,12 @@ size_t find_folded(std::string_view text, std::string_view word) {
                                           _mm_or_si128(_mm_cmpeq_epi8(y, b0), _mm_cmpeq_epi8(y, b1)));
         for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit)); mask; mask &= mask - 1) {
             const size_t i = at + static_cast<size_t>(__builtin_ctz(mask));
-            if (holds(i)) return i;
+            if (holds_folded(p + i, word)) return i;
         }
     }
 #endif
     for (; at <= last; ++at)
-        if (fold(p[at]) == word[0] && holds(at)) return at;
+        if (fold(p[at]) == word[0] && holds_folded(p + at, word)) return at;
     return std::string_view::npos;
 }
 

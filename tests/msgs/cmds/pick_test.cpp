@@ -270,14 +270,14 @@ TEST_F(Pick, DatesCompareAsNumbers) {
 }
 
 // A word searched for in any case is found in every case of its letters and
-// at every place against the sixteen bytes looked at together: at the
+// at every place against the sixteen or thirty-two bytes looked at together: at the
 // start and the end of a message's text, across a line end of the text
 // never, and not past a message's end into the next.
 TEST_F(Pick, FoldedWordsAreFoundAtEveryPlace) {
     std::string text;
     std::string want;
     int number = 0;
-    for (size_t at = 0; at < 40; ++at) {
+    for (size_t at = 0; at < 72; ++at) {
         for (const char* word : {"Needle", "nEEDLE", "needle"}) {
             text += mbox_sep() + "Subject: s\n\n" + std::string(at, 'x') + word + "\n";
             want += (want.empty() ? "" : " ") + std::to_string(++number);
