@@ -2,7 +2,8 @@
 // made from parts and as a zone.  Whatever the bytes, a date read gives a
 // packed date that reads back, names a weekday and a year of 1000 to 9999,
 // shows as a summary date, and means the same instant when written again in
-// RFC 5322 form and read once more.
+// RFC 5322 form and read once more; the shortcut for the common dates reads
+// as trying every layout in order does.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <string_view>
 
 #include "fuzz_engine.h"
+#include "msgs/folder/date_internal.h"
 #include "msgs/folder/dates.h"
 #include "shell/engine_state.h"
 
@@ -42,7 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The first byte chooses whether refusals are reported.
     ov_engine().engine_flags = size && (data[0] & 1) ? EF_WARNING : 0;
 
-    if (const std::optional<std::string> packed = parse_date(text)) {
+    // The shortcut for the common dates reads every text as the search
+    // through every layout does.
+    const std::optional<std::string> packed = parse_date(text);
+    if (packed != parse_date_every_layout(text)) __builtin_trap();
+    if (packed) {
         const std::optional<PackedDate> d = read_packed_date(*packed);
         if (!d || !known_weekday(d->weekday)) __builtin_trap();
         if (d->seconds < earliest || d->seconds > latest) __builtin_trap();

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,3 +26,7 @@ extern const char* const month_names[12];   // "Jan" ... "Dec"
 // The packed date of valid fields read in `zone`; an empty zone is the local
 // zone in effect at that date, which the packed date then names.
 [[nodiscard]] std::string pack_fields(const DateFields& fields, std::string_view zone);
+
+// parse_date without its shortcut for the common dates: every layout tried
+// in order (the two must agree on every text).
+[[nodiscard]] std::optional<std::string> parse_date_every_layout(std::string_view text);

@@ -1,5 +1,6 @@
 // Reading date texts: the layouts mailers, separator lines and ctime write,
 // tried in order until one reads.
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -158,20 +159,63 @@ bool warning() {
     return ov_engine().engine_flags & EF_WARNING;
 }
 
-}  // namespace
+bool letter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
-std::optional<std::string> parse_date(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    const Layout* chosen = nullptr;
-    Reading r;
-    for (const Layout& layout : layouts) {
-        const ScanResult scan = date_scan(text, layout.format);
-        r = read_fields(layout, scan);
-        if (accepted(layout, scan.count, r)) {
-            chosen = &layout;
-            break;
-        }
+// Whether `text` follows `shape`: 'a' a letter, '9' a digit,
+// '_' a blank or a digit, '+' a sign, any other byte itself; then nothing
+// but blanks and line ends.
+bool follows(std::string_view text, std::string_view shape) {
+    if (text.size() < shape.size()) return false;
+    for (size_t i = 0; i < shape.size(); ++i) {
+        const char c = text[i];
+        const bool ok = shape[i] == 'a'   ? letter(c)
+                        : shape[i] == '9' ? digit(c)
+                        : shape[i] == '_' ? (c == ' ' || digit(c))
+                        : shape[i] == '+' ? (c == '+' || c == '-')
+                                          : c == shape[i];
+        if (!ok) return false;
     }
+    for (size_t i = shape.size(); i < text.size(); ++i)
+        if (text[i] != ' ' && text[i] != '\t' && text[i] != '\r' && text[i] != '\n') return false;
+    return true;
+}
+
+// The layout that reads the two dates nearly every folder holds, the
+// separator's ("Thu Jan  1 00:10:12 2015") and RFC 5322's ("Wed, 31 Dec
+// 2014 14:13:19 -0800"), which every layout before it refuses: the search
+// begins there.  The layout's index, or 0.
+size_t first_layout(std::string_view text) {
+    constexpr size_t separator_layout = 11;  // "%*s %s %d %d:%d:%d %d"
+    constexpr size_t rfc_layout = 6;         // "%*s %d %s %d %d:%d:%d %7s %3s"
+    if (follows(text, "aaa aaa _9 99:99:99 9999")) return separator_layout;
+    if (follows(text, "aaa, _9 aaa 9999 99:99:99 +9999") ||
+        follows(text, "aaa, 9 aaa 9999 99:99:99 +9999"))
+        return rfc_layout;
+    return 0;
+}
+
+// The first layout of [from, to) that reads `text`; null when none does.
+const Layout* read_layout(std::string_view text, size_t from, size_t to, Reading& r) {
+    for (size_t i = from; i < to; ++i) {
+        const ScanResult scan = date_scan(text, layouts[i].format);
+        r = read_fields(layouts[i], scan);
+        if (accepted(layouts[i], scan.count, r)) return &layouts[i];
+    }
+    return nullptr;
+}
+
+std::optional<std::string> parse_date_from(std::string_view text, bool shortcut) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    Reading r;
+    const Layout* chosen = nullptr;
+    if (const size_t first = shortcut ? first_layout(text) : 0; first > 0)
+        chosen = read_layout(text, first, first + 1, r);
+    if (!chosen) chosen = read_layout(text, 0, std::size(layouts), r);
     if (!chosen) {
         if (warning()) print(CATMSG(23748), std::string(text).c_str());
         return std::nullopt;
@@ -206,6 +250,14 @@ std::optional<std::string> parse_date(std::string_view text) {
         if (!zone.empty() && is_dst(r.word)) zone.append(" ").append(r.word);
     }
     return pack_fields(fields, zone);
+}
+
+}  // namespace
+
+std::optional<std::string> parse_date(std::string_view text) { return parse_date_from(text, true); }
+
+std::optional<std::string> parse_date_every_layout(std::string_view text) {
+    return parse_date_from(text, false);
 }
 
 std::optional<std::string> make_date_from_text(std::string_view year, std::string_view month,

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "msgs/folder/date_internal.h"
 #include "shell/engine_state.h"
 #include "support/gui_fake.h"
 #include "support/outside_tool.h"
@@ -204,6 +205,26 @@ TEST_F(Dates, LocalZoneNameFollowsTheInstantGiven) {
     EXPECT_EQ(zone.local.month, 7);
     EXPECT_EQ(zone.local.year, 95);
     EXPECT_EQ(zone.weekday, 1);
+}
+
+// The two dates nearly every folder holds begin the search at the layout
+// that reads them; any text, of that shape or nearly so, reads as it does
+// when every layout is tried in order.
+TEST_F(Dates, TheCommonDatesReadAsEveryLayoutReadsThem) {
+    const char* texts[] = {
+        "Thu Jan  1 00:10:12 2015", "Thu Jan 21 00:10:12 2015", "Thu Jan 1 00:10:12 2015",
+        "Thu Jan  1 00:10:12 2015\n", "Thu Jan  1 00:10:12 2015 ", "Thu Jan  1 00:10:12 15",
+        "Thu Jan  1 00:10:12 2015 PST", "Thu Jan  1 12:10:12 1212", "Thu Foo 99 99:99:99 9999",
+        "Thu Jan  0 00:10:12 2015", "Thu Jan 00 00:10:12 0000", "Mon Aug 21 14:05:09 MET DST 1995",
+        "Wed, 31 Dec 2014 14:13:19 -0800", "Wed,  9 Dec 2014 14:13:19 +0000",
+        "Wed, 9 Dec 2014 14:13:19 +0100", "Wed, 31 Dec 2014 14:13:19 -0800 (PST)",
+        "Wed, 31 Dec 2014 14:13:19 +9999", "Wed, 00 Dec 0000 00:00:00 +0000",
+        "Wed, 31 Foo 2014 14:13:19 -0800", "Wed, 31 Dec 2014 24:61:61 -0800",
+        "Wed, 31 Dec 2014 14:13:19 PM -0800", "Wed 31 Dec 2014 14:13:19 -0800",
+        "Wed, 31 Dec 14 14:13:19 -0800", "Wed, 31 Dec 2014 14:13 -0800",
+    };
+    for (const char* text : texts)
+        EXPECT_EQ(parse_date(text), parse_date_every_layout(text)) << text;
 }
 
 TEST_F(Dates, ZoneOffsets) {
