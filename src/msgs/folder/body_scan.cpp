@@ -758,13 +758,11 @@ BodyScanResult Scanner::run() {
     out.result = BodyScan::CONSUMED;
     out.consumed = pos_;
     out.add_newline = add_newline_;
+    // Every line end counts a line, and so does a last line without one;
+    // counted in one pass, not a search per line.
     const char* p = view_.data();
-    for (const char* end = p + pos_; p < end;) {
-        const void* nl = std::memchr(p, '\n', static_cast<size_t>(end - p));
-        ++out.lines;
-        if (!nl) break;
-        p = static_cast<const char*>(nl) + 1;
-    }
+    out.lines += count_line_ends(p, pos_);
+    if (pos_ > 0 && p[pos_ - 1] != '\n') ++out.lines;
     return out;
 }
 

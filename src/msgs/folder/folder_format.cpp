@@ -9,7 +9,7 @@
 #include <ctime>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "general/engine_record.h"
@@ -284,10 +284,82 @@ size_t escape_from_line(std::string_view line, std::string& out, EscapeState& st
     return line.size();
 }
 
+#if defined(__x86_64__)
+namespace {
+
+__attribute__((target("avx2"))) inline uint64_t mask(__m256i v) {
+    return static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(v)));
+}
+
+// The 64 bytes at a time of pass_lines on a processor with the wide
+// registers and a population count: from `i` on while 64 bytes are left.
+// True with `run` complete when a marked line start was found; otherwise
+// `i`, `after` and the lines counted are where the narrower pass goes on.
+__attribute__((target("avx2,popcnt"))) bool pass_lines_wide(const char* p, size_t n, char a,
+                                                            char b, size_t& i, uint64_t& after,
+                                                            LineRun& run) {
+    const __m256i nl = _mm256_set1_epi8('\n'), va = _mm256_set1_epi8(a), vb = _mm256_set1_epi8(b);
+    for (; i + 64 <= n; i += 64) {
+        const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+        const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 32));
+        const uint64_t ends = mask(_mm256_cmpeq_epi8(lo, nl)) | mask(_mm256_cmpeq_epi8(hi, nl)) << 32;
+        const uint64_t marked =
+            mask(_mm256_or_si256(_mm256_cmpeq_epi8(lo, va), _mm256_cmpeq_epi8(lo, vb))) |
+            mask(_mm256_or_si256(_mm256_cmpeq_epi8(hi, va), _mm256_cmpeq_epi8(hi, vb))) << 32;
+        if (const uint64_t starts = ((ends << 1) | after) & marked) {
+            const int j = __builtin_ctzll(starts);
+            run.end = i + static_cast<size_t>(j);
+            run.lines += __builtin_popcountll(ends & ((uint64_t{1} << j) - 1));
+            return true;
+        }
+        run.lines += __builtin_popcountll(ends);
+        after = ends >> 63;
+    }
+    return false;
+}
+
+__attribute__((target("avx2,popcnt"))) int64_t count_line_ends_wide(const char* p, size_t n,
+                                                                     size_t& i) {
+    const __m256i nl = _mm256_set1_epi8('\n');
+    int64_t lines = 0;
+    for (; i + 64 <= n; i += 64) {
+        const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+        const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 32));
+        lines += __builtin_popcountll(mask(_mm256_cmpeq_epi8(lo, nl)) |
+                                      mask(_mm256_cmpeq_epi8(hi, nl)) << 32);
+    }
+    return lines;
+}
+
+bool has_wide_registers() {
+    static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+    return has;
+}
+
+}  // namespace
+#endif
+
+int64_t count_line_ends(const char* p, size_t n) {
+    int64_t lines = 0;
+    size_t i = 0;
+#if defined(__x86_64__)
+    if (has_wide_registers()) lines += count_line_ends_wide(p, n, i);
+#endif
+#if defined(__SSE2__)
+    const __m128i nl = _mm_set1_epi8('\n');
+    for (; i + 64 <= n; i += 64) lines += ones_in(bytes_of(p + i, nl, nl));
+#endif
+    for (; i < n; ++i) lines += p[i] == '\n';
+    return lines;
+}
+
 LineRun pass_lines(const char* p, size_t n, char a, char b, bool line_start) {
     LineRun run;
     size_t i = 0;
     uint64_t after = line_start ? 1 : 0;  // bit 0: the byte before p[i] ends a line
+#if defined(__x86_64__)
+    if (has_wide_registers() && pass_lines_wide(p, n, a, b, i, after, run)) return run;
+#endif
 #if defined(__SSE2__)
     const __m128i nl = _mm_set1_epi8('\n'), va = _mm_set1_epi8(a), vb = _mm_set1_epi8(b);
     for (; i + 64 <= n; i += 64) {

@@ -41,6 +41,9 @@ struct LineRun {
 };
 [[nodiscard]] LineRun pass_lines(const char* p, size_t n, char a, char b, bool line_start);
 
+// The number of line ends among the `n` bytes at `p`.
+[[nodiscard]] int64_t count_line_ends(const char* p, size_t n);
+
 // Whether `line` separates messages in a folder of kind `kind`.  For a
 // delimited folder (24): the line itself when it begins with the whole
 // msg_separator.  For the other kinds: the packed date of a "From " line

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 
 #include "msgs/mime/attach_rec.h"
@@ -81,6 +82,8 @@ TEST(FolderFormat, PassLines) {
         {"From a\n", true, 0, 0},                    // unless it begins a line
         {"x\nFrom a\n", false, 2, 1},
         {"xF\nyF\n-z\n", false, 6, 2},                 // mid-line bytes are no line start
+        {std::string(31, 'x') + "\nF", false, 32, 1},  // a line end ending a half block
+        {std::string(32, 'x') + "\nF" + std::string(70, 'x'), false, 33, 1},
         {std::string(63, 'x') + "\nF", false, 64, 1},  // a line end ending a block
         {std::string(64, 'x') + "\nF", false, 65, 1},
         {std::string(62, 'x') + "\nFx", false, 63, 1},
@@ -105,6 +108,19 @@ TEST(FolderFormat, PassLines) {
         const LineRun got = pass_lines(t.data(), t.size(), '-', '-', start);
         ASSERT_EQ(got.end, want.end) << from;
         ASSERT_EQ(got.lines, want.lines) << from;
+    }
+}
+
+// Line ends are counted wherever they stand against the blocks of 16, 32
+// and 64 bytes looked at together, up to the last byte.
+TEST(FolderFormat, LineEndsAreCountedAtEveryPlace) {
+    std::string text;
+    for (int i = 0; i < 400; ++i) text += std::string(static_cast<size_t>(i % 67), 'x') + "\n";
+    for (size_t from : {size_t{0}, size_t{1}, size_t{31}, size_t{63}, size_t{64}, size_t{65}}) {
+        for (size_t n = 0; from + n <= text.size(); n += n < 200 ? 1 : 97) {
+            const char* p = text.data() + from;
+            ASSERT_EQ(count_line_ends(p, n), std::count(p, p + n, '\n')) << from << " " << n;
+        }
     }
 }
 
