@@ -6,6 +6,11 @@ void MsgChanges::note(int i, uint32_t flags, uint32_t pri) {
     if (i < 0 || static_cast<size_t>(i) >= folder_.mf_msgs.size()) return;
     const msg_rec& m = folder_.mf_msgs[static_cast<size_t>(i)];
     if (((m.m_flags ^ flags) & ~uint32_t{UPDATE}) == 0 && m.m_pri == pri) return;
+    add(i);
+}
+
+void MsgChanges::add(int i) {
+    if (i < 0 || static_cast<size_t>(i) >= folder_.mf_msgs.size()) return;
     if (msg_group_test(changed_, i)) return;
     // A set that cannot grow still gets its notice: the range covers it.
     if (!msg_group_add(changed_, i)) whole_ = false;

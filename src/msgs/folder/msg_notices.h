@@ -22,6 +22,9 @@ public:
     // (the mark of a change still to be written back does not count: the
     // user sees nothing of it).
     void note(int i, uint32_t flags, uint32_t pri);
+    // Counts message i as changed whatever its status says (its text was
+    // replaced).
+    void add(int i);
 
     // Tells the front end what changed, when anything did: one contiguous
     // run as a range (gui_refresh_msg_range), anything else as the set

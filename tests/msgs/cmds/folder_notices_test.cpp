@@ -12,7 +12,10 @@
 
 #include "msgs/cmds/folder_cmd.h"
 #include "msgs/cmds/folder_cmds.h"
+#include "msgs/cmds/display_cmds.h"
+#include "msgs/cmds/edit_pipe.h"
 #include "msgs/cmds/msgs_install.h"
+#include "msgs/cmds/save_cmds.h"
 #include "msgs/cmds/sort.h"
 #include "msgs/cmds/status_cmds.h"
 #include "msgs/folder/folder_state.h"
@@ -51,6 +54,9 @@ protected:
         register_status_commands();
         register_msg_flags_commands();
         register_sort_commands();
+        register_save_commands();
+        register_edit_pipe_commands();
+        register_display_commands();
         ov_engine().engine_flags |= EF_INTERACTIVE;
         mail_dir = dir.path() + "/Mail";
         ASSERT_EQ(mkdir(mail_dir.c_str(), 0700), 0);
@@ -87,11 +93,22 @@ protected:
     std::string box;
 };
 
+// Each is told once: a close, an open, an update that writes the folder
+// back and reads it again (its messages renumbered: to the front end as
+// good as opened afresh), and a change to another folder.
 TEST_F(FolderNotices, OpenAndCloseAreToldOnce) {
     ASSERT_EQ(cmd_line("close", nullptr), 0) << said();
     EXPECT_EQ(notices(), std::vector<std::string>{call("folder_closed", {box})});
     ASSERT_EQ(cmd_line("folder -N " + box, nullptr), 0) << said();
     EXPECT_EQ(notices(), std::vector<std::string>{call("folder_opened", {box})});
+    ASSERT_EQ(cmd_line("delete 1", nullptr), 0) << said();
+    (void)notices();
+    ASSERT_EQ(cmd_line("update", nullptr), 0) << said();
+    EXPECT_EQ(current_folder().mf_group.msg_cnt, 4);
+    EXPECT_EQ(notices(), std::vector<std::string>{call("folder_opened", {box})});
+    const std::string other = dir.write("other", message("o1", "other"));
+    ASSERT_EQ(cmd_line("folder -N " + other, nullptr), 0) << said();
+    EXPECT_EQ(notices(), std::vector<std::string>{call("folder_opened", {other})});
 }
 
 // Numbers count from 0 in the notices: "delete 2 4" changes 1 and 3.  A
@@ -103,15 +120,20 @@ TEST_F(FolderNotices, ACommandTellsExactlyTheMessagesItChanged) {
         std::vector<std::vector<std::string>> told;  // name, then the arguments after the folder
     };
     const Case cases[] = {
+        {"pipe 1 3 'cat >/dev/null'", {{"msgs_changed", "0 2"}}},  // read now
         {"delete 2 4", {{"msgs_changed", "1 3"}}},
         {"delete 4", {}},
         {"undelete 2-4", {{"msgs_changed", "1 3"}}},
+        {"type 2", {{"msg_range_changed", "1", "1"}}},  // read now
+        {"type 2", {}},
         {"delete 3-4", {{"msg_range_changed", "2", "3"}}},
         {"flags +R 5", {{"msg_range_changed", "4", "4"}}},
         {"flags +R 5", {}},
         {"mark 1 5", {{"msgs_changed", "0 4"}}},
         {"preserve 1", {{"msg_range_changed", "0", "0"}}},
         {"hide 2", {{"msg_range_changed", "1", "1"}}},
+        {"save 2 3 +saved", {{"msg_range_changed", "1", "2"}}},
+        {"save 2 +saved", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
