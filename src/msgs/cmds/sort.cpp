@@ -24,6 +24,7 @@
 #include "shell/cmd_options.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
+#include "shell/front_end.h"
 #include "shell/help.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
@@ -602,6 +603,8 @@ int ov_sort(int argc, strvec& argv, msg_group* group) {
                 if (f.mf_msgs[static_cast<size_t>(i)].m_offset == current_offset)
                     f.mf_group.mg_current = i;
             mcache_reset();
+            // A folder being opened is told whole when the open is done.
+            if (!(f.mf_flags & MF_BUSY)) gui_folder_resorted(f);
         } else if (eng.gui_mode == 0) {
             error_message(MSG_WARNING, CATMSG(24296));
         }
