@@ -229,10 +229,10 @@ for n in ${SIZES:-10000 100000}; do
         "$(awk -v m="${mem[$n ro-open]}" -v c="$n" 'BEGIN { printf "%.0f", m * 1048576 / c }')" 200
     goal "read-only open, against grep -c (at most 1.2)" "$(ratio "$open" "${sec[$n grep-c]}")" 1.2
     goal "moonshot: read-only open, against cat (at most 2)" "$(ratio "$open" "${sec[$n cat]}")" 2
-    goal "pick -i none, less the open, against grep -ci (at most 1.0)" \
-        "$(ratio "${sec[$n pick-i-none-only]}" "${sec[$n grep-ci-none]}")" 1.0
-    goal "pick -i word, less the open, against grep -ci (at most 1.2)" \
-        "$(ratio "${sec[$n pick-i-word-only]}" "${sec[$n grep-ci-word]}")" 1.2
+    goal "pick -i none, the whole command, against grep -ci (at most 1.0)" \
+        "$(ratio "${sec[$n pick-i-none]}" "${sec[$n grep-ci-none]}")" 1.0
+    goal "pick -i word, the whole command, against grep -ci (at most 1.2)" \
+        "$(ratio "${sec[$n pick-i-word]}" "${sec[$n grep-ci-word]}")" 1.2
     goal "pick -i word, peak MB against the open's (at most 1.2)" \
         "$(ratio "${mem[$n pick-i-word]}" "${mem[$n ro-open]}")" 1.2
     goal "headers of every message, peak MB against the open's (at most 1.2)" \
