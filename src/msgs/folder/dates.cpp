@@ -122,6 +122,21 @@ int compare_packed_dates(std::string_view a, std::string_view b) {
 }
 
 int64_t zone_offset(std::string_view zone) {
+    const bool signed_zone = !zone.empty() && (zone[0] == '+' || zone[0] == '-');
+    // The zone of nearly every date, "+0100", at once: the layouts below
+    // read it so.
+    if (zone.size() == 5 && signed_zone &&
+        std::all_of(zone.begin() + 1, zone.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        const int64_t n = (zone[1] - '0') * 1000 + (zone[2] - '0') * 100 + (zone[3] - '0') * 10 +
+                          (zone[4] - '0');
+        return (zone[0] == '-' ? -1 : 1) * ((n % 100) * 60 + (n / 100) * 3600);
+    }
+    // Only a zone that begins with its sign is read by the layouts.
+    if (!signed_zone) {
+        for (const ZoneRow& row : zone_table)
+            if (equal_nocase(zone, row.name)) return row.hours * 3600 + row.minutes * 60;
+        return 0;
+    }
     // "+01:00" is an hour, as ISO 8601 writes it, not a minute.
     const ScanResult colon = date_scan(zone, "%1[-+]%2[0-9]:%2[0-9]");
     if (colon.count == 3) {

@@ -241,6 +241,12 @@ TEST_F(Dates, ZoneOffsets) {
         {"+01:00", hour},
         {"-3:30", -(3 * hour + 1800)},
         {"+0000", 0},
+        {"-9999", -(99 * hour + 99 * minute)},
+        {"+12345", 123 * hour + 45 * minute},  // digits beyond four are hours
+        {"+0100x", hour},
+        {"+01a0", minute},
+        {"+ 100", hour},
+        {" +0100", 0},  // a zone begins with its sign
         {"cet", hour},
         {"MET DST", 2 * hour},
         {"met dst", 2 * hour},
