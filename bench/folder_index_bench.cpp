@@ -71,7 +71,7 @@ void reset_engine() {
     (void)work_dir();
     ov_state_reset();
     load_catalogue();
-    (void)gui_api_install(&quiet_screen);
+    (void)front_end_install(&quiet_screen);
 }
 
 // The same folder written back with its index at its start, made once.

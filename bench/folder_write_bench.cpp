@@ -85,7 +85,7 @@ void BM_UpdateAfterOneDeletion(benchmark::State& state) {
         state.PauseTiming();
         ov_state_reset();
         load_catalogue();
-        (void)gui_api_install(&quiet_screen);
+        (void)front_end_install(&quiet_screen);
         run("/bin/cp", source, box);
         msg_folder* f = open_folder_path(box, false, nullptr);
         if (!f || f->mf_group.msg_cnt != state.range(0)) std::abort();

@@ -87,7 +87,7 @@ void load_catalogue() {
 [[noreturn]] void write_record(const std::string& data, const std::string& record) {
     ov_state_reset();
     load_catalogue();
-    (void)gui_api_install(&quiet_screen);
+    (void)front_end_install(&quiet_screen);
     msgs_install();
     if (set_var("user", "=", "bench") != 0 || set_var("hostname", "=", "bench.example") != 0) _exit(2);
     ov_engine().engine_flags |= EF_NOT_TTY;

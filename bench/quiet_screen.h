@@ -27,9 +27,19 @@ inline void quiet_wait(bool) {}
     std::abort();
 }
 
-inline constexpr GuiApi quiet_screen = {quiet_text, quiet_text,    quiet_status,
-                                        quiet_box,  quiet_confirm, quiet_help,
-                                        quiet_bell, quiet_wait,    quiet_exit};
+inline const FrontEnd quiet_screen = [] {
+    FrontEnd t = front_end_plain();
+    t.print = quiet_text;
+    t.send_controls = quiet_text;
+    t.print_status = quiet_status;
+    t.message_box = quiet_box;
+    t.confirm = quiet_confirm;
+    t.show_help = quiet_help;
+    t.bell = quiet_bell;
+    t.wait_cursor = quiet_wait;
+    t.exit = quiet_exit;
+    return t;
+}();
 
 }  // namespace bench_screen
 

@@ -47,8 +47,19 @@ void quiet_wait(bool) {}
 void quiet_exit(int) {
     std::abort();
 }
-constexpr GuiApi quiet_screen = {quiet_print, quiet_print, quiet_status, quiet_box, quiet_confirm,
-                                 quiet_help,  quiet_bell,  quiet_wait,   quiet_exit};
+const FrontEnd quiet_screen = [] {
+    FrontEnd t = front_end_plain();
+    t.print = quiet_print;
+    t.send_controls = quiet_print;
+    t.print_status = quiet_status;
+    t.message_box = quiet_box;
+    t.confirm = quiet_confirm;
+    t.show_help = quiet_help;
+    t.bell = quiet_bell;
+    t.wait_cursor = quiet_wait;
+    t.exit = quiet_exit;
+    return t;
+}();
 
 std::string work_dir() {
     static const std::string dir = [] {
@@ -93,7 +104,7 @@ void load_catalogue() {
 void BM_ReplyAll(benchmark::State& state) {
     ov_state_reset();
     load_catalogue();
-    (void)gui_api_install(&quiet_screen);
+    (void)front_end_install(&quiet_screen);
     msgs_install();
     register_variable_commands();
     if (set_var("user", "=", "tester") != 0 || set_var("hostname", "=", "home.example") != 0)

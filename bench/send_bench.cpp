@@ -141,7 +141,7 @@ void engine_setup() {
     std::string error;
     if (!catalog_load(top + "/lib/" + catalog_file_name, error)) std::abort();
     msgout_init();
-    (void)gui_api_install(&quiet_screen);
+    (void)front_end_install(&quiet_screen);
     msgs_install();
     ov_engine().engine_flags |= EF_NOT_TTY;
     if (set_var("user", "=", "tester") != 0 || set_var("hostname", "=", "home.example") != 0 ||

@@ -52,7 +52,7 @@ void reset_engine() {
     std::string error;
     if (!catalog_load(exe_dir() + "/../bin/lib/" + catalog_file_name, error)) std::abort();
     msgout_init();
-    (void)gui_api_install(&bench_screen::quiet_screen);
+    (void)front_end_install(&bench_screen::quiet_screen);
 }
 
 bool exists(const std::string& path) {
