@@ -178,3 +178,13 @@ const char* version_text(bool long_form) { return long_form ? "4.0.0" : "4.0"; }
 const char* build_date() { return __DATE__; }
 
 const char* version_notice() { return "Orvex 4.0, a mail client on its own command language."; }
+
+void print_vec(const strvec& v) {
+    if (ov_engine().debug_level != 0) {
+        for (const std::string& e : v) debug_print("(%s) ", e.c_str());
+        debug_print("\n");
+        return;
+    }
+    for (const std::string& e : v) gui_print("%s ", e.c_str());
+    gui_print("\n");
+}
