@@ -17,6 +17,7 @@
 #include "shell/glob.h"
 #include "shell/front_end.h"
 #include "shell/signals.h"
+#include "shell/util_hooks.h"
 
 namespace {
 
@@ -60,7 +61,10 @@ int engine_sink(int level, const std::string& text) {
 
 }  // namespace
 
-void msgout_init() { report_install(engine_sink); }
+void msgout_init() {
+    report_install(engine_sink);
+    util_hooks_install();
+}
 
 void print(const char* format, ...) {
     va_list ap;

@@ -14,6 +14,8 @@
 // shows each report in a message box; after a fatal one (MSG_SYS_FATAL,
 // MSG_FATAL, MSG_FATAL_QUIET) it raises ov_exit_request{-1} (shell/exit.h),
 // so that the program ends with status 1 once the request reaches the top.
+// With it come the hooks the utilities below call back through
+// (shell/util_hooks.h).
 void msgout_init();
 
 // Formats and hands the text to gui_print.
