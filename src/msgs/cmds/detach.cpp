@@ -32,7 +32,7 @@
 #include "shell/ask.h"
 #include "shell/cmd_options.h"
 #include "shell/cmdtab.h"
-#include "shell/display_sink.h"
+#include "shell/display_render.h"
 #include "shell/engine_state.h"
 #include "shell/help.h"
 #include "shell/msgout.h"
