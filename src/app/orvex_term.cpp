@@ -7,9 +7,11 @@
 #include "custom/custom_install.h"
 #include "msgs/cmds/msgs_install.h"
 #include "shell/engine_main.h"
+#include "shell/uidefs_install.h"
 #include "syncstore/tomb.h"
 
 int main(int argc, char** argv) {
+    uidefs_install();
     msgs_install();
     custom_install();
     sync_install();

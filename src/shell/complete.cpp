@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "shell/argv.h"
+#include "shell/columns.h"
 #include "shell/engine_state.h"
 #include "shell/glob.h"
 #include "shell/front_end.h"

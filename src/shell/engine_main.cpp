@@ -16,8 +16,6 @@
 #include "general/strfmt.h"
 #include "shell/arith.h"
 #include "shell/ask.h"
-#include "shell/bind_cmds.h"
-#include "shell/buttons.h"
 #include "shell/task_meter.h"
 #include "shell/cmdline.h"
 #include "shell/cmdtab.h"
@@ -358,8 +356,6 @@ void register_engine_commands() {
     register_dir_commands();
     register_env_commands();
     register_trap_commands();
-    register_bind_commands();
-    register_button_commands();
     register_task_meter_commands();
     register_commands(engine_rows);
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Pattern matching of words and file names, and the column layout of lists.
+// Pattern matching of words and file names.
 //
 // Patterns: "*" any run, "?" any one character, "[set]" one character of a
 // set of characters and ranges (no negation), "{a,b}" alternatives (nesting
@@ -18,9 +18,3 @@
 // inside the alternative that holds it.  The time taken is at most
 // proportional to the pattern's length times the string's.
 [[nodiscard]] int glob_match(const char* string, const char* pattern);
-
-// Lays `words` (each from character `offset` on) out in columns within an
-// 80-character line, at most 8 columns.  With a null `out` the lines are
-// printed; otherwise they are appended to *out.  Returns the number of lines.
-int print_columns(const strvec& words, size_t offset, strvec* out);
-int print_columns(const std::vector<std::string>& words, size_t offset, strvec* out);

@@ -14,7 +14,7 @@
 #include "general/report.h"
 #include "shell/argv.h"
 #include "shell/cmdtab.h"
-#include "shell/display_sink.h"
+#include "shell/display_render.h"
 #include "shell/engine_state.h"
 #include "shell/front_end.h"
 #include "shell/msgout.h"

@@ -7,7 +7,7 @@
 
 #include "general/catalog.h"
 #include "general/report.h"
-#include "shell/glob.h"
+#include "shell/columns.h"
 #include "shell/help.h"
 #include "shell/msgout.h"
 #include "shell/ov_strings.h"

@@ -17,6 +17,7 @@
 #include "shell/glob.h"
 #include "shell/front_end.h"
 #include "shell/signals.h"
+#include "shell/util_hooks.h"
 
 namespace {
 
@@ -60,7 +61,10 @@ int engine_sink(int level, const std::string& text) {
 
 }  // namespace
 
-void msgout_init() { report_install(engine_sink); }
+void msgout_init() {
+    report_install(engine_sink);
+    util_hooks_install();
+}
 
 void print(const char* format, ...) {
     va_list ap;
@@ -178,3 +182,13 @@ const char* version_text(bool long_form) { return long_form ? "4.0.0" : "4.0"; }
 const char* build_date() { return __DATE__; }
 
 const char* version_notice() { return "Orvex 4.0, a mail client on its own command language."; }
+
+void print_vec(const strvec& v) {
+    if (ov_engine().debug_level != 0) {
+        for (const std::string& e : v) debug_print("(%s) ", e.c_str());
+        debug_print("\n");
+        return;
+    }
+    for (const std::string& e : v) gui_print("%s ", e.c_str());
+    gui_print("\n");
+}

@@ -8,11 +8,14 @@
 
 #include "general/catalog.h"
 #include "general/report.h"
+#include "shell/strvec.h"
 
 // Installs the report sink of the engine.  Called once at start.  The sink
 // shows each report in a message box; after a fatal one (MSG_SYS_FATAL,
 // MSG_FATAL, MSG_FATAL_QUIET) it raises ov_exit_request{-1} (shell/exit.h),
 // so that the program ends with status 1 once the request reaches the top.
+// With it come the hooks the utilities below call back through
+// (shell/util_hooks.h).
 void msgout_init();
 
 // Formats and hands the text to gui_print.
@@ -29,6 +32,11 @@ const char* static_format(const char* format, ...) __attribute__((format(printf,
 // and committed to disk; closes the file when DBFILE is not set.  Returns 0
 // when the file cannot be opened, else 1.
 int debug_print(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Shows every entry followed by a blank, then a line end, through gui_print.
+// While the engine's debug_level is non-zero the entries go to the debug
+// file instead, each as "(entry) ".
+void print_vec(const strvec& v);
 
 // How debug_print and the terminal question read a variable until the
 // variable store exists: the default reads the process environment.

@@ -1,14 +1,15 @@
 #include "shell/ovmem.h"
 
+#include <cstdarg>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "general/catalog.h"
 #include "general/engine_record.h"
 #include "general/report.h"
-#include "shell/engine_state.h"
-#include "shell/msgout.h"
+#include "general/strfmt.h"
 
 namespace {
 
@@ -35,12 +36,43 @@ struct TrackedHeap {
 
 Header*& chain_head() { return ov_state<TrackedHeap>().chain; }
 
+// Where the trace and the dump go: the engine record's, so that each fresh
+// engine has the outputs its language core installs.
+struct HeapOutput {
+    OvMemOutput out;
+};
+
+const OvMemOutput& output() { return ov_state<HeapOutput>().out; }
+
 void* user_part(Header* h) {
     return reinterpret_cast<char*>(h) + sizeof(Header);
 }
 
 bool tracing() {
-    return ov_engine().debug_level > 4;
+    const OvMemOutput& o = output();
+    return o.tracing && o.tracing();
+}
+
+void debug_print(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void debug_print(const char* format, ...) {
+    const OvMemOutput& o = output();
+    if (!o.trace) return;
+    va_list ap;
+    va_start(ap, format);
+    std::string text = str_vformat(format, ap);
+    va_end(ap);
+    o.trace(text);
+}
+
+void print(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void print(const char* format, ...) {
+    const OvMemOutput& o = output();
+    if (!o.show) return;
+    va_list ap;
+    va_start(ap, format);
+    std::string text = str_vformat(format, ap);
+    va_end(ap);
+    o.show(text);
 }
 
 // The chain link that points at the header of `block`, or null.  Compares
@@ -145,4 +177,8 @@ void ovMemFreeToMark(void* mark) {
 void ovMemDump() {
     print("%s", CATMSG(26966));
     for (Header* h = chain_head(); h; h = h->next) print("\t%p\n", static_cast<void*>(h));
+}
+
+void ovmem_set_output(const OvMemOutput& out) {
+    ov_state<HeapOutput>().out = out;
 }

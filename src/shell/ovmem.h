@@ -13,11 +13,12 @@
 // ovMemRealloc) or a mark older than it is freed to.  The chain is part of
 // the engine record: a reset of the record frees every block still tracked.  Inconsistencies (a
 // block that was not allocated here, a mark that is not in the chain) are
-// reported at MSG_ERROR and survived; they never stop the program.  With the
-// engine's debug_level above 4 every call writes a trace to the debug file
-// and dumps the chain.
+// reported at MSG_ERROR and survived; they never stop the program.  While
+// the installed output says so (the language core's: the engine's
+// debug_level above 4) every call writes a trace and dumps the chain.
 
 #include <cstddef>
+#include <string>
 
 // A block of `size` bytes, aligned for any type, linked at the head of the
 // chain.  Size 0 is allowed and gives a mark.  Null when the heap is
@@ -45,6 +46,18 @@ void ovMemFree(void* block);
 // reported (26971) after every tracked block has been freed.
 void ovMemFreeToMark(void* mark);
 
-// Prints the heading 26966 and one line per tracked block header, newest
-// first, through print.
+// Shows the heading 26966 and one line per tracked block header, newest
+// first, through the installed output.
 void ovMemDump();
+
+// Where the trace and the dump go; each entry may be null.  `tracing` says
+// whether every call is traced now, `trace` takes a piece of the trace,
+// `show` a piece of the dump.  The language core installs its own into
+// each fresh engine record (msgout_init); with none, nothing is traced and
+// the dump is dropped.
+struct OvMemOutput {
+    bool (*tracing)() = nullptr;
+    void (*trace)(const std::string& text) = nullptr;
+    void (*show)(const std::string& text) = nullptr;
+};
+void ovmem_set_output(const OvMemOutput& out);

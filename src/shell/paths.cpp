@@ -18,6 +18,7 @@
 #include "general/engine_record.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
+#include "shell/exit.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
 #include "shell/ov_strings.h"
@@ -363,6 +364,19 @@ constexpr CommandEntry path_rows[] = {
     {"openfds", ov_openfds, CMD_HIDDEN},
 };
 
+// Whether the end of the program removes the recorded temporary files yet:
+// the engine record's, as the list of cleanups is.
+struct TmpCleanup {
+    bool registered = false;
+};
+
+void register_tmp_cleanup() {
+    bool& registered = ov_state<TmpCleanup>().registered;
+    if (registered) return;
+    registered = true;
+    exit_add_cleanup(remove_all_tmp_files);
+}
+
 }  // namespace
 
 void register_path_commands() {
@@ -376,5 +390,5 @@ void register_path_commands() {
         }
         return std::move(e.text);
     };
-    tmp_register_cleanup();
+    register_tmp_cleanup();
 }

@@ -3,9 +3,6 @@
 #include <cassert>
 #include <iterator>
 
-#include "shell/engine_state.h"
-#include "shell/front_end.h"
-#include "shell/msgout.h"
 
 std::vector<std::string> word_texts(const strvec& v) {
     return std::vector<std::string>(v.begin(), v.end());
@@ -90,14 +87,4 @@ size_t vec_unquote(strvec& v) {
         if (!e.empty() && e.back() == q) e.pop_back();
     }
     return v.size();
-}
-
-void print_vec(const strvec& v) {
-    if (ov_engine().debug_level != 0) {
-        for (const std::string& e : v) debug_print("(%s) ", e.c_str());
-        debug_print("\n");
-        return;
-    }
-    for (const std::string& e : v) gui_print("%s ", e.c_str());
-    gui_print("\n");
 }

@@ -93,8 +93,3 @@ size_t vec_insert(strvec& v, strvec w, size_t index);
 // quote and, when the rest ends with the same quote character, that one too.
 // Returns the number of entries.
 size_t vec_unquote(strvec& v);
-
-// Shows every entry followed by a blank, then a line end, through gui_print.
-// While the engine's debug_level is non-zero the entries go to the debug
-// file instead, each as "(entry) ".
-void print_vec(const strvec& v);

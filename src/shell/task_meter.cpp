@@ -10,7 +10,7 @@
 #include "general/report.h"
 #include "general/strfmt.h"
 #include "shell/cmdtab.h"
-#include "shell/display_sink.h"
+#include "shell/display_render.h"
 #include "shell/engine_state.h"
 #include "shell/front_end.h"
 #include "shell/help.h"

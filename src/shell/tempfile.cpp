@@ -14,12 +14,9 @@
 #include <cstring>
 
 #include "compat/pathname.h"
+#include "general/catalog.h"
 #include "general/engine_record.h"
-#include "shell/exit.h"
-#include "shell/msgout.h"
-#include "shell/option_list.h"
-#include "shell/paths.h"
-#include "shell/vartab.h"
+#include "general/report.h"
 
 namespace {
 
@@ -46,7 +43,7 @@ std::string random_unique() {
 struct TempState {
     std::vector<std::string> files;
     tmp_unique_source unique = random_unique;
-    bool cleanup_registered = false;
+    tmp_dir_variable_fn dir_variable = nullptr;
 
     TempState() = default;
     TempState(const TempState&) = delete;
@@ -111,12 +108,11 @@ std::optional<std::string> usable_dir(const std::string& dir, bool follow, bool 
 // The directory of the variable tmpdir (not the environment's TMPDIR, which
 // is the parent of the private directory), when it is set and usable.
 std::optional<std::string> tmpdir_variable() {
-    const Option* o = find_option(OptionListId::set_options, var_name("tmpdir"));
-    if (!o || o->value.empty()) return std::nullopt;
-    ExpandedPath e = expand_path(o->value, IfMissing::accept);
-    if (e.kind == PathKind::error) return std::nullopt;
+    const tmp_dir_variable_fn read = temp_state().dir_variable;
+    std::optional<std::string> dir = read ? read() : std::nullopt;
+    if (!dir) return std::nullopt;
     std::string error;
-    return usable_dir(e.text, true, false, error);
+    return usable_dir(*dir, true, false, error);
 }
 
 struct Created {
@@ -316,9 +312,6 @@ void tmp_set_unique_source(tmp_unique_source source) {
     temp_state().unique = source ? source : random_unique;
 }
 
-void tmp_register_cleanup() {
-    TempState& st = temp_state();
-    if (st.cleanup_registered) return;
-    st.cleanup_registered = true;
-    exit_add_cleanup(remove_all_tmp_files);
+void tmp_set_dir_variable(tmp_dir_variable_fn fn) {
+    temp_state().dir_variable = fn;
 }

@@ -100,6 +100,9 @@ struct FileOwner {
 int sweep_tmp_dir(const std::string& dir,
                   const std::function<bool(const std::string& path)>& keep = nullptr);
 
-// Lets the end of the program remove the recorded files.  A second call
-// does nothing.
-void tmp_register_cleanup();
+// The directory the variable tmpdir names, expanded, or nothing when it is
+// unset, empty or cannot be expanded.  The variables live above this
+// library: the language core installs its reader into each fresh engine
+// record (msgout_init); with none, only the environment decides.
+using tmp_dir_variable_fn = std::optional<std::string> (*)();
+void tmp_set_dir_variable(tmp_dir_variable_fn fn);

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 #include "shell/engine_state.h"
 #include "shell/exit.h"
@@ -145,6 +149,28 @@ TEST(Ask, GuiModeAsksTheWindows) {
     ov_engine().gui_mode = 0;
     ASSERT_EQ(gui.rec().questions.size(), 1u);
     EXPECT_EQ(gui.rec().questions[0], "Delete 4 messages?");
+}
+
+TEST(PrintVec, GoesToTheScreenOrToTheDebugFile) {
+    GuiFake gui;
+    print_vec({"a", "b c"});
+    EXPECT_EQ(gui.rec().printed, "a b c \n");
+
+    std::string path = testing::TempDir() + "strvec_debug.txt";
+    std::remove(path.c_str());
+    setenv("DBFILE", path.c_str(), 1);
+    ov_engine().debug_level = 1;
+    gui.rec().printed.clear();
+    print_vec({"a", "b c"});
+    ov_engine().debug_level = 0;
+    unsetenv("DBFILE");
+    debug_print("%s", "");
+    EXPECT_EQ(gui.rec().printed, "");
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "(a) (b c) \n");
+    std::remove(path.c_str());
 }
 
 }  // namespace

@@ -2,15 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-
-#include "shell/engine_state.h"
-#include "shell/msgout.h"
-#include "support/gui_fake.h"
-
 namespace {
 
 TEST(StrVec, SplitAtSeparators) {
@@ -122,28 +113,6 @@ TEST(StrVec, UnquoteRemovesAnOpeningQuoteAndItsMatchAtTheEnd) {
     strvec v = {"'abc'", "\"abc", "'ab\"", "plain", "\"", "''", "a'b'", "\"x\"\""};
     EXPECT_EQ(vec_unquote(v), 8u);
     EXPECT_EQ(v, (strvec{"abc", "abc", "ab\"", "plain", "", "", "a'b'", "x\""}));
-}
-
-TEST(StrVec, PrintVecGoesToTheScreenOrToTheDebugFile) {
-    GuiFake gui;
-    print_vec({"a", "b c"});
-    EXPECT_EQ(gui.rec().printed, "a b c \n");
-
-    std::string path = testing::TempDir() + "strvec_debug.txt";
-    std::remove(path.c_str());
-    setenv("DBFILE", path.c_str(), 1);
-    ov_engine().debug_level = 1;
-    gui.rec().printed.clear();
-    print_vec({"a", "b c"});
-    ov_engine().debug_level = 0;
-    unsetenv("DBFILE");
-    debug_print("%s", "");
-    EXPECT_EQ(gui.rec().printed, "");
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_EQ(text.str(), "(a) (b c) \n");
-    std::remove(path.c_str());
 }
 
 }  // namespace

@@ -32,7 +32,7 @@
 #include "shell/ask.h"
 #include "shell/cmd_options.h"
 #include "shell/cmdtab.h"
-#include "shell/display_sink.h"
+#include "shell/display_render.h"
 #include "shell/engine_state.h"
 #include "shell/help.h"
 #include "shell/msgout.h"
@@ -533,6 +533,10 @@ struct DetachOptions {
     bool all_given = false;
     int part = 0;
     std::string name, code, type, item, variable;
+    // The first word after the options (and the information variable).
+    size_t at = 0;
+    // The file the part is written to, when the command names one.
+    std::string target;
 };
 
 constexpr CmdOption detach_options[] = {
@@ -544,13 +548,13 @@ constexpr CmdOption detach_options[] = {
     {'u', true, "-use"},
 };
 
-}  // namespace
-
-int ov_detach(int argc, strvec& argv, msg_group* group) {
-    const CmdOptions parsed = parse_cmd_options(argv, detach_options, {.topic = "detach"});
-    if (parsed.done) return *parsed.done;
-    DetachOptions o;
-    size_t at = std::min(parsed.operands, static_cast<size_t>(argc));
+// The options given, into `o`.  The command's result when an option is
+// all it does (a listing of the types, a rehash) or is wrong; nothing when
+// the command goes on.
+std::optional<int> take_options(int argc, strvec& argv, const CmdOptions& parsed,
+                                DetachOptions& o) {
+    size_t& at = o.at;
+    at = std::min(parsed.operands, static_cast<size_t>(argc));
     for (const GivenOption& g : parsed.given) {
         const std::string value = g.value ? std::string(*g.value) : std::string();
         switch (g.letter) {
@@ -630,24 +634,22 @@ int ov_detach(int argc, strvec& argv, msg_group* group) {
         }
     }
     if (argc <= 1) o.list = true;
+    return std::nullopt;
+}
 
-    msg_group local;
-    msg_group& set = group ? *group : local;
-    std::span<const Word> rest(argv.data() + at, static_cast<size_t>(argc) - at);
-    const int used = get_msg_list(rest, set);
-    if (used < 0) return -1;
-    rest = rest.subspan(static_cast<size_t>(used));
-    // The word after the list is the file to write; it names the part when
-    // nothing else does, and the part then goes to the detach directory.
-    std::string target;
+// The word after the list is the file to write; it names the part when
+// nothing else does, and the part then goes to the detach directory.
+// False after reporting a wrong word.
+bool take_target(std::span<const Word> rest, const msg_group& set, DetachOptions& o) {
+    std::string& target = o.target;
     if (!rest.empty()) {
         if (o.info) {
             error_message(MSG_WARNING, "Extra arguments after variable.");
-            return -1;
+            return false;
         }
         if (rest.size() > 1) {
             error_message(MSG_WARNING, CATMSG(23671), rest[1].c_str());
-            return -1;
+            return false;
         }
         target = rest[0];
         if (!o.all_given && o.name.empty() && o.part == 0) {
@@ -660,32 +662,64 @@ int ov_detach(int argc, strvec& argv, msg_group* group) {
             const std::string safe = part_file_name(target);
             if (!dir || safe.empty()) {
                 error_message(MSG_WARNING, CATMSG(23654), msg_group_next(-1, set) + 1, o.part);
-                return -1;
+                return false;
             }
             target = *dir + "/" + safe;
         }
     }
+    return true;
+}
+
+// The options that cannot go together, and what -all means for the rest.
+// False after reporting a clash.
+bool settle_options(DetachOptions& o) {
     if (o.all_given && !o.name.empty()) {
         error_message(MSG_WARNING, "%s", CATMSG(23672));
-        return -1;
+        return false;
     }
     if (o.all_given && !o.type.empty()) {
         error_message(MSG_WARNING, "%s", CATMSG(23673));
-        return -1;
+        return false;
     }
     if (o.all_given && o.part > 0) {
         print("%s", str_format(CATMSG(23674), o.part).c_str());
         o.part = 1;
     }
     if (o.name.empty() && o.part == 0) o.all = true;
+    return true;
+}
 
-    const int count = current_folder().mf_group.msg_cnt;
-    const int msg = msg_group_next(-1, set);
-    if (msg < 0 || msg >= count) return 0;
-    if (msg_group_count(set) > 1 &&
-        confirm_if_answerable(1, 8, str_format(CATMSG(23675), msg + 1)) != 1)
+// -info, -list, -delete or -undelete of the one part the options name.
+int query_or_mark(std::vector<attach_rec*>& parts, int msg, const DetachOptions& o) {
+    attach_rec* part = find_part(parts, o.part, o.name);
+    if (!part) {
+        if (o.part > 0)
+            error_message(MSG_WARNING, CATMSG(23652), msg + 1, o.part);
+        else
+            error_message(MSG_WARNING, CATMSG(23653), o.name.c_str(), msg + 1);
         return -1;
+    }
+    if (o.info) return part_info(*part, msg, o.variable, o.item);
+    if (o.list) {
+        std::vector<std::string> lines = list_parts(parts, msg);
+        const size_t index = static_cast<size_t>(
+            std::find(parts.begin(), parts.end(), part) - parts.begin());
+        print("%s%s", lines[0].c_str(), lines[index + 1].c_str());
+        return 0;
+    }
+    msg_folder& folder = current_folder();
+    msg_rec& m = folder.mf_msgs[static_cast<size_t>(msg)];
+    attach_rec* record = top_level_record(m, part);
+    if (!record) {
+        error_message(MSG_WARNING, CATMSG(23679), o.part > 0 ? o.part : 0, msg + 1);
+        return -1;
+    }
+    return o.remove ? remove_part(&folder.mf_flags, &m.m_flags, record)
+                    : restore_part(&folder.mf_flags, &m.m_flags, record);
+}
 
+// The command on the parts of message `msg`.
+int on_parts(int msg, const DetachOptions& o) {
     std::optional<msg_parts> parts = parts_of(msg);
     if (!parts) return -1;
     if (o.info && o.item == "parts-list") return parts_list_info(parts->parts, o.variable);
@@ -711,33 +745,35 @@ int ov_detach(int argc, strvec& argv, msg_group* group) {
         if (!o.temporary && !o.display) flags |= DETACH_KEEP;
         if (o.display) flags |= DETACH_DISPLAY;
         if (o.all && o.part == 0 && o.name.empty()) flags |= DETACH_ALL;
-        return detach_part(msg, o.part, o.name, target, o.code, o.type, flags);
+        return detach_part(msg, o.part, o.name, o.target, o.code, o.type, flags);
     }
-    attach_rec* part = find_part(parts->parts, o.part, o.name);
-    if (!part) {
-        if (o.part > 0)
-            error_message(MSG_WARNING, CATMSG(23652), msg + 1, o.part);
-        else
-            error_message(MSG_WARNING, CATMSG(23653), o.name.c_str(), msg + 1);
+    return query_or_mark(parts->parts, msg, o);
+}
+
+}  // namespace
+
+int ov_detach(int argc, strvec& argv, msg_group* group) {
+    const CmdOptions parsed = parse_cmd_options(argv, detach_options, {.topic = "detach"});
+    if (parsed.done) return *parsed.done;
+    DetachOptions o;
+    if (std::optional<int> done = take_options(argc, argv, parsed, o)) return *done;
+
+    msg_group local;
+    msg_group& set = group ? *group : local;
+    std::span<const Word> rest(argv.data() + o.at, static_cast<size_t>(argc) - o.at);
+    const int used = get_msg_list(rest, set);
+    if (used < 0) return -1;
+    rest = rest.subspan(static_cast<size_t>(used));
+    if (!take_target(rest, set, o) || !settle_options(o)) return -1;
+
+    const int count = current_folder().mf_group.msg_cnt;
+    const int msg = msg_group_next(-1, set);
+    if (msg < 0 || msg >= count) return 0;
+    if (msg_group_count(set) > 1 &&
+        confirm_if_answerable(1, 8, str_format(CATMSG(23675), msg + 1)) != 1)
         return -1;
-    }
-    if (o.info) return part_info(*part, msg, o.variable, o.item);
-    if (o.list) {
-        std::vector<std::string> lines = list_parts(parts->parts, msg);
-        const size_t index = static_cast<size_t>(
-            std::find(parts->parts.begin(), parts->parts.end(), part) - parts->parts.begin());
-        print("%s%s", lines[0].c_str(), lines[index + 1].c_str());
-        return 0;
-    }
-    msg_folder& folder = current_folder();
-    msg_rec& m = folder.mf_msgs[static_cast<size_t>(msg)];
-    attach_rec* record = top_level_record(m, part);
-    if (!record) {
-        error_message(MSG_WARNING, CATMSG(23679), o.part > 0 ? o.part : 0, msg + 1);
-        return -1;
-    }
-    return o.remove ? remove_part(&folder.mf_flags, &m.m_flags, record)
-                    : restore_part(&folder.mf_flags, &m.m_flags, record);
+
+    return on_parts(msg, o);
 }
 
 namespace {

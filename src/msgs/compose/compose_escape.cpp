@@ -465,9 +465,8 @@ int leave(Composition& comp, char letter) {
     }
 }
 
-int carry_out(Composition& comp, Escape& e) {
-    EngineState& st = ov_engine();
-    const EscapeHooks& hooks = escape_hooks();
+// The escapes that set a header field.
+int set_header_field(Escape& e) {
     const RecipientOrigin origin = e.arg_is_message ? RecipientOrigin::message : RecipientOrigin::user;
     switch (e.letter) {
         case 's': set_field_value(FIELD_SUBJECT, e.arg, origin); return ESCAPE_DONE;
@@ -489,6 +488,14 @@ int carry_out(Composition& comp, Escape& e) {
             set_header(name, value, e.off);
             return ESCAPE_DONE;
         }
+        default: return -100;
+    }
+}
+
+// The escapes that turn a switch of the composition on or off.
+int set_switch(Composition& comp, Escape& e) {
+    EngineState& st = ov_engine();
+    switch (e.letter) {
         case 'C':
             if (e.off) return toggle(comp, &Composition::comp_flags, CF_DIRECTORY_CHECK, true);
             // The check says itself what it found; a stopped check leaves
@@ -525,6 +532,14 @@ int carry_out(Composition& comp, Escape& e) {
             comp.transport = e.arg;
             if (!e.arg.empty()) print(CATMSG(23824), e.arg.c_str());
             return ESCAPE_DONE;
+        default: return -100;
+    }
+}
+
+// The escapes that put text into the body, write it out or take it back.
+int change_body(Composition& comp, Escape& e) {
+    const EscapeHooks& hooks = escape_hooks();
+    switch (e.letter) {
         case '$': {
             const char* value = get_var(e.arg);
             if (!value) {
@@ -535,12 +550,6 @@ int carry_out(Composition& comp, Escape& e) {
             if (!f || !put_escaped_line(value, f)) return ESCAPE_ENDED;
             return ESCAPE_DONE;
         }
-        case ':': return run_command_line(e.arg);
-        case 'i':
-        case 'I':
-        case 'f':
-        case 'm':
-        case 'M': return include_messages(comp, e);
         case 'r':
         case 'w':
         case 'a': {
@@ -565,6 +574,13 @@ int carry_out(Composition& comp, Escape& e) {
             return hooks.write_message_file(comp, e.arg) == 0 ? ESCAPE_DONE : ESCAPE_ENDED;
         case 'E': return erase_body(comp, e.off);
         case 'u': return edit_last_line(comp);
+        default: return -100;
+    }
+}
+
+// The escapes that run a program over the composition.
+int run_on_body(Composition& comp, Escape& e) {
+    switch (e.letter) {
         case 'e':
         case 'v': {
             std::string editor = e.arg == "i" ? std::string() : e.arg;
@@ -590,6 +606,21 @@ int carry_out(Composition& comp, Escape& e) {
             }
             return filter_body(comp, e.arg);
         }
+        case '\x03': {
+            const char* speller = nonempty_var("ispeller");
+            if (!speller) speller = nonempty_var("speller");
+            const std::string program = speller ? speller : "spell";
+            return edit_composition(program) == 0 ? ESCAPE_DONE : ESCAPE_ENDED;
+        }
+        default: return -100;
+    }
+}
+
+// The escapes that reach the attachments and interposers, through the
+// hooks of the layers above.
+int call_hook(Composition& comp, Escape& e) {
+    const EscapeHooks& hooks = escape_hooks();
+    switch (e.letter) {
         case 'A': {
             const std::vector<std::string> words = arg_words(e.arg);
             if (!e.arg.empty() && words.empty()) return ESCAPE_REFUSED;
@@ -612,11 +643,6 @@ int carry_out(Composition& comp, Escape& e) {
             }
             return ESCAPE_DONE;
         }
-        case 'P': error_message(MSG_WARNING, "%s", CATMSG(24340)); return ESCAPE_DONE;
-        case '.':
-        case 'q':
-        case 'x':
-        case 'z': return leave(comp, e.letter);
         case '\x01': {
             const std::vector<std::string> words = arg_words(e.arg);
             if (words.size() < 2) return ESCAPE_REFUSED;
@@ -638,12 +664,53 @@ int carry_out(Composition& comp, Escape& e) {
                        ? ESCAPE_DONE
                        : ESCAPE_REFUSED;
         }
-        case '\x03': {
-            const char* speller = nonempty_var("ispeller");
-            if (!speller) speller = nonempty_var("speller");
-            const std::string program = speller ? speller : "spell";
-            return edit_composition(program) == 0 ? ESCAPE_DONE : ESCAPE_ENDED;
-        }
+        default: return -100;
+    }
+}
+
+int carry_out(Composition& comp, Escape& e) {
+    switch (e.letter) {
+        case 's':
+        case 't':
+        case 'c':
+        case 'b':
+        case 'h':
+        case 'H': return set_header_field(e);
+        case 'C':
+        case 'D':
+        case 'O':
+        case 'S':
+        case 'F':
+        case 'R':
+        case 'l':
+        case 'L':
+        case 'T': return set_switch(comp, e);
+        case '$':
+        case 'r':
+        case 'w':
+        case 'a':
+        case 'd':
+        case 'E':
+        case 'u': return change_body(comp, e);
+        case 'e':
+        case 'v':
+        case 'p':
+        case '|':
+        case '\x03': return run_on_body(comp, e);
+        case 'A':
+        case '\x01':
+        case '\x02': return call_hook(comp, e);
+        case ':': return run_command_line(e.arg);
+        case 'i':
+        case 'I':
+        case 'f':
+        case 'm':
+        case 'M': return include_messages(comp, e);
+        case 'P': error_message(MSG_WARNING, "%s", CATMSG(24340)); return ESCAPE_DONE;
+        case '.':
+        case 'q':
+        case 'x':
+        case 'z': return leave(comp, e.letter);
         case '\x04': return size_into_variable(comp, e.arg);
         default: return -100;  // not an escape of this table
     }

@@ -8,7 +8,7 @@
 
 #include "msgs/mime/header_words.h"
 #include "msgs/mime/mime_types.h"
-#include "shell/display_sink.h"
+#include "shell/display_render.h"
 #include "shell/ov_strings.h"
 
 namespace {

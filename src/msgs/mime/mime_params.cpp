@@ -11,7 +11,7 @@
 #include "msgs/mime/attach_rec.h"
 #include "msgs/mime/mime_types.h"
 #include "shell/callback.h"
-#include "shell/display_sink.h"
+#include "shell/display_render.h"
 #include "shell/engine_state.h"
 #include "shell/msgout.h"
 #include "shell/ov_strings.h"

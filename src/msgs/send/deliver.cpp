@@ -343,14 +343,43 @@ std::string envelope_sender(const Composition& comp) {
     return address;
 }
 
-int deliver_message() {
-    Composition* cp = comp_current();
-    if (!cp) return -1;
-    Composition& comp = *cp;
-    const bool uucp = using_uucp();
-    const bool online = get_var("connected") != nullptr || uucp;
+namespace {
+
+// One delivery on its way through its steps.  A step that returns false
+// has reported why the message does not go, and has left the composition
+// marked as it should stay.
+struct Delivery {
+    explicit Delivery(Composition& c) : comp(c) {}
+    Composition& comp;
+    bool uucp = using_uucp();
+    bool online = get_var("connected") != nullptr || uucp;
+    std::optional<SavedFields> saved;
+    std::optional<RecipientList> rl;
+    std::string recipients;
+    std::optional<SmtpSettings> smtp;
+    bool to_uucp = false;
+    std::vector<std::unique_ptr<CopyOutput>> copies;
+    bool queued = false;
+    std::optional<std::vector<std::string>> blocks;
+    std::optional<std::string> body;
+    std::unique_ptr<SmtpSession> own;
+    SmtpSession* session = nullptr;
+};
+
+// The failure of a step before the message left: it is not sent, and its
+// address fields are put back.
+bool abandon(Delivery& d) {
+    d.comp.comp_flags2 |= CF2_KILLED;
+    d.saved->restore();
+    return false;
+}
+
+// Somewhere to send to, the headers and the interposers' verdict.  The
+// result of the delivery when it ends here, nothing when it goes on.
+std::optional<int> prepare_headers(Delivery& d) {
+    Composition& comp = d.comp;
     const char* queue = get_var("mail_queue");
-    if (!online && (!queue || !*queue)) {
+    if (!d.online && (!queue || !*queue)) {
         error_message(MSG_WARNING, CATMSG(24439), "mail_queue");
         return -1;
     }
@@ -368,56 +397,65 @@ int deliver_message() {
         error_message(MSG_WARNING, CATMSG(24114));
         return -1;
     }
+    return std::nullopt;
+}
 
-    SavedFields saved(comp);
-    std::optional<RecipientList> rl = build_recipient_list(comp);
-    if (!rl) {
-        saved.restore();
-        return -1;
+// The recipient list, from the address fields as they stand now.
+bool take_recipients(Delivery& d) {
+    Composition& comp = d.comp;
+    d.saved.emplace(comp);
+    d.rl = build_recipient_list(comp);
+    if (!d.rl) {
+        d.saved->restore();
+        return false;
     }
-    if (rl->addresses.empty() && rl->files.empty()) {
+    if (d.rl->addresses.empty() && d.rl->files.empty()) {
         error_message(MSG_WARNING, CATMSG(24116));
-        return -1;
+        return false;
     }
     // Mail for other machines names its sender with a domain: a bare login
     // name is answered to a wrong address, or refused.
-    if (!uucp && !rl->addresses.empty() && envelope_sender(comp).find('@') == std::string::npos) {
+    if (!d.uucp && !d.rl->addresses.empty() &&
+        envelope_sender(comp).find('@') == std::string::npos) {
         error_message(MSG_WARNING, CATMSG(24121));
-        saved.restore();
-        return -1;
+        d.saved->restore();
+        return false;
     }
-    const std::string recipients = join(rl->addresses);
+    d.recipients = join(d.rl->addresses);
     if (ov_engine().debug_level != 0)
-        debug_print(CATMSG(24115), trace_line(comp, recipients).c_str());
-    if (ov_engine().engine_flags & EF_STOP) return -1;
+        debug_print(CATMSG(24115), trace_line(comp, d.recipients).c_str());
+    if (ov_engine().engine_flags & EF_STOP) return false;
     comp.comp_flags2 |= CF2_VERBOSE;
+    return true;
+}
 
-    // The attached files go into the edit file behind the text once; after
-    // that the list holds the one record that says where they stand, and a
-    // second try sends what is there.  A forward goes as it was read.
+// The attached files go into the edit file behind the text once; after
+// that the list holds the one record that says where they stand, and a
+// second try sends what is there.  A forward goes as it was read.
+bool write_parts(Delivery& d) {
+    Composition& comp = d.comp;
     const bool parts_written = comp.attachments && comp.attachments->type == "multipart";
-    if (!(comp.comp_flags & CF_FORWARD) && !parts_written && write_attachments(comp) != 0) {
-        comp.comp_flags2 |= CF2_KILLED;
-        saved.restore();
-        return -1;
-    }
+    if (!(comp.comp_flags & CF_FORWARD) && !parts_written && write_attachments(comp) != 0)
+        return abandon(d);
+    return true;
+}
 
-    std::optional<SmtpSettings> smtp;
-    const bool to_uucp = uucp && !rl->addresses.empty();
-    if (to_uucp && !send_hooks().uucp_send) {
+// The transport that takes the addresses: the UUCP program, or the SMTP
+// server with its settings and the password for its login.
+bool take_transport(Delivery& d) {
+    const RecipientList& rl = *d.rl;
+    d.to_uucp = d.uucp && !rl.addresses.empty();
+    if (d.to_uucp && !send_hooks().uucp_send) {
         error_message(MSG_WARNING, CATMSG(24448));
-        comp.comp_flags2 |= CF2_KILLED;
-        saved.restore();
-        return -1;
+        return abandon(d);
     }
-    if (online && !uucp && !rl->addresses.empty()) {
+    if (d.online && !d.uucp && !rl.addresses.empty()) {
         MailValue<SmtpSettings> s = smtp_settings_from_vars();
         if (!s.ok()) {
             (void)mail_report(s.result());
-            comp.comp_flags2 |= CF2_KILLED;
-            saved.restore();
-            return -1;
+            return abandon(d);
         }
+        std::optional<SmtpSettings>& smtp = d.smtp;
         smtp = std::move(s.value());
         smtp->timeout_ms = send_hooks().smtp_timeout_ms;
         if (SmtpSession* kept = kept_session(*smtp); kept && !smtp->user.empty()) {
@@ -426,20 +464,20 @@ int deliver_message() {
             std::optional<std::string> pw = ask_password(smtp->user, smtp->host);
             if (!pw) {
                 error_message(MSG_WARNING, CATMSG(24111), smtp->user.c_str(), smtp->host.c_str());
-                comp.comp_flags2 |= CF2_KILLED;
-                saved.restore();
-                return -1;
+                return abandon(d);
             }
             smtp->password = std::move(*pw);
         }
     }
-    if (!(ov_engine().engine_flags & EF_NOT_TTY)) {
-        print(CATMSG(24122));
-        std::fflush(stdout);
-    }
+    return true;
+}
 
-    std::vector<std::unique_ptr<CopyOutput>> copies;
-    for (DeliveryFile& f : rl->files) copies.push_back(planned_copy(f.name, f.is_pipe, false));
+// The copies (the files among the recipients, the log, the record, the
+// queue when offline) and the texts each is written from.
+bool plan_copies(Delivery& d) {
+    Composition& comp = d.comp;
+    std::vector<std::unique_ptr<CopyOutput>>& copies = d.copies;
+    for (DeliveryFile& f : d.rl->files) copies.push_back(planned_copy(f.name, f.is_pipe, false));
     if (comp.comp_flags2 & CF2_LOG_MSG) {
         const char* v = get_var("logfile");
         add_named_copy(!comp.log_file.empty() ? comp.log_file
@@ -454,74 +492,85 @@ int deliver_message() {
                                                  : default_record_file,
                        false, copies);
     }
-    bool queued = false;
-    if (!online) {
-        if (open_queue_output(copies) < 0) {
-            comp.comp_flags2 |= CF2_KILLED;
-            saved.restore();
-            return -1;
-        }
-        queued = true;
+    if (!d.online) {
+        if (open_queue_output(copies) < 0) return abandon(d);
+        d.queued = true;
     }
 
-    std::optional<std::vector<std::string>> blocks =
-        header_blocks(smtp.has_value() || to_uucp,
-                      to_uucp ? EnvelopeTransport::local_program : EnvelopeTransport::smtp, copies);
-    std::optional<std::string> body = read_body(comp);
-    if (!blocks || !body) {
+    d.blocks = header_blocks(d.smtp.has_value() || d.to_uucp,
+                             d.to_uucp ? EnvelopeTransport::local_program
+                                       : EnvelopeTransport::smtp,
+                             copies);
+    d.body = read_body(comp);
+    if (!d.blocks || !d.body) {
         error_message(MSG_SYS_ERROR, CATMSG(24118), comp.edit_file.c_str());
-        comp.comp_flags2 |= CF2_KILLED;
-        saved.restore();
-        return -1;  // the copies opened are taken back: nothing is written
+        return abandon(d);  // the copies opened are taken back: nothing is written
     }
+    return true;
+}
 
-    // The server takes the envelope before any copy is written, so that a
-    // refused recipient leaves nothing behind.
-    std::unique_ptr<SmtpSession> own;
-    SmtpSession* session = nullptr;
-    const SmtpEnvelope envelope{envelope_sender(comp), rl->addresses};
-    if (smtp) {
-        session = &session_for(*smtp, own);
-        MailResult r;
-        if (var_has_word("picky_mta", "precheck")) r = session->check_addresses(envelope);
-        if (r.ok()) r = session->begin(envelope, (*blocks)[0] + *body);
-        if (!r.ok()) {
-            (void)mail_report(r);
-            comp.comp_flags2 |= var_has_word("picky_mta", "precheck") ? CF2_KEPT : CF2_KILLED;
-            saved.restore();
-            return -1;
-        }
+// The server takes the envelope before any copy is written, so that a
+// refused recipient leaves nothing behind.
+bool offer_envelope(Delivery& d) {
+    Composition& comp = d.comp;
+    if (!d.smtp) return true;
+    const SmtpEnvelope envelope{envelope_sender(comp), d.rl->addresses};
+    SmtpSession* session = &session_for(*d.smtp, d.own);
+    d.session = session;
+    MailResult r;
+    if (var_has_word("picky_mta", "precheck")) r = session->check_addresses(envelope);
+    if (r.ok()) r = session->begin(envelope, (*d.blocks)[0] + *d.body);
+    if (!r.ok()) {
+        (void)mail_report(r);
+        comp.comp_flags2 |= var_has_word("picky_mta", "precheck") ? CF2_KEPT : CF2_KILLED;
+        d.saved->restore();
+        return false;
     }
+    return true;
+}
 
-    // The queue copy is the hand-over itself when offline; every other
-    // copy follows once the message was handed over.
-    if (queued) {
+// The queue copy is the hand-over itself when offline; every other copy
+// follows once the message was handed over.
+bool hand_over(Delivery& d) {
+    Composition& comp = d.comp;
+    std::vector<std::unique_ptr<CopyOutput>>& copies = d.copies;
+    const std::vector<std::string>& blocks = *d.blocks;
+    if (d.queued) {
         bool queue_ok = false;
         for (std::size_t i = 0; i < copies.size(); ++i)
             if (copies[i]->is_queue)
-                queue_ok = write_copy(copies[i], (*blocks)[i + 1], *body, recipients);
+                queue_ok = write_copy(copies[i], blocks[i + 1], *d.body, d.recipients);
         if (!queue_ok) {
             comp.comp_flags2 |= CF2_KILLED;
-            return -1;
+            return false;
         }
     }
-    if (session || to_uucp) {
-        MailResult r = session ? session->finish()
-                               : send_hooks().uucp_send(rl->addresses, (*blocks)[0], *body);
+    if (d.session || d.to_uucp) {
+        MailResult r = d.session ? d.session->finish()
+                                 : send_hooks().uucp_send(d.rl->addresses, blocks[0], *d.body);
         if (!r.ok()) {
             (void)mail_report(r);
             comp.comp_flags2 |= CF2_KILLED;
-            return -1;
+            return false;
         }
     }
     // Once a transport has it, a crash must not bring the composition back;
     // a message only to files is handed over by writing them.
-    const bool transported = session || to_uucp || queued;
+    const bool transported = d.session || d.to_uucp || d.queued;
     if (transported && send_hooks().handed_over) send_hooks().handed_over(comp);
     for (std::size_t i = 0; i < copies.size(); ++i)
-        if (!copies[i]->is_queue) (void)write_copy(copies[i], (*blocks)[i + 1], *body, recipients);
+        if (!copies[i]->is_queue)
+            (void)write_copy(copies[i], blocks[i + 1], *d.body, d.recipients);
     if (!transported && send_hooks().handed_over) send_hooks().handed_over(comp);
     comp.comp_flags2 |= CF2_DELIVERED;
+    return true;
+}
+
+// What the user is told once the message went, and the end of the
+// composition's files.
+void finish_delivery(Delivery& d) {
+    Composition& comp = d.comp;
+    const bool queued = d.queued;
     if (!(ov_engine().engine_flags & EF_NOT_TTY)) {
         if (!queued)
             print(CATMSG(24127));
@@ -538,6 +587,22 @@ int deliver_message() {
     }
     mark_sent_messages(comp);
     (void)close_edit_file(comp);
+}
+
+}  // namespace
+
+int deliver_message() {
+    Composition* cp = comp_current();
+    if (!cp) return -1;
+    Delivery d(*cp);
+    if (std::optional<int> end = prepare_headers(d)) return *end;
+    if (!take_recipients(d) || !write_parts(d) || !take_transport(d)) return -1;
+    if (!(ov_engine().engine_flags & EF_NOT_TTY)) {
+        print(CATMSG(24122));
+        std::fflush(stdout);
+    }
+    if (!plan_copies(d) || !offer_envelope(d) || !hand_over(d)) return -1;
+    finish_delivery(d);
     return 0;
 }
 
