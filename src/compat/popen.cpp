@@ -1,7 +1,6 @@
 #include "compat/popen.h"
 
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -89,10 +88,7 @@ void writer_closed(PopenState& st) {
 
 int wait_for(pid_t pid) {
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return -1;
-    }
-    return status;
+    return process_wait(pid, status) == 0 ? status : -1;
 }
 
 // Closes the stream of open[index], waits for its program and forgets it.

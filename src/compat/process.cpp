@@ -1,20 +1,57 @@
 #include "compat/process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <utility>
 
 #include "general/engine_record.h"
 
 namespace {
 
 constexpr const char default_path[] = "/usr/local/bin:/usr/bin:/bin";
+
+// A wait for a program is cut into slices of at most slice_ms, with the
+// blocking hook run each time slice_ms passed since it last ran.
+constexpr int slice_ms = 100;
+
+process_blocking_hook current_hook = nullptr;
+
+// The milliseconds since `then`, at most slice_ms.
+int ms_since(std::chrono::steady_clock::time_point then) {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now() - then)
+                        .count();
+    return ms < slice_ms ? static_cast<int>(ms) : slice_ms;
+}
+
+// A descriptor that turns readable when the child `pid` ends, or -1.
+// (The C library's own wrapper is not declared for C++ in every version.)
+int open_pidfd(pid_t pid) {
+#ifdef SYS_pidfd_open
+    return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+#else
+    (void)pid;
+    return -1;
+#endif
+}
+
+// Sleeps for `ms` milliseconds (less when a signal comes).
+void nap(int ms) {
+    const timespec t{ms / 1000, (ms % 1000) * 1000000L};
+    (void)nanosleep(&t, nullptr);
+}
 
 // 0 when `file` is an executable regular file, else its errno.
 int check_executable(const std::string& file) {
@@ -115,9 +152,7 @@ run_result system_runner(const std::vector<std::string>& words, const run_option
     const int exec_error = read_exec_report(report[0]);
     close(report[0]);
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return {false, 0, errno};
-    }
+    if (process_wait(pid, status) != 0) return {false, 0, errno};
     if (exec_error != 0) return {false, 0, exec_error};
     return {true, status, 0};
 }
@@ -128,6 +163,56 @@ struct ProcessState {
 };
 
 }  // namespace
+
+process_blocking_hook process_set_blocking_hook(process_blocking_hook hook) {
+    return std::exchange(current_hook, hook);
+}
+
+int process_wait(pid_t pid, int& status) {
+    // The descriptor turns readable when the program ends, so the slice in
+    // which it ends ends with it.  Without one (an old kernel, no
+    // descriptor left), and should it ever say the program ended before
+    // waitpid can take it, the slices are naps growing from 1 ms: a quick
+    // program costs little and a long one wakes the engine a few times per
+    // slice.
+    int pidfd = open_pidfd(pid);
+    bool pidfd_fired = false;
+    int nap_ms = 1;
+    std::chrono::steady_clock::time_point hook_ran = std::chrono::steady_clock::now();
+    int result = 0;
+    for (;;) {
+        const pid_t got = waitpid(pid, &status, WNOHANG);
+        if (got == pid) break;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            result = -1;
+            break;
+        }
+        if (pidfd_fired) {
+            (void)close(pidfd);
+            pidfd = -1;
+            pidfd_fired = false;
+        }
+        const int left = slice_ms - ms_since(hook_ran);
+        if (left > 0 && pidfd >= 0) {
+            pollfd p{pidfd, POLLIN, 0};
+            pidfd_fired = ::poll(&p, 1, left) > 0;
+        } else if (left > 0) {
+            nap(std::min(nap_ms, left));
+            nap_ms = std::min(nap_ms * 2, slice_ms);
+        }
+        if (ms_since(hook_ran) >= slice_ms) {
+            hook_ran = std::chrono::steady_clock::now();
+            if (current_hook) current_hook();
+        }
+    }
+    if (pidfd >= 0) {
+        const int err = errno;
+        (void)close(pidfd);
+        errno = err;
+    }
+    return result;
+}
 
 std::optional<std::string> find_program(std::string_view word) {
     if (word.empty()) {

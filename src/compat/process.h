@@ -9,6 +9,8 @@
 // Running a user's own command line is the caller's business: it runs
 // "sh", "-c" and the line.
 
+#include <sys/types.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,3 +61,17 @@ struct run_result {
 using program_runner = run_result (*)(const std::vector<std::string>& argv,
                                       const run_options& options);
 program_runner process_set_runner(program_runner runner);
+
+// The hook every wait for a program runs at least every 100 ms while the
+// program goes on (run_program, ov_pclose): the program sets the front
+// end's blocking hook here at its start (this layer stands below the front
+// end).  Null removes it.  Returns the hook set before.
+using process_blocking_hook = void (*)();
+process_blocking_hook process_set_blocking_hook(process_blocking_hook hook);
+
+// Waits for the end of the child `pid` and stores its wait status, as
+// waitpid gives it, in `status`: 0, or -1 with errno as waitpid left it (an
+// interrupted wait is taken up again, never reported).  The blocking hook
+// runs while it waits; a program that ends is seen at once, not at the end
+// of a slice.
+[[nodiscard]] int process_wait(pid_t pid, int& status);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "compat/process.h"
 #include "custom/opop_client.h"
 #include "custom/pop_client.h"
 #include "custom/pop_fetch.h"
@@ -110,10 +111,12 @@ void install_serial_dialogs() {
 }  // namespace
 
 void custom_install() {
-    // The sockets and the serial line stand beside and below the front end:
-    // their waits reach its blocking hook through what is set here.
+    // The sockets, the serial line and the programs run stand beside and
+    // below the front end: their waits reach its blocking hook through what
+    // is set here.
     (void)net_set_blocking_hook(gui_blocking_hook);
     (void)serial_set_blocking_hook(gui_blocking_hook);
+    (void)process_set_blocking_hook(gui_blocking_hook);
     RefreshHooks& h = refresh_hooks();
     h.pop_fetch = [](int flags, const std::string& user) {
         FetchOutcome o = quick_check_mail(flags, &user, nullptr);

@@ -17,6 +17,7 @@
 #include "platform/profile/profile.h"
 #include "platform/serial/serial_line.h"
 #include "shell/cmdline.h"
+#include "shell/front_end.h"
 
 namespace {
 
@@ -80,8 +81,19 @@ void lost_carrier() {
     unset_connected();
 }
 
+// A pause of the line (the redial delay, a Pause statement of up to a day,
+// the modem's guard times) sleeps in slices of at most 100 ms with the
+// front end's blocking hook between them.
 void sleep_ms(int ms) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              end - std::chrono::steady_clock::now())
+                              .count();
+        if (left <= 0) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min<long long>(left, 100)));
+        gui_blocking_hook();
+    }
 }
 
 // Reads (and logs) what the line says for `ms`.

@@ -107,7 +107,11 @@ int ov_await(int, strvec& argv, msg_group* group) {
             gui_wait_cursor(true);
             after = hooks.run_mail_check(true);
             if (after <= before && interval > 0) {
-                std::this_thread::sleep_for(std::chrono::seconds(interval));
+                // The windows stay drawn while the user waits.
+                for (long t = 0; t < interval * 10; ++t) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                    gui_blocking_hook();
+                }
                 after = hooks.run_mail_check(false);
             }
             gui_wait_cursor(false);
@@ -118,6 +122,7 @@ int ov_await(int, strvec& argv, msg_group* group) {
                 for (long t = 0; t < interval * 10 && !(st.engine_flags & EF_STOP); ++t) {
                     if (task.update(0, nullptr, 0)) break;
                     std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                    gui_blocking_hook();
                 }
                 if (interval == 0 || task.update(0, nullptr, 0)) break;
             }

@@ -9,11 +9,13 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "compat/popen.h"
 #include "support/in_directory.h"
 #include "support/outside_tool.h"
 
@@ -213,6 +215,65 @@ TEST_F(Process, AProgramOnTheTerminalTakesTheInterruptsItself) {
     EXPECT_TRUE(run.started);
     EXPECT_EQ(parent_interrupts, 1);
     sigaction(SIGINT, &old, nullptr);
+}
+
+// The hook of the waits counts its calls and makes the file `release` at
+// the third: a program that waits for that file can end only through the
+// hook.
+int hook_calls = 0;
+std::string release;
+void release_at_third() {
+    if (++hook_calls != 3) return;
+    if (FILE* f = std::fopen(release.c_str(), "w")) (void)std::fclose(f);
+}
+
+// Each program waits for the file the hook makes, after closing its output
+// (a reader of a pipe waits in the read till then, not for the program):
+// the wait for it runs the hook until it ends, and hands back its status.
+TEST_F(Process, TheWaitForAProgramRunsTheBlockingHookTillItEnds) {
+    release = dir_.path() + "/release";
+    // A program never released gives up after some thousand looks (status
+    // 9), so a wait without the hook fails instead of hanging.
+    const std::string wait_line = "n=0; until [ -e '" + release +
+                                  "' ]; do n=$((n+1)); [ $n -gt 3000 ] && exit 9; sleep 0.01; "
+                                  "done; exit 7";
+    struct Case {
+        const char* what;
+        int (*run)(const std::string& line);
+    } cases[] = {
+        {"a program run",
+         [](const std::string& line) {
+             const run_result r = run_program({"sh", "-c", line});
+             return r.started ? r.status : -1;
+         }},
+        {"a pipe into a program",
+         [](const std::string& line) {
+             FILE* f = ov_popen("cat >/dev/null; " + line, "w");
+             if (!f) return -1;
+             (void)std::fputs("text\n", f);
+             return ov_pclose(f);
+         }},
+        {"a pipe from a program",
+         [](const std::string& line) {
+             FILE* f = ov_popen("echo text; exec >&-; " + line, "r");
+             if (!f) return -1;
+             char buf[16];
+             while (std::fgets(buf, sizeof buf, f)) {
+             }
+             return ov_pclose(f);
+         }},
+    };
+    const process_blocking_hook before = process_set_blocking_hook(release_at_third);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        hook_calls = 0;
+        (void)std::remove(release.c_str());
+        const int status = c.run(wait_line);
+        EXPECT_GE(hook_calls, 3);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 7);
+    }
+    EXPECT_EQ(process_set_blocking_hook(before), release_at_third);
 }
 
 std::vector<std::string> seen;

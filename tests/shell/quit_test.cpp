@@ -8,6 +8,7 @@
 #include <optional>
 #include <sstream>
 
+#include "general/engine_record.h"
 #include "shell/cmdline.h"
 #include "shell/engine_state.h"
 #include "shell/exit.h"
@@ -138,6 +139,42 @@ TEST(QuitCommand, TheLoopEndsWithTheStatusBeforeQuit) {
     EXPECT_EQ(status, 1);  // nosuch failed
     EXPECT_EQ(gui.rec().exits, std::vector<int>{1});
     EXPECT_EQ(msgout_var("b"), nullptr);  // nothing after quit ran
+}
+
+// await sleeps in slices with the front end's blocking hook between them.
+// Mail comes (the next check finds it) once the hook ran three times: on a
+// terminal the checks go on till then; under the windows the one wait of
+// -T's length passes in slices too and the check after it finds the mail.
+TEST(Await, TheWaitRunsTheBlockingHookTillTheMailComes) {
+    struct Case {
+        const char* what;
+        int gui_mode;
+    } cases[] = {{"on a terminal", 0}, {"under the windows", 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            GuiFake gui;
+            register_quit_commands();
+            register_variable_commands();
+            ASSERT_EQ(set_var("connected"), 0);
+            ov_engine().gui_mode = c.gui_mode;
+            bool arrived = false;
+            int checks = 0;
+            int last = 0;
+            quit_hooks().run_mail_check = [&](bool) {
+                // A wait that never reaches the hook is not left to go on.
+                if (++checks > 5) ov_engine().engine_flags |= EF_STOP;
+                return last = arrived ? 6 : 5;
+            };
+            gui.rec().on_blocking_hook = [&] {
+                if (gui.rec().blocking_hooks == 3) arrived = true;
+            };
+            EXPECT_EQ(cmd_line("await -T 1", nullptr), 0);
+            EXPECT_GE(gui.rec().blocking_hooks, 3);
+            EXPECT_EQ(last, 6);
+        }
+        ov_state_reset();
+    }
 }
 
 // A level given is kept to the 8-bit range by clamping, never by wrapping:
