@@ -378,9 +378,9 @@ bool write_back_left(FolderOpen& o) {
         // nothing to write) may still hold what only its copy has.
         if (written != FolderUpdate::removed && !(fld.mf_flags & MF_READONLY) &&
             file_id(fld.mf_name) == before)
-            (void)keep_copy_only_messages(fld);
+            o.said.add(std::move(keep_copy_only_messages(fld).take_result().as_warning()));
     } else if (!(fld.mf_flags & MF_READONLY)) {
-        (void)keep_copy_only_messages(fld);
+        o.said.add(std::move(keep_copy_only_messages(fld).take_result().as_warning()));
     }
     fs.current_folder = keep;
     fld.mf_flags &= ~MF_LOAD_ERRORS;
@@ -676,13 +676,12 @@ void save_status_index() {
         errno = errno ? errno : EIO;
         error_message(MSG_SYS_ERROR, "Cannot write index file to preserve status");
     }
-    msg_folder* copy = nullptr;
-    {
-        // The new slot must not take the folder's own: it stays in use.
-        copy = new_folder_slot(1, f.mf_type);
-    }
+    // The new slot must not take the folder's own: it stays in use.
+    MailValue<msg_folder*> slot = new_folder_slot(1, f.mf_type);
+    msg_folder* copy = slot.ok() ? slot.value() : nullptr;
     if (!copy) {
-        print(CATMSG(23903), f.mf_name.c_str(), strerror(errno ? errno : ENFILE));
+        // One line that says why, not the slot's message and this one.
+        print(CATMSG(23903), f.mf_name.c_str(), slot.result().text().c_str());
     } else {
         copy->mf_type = f.mf_type;
         copy->mf_stamp = f.mf_stamp;
