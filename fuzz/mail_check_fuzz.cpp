@@ -67,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string second = grow ? std::string(rest) : std::string(rest.substr(split));
 
     write_file(first);
-    msg_folder* f = new_folder_slot(1, kind);
+    MailValue<msg_folder*> slot = new_folder_slot(1, kind);
+    msg_folder* f = slot.ok() ? slot.value() : nullptr;
     if (!f) std::abort();
     f->mf_name = box_path;
     f->mf_tmpname = new_copy();

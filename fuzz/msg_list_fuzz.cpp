@@ -20,6 +20,19 @@
 
 namespace {
 
+// The end of a list, or nothing when it failed.
+std::optional<size_t> end_of(MailValue<size_t> v) {
+    if (!v.ok()) return std::nullopt;
+    return v.value();
+}
+std::optional<size_t> list_end(std::string_view text, msg_group* group) {
+    return end_of(str_to_msg_group(text, group));
+}
+std::optional<size_t> leading_list(msg_group& group, std::string_view text,
+                                   size_t data_from = std::string_view::npos) {
+    return end_of(parse_msg_list(group, text, data_from));
+}
+
 int sel_calls = 0;
 
 int sel(int argc, strvec& argv, msg_group* group) {
@@ -68,12 +81,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     msg_group g;
     if (!msg_group_init(g, count)) __builtin_trap();
-    std::optional<size_t> end = str_to_msg_group(text, &g);
+    std::optional<size_t> end = list_end(text, &g);
     if (!end) {
         if (msg_group_next(-1, g) != -1) __builtin_trap();
     } else {
         if (*end > text.size()) __builtin_trap();
-        if (str_to_msg_group(text, nullptr) != end) __builtin_trap();
+        if (list_end(text, nullptr) != end) __builtin_trap();
         // Only a backquoted command may bring messages beyond the folder's.
         if (text.find('`') == std::string_view::npos) {
             for (int i = msg_group_next(-1, g); i >= 0; i = msg_group_next(i, g))
@@ -82,13 +95,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::string form = msg_group_to_str(g);
         msg_group back;
         if (!msg_group_init(back, count)) __builtin_trap();
-        if (str_to_msg_group(form, &back) != form.size() || !same_members(g, back, count))
+        if (list_end(form, &back) != form.size() || !same_members(g, back, count))
             __builtin_trap();
     }
 
     msg_group l;
     if (!msg_group_init(l, count)) __builtin_trap();
-    std::optional<size_t> lend = parse_msg_list(l, text);
+    std::optional<size_t> lend = leading_list(l, text);
     if (lend && *lend > text.size()) __builtin_trap();
     if (!lend && msg_group_next(-1, l) != -1) __builtin_trap();
 
@@ -98,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     msg_group d;
     if (!msg_group_init(d, count)) __builtin_trap();
     const int calls = sel_calls;
-    std::optional<size_t> dend = parse_msg_list(d, text, data_from);
+    std::optional<size_t> dend = leading_list(d, text, data_from);
     if (dend && *dend > data_from) __builtin_trap();
     if (before == std::string_view::npos && sel_calls != calls) __builtin_trap();
     return 0;

@@ -106,8 +106,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int cnt = f->mf_group.msg_cnt;
     if (!msg_group_init(input_set, cnt) || !msg_group_init(result, cnt)) std::abort();
     for (int i = 0; i < cnt; ++i) (void)msg_group_add(input_set, i);
-    const int found = search_messages(-1, input_set, result);
-    if (found < 0) std::abort();
+    const MailValue<int> searched = search_messages(-1, input_set, result);
+    if (!searched.ok()) std::abort();
+    const int found = searched.value();
     int expected = 0;
     for (int i = 0; i < cnt; ++i) {
         const bool want = selects(fuzz_folder::message_bytes(*f, i), pattern, body_only, fold);

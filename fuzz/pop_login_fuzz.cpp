@@ -55,8 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         hooks.sent = [&sent](std::string_view bytes) { sent.append(bytes); };
         return NetConn::adopt_stream(pair[0], timeout_ms, std::move(hooks));
     };
-    std::unique_ptr<PopConnection> c = pop_open(s);
-    if (c) pop_abort(std::move(c));
+    MailValue<std::unique_ptr<PopConnection>> c = pop_open(s);
+    if (c.ok()) pop_abort(std::move(c.value()));
+    // No failure's text shows the password either.
+    if (c.result().text().find(s.password) != std::string::npos) std::abort();
     close(pair[1]);
 
     if (sent.find(s.password) != std::string::npos) std::abort();

@@ -110,7 +110,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // STAT: one line.
     if (parts[0].find('\n') == std::string_view::npos) {
         Session ses("+OK " + std::string(parts[0]) + "\r\n");
-        const std::optional<PopStat> got = pop_stat(*ses.c);
+        MailValue<PopStat> stat = pop_stat(*ses.c);
+        const std::optional<PopStat> got =
+            stat.ok() ? std::optional<PopStat>(stat.value()) : std::nullopt;
         std::optional<PopStat> want;
         std::string_view s = parts[0];
         while (!s.empty() && s[0] == ' ') s.remove_prefix(1);  // the blank after "+OK"
@@ -131,7 +133,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         const std::vector<std::string> lines = lines_of(parts[1]);
         Session ses(listing(lines));
-        const auto got = pop_list(*ses.c);
+        MailValue<std::vector<PopListEntry>> listed = pop_list(*ses.c);
+        const auto got = listed.ok() ? std::optional(std::move(listed.value())) : std::nullopt;
         std::optional<std::vector<PopListEntry>> want = std::vector<PopListEntry>{};
         for (std::string_view l : lines) {
             const std::optional<int64_t> n = number(l);
@@ -160,9 +163,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         const std::vector<std::string> lines = lines_of(parts[2]);
         Session ses(listing(lines));
-        bool unsupported = false;
-        const auto got = pop_uidl(*ses.c, unsupported);
-        if (unsupported) std::abort();
+        MailValue<std::vector<PopUid>> listed = pop_uidl(*ses.c);
+        // The server said +OK: no answer to it reads as a refusal.
+        if (listed.code() == MailCode::refused) std::abort();
+        const auto got = listed.ok() ? std::optional(std::move(listed.value())) : std::nullopt;
         std::optional<std::vector<PopUid>> want = std::vector<PopUid>{};
         for (std::string_view l : lines) {
             const std::optional<int64_t> n = number(l);

@@ -34,27 +34,21 @@
 #include "shell/quit.h"
 #include "shell/refresh.h"
 
-bool pop_test_login(const std::string& user, const std::string& password) {
-    std::optional<PopSettings> s = pop_settings_from_vars();
-    if (!s) {
-        error_message(MSG_ERROR, CATMSG(11527), pop_state().pop_errbuf.c_str());
-        return false;
-    }
+MailResult pop_test_login(const std::string& user, const std::string& password) {
+    MailValue<PopSettings> s = pop_settings_from_vars();
+    if (!s.ok()) return mail_failure(s.code(), 0, MSG_ERROR, CATMSG(11527), s.result().text().c_str());
     s->user = user;
     s->password = password;
     // A password the user just typed is the remembered one.
     if (s->password.empty()) s->password = pop_state().pop_password;
     if (s->password.empty())
         s->password = env_password();
-    std::unique_ptr<PopConnection> c = pop_open(*s);
-    if (!c) {
-        error_message(MSG_ERROR, CATMSG(11527), pop_state().pop_errbuf.c_str());
-        return false;
-    }
+    MailValue<std::unique_ptr<PopConnection>> c = pop_open(*s);
+    if (!c.ok()) return mail_failure(c.code(), 0, MSG_ERROR, CATMSG(11527), c.result().text().c_str());
     // Nothing was changed: the reply to QUIT is not worth a wait (a server
     // that never gives it would cost one before every fetch).
-    pop_abort(std::move(c));
-    return true;
+    pop_abort(std::move(c.value()));
+    return c.take_result();
 }
 
 int check_mail_and_filter() {
@@ -120,14 +114,15 @@ void custom_install() {
     RefreshHooks& h = refresh_hooks();
     h.pop_fetch = [](int flags, const std::string& user) {
         FetchOutcome o = quick_check_mail(flags, &user, nullptr);
+        (void)mail_report(o.result);
         return PopFetchCount{o.fetched, o.failed};
     };
     // A login verified for the first time also brings down what the O-POP
     // server keeps for the user (oync_options).
     h.pop_login = [](const std::string& user) {
-        if (!pop_test_login(user, {})) return false;
+        if (mail_report(pop_test_login(user, {})) != 0) return false;
         const std::string password = pop_state().pop_password;
-        opop_connect_download(password);
+        (void)mail_report(opop_connect_download(password));
         return true;
     };
     h.pop_server_named = pop_server_named;

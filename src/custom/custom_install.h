@@ -7,13 +7,15 @@
 
 #include <string>
 
+#include "msgs/mime/mail_result.h"
+
 void custom_install();
 
 // Opens a session for `user` on the configured server (MAILHOST or
 // mailhost) with `password` (empty: the remembered one, else $PASSWD) and
-// closes it again: true when both worked.  A failure is reported ("Error
-// opening connection with post office", the server's text).
-bool pop_test_login(const std::string& user, const std::string& password);
+// closes it again.  A failure says why ("Error opening connection with post
+// office", the server's text), for the caller to report.
+[[nodiscard]] MailResult pop_test_login(const std::string& user, const std::string& password);
 
 // The folders' new-mail check as the refresh pass runs it: the check, then
 // the filters and the new-mail filters on the messages it added to the

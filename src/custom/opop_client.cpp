@@ -43,15 +43,17 @@ OpopRunState& run_state() {
     return ov_state<OpopRunState>();
 }
 
-// Shows an "O-POP:" message; `detail` (pop_errbuf, already masked) goes
-// through the masking again in case it came from elsewhere.
-void opop_error(int level, const char* text, std::string_view detail = {}) {
-    if (detail.empty()) {
-        error_message(level, "O-POP:\n%s", text);
-        return;
-    }
-    pop_set_error(detail);
-    error_message(level, "O-POP:\n%s\n\n%s", text, pop_state().pop_errbuf.c_str());
+// An "O-POP:" message; `detail` (a client failure's text, already masked)
+// goes through the masking again in case it came from elsewhere.
+MailResult opop_error(int level, const char* text, std::string_view detail = {},
+                      MailCode code = MailCode::refused) {
+    if (detail.empty()) return mail_failure(code, 0, level, "O-POP:\n%s", text);
+    return mail_failure(code, 0, level, "O-POP:\n%s\n\n%s", text, pop_masked(detail).c_str());
+}
+
+// The same with the reason a session recorded, when it recorded one.
+MailResult opop_error(int level, const char* text, const PopConnection& c) {
+    return opop_error(level, text, c.error, c.error_code);
 }
 
 const char* var_or_empty(const char* name) {
@@ -140,33 +142,51 @@ std::string shown_name(std::string_view name) {
     return out;
 }
 
+// The session a verb runs on, with the remembered password: null when the
+// open failed.  What the open has to show (its failure, or a warning it got
+// past) goes to `shown`, ahead of what the verb adds.
+std::unique_ptr<PopConnection> open_for_verb(MailResult& shown) {
+    MailValue<std::unique_ptr<PopConnection>> opened = opop_open({}, {}, pop_state().pop_password);
+    std::unique_ptr<PopConnection> c;
+    if (opened.ok()) c = std::move(opened.value());
+    shown.add(opened.take_result());
+    return c;
+}
+
+// The message of an open that failed for `why` at the step it got to.
+MailResult opop_open_failure(const std::string& who, const PopSettings& s, const std::string& why,
+                             MailCode code) {
+    switch (pop_state().open_step) {
+        case PopOpenStep::connect:
+            return mail_failure(code, 0, MSG_ERROR,
+                                "O-POP:\nCouldn't connect user '%s' to server %s at port %d.  "
+                                "Please check your configuration",
+                                who.c_str(), s.host.c_str(), s.port);
+        case PopOpenStep::greeting:
+            return opop_error(MSG_ERROR, "Didn't get proper handshake from server", {}, code);
+        default:
+            if (why == "-ERR invalid password") {
+                mail_check_clock().login_verified = false;
+                return opop_error(MSG_ERROR, "You did not enter the correct password", {}, code);
+            }
+            return opop_error(MSG_ERROR, "Error establishing connection:", why, code);
+    }
+}
+
 }  // namespace
 
-std::unique_ptr<PopConnection> opop_open(std::string_view host, std::string_view user,
-                                         std::string_view password) {
+MailValue<std::unique_ptr<PopConnection>> opop_open(std::string_view host, std::string_view user,
+                                                    std::string_view password) {
     std::string who(user.empty() ? var_or_empty("user") : user);
-    if (who.empty()) {
-        opop_error(MSG_ERROR, "Could not determine username");
-        return nullptr;
-    }
-    if (password.empty()) {
-        opop_error(MSG_ERROR, "Could not determine password");
-        return nullptr;
-    }
+    if (who.empty()) return opop_error(MSG_ERROR, "Could not determine username");
+    if (password.empty()) return opop_error(MSG_ERROR, "Could not determine password");
     std::string where(host.empty() ? var_or_empty("oynchost") : host);
-    if (where.empty()) {
-        opop_error(MSG_ERROR, "Address of server not set");
-        return nullptr;
-    }
-    if (where.size() > opop_host_max + 6) {
-        opop_error(MSG_ERROR, "Address of server is too long");
-        return nullptr;
-    }
+    if (where.empty()) return opop_error(MSG_ERROR, "Address of server not set");
+    if (where.size() > opop_host_max + 6)
+        return opop_error(MSG_ERROR, "Address of server is too long");
     HostPort hp = split_host_port(where);
-    if (hp.host.empty() || hp.host.size() > opop_host_max) {
-        opop_error(MSG_ERROR, "Address of server not set");
-        return nullptr;
-    }
+    if (hp.host.empty() || hp.host.size() > opop_host_max)
+        return opop_error(MSG_ERROR, "Address of server not set");
     PopSettings s;
     s.host = hp.host;
     s.port = hp.port ? hp.port : opop_default_port;
@@ -179,45 +199,36 @@ std::unique_ptr<PopConnection> opop_open(std::string_view host, std::string_view
         s.implicit_tls = word_in_list("pop3s", opts, " \t,");
     }
     if (serial_link_enabled()) s.transport = serial_open_opop;
-    std::unique_ptr<PopConnection> c = pop_open(s);
-    if (!c) {
-        PopState& ps = pop_state();
-        pop_set_error(ps.pop_errbuf, password);
-        switch (ps.open_step) {
-            case PopOpenStep::connect:
-                error_message(MSG_ERROR,
-                              "O-POP:\nCouldn't connect user '%s' to server %s at port %d.  "
-                              "Please check your configuration",
-                              who.c_str(), s.host.c_str(), s.port);
-                break;
-            case PopOpenStep::greeting:
-                opop_error(MSG_ERROR, "Didn't get proper handshake from server");
-                break;
-            default:
-                if (ps.pop_errbuf == "-ERR invalid password") {
-                    mail_check_clock().login_verified = false;
-                    opop_error(MSG_ERROR, "You did not enter the correct password");
-                } else {
-                    opop_error(MSG_ERROR, "Error establishing connection:", ps.pop_errbuf);
-                }
-                break;
-        }
-        return nullptr;
+    MailValue<std::unique_ptr<PopConnection>> opened = pop_open(s);
+    if (!opened.ok()) {
+        // The reason is the last text; any before it are warnings the open
+        // got past, shown ahead of the message.
+        const std::vector<MailReport>& reports = opened.result().reports();
+        MailResult shown;
+        for (std::size_t i = 0; i + 1 < reports.size(); ++i)
+            shown.add(mail_failure(MailCode::refused, 0, reports[i].level, "%s",
+                                   reports[i].text.c_str())
+                          .as_warning());
+        const std::string why =
+            pop_masked(reports.empty() ? std::string() : reports.back().text, password);
+        const MailCode code = opened.code();
+        return std::move(shown.add(opop_open_failure(who, s, why, code)));
     }
+    std::unique_ptr<PopConnection> c = std::move(opened.value());
     MailCheckClock& clock = mail_check_clock();
     if (!clock.login_verified) {
         clock.login_verified = true;
         clock.last_fetch_time = clock.now ? clock.now() : static_cast<int64_t>(std::time(nullptr));
     }
     (void)opop_announce(*c);
-    return c;
+    return MailValue<std::unique_ptr<PopConnection>>(std::move(c), opened.take_result());
 }
 
 std::unique_ptr<PopConnection> opop_open_or_raise(std::string_view host, std::string_view user,
                                                   std::string_view password) {
-    std::unique_ptr<PopConnection> c = opop_open(host, user, password);
-    if (!c) except_Raise("oync", pop_state().pop_errbuf.c_str());
-    return c;
+    MailValue<std::unique_ptr<PopConnection>> c = opop_open(host, user, password);
+    if (!c.ok()) except_Raise("oync", c.result().text().c_str());
+    return std::move(c.value());
 }
 
 int opop_announce(PopConnection& c) {
@@ -229,24 +240,26 @@ int opop_announce(PopConnection& c) {
     return pop_check_reply(c) == 0 ? 0 : -1;
 }
 
-int opop_get_prefs(PopConnection* given) {
+MailResult opop_get_prefs(PopConnection* given) {
     gui_print_status("Fetching preferences from server...");
-    int result = -1;
+    // Without an answer to source, the preferences were not fetched; no
+    // text: what the server said instead is no failure of ours to show.
+    MailResult result(MailCode::refused);
     std::optional<TmpFile> tmp = open_tmp_file("prf");
     if (!tmp) {
-        opop_error(MSG_ERROR, "Couldn't open temp preferences file");
         gui_print_status("");
-        return -1;
+        return opop_error(MSG_ERROR, "Couldn't open temp preferences file");
     }
+    MailResult shown;
     std::unique_ptr<PopConnection> own;
     PopConnection* c = given;
     if (!c) {
-        own = opop_open({}, {}, pop_state().pop_password);
+        own = open_for_verb(shown);
         c = own.get();
     }
     std::string text;
     if (c && (!pop_write_line(*c, "GPRF") || pop_check_reply(*c, &text) != 0)) {
-        opop_error(MSG_ERROR, "Error sending 'get preferences' command:", pop_state().pop_errbuf);
+        result = opop_error(MSG_ERROR, "Error sending 'get preferences' command:", *c);
     } else if (c && opop_prefs_answer(text)) {
         std::string line;
         bool end = false;
@@ -260,7 +273,7 @@ int opop_get_prefs(PopConnection* given) {
         if (ok) {
             std::optional<std::string> quoted = quote_word(tmp->name, 0);
             if (quoted && cmd_line("source " + *quoted, nullptr) >= 0) {
-                result = 0;
+                result = MailResult();
                 run_state().prefs_fetched = true;
             }
         } else {
@@ -271,16 +284,16 @@ int opop_get_prefs(PopConnection* given) {
     (void)remove_tmp_file(tmp->name);
     close_quietly(std::move(own));
     gui_print_status("");
-    return result;
+    return std::move(shown.add(std::move(result)));
 }
 
-int opop_save_prefs() {
+MailResult opop_save_prefs() {
     gui_print_status("Saving preferences to server...");
-    std::unique_ptr<PopConnection> c = opop_open({}, {}, pop_state().pop_password);
+    MailResult shown;
+    std::unique_ptr<PopConnection> c = open_for_verb(shown);
     if (!c) {
-        opop_error(MSG_ERROR, "Error opening connection for remote preferences");
         gui_print_status("");
-        return 0;
+        return std::move(shown.add(opop_error(MSG_ERROR, "Error opening connection for remote preferences")));
     }
     std::optional<std::string> name = tmp_file_name("prf");
     std::optional<std::string> quoted;
@@ -290,44 +303,39 @@ int opop_save_prefs() {
         in.reset(std::fopen(name->c_str(), "rb"));
     if (!in) {
         if (name) (void)remove_tmp_file(*name);
-        opop_error(MSG_ERROR, "Error writing remote preferences in temp folder");
         close_quietly(std::move(c));
         gui_print_status("");
-        return 0;
+        return std::move(shown.add(opop_error(MSG_ERROR, "Error writing remote preferences in temp folder")));
     }
-    int result = 0;
+    MailResult result;
     if (!pop_write_line(*c, "SPRF") || pop_check_reply(*c) != 0) {
-        opop_error(MSG_WARNING, "Error sending remote preferences:", pop_state().pop_errbuf);
+        result = opop_error(MSG_WARNING, "Error sending remote preferences:", *c);
     } else {
-        result = 1;
         char block[511];
         std::size_t n = 0;
         char last = '\n';
         while ((n = std::fread(block, 1, sizeof block, in.get())) > 0) {
             last = block[n - 1];
             if (!c->conn->write_all(std::string_view(block, n))) {
-                opop_error(MSG_ERROR, "Error sending remote preferences");
-                result = -1;
+                result = opop_error(MSG_ERROR, "Error sending remote preferences", {},
+                                    MailCode::system);
                 break;
             }
         }
-        if (result == 1 && std::ferror(in.get())) {
-            opop_error(MSG_ERROR, "Error sending remote preferences");
-            result = -1;
-        }
+        if (result.ok() && std::ferror(in.get()))
+            result = opop_error(MSG_ERROR, "Error sending remote preferences", {}, MailCode::system);
         // The closing "." must stand on a line of its own.
-        if (result == 1 && last != '\n' && !pop_write_line(*c, "")) result = -1;
-        if (result == 1 && (!pop_write_line(*c, ".") || pop_check_reply(*c) != 0)) {
-            opop_error(MSG_ERROR, "Error ending remote preferences transmission");
-            result = -1;
-        }
+        if (result.ok() && last != '\n' && !pop_write_line(*c, "")) result = pop_failure(*c);
+        if (result.ok() && (!pop_write_line(*c, ".") || pop_check_reply(*c) != 0))
+            result = opop_error(MSG_ERROR, "Error ending remote preferences transmission", {},
+                                c->error_code);
     }
     in.reset();
     (void)remove_tmp_file(*name);
     close_quietly(std::move(c));
     gui_print_status("");
-    if (result == 1) gui_print("Saved preferences on server.\n");
-    return result;
+    if (result.ok()) gui_print("Saved preferences on server.\n");
+    return std::move(shown.add(std::move(result)));
 }
 
 std::optional<std::string> read_first_line(const std::string& path, std::size_t size) {
@@ -404,88 +412,102 @@ ConfigTransfer::Step ConfigTransfer::next(std::string_view line, bool end) {
     return Step::error;
 }
 
-int receive_config_files(PopConnection& c, const std::string& dir,
-                         const std::function<void(const std::string&)>& before_replace) {
+MailResult receive_config_files(PopConnection& c, const std::string& dir,
+                                const std::function<void(const std::string&)>& before_replace) {
     ConfigTransfer t;
     ReplacingFile file;
     bool writing = false;
     std::string line;
     bool end = false;
+    // Files the transfer got past (refused, or not written): shown with
+    // its result, which stays a success.
+    MailResult past;
+    auto got_past = [&](MailResult r) { past.add(std::move(r.as_warning())); };
     while (!t.finished()) {
-        if (!pop_next_data_line(c, line, end)) return -1;
+        // A broken session's reason is the session's (c.error), for the
+        // caller's message.
+        if (!pop_next_data_line(c, line, end)) return std::move(past.add(MailResult(c.error_code)));
         switch (t.next(line, end)) {
             case ConfigTransfer::Step::open: {
                 const std::string path = dir + "/" + t.name();
                 if (before_replace && ::access(path.c_str(), F_OK) == 0) before_replace(path);
                 writing = file.open(dir, t.name());
-                if (!writing) {
-                    error_message(MSG_ERROR, "O-POP:\nCan't open %s for updating", path.c_str());
-                    return -1;
-                }
+                if (!writing)
+                    return std::move(past.add(mail_failure(MailCode::system, errno, MSG_ERROR,
+                                                           "O-POP:\nCan't open %s for updating",
+                                                           path.c_str())));
                 break;
             }
             case ConfigTransfer::Step::refused:
-                error_message(MSG_ERROR, "O-POP:\nThe server sent a file named \"%s\", refused",
-                              shown_name(t.name()).c_str());
+                got_past(mail_failure(MailCode::refused, 0, MSG_ERROR,
+                                      "O-POP:\nThe server sent a file named \"%s\", refused",
+                                      shown_name(t.name()).c_str()));
                 break;
             case ConfigTransfer::Step::line:
                 line += '\n';
                 if (writing && !file.write(line)) {
-                    error_message(MSG_SYS_ERROR, "O-POP:\nCan't write %s", file.target().c_str());
+                    got_past(mail_failure(MailCode::system, errno, MSG_SYS_ERROR,
+                                          "O-POP:\nCan't write %s", file.target().c_str()));
                     file.discard();
                     writing = false;
                 }
                 break;
             case ConfigTransfer::Step::close:
                 if (writing && !file.commit())
-                    error_message(MSG_SYS_ERROR, "O-POP:\nCan't replace %s", file.target().c_str());
+                    got_past(mail_failure(MailCode::system, errno, MSG_SYS_ERROR,
+                                          "O-POP:\nCan't replace %s", file.target().c_str()));
                 writing = false;
                 break;
             case ConfigTransfer::Step::skipped:
             case ConfigTransfer::Step::done:
                 break;
             case ConfigTransfer::Step::error:
-                pop_set_error(static_format(CATMSG(11508), "OGET"));
-                return -1;
+                pop_set_error(c, static_format(CATMSG(11508), "OGET"));
+                return std::move(past.add(MailResult(c.error_code)));
         }
     }
-    return 0;
+    return past;
 }
 
-int opop_get_config_files() {
+MailResult opop_get_config_files() {
     gui_print_status("Fetching configuration files from server...");
-    int result = -1;
+    // Without OVLIB there is no library to bring up to date: no text.
+    MailResult result(MailCode::missing);
     const char* lib = std::getenv("OVLIB");
+    MailResult shown;
     std::unique_ptr<PopConnection> c;
-    if (lib && *lib) c = opop_open({}, {}, pop_state().pop_password);
+    if (lib && *lib) c = open_for_verb(shown);
     if (c) {
         if (!pop_write_line(*c, "OHAV") || pop_check_reply(*c) != 0 || !send_config_list(*c, lib) ||
             pop_check_reply(*c) != 0) {
-            opop_error(MSG_ERROR,
-                       "Error sending server configuration files:", pop_state().pop_errbuf);
-        } else if (pop_write_line(*c, "OGET") && pop_check_reply(*c) == 0 &&
-                   receive_config_files(*c, lib, {}) == 0) {
-            result = 0;
+            result = opop_error(MSG_ERROR, "Error sending server configuration files:", *c);
+        } else if (pop_write_line(*c, "OGET") && pop_check_reply(*c) == 0) {
+            // What the transfer got past comes first, then what ended it.
+            result = receive_config_files(*c, lib, {});
+            if (!result.ok())
+                result.add(opop_error(MSG_ERROR, "Error receiving configuration files:", *c));
         } else {
-            opop_error(MSG_ERROR, "Error receiving configuration files:", pop_state().pop_errbuf);
+            result = opop_error(MSG_ERROR, "Error receiving configuration files:", *c);
         }
     }
-    if (result == 0)
+    if (result.ok())
         close_quietly(std::move(c));
     else
         pop_abort(std::move(c));
     gui_print_status("");
-    return result;
+    return std::move(shown.add(std::move(result)));
 }
 
-int opop_get_realname(std::string_view host, std::string_view user, std::string_view password,
-                      int /*flags*/) {
+MailResult opop_get_realname(std::string_view host, std::string_view user,
+                             std::string_view password, int /*flags*/) {
     gui_print_status("Fetching realname from server...");
-    std::unique_ptr<PopConnection> c = opop_open(host, user, password);
-    if (!c) {
+    MailValue<std::unique_ptr<PopConnection>> opened = opop_open(host, user, password);
+    if (!opened.ok()) {
         gui_print_status("");
-        return 0;
+        return opened.take_result();
     }
+    std::unique_ptr<PopConnection> c = std::move(opened.value());
+    MailResult shown = opened.take_result();
     std::string line;
     bool end = false;
     bool answered = false;
@@ -498,14 +520,14 @@ int opop_get_realname(std::string_view host, std::string_view user, std::string_
                 break;
             }
             if (step == OwhoAnswer::Step::refused) {
-                pop_set_error(answer.text());
+                pop_set_error(*c, answer.text(), MailCode::refused);
                 break;
             }
         }
     }
     if (!answered) {
         gui_print_status("");
-        std::string why = pop_state().pop_errbuf;
+        std::string why = c->error;
         pop_abort(std::move(c));
         except_Raise("pop", why.c_str());
     }
@@ -527,27 +549,31 @@ int opop_get_realname(std::string_view host, std::string_view user, std::string_
     close_quietly(std::move(c));
     gui_print_status("");
     if (!stored) except_Raise("o-script", "unable to set $realname");
-    return 1;
+    return shown;
 }
 
 bool opop_prefs_fetched() {
     return run_state().prefs_fetched;
 }
 
-void opop_connect_download(const std::string& password) {
+MailResult opop_connect_download(const std::string& password) {
+    MailResult shown;
+    // Each download is on its own: one that fails leaves the others to do.
+    auto add = [&](MailResult r) { shown.add(std::move(r.as_warning())); };
     const char* options = get_var("oync_options");
     if (holds_word(options, "realname")) {
         std::string user = var_or_empty("oync_user");
         if (user.empty()) user = var_or_empty("pop_user");
         if (user.empty()) user = init_state().login_name;
         try {
-            (void)opop_get_realname(var_or_empty("oynchost"), user, password, 0);
+            add(opop_get_realname(var_or_empty("oynchost"), user, password, 0));
         } catch (const except_error& e) {
-            pop_set_error(e.value() ? e.value() : e.name());
-            error_message(MSG_ERROR, CATMSG(27381), pop_state().pop_errbuf.c_str());
+            add(mail_failure(MailCode::refused, 0, MSG_ERROR, CATMSG(27381),
+                             pop_masked(e.value() ? e.value() : e.name()).c_str()));
         }
     }
-    if (!get_var("connected") || using_uucp()) return;
-    if (holds_word(options, "config")) (void)opop_get_config_files();
-    if (holds_word(options, "prefs")) (void)opop_get_prefs(nullptr);
+    if (!get_var("connected") || using_uucp()) return shown;
+    if (holds_word(options, "config")) add(opop_get_config_files());
+    if (holds_word(options, "prefs")) add(opop_get_prefs(nullptr));
+    return shown;
 }

@@ -5,9 +5,10 @@
 //
 // Each verb runs on a connection of its own, opened at the start of the
 // call and closed at its end (opop_get_prefs may be given one instead).
-// Failures are shown to the user here (the "O-POP:" messages) and the
-// result says only whether the call succeeded.  The password never appears
-// in a message: every text shown passes pop_set_error's masking.
+// A verb shows nothing: a failure comes back as its result, carrying the
+// "O-POP:" message the user is to see, for the command (or the hook it came
+// through) to report once with mail_report.  The password never appears in
+// a message: every text passes pop_masked.
 //
 // What the server sends is outside input.  The configuration files it
 // hands back under OGET are written only below the library directory, under
@@ -35,12 +36,13 @@ inline constexpr std::size_t opop_first_line_max = 250;
 // (TLS when the server offers it; a clear login only to the loopback
 // interface or with pop_options "clear_login").  The first successful login
 // of the run sets login_verified and stamps last_fetch_time.  The client is
-// announced (OMOI; its result is not checked).  Null after a message naming
+// announced (OMOI; its result is not checked).  A failure's message names
 // what failed; a refused password clears login_verified.
-[[nodiscard]] std::unique_ptr<PopConnection> opop_open(std::string_view host, std::string_view user,
-                                                       std::string_view password);
+[[nodiscard]] MailValue<std::unique_ptr<PopConnection>> opop_open(std::string_view host,
+                                                                  std::string_view user,
+                                                                  std::string_view password);
 
-// opop_open, raising "oync" with pop_errbuf as its value on failure.
+// opop_open, raising "oync" with the failure's message as its value.
 [[nodiscard]] std::unique_ptr<PopConnection> opop_open_or_raise(std::string_view host,
                                                                 std::string_view user,
                                                                 std::string_view password);
@@ -51,28 +53,32 @@ inline constexpr std::size_t opop_first_line_max = 250;
 
 // GPRF: fetches the preferences saved on the server and runs them as a
 // script ("source" of a private temporary file).  Without a connection one
-// is opened with the remembered password and closed again.  0 when the
-// preferences were fetched and read, -1 otherwise (an answer whose text
-// does not begin "Pref" leaves the settings as they are).
-[[nodiscard]] int opop_get_prefs(PopConnection* given);
+// is opened with the remembered password and closed again.  A success when
+// the preferences were fetched and read; a failure otherwise (an answer
+// whose text does not begin "Pref" leaves the settings as they are, and is
+// a failure with nothing to show).
+[[nodiscard]] MailResult opop_get_prefs(PopConnection* given);
 
-// SPRF: saves the options (as saveopts writes them) on the server.  1 when
-// sent, -1 when the transfer failed, 0 when nothing could be sent.
-[[nodiscard]] int opop_save_prefs();
+// SPRF: saves the options (as saveopts writes them) on the server; a
+// success when they were sent, and then "Saved preferences on server." is
+// printed.
+[[nodiscard]] MailResult opop_save_prefs();
 
 // OHAV then OGET: tells the server the first line of each file of the
-// library directory ($OVLIB) and receives the files it sends back.  0 when
-// the transfer ended properly, -1 otherwise (without OVLIB, a failed
-// connection, a refused list or a cut transfer).
-[[nodiscard]] int opop_get_config_files();
+// library directory ($OVLIB) and receives the files it sends back.  A
+// success when the transfer ended properly (files refused or not written
+// on the way ride on it as warnings); a failure otherwise (without OVLIB,
+// with nothing to show; a failed connection, a refused list or a cut
+// transfer).
+[[nodiscard]] MailResult opop_get_config_files();
 
 // OWHO: sets the variable realname to the full name the server keeps and
-// makes it read-only; an empty name leaves it as it was.  1; 0 when no
-// connection could be opened (after its message).  A lost answer raises
-// "pop" with pop_errbuf; a name that holds a control character (one the
+// makes it read-only; an empty name leaves it as it was.  A failure when no
+// connection could be opened.  A lost answer raises "pop" with the
+// session's reason; a name that holds a control character (one the
 // display sink would show visibly) and a refused store raise "o-script".
-int opop_get_realname(std::string_view host, std::string_view user, std::string_view password,
-                      int flags);
+[[nodiscard]] MailResult opop_get_realname(std::string_view host, std::string_view user,
+                                           std::string_view password, int flags);
 
 // The first line of `path`, without its line end, at most `size` bytes;
 // nothing when the file cannot be read.
@@ -114,16 +120,20 @@ private:
 };
 
 // Receives the OGET answer into `dir`.  `before_replace`, when given, is
-// called with the path of each file about to be replaced.  0 at the final
-// "."; -1 when the transfer broke off or a file could not be written (the
+// called with the path of each file about to be replaced.  A success at
+// the final "." (a file refused or not written on the way rides on it as
+// a warning); a failure when the transfer broke off (the session's reason in
+// c.error, for the caller's message) or a file could not be opened (the
 // file being received is dropped, files received before it stay).
-[[nodiscard]] int receive_config_files(
+[[nodiscard]] MailResult receive_config_files(
     PopConnection& c, const std::string& dir,
     const std::function<void(const std::string&)>& before_replace);
 
 // The downloads made when a login was first verified (the oync_options
 // words "realname", "config" and "prefs"), with the password of that login.
-void opop_connect_download(const std::string& password);
+// Each is tried whatever became of the others; what failed rides on the
+// result as warnings, for the caller to report.
+[[nodiscard]] MailResult opop_connect_download(const std::string& password);
 
 // Whether the preferences were fetched from the server in this run.
 [[nodiscard]] bool opop_prefs_fetched();

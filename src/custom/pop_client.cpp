@@ -31,9 +31,9 @@ bool read_more(PopConnection& c) {
     std::string got = c.conn->read_some(65536);
     if (got.empty()) {
         const NetError& e = c.conn->error();
-        pop_set_error(e.kind == NetErrorKind::closed
-                          ? std::string(CATMSG(11520))
-                          : static_format(CATMSG(11519), net_error_text(e).c_str()));
+        pop_set_error(c, e.kind == NetErrorKind::closed
+                             ? std::string(CATMSG(11520))
+                             : static_format(CATMSG(11519), net_error_text(e).c_str()));
         return false;
     }
     c.reader.feed(got);
@@ -80,7 +80,7 @@ bool read_capabilities(PopConnection& c) {
         PopReadStatus r = c.reader.next_status(st);
         if (r == PopReadStatus::done) break;
         if (r == PopReadStatus::error) {
-            pop_set_error(c.reader.error());
+            pop_set_error(c, c.reader.error());
             return false;
         }
         if (!read_more(c)) return false;
@@ -96,7 +96,7 @@ bool read_capabilities(PopConnection& c) {
             continue;
         }
         if (r == PopReadStatus::error) {
-            pop_set_error(c.reader.error());
+            pop_set_error(c, c.reader.error());
             return false;
         }
         if (!read_more(c)) return false;
@@ -124,90 +124,93 @@ bool safe_argument(std::string_view s) {
     return true;
 }
 
-std::unique_ptr<PopConnection> login(std::unique_ptr<PopConnection> c, const PopSettings& s) {
+// Logs in on `c`; false with the failure in c.error.  A warning the login
+// got past goes to `warnings`.
+bool login(PopConnection* c, const PopSettings& s, MailResult& warnings) {
     const std::string stamp = apop_stamp(c->greeting);
     if (!c->conn->is_tls()) {
-        if (!read_capabilities(*c)) return nullptr;
+        if (!read_capabilities(*c)) return false;
         if (has_capability(*c, "STLS")) {
             std::string text;
-            if (!pop_write_line(*c, "STLS") || pop_check_reply(*c, &text) != 0) return nullptr;
+            if (!pop_write_line(*c, "STLS") || pop_check_reply(*c, &text) != 0) return false;
             if (c->reader.pending() != 0) {
                 // Bytes sent before the handshake could be a stranger's.
-                pop_set_error(static_format(CATMSG(11523), "STLS"));
+                pop_set_error(*c, static_format(CATMSG(11523), "STLS"));
                 abandon(*c);
-                return nullptr;
+                return false;
             }
             if (!c->conn->start_tls(s.host, TlsOptions{s.ca_file, s.tls_verify})) {
-                pop_set_error(static_format(CATMSG(11544), net_error_text(c->conn->error()).c_str()));
+                pop_set_error(*c, static_format(CATMSG(11544), net_error_text(c->conn->error()).c_str()));
                 abandon(*c);
-                return nullptr;
+                return false;
             }
-            if (!read_capabilities(*c)) return nullptr;
+            if (!read_capabilities(*c)) return false;
         }
     }
     if (c->conn->is_tls() && !s.tls_verify)
-        error_message(MSG_WARNING, CATMSG(11545), s.host.c_str());
+        warnings.add(
+            mail_failure(MailCode::refused, 0, MSG_WARNING, CATMSG(11545), s.host.c_str()).as_warning());
     if (!safe_argument(s.user) || !safe_argument(s.password)) {
-        pop_set_error(CATMSG(11546));
+        pop_set_error(*c, CATMSG(11546));
         abandon(*c);
-        return nullptr;
+        return false;
     }
     // APOP hides only the password: everything after it (the messages, and
     // what an O-POP server hands back as settings) would still travel open
     // to whoever sits on the path.
     if (!c->conn->is_tls() && !s.allow_clear && !is_loopback(*c->conn)) {
-        pop_set_error(static_format(CATMSG(11547), s.host.c_str()));
+        pop_set_error(*c, static_format(CATMSG(11547), s.host.c_str()));
         abandon(*c);
-        return nullptr;
+        return false;
     }
     if (!c->conn->is_tls() && !stamp.empty()) {
         if (s.user.size() + 40 > max_command) {
-            pop_set_error(CATMSG(11506));
+            pop_set_error(*c, CATMSG(11506));
             abandon(*c);
-            return nullptr;
+            return false;
         }
         if (tracing()) debug_print(" POP> APOP %s $digest\n", s.user.c_str());
         if (!c->conn->write_all("APOP " + s.user + " " + md5_hex(stamp + s.password) + "\r\n")) {
-            pop_set_error(static_format(CATMSG(11522), net_error_text(c->conn->error()).c_str()));
+            pop_set_error(*c, static_format(CATMSG(11522), net_error_text(c->conn->error()).c_str()));
             abandon(*c);
-            return nullptr;
+            return false;
         }
         pop_state().pop_password = s.password;
         if (pop_check_reply(*c) != 0) {
             pop_state().pop_password.clear();
-            pop_set_error("-ERR invalid password");
+            pop_set_error(*c, "-ERR invalid password", MailCode::refused);
             abandon(*c);
-            return nullptr;
+            return false;
         }
-        return c;
+        return true;
     }
     if (!pop_write_line(*c, "USER " + s.user) || pop_check_reply(*c) != 0) {
         abandon(*c);
-        return nullptr;
+        return false;
     }
     if (s.password.size() + 5 > max_command) {
-        pop_set_error(CATMSG(11506));
+        pop_set_error(*c, CATMSG(11506));
         abandon(*c);
-        return nullptr;
+        return false;
     }
     pop_state().pop_password = s.password;
     if (tracing()) debug_print(" POP> PASS $password\n");
     if (!c->conn->write_all("PASS " + s.password + "\r\n")) {
-        pop_set_error(static_format(CATMSG(11522), net_error_text(c->conn->error()).c_str()),
-                      s.password);
+        pop_set_error(*c, static_format(CATMSG(11522), net_error_text(c->conn->error()).c_str()),
+                      MailCode::system, s.password);
         abandon(*c);
-        return nullptr;
+        return false;
     }
     if (pop_check_reply(*c) != 0) {
-        if (pop_state().pop_errbuf.find("assword") != std::string::npos ||
-            pop_state().pop_errbuf.find("AUTH") != std::string::npos) {
+        if (c->error.find("assword") != std::string::npos ||
+            c->error.find("AUTH") != std::string::npos) {
             pop_state().pop_password.clear();
-            pop_set_error("-ERR invalid password");
+            pop_set_error(*c, "-ERR invalid password", MailCode::refused);
         }
         abandon(*c);
-        return nullptr;
+        return false;
     }
-    return c;
+    return true;
 }
 
 // Reads the lines of a multi-line answer, handing each to `each`, which
@@ -221,21 +224,21 @@ bool read_listing(PopConnection& c, const char* op, F each) {
         if (r == PopReadStatus::done) {
             if (end) return true;
             if (!each(line)) {
-                pop_set_error(static_format(CATMSG(11508), op));
+                pop_set_error(c, static_format(CATMSG(11508), op));
                 return fail_abandon(c) == 0;
             }
             continue;
         }
         if (r == PopReadStatus::error) {
-            pop_set_error(c.reader.error());
+            pop_set_error(c, c.reader.error());
             return fail_abandon(c) == 0;
         }
         if (c.reader.pending() > pop_data_line_max) {
-            pop_set_error(CATMSG(11521));
+            pop_set_error(c, CATMSG(11521));
             return fail_abandon(c) == 0;
         }
         if (!read_more(c)) {
-            pop_set_error(std::string(CATMSG(11524)) + ": " + pop_state().pop_errbuf);
+            pop_set_error(c, std::string(CATMSG(11524)) + ": " + c.error);
             return fail_abandon(c) == 0;
         }
     }
@@ -247,7 +250,7 @@ PopState& pop_state() {
     return ov_state<PopState>();
 }
 
-void pop_set_error(std::string_view text, std::string_view password) {
+std::string pop_masked(std::string_view text, std::string_view password) {
     std::string t(text);
     for (std::string_view secret : {password, std::string_view(pop_state().pop_password)}) {
         if (secret.empty()) continue;
@@ -255,7 +258,23 @@ void pop_set_error(std::string_view text, std::string_view password) {
              at = t.find(secret, at + 9))
             t.replace(at, secret.size(), "$password");
     }
-    pop_state().pop_errbuf = display_render(t);
+    return display_render(t);
+}
+
+void pop_set_error(PopConnection& c, std::string_view text, MailCode code,
+                   std::string_view password) {
+    c.error = pop_masked(text, password);
+    c.error_code = code;
+}
+
+MailResult pop_failure(const PopConnection& c) {
+    // A step that failed without a word (none should) still fails the verb.
+    const std::string& text = c.error.empty() ? std::string(CATMSG(11520)) : c.error;
+    return mail_failure(c.error_code, 0, MSG_ERROR, "%s", text.c_str());
+}
+
+MailResult pop_failure(std::string_view text, MailCode code, std::string_view password) {
+    return mail_failure(code, 0, MSG_ERROR, "%s", pop_masked(text, password).c_str());
 }
 
 HostPort split_host_port(std::string_view text) {
@@ -281,13 +300,10 @@ HostPort split_host_port(std::string_view text) {
     return hp;
 }
 
-std::optional<PopSettings> pop_settings_from_vars() {
+MailValue<PopSettings> pop_settings_from_vars() {
     const char* host = std::getenv("MAILHOST");
     if (!host || !*host) host = get_var("mailhost");
-    if (!host || !*host) {
-        pop_set_error(CATMSG(11501));
-        return std::nullopt;
-    }
+    if (!host || !*host) return pop_failure(CATMSG(11501));
     PopSettings s;
     HostPort hp = split_host_port(host);
     s.host = hp.host;
@@ -303,38 +319,27 @@ std::optional<PopSettings> pop_settings_from_vars() {
     return s;
 }
 
-std::unique_ptr<PopConnection> pop_open(const PopSettings& s) {
-    if (s.user.empty()) {
-        pop_set_error("Could not determine username");
-        return nullptr;
-    }
-    if (s.password.empty()) {
-        pop_set_error(CATMSG(11503));
-        return nullptr;
-    }
-    if (s.host.empty()) {
-        pop_set_error(CATMSG(11501));
-        return nullptr;
-    }
+MailValue<std::unique_ptr<PopConnection>> pop_open(const PopSettings& s) {
+    if (s.user.empty()) return pop_failure("Could not determine username");
+    if (s.password.empty()) return pop_failure(CATMSG(11503));
+    if (s.host.empty()) return pop_failure(CATMSG(11501));
     PopOpenStep& step = pop_state().open_step;
     step = PopOpenStep::connect;
     auto c = std::make_unique<PopConnection>();
     c->host = s.host;
     c->conn = s.transport ? s.transport(s.timeout_ms) : NetConn::open(s.host, s.port, s.timeout_ms);
-    if (!c->conn || !c->conn->is_open()) {
-        pop_set_error(static_format(CATMSG(11517), s.host.c_str(),
-                                    c->conn ? net_error_text(c->conn->error()).c_str() : ""));
-        return nullptr;
-    }
-    if (s.implicit_tls && !c->conn->start_tls(s.host, TlsOptions{s.ca_file, s.tls_verify})) {
-        pop_set_error(static_format(CATMSG(11544), net_error_text(c->conn->error()).c_str()));
-        return nullptr;
-    }
+    if (!c->conn || !c->conn->is_open())
+        return pop_failure(static_format(CATMSG(11517), s.host.c_str(),
+                                         c->conn ? net_error_text(c->conn->error()).c_str() : ""),
+                           MailCode::system);
+    if (s.implicit_tls && !c->conn->start_tls(s.host, TlsOptions{s.ca_file, s.tls_verify}))
+        return pop_failure(static_format(CATMSG(11544), net_error_text(c->conn->error()).c_str()),
+                           MailCode::system);
     std::string greeting;
     step = PopOpenStep::greeting;
     if (pop_check_reply(*c, &greeting) != 0) {
         abandon(*c);
-        return nullptr;
+        return pop_failure(*c);
     }
     c->greeting = greeting;
     c->server_kind = greeting.find("OPOP") != std::string::npos &&
@@ -342,30 +347,35 @@ std::unique_ptr<PopConnection> pop_open(const PopSettings& s) {
                          ? pop_kind_opop
                          : pop_kind_pop3;
     step = PopOpenStep::login;
-    c = login(std::move(c), s);
-    if (!c) return nullptr;
-    if (!pop_stat(*c)) {
-        const std::string& e = pop_state().pop_errbuf;
+    // The warning of a certificate taken unchecked comes before whatever
+    // follows, a failure included.
+    MailResult shown;
+    if (!login(c.get(), s, shown)) return std::move(shown.add(pop_failure(*c)));
+    if (MailValue<PopStat> st = pop_stat(*c); !st.ok()) {
+        abandon(*c);
+        const std::string e = st.result().text();
         if (e.find("Maildrop lock busy") != std::string::npos ||
             e.find("[IN-USE]") != std::string::npos)
-            pop_set_error("POP server is in use by same user from another location.");
-        abandon(*c);
-        return nullptr;
+            return std::move(
+                shown.add(pop_failure("POP server is in use by same user from another location.")));
+        return std::move(shown.add(st.take_result()));
     }
     step = PopOpenStep::ready;
-    return c;
+    return MailValue<std::unique_ptr<PopConnection>>(std::move(c), std::move(shown));
 }
 
 bool pop_write_line(PopConnection& c, std::string_view line) {
     if (!c.conn || !c.conn->is_open()) {
-        if (pop_state().pop_errbuf.empty()) pop_set_error(CATMSG(11520));
+        // The reason it closed stays the text; it is a broken session now.
+        if (c.error.empty()) pop_set_error(c, CATMSG(11520));
+        c.error_code = MailCode::system;
         return false;
     }
     if (tracing()) debug_print(" POP> %.*s\n", static_cast<int>(line.size()), line.data());
     std::string out(line);
     out += "\r\n";
     if (!c.conn->write_all(out)) {
-        pop_set_error(static_format(CATMSG(11522), net_error_text(c.conn->error()).c_str()));
+        pop_set_error(c, static_format(CATMSG(11522), net_error_text(c.conn->error()).c_str()));
         abandon(c);
         return false;
     }
@@ -378,36 +388,36 @@ int pop_check_reply(PopConnection& c, std::string* text) {
         PopReadStatus r = c.reader.next_status(st);
         if (r == PopReadStatus::done) break;
         if (r == PopReadStatus::error) {
-            pop_set_error(c.reader.error());
+            pop_set_error(c, c.reader.error());
             return fail_abandon(c);
         }
         if (!read_more(c)) return fail_abandon(c);
     }
     if (tracing()) debug_print(" POP: %s %s\n", st.ok ? "+OK" : "-ERR", st.text.c_str());
     if (!st.ok) {
-        pop_set_error("-ERR " + st.text);
+        pop_set_error(c, "-ERR " + st.text, MailCode::refused);
         return -1;
     }
     if (text) *text = std::move(st.text);
     return 0;
 }
 
-std::optional<PopStat> pop_stat(PopConnection& c) {
+MailValue<PopStat> pop_stat(PopConnection& c) {
     std::string text;
-    if (!pop_write_line(c, "STAT")) return std::nullopt;
+    if (!pop_write_line(c, "STAT")) return pop_failure(c);
     if (pop_check_reply(c, &text) != 0) {
         abandon(c);
-        return std::nullopt;
+        return pop_failure(c);
     }
     const PopStatAnswer a = pop_parse_stat(text);
     if (a.result == PopAnswer::past_bound) {
-        pop_set_error(static_format(CATMSG(11551), (std::to_string(a.claimed) + " messages").c_str()));
+        pop_set_error(c, static_format(CATMSG(11551), (std::to_string(a.claimed) + " messages").c_str()));
         abandon(c);
-        return std::nullopt;
+        return pop_failure(c);
     }
     if (a.result != PopAnswer::ok) {
-        pop_set_error(static_format(CATMSG(11508), "pop_stat"));
-        return std::nullopt;
+        pop_set_error(c, static_format(CATMSG(11508), "pop_stat"));
+        return pop_failure(c);
     }
     c.counted = a.stat.count;
     return a.stat;
@@ -422,72 +432,75 @@ int64_t pop_max_message() {
     return pop_message_max_default;
 }
 
-std::optional<std::vector<PopListEntry>> pop_list(PopConnection& c, int number) {
+MailValue<std::vector<PopListEntry>> pop_list(PopConnection& c, int number) {
     std::string text;
     std::vector<PopListEntry> out;
     if (number > 0) {
-        if (!pop_write_line(c, "LIST " + std::to_string(number))) return std::nullopt;
+        if (!pop_write_line(c, "LIST " + std::to_string(number))) return pop_failure(c);
         if (pop_check_reply(c, &text) != 0) {
             abandon(c);
-            return std::nullopt;
+            return pop_failure(c);
         }
         auto e = pop_parse_list_entry(text);
         if (!e) {
-            pop_set_error(static_format(CATMSG(11508), "pop_list"));
+            pop_set_error(c, static_format(CATMSG(11508), "pop_list"));
             abandon(c);
-            return std::nullopt;
+            return pop_failure(c);
         }
         out.push_back(*e);
         return out;
     }
-    if (!pop_write_line(c, "LIST")) return std::nullopt;
+    if (!pop_write_line(c, "LIST")) return pop_failure(c);
     if (pop_check_reply(c) != 0) {
         abandon(c);
-        return std::nullopt;
+        return pop_failure(c);
     }
     PopListLines lines(c.counted);
     if (!read_listing(c, "pop_list", [&](std::string_view line) { return lines.line(line); }))
-        return std::nullopt;
+        return pop_failure(c);
     return std::move(lines.entries);
 }
 
-std::optional<std::vector<PopUid>> pop_uidl(PopConnection& c, bool& unsupported) {
-    unsupported = false;
-    if (!pop_write_line(c, "UIDL")) return std::nullopt;
+MailValue<std::vector<PopUid>> pop_uidl(PopConnection& c) {
+    if (!pop_write_line(c, "UIDL")) return pop_failure(c);
     if (pop_check_reply(c) != 0) {
-        unsupported = c.conn != nullptr;
-        return std::nullopt;
+        // A refusal leaves the session open: the fetch goes on without ids.
+        if (c.conn) c.error_code = MailCode::refused;
+        return pop_failure(c);
     }
     PopUidlLines lines(c.counted);
-    if (!read_listing(c, "pop_uidl", [&](std::string_view line) { return lines.line(line); }))
-        return std::nullopt;
+    if (!read_listing(c, "pop_uidl", [&](std::string_view line) { return lines.line(line); })) {
+        c.error_code = MailCode::system;
+        return pop_failure(c);
+    }
     return std::move(lines.uids);
 }
 
-std::optional<std::string> pop_top(PopConnection& c, int number, int lines) {
+MailValue<std::string> pop_top(PopConnection& c, int number, int lines) {
     c.reader.discard();
     if (!pop_write_line(c, "TOP " + std::to_string(number) + " " + std::to_string(lines)))
-        return std::nullopt;
+        return pop_failure(c);
     if (pop_check_reply(c) != 0) {
         abandon(c);
-        return std::nullopt;
+        return pop_failure(c);
     }
     std::string out;
     for (;;) {
         PopReadStatus r = c.reader.read_data(out);
         if (r == PopReadStatus::done) return out;
+        if (r == PopReadStatus::error) pop_set_error(c, c.reader.error());
         if (r == PopReadStatus::error || !read_more(c)) {
             abandon(c);
-            return std::nullopt;
+            return pop_failure(c);
         }
     }
 }
 
-bool pop_retr(PopConnection& c, int number, std::string& out, int64_t limit) {
-    if (!pop_write_line(c, "RETR " + std::to_string(number))) return false;
+MailResult pop_retr(PopConnection& c, int number, std::string& out, int64_t limit) {
+    if (!pop_write_line(c, "RETR " + std::to_string(number))) return pop_failure(c);
     if (pop_check_reply(c) != 0) {
         abandon(c);
-        return false;
+        return pop_failure(c);
     }
     c.dirty = true;
     const std::size_t start = out.size();
@@ -497,57 +510,57 @@ bool pop_retr(PopConnection& c, int number, std::string& out, int64_t limit) {
         // largest message allowed is all that is ever held for one.
         const std::size_t want = out.size() + c.reader.pending() + 1;
         if (want - start > most) {
-            pop_set_error(static_format(CATMSG(11553), number, std::to_string(limit).c_str()));
+            pop_set_error(c, static_format(CATMSG(11553), number, std::to_string(limit).c_str()));
             abandon(c);
-            return false;
+            return pop_failure(c);
         }
         if (want > out.capacity())
             out.reserve(std::min(start + most, std::max(want, out.capacity() * 2)));
         PopReadStatus r = c.reader.read_data(out);
-        if (r == PopReadStatus::done) return true;
-        if (r == PopReadStatus::error) pop_set_error(c.reader.error());
+        if (r == PopReadStatus::done) return {};
+        if (r == PopReadStatus::error) pop_set_error(c, c.reader.error());
         if (r == PopReadStatus::error || !read_more(c)) {
             abandon(c);
-            return false;
+            return pop_failure(c);
         }
     }
 }
 
-int pop_dele(PopConnection& c, int number) {
-    if (!pop_write_line(c, "DELE " + std::to_string(number))) return -1;
-    if (pop_check_reply(c) != 0) return -1;
+MailResult pop_dele(PopConnection& c, int number) {
+    if (!pop_write_line(c, "DELE " + std::to_string(number)) || pop_check_reply(c) != 0)
+        return pop_failure(c);
     c.dirty = true;
-    return 0;
+    return {};
 }
 
-int pop_noop(PopConnection& c) {
-    if (!pop_write_line(c, "NOOP")) return -1;
-    return pop_check_reply(c);
+MailResult pop_noop(PopConnection& c) {
+    if (!pop_write_line(c, "NOOP") || pop_check_reply(c) != 0) return pop_failure(c);
+    return {};
 }
 
-int pop_rset(PopConnection& c) {
-    if (!pop_write_line(c, "RSET")) return -1;
-    return pop_check_reply(c);
+MailResult pop_rset(PopConnection& c) {
+    if (!pop_write_line(c, "RSET") || pop_check_reply(c) != 0) return pop_failure(c);
+    return {};
 }
 
-int pop_last(PopConnection& c) {
+MailValue<int> pop_last(PopConnection& c) {
     std::string text;
-    if (!pop_write_line(c, "LAST")) return -1;
-    if (pop_check_reply(c, &text) != 0) return -1;
+    if (!pop_write_line(c, "LAST") || pop_check_reply(c, &text) != 0) return pop_failure(c);
     std::string_view s = text;
     auto n = pop_leading_number(s);
     if (!n || *n > INT32_MAX) {
-        pop_set_error(CATMSG(11514));
-        return -1;
+        pop_set_error(c, CATMSG(11514));
+        return pop_failure(c);
     }
     return static_cast<int>(*n);
 }
 
-int pop_close(std::unique_ptr<PopConnection> c) {
-    if (!c || !c->conn) return -1;
-    int result = pop_write_line(*c, "QUIT") ? pop_check_reply(*c) : -1;
+MailResult pop_close(std::unique_ptr<PopConnection> c) {
+    if (!c || !c->conn) return pop_failure(c ? c->error : std::string(CATMSG(11520)), MailCode::system);
+    const bool ok = pop_write_line(*c, "QUIT") && pop_check_reply(*c) == 0;
     c->conn.reset();
-    return result;
+    if (!ok) return pop_failure(*c);
+    return {};
 }
 
 void pop_abort(std::unique_ptr<PopConnection> c) {
@@ -568,11 +581,11 @@ bool pop_next_data_line(PopConnection& c, std::string& line, bool& end) {
             return true;
         }
         if (r == PopReadStatus::error) {
-            pop_set_error(c.reader.error());
+            pop_set_error(c, c.reader.error());
             return fail_abandon(c) == 0;
         }
         if (c.reader.pending() > pop_data_line_max) {
-            pop_set_error(CATMSG(11521));
+            pop_set_error(c, CATMSG(11521));
             return fail_abandon(c) == 0;
         }
         if (!read_more(c)) return fail_abandon(c) == 0;

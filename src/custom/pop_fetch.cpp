@@ -93,6 +93,18 @@ private:
     bool stopped() const { return (ov_engine().engine_flags & EF_STOP) != 0; }
 
     bool drop_oversized();
+    // Adds `r` to what the fetch shows; a failure marks the fetch failed.
+    void add(MailResult r) {
+        if (!r.ok()) out_.failed = true;
+        out_.result.add(std::move(r));
+    }
+    // The failure `reason` (a client failure) within the catalogue text
+    // `format`, which takes it as its one "%s".
+    void add_failure(const char* format, const MailResult& reason) {
+        const MailCode code = reason.ok() ? MailCode::system : reason.code();
+        add(mail_failure(code, 0, MSG_ERROR, format, reason.text().c_str()));
+    }
+    FetchOutcome done() { return std::move(out_); }
 
     bool preserve_;
     std::string inbox_;
@@ -109,27 +121,25 @@ private:
 };
 
 FetchOutcome Fetch::run(const PopSettings& s) {
-    c_ = pop_open(s);
-    if (!c_) {
-        error_message(MSG_ERROR, CATMSG(11527), pop_state().pop_errbuf.c_str());
-        out_.failed = true;
-        return out_;
+    MailValue<std::unique_ptr<PopConnection>> opened = pop_open(s);
+    if (!opened.ok()) {
+        add_failure(CATMSG(11527), opened.result());
+        return done();
     }
-    std::optional<PopStat> st = pop_stat(*c_);
-    if (!st) {
-        error_message(MSG_ERROR, CATMSG(11528), pop_state().pop_errbuf.c_str());
+    c_ = std::move(opened.value());
+    add(opened.take_result());
+    MailValue<PopStat> st = pop_stat(*c_);
+    if (!st.ok()) {
+        add_failure(CATMSG(11528), st.result());
         pop_abort(std::move(c_));
-        out_.failed = true;
-        return out_;
+        return done();
     }
     count_ = st->count;
     if (count_ == 0) {
-        print("%s", CATMSG(11549));
-        if (pop_close(std::move(c_)) != 0) {
-            error_message(MSG_ERROR, CATMSG(11557), pop_state().pop_errbuf.c_str());
-            out_.failed = true;
-        }
-        return out_;
+        out_.result.note("%s", CATMSG(11549));
+        if (MailResult closed = pop_close(std::move(c_)); !closed.ok())
+            add_failure(CATMSG(11557), closed);
+        return done();
     }
     // The maildrop is known by the server the connection reached, not by
     // the port or the name it was reached by.
@@ -138,17 +148,16 @@ FetchOutcome Fetch::run(const PopSettings& s) {
     if (!plan() || !drop_oversized()) {
         out_.failed = true;
         pop_abort(std::move(c_));
-        return out_;
+        return done();
     }
     // Messages fetched by an earlier fetch that was cut short go now.
     for (int n : delete_only_)
-        if (pop_dele(*c_, n) != 0) {
+        if (MailResult deleted = pop_dele(*c_, n); !deleted.ok()) {
             if (!c_->conn) break;
-            error_message(MSG_ERROR, CATMSG(11535), pop_state().pop_errbuf.c_str());
-            out_.failed = true;
+            add_failure(CATMSG(11535), deleted);
         }
     if (todo_.empty()) {
-        print("%s", CATMSG(11549));
+        out_.result.note("%s", CATMSG(11549));
     } else {
         const int due = static_cast<int>(todo_.size());
         const char* host = get_var("mailhost");
@@ -165,7 +174,7 @@ FetchOutcome Fetch::run(const PopSettings& s) {
                 progress(i);
                 if (stopped()) break;
                 std::string body;
-                if (!pop_retr(*c_, todo_[i].number, body, limit_)) break;
+                if (!pop_retr(*c_, todo_[i].number, body, limit_).ok()) break;
                 bytes += body.size();
                 bodies.push_back(std::move(body));
                 ++i;
@@ -183,26 +192,23 @@ FetchOutcome Fetch::run(const PopSettings& s) {
             print_status_text(at == 1 ? CATMSG(11542) : CATMSG(11543), static_cast<int>(at));
     }
     if (!c_ || !c_->conn) {
-        if (!failed_append_)
-            error_message(MSG_ERROR, CATMSG(11534), pop_state().pop_errbuf.c_str());
+        if (!failed_append_) add_failure(CATMSG(11534), c_ ? pop_failure(*c_) : MailResult());
         out_.failed = true;
-        return out_;
+        return done();
     }
     if (failed_append_) {
         // The deletions of this session must not happen.
         (void)pop_rset(*c_);
         pop_abort(std::move(c_));
         out_.failed = true;
-        return out_;
+        return done();
     }
     // One wait for the reply to QUIT, which makes the deletions happen; a
     // server that does not give it leaves them to the next fetch, which
     // finds the messages in the record.
-    if (pop_close(std::move(c_)) != 0) {
-        error_message(MSG_ERROR, CATMSG(11557), pop_state().pop_errbuf.c_str());
-        out_.failed = true;
-    }
-    return out_;
+    if (MailResult closed = pop_close(std::move(c_)); !closed.ok())
+        add_failure(CATMSG(11557), closed);
+    return done();
 }
 
 void Fetch::progress(std::size_t done) {
@@ -220,9 +226,9 @@ void Fetch::progress(std::size_t done) {
 // and the others are fetched.
 bool Fetch::drop_oversized() {
     if (todo_.empty()) return true;
-    std::optional<std::vector<PopListEntry>> sizes = pop_list(*c_);
-    if (!sizes) {
-        error_message(MSG_ERROR, CATMSG(11528), pop_state().pop_errbuf.c_str());
+    MailValue<std::vector<PopListEntry>> sizes = pop_list(*c_);
+    if (!sizes.ok()) {
+        add_failure(CATMSG(11528), sizes.result());
         return false;
     }
     std::unordered_map<int, int64_t> oversized;
@@ -232,8 +238,8 @@ bool Fetch::drop_oversized() {
     std::erase_if(todo_, [&](const Wanted& w) {
         auto it = oversized.find(w.number);
         if (it == oversized.end()) return false;
-        error_message(MSG_WARNING, CATMSG(11552), w.number, std::to_string(it->second).c_str());
-        out_.failed = true;
+        add(mail_failure(MailCode::refused, 0, MSG_WARNING, CATMSG(11552), w.number,
+                         std::to_string(it->second).c_str()));
         return true;
     });
     return true;
@@ -241,32 +247,25 @@ bool Fetch::drop_oversized() {
 
 // Decides what to fetch and what only to delete.
 bool Fetch::plan() {
-    bool unsupported = false;
-    std::optional<std::vector<PopUid>> uids = pop_uidl(*c_, unsupported);
-    if (uids) {
+    MailValue<std::vector<PopUid>> uids = pop_uidl(*c_);
+    if (uids.ok()) {
         have_uids_ = true;
         MailValue<SeenRecord> loaded = seen_load(record_.path);
-        if (!loaded.ok()) {
-            (void)mail_report(loaded.take_result());
-            return false;
-        }
-        (void)mail_report(loaded.result());
-        record_ = std::move(loaded.value());
+        const bool load_ok = loaded.ok();
+        if (load_ok) record_ = std::move(loaded.value());
+        add(loaded.take_result());
+        if (!load_ok) return false;
         MailResult settled = seen_settle(record_, inbox_);
-        if (!settled.ok()) {
-            (void)mail_report(settled);
-            return false;
-        }
-        (void)mail_report(settled);
+        const bool settle_ok = settled.ok();
+        add(std::move(settled));
+        if (!settle_ok) return false;
         MailResult adopted = seen_adopt(record_, older_record_, inbox_);
-        if (!adopted.ok()) {
-            (void)mail_report(adopted);
-            return false;
-        }
-        (void)mail_report(adopted);
+        const bool adopt_ok = adopted.ok();
+        add(std::move(adopted));
+        if (!adopt_ok) return false;
         SeenRecord on_server;
         on_server.path = record_.path;
-        for (PopUid& u : *uids) {
+        for (PopUid& u : uids.value()) {
             if (record_.uids.count(u.uid)) {
                 on_server.uids.insert(u.uid);
                 if (!preserve_) delete_only_.push_back(u.number);
@@ -279,24 +278,24 @@ bool Fetch::plan() {
             record_.uids = std::move(on_server.uids);
             MailResult saved = seen_save(record_);
             if (!saved.ok()) {
-                (void)mail_report(saved);
+                add(std::move(saved));
                 return false;
             }
         }
         return true;
     }
-    if (!unsupported) {
-        error_message(MSG_ERROR, CATMSG(11528), pop_state().pop_errbuf.c_str());
+    if (uids.code() != MailCode::refused) {
+        add_failure(CATMSG(11528), uids.result());
         return false;
     }
     int first = 1;
     if (preserve_) {
-        int last = pop_last(*c_);
-        if (last < 0) {
-            error_message(MSG_PLAIN, "%s", CATMSG(11548));
+        MailValue<int> last = pop_last(*c_);
+        if (!last.ok()) {
+            add(mail_failure(MailCode::refused, 0, MSG_PLAIN, "%s", CATMSG(11548)));
             return false;
         }
-        first = last + 1;
+        first = *last + 1;
     }
     for (int n = first; n <= count_; ++n) todo_.push_back(Wanted{n, {}});
     return true;
@@ -305,8 +304,8 @@ bool Fetch::plan() {
 bool Fetch::append_group(std::vector<std::string>& bodies, std::size_t first) {
     MailValue<std::unique_ptr<AppendFile>> opened = append_open(inbox_, AppendMode::Append);
     if (!opened.ok()) {
-        (void)mail_report(opened.take_result());
-        error_message(MSG_WARNING, "%s", CATMSG(11529));
+        add(opened.take_result());
+        add(mail_failure(MailCode::refused, 0, MSG_WARNING, "%s", CATMSG(11529)));
         failed_append_ = true;
         return false;
     }
@@ -332,7 +331,7 @@ bool Fetch::append_group(std::vector<std::string>& bodies, std::size_t first) {
         MailResult noted = pending_save(record_, pending);
         if (!noted.ok()) {
             (void)append_close(std::move(f), false);
-            (void)mail_report(noted);
+            add(std::move(noted));
             failed_append_ = true;
             return false;
         }
@@ -349,11 +348,11 @@ bool Fetch::append_group(std::vector<std::string>& bodies, std::size_t first) {
         // Cut back to the size before the message that failed; the ones
         // before it stay and are recorded.
         fsync_path(inbox_);
-        error_message(MSG_WARNING, "%s", CATMSG(11533));
+        add(mail_failure(MailCode::partial, 0, MSG_WARNING, "%s", CATMSG(11533)));
         failed_append_ = true;
     } else if (!closed.ok()) {
-        (void)mail_report(closed);
-        error_message(MSG_WARNING, "%s", CATMSG(11537));
+        add(std::move(closed));
+        add(mail_failure(MailCode::partial, 0, MSG_WARNING, "%s", CATMSG(11537)));
         failed_append_ = true;
         // The note stays: the next fetch finds out what reached the disk.
         return false;
@@ -362,7 +361,7 @@ bool Fetch::append_group(std::vector<std::string>& bodies, std::size_t first) {
         for (std::size_t k = 0; k < written; ++k) record_.uids.insert(todo_[first + k].uid);
         MailResult saved = seen_save(record_);
         if (!saved.ok()) {
-            (void)mail_report(saved);
+            add(std::move(saved));
             failed_append_ = true;
             return false;
         }
@@ -372,10 +371,9 @@ bool Fetch::append_group(std::vector<std::string>& bodies, std::size_t first) {
     if (!whole) return false;
     if (!preserve_)
         for (std::size_t k = 0; k < written; ++k)
-            if (pop_dele(*c_, todo_[first + k].number) != 0) {
+            if (MailResult deleted = pop_dele(*c_, todo_[first + k].number); !deleted.ok()) {
                 if (!c_->conn) return false;
-                error_message(MSG_ERROR, CATMSG(11535), pop_state().pop_errbuf.c_str());
-                out_.failed = true;
+                add_failure(CATMSG(11535), deleted);
             }
     return true;
 }
@@ -483,10 +481,8 @@ FetchOutcome loadmail(bool preserve, const std::string* user, const std::string*
     if (!mailbox || mailbox->empty()) {
         if (const char* m = std::getenv("MAIL"); m && *m) mailbox = m;
     }
-    if (!mailbox || mailbox->empty()) {
-        error_message(MSG_WARNING, "%s", CATMSG(11526));
-        return {0, true};
-    }
+    if (!mailbox || mailbox->empty())
+        return {0, true, mail_failure(MailCode::missing, 0, MSG_WARNING, "%s", CATMSG(11526))};
     const std::string& login = init_state().login_name;
     if (user) fs.user = *user;
     if (fs.user.empty()) {
@@ -504,11 +500,10 @@ FetchOutcome loadmail(bool preserve, const std::string* user, const std::string*
         else
             fs.password = pop_state().pop_password;
     }
-    std::optional<PopSettings> s = pop_settings_from_vars();
-    if (!s) {
-        error_message(MSG_ERROR, CATMSG(11527), pop_state().pop_errbuf.c_str());
-        return {0, true};
-    }
+    MailValue<PopSettings> s = pop_settings_from_vars();
+    if (!s.ok())
+        return {0, true,
+                mail_failure(s.code(), 0, MSG_ERROR, CATMSG(11527), s.result().text().c_str())};
     s->user = fs.user;
     s->password = fs.password;
     try {
@@ -516,8 +511,7 @@ FetchOutcome loadmail(bool preserve, const std::string* user, const std::string*
         return f.run(*s);
     } catch (const std::bad_alloc&) {
         // What was appended and recorded stays; the rest waits on the server.
-        error_message(MSG_ERROR, "%s", CATMSG(11554));
-        return {0, true};
+        return {0, true, mail_failure(MailCode::no_memory, 0, MSG_ERROR, "%s", CATMSG(11554))};
     }
 }
 

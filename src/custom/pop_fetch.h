@@ -25,18 +25,27 @@
 #include <string>
 #include <string_view>
 
+#include "msgs/mime/mail_result.h"
+
 // What a fetch did.
 struct FetchOutcome {
     int fetched = 0;      // messages appended to the in-box
-    bool failed = false;  // it ended with a reported failure
+    bool failed = false;  // it ended with a failure
+    // What the user is to see, in order: every failure (and a message left
+    // on the server for its size, a warning the fetch got past), and the
+    // line "No new mail since the last check." when nothing was new.  The
+    // fetch shows none of it; the command (or the hook it reached the
+    // fetch through) reports it once with mail_report.  A failure exactly
+    // when `failed` is set.
+    MailResult result;
 };
 
 // The fetch of `flags` (2: preserve, keep the messages on the server) for
 // `user` with `password` (null: those of the last fetch; an empty user is
-// the login name).  Reports what goes wrong through error_message, prints
-// "No new mail since the last check." when nothing is new.  With the
-// pop_options word use_sync the fetch is left to the synchronisation
-// command (opop_sync), when there is one.
+// the login name).  The progress and the count fetched are shown as the
+// fetch goes (the task meter and the status line); everything else is in
+// the outcome's result.  With the pop_options word use_sync the fetch is
+// left to the synchronisation command (opop_sync), when there is one.
 FetchOutcome quick_check_mail(int flags, const std::string* user, const std::string* password);
 
 // The plain POP3 fetch (preserve: keep the messages on the server).

@@ -37,7 +37,8 @@ spClassObj* message_class = nullptr;
 constexpr const char* err_opop = "opopfolder_err_opop";
 
 [[noreturn]] void fail(const std::string& why) { except_Raise(err_opop, why.c_str()); }
-[[noreturn]] void fail_pop() { fail(pop_state().pop_errbuf); }
+// The reason the session recorded for the step that failed.
+[[noreturn]] void fail_pop(const PopConnection& c) { fail(c.error); }
 
 opopfolder_obj* as_folder(spoor_obj* o) { return static_cast<opopfolder_obj*>(o); }
 PopConnection& conn_of(spoor_obj* folder) {
@@ -53,12 +54,12 @@ int server_number(spoor_obj* msg) { return static_cast<mmsg_obj*>(msg)->msgnum +
 // Sends `line` and reads its reply; the reply's text after "+OK ".
 std::string request(PopConnection& c, const std::string& line) {
     std::string text;
-    if (!pop_write_line(c, line) || pop_check_reply(c, &text) != 0) fail_pop();
+    if (!pop_write_line(c, line) || pop_check_reply(c, &text) != 0) fail_pop(c);
     return text;
 }
 
 void read_lines(PopConnection& c, const std::function<bool(std::string_view)>& each) {
-    if (!pop_read_lines(c, "an O-POP request", each)) fail_pop();
+    if (!pop_read_lines(c, "an O-POP request", each)) fail_pop(c);
 }
 
 std::uint32_t number_reply(spoor_obj* msg, const char* verb) {
@@ -193,7 +194,7 @@ std::any folder_import(spoor_obj* self, sp_cursor& args) {
     spSend(from, m_mmsg_FromLine, &from_line);
     while (!from_line.empty() && (from_line.back() == '\n' || from_line.back() == '\r'))
         from_line.pop_back();
-    if (!pop_write_line(c, from_line)) fail_pop();
+    if (!pop_write_line(c, from_line)) fail_pop(c);
     mmsg_stream stream;
     spSend(from, m_mmsg_Stream, &stream);
     try {
@@ -202,7 +203,7 @@ std::any folder_import(spoor_obj* self, sp_cursor& args) {
             std::string_view end = mime_ReadLine(*stream.pipe, &text);
             if (end.empty() && text.empty()) break;
             if (!text.empty() && text.front() == '.') text.insert(text.begin(), '.');
-            if (!pop_write_line(c, text)) fail_pop();
+            if (!pop_write_line(c, text)) fail_pop(c);
             if (end.empty()) break;
         }
     } catch (...) {
@@ -419,22 +420,24 @@ int opop_sync_spools(msg_folder& system, const char* scenario_name) {
     if (!clock.login_verified && refresh_hooks().pop_login)
         clock.login_verified = refresh_hooks().pop_login(user);
     if (!clock.login_verified) return -1;
-    std::optional<PopSettings> s = pop_settings_from_vars();
-    std::unique_ptr<PopConnection> conn;
     gui_print_status("Connecting to mail host...");
-    if (s) {
+    MailValue<std::unique_ptr<PopConnection>> opened = [&]() -> MailValue<std::unique_ptr<PopConnection>> {
+        MailValue<PopSettings> s = pop_settings_from_vars();
+        if (!s.ok()) return s.take_result();
         s->user = user;
         const std::string& p = env_password();
         s->password = !p.empty() ? p : pop_state().pop_password;
-        conn = pop_open(*s);
-    }
+        return pop_open(*s);
+    }();
     gui_print_status("");
-    if (!conn) {
+    if (!opened.ok()) {
         gui_bell();
         error_message(MSG_ERROR, "Error opening connection with post office: %s\n",
-                      pop_state().pop_errbuf.c_str());
+                      opened.result().text().c_str());
         return -1;
     }
+    std::unique_ptr<PopConnection> conn = std::move(opened.value());
+    (void)mail_report(opened.result());
     if (conn->server_kind < pop_kind_opop) {
         gui_bell();
         error_message(MSG_WARNING, "Your mail server doesn't support synchronization");
@@ -467,8 +470,9 @@ int opop_sync_spools(msg_folder& system, const char* scenario_name) {
         if (f2) spoor_DestroyLater(f2);
     }
     FreeScenarioTable();
-    if (conn->conn && pop_close(std::move(conn)) != 0)
-        error_message(MSG_ERROR, "%s", pop_state().pop_errbuf.c_str());
+    if (conn->conn)
+        if (MailResult closed = pop_close(std::move(conn)); !closed.ok())
+            error_message(MSG_ERROR, "%s", closed.text().c_str());
     filter_arrivals(system, before);
     return result;
 }

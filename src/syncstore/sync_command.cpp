@@ -166,8 +166,12 @@ constexpr LongOption sync_long_options[] = {{"-folders", "-f"}, {"-spools", "-s"
 // folder opened now (the current folder stays what it was).
 msg_folder* sync_folder(const std::string& name) {
     FolderState& fs = folder_state();
-    if (msg_folder* open = lookup_folder(name.c_str(), -1, 0)) return open;
-    std::string path = expand_folder_name(name.c_str(), true).value_or("");
+    MailValue<msg_folder*> found = lookup_folder(name.c_str(), -1, 0);
+    if (mail_report(found.result()) != 0) return nullptr;
+    if (msg_folder* open = found.value()) return open;
+    MailValue<std::string> named = expand_folder_name(name.c_str(), true);
+    if (mail_report(named.result()) != 0) return nullptr;
+    std::string path = std::move(named.value());
     if (path.empty()) return nullptr;
     msg_folder* before = fs.current_folder;
     msg_folder* f = open_folder_path(path, false, nullptr);

@@ -1,8 +1,11 @@
 #include "uisupp/ui_cmd.h"
 
-#include <exception>
-
+#include "general/except.h"
+#include "general/report.h"
 #include "shell/cmdline.h"
+#include "shell/cmdtab.h"
+#include "shell/exit.h"
+#include "shell/msgout.h"
 #include "shell/quote.h"
 
 std::string ui_word(std::string_view text) {
@@ -29,9 +32,21 @@ std::string ui_unword(std::string_view text) {
 }
 
 int gui_cmd_line(std::string_view line) {
+    int code = 0;
     try {
         return cmd_line(line, nullptr);
-    } catch (const std::exception&) {
+    } catch (const ov_exit_request& request) {
+        code = request.code;
+    } catch (const ov_recovery_jump&) {
+        // The signal that jumped was told where it was acted on; the line
+        // is abandoned as a command is at its recovery point.
+        return -1;
+    } catch (const except_error& e) {
+        error_message(MSG_ERROR, CATMSG(26598), e.name().c_str(), e.value() ? e.value() : "");
         return -1;
     }
+    // Outside the handler, with the command's frames gone: the exit hooks
+    // run user command lines, and the front end's exit may never return
+    // into the toolkit that called us.
+    cleanup_and_exit(code);
 }

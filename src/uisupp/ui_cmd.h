@@ -12,7 +12,11 @@
 // outside quotes making the character after it plain.
 [[nodiscard]] std::string ui_unword(std::string_view text);
 
-// Runs `line` as a command line of the windows.  The status of the line;
-// -1 when an exception left it (the dialog is a boundary: nothing raised
-// inside gets past it).
+// Runs `line` as a command line of the windows: the status of the line.
+// The window's call is a boundary: nothing raised inside gets past it into
+// the toolkit.  A named error that left the line is reported (26598) and
+// gives -1; a jump back to the recovery point gives -1 (the signal that
+// caused it was told where it was acted on); a request to end the program
+// (quit, a fatal error, a terminating signal) ends it from here, after the
+// line is done, through cleanup_and_exit and the front end's exit.
 int gui_cmd_line(std::string_view line);

@@ -86,7 +86,7 @@ bool ui_prefs(bool save) {
         if (answer == 4) return false;
         if (answer == 1) {
             const WaitCursor busy;
-            return save ? opop_save_prefs() == 1 : opop_get_prefs(nullptr) == 0;
+            return mail_report(save ? opop_save_prefs() : opop_get_prefs(nullptr)) == 0;
         }
     }
     try {

@@ -96,6 +96,9 @@ public:
     int fetch(bool preserve, bool* failed = nullptr) {
         const std::string user = server.user(), password = server.password();
         FetchOutcome o = loadmail(preserve, &user, &password);
+        // Shown as the command that ran the fetch shows it.
+        (void)mail_report(o.result);
+        EXPECT_EQ(o.result.ok(), !o.failed);
         if (failed) *failed = o.failed;
         return o.fetched;
     }

@@ -158,7 +158,7 @@ TEST_F(OpopClient, OgetReplacesTheFilesTheServerSendsAndLinesOfDotsComeThrough) 
     (void)d.scratch.write("lib/variable", ".hidden first line\n");
     OpopServer s(d.scratch, {"--library", d.served});
     point_at(s);
-    EXPECT_EQ(opop_get_config_files(), 0) << shown(gui);
+    EXPECT_EQ(mail_report(opop_get_config_files()), 0) << shown(gui);
     EXPECT_EQ(ScratchDir::read(d.local + "/system.rc"), "# version 2\n.x\n..\nset a=1\n");
     EXPECT_EQ(ScratchDir::read(d.local + "/attach.typ"), "text/plain txt\n");
     EXPECT_EQ(files_in(d.local), (std::vector<std::string>{"attach.typ", "system.rc", "variable"}));
@@ -173,7 +173,7 @@ TEST_F(OpopClient, AnEmptyLibrarySendsOnlyTheEndOfTheList) {
     LibraryDirs d;
     OpopServer s(d.scratch, {"--library", d.served});
     point_at(s);
-    EXPECT_EQ(opop_get_config_files(), 0) << shown(gui);
+    EXPECT_EQ(mail_report(opop_get_config_files()), 0) << shown(gui);
     EXPECT_NE(s.sent().find("OHAV\n.\nOGET\n"), std::string::npos) << s.sent();
 }
 
@@ -184,7 +184,7 @@ TEST_F(OpopClient, ANameThatLeavesTheLibraryIsRefusedAndNothingOutsideIsWritten)
     OpopServer s(d.scratch, {"--serve", "../escape=" + text, "--serve", "/tmp/abs=" + text,
                              "--serve", ".hidden=" + text, "--serve", "good=" + text});
     point_at(s);
-    EXPECT_EQ(opop_get_config_files(), 0) << shown(gui);
+    EXPECT_EQ(mail_report(opop_get_config_files()), 0) << shown(gui);
     EXPECT_FALSE(std::filesystem::exists(d.scratch.path() + "/escape"));
     EXPECT_EQ(files_in(d.local), (std::vector<std::string>{"good"}));
     EXPECT_EQ(ScratchDir::read(d.local + "/good"), "echo owned\n");
@@ -199,7 +199,7 @@ TEST_F(OpopClient, ATransferCutShortLeavesTheOldFile) {
     ::chmod((d.local + "/system.rc").c_str(), 0640);
     OpopServer s(d.scratch, {"--library", d.served, "--cut-oget", "2"});
     point_at(s);
-    EXPECT_EQ(opop_get_config_files(), -1);
+    EXPECT_EQ(mail_report(opop_get_config_files()), -1);
     EXPECT_EQ(ScratchDir::read(d.local + "/system.rc"), "old\n");
     EXPECT_EQ(files_in(d.local), (std::vector<std::string>{"system.rc"}));  // no partial file left
     EXPECT_NE(shown(gui).find("Error receiving configuration files"), std::string::npos)
@@ -214,7 +214,7 @@ TEST_F(OpopClient, AReplacedFileKeepsItsMode) {
     ::chmod((d.local + "/system.rc").c_str(), 0640);
     OpopServer s(d.scratch, {"--library", d.served});
     point_at(s);
-    ASSERT_EQ(opop_get_config_files(), 0) << shown(gui);
+    ASSERT_EQ(mail_report(opop_get_config_files()), 0) << shown(gui);
     struct stat st {};
     ASSERT_EQ(::stat((d.local + "/system.rc").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
@@ -227,7 +227,7 @@ TEST_F(OpopClient, OwhoSetsTheRealNameReadOnlyAndAnEmptyNameChangesNothing) {
     {
         OpopServer s(dir, {"--realname", "Ada Lovelace"});
         point_at(s);
-        EXPECT_EQ(opop_get_realname({}, {}, "s3cret", 0), 1) << shown(gui);
+        EXPECT_EQ(mail_report(opop_get_realname({}, {}, "s3cret", 0)), 0) << shown(gui);
         ASSERT_NE(get_var("realname"), nullptr);
         EXPECT_STREQ(get_var("realname"), "Ada Lovelace");
         VariableInfo* info = find_var_info("realname");
@@ -237,7 +237,7 @@ TEST_F(OpopClient, OwhoSetsTheRealNameReadOnlyAndAnEmptyNameChangesNothing) {
     ScratchDir dir2;
     OpopServer s(dir2, {});
     point_at(s);
-    EXPECT_EQ(opop_get_realname({}, {}, "s3cret", 0), 1);
+    EXPECT_EQ(mail_report(opop_get_realname({}, {}, "s3cret", 0)), 0);
     EXPECT_STREQ(get_var("realname"), "Ada Lovelace");
 }
 
@@ -249,13 +249,13 @@ TEST_F(OpopClient, PreferencesAreSourcedOnlyFromAPrefAnswer) {
     {
         OpopServer s(dir, {"--prefs-reply", "Nothing here"});
         point_at(s);
-        EXPECT_EQ(opop_get_prefs(nullptr), -1);
+        EXPECT_EQ(mail_report(opop_get_prefs(nullptr)), -1);
         EXPECT_EQ(get_var("opop_pref_test"), nullptr);
         EXPECT_FALSE(opop_prefs_fetched());
     }
     OpopServer s(dir, {"--prefs", prefs});
     point_at(s);
-    EXPECT_EQ(opop_get_prefs(nullptr), 0) << shown(gui);
+    EXPECT_EQ(mail_report(opop_get_prefs(nullptr)), 0) << shown(gui);
     ASSERT_NE(get_var("opop_pref_test"), nullptr);
     EXPECT_STREQ(get_var("opop_pref_test"), "fetched");
     EXPECT_TRUE(opop_prefs_fetched());
@@ -271,7 +271,7 @@ TEST_F(OpopClient, SavedPreferencesReachTheServerWhole) {
     ASSERT_EQ(set_var("opop_save_test", "=", long_value), 0);
     OpopServer s(dir, {"--prefs", prefs});
     point_at(s);
-    EXPECT_EQ(opop_save_prefs(), 1) << shown(gui);
+    EXPECT_EQ(mail_report(opop_save_prefs()), 0) << shown(gui);
     const std::string saved = ScratchDir::read(prefs);
     EXPECT_NE(saved.find(long_value), std::string::npos) << saved;
     EXPECT_NE(shown(gui).find("Saved preferences on server."), std::string::npos);
@@ -298,7 +298,7 @@ TEST_F(OpopClient, OpenFailuresSayWhatFailedAndNeverShowThePassword) {
         gui.rec().printed.clear();
         gui.rec().boxes.clear();
         mail_check_clock().login_verified = true;
-        EXPECT_EQ(opop_open(c.host, c.user, c.password), nullptr);
+        EXPECT_EQ(mail_report(opop_open(c.host, c.user, c.password).result()), -1);
         EXPECT_NE(shown(gui).find(c.expect), std::string::npos) << shown(gui);
         if (!c.password.empty()) {
             EXPECT_EQ(shown(gui).find(c.password), std::string::npos);
@@ -308,10 +308,11 @@ TEST_F(OpopClient, OpenFailuresSayWhatFailedAndNeverShowThePassword) {
         }
     }
     mail_check_clock().login_verified = false;
-    std::unique_ptr<PopConnection> c = opop_open(at, "tester", "s3cret");
-    ASSERT_NE(c, nullptr) << shown(gui);
+    MailValue<std::unique_ptr<PopConnection>> opened = opop_open(at, "tester", "s3cret");
+    ASSERT_TRUE(opened.ok()) << shown(gui);
+    std::unique_ptr<PopConnection> c = std::move(opened.value());
     EXPECT_TRUE(mail_check_clock().login_verified);
-    EXPECT_EQ(pop_close(std::move(c)), 0);
+    EXPECT_TRUE(pop_close(std::move(c)).ok());
     EXPECT_NE(s.sent().find("OMOI\nproduct orvex\nversion 4.0.0\nplatform windows\n.\n"),
               std::string::npos);
     EXPECT_EQ(raised([] { (void)opop_open_or_raise("127.0.0.1:1", "tester", "s3cret"); }).first,

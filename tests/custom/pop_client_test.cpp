@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <string>
 
+#include "general/report.h"
 #include "shell/engine_state.h"
 #include "shell/msgout.h"
 #include "support/dovecot_server.h"
@@ -19,6 +20,26 @@
 #include "support/test_util.h"
 
 namespace {
+
+// Opens a session: null, with the failure's text in `why`, when it failed.
+std::unique_ptr<PopConnection> open_session(const PopSettings& s, std::string& why) {
+    MailValue<std::unique_ptr<PopConnection>> o = pop_open(s);
+    if (!o.ok()) {
+        why = o.result().text();
+        return nullptr;
+    }
+    return std::move(o.value());
+}
+
+// The text of an open that must fail; "opened" when it did not.
+std::string open_failure(const PopSettings& s) {
+    MailValue<std::unique_ptr<PopConnection>> o = pop_open(s);
+    if (o.ok()) {
+        pop_abort(std::move(o.value()));
+        return "opened";
+    }
+    return o.result().text();
+}
 
 PopSettings settings_for(const DovecotServer& d, int port) {
     PopSettings s;
@@ -41,34 +62,36 @@ TEST(PopClient, LogsInOverTlsOnBothPortsAndReadsTheMaildrop) {
     d.deliver("m2", "Subject: two\n\nsecond\n");
     for (int port : {d.port(), d.tls_port()}) {
         SCOPED_TRACE(port);
-        std::unique_ptr<PopConnection> c = pop_open(settings_for(d, port));
-        ASSERT_TRUE(c) << pop_state().pop_errbuf;
+        std::string why;
+        std::unique_ptr<PopConnection> c = open_session(settings_for(d, port), why);
+        ASSERT_TRUE(c) << why;
         EXPECT_TRUE(c->conn->is_tls());
         EXPECT_EQ(c->server_kind, pop_kind_pop3);
-        std::optional<PopStat> st = pop_stat(*c);
-        ASSERT_TRUE(st);
+        MailValue<PopStat> st = pop_stat(*c);
+        ASSERT_TRUE(st.ok());
         EXPECT_EQ(st->count, 2);
-        std::optional<std::vector<PopListEntry>> list = pop_list(*c);
-        ASSERT_TRUE(list);
+        MailValue<std::vector<PopListEntry>> list = pop_list(*c);
+        ASSERT_TRUE(list.ok());
         ASSERT_EQ(list->size(), 2u);
         EXPECT_EQ((*list)[0].number, 1);
-        bool unsupported = true;
-        std::optional<std::vector<PopUid>> uids = pop_uidl(*c, unsupported);
-        ASSERT_TRUE(uids);
+        MailValue<std::vector<PopUid>> uids = pop_uidl(*c);
+        ASSERT_TRUE(uids.ok());
         ASSERT_EQ(uids->size(), 2u);
         EXPECT_NE((*uids)[0].uid, (*uids)[1].uid);
         std::string msg;
-        ASSERT_TRUE(pop_retr(*c, 1, msg));
+        ASSERT_TRUE(pop_retr(*c, 1, msg).ok());
         EXPECT_EQ(msg, "Subject: one\n\n.starts with a dot\nbody\n");
-        std::optional<std::string> top = pop_top(*c, 2, 0);
-        ASSERT_TRUE(top);
+        MailValue<std::string> top = pop_top(*c, 2, 0);
+        ASSERT_TRUE(top.ok());
         EXPECT_EQ(*top, "Subject: two\n\n");
         // A refused command leaves the session open.
-        EXPECT_EQ(pop_dele(*c, 99), -1);
-        EXPECT_EQ(pop_noop(*c), 0);
-        EXPECT_EQ(pop_last(*c), -1);  // gone from POP3
-        EXPECT_EQ(pop_rset(*c), 0);
-        EXPECT_EQ(pop_close(std::move(c)), 0);
+        MailResult refused = pop_dele(*c, 99);
+        EXPECT_EQ(refused.code(), MailCode::refused);
+        EXPECT_TRUE(refused.text().starts_with("-ERR ")) << refused.text();
+        EXPECT_TRUE(pop_noop(*c).ok());
+        EXPECT_FALSE(pop_last(*c).ok());  // gone from POP3
+        EXPECT_TRUE(pop_rset(*c).ok());
+        EXPECT_TRUE(pop_close(std::move(c)).ok());
     }
     EXPECT_EQ(d.count(), 2);
 }
@@ -93,8 +116,7 @@ TEST(PopClient, LoginFailuresSayWhyAndNeverShowThePassword) {
         s.password = c.password;
         if (!c.trust) s.ca_file = dir.write("other.pem", "");
         pop_state().pop_password = "remembered-secret";
-        EXPECT_FALSE(pop_open(s)) << c.name;
-        const std::string& e = pop_state().pop_errbuf;
+        const std::string e = open_failure(s);
         EXPECT_NE(e.find(c.error_part), std::string::npos) << c.name << ": " << e;
         EXPECT_EQ(e.find(c.password), std::string::npos) << c.name << ": " << e;
     }
@@ -102,25 +124,36 @@ TEST(PopClient, LoginFailuresSayWhyAndNeverShowThePassword) {
     EXPECT_EQ(pop_state().pop_password, "remembered-secret");
     PopSettings s = settings_for(d, d.port());
     s.password = "wrong";
-    EXPECT_FALSE(pop_open(s));
+    EXPECT_EQ(open_failure(s), "-ERR invalid password");
     EXPECT_EQ(pop_state().pop_password, "");
     // The user may trust the certificate as it is.
     s = settings_for(d, d.tls_port());
     s.ca_file = dir.write("other2.pem", "");
     s.tls_verify = false;
-    std::unique_ptr<PopConnection> c = pop_open(s);
-    ASSERT_TRUE(c) << pop_state().pop_errbuf;
-    EXPECT_EQ(pop_close(std::move(c)), 0);
+    MailValue<std::unique_ptr<PopConnection>> trusted = pop_open(s);
+    ASSERT_TRUE(trusted.ok()) << trusted.result().text();
+    // The session says so, once, for the command to show.
+    ASSERT_EQ(trusted.result().reports().size(), 1u);
+    EXPECT_EQ(trusted.result().reports()[0].level, MSG_WARNING);
+    EXPECT_NE(trusted.result().text().find("127.0.0.1"), std::string::npos)
+        << trusted.result().text();
+    EXPECT_TRUE(pop_close(std::move(trusted.value())).ok());
 }
 
 TEST(PopClient, ErrorTextsMaskThePassword) {
     pop_state().pop_password = "hunter2";
-    pop_set_error("-ERR PASS hunter2 refused, also xyz", "xyz");
-    EXPECT_EQ(pop_state().pop_errbuf, "-ERR PASS $password refused, also $password");
+    PopConnection c;
+    pop_set_error(c, "-ERR PASS hunter2 refused, also xyz", MailCode::refused, "xyz");
+    EXPECT_EQ(c.error, "-ERR PASS $password refused, also $password");
+    const MailResult r = pop_failure(c);
+    EXPECT_EQ(r.code(), MailCode::refused);
+    EXPECT_EQ(r.text(), "-ERR PASS $password refused, also $password");
     // Controls are shown as the display sink shows them, wherever the text
     // goes: a file or a pipe gets them visible too.
-    pop_set_error("line\r\nwith\x1b[2Jcontrols \xe2\x80\xae\xc2\x9b");
-    EXPECT_EQ(pop_state().pop_errbuf, "line\nwith^[[2Jcontrols \\u202e\\x9b");
+    pop_set_error(c, "line\r\nwith\x1b[2Jcontrols \xe2\x80\xae\xc2\x9b");
+    EXPECT_EQ(c.error, "line\nwith^[[2Jcontrols \\u202e\\x9b");
+    EXPECT_EQ(pop_failure("PASS hunter2").text(), "PASS $password");
+    pop_state().pop_password.clear();
 }
 
 TEST(PopClient, ASilentServerIsAFailureNotAHang) {
@@ -140,9 +173,8 @@ TEST(PopClient, ASilentServerIsAFailureNotAHang) {
     s.user = "u";
     s.password = "p";
     s.timeout_ms = 300;
-    EXPECT_FALSE(pop_open(s));
-    EXPECT_NE(pop_state().pop_errbuf.find("receive failed"), std::string::npos)
-        << pop_state().pop_errbuf;
+    const std::string e = open_failure(s);
+    EXPECT_NE(e.find("receive failed"), std::string::npos) << e;
     ::close(fd);
 }
 
@@ -178,19 +210,19 @@ TEST(PopClient, WithoutTlsThePasswordGoesOnlyAsAnApopDigest) {
     ASSERT_TRUE(d.ok());
     d.deliver("m1", "Subject: one\n\nbody\n");
     PopSettings s = settings_for(d, d.port());
-    std::unique_ptr<PopConnection> c = pop_open(s);
-    ASSERT_TRUE(c) << pop_state().pop_errbuf;
+    std::string why;
+    std::unique_ptr<PopConnection> c = open_session(s, why);
+    ASSERT_TRUE(c) << why;
     EXPECT_FALSE(c->conn->is_tls());
-    std::optional<PopStat> st = pop_stat(*c);
-    ASSERT_TRUE(st);
+    MailValue<PopStat> st = pop_stat(*c);
+    ASSERT_TRUE(st.ok());
     EXPECT_EQ(st->count, 1);
-    EXPECT_EQ(pop_close(std::move(c)), 0);
+    EXPECT_TRUE(pop_close(std::move(c)).ok());
     EXPECT_NE(ScratchDir::read(dir.path() + "/log/dovecot.log").find("method=APOP"),
               std::string::npos);
     // A wrong password is refused as with USER/PASS.
     s.password = "wrong";
-    EXPECT_FALSE(pop_open(s));
-    EXPECT_EQ(pop_state().pop_errbuf, "-ERR invalid password");
+    EXPECT_EQ(open_failure(s), "-ERR invalid password");
 }
 
 }  // namespace
@@ -207,9 +239,10 @@ TEST(PopClient, TheDebugTraceShowsTheDialogueButNoPassword) {
         ScratchDir sd;
         DovecotServer d(sd.path(), tls);
         ASSERT_TRUE(d.ok());
-        std::unique_ptr<PopConnection> c = pop_open(settings_for(d, d.port()));
-        ASSERT_TRUE(c) << pop_state().pop_errbuf;
-        EXPECT_EQ(pop_close(std::move(c)), 0);
+        std::string why;
+        std::unique_ptr<PopConnection> c = open_session(settings_for(d, d.port()), why);
+        ASSERT_TRUE(c) << why;
+        EXPECT_TRUE(pop_close(std::move(c)).ok());
     }
     ov_engine().debug_level = 0;
     unsetenv("DBFILE");
@@ -250,22 +283,22 @@ TEST(PopClient, APasswordGoesInClearOnlyToLoopbackOrWhenAllowed) {
     DovecotServer d(dir.path(), false, false);  // neither TLS nor APOP
     ASSERT_TRUE(d.ok());
     // On loopback USER/PASS may go in clear.
-    std::unique_ptr<PopConnection> c = pop_open(settings_for(d, d.port()));
-    ASSERT_TRUE(c) << pop_state().pop_errbuf;
-    EXPECT_EQ(pop_close(std::move(c)), 0);
+    std::string why;
+    std::unique_ptr<PopConnection> c = open_session(settings_for(d, d.port()), why);
+    ASSERT_TRUE(c) << why;
+    EXPECT_TRUE(pop_close(std::move(c)).ok());
     // Reached through an outside address it is refused before USER.
     Relay relay(dir.path(), d.port(), outside);
     ASSERT_NE(relay.port(), 0);
     PopSettings s = settings_for(d, relay.port());
     s.host = outside;
-    EXPECT_FALSE(pop_open(s));
-    EXPECT_NE(pop_state().pop_errbuf.find("offers no TLS"), std::string::npos)
-        << pop_state().pop_errbuf;
+    const std::string e = open_failure(s);
+    EXPECT_NE(e.find("offers no TLS"), std::string::npos) << e;
     // Unless the user allowed it.
     s.allow_clear = true;
-    c = pop_open(s);
-    ASSERT_TRUE(c) << pop_state().pop_errbuf;
-    EXPECT_EQ(pop_close(std::move(c)), 0);
+    c = open_session(s, why);
+    ASSERT_TRUE(c) << why;
+    EXPECT_TRUE(pop_close(std::move(c)).ok());
     // Two logins reached the server: the refused one never sent USER.
     const std::vector<std::string> log = lines_of(ScratchDir::read(dir.path() + "/log/dovecot.log"));
     EXPECT_EQ(std::count_if(log.begin(), log.end(),

@@ -59,7 +59,7 @@ inline msg_folder& fabricate_folder(const ScratchDir& dir, const std::vector<Fab
     std::string bytes;
     for (const FabricatedMsg& m : msgs) bytes += m.text;
     const std::string path = dir.write("folder", bytes);
-    msg_folder* f = new_folder_slot(1, kind);
+    msg_folder* f = new_folder_slot(1, kind).value();
     f->mf_name = path;
     f->mf_type = kind;
     f->mf_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "general/catalog.h"
 #include "general/strfmt.h"
@@ -14,11 +16,31 @@
 #include "msgs/mime/mail_result.h"
 #include "support/gui_fake.h"
 
+// The folder table's calls as the commands make them: what the result
+// carries is shown (once, by mail_report), then the value, or null and
+// nothing when it failed.
+inline msg_folder* slot_shown(int start, uint32_t kind) {
+    MailValue<msg_folder*> v = new_folder_slot(start, kind);
+    (void)mail_report(v.result());
+    return v.ok() ? v.value() : nullptr;
+}
+inline msg_folder* lookup_shown(const char* name, int index, int flags) {
+    MailValue<msg_folder*> v = lookup_folder(name, index, flags);
+    (void)mail_report(v.result());
+    return v.ok() ? v.value() : nullptr;
+}
+inline std::optional<std::string> expand_shown(std::string_view name, bool absolute) {
+    MailValue<std::string> v = expand_folder_name(name, absolute);
+    (void)mail_report(v.result());
+    if (!v.ok()) return std::nullopt;
+    return std::move(v.value());
+}
+
 // Opens a slot holding `count` messages (numbered 1 to count), with
 // message `current` (1-based, 0 for none) current, and makes it current.
 inline msg_folder& fake_folder(int count, int current, const std::string& name = "/tmp/fake-folder",
                                int start = 1) {
-    msg_folder* f = new_folder_slot(start, FK_STANDARD);
+    msg_folder* f = slot_shown(start, FK_STANDARD);
     f->mf_name = name;
     f->mf_msgs.clear();
     for (int i = 0; i <= count; ++i) {

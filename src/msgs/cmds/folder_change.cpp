@@ -245,141 +245,180 @@ MailResult leave_folder(bool is_update, const char* text) {
     return {};
 }
 
-MailResult open_folder(const std::string* path, msg_folder& fld, msg_group* group, uint32_t flags,
-                       int64_t size, bool is_update) {
+namespace {
+
+// One open (or update, or close) of a folder record, as it goes through its
+// steps.  Each step that can end the open says so; the result is then
+// `said`.
+struct FolderOpen {
+    const std::string* path;
+    msg_folder& fld;
+    msg_group* group;
+    uint32_t flags;
+    bool is_update;
+    bool closing;
+    const char* progress;
+    msg_folder* was_current;
+    int64_t keep_current_msg = -1;
+    // What the open went on past, for the caller to show with its outcome.
+    MailResult said;
+};
+
+// What an open may not do, and the leaving of the folder's copies: the
+// failure that ends the open before anything changed.
+std::optional<MailResult> refuse_or_leave(FolderOpen& o) {
     FolderState& fs = folder_state();
     EngineState& st = ov_engine();
-    const bool closing = (flags & OF_CLOSE) != 0;
-    const char* progress = is_update ? CATMSG(23886) : CATMSG(23887);
-    msg_folder* was_current = fs.current_folder;
-
-    if (path && !(current_folder().mf_flags & MF_READONLY) && !(flags & OF_NO_UPDATE)) {
+    msg_folder& fld = o.fld;
+    if (o.path && !(current_folder().mf_flags & MF_READONLY) && !(o.flags & OF_NO_UPDATE)) {
         for (int i = 0; i < fld.mf_group.msg_cnt; ++i) {
             if (fld.mf_msgs[static_cast<size_t>(i)].m_flags & MSG_MUST_STAY)
                 return mail_failure(MailCode::refused, 0, MSG_WARNING, "%s", CATMSG(23888));
         }
     }
-    if (is_update) {
+    if (o.is_update) {
         // Being written back already: a command run meanwhile leaves it.
         if (fld.mf_flags & MF_LOCKED) return MailResult(MailCode::busy);
         fs.current_folder = &fld;
-        if ((fld.mf_flags & MF_PRESERVED_COPY) && (fld.mf_flags & MF_NEEDS_UPDATE) && !closing)
+        if ((fld.mf_flags & MF_PRESERVED_COPY) && (fld.mf_flags & MF_NEEDS_UPDATE) && !o.closing)
             return mail_failure(MailCode::refused, 0, MSG_WARNING, "%s", CATMSG(23889));
     }
-    if (is_update || closing) {
-        const char* text = ((flags & OF_NO_UPDATE) && !(st.engine_flags & EF_WARNING)) ? nullptr
-                           : closing && path ? path->c_str()
-                                             : progress;
+    if (o.is_update || o.closing) {
+        const char* text = ((o.flags & OF_NO_UPDATE) && !(st.engine_flags & EF_WARNING)) ? nullptr
+                           : o.closing && o.path ? o.path->c_str()
+                                                 : o.progress;
         msg_folder* keep = fs.current_folder;
         fs.current_folder = &fld;
-        MailResult left = leave_folder(is_update, text);
+        MailResult left = leave_folder(o.is_update, text);
         fs.current_folder = keep;
         if (!left.ok()) return left;
     }
-    // What the open went on past, for the caller to show with its outcome.
-    MailResult said;
+    return std::nullopt;
+}
 
+// The index bits the open asks for, and whether the folder left is to be
+// written back with an index.
+void settle_index_flags(FolderOpen& o) {
+    msg_folder& fld = o.fld;
+    const uint32_t flags = o.flags;
     if (flags & OF_NO_INDEX) {
         fld.mf_flags |= MF_NO_INDEX;
-        if (is_update && !(fld.mf_flags & MF_READONLY) && (fld.mf_flags & MF_INDEX))
+        if (o.is_update && !(fld.mf_flags & MF_READONLY) && (fld.mf_flags & MF_INDEX))
             fld.mf_flags |= MF_NEEDS_UPDATE;
         fld.mf_flags &= ~(MF_WRITE_INDEX | MF_INDEX);
     } else {
         fld.mf_flags &= ~MF_NO_INDEX;
     }
+}
 
-    int64_t keep_current_msg = -1;
-    if (!(flags & OF_FRESH)) {
-        if (fld.mf_name.empty() || (fld.mf_flags & MF_LOCKED)) return MailResult(MailCode::busy);
-        if (!is_update && (fld.mf_flags & MF_NEVER_UPDATE)) flags |= OF_NO_UPDATE;
-        if (flags & OF_NO_UPDATE) fld.mf_flags &= ~(MF_NEEDS_UPDATE | MF_WRITE_INDEX);
-        if (((flags & OF_INDEX) && !(flags & OF_NO_INDEX)) ||
-            ((fld.mf_flags & MF_READONLY) && (fld.mf_flags & MF_INDEX) &&
-             (fld.mf_flags & MF_NEEDS_UPDATE) && !(flags & OF_NO_INDEX)))
-            fld.mf_flags |= MF_WRITE_INDEX;
-        else if (fld.mf_flags & MF_READONLY)
-            fld.mf_flags &= ~MF_NEEDS_UPDATE;
-        if (!(flags & (OF_NO_UPDATE | OF_NO_INDEX))) {
-            const char* index_size = get_var("index_size");
-            const long limit = index_size ? strtol(index_size, nullptr, 10) : -1;
-            const int live = fld.mf_group.msg_cnt - fld.mf_deleted;
-            if (!(fld.mf_flags & MF_READONLY) &&
-                ((flags & OF_INDEX) || (index_size && limit >= 0 && limit < live / 10))) {
-                if (!(fld.mf_flags & MF_INDEX)) fld.mf_flags |= MF_NEEDS_UPDATE;
-                fld.mf_flags |= MF_INDEX;
-            }
-            if ((fld.mf_flags & MF_NEEDS_UPDATE) || (flags & OF_INDEX))
-                fld.mf_flags |= MF_WRITE_INDEX;
+void mark_index_wanted(FolderOpen& o) {
+    msg_folder& fld = o.fld;
+    if (!o.is_update && (fld.mf_flags & MF_NEVER_UPDATE)) o.flags |= OF_NO_UPDATE;
+    const uint32_t flags = o.flags;
+    if (flags & OF_NO_UPDATE) fld.mf_flags &= ~(MF_NEEDS_UPDATE | MF_WRITE_INDEX);
+    if (((flags & OF_INDEX) && !(flags & OF_NO_INDEX)) ||
+        ((fld.mf_flags & MF_READONLY) && (fld.mf_flags & MF_INDEX) &&
+         (fld.mf_flags & MF_NEEDS_UPDATE) && !(flags & OF_NO_INDEX)))
+        fld.mf_flags |= MF_WRITE_INDEX;
+    else if (fld.mf_flags & MF_READONLY)
+        fld.mf_flags &= ~MF_NEEDS_UPDATE;
+    if (!(flags & (OF_NO_UPDATE | OF_NO_INDEX))) {
+        const char* index_size = get_var("index_size");
+        const long limit = index_size ? strtol(index_size, nullptr, 10) : -1;
+        const int live = fld.mf_group.msg_cnt - fld.mf_deleted;
+        if (!(fld.mf_flags & MF_READONLY) &&
+            ((flags & OF_INDEX) || (index_size && limit >= 0 && limit < live / 10))) {
+            if (!(fld.mf_flags & MF_INDEX)) fld.mf_flags |= MF_NEEDS_UPDATE;
+            fld.mf_flags |= MF_INDEX;
         }
-
-        // Written back from the folder's own point of view: it is current
-        // while it is written.
-        msg_folder* keep = fs.current_folder;
-        fs.current_folder = &fld;
-        FolderUpdate written = FolderUpdate::written;
-        if (!(flags & OF_NO_UPDATE)) {
-            const FileId before = file_id(fld.mf_name);
-            // An update that stays in the folder reads on in the records
-            // the write-back rebuilds, when it can.
-            if (is_update) fld.mf_flags |= MF_REBUILT;
-            MailValue<FolderUpdate> update =
-                update_folder(closing && path ? path->c_str() : progress, !is_update);
-            said.add(std::move(update.result()));
-            if (!update.ok()) {
-                fld.mf_flags &= ~MF_REBUILT;
-                fs.current_folder = keep;
-                return said;
-            }
-            written = update.value();
-            if (is_update && (fld.mf_flags & MF_REBUILT)) {
-                // Its records were rebuilt from what was written, and its
-                // copy made anew: the folder is loaded as it stands.
-                fld.mf_flags &= ~(MF_REBUILT | MF_LOAD_ERRORS);
-                mark_folder_copy(fld);
-                fs.current_folder = keep;
-                fld.newest_msg = fld.mf_group.msg_cnt;
-                if (fld.mf_group.msg_cnt > 0 && fld.mf_group.mg_current < 0) fld.mf_group.mg_current = 0;
-                gui_folder_opened(fld);
-                said.add(change_folder(current_folder(), group, flags));
-                return said;
-            }
-            fld.mf_flags &= ~MF_REBUILT;
-            // A folder left without its file being written (refused, or
-            // nothing to write) may still hold what only its copy has.
-            if (written != FolderUpdate::removed && !(fld.mf_flags & MF_READONLY) &&
-                file_id(fld.mf_name) == before)
-                (void)keep_copy_only_messages(fld);
-        } else if (!(fld.mf_flags & MF_READONLY)) {
-            (void)keep_copy_only_messages(fld);
-        }
-        fs.current_folder = keep;
-        fld.mf_flags &= ~MF_LOAD_ERRORS;
-        if (is_update && written == FolderUpdate::index_only) return said;
-        keep_current_msg = fld.mf_group.mg_current;
-
-        release_messages(fld);
-        size = 0;
-        if (is_spool(fld)) fld.mf_stamp = FileStamp{};
-        fld.mf_flags &= ~MF_NEW_MAIL;
-        fld.mf_flags |= MF_BUSY;
+        if ((fld.mf_flags & MF_NEEDS_UPDATE) || (flags & OF_INDEX)) fld.mf_flags |= MF_WRITE_INDEX;
     }
-    if (!path || closing) return said;
+}
+
+// Writes back the folder the record held and lets its messages go.  True
+// when the open ends here (a failed write-back; an update whose records
+// were rebuilt, or that wrote only the index).
+bool write_back_left(FolderOpen& o) {
+    FolderState& fs = folder_state();
+    msg_folder& fld = o.fld;
+    mark_index_wanted(o);
+
+    // Written back from the folder's own point of view: it is current
+    // while it is written.
+    msg_folder* keep = fs.current_folder;
+    fs.current_folder = &fld;
+    FolderUpdate written = FolderUpdate::written;
+    if (!(o.flags & OF_NO_UPDATE)) {
+        const FileId before = file_id(fld.mf_name);
+        // An update that stays in the folder reads on in the records
+        // the write-back rebuilds, when it can.
+        if (o.is_update) fld.mf_flags |= MF_REBUILT;
+        MailValue<FolderUpdate> update =
+            update_folder(o.closing && o.path ? o.path->c_str() : o.progress, !o.is_update);
+        o.said.add(std::move(update.result()));
+        if (!update.ok()) {
+            fld.mf_flags &= ~MF_REBUILT;
+            fs.current_folder = keep;
+            return true;
+        }
+        written = update.value();
+        if (o.is_update && (fld.mf_flags & MF_REBUILT)) {
+            // Its records were rebuilt from what was written, and its
+            // copy made anew: the folder is loaded as it stands.
+            fld.mf_flags &= ~(MF_REBUILT | MF_LOAD_ERRORS);
+            mark_folder_copy(fld);
+            fs.current_folder = keep;
+            fld.newest_msg = fld.mf_group.msg_cnt;
+            if (fld.mf_group.msg_cnt > 0 && fld.mf_group.mg_current < 0) fld.mf_group.mg_current = 0;
+            gui_folder_opened(fld);
+            o.said.add(change_folder(current_folder(), o.group, o.flags));
+            return true;
+        }
+        fld.mf_flags &= ~MF_REBUILT;
+        // A folder left without its file being written (refused, or
+        // nothing to write) may still hold what only its copy has.
+        if (written != FolderUpdate::removed && !(fld.mf_flags & MF_READONLY) &&
+            file_id(fld.mf_name) == before)
+            o.said.add(std::move(keep_copy_only_messages(fld).take_result().as_warning()));
+    } else if (!(fld.mf_flags & MF_READONLY)) {
+        o.said.add(std::move(keep_copy_only_messages(fld).take_result().as_warning()));
+    }
+    fs.current_folder = keep;
+    fld.mf_flags &= ~MF_LOAD_ERRORS;
+    if (o.is_update && written == FolderUpdate::index_only) return true;
+    o.keep_current_msg = fld.mf_group.mg_current;
+
+    release_messages(fld);
+    if (is_spool(fld)) fld.mf_stamp = FileStamp{};
+    fld.mf_flags &= ~MF_NEW_MAIL;
+    fld.mf_flags |= MF_BUSY;
+    return false;
+}
+
+// The record takes the new file: its kind, name and the bits the open
+// gives it.
+void take_new_name(FolderOpen& o) {
+    FolderState& fs = folder_state();
+    EngineState& st = ov_engine();
+    msg_folder& fld = o.fld;
+    const std::string& path = *o.path;
+    const uint32_t flags = o.flags;
     // The kind of what is loaded now (the folder left had its own).
     if (!(fld.mf_flags & MF_PRESERVED_COPY)) {
         struct stat now {};
-        const uint32_t kind = test_folder(*path, &now);
-        if (kind != FK_MISSING || !is_update) fld.mf_type = kind;
+        const uint32_t kind = test_folder(path, &now);
+        if (kind != FK_MISSING || !o.is_update) fld.mf_type = kind;
     }
 
     st.engine_flags |= EF_IN_LIST;
     st.engine_flags &= ~EF_PRINTED;
-    if (!is_update) {
-        const std::string& name = was_current->mf_name.empty() ? *path : was_current->mf_name;
-        if (name != *path || fs.prev_folder_name.empty()) fs.prev_folder_name = name;
+    if (!o.is_update) {
+        const std::string& name = o.was_current->mf_name.empty() ? path : o.was_current->mf_name;
+        if (name != path || fs.prev_folder_name.empty()) fs.prev_folder_name = name;
     }
     fs.current_folder = &fld;
     fld.mf_flags |= MF_BUSY | MF_IN_USE;
-    fld.mf_name = *path;
+    fld.mf_name = path;
     if (flags & OF_READONLY)
         fld.mf_flags |= MF_READONLY;
     else
@@ -393,7 +432,13 @@ MailResult open_folder(const std::string* path, msg_folder& fld, msg_group* grou
         fld.mf_flags &= ~MF_NO_INDEX;
         if (flags & OF_INDEX) fld.mf_flags |= MF_INDEX;
     }
+}
 
+// The private copy the load writes to: a fresh one for a writable folder
+// (or a directory folder), none for a read-only one.  False when no name
+// for it could be had (the open is undone).
+bool prepare_private_copy(FolderOpen& o) {
+    msg_folder& fld = o.fld;
     const bool dir = is_dir_kind(fld.mf_type);
     if (!(fld.mf_flags & MF_READONLY) || dir) {
         if (!fld.mf_tmpname.empty()) {
@@ -402,9 +447,9 @@ MailResult open_folder(const std::string* path, msg_folder& fld, msg_group* grou
             const int fd =
                 open(fld.mf_tmpname.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
             if (fd < 0) {
-                said.add(std::move(mail_failure(MailCode::system, errno, MSG_SYS_ERROR,
-                                                CATMSG(23891), fld.mf_tmpname.c_str())
-                                       .as_warning()));
+                o.said.add(std::move(mail_failure(MailCode::system, errno, MSG_SYS_ERROR,
+                                                  CATMSG(23891), fld.mf_tmpname.c_str())
+                                         .as_warning()));
                 (void)remove_tmp_file(fld.mf_tmpname);
                 fld.mf_tmpname.clear();
             } else {
@@ -414,9 +459,9 @@ MailResult open_folder(const std::string* path, msg_folder& fld, msg_group* grou
         if (fld.mf_tmpname.empty()) {
             std::optional<std::string> copy = tmp_file_name("fld");
             if (!copy) {
-                said.add(mail_failure(MailCode::system, errno, MSG_SYS_ERROR, "%s", CATMSG(23641)));
-                undo_open(fld, was_current);
-                return said;
+                o.said.add(mail_failure(MailCode::system, errno, MSG_SYS_ERROR, "%s", CATMSG(23641)));
+                undo_open(fld, o.was_current);
+                return false;
             }
             fld.mf_tmpname = *copy;
         }
@@ -424,38 +469,52 @@ MailResult open_folder(const std::string* path, msg_folder& fld, msg_group* grou
         (void)remove_tmp_file(fld.mf_tmpname);
         fld.mf_tmpname.clear();
     }
+    return true;
+}
 
+// Loads the new file.  False when the load failed (the open is undone); a
+// load cut short keeps what it read, read-only.
+bool load_new_file(FolderOpen& o) {
+    EngineState& st = ov_engine();
+    msg_folder& fld = o.fld;
     st.engine_flags &= ~EF_IN_LIST;
     fld.mf_flags &= ~(MF_NEEDS_UPDATE | MF_WRITE_INDEX);
-    if (!dir) fld.mf_csize = 0;
-    (void)size;
+    if (!is_dir_kind(fld.mf_type)) fld.mf_csize = 0;
     // An empty file is loaded too: the load stamps it, so that mail that
     // arrives later is new mail, not a rewrite.
     if (fld.mf_type != FK_MISSING) {
-        MailResult loaded = load_folder(fld, *path, LOAD_FOLDER, 0, nullptr);
+        MailResult loaded = load_folder(fld, *o.path, LOAD_FOLDER, 0, nullptr);
         const bool partial = loaded.code() == MailCode::partial;
-        said.add(std::move(loaded));
-        if (!said.ok() && !partial) {
-            undo_open(fld, was_current);
-            return said;
+        o.said.add(std::move(loaded));
+        if (!o.said.ok() && !partial) {
+            undo_open(fld, o.was_current);
+            return false;
         }
         // A load that made the folder read-only for its warnings has said
         // so itself.
         if (partial) {
             fld.mf_flags |= MF_LOAD_ERRORS;
             if (st.gui_mode > 1)
-                said.add(mail_failure(MailCode::partial, 0, MSG_ERROR, CATMSG(23892),
+                o.said.add(mail_failure(MailCode::partial, 0, MSG_ERROR, CATMSG(23892),
                                       fld.mf_name.c_str()));
             else
-                said.add(mail_failure(MailCode::partial, 0, MSG_PLAIN, CATMSG(23893),
+                o.said.add(mail_failure(MailCode::partial, 0, MSG_PLAIN, CATMSG(23893),
                                       fld.mf_name.c_str()));
-            said.as_warning();
+            o.said.as_warning();
         }
     }
     mark_folder_copy(fld);
+    return true;
+}
 
-    if (is_update && keep_current_msg >= 0)
-        fld.mf_group.mg_current = static_cast<int>(keep_current_msg);
+// After the load: the current message, the index wanted, the filters and
+// the sort of a new in-box, and whether it holds new mail.
+void settle_loaded(FolderOpen& o) {
+    EngineState& st = ov_engine();
+    msg_folder& fld = o.fld;
+    const bool is_update = o.is_update;
+    if (is_update && o.keep_current_msg >= 0)
+        fld.mf_group.mg_current = static_cast<int>(o.keep_current_msg);
     fld.mf_flags |= MF_IN_USE;
     const int count = fld.mf_group.msg_cnt;
     fld.newest_msg = count;
@@ -466,10 +525,10 @@ MailResult open_folder(const std::string* path, msg_folder& fld, msg_group* grou
     if ((fld.mf_flags & MF_READONLY) && !(fld.mf_flags & MF_INDEX) &&
         ((index_size && strtol(index_size, nullptr, 10) >= 0 &&
           strtol(index_size, nullptr, 10) <= count / 10) ||
-         access(path->c_str(), W_OK) != 0))
+         access(o.path->c_str(), W_OK) != 0))
         fld.mf_flags |= MF_INDEX;
 
-    if (!is_update && (flags & OF_FILTER) && !(flags & OF_NO_FILTER))
+    if (!is_update && (o.flags & OF_FILTER) && !(o.flags & OF_NO_FILTER))
         run_filters("*", nullptr, FilterListId::filters);
     if (!is_update && is_spool(fld) && count > 1) {
         if (const char* sort = get_var("sort"); sort && find_command("sort")) {
@@ -503,9 +562,35 @@ MailResult open_folder(const std::string* path, msg_folder& fld, msg_group* grou
     }
     if (count > 0 && (!is_update || fld.mf_group.mg_current < 0))
         fld.mf_group.mg_current = found >= 0 ? found : 0;
+}
+
+}  // namespace
+
+MailResult open_folder(const std::string* path, msg_folder& fld, msg_group* group, uint32_t flags,
+                       int64_t /*size*/, bool is_update) {
+    FolderOpen o{path,
+                 fld,
+                 group,
+                 flags,
+                 is_update,
+                 (flags & OF_CLOSE) != 0,
+                 is_update ? CATMSG(23886) : CATMSG(23887),
+                 folder_state().current_folder,
+                 -1,
+                 {}};
+    if (std::optional<MailResult> refused = refuse_or_leave(o)) return std::move(*refused);
+    settle_index_flags(o);
+    if (!(o.flags & OF_FRESH)) {
+        if (fld.mf_name.empty() || (fld.mf_flags & MF_LOCKED)) return MailResult(MailCode::busy);
+        if (write_back_left(o)) return std::move(o.said);
+    }
+    if (!path || o.closing) return std::move(o.said);
+    take_new_name(o);
+    if (!prepare_private_copy(o) || !load_new_file(o)) return std::move(o.said);
+    settle_loaded(o);
     gui_folder_opened(fld);
-    said.add(change_folder(current_folder(), group, flags));
-    return said;
+    o.said.add(change_folder(current_folder(), group, o.flags));
+    return std::move(o.said);
 }
 
 MailResult shut_folder(msg_folder& fld, uint32_t flags, const char* text) {
@@ -596,13 +681,12 @@ void save_status_index() {
         errno = errno ? errno : EIO;
         error_message(MSG_SYS_ERROR, "Cannot write index file to preserve status");
     }
-    msg_folder* copy = nullptr;
-    {
-        // The new slot must not take the folder's own: it stays in use.
-        copy = new_folder_slot(1, f.mf_type);
-    }
+    // The new slot must not take the folder's own: it stays in use.
+    MailValue<msg_folder*> slot = new_folder_slot(1, f.mf_type);
+    msg_folder* copy = slot.ok() ? slot.value() : nullptr;
     if (!copy) {
-        print(CATMSG(23903), f.mf_name.c_str(), strerror(errno ? errno : ENFILE));
+        // One line that says why, not the slot's message and this one.
+        print(CATMSG(23903), f.mf_name.c_str(), slot.result().text().c_str());
     } else {
         copy->mf_type = f.mf_type;
         copy->mf_stamp = f.mf_stamp;

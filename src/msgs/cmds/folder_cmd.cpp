@@ -69,7 +69,9 @@ bool fullscreen() {
 std::optional<std::string> folder_path(const std::string& arg) {
     std::optional<std::string> expanded;
     if (!arg.empty() && arg[0] == '#') {
-        expanded = expand_folder_name(arg, false);
+        MailValue<std::string> named = expand_folder_name(arg, false);
+        if (mail_report(named.result()) != 0) return std::nullopt;
+        expanded = std::move(named.value());
     } else {
         // A name that is not there is judged with the others below.
         ExpandedPath e = expand_path(arg, IfMissing::accept);
@@ -207,7 +209,7 @@ std::optional<int> without_a_name(const FolderRequest& rq, std::string& path) {
         !current_folder().mf_name.empty() && (current_folder().mf_flags & MF_IN_USE);
     if (!rq.update && !rq.any_option && !rq.readonly && !close_mode) {
         if (st.gui_mode > 1) {
-            (void)lookup_folder(nullptr, -1, LF_LIST);
+            (void)mail_report(lookup_folder(nullptr, -1, LF_LIST).result());
         } else {
             print_folder_status(false);
         }
@@ -326,20 +328,23 @@ msg_folder* slot_for(const std::string& path, const TreatedStat& t, const Folder
                      uint32_t& fl) {
     FolderState& fs = folder_state();
     msg_folder* fld = nullptr;
-    if (rq.add) {
-        fld = new_folder_slot(is_mailbox(path) ? 0 : 1, t.kind);
+    auto fresh_slot = [&](int start) -> msg_folder* {
         fl |= OF_FRESH;
+        MailValue<msg_folder*> slot = new_folder_slot(start, t.kind);
+        if (mail_report(slot.result()) != 0) return nullptr;
+        return slot.value();
+    };
+    if (rq.add) {
+        fld = fresh_slot(is_mailbox(path) ? 0 : 1);
     } else if (rq.update) {
         error_message(MSG_WARNING, CATMSG(23884), path.c_str());
         return nullptr;
     } else if (is_mailbox(path)) {
-        fld = new_folder_slot(0, t.kind);
-        fl |= OF_FRESH;
+        fld = fresh_slot(0);
     } else if (fs.current_folder == &fs.empty_folder ||
                (fs.current_folder == &fs.spool_folder && in_use(&fs.spool_folder)) ||
                !in_use(fs.current_folder)) {
-        fld = new_folder_slot(1, t.kind);
-        fl |= OF_FRESH;
+        fld = fresh_slot(1);
     } else {
         fld = fs.current_folder;
         if (!in_use(fld)) fl |= OF_FRESH;

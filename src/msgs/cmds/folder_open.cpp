@@ -45,7 +45,9 @@ void drop_slot(msg_folder& f, msg_folder* was_current) {
 
 msg_folder* open_folder_path(const std::string& path, bool readonly, msg_group* group) {
     FolderState& fs = folder_state();
-    if (msg_folder* open = lookup_folder(path.c_str(), -1, 0)) {
+    MailValue<msg_folder*> found = lookup_folder(path.c_str(), -1, 0);
+    if (mail_report(found.result()) != 0) return nullptr;
+    if (msg_folder* open = found.value()) {
         fs.current_folder = open;
         return open;
     }
@@ -69,8 +71,9 @@ msg_folder* open_folder_path(const std::string& path, bool readonly, msg_group* 
     }
     if (access(path.c_str(), W_OK) != 0) readonly = true;
 
-    msg_folder* f = new_folder_slot(is_mailbox(path) ? 0 : 1, kind);
-    if (!f) return nullptr;
+    MailValue<msg_folder*> slot = new_folder_slot(is_mailbox(path) ? 0 : 1, kind);
+    if (mail_report(slot.result()) != 0) return nullptr;
+    msg_folder* f = slot.value();
     msg_folder* was_current = fs.current_folder;
     if (!was_current->mf_name.empty() && was_current->mf_name != path)
         fs.prev_folder_name = was_current->mf_name;

@@ -67,7 +67,11 @@ int rename_no_replace(const std::string& from, const std::string& to, bool is_di
 // "#" and "#n" name open folders; any other name is expanded by its
 // prefix and made absolute, whether or not a file of that name exists.
 std::optional<std::string> folder_path(const std::string& name) {
-    if (name.starts_with("#")) return expand_folder_name(name, true);
+    if (name.starts_with("#")) {
+        MailValue<std::string> named = expand_folder_name(name, true);
+        if (mail_report(named.result()) != 0) return std::nullopt;
+        return std::move(named.value());
+    }
     std::optional<std::string> p = absolute_path(name);
     if (!p) error_message(MSG_WARNING, "%s: %s", name.c_str(), std::strerror(errno));
     return p;

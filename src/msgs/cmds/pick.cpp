@@ -409,8 +409,9 @@ int pick_search(std::span<const Word> words, msg_group& input, msg_group& result
     int count = 0;
     msg_group_clear(result);
     if (ps.pattern || dated || ps.priorities) {
-        count = search_messages(ps.from_front ? ps.first : cnt, input, result);
-        if (count < 0) return -1;
+        MailValue<int> found = search_messages(ps.from_front ? ps.first : cnt, input, result);
+        if (mail_report(found.result()) != 0) return -1;
+        count = found.value();
     } else {
         for (int i = msg_group_next(-1, input); i >= 0 && i < cnt; i = msg_group_next(i, input)) {
             if (ps.from_front && ps.first >= 0 && count >= ps.first) break;

@@ -537,6 +537,178 @@ std::string mailbox_separator(const msg_folder& folder, const msg_rec& msg) {
 
 }  // namespace
 
+namespace {
+
+// The bytes as they stand; only "From " lines after the separator are
+// escaped for a mailbox (`first`: the message's first line is the
+// separator).  The errno of a failed read, 0.
+int copy_raw(msg_folder& folder, msg_rec& msg, Sink& sink, bool to_mailbox, bool first) {
+    bool line_start = true;
+    std::string escaped;
+    return read_lines(msg_fd(folder, msg), msg.m_offset, msg.m_size, [&](std::string_view line) {
+        if (to_mailbox && line_start && !first && line.starts_with("From ")) {
+            escaped.assign(">");
+            escaped.append(line);
+            sink.put(escaped);
+        } else {
+            sink.put(line);
+        }
+        first = false;
+        line_start = line.ends_with('\n');
+        return !sink.stopped();
+    });
+}
+
+// The body of a MIME message on display, after the headers the filter
+// showed: the walk over its parts.  The errno of a failed read, 0.
+int show_parts(msg_folder& folder, msg_rec& msg, copy_opts& opts, Sink& sink) {
+    const auto [start, end] = msg_content_range(folder, msg);
+    const byte_reader read = folder_reader(folder, msg);
+    const mime_tree tree = mime_tree_parse(read, start, end);
+    opts.msg = nullptr;
+    opts.part = nullptr;
+    opts.src_kind = FK_STANDARD;
+    // The lines go out in batches: a large body is many lines, and
+    // each write to the terminal or a pipe is a system call.
+    opts.to_pager = false;
+    std::string batch;
+    auto flush = [&] {
+        sink.put(batch);
+        batch.clear();
+        return !sink.stopped();
+    };
+    part_display_hooks hooks;
+    hooks.width = opts.width;
+    hooks.emit = [&](std::string_view line) {
+        CopyLine out = copy_filter(line, opts);
+        batch.append(out.text);
+        if (out.stop) return false;
+        return batch.size() < size_t{64} * 1024 || flush();
+    };
+    const uint32_t header_flags = opts.flags;
+    // An embedded message's headers are shown as a message's with
+    // parts: its structure headers stay hidden.
+    hooks.header_shown = [header_flags](std::string_view name) {
+        return !header_ignored(name, header_flags, true);
+    };
+    (void)display_parts(tree, read, hooks);
+    (void)flush();
+    return tree.read_error ? EIO : 0;
+}
+
+// What a copy through the filter asks for: the filter's options.
+struct FilteredCopy {
+    uint32_t flags;
+    std::string_view range;
+    uint32_t dst_kind;
+    std::string_view prefix;
+    bool to_pager;
+    bool own_separator;  // no separator line was made up for the copy
+};
+
+struct CopyRead {
+    int read_error = 0;
+    int64_t lines = 0;
+};
+
+// The copy through the filter (copy_filter): headers chosen, status
+// rebuilt, lines indented or folded, parts left out as asked.
+CopyRead copy_filtered(msg_folder& folder, msg_rec& msg, const FilteredCopy& want, Sink& sink) {
+    copy_opts opts;
+    make_copy_opts(opts, {{CT_MSG, &msg},
+                          {CT_TO_PAGER, uint32_t{want.to_pager}},
+                          {CT_FLAGS, want.flags},
+                          {CT_RANGE, want.range},
+                          {CT_SRC_KIND, folder.mf_type},
+                          {CT_DST_KIND, want.dst_kind},
+                          {CT_PREFIX, want.prefix}});
+    // What goes to the terminal is folded to its width.
+    if (want.to_pager) {
+        if (const std::optional<TermSize> size = terminal_size(STDOUT_FILENO))
+            opts.width = size->columns;
+    }
+    opts.own_separator = want.own_separator;
+    // The display of a MIME message takes its headers from the filter and
+    // its body from the walk over its parts.
+    const bool walk = (opts.flags & COPY_DISPLAY) && (msg.m_flags & MIME);
+    bool stopped = false;
+    bool body_reached = false;
+    auto each = [&](std::string_view line) {
+        if (walk && opts.state.in_headers && line != msg_separator &&
+            line.find_first_of(" \t:") == std::string_view::npos)
+            line = "\n";  // the end of the headers, however the message writes it
+        CopyLine out = copy_filter(line, opts);
+        sink.put(out.text);
+        stopped = out.stop || sink.failed;
+        if (walk && !stopped && opts.state.in_body) {
+            body_reached = true;
+            return false;
+        }
+        return !stopped;
+    };
+    // The display reads a header whole, its continuation lines with it.
+    const bool join = (opts.flags & COPY_DISPLAY) != 0;
+    std::string held;
+    CopyRead got;
+    got.read_error = read_lines(msg_fd(folder, msg), msg.m_offset, msg.m_size, [&](std::string_view line) {
+        if (!join || !opts.state.in_headers) return each(line);
+        if (!held.empty() && (line.starts_with(' ') || line.starts_with('\t')) &&
+            held.ends_with('\n')) {
+            held.append(line);
+            return true;
+        }
+        if (!held.empty()) {
+            const std::string whole = std::move(held);
+            held.clear();
+            if (!each(whole)) return false;
+            if (!opts.state.in_headers) return each(line);
+        }
+        if (line.find(':') == std::string_view::npos) return each(line);
+        held.assign(line);
+        return true;
+    });
+    if (!held.empty() && got.read_error == 0 && !stopped) (void)each(held);
+    if (walk && body_reached && got.read_error == 0) got.read_error = show_parts(folder, msg, opts, sink);
+    // A message whose headers run to its end still gets its status.
+    if (got.read_error == 0 && !sink.failed && opts.position >= msg.m_size &&
+        opts.state.in_headers && (opts.flags & COPY_UPDATE_STATUS) &&
+        !(opts.flags & COPY_HEADERS_ONLY)) {
+        // The last header may have been dropped (a rebuilt one): only
+        // a line left open by what was written needs its end.
+        std::string tail = sink.line_open ? "\n" : "";
+        opts.lines += status_header(msg, opts.flags, tail);
+        sink.put(tail);
+    }
+    got.lines = opts.lines;
+    return got;
+}
+
+// The errno of a failed write of the copy (the stream flushed, the pager
+// of its own ended); nothing when all of it was written.
+std::optional<int> write_error_of(Sink& sink, FILE* fp, uint32_t flags, std::unique_ptr<Pager> own_pager,
+                   bool read_ok) {
+    int write_error = sink.failed ? sink.error : 0;
+    bool written = !sink.failed;
+    if (fp) {
+        if (!(flags & COPY_FAST) && std::fflush(fp) != 0 && written) {
+            written = false;
+            write_error = errno;
+        }
+        if (std::ferror(fp) && written) {
+            written = false;
+            write_error = errno;
+        }
+    }
+    if (own_pager && pager_end(std::move(own_pager)) < 0 && written && read_ok) {
+        written = false;
+        write_error = errno;
+    }
+    if (written) return std::nullopt;
+    return write_error;
+}
+
+}  // namespace
+
 MailValue<int64_t> copy_msg(int n, FILE* fp, uint32_t flags, std::string_view range,
                             int64_t part_limit) {
     msg_folder& folder = current_folder();
@@ -575,8 +747,6 @@ MailValue<int64_t> copy_msg(int n, FILE* fp, uint32_t flags, std::string_view ra
     };
     if (const bool was = folder.mf_stale; !folder_read_valid(folder, msg)) return stale(!was);
     const bool was_stale = folder.mf_stale;
-    int read_error = 0;
-    int64_t result = 0;
     // Into a mailbox every message begins with a "From " line, and the
     // delimiter lines of a delimited folder stay behind.
     const bool to_mailbox = (flags & COPY_TO_MAILBOX) != 0;
@@ -592,126 +762,17 @@ MailValue<int64_t> copy_msg(int n, FILE* fp, uint32_t flags, std::string_view ra
                      !(msg.m_flags & (ARRIVED | UPDATE)) && (msg.m_flags & HAD_STATUS) &&
                      (msg.m_flags & OLD) && !(flags & COPY_INDENT) && range.empty() &&
                      !(to_mailbox && folder.mf_type == FK_DELIMITED);
+    CopyRead got;
     if (raw) {
-        // The bytes as they stand; only "From " lines after the separator
-        // are escaped for a mailbox.
-        bool first = made_lines == 0;
-        bool line_start = true;
-        std::string escaped;
-        read_error = read_lines(msg_fd(folder, msg), msg.m_offset, msg.m_size, [&](std::string_view line) {
-            if (to_mailbox && line_start && !first && line.starts_with("From ")) {
-                escaped.assign(">");
-                escaped.append(line);
-                sink.put(escaped);
-            } else {
-                sink.put(line);
-            }
-            first = false;
-            line_start = line.ends_with('\n');
-            return !sink.stopped();
-        });
-        result = msg.m_lines;
+        got.read_error = copy_raw(folder, msg, sink, to_mailbox, made_lines == 0);
+        got.lines = msg.m_lines;
     } else {
-        copy_opts opts;
-        make_copy_opts(opts, {{CT_MSG, &msg},
-                              {CT_TO_PAGER, uint32_t{fp == nullptr}},
-                              {CT_FLAGS, flags},
-                              {CT_RANGE, range},
-                              {CT_SRC_KIND, folder.mf_type},
-                              {CT_DST_KIND, dst_kind},
-                              {CT_PREFIX, std::string_view(prefix)}});
-        // What goes to the terminal is folded to its width.
-        if (!fp) {
-            if (const std::optional<TermSize> size = terminal_size(STDOUT_FILENO))
-                opts.width = size->columns;
-        }
-        opts.own_separator = made_lines == 0;
-        // The display of a MIME message takes its headers from the filter and
-        // its body from the walk over its parts.
-        const bool walk = (opts.flags & COPY_DISPLAY) && (msg.m_flags & MIME);
-        bool stopped = false;
-        bool body_reached = false;
-        auto each = [&](std::string_view line) {
-            if (walk && opts.state.in_headers && line != msg_separator &&
-                line.find_first_of(" \t:") == std::string_view::npos)
-                line = "\n";  // the end of the headers, however the message writes it
-            CopyLine out = copy_filter(line, opts);
-            sink.put(out.text);
-            stopped = out.stop || sink.failed;
-            if (walk && !stopped && opts.state.in_body) {
-                body_reached = true;
-                return false;
-            }
-            return !stopped;
-        };
-        // The display reads a header whole, its continuation lines with it.
-        const bool join = (opts.flags & COPY_DISPLAY) != 0;
-        std::string held;
-        read_error = read_lines(msg_fd(folder, msg), msg.m_offset, msg.m_size, [&](std::string_view line) {
-            if (!join || !opts.state.in_headers) return each(line);
-            if (!held.empty() && (line.starts_with(' ') || line.starts_with('\t')) &&
-                held.ends_with('\n')) {
-                held.append(line);
-                return true;
-            }
-            if (!held.empty()) {
-                const std::string whole = std::move(held);
-                held.clear();
-                if (!each(whole)) return false;
-                if (!opts.state.in_headers) return each(line);
-            }
-            if (line.find(':') == std::string_view::npos) return each(line);
-            held.assign(line);
-            return true;
-        });
-        if (!held.empty() && read_error == 0 && !stopped) (void)each(held);
-        if (walk && body_reached && read_error == 0) {
-            const auto [start, end] = msg_content_range(folder, msg);
-            const byte_reader read = folder_reader(folder, msg);
-            const mime_tree tree = mime_tree_parse(read, start, end);
-            opts.msg = nullptr;
-            opts.part = nullptr;
-            opts.src_kind = FK_STANDARD;
-            // The lines go out in batches: a large body is many lines, and
-            // each write to the terminal or a pipe is a system call.
-            opts.to_pager = false;
-            std::string batch;
-            auto flush = [&] {
-                sink.put(batch);
-                batch.clear();
-                return !sink.stopped();
-            };
-            part_display_hooks hooks;
-            hooks.width = opts.width;
-            hooks.emit = [&](std::string_view line) {
-                CopyLine out = copy_filter(line, opts);
-                batch.append(out.text);
-                if (out.stop) return false;
-                return batch.size() < size_t{64} * 1024 || flush();
-            };
-            const uint32_t header_flags = opts.flags;
-            // An embedded message's headers are shown as a message's with
-            // parts: its structure headers stay hidden.
-            hooks.header_shown = [header_flags](std::string_view name) {
-                return !header_ignored(name, header_flags, true);
-            };
-            (void)display_parts(tree, read, hooks);
-            (void)flush();
-            if (tree.read_error) read_error = EIO;
-        }
-        // A message whose headers run to its end still gets its status.
-        if (read_error == 0 && !sink.failed && opts.position >= msg.m_size &&
-            opts.state.in_headers && (opts.flags & COPY_UPDATE_STATUS) &&
-            !(opts.flags & COPY_HEADERS_ONLY)) {
-            // The last header may have been dropped (a rebuilt one): only
-            // a line left open by what was written needs its end.
-            std::string tail = sink.line_open ? "\n" : "";
-            opts.lines += status_header(msg, opts.flags, tail);
-            sink.put(tail);
-        }
-        result = opts.lines;
+        got = copy_filtered(folder, msg,
+                            FilteredCopy{flags, range, dst_kind, prefix, fp == nullptr, made_lines == 0},
+                            sink);
     }
-    result += made_lines;
+    int read_error = got.read_error;
+    const int64_t result = got.lines + made_lines;
     bool stale_now = false;
     if (read_error == 0 && !folder_read_valid(folder, msg)) {
         read_error = ESTALE;
@@ -723,22 +784,8 @@ MailValue<int64_t> copy_msg(int n, FILE* fp, uint32_t flags, std::string_view ra
         const char* post = get_var("post_indent_str");
         if (post && *post) sink.put(expand_for(n, post) + "\n");
     }
-    int write_error = sink.failed ? sink.error : 0;
-    bool written = !sink.failed;
-    if (fp) {
-        if (!(flags & COPY_FAST) && std::fflush(fp) != 0 && written) {
-            written = false;
-            write_error = errno;
-        }
-        if (std::ferror(fp) && written) {
-            written = false;
-            write_error = errno;
-        }
-    }
-    if (own_pager && pager_end(std::move(own_pager)) < 0 && written && read_error == 0) {
-        written = false;
-        write_error = errno;
-    }
+    const std::optional<int> write_error =
+        write_error_of(sink, fp, flags, std::move(own_pager), read_error == 0);
     if (read_error == EINTR)
         return mail_failure(MailCode::interrupted, EINTR, MSG_SYS_ERROR, "%s", CATMSG(26659));
     if (read_error == ESTALE) return stale(stale_now);
@@ -747,9 +794,9 @@ MailValue<int64_t> copy_msg(int n, FILE* fp, uint32_t flags, std::string_view ra
         return mail_failure(MailCode::system, read_error, MSG_SYS_ERROR, CATMSG(24309),
                             file.c_str());
     }
-    if (!written) {
-        return mail_failure(write_error == ENOSPC ? MailCode::no_space : MailCode::system,
-                            write_error, MSG_SYS_ERROR, "%s", CATMSG(26659));
+    if (write_error) {
+        return mail_failure(*write_error == ENOSPC ? MailCode::no_space : MailCode::system,
+                            *write_error, MSG_SYS_ERROR, "%s", CATMSG(26659));
     }
     return result;
 }

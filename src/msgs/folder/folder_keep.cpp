@@ -120,10 +120,11 @@ void move_folder_copy_mark(const msg_folder& from, const msg_folder& to) {
     marks.erase(&from);
 }
 
-std::optional<std::string> keep_copy_only_messages(msg_folder& f) {
+MailValue<std::optional<std::string>> keep_copy_only_messages(msg_folder& f) {
+    const std::optional<std::string> none;
     if (!(f.mf_flags & MF_IN_USE) || f.mf_tmpname.empty() || is_dir_kind(f.mf_type) ||
         f.mf_name.empty())
-        return std::nullopt;
+        return none;
     const auto it = keep_state().marks.find(&f);
     const CopyMark mark = it != keep_state().marks.end() ? it->second : CopyMark{};
     const int count = f.mf_group.msg_cnt;
@@ -132,7 +133,7 @@ std::optional<std::string> keep_copy_only_messages(msg_folder& f) {
         const msg_rec& m = f.mf_msgs[static_cast<size_t>(i)];
         if ((m.m_flags & IN_PRIVATE) && m.m_offset >= mark.copy_end) candidates.push_back(i);
     }
-    if (candidates.empty()) return std::nullopt;
+    if (candidates.empty()) return none;
 
     // What the folder file holds beyond the part the copy was made from: new
     // mail loaded since is there, and a message found there is no loss.
@@ -146,7 +147,7 @@ std::optional<std::string> keep_copy_only_messages(msg_folder& f) {
     }
     // The open private file: its name may be gone, its bytes are not.
     const int copy_fd = f.mf_tmpfd;
-    if (copy_fd < 0) return std::nullopt;
+    if (copy_fd < 0) return none;
     std::string kept;
     int kept_count = 0;
     size_t from = 0;
@@ -175,7 +176,7 @@ std::optional<std::string> keep_copy_only_messages(msg_folder& f) {
         if (f.mf_type == FK_DELIMITED) kept.append(msg_separator);
         ++kept_count;
     }
-    if (kept_count == 0) return std::nullopt;
+    if (kept_count == 0) return none;
 
     std::optional<std::pair<std::string, int>> out = new_kept_file(f.mf_name);
     bool ok = out.has_value();
@@ -184,19 +185,18 @@ std::optional<std::string> keep_copy_only_messages(msg_folder& f) {
         ok = ::close(out->second) == 0 && ok;
         if (!ok) (void)unlink(out->first.c_str());
     }
-    if (!ok) {
-        error_message(MSG_SYS_ERROR, CATMSG(23914), abbrev_path(f.mf_name).c_str(), kept_count);
-        return std::nullopt;
-    }
-    error_message(MSG_WARNING, CATMSG(23913), abbrev_path(f.mf_name).c_str(), kept_count,
-                  out->first.c_str());
+    if (!ok)
+        return mail_failure(MailCode::system, errno, MSG_SYS_ERROR, CATMSG(23914),
+                            abbrev_path(f.mf_name).c_str(), kept_count);
+    MailResult said = mail_failure(MailCode::partial, 0, MSG_WARNING, CATMSG(23913),
+                                   abbrev_path(f.mf_name).c_str(), kept_count, out->first.c_str());
     // Once kept, the messages are no longer only in the copy.
     mark_folder_copy(f);
-    return out->first;
+    return MailValue<std::optional<std::string>>(out->first, std::move(said.as_warning()));
 }
 
 void keep_all_copy_only_messages() {
     for (msg_folder* f : folder_state().open_folders)
         if (f && (f->mf_flags & MF_IN_USE) && !(f->mf_flags & MF_READONLY))
-            (void)keep_copy_only_messages(*f);
+            (void)mail_report(keep_copy_only_messages(*f).result());
 }

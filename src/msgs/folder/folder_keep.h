@@ -17,6 +17,8 @@
 #include <optional>
 #include <string>
 
+#include "msgs/mime/mail_result.h"
+
 struct msg_folder;
 
 // Marks `f`'s copy as holding only what its file holds (after a load of
@@ -31,12 +33,13 @@ void forget_folder_copy(const msg_folder& f);
 void move_folder_copy_mark(const msg_folder& from, const msg_folder& to);
 
 // Keeps aside what only the private file of `f` holds.  The name of the
-// file the messages went to; nothing when there were none (or `f` has no
-// private file, or is a directory folder).  Reported either way when
-// something was kept or could not be (then the messages stay only in the
-// private file, which the end of the program removes).
-std::optional<std::string> keep_copy_only_messages(msg_folder& f);
+// file the messages went to, with the warning (23913) that says so;
+// nothing when there were none (or `f` has no private file, or is a
+// directory folder).  A failure (23914) when they could not be kept: then
+// they stay only in the private file, which the end of the program
+// removes.  Either way the caller shows what the result carries.
+[[nodiscard]] MailValue<std::optional<std::string>> keep_copy_only_messages(msg_folder& f);
 
 // keep_copy_only_messages for every open writable folder: the end of the
-// program, whatever ended it.
+// program, whatever ended it (a boundary: it shows what each says).
 void keep_all_copy_only_messages();

@@ -23,6 +23,7 @@
 
 #include "msgs/folder/dates.h"
 #include "msgs/folder/msg_group.h"
+#include "msgs/mime/mail_result.h"
 
 struct attach_rec;  // msgs/attach_rec.h
 struct msg_hcache;  // the header cache
@@ -227,11 +228,11 @@ void reset_msg_array();
 // makes its record ready: no name, no private file, no file, MF_IN_USE
 // only (and MF_UNWATCHED above slot 0), no messages but the spare record,
 // no current message, no watch stamp.  A slot whose record is not in use is
-// reused; otherwise the table grows by a slot.  Null when the table already
-// holds max_open_folders slots (reported), or when memory is short
-// (reported).  The record is owned by the folder state.  Only the system
-// mailbox is given slot 0 (start 0); other folders pass start 1.
-[[nodiscard]] msg_folder* new_folder_slot(int start, uint32_t kind);
+// reused; otherwise the table grows by a slot.  A failure when the table
+// already holds max_open_folders slots, or when memory is short.  The
+// record is owned by the folder state.  Only the system mailbox is given
+// slot 0 (start 0); other folders pass start 1.
+[[nodiscard]] MailValue<msg_folder*> new_folder_slot(int start, uint32_t kind);
 
 // How lookup_folder works.
 enum : int {
@@ -241,20 +242,21 @@ enum : int {
 // Finds an open folder by its name or its slot number.  A name "#n" (n
 // decimal) is slot n; any other name must pass expand_folder_name and is
 // then compared byte for byte with the names of the open folders, in slot
-// order.  An index of 0 or more names the slot (reported when no open
-// folder is there, unless listing).  Null when nothing was found.  With
-// LF_LIST the title of what was found is printed (with no name and no index
-// every open folder's) and the result is the current folder.
-msg_folder* lookup_folder(const char* name, int index, int flags);
+// order.  An index of 0 or more names the slot (a failure when no open
+// folder is there, unless listing; so is a name that does not expand).
+// Null when nothing was found.  With LF_LIST the title of what was found is
+// printed (with no name and no index every open folder's: the listing is
+// the call's output) and the result is the current folder.
+[[nodiscard]] MailValue<msg_folder*> lookup_folder(const char* name, int index, int flags);
 
 // Turns a folder argument into a path: "#" is the folder that was current
-// before (none yet: reported), "#n" the name of the open folder in slot n,
+// before (none yet: a failure), "#n" the name of the open folder in slot n,
 // and any other name is expanded by its prefix ("~", "+", "%", ...).  With
 // `absolute` the expansion is made absolute; without it an absolute name is
 // returned as it is.  The name of a preserved copy names no file and is
-// returned as it is.  Nothing after a report (a bad "#" name, a slot with
-// no folder, a name that cannot be expanded).
-[[nodiscard]] std::optional<std::string> expand_folder_name(std::string_view name, bool absolute);
+// returned as it is.  A failure for a bad "#" name, a slot with no folder,
+// a name that cannot be expanded.
+[[nodiscard]] MailValue<std::string> expand_folder_name(std::string_view name, bool absolute);
 
 // Takes a preserved copy out of its source folder's chain of copies; its
 // mf_orig and mf_copy are null afterwards.

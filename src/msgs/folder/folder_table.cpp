@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cctype>
 #include <climits>
 #include <new>
@@ -90,7 +91,7 @@ void reset_msg_array() {
     (void)msg_group_resize(f.mf_group, 0);
 }
 
-msg_folder* new_folder_slot(int start, uint32_t kind) {
+MailValue<msg_folder*> new_folder_slot(int start, uint32_t kind) {
     FolderState& fs = folder_state();
     start = std::max(start, 0);
     const int slots = open_folder_slots();
@@ -103,16 +104,13 @@ msg_folder* new_folder_slot(int start, uint32_t kind) {
     }
     if (slot < 0) {
         const int count = std::max(start + 1, slots + 1);
-        if (count > max_open_folders) {
-            error_message(MSG_ERROR, "You can only have 9 folders open at one time.");
-            return nullptr;
-        }
+        if (count > max_open_folders)
+            return mail_failure(MailCode::refused, 0, MSG_ERROR,
+                                "You can only have 9 folders open at one time.");
         try {
             fs.open_folders.resize(static_cast<size_t>(count), nullptr);
         } catch (const std::bad_alloc&) {
-            errno = ENOMEM;
-            error_message(MSG_SYS_ERROR, CATMSG(23899));
-            return nullptr;
+            return mail_failure(MailCode::no_memory, ENOMEM, MSG_SYS_ERROR, "%s", CATMSG(23899));
         }
         slot = std::max(start, slots);
     }
@@ -123,9 +121,7 @@ msg_folder* new_folder_slot(int start, uint32_t kind) {
             fs.slot_records.reserve(fs.slot_records.size() + 1);
             fs.slot_records.push_back(std::make_unique<msg_folder>());
         } catch (const std::bad_alloc&) {
-            errno = ENOMEM;
-            error_message(MSG_SYS_ERROR, CATMSG(23900));
-            return nullptr;
+            return mail_failure(MailCode::no_memory, ENOMEM, MSG_SYS_ERROR, "%s", CATMSG(23900));
         }
         entry = fs.slot_records.back().get();
     }
@@ -150,7 +146,7 @@ msg_folder* new_folder_slot(int start, uint32_t kind) {
     return &f;
 }
 
-msg_folder* lookup_folder(const char* name, int index, int flags) {
+MailValue<msg_folder*> lookup_folder(const char* name, int index, int flags) {
     FolderState& fs = folder_state();
     const bool listing = (flags & LF_LIST) != 0;
     std::optional<std::string> wanted;
@@ -158,8 +154,9 @@ msg_folder* lookup_folder(const char* name, int index, int flags) {
         if (int n = slot_number(name); n >= 0) {
             index = n;
         } else {
-            wanted = expand_folder_name(name, false);
-            if (!wanted) return nullptr;
+            MailValue<std::string> expanded = expand_folder_name(name, false);
+            if (!expanded.ok()) return expanded.take_result();
+            wanted = std::move(expanded.value());
         }
     }
     if (index >= 0) {
@@ -169,8 +166,7 @@ msg_folder* lookup_folder(const char* name, int index, int flags) {
             if (!listing) return f;
             list_folder(*f);
         } else if (!listing) {
-            error_message(MSG_WARNING, CATMSG(23901), index);
-            return nullptr;
+            return mail_failure(MailCode::missing, 0, MSG_WARNING, CATMSG(23901), index);
         }
     } else if (wanted) {
         for (msg_folder* f : fs.open_folders) {
@@ -187,38 +183,37 @@ msg_folder* lookup_folder(const char* name, int index, int flags) {
     return fs.current_folder;
 }
 
-std::optional<std::string> expand_folder_name(std::string_view name, bool absolute) {
+MailValue<std::string> expand_folder_name(std::string_view name, bool absolute) {
     FolderState& fs = folder_state();
     std::string path(name);
     if (name == "#") {
-        if (fs.prev_folder_name.empty()) {
-            error_message(MSG_INFO, CATMSG(23895));
-            return std::nullopt;
-        }
+        if (fs.prev_folder_name.empty())
+            return mail_failure(MailCode::missing, 0, MSG_INFO, "%s", CATMSG(23895));
         path = fs.prev_folder_name;
     } else if (!name.empty() && name[0] == '#') {
-        if (slot_number(name) < 0) {
-            error_message(MSG_WARNING, CATMSG(23896), shown(name).c_str());
-            return std::nullopt;
-        }
-        const msg_folder* f = lookup_folder(path.c_str(), -1, 0);
-        if (!f) return std::nullopt;
+        if (slot_number(name) < 0)
+            return mail_failure(MailCode::refused, 0, MSG_WARNING, CATMSG(23896), shown(name).c_str());
+        MailValue<msg_folder*> found = lookup_folder(path.c_str(), -1, 0);
+        if (!found.ok()) return found.take_result();
+        const msg_folder* f = found.value();
+        // A slot name always finds a folder or says why not.
+        assert(f);
         if (f->mf_flags & MF_PRESERVED_COPY) return f->mf_name;
         path = f->mf_name;
     }
     if (!absolute && !path.empty() && path[0] == '/') return path;
     ExpandedPath e = expand_path(path);
-    if (e.kind == PathKind::error) {
-        error_message(MSG_WARNING, "%s: %s", shown(path).c_str(), e.text.c_str());
-        return std::nullopt;
-    }
+    if (e.kind == PathKind::error)
+        return mail_failure(MailCode::refused, 0, MSG_WARNING, "%s: %s", shown(path).c_str(),
+                            e.text.c_str());
     if (!absolute) return std::move(e.text);
     // The expansion is final: a relative one is joined to the current
     // directory as written, never read for a prefix again.
     const std::string expanded = !e.text.empty() && e.text[0] == '/' ? e.text : "./" + e.text;
     std::optional<std::string> whole = absolute_path(expanded);
-    if (!whole) error_message(MSG_SYS_ERROR, "%s", shown(e.text).c_str());
-    return whole;
+    if (!whole)
+        return mail_failure(MailCode::system, errno, MSG_SYS_ERROR, "%s", shown(e.text).c_str());
+    return std::move(*whole);
 }
 
 void unlink_copy(msg_folder& copy) {

@@ -196,7 +196,8 @@ MailResult reload_keeping_status(msg_folder& f) {
     const uint32_t needs_update = f.mf_flags & MF_NEEDS_UPDATE;
     // What lives only in the private file (merged, edited) goes aside
     // before the records that name it are dropped.
-    (void)keep_copy_only_messages(f);
+    // A failure to keep them is shown; the reload goes on either way.
+    MailResult said = keep_copy_only_messages(f).take_result().as_warning();
     discard_folder_copy();
     f.mf_flags &= ~(MF_LOAD_ERRORS | MF_INDEX);
     const uint32_t kind = test_folder(f.mf_name);
@@ -220,7 +221,7 @@ MailResult reload_keeping_status(msg_folder& f) {
     f.mf_group.mg_current = current;
     f.mf_flags |= needs_update;
     f.newest_msg = -1;
-    return std::move(loaded.as_warning());
+    return std::move(said.add(std::move(loaded.as_warning())));
 }
 
 }  // namespace

@@ -243,6 +243,7 @@ int get_msg_list(std::span<const Word> words, msg_group& group) {
         if (gui && fs.gui_selected_msgs && interposer_depth() == 0 &&
             !(st.engine_flags & EF_NO_REFRESH) && (!frame || !(frame->flags & FF_TOOK_LIST))) {
             const std::string selected = fs.gui_selected_msgs();
+            // The windows' own selection: a list they wrote, nothing to say.
             (void)parse_msg_list(group, selected);
             if (frame) frame->flags |= FF_TOOK_LIST;
         } else {
@@ -268,11 +269,11 @@ int get_msg_list(std::span<const Word> words, msg_group& group) {
         return -1;
     }
     if (st.debug_level) debug_print(CATMSG(24217), text.c_str());
-    std::optional<size_t> end = parse_msg_list(group, text, data_from);
-    if (!end) return -1;
+    MailValue<size_t> end = parse_msg_list(group, text, data_from);
+    if (mail_report(end.result()) != 0) return -1;
     // The words the list took: each one and the blank after it, until the
     // length of the list is used up.
-    int64_t left = static_cast<int64_t>(*end);
+    int64_t left = static_cast<int64_t>(end.value());
     int used = 0;
     for (size_t w = 0; w < words.size() && left > 0; ++w) {
         ++used;

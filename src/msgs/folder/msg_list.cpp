@@ -55,7 +55,16 @@ class ListParser {
 public:
     ListParser(std::string_view text, msg_group* group) : text_(text), group_(group) {}
 
-    std::optional<size_t> run() {
+    // The end of the list, or the failure (with its text only when there
+    // is a group: a syntax check says nothing).
+    MailValue<size_t> run() {
+        std::optional<size_t> end = parse();
+        if (!end) return std::move(warnings_.add(std::move(failure_)));
+        return MailValue<size_t>(*end, std::move(warnings_));
+    }
+
+private:
+    std::optional<size_t> parse() {
         skip_blanks();
         while (pos_ < text_.size()) {
             const char c = text_[pos_];
@@ -81,7 +90,11 @@ public:
                 ++pos_;
             } else if (c == '}') {
                 if (!in_braces_) {
-                    if (group_) error_message(MSG_WARNING, CATMSG(26808));
+                    // Said, and the list ends before it.
+                    if (group_)
+                        warnings_.add(std::move(
+                            mail_failure(MailCode::refused, 0, MSG_WARNING, "%s", CATMSG(26808))
+                                .as_warning()));
                     break;
                 }
                 if (range_start_ >= 0) break;
@@ -98,23 +111,28 @@ public:
             skip_blanks();
         }
         if (range_start_ >= 0) {
-            if (group_) error_message(MSG_WARNING, CATMSG(26810));
+            if (group_) fail_with(mail_failure(MailCode::refused, 0, MSG_WARNING, "%s", CATMSG(26810)));
             return failed();
         }
         if (in_braces_) {
-            if (group_) error_message(MSG_WARNING, CATMSG(26809));
+            if (group_) fail_with(mail_failure(MailCode::refused, 0, MSG_WARNING, "%s", CATMSG(26809)));
             return failed();
         }
         return pos_;
     }
 
-private:
+    // Notes why the list failed; the first reason met is the one shown.
+    void fail_with(MailResult r) {
+        if (failure_.ok()) failure_ = std::move(r);
+    }
+
     void skip_blanks() {
         while (pos_ < text_.size() && is_blank(text_[pos_])) ++pos_;
     }
 
     std::optional<size_t> failed() {
         if (group_) msg_group_clear(*group_);
+        fail_with(MailResult(MailCode::refused));
         return std::nullopt;
     }
 
@@ -131,14 +149,15 @@ private:
         if (group_) {
             n = parse_msg_number(word);
             if (n == 0) {
-                error_message(MSG_WARNING, CATMSG(26806), show_escapes(word, 0).c_str());
+                fail_with(mail_failure(MailCode::refused, 0, MSG_WARNING, CATMSG(26806),
+                                       show_escapes(word, 0).c_str()));
                 return false;
             }
         }
         const int index = n - 1;
         if (range_start_ >= 0) {
             if (group_ && index < range_start_) {
-                error_message(MSG_WARNING, CATMSG(26807));
+                fail_with(mail_failure(MailCode::refused, 0, MSG_WARNING, "%s", CATMSG(26807)));
                 return false;
             }
             if (group_) apply_range(*group_, range_start_, index, in_braces_);
@@ -166,10 +185,13 @@ private:
             return true;
         }
         msg_group produced;
-        std::optional<size_t> next = run_backquote_list(text_, pos_, produced);
-        if (!next) return false;
+        MailValue<size_t> next = run_backquote_list(text_, pos_, produced);
+        if (!next.ok()) {
+            fail_with(next.take_result());
+            return false;
+        }
         msg_group_combine(*group_, in_braces_ ? MgOp::MG_SUB : MgOp::MG_ADD, produced);
-        pos_ = *next;
+        pos_ = next.value();
         return true;
     }
 
@@ -178,6 +200,8 @@ private:
     size_t pos_ = 0;
     bool in_braces_ = false;
     int range_start_ = -1;  // the index a range waits to end from, or -1
+    MailResult failure_;
+    MailResult warnings_;  // what the list went on past
 };
 
 bool list_sign(char c) {
@@ -210,21 +234,20 @@ size_t list_extent(std::string_view text) {
 
 }  // namespace
 
-std::optional<size_t> str_to_msg_group(std::string_view text, msg_group* group) {
+MailValue<size_t> str_to_msg_group(std::string_view text, msg_group* group) {
     return ListParser(text, group).run();
 }
 
-std::optional<size_t> parse_msg_list(msg_group& group, std::string_view whole,
-                                     size_t data_from) {
+MailValue<size_t> parse_msg_list(msg_group& group, std::string_view whole, size_t data_from) {
     // Blanks before the list are part of it.
     const size_t lead = std::min(whole.find_first_not_of(" \t"), whole.size());
     // What came from a message is no part of the list.
     if (data_from < whole.size()) whole = whole.substr(0, std::max(data_from, lead));
     const std::string_view text = whole.substr(lead);
     const size_t cut = list_extent(text);
-    std::optional<size_t> end = str_to_msg_group(text.substr(0, cut), &group);
-    if (!end) return std::nullopt;
-    if (*end == 0) {
+    MailValue<size_t> end = str_to_msg_group(text.substr(0, cut), &group);
+    if (!end.ok()) return end;
+    if (end.value() == 0) {
         // The list took nothing: its first character names the default.
         const msg_group& own = current_folder().mf_group;
         const char c = text.empty() ? '\0' : text[0];
@@ -235,22 +258,18 @@ std::optional<size_t> parse_msg_list(msg_group& group, std::string_view whole,
         } else if (c == '.' || !(ov_engine().engine_flags & EF_INPUT_PIPED)) {
             if (own.mg_current >= 0) (void)msg_group_add(group, own.mg_current);
         }
-        return 0;
+        return MailValue<size_t>(0, end.take_result());
     }
-    return lead + *end;
+    return MailValue<size_t>(lead + end.value(), end.take_result());
 }
 
-std::optional<size_t> run_backquote_list(std::string_view text, size_t open, msg_group& group) {
+MailValue<size_t> run_backquote_list(std::string_view text, size_t open, msg_group& group) {
     const size_t close = text.find('`', open + 1);
-    if (close == std::string_view::npos) {
-        error_message(MSG_WARNING, CATMSG(26811));
-        return std::nullopt;
-    }
+    if (close == std::string_view::npos)
+        return mail_failure(MailCode::refused, 0, MSG_WARNING, "%s", CATMSG(26811));
     const std::string_view command = text.substr(open + 1, close - open - 1);
-    if (command.find_first_not_of(" \t\n") == std::string_view::npos) {
-        error_message(MSG_WARNING, CATMSG(26590));
-        return std::nullopt;
-    }
+    if (command.find_first_not_of(" \t\n") == std::string_view::npos)
+        return mail_failure(MailCode::refused, 0, MSG_WARNING, "%s", CATMSG(26590));
     EngineState& st = ov_engine();
     constexpr uint32_t kept = EF_IN_LIST | EF_OUTPUT_PIPED | EF_INPUT_PIPED;
     struct Restore {
@@ -260,12 +279,14 @@ std::optional<size_t> run_backquote_list(std::string_view text, size_t open, msg
     } restore{st, st.engine_flags};
     st.engine_flags = (st.engine_flags | EF_OUTPUT_PIPED | EF_IN_LIST) & ~EF_INPUT_PIPED;
 
+    // The command is a command of its own: what it could not do it has said.
+    const MailResult said(MailCode::refused);
     int count = 0;
     std::optional<CommandList> list = build_command(command, nullptr, count);
-    if (!list || count < 0) return std::nullopt;
-    if (!msg_group_init(group, current_folder().mf_group.msg_cnt)) return std::nullopt;
+    if (!list || count < 0) return said;
+    if (!msg_group_init(group, current_folder().mf_group.msg_cnt)) return said;
     // A command that failed has said why; its set is no list to act on.
-    if (exec_argv_list(std::move(*list), &group) < 0) return std::nullopt;
+    if (exec_argv_list(std::move(*list), &group) < 0) return said;
     return close + 1;
 }
 

@@ -21,17 +21,18 @@
 #include <string>
 #include <string_view>
 
+#include "msgs/mime/mail_result.h"
 #include "shell/strvec.h"
 
 struct msg_group;
 
 // Parses a message list at the start of `text`.  With a group, the messages
-// are added to it (removed inside braces), the group growing as needed, and
-// errors are reported; on an error the group is emptied.  Without a group
-// only the syntax is checked, nothing is reported and no command runs.
+// are added to it (removed inside braces), the group growing as needed; on
+// an error the group is emptied and the failure says why.  Without a group
+// only the syntax is checked: a failure has no text and no command runs.
 // Returns the position in `text` where the list ended (the first character
-// that is not part of it), or nothing on an error.
-[[nodiscard]] std::optional<size_t> str_to_msg_group(std::string_view text, msg_group* group);
+// that is not part of it).
+[[nodiscard]] MailValue<size_t> str_to_msg_group(std::string_view text, msg_group* group);
 
 // Parses the longest leading part of `text` that can be a message list,
 // leaving out a last word that is only partly one (so "12abc" is no list),
@@ -41,17 +42,18 @@ struct msg_group;
 // The text from `data_from` on came from a message: it is literal, never
 // list syntax and never a backquoted command; the list ends before it, and
 // its first character names no default.  Returns the end of the list in
-// `text`, or nothing after a reported error (the group is then empty).
-[[nodiscard]] std::optional<size_t> parse_msg_list(msg_group& group, std::string_view text,
-                                                   size_t data_from = std::string_view::npos);
+// `text`, or the failure (the group is then empty).
+[[nodiscard]] MailValue<size_t> parse_msg_list(msg_group& group, std::string_view text,
+                                               size_t data_from = std::string_view::npos);
 
 // Runs the command between the backquote at text[open] and the next one,
 // with its output treated as piped, and leaves the messages it produced in
 // `group` (which is emptied first).  Returns the position after the closing
-// backquote, or nothing after a report: no closing backquote, a blank
-// command, a command that could not be run or that failed.
-[[nodiscard]] std::optional<size_t> run_backquote_list(std::string_view text, size_t open,
-                                                       msg_group& group);
+// backquote, or the failure: no closing backquote or a blank command (with
+// its text); a command that could not be run or that failed (without one:
+// the command has said why itself).
+[[nodiscard]] MailValue<size_t> run_backquote_list(std::string_view text, size_t open,
+                                                   msg_group& group);
 
 // The text form of a set, for handing it on: its members below the current
 // folder's number of messages in ascending order, runs of three or more as

@@ -142,7 +142,10 @@ std::string fold_pattern(std::string_view p, bool word_ops) {
 // What one message is tested with.
 class Matcher {
 public:
-    // False after a report: the pattern does not compile.
+    // Why the last call failed, for the search's result.
+    MailResult failure;
+
+    // False (the reason in `failure`) when the pattern does not compile.
     bool prepare(const PickState& ps) {
         fold_ = (ps.flags & PICK_FOLD) != 0;
         plain_ = (ps.flags & PICK_PLAIN) != 0;
@@ -174,14 +177,15 @@ public:
         const char* err = regex_comp_static(p);
         (void)regex_set_syntax(before);
         if (err) {
-            error_message(MSG_WARNING, CATMSG(24238), ps.pattern->c_str(), err);
+            failure = mail_failure(MailCode::refused, 0, MSG_WARNING, CATMSG(24238),
+                                   ps.pattern->c_str(), err);
             return false;
         }
         return true;
     }
 
     // 1 when `text` (a field, or a line with its line end) matches, 0 when
-    // not, -1 after a report.
+    // not, -1 when the match ran past its bound (the reason in `failure`).
     int test(std::string_view text, bool line) {
         if (literal_) return find_folded(text, text_) != std::string_view::npos;
         if (fold_) text = folded(text);
@@ -200,7 +204,7 @@ public:
             case regex_found::overflow:
                 break;
         }
-        error_message(MSG_ERROR, CATMSG(24241));
+        failure = mail_failure(MailCode::refused, 0, MSG_ERROR, "%s", CATMSG(24241));
         return -1;
     }
 
@@ -236,10 +240,11 @@ private:
 
 // The text of message `m` from the end of its separator line (with -B, from
 // its first body line) to its end, handed to `sink` in blocks of whole
-// lines.  1 when `sink` found a match, 0 when not, -1 after a report.
+// lines.  1 when `sink` found a match, 0 when not, -1 when `sink` failed or
+// the file could not be read (then the reason is in `failure`).
 template <typename Sink>
 int scan_message(FileWindow& file, const msg_folder& f, const msg_rec& m, bool body_only,
-                 Sink&& sink) {
+                 MailResult& failure, Sink&& sink) {
     int64_t pos = m.m_offset;
     const int64_t end = m.m_offset + m.m_size;
     auto line_at = [&](int64_t at) -> std::optional<std::string_view> {
@@ -256,7 +261,7 @@ int scan_message(FileWindow& file, const msg_folder& f, const msg_rec& m, bool b
         }
     };
     auto fail = [&]() {
-        error_message(MSG_ERROR, CATMSG(24309), f.mf_name.c_str());
+        failure = mail_failure(MailCode::system, errno, MSG_ERROR, CATMSG(24309), f.mf_name.c_str());
         return -1;
     };
     if (pos < end) {
@@ -330,7 +335,7 @@ PickState& pick_state() {
     return ov_state<PickState>();
 }
 
-int search_messages(int limit, msg_group& input, msg_group& result) {
+MailValue<int> search_messages(int limit, msg_group& input, msg_group& result) {
     PickState& ps = pick_state();
     msg_folder& f = current_folder();
     const bool dated = ps.dates[0].day != 0;
@@ -338,12 +343,11 @@ int search_messages(int limit, msg_group& input, msg_group& result) {
     if (ps.pattern && !ps.priorities && !dated) {
         if (!matcher.prepare(ps)) {
             msg_group_clear(result);
-            return -1;
+            return std::move(matcher.failure);
         }
     } else if (!ps.pattern && !ps.priorities && !dated) {
-        error_message(MSG_WARNING, CATMSG(24235));
         msg_group_clear(result);
-        return -1;
+        return mail_failure(MailCode::refused, 0, MSG_WARNING, "%s", CATMSG(24235));
     }
     const int cnt = f.mf_group.msg_cnt;
     const int members = msg_group_count(input);
@@ -382,6 +386,8 @@ int search_messages(int limit, msg_group& input, msg_group& result) {
         prefetch_headers(input, views);
     }
     FileWindow file(f.mf_fd);
+    // Why a message could not be read.
+    MailResult unread;
     int count = 0;
     int wanted = limit < 0 ? cnt : limit;
     int seen = 0;
@@ -405,8 +411,7 @@ int search_messages(int limit, msg_group& input, msg_group& result) {
         if (stop) {
             msg_group_clear(result);
             // Said, so that an interrupt is not read as "nothing matched".
-            error_message(MSG_WARNING, CATMSG(24239), i + 1);
-            return -1;
+            return mail_failure(MailCode::interrupted, 0, MSG_WARNING, CATMSG(24239), i + 1);
         }
         const msg_rec& m = f.mf_msgs[static_cast<size_t>(i)];
         int hit = 0;
@@ -426,18 +431,21 @@ int search_messages(int limit, msg_group& input, msg_group& result) {
         } else {
             file.use(msg_fd(f, m));
             const bool was_stale = f.mf_stale;
-            hit = scan_message(file, f, m, (ps.flags & PICK_BODY) != 0,
+            hit = scan_message(file, f, m, (ps.flags & PICK_BODY) != 0, unread,
                                [&](std::string_view block) { return matcher.test_lines(block); });
-            // A file changed behind our back answers nothing (reported).
+            // A file changed behind our back answers nothing: the check
+            // says so when it finds the change, and this search once more
+            // when the change was known before it began.
             if (hit >= 0 && !folder_read_valid(f, m)) {
-                if (was_stale)
-                    error_message(MSG_ERROR, CATMSG(24364), folder_display_name(f.mf_name).c_str());
+                unread = was_stale ? mail_failure(MailCode::changed, ESTALE, MSG_ERROR, CATMSG(24364),
+                                                  folder_display_name(f.mf_name).c_str())
+                                   : MailResult(MailCode::changed);
                 hit = -1;
             }
         }
         if (hit < 0) {
             msg_group_clear(result);
-            return -1;
+            return !unread.ok() ? std::move(unread) : std::move(matcher.failure);
         }
         if (hit) {
             (void)msg_group_add(result, i);

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "msgs/mime/mail_result.h"
+
 struct msg_group;
 struct msg_rec;
 
@@ -52,8 +54,8 @@ struct PickState {
 
 // The search engine over the options of pick_state(): sets the matches
 // among the messages of `input`, in folder order, in `result`, at most
-// `limit` of them (-1: no limit).  The number of matches, or -1 after a
-// report (a pattern that does not compile, an error while matching, a file
-// that cannot be read; `result` is then cleared), and when the user stopped
-// the search (`result` cleared too).
-[[nodiscard]] int search_messages(int limit, msg_group& input, msg_group& result);
+// `limit` of them (-1: no limit).  The number of matches; a failure (for
+// the command to show) when the pattern does not compile, matching ran past
+// its bound, a file cannot be read or changed under the search, and when
+// the user stopped the search; `result` is then cleared.
+[[nodiscard]] MailValue<int> search_messages(int limit, msg_group& input, msg_group& result);

@@ -278,7 +278,7 @@ TEST_F(FolderCmd, LeavingWithoutWritingKeepsTheCopysMessages) {
     close(fd);
     ASSERT_EQ(cmd_line("folder " + box, nullptr), 0);  // made current: the check runs
     ASSERT_EQ(current_folder().mf_group.msg_cnt, 3);
-    EXPECT_EQ(keep_copy_only_messages(current_folder()), std::nullopt);
+    EXPECT_EQ(keep_copy_only_messages(current_folder()).value(), std::nullopt);
     EXPECT_EQ(kept_files(mail_dir).size(), 2u);
 }
 
@@ -310,6 +310,28 @@ TEST_F(FolderCmd, PreservedCopyOfTheLoadedState) {
     ASSERT_TRUE(leave_folder(false, nullptr).ok());
     EXPECT_EQ(f.mf_copy, nullptr);
     EXPECT_FALSE(copy.mf_flags & MF_IN_USE);
+}
+
+// With every slot taken the copy has nowhere to go: the user reads why in
+// one line, not the table's message and then this one.
+TEST_F(FolderCmd, NoSlotForThePreservedCopyIsSaidOnce) {
+    const std::string box = dir.write("full", mbox_of({"a1", "a2"}));
+    for (const char* other : {"b", "c", "d", "e", "f", "g", "h"})
+        ASSERT_EQ(cmd_line("open " + dir.write(other, mbox_of({other})), nullptr), 0);
+    ASSERT_EQ(cmd_line("open " + box, nullptr), 0);
+    msg_folder& f = current_folder();
+    ASSERT_EQ(f.mf_slot, 8);
+    GuiFake shown;
+    save_status_index();
+    EXPECT_EQ(f.mf_copy, nullptr);
+    std::string all = shown.rec().printed;
+    for (const GuiRecord::Box& b : shown.rec().boxes) all += b.text + "\n";
+    const std::string why = "You can only have 9 folders open at one time.";
+    ASSERT_NE(all.find(why), std::string::npos) << all;
+    EXPECT_EQ(all.find(why), all.rfind(why)) << all;
+    EXPECT_NE(shown.rec().printed.find("No slot for a preserved copy of " + box + ": " + why),
+              std::string::npos)
+        << all;
 }
 
 // A folder made current shows its summaries, around its current message,
@@ -689,7 +711,7 @@ TEST_F(FolderCmd, UpdateReadsOnInTheRecordsItRebuilt) {
         ASSERT_EQ(&now, &f);
         ASSERT_EQ(f.mf_group.msg_cnt, 4 - round);
         EXPECT_NE(mcache_peek(f.mf_msgs[static_cast<size_t>(3 - round)], "x-kept"), nullptr);
-        msg_folder* plain = new_folder_slot(1, test_folder(box));
+        msg_folder* plain = slot_shown(1, test_folder(box));
         ASSERT_NE(plain, nullptr);
         plain->mf_name = box;
         plain->mf_flags |= MF_READONLY;

@@ -55,7 +55,7 @@ constexpr uint32_t status_bits = SAVED | REPLIED | FORWARDED | PRINTED | DELETED
 // The folder at `path` loaded read-only into a slot of its own; with
 // `no_index` the index is not used (its message is an ordinary one).
 msg_folder& load_ro(const std::string& path, bool no_index = false) {
-    msg_folder* f = new_folder_slot(1, test_folder(path));
+    msg_folder* f = slot_shown(1, test_folder(path));
     f->mf_name = path;
     f->mf_flags |= MF_READONLY | (no_index ? uint32_t{MF_NO_INDEX} : 0u);
     EXPECT_TRUE(load_folder(*f, path, LOAD_FOLDER, 0, nullptr).ok());
@@ -139,7 +139,7 @@ TEST_F(FolderIndexTest, ReopenBuildsTheRecordsFromTheIndex) {
     // temporary copy holds the messages without the index.  Mail delivered
     // after the write-back follows the indexed messages.
     const std::string copy = indexed_folder(40, "copy");
-    if (msg_folder* left = lookup_folder(copy.c_str(), -1, 0)) {
+    if (msg_folder* left = lookup_shown(copy.c_str(), -1, 0)) {
         left->mf_flags &= ~MF_IN_USE;
         left->mf_name.clear();
     }

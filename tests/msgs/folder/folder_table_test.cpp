@@ -45,11 +45,11 @@ TEST_F(FolderTable, StartsWithTheSystemMailboxSlotAndTheEmptyFolderCurrent) {
 
 TEST_F(FolderTable, SystemMailboxTakesSlotZeroAndOthersAreUnwatched) {
     FolderState& fs = folder_state();
-    msg_folder* spool = new_folder_slot(0, FK_STANDARD);
+    msg_folder* spool = slot_shown(0, FK_STANDARD);
     ASSERT_EQ(spool, &fs.spool_folder);
     EXPECT_EQ(spool->mf_flags, uint32_t{MF_IN_USE});
     EXPECT_EQ(spool->mf_slot, 0);
-    msg_folder* other = new_folder_slot(1, FK_DELIMITED);
+    msg_folder* other = slot_shown(1, FK_DELIMITED);
     ASSERT_NE(other, nullptr);
     EXPECT_EQ(other->mf_slot, 1);
     EXPECT_EQ(other->mf_type, uint32_t{FK_DELIMITED});
@@ -62,17 +62,17 @@ TEST_F(FolderTable, SystemMailboxTakesSlotZeroAndOthersAreUnwatched) {
 
 TEST_F(FolderTable, NineSlotsAtMostAndAClosedSlotIsReused) {
     FolderState& fs = folder_state();
-    ASSERT_NE(new_folder_slot(0, FK_STANDARD), nullptr);
+    ASSERT_NE(slot_shown(0, FK_STANDARD), nullptr);
     std::vector<msg_folder*> made;
     for (int i = 1; i < 9; ++i) {
-        msg_folder* f = new_folder_slot(1, FK_STANDARD);
+        msg_folder* f = slot_shown(1, FK_STANDARD);
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(f->mf_slot, i);
         f->mf_name = "/f" + std::to_string(i);
         made.push_back(f);
     }
     const std::vector<msg_folder*> before = fs.open_folders;
-    EXPECT_EQ(new_folder_slot(1, FK_STANDARD), nullptr);
+    EXPECT_EQ(slot_shown(1, FK_STANDARD), nullptr);
     EXPECT_EQ(reported(gui), "You can only have 9 folders open at one time.\n");
     EXPECT_EQ(fs.open_folders, before);
     EXPECT_EQ(open_folder_slots(), 9);
@@ -81,7 +81,7 @@ TEST_F(FolderTable, NineSlotsAtMostAndAClosedSlotIsReused) {
     made[3]->mf_msgs.resize(5);
     made[3]->mf_flags |= MF_READONLY | MF_NEEDS_UPDATE;
     close_slot(4);
-    msg_folder* again = new_folder_slot(1, FK_DIRECTORY);
+    msg_folder* again = slot_shown(1, FK_DIRECTORY);
     EXPECT_EQ(again, made[3]);
     EXPECT_EQ(again->mf_slot, 4);
     EXPECT_EQ(again->mf_flags, uint32_t{MF_IN_USE | MF_UNWATCHED});
@@ -92,9 +92,9 @@ TEST_F(FolderTable, NineSlotsAtMostAndAClosedSlotIsReused) {
 }
 
 TEST_F(FolderTable, SlotNamesAndThePreviousFolder) {
-    ASSERT_NE(new_folder_slot(0, FK_STANDARD), nullptr);
+    ASSERT_NE(slot_shown(0, FK_STANDARD), nullptr);
     folder_state().spool_folder.mf_name = "/var/mail/tester";
-    for (int i = 1; i <= 3; ++i) ASSERT_NE(new_folder_slot(1, FK_STANDARD), nullptr);
+    for (int i = 1; i <= 3; ++i) ASSERT_NE(slot_shown(1, FK_STANDARD), nullptr);
     folder_state().open_folders[2]->mf_name = "/home/t/Mail/two";
     close_slot(3);
 
@@ -116,7 +116,7 @@ TEST_F(FolderTable, SlotNamesAndThePreviousFolder) {
     };
     for (const Case& c : cases) {
         gui.rec().boxes.clear();
-        EXPECT_EQ(expand_folder_name(c.name, false), c.path) << c.name;
+        EXPECT_EQ(expand_shown(c.name, false), c.path) << c.name;
         EXPECT_EQ(reported(gui), c.report) << c.name;
     }
 
@@ -124,29 +124,29 @@ TEST_F(FolderTable, SlotNamesAndThePreviousFolder) {
     fake_folder(3, 1, "/home/t/Mail/a");
     fake_folder(3, 1, "/home/t/Mail/b");
     gui.rec().boxes.clear();
-    EXPECT_EQ(expand_folder_name("#", false), "/home/t/Mail/a");
+    EXPECT_EQ(expand_shown("#", false), "/home/t/Mail/a");
     EXPECT_EQ(reported(gui), "");
 }
 
 TEST_F(FolderTable, LookupByNameAndSlot) {
     msg_folder& a = fake_folder(2, 1, "/m/a");
     msg_folder& b = fake_folder(2, 1, "/m/b");
-    EXPECT_EQ(lookup_folder("/m/b", -1, 0), &b);
-    EXPECT_EQ(lookup_folder("/m/a", -1, 0), &a);
-    EXPECT_EQ(lookup_folder("#1", -1, 0), &a);
-    EXPECT_EQ(lookup_folder(nullptr, 2, 0), &b);
-    EXPECT_EQ(lookup_folder("/M/A", -1, 0), nullptr);  // names are bytes
-    EXPECT_EQ(lookup_folder("/m/c", -1, 0), nullptr);
-    EXPECT_EQ(lookup_folder(nullptr, -1, 0), nullptr);
+    EXPECT_EQ(lookup_shown("/m/b", -1, 0), &b);
+    EXPECT_EQ(lookup_shown("/m/a", -1, 0), &a);
+    EXPECT_EQ(lookup_shown("#1", -1, 0), &a);
+    EXPECT_EQ(lookup_shown(nullptr, 2, 0), &b);
+    EXPECT_EQ(lookup_shown("/M/A", -1, 0), nullptr);  // names are bytes
+    EXPECT_EQ(lookup_shown("/m/c", -1, 0), nullptr);
+    EXPECT_EQ(lookup_shown(nullptr, -1, 0), nullptr);
     EXPECT_EQ(reported(gui), "");
 
     // Listing prints what it finds and answers with the current folder.
-    EXPECT_EQ(lookup_folder(nullptr, -1, LF_LIST), &b);
+    EXPECT_EQ(lookup_shown(nullptr, -1, LF_LIST), &b);
     EXPECT_EQ(gui.rec().printed, "/m/a\n/m/b\n");
     gui.rec().printed.clear();
     folder_state().folder_title = [](const msg_folder& f) { return "title of " + f.mf_name; };
-    EXPECT_EQ(lookup_folder("#7", -1, LF_LIST), &b);
-    EXPECT_EQ(lookup_folder("/m/a", -1, LF_LIST), &b);
+    EXPECT_EQ(lookup_shown("#7", -1, LF_LIST), &b);
+    EXPECT_EQ(lookup_shown("/m/a", -1, LF_LIST), &b);
     EXPECT_EQ(reported(gui), "title of /m/a\n");
 }
 
@@ -155,7 +155,7 @@ TEST_F(FolderTable, OpenFoldersVariable) {
     auto value = [] { return var_hooks().computed_var("openfolders"); };
     EXPECT_EQ(value(), std::nullopt);
     EXPECT_EQ(var_hooks().computed_var("thisfolder"), std::nullopt);
-    ASSERT_NE(new_folder_slot(0, FK_STANDARD), nullptr);
+    ASSERT_NE(slot_shown(0, FK_STANDARD), nullptr);
     fake_folder(1, 1, "/m/one");
     fake_folder(1, 1, "/m/two");
     close_slot(1);
@@ -221,10 +221,10 @@ TEST_F(FolderTable, RelativeNamesAreMadeAbsoluteAsWritten) {
     for (const char* n : {"box", "~x"}) std::fclose(std::fopen((dir + "/" + n).c_str(), "w"));
     {
         InDirectory in(dir);
-        EXPECT_EQ(expand_folder_name("box", true), dir + "/box");
-        EXPECT_EQ(expand_folder_name("box", false), "box");
-        EXPECT_EQ(expand_folder_name("=~x", true), dir + "/~x");
-        EXPECT_EQ(expand_folder_name(dir + "/./box", true), dir + "/box");
+        EXPECT_EQ(expand_shown("box", true), dir + "/box");
+        EXPECT_EQ(expand_shown("box", false), "box");
+        EXPECT_EQ(expand_shown("=~x", true), dir + "/~x");
+        EXPECT_EQ(expand_shown(dir + "/./box", true), dir + "/box");
     }
     EXPECT_EQ(reported(gui), "");
     for (const char* n : {"box", "~x"}) std::remove((dir + "/" + n).c_str());
@@ -232,10 +232,10 @@ TEST_F(FolderTable, RelativeNamesAreMadeAbsoluteAsWritten) {
 }
 
 TEST_F(FolderTable, ExpandingANameThatNamesNothingIsReported) {
-    EXPECT_EQ(expand_folder_name("/no/such/dir/x", true), std::nullopt);
+    EXPECT_EQ(expand_shown("/no/such/dir/x", true), std::nullopt);
     EXPECT_THAT(reported(gui), HasSubstr("/no/such/dir/x: "));
     const std::string dir = ::testing::TempDir();
-    EXPECT_EQ(expand_folder_name(dir, false), dir);
+    EXPECT_EQ(expand_shown(dir, false), dir);
 }
 
 }  // namespace

@@ -187,7 +187,7 @@ TEST_F(MsgGroup, SteppingThroughShownMessages) {
         msg_folder* f;
         if (c.spool) {
             FolderState& fs = folder_state();
-            f = new_folder_slot(0, FK_STANDARD);
+            f = slot_shown(0, FK_STANDARD);
             f->mf_msgs.resize(7);
             f->mf_group.msg_cnt = 6;
             fs.current_folder = f;

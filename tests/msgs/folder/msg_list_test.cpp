@@ -15,6 +15,21 @@
 
 namespace {
 
+// The list's end as a command sees it: what the result carries is shown
+// (once, by mail_report), then the end, or nothing when the list failed.
+std::optional<size_t> shown_end(MailValue<size_t> v) {
+    (void)mail_report(v.result());
+    if (!v.ok()) return std::nullopt;
+    return v.value();
+}
+std::optional<size_t> list_end(std::string_view text, msg_group* group) {
+    return shown_end(str_to_msg_group(text, group));
+}
+std::optional<size_t> leading_list(msg_group& group, std::string_view text,
+                                   size_t data_from = std::string_view::npos) {
+    return shown_end(parse_msg_list(group, text, data_from));
+}
+
 // "sel n ..." produces messages n ...; "nothing" produces none and fails.
 int sel(int argc, strvec& argv, msg_group* group) {
     for (int i = 1; i < argc; ++i)
@@ -44,7 +59,7 @@ protected:
         gui.rec().boxes.clear();
         msg_group g;
         EXPECT_TRUE(msg_group_init(g, 10));
-        std::optional<size_t> e = str_to_msg_group(text, &g);
+        std::optional<size_t> e = list_end(text, &g);
         if (!e) {
             EXPECT_EQ(members(g), "") << "a failing list leaves an empty set: " << text;
             return "error: " + reported(gui);
@@ -132,18 +147,18 @@ TEST_F(MsgList, ErrorsEmptyTheSet) {
         ASSERT_TRUE(msg_group_init(g, 10));
         ASSERT_TRUE(msg_group_add(g, 6));  // what the set held before goes too
         gui.rec().boxes.clear();
-        EXPECT_EQ(str_to_msg_group(c.text, &g), std::nullopt) << c.text;
+        EXPECT_EQ(list_end(c.text, &g), std::nullopt) << c.text;
         EXPECT_EQ(members(g), "") << c.text;
         EXPECT_EQ(reported(gui), c.report.empty() ? "" : c.report + "\n") << c.text;
     }
 }
 
 TEST_F(MsgList, WithoutASetOnlyTheSyntaxIsChecked) {
-    EXPECT_EQ(str_to_msg_group("1-3 {99} x", nullptr), 9u);
-    EXPECT_EQ(str_to_msg_group("`nothing` 2", nullptr), 11u);
-    EXPECT_EQ(str_to_msg_group("`sel", nullptr), std::nullopt);
-    EXPECT_EQ(str_to_msg_group("{2", nullptr), std::nullopt);
-    EXPECT_EQ(str_to_msg_group("2-", nullptr), std::nullopt);
+    EXPECT_EQ(list_end("1-3 {99} x", nullptr), 9u);
+    EXPECT_EQ(list_end("`nothing` 2", nullptr), 11u);
+    EXPECT_EQ(list_end("`sel", nullptr), std::nullopt);
+    EXPECT_EQ(list_end("{2", nullptr), std::nullopt);
+    EXPECT_EQ(list_end("2-", nullptr), std::nullopt);
     EXPECT_EQ(reported(gui), "");
 }
 
@@ -151,7 +166,7 @@ TEST_F(MsgList, TheBackquotedCommandRunsWithItsOutputPiped) {
     msg_group g;
     ASSERT_TRUE(msg_group_init(g, 10));
     ov_engine().engine_flags |= EF_INPUT_PIPED;
-    ASSERT_EQ(str_to_msg_group("`flags`", &g), 7u);
+    ASSERT_EQ(list_end("`flags`", &g), 7u);
     EXPECT_TRUE(flags_seen & EF_OUTPUT_PIPED);
     EXPECT_FALSE(flags_seen & EF_INPUT_PIPED);
     EXPECT_EQ(ov_engine().engine_flags & (EF_OUTPUT_PIPED | EF_INPUT_PIPED | EF_IN_LIST),
@@ -183,7 +198,7 @@ TEST_F(MsgList, TheLongestLeadingList) {
         if (c.piped) ov_engine().engine_flags |= EF_INPUT_PIPED;
         msg_group g;
         ASSERT_TRUE(msg_group_init(g, 10));
-        EXPECT_EQ(parse_msg_list(g, c.text), c.end) << c.text;
+        EXPECT_EQ(leading_list(g, c.text), c.end) << c.text;
         EXPECT_EQ(members(g), c.want) << c.text;
         ov_engine().engine_flags &= ~EF_INPUT_PIPED;
     }
@@ -227,7 +242,7 @@ TEST_F(MsgList, TheTextFormReadsBackAsTheSameSet) {
         const std::string text = msg_group_to_str(g);
         msg_group back;
         ASSERT_TRUE(msg_group_init(back, 300));
-        ASSERT_EQ(str_to_msg_group(text, &back), text.size()) << text;
+        ASSERT_EQ(list_end(text, &back), text.size()) << text;
         EXPECT_EQ(back.mg_list, g.mg_list) << text;
     }
 }
