@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "key_script.h"
+#include "term/key_script.h"
 #include "shell/engine_state.h"
-#include "shell/line_input.h"
+#include "term/line_input.h"
 #include "shell/msgout.h"
 #include "support/gui_fake.h"
 

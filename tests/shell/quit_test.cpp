@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "shell/cmdline.h"
+#include "term/command_loop.h"
 #include "shell/engine_state.h"
 #include "shell/exit.h"
 #include "shell/msgout.h"

@@ -6,7 +6,7 @@
 #include "compat/passwd.h"
 #include "general/engine_record.h"
 #include "platform/profile/profile.h"
-#include "shell/term_timer.h"
+#include "term/term_timer.h"
 #include "support/gui_fake.h"
 #include "support/outside_tool.h"
 #include "syncstore/mem_folder.h"

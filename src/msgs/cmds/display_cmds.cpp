@@ -19,7 +19,7 @@
 #include "shell/engine_state.h"
 #include "shell/help.h"
 #include "shell/interpose.h"
-#include "shell/line_input.h"
+#include "shell/front_end.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
 #include "shell/ov_strings.h"
@@ -208,7 +208,7 @@ int ov_display(int argc, strvec& argv, msg_group* group) {
         // script or a pipe the keys would be taken from the commands that
         // follow, so there every message is shown, as the pager shows
         // every page.
-        const bool can_ask = st.gui_mode != 0 || line_input_interactive();
+        const bool can_ask = st.gui_mode != 0 || gui_attended();
         if (before < total && can_ask &&
             (st.gui_mode != 0 || (st.engine_flags & EF_STOP) || !plus_minus)) {
             bool show = true;

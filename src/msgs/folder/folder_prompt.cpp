@@ -10,7 +10,7 @@
 #include "shell/expand.h"
 #include "shell/help.h"
 #include "shell/history.h"
-#include "shell/loop_input.h"
+#include "shell/loop_hooks.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
 #include "shell/var_hooks.h"
