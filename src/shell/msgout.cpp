@@ -6,7 +6,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <memory>
 
 #include "general/engine_record.h"
@@ -16,22 +15,15 @@
 #include "shell/exit.h"
 #include "shell/glob.h"
 #include "shell/front_end.h"
-#include "shell/signals.h"
 
 namespace {
 
 const char* env_lookup(const char* name) { return std::getenv(name); }
 
-bool stdin_reader(const char* prompt, std::string& line) {
-    display_text(DisplayStream::out, prompt);
-    if (std::getline(std::cin, line)) return true;
-    // A signal that cut the read short is no end of input: the stream is
-    // left ready for the next read.
-    if (signals_pending()) {
-        std::cin.clear();
-        std::clearerr(stdin);
-    }
-    return false;
+// Until a front end registers its own, the answers are the front end's
+// lines.
+bool table_reader(const char* prompt, std::string& line) {
+    return gui_read_line(prompt ? prompt : "", line) >= 0;
 }
 
 struct CloseFile {
@@ -44,7 +36,7 @@ struct MsgoutState {
     std::unique_ptr<FILE, CloseFile> debug_file;
     std::string debug_name;  // the name debug_file was opened under
     var_lookup_fn var_lookup = env_lookup;
-    line_reader_fn line_reader = stdin_reader;
+    line_reader_fn line_reader = table_reader;
 };
 
 MsgoutState& state() { return ov_state<MsgoutState>(); }
@@ -97,7 +89,7 @@ const char* msgout_var(const char* name) { return state().var_lookup(name); }
 line_reader_fn msgout_set_line_reader(line_reader_fn fn) {
     MsgoutState& st = state();
     line_reader_fn old = st.line_reader;
-    st.line_reader = fn ? fn : stdin_reader;
+    st.line_reader = fn ? fn : table_reader;
     return old;
 }
 
@@ -135,7 +127,7 @@ int ask_confirm(int type, const char* format, ...) {
     va_end(ap);
     EngineState& st = ov_engine();
     st.engine_flags &= ~EF_QUESTION;
-    if (st.gui_mode != 0) return gui_confirm(type, question.c_str());
+    if (!gui_on_terminal()) return gui_confirm(type, question.c_str());
 
     // Each branch names another catalogue text; the checker sees only the
     // expanded lookup, the same call in each.

@@ -43,8 +43,9 @@ int ask_confirm(int type, const char* format, ...) __attribute__((format(printf,
 
 // The terminal reader of ask_confirm: reads one line after showing `prompt`;
 // false at end of input, and when a signal cut the read short (the question
-// is then cancelled, and standard input stays usable).  Replaceable for
-// tests.
+// is then cancelled, and the input stays usable).  The terminal registers
+// its line editor; until then (null given) the lines are the front end's
+// (gui_read_line).  Replaceable for tests.
 using line_reader_fn = bool (*)(const char* prompt, std::string& line);
 line_reader_fn msgout_set_line_reader(line_reader_fn fn);
 

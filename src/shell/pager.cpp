@@ -201,7 +201,6 @@ bool pause_screen(Pager& pager) {
     } else if (key == 'd' || key == 'D' || key == 4) {
         pager.lines = page / 2;
     } else if (key == 'q' || key == 'Q' || key < 0) {
-        std::clearerr(stdin);
         return false;
     } else {
         pager.lines = 1;
@@ -359,7 +358,7 @@ int pager_end(std::unique_ptr<Pager> pager) {
 void pager_open(Pager& pager) {
     const uint16_t type = pager.row->type;
     bool gui = false;
-    if (ov_engine().gui_mode > 1 && !(pager.flags & PAGER_TERMINAL)) {
+    if (gui_windows_up() && !(pager.flags & PAGER_TERMINAL)) {
         const PagerType* rows = pager_state().gui_rows;
         if (rows[type].type != type) {
             error_message(MSG_FATAL, CATMSG(27366), static_cast<int>(type));

@@ -200,7 +200,12 @@ bool term_read_input(std::string& out) {
 
 bool term_input_ended() { return std::feof(stdin) != 0; }
 
-int term_read_key(const std::function<void()>& prompt) { return read_key(prompt); }
+// A terminal's end of input does not last: it can be read on.
+int term_read_key(const std::function<void()>& prompt) {
+    const int key = read_key(prompt);
+    if (key < 0) std::clearerr(stdin);
+    return key;
+}
 
 int term_pager_rows() {
     const std::optional<TermSize> size = terminal_size(STDOUT_FILENO);

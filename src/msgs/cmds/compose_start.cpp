@@ -240,7 +240,7 @@ void add_early_signature(Composition& comp) {
     const EngineState& st = ov_engine();
     if (!(comp.comp_flags2 & (CF2_AUTOSIGN | CF2_FORTUNE))) return;
     if (st.engine_flags & (EF_NOT_TTY | EF_STARTUP)) return;
-    if (st.gui_mode == 0 && !(comp.comp_flags & CF_AUTOEDIT)) return;
+    if (gui_on_terminal() && !(comp.comp_flags & CF_AUTOEDIT)) return;
     if (comp.comp_flags & CF_FORWARD) return;
     const char* presign = get_var("presign");
     if (!presign || !comp.edit_stream) return;
@@ -333,7 +333,7 @@ int start_compose(msg_group* group, const std::string& insert_file) {
         if (comp_current() == &comp) end_composition((comp.comp_flags & CF_FORWARD) ? -1 : 0);
         return -1;
     }
-    if (st.gui_mode >= 2) return fail(-1);  // the compose window is the windows' own
+    if (gui_windows_up()) return fail(-1);  // the compose window is the windows' own
     if (comp.comp_flags & CF_AUTOEDIT) {
         if (edit_composition(std::nullopt) != 0) return -1;
         comp.comp_flags |= CF_EDITED;
@@ -356,7 +356,7 @@ int start_compose(msg_group* group, const std::string& insert_file) {
 
 int compose_loop() {
     EngineState& st = ov_engine();
-    if (st.gui_mode != 0) {
+    if (!gui_on_terminal()) {
         error_message(MSG_ERROR, "%s", CATMSG(24075));
         return -1;
     }

@@ -194,7 +194,7 @@ MailResult change_folder(msg_folder& fld, msg_group* group, uint32_t flags) {
     else if (flags & OF_NO_WATCH)
         fld.mf_flags |= MF_UNWATCHED;
     const FolderCmdSeams& seams = cmd_state().seams;
-    if (st.gui_mode == 0 && fld.mf_group.msg_cnt > 0 && !(flags & OF_NO_HEADERS) &&
+    if (gui_on_terminal() && fld.mf_group.msg_cnt > 0 && !(flags & OF_NO_HEADERS) &&
         !(st.engine_flags & EF_OUTPUT_PIPED) && seams.show_headers)
         seams.show_headers(fld.mf_group.mg_current + 1);
     MailValue<int> checked = check_new_mail();
@@ -442,7 +442,7 @@ MailResult open_folder(const std::string* path, msg_folder& fld, msg_group* grou
         // so itself.
         if (partial) {
             fld.mf_flags |= MF_LOAD_ERRORS;
-            if (st.gui_mode > 1)
+            if (gui_windows_up())
                 said.add(mail_failure(MailCode::partial, 0, MSG_ERROR, CATMSG(23892),
                                       fld.mf_name.c_str()));
             else
@@ -498,7 +498,7 @@ MailResult open_folder(const std::string* path, msg_folder& fld, msg_group* grou
                 }
     } else {
         fld.mf_flags |= MF_NEW_MAIL;
-        if (st.gui_mode > 1 && !var_has_word("quiet", "newmail")) gui_bell();
+        if (gui_windows_up() && !var_has_word("quiet", "newmail")) gui_bell();
     }
     if (count > 0 && (!is_update || fld.mf_group.mg_current < 0))
         fld.mf_group.mg_current = found >= 0 ? found : 0;

@@ -24,6 +24,7 @@
 #include "shell/cmd_options.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
+#include "shell/front_end.h"
 #include "shell/help.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
@@ -602,7 +603,7 @@ int ov_sort(int argc, strvec& argv, msg_group* group) {
                 if (f.mf_msgs[static_cast<size_t>(i)].m_offset == current_offset)
                     f.mf_group.mg_current = i;
             mcache_reset();
-        } else if (eng.gui_mode == 0) {
+        } else if (gui_on_terminal()) {
             error_message(MSG_WARNING, CATMSG(24296));
         }
         if (eng.debug_level > 0) debug_print(CATMSG(24297), done ? CATMSG(24298) : CATMSG(24299));

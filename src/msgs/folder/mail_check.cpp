@@ -22,6 +22,7 @@
 #include "msgs/folder/folder_state.h"
 #include "msgs/mime/mail_result.h"
 #include "shell/engine_state.h"
+#include "shell/front_end.h"
 #include "shell/init.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
@@ -416,7 +417,7 @@ int report_new_mail() {
     const int count = f.mf_group.msg_cnt;
     if (count < f.newest_msg) {
         f.newest_msg = count;
-        if (ov_engine().gui_mode == 0) print_folder_status(true);
+        if (gui_on_terminal()) print_folder_status(true);
         return 0;
     }
     if (f.newest_msg == count) return 1;

@@ -544,7 +544,7 @@ int send_composition() {
     Composition* cp = comp_current();
     if (!cp) return -1;
     Composition& comp = *cp;
-    const bool gui = ov_engine().gui_mode != 0;
+    const bool gui = !gui_on_terminal();
     const bool edited = !(comp.comp_flags2 & CF2_UNEDITED);
     // A try that failed left the message open to be sent again: its mark
     // is no verdict on this try.
