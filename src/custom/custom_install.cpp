@@ -20,8 +20,11 @@
 #include "msgs/send/mail_queue.h"
 #include "msgs/send/smtp_client.h"
 #include "platform/profile/profile.h"
+#include "platform/serial/serial_line.h"
+#include "platform/sockets/net_error.h"
 #include "shell/ask.h"
 #include "shell/engine_main.h"
+#include "shell/front_end.h"
 #include "shell/init.h"
 #include "shell/front_end.h"
 #include "shell/loop_hooks.h"
@@ -107,6 +110,10 @@ void install_serial_dialogs() {
 }  // namespace
 
 void custom_install() {
+    // The sockets and the serial line stand beside and below the front end:
+    // their waits reach its blocking hook through what is set here.
+    (void)net_set_blocking_hook(gui_blocking_hook);
+    (void)serial_set_blocking_hook(gui_blocking_hook);
     RefreshHooks& h = refresh_hooks();
     h.pop_fetch = [](int flags, const std::string& user) {
         FetchOutcome o = quick_check_mail(flags, &user, nullptr);

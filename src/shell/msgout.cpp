@@ -20,11 +20,8 @@ namespace {
 
 const char* env_lookup(const char* name) { return std::getenv(name); }
 
-// Until a front end registers its own, the answers are the front end's
-// lines.
-bool table_reader(const char* prompt, std::string& line) {
-    return gui_read_line(prompt ? prompt : "", line) >= 0;
-}
+// Until the terminal registers its line editor, no one types the answers.
+bool no_reader(const char*, std::string&) { return false; }
 
 struct CloseFile {
     void operator()(FILE* f) const { std::fclose(f); }
@@ -36,7 +33,7 @@ struct MsgoutState {
     std::unique_ptr<FILE, CloseFile> debug_file;
     std::string debug_name;  // the name debug_file was opened under
     var_lookup_fn var_lookup = env_lookup;
-    line_reader_fn line_reader = table_reader;
+    line_reader_fn line_reader = no_reader;
 };
 
 MsgoutState& state() { return ov_state<MsgoutState>(); }
@@ -89,7 +86,7 @@ const char* msgout_var(const char* name) { return state().var_lookup(name); }
 line_reader_fn msgout_set_line_reader(line_reader_fn fn) {
     MsgoutState& st = state();
     line_reader_fn old = st.line_reader;
-    st.line_reader = fn ? fn : table_reader;
+    st.line_reader = fn ? fn : no_reader;
     return old;
 }
 
@@ -128,7 +125,10 @@ int ask_confirm(int type, const char* format, ...) {
     EngineState& st = ov_engine();
     st.engine_flags &= ~EF_QUESTION;
     if (!gui_on_terminal()) return gui_confirm(type, question.c_str());
+    return confirm_on_line(type, question.c_str(), state().line_reader);
+}
 
+int confirm_on_line(int type, const char* question, line_reader_fn read) {
     // Each branch names another catalogue text; the checker sees only the
     // expanded lookup, the same call in each.
     const char* prompt;
@@ -143,10 +143,10 @@ int ask_confirm(int type, const char* format, ...) {
     else if (type == 6) mapped = 2;
     else if (type == 8) mapped = 4;
     const char* label = mapped == 1 ? CATMSG(27110) : mapped == 2 ? CATMSG(27111) : CATMSG(27112);
-    std::string full = str_format(prompt, question.c_str(), label);
+    std::string full = str_format(prompt, question, label);
 
     std::string reply;
-    if (!state().line_reader(full.c_str(), reply)) return 4;
+    if (!read(full.c_str(), reply)) return 4;
     if (reply.size() > 16) reply.resize(16);
     if (reply.empty()) return mapped;
     if (glob_match(reply.c_str(), CATMSG(27323))) return 1;

@@ -96,7 +96,7 @@ bool term_owns_terminal() { return !line_input_scripted() && line_input_interact
 int term_confirm(int type, const char* text) {
     erase_line();
     if (!gui_on_terminal()) return plain().confirm(type, text);
-    return ask_confirm(type, "%s", text);
+    return confirm_on_line(type, text, read_reply);
 }
 
 long read_answer(std::string_view prompt, std::string& line, bool hidden) {

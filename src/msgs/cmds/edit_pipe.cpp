@@ -15,6 +15,7 @@
 #include "msgs/folder/folder_state.h"
 #include "msgs/folder/hcache.h"
 #include "msgs/folder/msg_group.h"
+#include "msgs/folder/msg_notices.h"
 #include "msgs/mime/part_class.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
@@ -90,6 +91,9 @@ bool edit_one(msg_folder& folder, int i, const std::string& editor) {
     }
     (void)remove_tmp_file(tmp->name);
     mark_read(folder, folder.mf_msgs[static_cast<size_t>(i)]);
+    MsgChanges edited(folder);
+    edited.add(i);
+    edited.notify();
     return true;
 }
 
@@ -220,6 +224,7 @@ int ov_pipe(int, strvec& argv, msg_group* group) {
     pager->program = command;
     TaskScope task(TASK_START | TASK_QUIET, nullptr, 0);
     int status = 0;
+    MsgChanges changes(folder);
     for (int i = msg_group_next(-1, set); i >= 0 && !(st.engine_flags & EF_STOP);
          i = msg_group_next(i, set)) {
         folder.mf_group.mg_current = i;
@@ -229,13 +234,16 @@ int ov_pipe(int, strvec& argv, msg_group* group) {
             if (answer == 4) st.engine_flags |= EF_STOP;
             if (answer != 1) continue;
         }
+        const uint32_t was = m.m_flags;
         mark_read(folder, m);
+        changes.note(i, was, m.m_pri);
         const MailValue<int64_t> copied = copy_msg(i, nullptr, flags, marker);
         if (!copied.ok()) {
             (void)mail_report(copied.result());
             status = -1;
         }
     }
+    changes.notify();
     if (pager_end(std::move(pager)) != 0) status = -1;
     return status;
 }

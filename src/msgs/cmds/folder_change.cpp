@@ -339,6 +339,7 @@ MailResult open_folder(const std::string* path, msg_folder& fld, msg_group* grou
                 fs.current_folder = keep;
                 fld.newest_msg = fld.mf_group.msg_cnt;
                 if (fld.mf_group.msg_cnt > 0 && fld.mf_group.mg_current < 0) fld.mf_group.mg_current = 0;
+                gui_folder_opened(fld);
                 said.add(change_folder(current_folder(), group, flags));
                 return said;
             }
@@ -502,6 +503,7 @@ MailResult open_folder(const std::string* path, msg_folder& fld, msg_group* grou
     }
     if (count > 0 && (!is_update || fld.mf_group.mg_current < 0))
         fld.mf_group.mg_current = found >= 0 ? found : 0;
+    gui_folder_opened(fld);
     said.add(change_folder(current_folder(), group, flags));
     return said;
 }
@@ -522,6 +524,9 @@ MailResult shut_folder(msg_folder& fld, uint32_t flags, const char* text) {
         }
         if (was_current == &fld && !(flags & OF_KEEP_PREV)) fs.prev_folder_name = fld.mf_name;
         release_messages(fld);
+        // Told while the folder still has its name, so that the front end
+        // can say which one went.
+        gui_folder_closed(fld);
         fld.mf_name.clear();
         fld.mf_tmpname.clear();
         fld.mf_flags &= ~(MF_IN_USE | MF_BUSY);

@@ -23,6 +23,7 @@
 #include "shell/cmd_options.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
+#include "shell/front_end.h"
 #include "shell/help.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
@@ -130,7 +131,10 @@ MailResult merge_folder_file(const std::string& path, bool list) {
     const int after = folder.mf_group.msg_cnt;
     if (folder.mf_msgs.size() > static_cast<size_t>(after))
         folder.mf_msgs[static_cast<size_t>(after)].m_offset = read_to;
-    if (after > before) folder.mf_flags |= MF_NEEDS_UPDATE;
+    if (after > before) {
+        folder.mf_flags |= MF_NEEDS_UPDATE;
+        gui_new_msgs(folder, before);
+    }
     if (list && after > before && !(st.engine_flags & (EF_OUTPUT_PIPED | EF_NO_REFRESH)))
         (void)cmd_line("headers " + std::to_string(before + 1), nullptr);
     // The messages read before the load's errors stay merged.

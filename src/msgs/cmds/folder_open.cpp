@@ -16,6 +16,7 @@
 #include "msgs/mime/mail_result.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_main.h"
+#include "shell/front_end.h"
 #include "shell/init.h"
 #include "shell/msgout.h"
 #include "shell/tempfile.h"
@@ -99,6 +100,7 @@ msg_folder* open_folder_path(const std::string& path, bool readonly, msg_group* 
     f->newest_msg = f->mf_group.msg_cnt;
     f->mf_group.mg_current = f->mf_group.msg_cnt > 0 ? 0 : -1;
     f->mf_flags &= ~MF_BUSY;
+    gui_folder_opened(*f);
     if (group) {
         msg_group_clear(*group);
         for (int i = 0; i < f->mf_group.msg_cnt; ++i) (void)msg_group_add(*group, i);

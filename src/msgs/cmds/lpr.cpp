@@ -14,6 +14,7 @@
 #include "msgs/folder/folder_rec.h"
 #include "msgs/folder/folder_state.h"
 #include "msgs/folder/msg_group.h"
+#include "msgs/folder/msg_notices.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
 #include "shell/front_end.h"
@@ -50,12 +51,16 @@ public:
         const bool ok = pager_end(std::move(job_)) == 0;
         if (ok) {
             msg_folder& f = current_folder();
+            MsgChanges changes(f);
             for (const int n : held_) {
                 msg_rec& m = f.mf_msgs[static_cast<size_t>(n)];
+                const uint32_t was = m.m_flags;
                 m.m_flags = (m.m_flags | PRINTED | UPDATE) & ~ARRIVED;
                 f.mf_flags |= MF_NEEDS_UPDATE;
+                changes.note(n, was, m.m_pri);
                 ++printed_;
             }
+            changes.notify();
         }
         held_.clear();
         return ok;

@@ -37,10 +37,8 @@
 #include "msgs/cmds/sort.h"
 #include "msgs/cmds/status_cmds.h"
 #include "msgs/folder/summary.h"
-#include "platform/sockets/net_error.h"
 #include "shell/cmdline.h"
 #include "shell/engine_main.h"
-#include "shell/front_end.h"
 #include "shell/quit.h"
 #include "shell/var_hooks.h"
 
@@ -102,9 +100,6 @@ void msgs_install() {
         if (!r.ok) return std::string(list);
         return std::move(r.list);
     };
-    // Every wait for a socket keeps the front end alive (sockets stand
-    // below the command language, and cannot reach the table themselves).
-    (void)net_set_blocking_hook(gui_blocking_hook);
     StartupSeams& seams = startup_seams();
     seams.register_commands.push_back(register_msgs_commands);
     seams.mime_init = mime_init;

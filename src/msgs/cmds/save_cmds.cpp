@@ -16,6 +16,7 @@
 #include "general/report.h"
 #include "msgs/addr/addrs.h"
 #include "msgs/folder/copy_msg.h"
+#include "msgs/folder/msg_notices.h"
 #include "msgs/cmds/folder_cmds.h"
 #include "msgs/folder/folder_format.h"
 #include "msgs/folder/folder_rec.h"
@@ -147,11 +148,13 @@ void report_saved(int saved, const char* verb, const std::string& dir,
     }
 }
 
-void mark_saved(msg_folder& folder, int i) {
+void mark_saved(msg_folder& folder, int i, MsgChanges& changes) {
     msg_rec& m = folder.mf_msgs[static_cast<size_t>(i)];
     if (m.m_flags & SAVED) return;
     folder.mf_flags |= MF_NEEDS_UPDATE;
+    const uint32_t was = m.m_flags;
     m.m_flags = (m.m_flags | SAVED | UPDATE) & ~ARRIVED;
+    changes.note(i, was, m.m_pri);
 }
 
 }  // namespace
@@ -302,6 +305,7 @@ SaveResult copy_messages(msg_group& group, const std::string& path, uint32_t tar
     }
 
     std::vector<int> done;  // copied into the single target, marked once it is closed
+    MsgChanges changes(folder);
     for (int i = msg_group_next(-1, group); i >= 0 && i < count; i = msg_group_next(i, group)) {
         if (st.engine_flags & EF_STOP) break;
         std::string file = path;
@@ -359,7 +363,7 @@ SaveResult copy_messages(msg_group& group, const std::string& path, uint32_t tar
         if (r.last_failed) break;
         ++r.saved;
         if (each_file(o.per)) {
-            if (run.marks) mark_saved(folder, i);
+            if (run.marks) mark_saved(folder, i, changes);
         } else {
             done.push_back(i);
         }
@@ -377,7 +381,8 @@ SaveResult copy_messages(msg_group& group, const std::string& path, uint32_t tar
         }
     }
     if (run.marks)
-        for (int i : done) mark_saved(folder, i);
+        for (int i : done) mark_saved(folder, i, changes);
+    changes.notify();
     return r;
 }
 

@@ -603,6 +603,8 @@ int ov_sort(int argc, strvec& argv, msg_group* group) {
                 if (f.mf_msgs[static_cast<size_t>(i)].m_offset == current_offset)
                     f.mf_group.mg_current = i;
             mcache_reset();
+            // A folder being opened is told whole when the open is done.
+            if (!(f.mf_flags & MF_BUSY)) gui_folder_resorted(f);
         } else if (gui_on_terminal()) {
             error_message(MSG_WARNING, CATMSG(24296));
         }

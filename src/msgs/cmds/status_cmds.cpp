@@ -15,6 +15,7 @@
 #include "msgs/folder/folder_state.h"
 #include "msgs/folder/msg_flags.h"
 #include "msgs/folder/msg_group.h"
+#include "msgs/folder/msg_notices.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
 #include "shell/front_end.h"
@@ -93,6 +94,7 @@ int ov_delete(int argc, strvec& argv, msg_group* group) {
     }
 
     bool refused = false;
+    MsgChanges changes(folder);
     for_each_member(*group, [&](int i) {
         if (run_operation_hooks("delete", i, nullptr) < 0) return true;
         msg_rec& m = folder.mf_msgs[static_cast<size_t>(i)];
@@ -101,12 +103,15 @@ int ov_delete(int argc, strvec& argv, msg_group* group) {
             refused = true;
             return false;
         }
+        const uint32_t was = m.m_flags;
         m.m_flags = (m.m_flags | DELETED | UPDATE) & ~ARRIVED;
+        changes.note(i, was, m.m_pri);
         return true;
     });
     // The messages deleted before a refusal stay deleted, so the folder must
     // be written back all the same.
     needs_update(folder);
+    changes.notify();
     if (refused) return -1;
 
     const bool current_deleted = msg_group_test(*group, remembered);
@@ -141,12 +146,18 @@ int ov_undelete(int argc, strvec& argv, msg_group* group) {
                       argv[1 + static_cast<size_t>(used)].c_str());
         return -1;
     }
+    MsgChanges changes(folder);
     for_each_member(*group, [&](int i) {
-        if (run_operation_hooks("undelete", i, nullptr) >= 0)
-            folder.mf_msgs[static_cast<size_t>(i)].m_flags &= ~DELETED;
+        if (run_operation_hooks("undelete", i, nullptr) >= 0) {
+            msg_rec& m = folder.mf_msgs[static_cast<size_t>(i)];
+            const uint32_t was = m.m_flags;
+            m.m_flags &= ~DELETED;
+            changes.note(i, was, m.m_pri);
+        }
         return true;
     });
     needs_update(folder);
+    changes.notify();
     return 0;
 }
 
@@ -157,8 +168,10 @@ int ov_preserve(int argc, strvec& argv, msg_group* group) {
     msg_folder& folder = current_folder();
     if (folder.mf_group.msg_cnt <= 0) return -1;
     if (get_msg_list(words_after(argv, argc, 0), *group) < 0) return -1;
+    MsgChanges changes(folder);
     for_each_member(*group, [&](int i) {
         msg_rec& m = folder.mf_msgs[static_cast<size_t>(i)];
+        const uint32_t was = m.m_flags;
         if (!unpreserve && !(m.m_flags & PRESERVED)) {
             m.m_flags = (m.m_flags | PRESERVED) & ~ARRIVED;
             needs_update(folder);
@@ -166,8 +179,10 @@ int ov_preserve(int argc, strvec& argv, msg_group* group) {
             m.m_flags &= ~PRESERVED;
             needs_update(folder);
         }
+        changes.note(i, was, m.m_pri);
         return true;
     });
+    changes.notify();
     return 0;
 }
 
@@ -198,8 +213,10 @@ int ov_mark(int argc, strvec& argv, msg_group* group) {
         return -1;
     }
     msg_folder& folder = current_folder();
+    MsgChanges changes(folder);
     for_each_member(*group, [&](int i) {
         msg_rec& m = folder.mf_msgs[static_cast<size_t>(i)];
+        const uint32_t was = m.m_flags, was_pri = m.m_pri;
         m.m_flags &= ~ARRIVED;
         if (priority_form) {
             m.m_pri = (m.m_pri & 1u) | bits;
@@ -211,8 +228,10 @@ int ov_mark(int argc, strvec& argv, msg_group* group) {
             m.m_pri |= 1u;
             m.m_flags |= UPDATE;
         }
+        changes.note(i, was, was_pri);
         return true;
     });
+    changes.notify();
     return 0;
 }
 
@@ -322,13 +341,16 @@ int ov_priority(int argc, strvec& argv, msg_group*) {
     for (msg_folder* f : folder_state().open_folders) {
         if (!f || !(f->mf_flags & MF_IN_USE)) continue;
         const int count = f->mf_group.msg_cnt;
+        MsgChanges changes(*f);
         for (int i = 0; i < count && static_cast<size_t>(i) < f->mf_msgs.size(); ++i) {
             msg_rec& m = f->mf_msgs[static_cast<size_t>(i)];
             const uint32_t before = m.m_pri;
             m.m_pri &= ~old_bits;
             for (const auto& [was, now] : moves)
                 if (before & was) m.m_pri |= now;
+            changes.note(i, m.m_flags, before);
         }
+        changes.notify();
     }
     return status;
 }

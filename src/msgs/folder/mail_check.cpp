@@ -346,6 +346,7 @@ MailValue<bool> load_new_mail(bool during_update) {
         if (f.mf_group.msg_cnt > first) {
             f.mf_flags |= MF_NEW_MAIL;
             result = true;
+            gui_new_msgs(f, first);
         }
         return {result, std::move(said)};
     }
@@ -388,7 +389,10 @@ MailValue<bool> load_new_mail(bool during_update) {
             for (int i = first; i < f.mf_group.msg_cnt; ++i)
                 f.mf_msgs[static_cast<size_t>(i)].m_flags |= ARRIVED;
             if (f.mf_group.mg_current < 0 && f.mf_group.msg_cnt > first) f.mf_group.mg_current = first;
-            if (f.mf_group.msg_cnt > first) f.mf_flags |= MF_NEW_MAIL;
+            if (f.mf_group.msg_cnt > first) {
+                f.mf_flags |= MF_NEW_MAIL;
+                gui_new_msgs(f, first);
+            }
             result = true;
         }
     }
@@ -396,6 +400,9 @@ MailValue<bool> load_new_mail(bool during_update) {
         print(CATMSG(24360), folder_display_name(f.mf_name).c_str());
         said.add(reload_keeping_status(f));
         result = true;
+        // Read again from its start, the folder is new to the front end as
+        // an opened one is: every message may have moved.
+        gui_folder_opened(f);
     }
 
     f.mf_csize = read_to(f);

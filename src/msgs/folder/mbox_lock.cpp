@@ -19,6 +19,7 @@
 #include "general/report.h"
 #include "msgs/mime/mail_result.h"
 #include "shell/engine_state.h"
+#include "shell/front_end.h"
 #include "shell/msgout.h"
 #include "shell/signals.h"
 
@@ -26,8 +27,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The pauses between tries grow from the first to the longest; the
+// longest is the slice after which the front end's blocking hook runs.
 constexpr std::chrono::milliseconds first_pause{5};
-constexpr std::chrono::milliseconds longest_pause{250};
+constexpr std::chrono::milliseconds longest_pause{100};
 
 enum class Try { got, busy, error };
 enum class Dot { made, busy, unwritable, error };
@@ -367,6 +370,7 @@ MailValue<MailboxLock> mbox_lock_acquire(const std::string& path, MboxLockKind k
                     std::chrono::milliseconds(1);
         pause_for(std::min(pause, left));
         pause = std::min(pause * 2, longest_pause);
+        gui_blocking_hook();
     }
 }
 

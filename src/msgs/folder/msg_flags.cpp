@@ -16,6 +16,7 @@
 #include "msgs/folder/folder_state.h"
 #include "msgs/folder/header_access.h"
 #include "msgs/folder/msg_group.h"
+#include "msgs/folder/msg_notices.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
 #include "shell/front_end.h"
@@ -228,13 +229,18 @@ int ov_flags(int argc, strvec& argv, msg_group* group) {
     msg_folder& folder = current_folder();
     const bool change = r.letters || (r.mark && r.mode != Mode::assign);
     const int cnt = folder.mf_group.msg_cnt;
+    MsgChanges changes(folder);
     for (int i = msg_group_next(-1, g); i >= 0 && i < cnt; i = msg_group_next(i, g)) {
         msg_rec& m = folder.mf_msgs[static_cast<size_t>(i)];
-        if (change)
+        if (change) {
+            const uint32_t was = m.m_flags, was_pri = m.m_pri;
             apply(r, folder, m);
-        else
+            changes.note(i, was, was_pri);
+        } else {
             describe(i, m);
+        }
     }
+    changes.notify();
     return 0;
 }
 
@@ -286,6 +292,7 @@ int display_msg(int n, uint32_t copy_flags, uint32_t pager_flags) {
         h.msg_frame_available && !h.msg_frame_available())
         return 0;
     msg_rec* m = &folder.mf_msgs[static_cast<size_t>(n)];
+    const uint32_t was = m->m_flags;
     if ((m->m_flags & DELETED) && !get_var("show_deleted")) {
         const int answer = ask_confirm(7, CATMSG(24150), n + 1);
         if (answer != 1) return answer;
@@ -302,6 +309,13 @@ int display_msg(int n, uint32_t copy_flags, uint32_t pager_flags) {
     if (m->m_flags & (UNREAD | ARRIVED)) {
         m->m_flags &= ~(UNREAD | ARRIVED);
         f.mf_flags |= MF_NEEDS_UPDATE;
+    }
+    // Only a folder that stayed the one the message was taken from has it
+    // changed (a hook may have moved to another).
+    if (&f == &folder) {
+        MsgChanges read(f);
+        read.note(n, was, m->m_pri);
+        read.notify();
     }
 
     uint32_t flags = copy_flags | COPY_DISPLAY | COPY_DROP_SEPARATORS;

@@ -55,7 +55,36 @@ int ms_left(std::chrono::steady_clock::time_point deadline) {
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
+// Every wait on the line is cut into slices of at most slice_ms with the
+// blocking hook run between them, and a wait that ends within its slice
+// runs it too once slice_ms passed since it last ran: a dialogue of quick
+// replies keeps the windows alive as a silent line does.
+constexpr int slice_ms = 100;
+
+serial_blocking_hook current_hook = nullptr;
+std::chrono::steady_clock::time_point last_hook_run;
+
+void run_hook(bool slice_ran_out) {
+    const auto now = std::chrono::steady_clock::now();
+    if (!slice_ran_out && now - last_hook_run < std::chrono::milliseconds(slice_ms)) return;
+    last_hook_run = now;
+    if (current_hook) current_hook();
+}
+
+// Polls `fd` for `events` for one slice of what is left: the poll's answer
+// (errno set on -1).
+int poll_slice(int fd, short events, int left) {
+    pollfd p{fd, events, 0};
+    const int n = ::poll(&p, 1, left < slice_ms ? left : slice_ms);
+    run_hook(n == 0);
+    return n;
+}
+
 }  // namespace
+
+serial_blocking_hook serial_set_blocking_hook(serial_blocking_hook hook) {
+    return std::exchange(current_hook, hook);
+}
 
 std::string serial_settings_text(int baud, int parity, int data_bits, int stop_bits) {
     std::string s = pick(baud_texts, baud, "2400");
@@ -147,8 +176,7 @@ std::string SerialLine::read_some(int timeout_ms, std::size_t max) {
         }
         const int left = ms_left(deadline);
         if (left == 0) return {};
-        pollfd p{fd_, POLLIN, 0};
-        if (::poll(&p, 1, left) < 0 && errno != EINTR) {
+        if (poll_slice(fd_, POLLIN, left) < 0 && errno != EINTR) {
             lost_ = true;
             return {};
         }
@@ -170,8 +198,7 @@ bool SerialLine::write_all(std::string_view bytes, int timeout_ms) {
         }
         const int left = ms_left(deadline);
         if (left == 0) return false;
-        pollfd p{fd_, POLLOUT, 0};
-        (void)::poll(&p, 1, left);
+        (void)poll_slice(fd_, POLLOUT, left);
     }
     return true;
 }
@@ -196,7 +223,11 @@ void SerialLine::drop_dtr() {
     if (fd_ < 0) return;
     int dtr = TIOCM_DTR;
     if (::ioctl(fd_, TIOCMBIC, &dtr) == 0) {
-        ::usleep(500000);
+        // Half a second down, the hook run between the slices of it.
+        for (int slice = 0; slice < 500 / slice_ms; ++slice) {
+            ::usleep(slice_ms * 1000);
+            run_hook(true);
+        }
         (void)::ioctl(fd_, TIOCMBIS, &dtr);
     }
 }

@@ -19,6 +19,13 @@
 // The baud part of a settings text (before its first ",").
 [[nodiscard]] std::string serial_speed_of(std::string_view settings);
 
+// The hook every wait on a serial line runs at least every 100 ms while it
+// waits (reads, writes, the drop of DTR); the program sets the front end's
+// blocking hook here at its start (this layer stands below the front end).
+// Null removes it.  Returns the hook set before.
+using serial_blocking_hook = void (*)();
+serial_blocking_hook serial_set_blocking_hook(serial_blocking_hook hook);
+
 class SerialLine {
 public:
     SerialLine() = default;

@@ -21,20 +21,33 @@ namespace {
 
 constexpr int slice_ms = 100;
 
+using Clock = std::chrono::steady_clock;
+
+// When the blocking hook last ran.  A transfer whose every wait ends within
+// a slice (a fast peer, a long fetch) still runs it every slice_ms: the
+// windows must not freeze for the length of the whole transfer.
+Clock::time_point last_hook_run;
+
+void run_hook(bool slice_ran_out) {
+    const Clock::time_point now = Clock::now();
+    if (!slice_ran_out && now - last_hook_run < std::chrono::milliseconds(slice_ms)) return;
+    last_hook_run = now;
+    net_run_blocking_hook();
+}
+
 // Waits for `events` on `fd` for at most `timeout_ms`, running the blocking
 // hook between slices.  1 ready, 0 timed out, -1 poll failed (errno set).
 int poll_sliced(int fd, short events, int timeout_ms) {
-    using clock = std::chrono::steady_clock;
-    auto deadline = clock::now() + std::chrono::milliseconds(timeout_ms);
+    auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {
         auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) return 0;
         pollfd p{fd, events, 0};
         int n = ::poll(&p, 1, static_cast<int>(left < slice_ms ? left : slice_ms));
-        if (n > 0) return 1;
         if (n < 0 && errno != EINTR) return -1;
-        net_run_blocking_hook();
+        run_hook(n == 0);
+        if (n > 0) return 1;
     }
 }
 

@@ -200,6 +200,7 @@ TEST_F(Dirserv, StatusesKeepOrDropTheAddress) {
         {"gone", false, ""},            // rejected: the check stops
         {"bob, gone, many", false, ""},
     };
+    gui.rec().script.choose_one.push_back({-1, ""});  // no one picks bob's address
     for (const Case& c : cases) {
         SCOPED_TRACE(c.list);
         const DirservResult r = dirserv_check(c.list, false, false);

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -400,6 +401,33 @@ TEST_F(MboxLockTest, ReleasesOnEveryPath) {
     }
     EXPECT_EQ(ScratchDir::read(dot_), "0\n");
     EXPECT_TRUE(python_gets("ex"));
+}
+
+// A wait for a lock another holds runs the front end's blocking hook
+// between its pauses (at most 100 ms each) as long as it waits; the hook
+// lets the lock go after 5 calls, and the wait then gets it.
+TEST_F(MboxLockTest, AWaitRunsTheBlockingHookTillTheLockIsFree) {
+    for (const bool dot_lock : {false, true}) {
+        SCOPED_TRACE(dot_lock ? "the lock file of dotlockfile" : "the fcntl lock of Python");
+        GuiFake gui;
+        std::optional<Holder> holder;
+        if (dot_lock) {
+            ASSERT_EQ(dotlockfile({"-l", dot_}), 0);
+        } else {
+            holder.emplace(python_holding("ex"));
+            ASSERT_EQ(holder->first_line(), "locked");
+        }
+        gui.rec().on_blocking_hook = [&] {
+            if (gui.rec().blocking_hooks != 5) return;
+            if (dot_lock)
+                (void)unlink(dot_.c_str());
+            else
+                holder->let_go();
+        };
+        MailValue<MailboxLock> r = mbox_lock_acquire(box_, MboxLockKind::Write, 60s);
+        EXPECT_EQ(r.code(), MailCode::ok) << r.result().text();
+        EXPECT_GE(gui.rec().blocking_hooks, 5);
+    }
 }
 
 TEST_F(MboxLockTest, StopRequestEndsTheWait) {

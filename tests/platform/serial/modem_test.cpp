@@ -152,6 +152,40 @@ TEST(SerialLine, ReadsWhatIsBufferedAtOnceAndSeesTheFarSideGo) {
     EXPECT_FALSE(line.write_all("x", 100));
 }
 
+// What the hook of the test below sees and does: after `write_after` calls
+// it writes the byte the wait waits for, so the test ends the wait itself.
+struct HookRun {
+    int calls = 0;
+    int write_after = 0;
+    int master = -1;
+};
+HookRun hook_run;
+
+void counting_hook() {
+    if (++hook_run.calls == hook_run.write_after) (void)!::write(hook_run.master, "x", 1);
+}
+
+// A read on a silent line runs the blocking hook between its slices (at
+// most 100 ms each) for as long as it waits, and returns the byte written
+// meanwhile: the 5 calls take half a second of the 10 the read may wait.
+TEST(SerialLine, AWaitRunsTheBlockingHookBetweenItsSlices) {
+    int master = -1, slave = -1;
+    char name[256];
+    ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+    SerialLine line;
+    ASSERT_TRUE(line.open(name, "38400,n,8,1", 0)) << line.error();
+    ::close(slave);
+    hook_run = HookRun{0, 5, master};
+    const serial_blocking_hook before = serial_set_blocking_hook(counting_hook);
+    const std::string got = line.read_some(10000);
+    EXPECT_EQ(got, "x");
+    EXPECT_GE(hook_run.calls, 5);
+    // A write the far side takes at once waits for nothing.
+    EXPECT_TRUE(line.write_all("ATZ\r", 30000));
+    EXPECT_EQ(serial_set_blocking_hook(before), counting_hook);
+    ::close(master);
+}
+
 TEST(SerialLine, ModemDialogueOverAPseudoTerminal) {
     int master = -1, slave = -1;
     char name[256];
