@@ -52,7 +52,7 @@ protected:
         EngineRun r;
         try {
             term_main(argv);
-            ADD_FAILURE() << "engine_main returned";
+            ADD_FAILURE() << "term_main returned";
         } catch (const FakeExit& e) {
             r.status = e.status;
         }
