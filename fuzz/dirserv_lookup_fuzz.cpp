@@ -36,7 +36,8 @@
 #include "msgs/addr/lookup_client.h"
 #include "platform/sockets/net_conn.h"
 #include "shell/engine_state.h"
-#include "shell/line_input.h"
+#include "term/line_input.h"
+#include "term/term_front_end.h"
 #include "shell/option_list.h"
 #include "shell/var_assign.h"
 
@@ -121,6 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Keys term;
     term.keys = typed;
     (void)line_input_set_terminal(&term);
+    (void)term_front_end_install();
 
     std::string out;
     const bool ok = dirserv_lookup(out, entry);

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "shell/line_input.h"
+#include "term/line_input.h"
 
 namespace fuzz_keys {
 

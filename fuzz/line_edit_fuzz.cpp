@@ -21,7 +21,7 @@
 #include "general/engine_record.h"
 #include "shell/engine_state.h"
 #include "shell/keybind.h"
-#include "shell/line_input.h"
+#include "term/line_input.h"
 #include "shell/macros.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "fuzz_keys.h"
 #include "general/engine_record.h"
 #include "shell/engine_state.h"
-#include "shell/line_input.h"
+#include "term/line_input.h"
 #include "shell/macros.h"
 
 namespace {
@@ -61,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (push_macro(macro) < 0) __builtin_trap();
     Keys term;
     term.keys = typed;
-    const int r = read_macro_line(add_newline, term);
+    const int r = read_macro_line(add_newline,
+                                  [&](std::string& line) { return line_edit(term, line, ""); });
 
     std::string next;
     NoKeys none;

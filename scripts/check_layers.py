@@ -32,6 +32,7 @@ ORDER = [
     "custom",
     "uisupp",
     "syncstore",
+    "term",
     "app",
 ]
 

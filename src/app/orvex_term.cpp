@@ -6,15 +6,16 @@
 // 128 plus the signal when SIGTERM or SIGHUP ended it.
 #include "custom/custom_install.h"
 #include "msgs/cmds/msgs_install.h"
-#include "shell/engine_main.h"
 #include "shell/uidefs_install.h"
 #include "syncstore/tomb.h"
+#include "term/term_front_end.h"
+#include "term/term_main.h"
 
 int main(int argc, char** argv) {
+    (void)term_front_end_install();
     uidefs_install();
     msgs_install();
     custom_install();
     sync_install();
-    engine_main(strvec(argv, argv + argc));
-    return 0;
+    term_main(strvec(argv, argv + argc));
 }

@@ -27,8 +27,8 @@
 #include "shell/engine_main.h"
 #include "shell/front_end.h"
 #include "shell/init.h"
-#include "shell/line_input.h"
-#include "shell/loop_input.h"
+#include "shell/front_end.h"
+#include "shell/loop_hooks.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
 #include "shell/quit.h"
@@ -88,7 +88,7 @@ bool pop_server_named() {
 void install_serial_dialogs() {
     SerialDialogs& d = serial_dialogs();
     d.prompt = [](const ScriptStatement& st) -> std::optional<std::string> {
-        if (!line_input_interactive()) return std::nullopt;
+        if (!gui_attended()) return std::nullopt;
         std::string answer;
         if (choose_one(answer, st.text, nullptr, {}, 0, st.hide ? uint32_t{CHOOSE_HIDDEN} : uint32_t{0}) != 0)
             return std::nullopt;

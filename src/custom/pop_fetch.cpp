@@ -28,6 +28,7 @@
 #include "shell/option_list.h"
 #include "shell/ov_strings.h"
 #include "shell/task.h"
+#include "shell/front_end.h"
 #include "shell/task_meter.h"
 
 namespace {
@@ -219,7 +220,7 @@ void Fetch::progress(std::size_t done) {
     (void)task_progress(TASK_UPDATE | TASK_TEXT | TASK_SHOW_A, text.c_str(), pct);
     // At a terminal the count stands on one line, written over, not a line
     // per message before what the user came for.
-    if (ov_engine().gui_mode == 0) task_meter_line(text);
+    if (gui_on_terminal()) gui_progress_line(text);
 }
 
 // Messages larger than the limit stay on the server, each with its report,

@@ -12,7 +12,7 @@
 #include "shell/expand_magic.h"
 #include "shell/help.h"
 #include "shell/interpose.h"
-#include "shell/line_input.h"
+#include "shell/front_end.h"
 #include "shell/macros.h"
 #include "shell/msgout.h"
 #include "shell/ov_strings.h"
@@ -22,84 +22,16 @@ namespace {
 
 constexpr size_t answer_limit = 512;
 
-// The number an answer of digits names (digits, then nothing or white
-// space), or nothing.
-std::optional<long> number_answer(const std::string& text) {
-    size_t i = 0;
-    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
-    if (i == 0) return std::nullopt;
-    for (size_t j = i; j < text.size(); ++j)
-        if (!std::isspace(static_cast<unsigned char>(text[j]))) return std::nullopt;
-    // Far too many digits still name no choice; keep them from overflowing.
-    if (i > 9) return 999999999L;
-    return std::strtol(text.c_str(), nullptr, 10);
-}
-
-long read_answer(std::string_view prompt, std::string& line, bool hidden) {
-    return hidden ? read_line_hidden(prompt, line) : read_line(prompt, line);
-}
-
 }  // namespace
 
 int choose_one_dyn(dynstr* answer, std::string_view prompt, const char* deflt,
                    const strvec& choices, size_t count, uint32_t flags) {
-    EngineState& st = ov_engine();
     if (count > choices.size()) count = choices.size();
-    if (flags & CHOOSE_HIDDEN) flags |= CHOOSE_EMPTY_DEFAULT;
-    // A default can stand pre-typed only where someone types; elsewhere it
-    // is what an empty answer means.
-    if (deflt && !line_input_interactive()) flags |= CHOOSE_EMPTY_DEFAULT;
-    const bool must_pick = (flags & CHOOSE_MUST_PICK) != 0;
-    const bool hidden = (flags & CHOOSE_HIDDEN) != 0;
-    const bool list_shown = count > 1 || (count == 1 && deflt && choices[0] != deflt);
-
-    if (deflt && *deflt && !(flags & CHOOSE_EMPTY_DEFAULT) && !(st.engine_flags & EF_TERM_MODES)) {
-        st.engine_flags |= EF_PENDING_INPUT;
-        if (push_macro(deflt) < 0) return -1;
-    }
-    if (list_shown) {
-        for (size_t i = 0; i < count; ++i)
-            print("%2d) %s\n", static_cast<int>(i + 1), choices[i].c_str());
-    }
-    const std::string shown_prompt = std::string(prompt) + " ";
-    std::string line;
-    std::optional<std::string> taken;
-    while (!taken) {
-        const long n = read_answer(shown_prompt, line, hidden);
-        if (n < 0) return -1;
-        const std::optional<long> number = list_shown ? number_answer(line) : std::nullopt;
-        if (number) {
-            if (*number >= 1 && static_cast<size_t>(*number) <= count) {
-                taken = choices[static_cast<size_t>(*number) - 1];
-            } else if (*number == 0 && !must_pick) {
-                if (read_answer(CATMSG(26727), line, hidden) < 0) return -1;
-                taken = line;
-            } else if (*number > 0) {
-                print(CATMSG(26729), static_cast<int>(*number));
-                continue;
-            }
-        } else if (line.empty() && deflt && (flags & CHOOSE_EMPTY_DEFAULT)) {
-            taken = deflt;
-        } else if (must_pick) {
-            for (size_t i = 0; i < count && !taken; ++i)
-                if (choices[i] == line) taken = line;
-        } else {
-            taken = line;
-        }
-        if (!taken && must_pick) print(CATMSG(26728));
-    }
-    dynstr_InitFrom(answer, std::move(*taken));
-
-    if ((flags & CHOOSE_CONFIRM) && !answer->text.empty()) {
-        if (deflt)
-            print("%s: expands to: %s\n", deflt, answer->text.c_str());
-        else
-            print("Selection was: %s\n", answer->text.c_str());
-        const int r = ask_confirm(1, "%s", CATMSG(26730));
-        if (r == 2) return 1;
-        if (r != 1) return -1;
-    }
-    return 0;
+    const strvec offered(choices.begin(), choices.begin() + static_cast<std::ptrdiff_t>(count));
+    std::string taken;
+    const int r = gui_choose_one(taken, prompt, deflt, offered, flags);
+    if (r == 0 || r == 1) dynstr_InitFrom(answer, std::move(taken));
+    return r;
 }
 
 int choose_one(std::string& answer, std::string_view prompt, const char* deflt,
@@ -200,7 +132,7 @@ int ov_ask(int argc, strvec& argv, msg_group*) {
     if (several) flags |= CHOOSE_SEVERAL;
 
     if (variable) {
-        if (ov_engine().gui_mode > 1) {
+        if (gui_windows_up()) {
             if (file_answer || message_answer)
                 flags |= choices.empty() ? CHOOSE_FILE : CHOOSE_FILE_LIST;
             if (message_answer)
@@ -237,7 +169,7 @@ constexpr CommandEntry ask_rows[] = {
 
 int confirm_if_answerable(int unanswered, int type, std::string_view question) {
     const EngineState& st = ov_engine();
-    if (st.gui_mode == 0 && (st.engine_flags & EF_NOT_TTY)) return unanswered;
+    if (gui_on_terminal() && (st.engine_flags & EF_NOT_TTY)) return unanswered;
     return ask_confirm(type, "%s", std::string(question).c_str());
 }
 

@@ -38,7 +38,8 @@ enum : uint32_t {
 // terminal, it is taken for an empty answer instead.  With CHOOSE_MUST_PICK
 // an answer that is no choice is refused and asked again.  Returns 0 when
 // an answer was taken; 1 when CHOOSE_CONFIRM was given and the user did not
-// confirm; -1 when cancelled or at the end of input.
+// confirm; -1 when cancelled or at the end of input.  The question goes to
+// the front end (gui_choose_one); the above is how the terminal asks it.
 int choose_one_dyn(dynstr* answer, std::string_view prompt, const char* deflt,
                    const strvec& choices, size_t count, uint32_t flags);
 

@@ -9,6 +9,7 @@
 #include "shell/ask.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
+#include "shell/front_end.h"
 #include "shell/help.h"
 #include "shell/keybind.h"
 #include "shell/macros.h"
@@ -63,7 +64,7 @@ std::optional<std::string> ask(const std::string& prompt, const char* deflt = nu
 bool typed_by_user() {
     const uint32_t flags = ov_engine().engine_flags;
     if (flags & (EF_SCRIPT | EF_SCRIPT_INPUT | EF_STARTUP)) return false;
-    return ov_engine().gui_mode != 0 || !(flags & EF_NOT_TTY);
+    return !gui_on_terminal() || !(flags & EF_NOT_TTY);
 }
 
 int usage(const Mode& m, const std::string& command) {
@@ -129,7 +130,7 @@ int remove_binding(const Mode& m, int argc, strvec& argv) {
         keys = *a;
     }
     keys = convert_escapes(keys);
-    if (!unbind_key(keys, *m.map) && ov_engine().gui_mode == 0 && msgout_var("warning"))
+    if (!unbind_key(keys, *m.map) && gui_on_terminal() && msgout_var("warning"))
         print(CATMSG(26531), shown(keys).c_str());
     return 0;
 }

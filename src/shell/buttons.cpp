@@ -12,6 +12,7 @@
 #include "shell/cmdtab.h"
 #include "shell/cparse.h"
 #include "shell/engine_state.h"
+#include "shell/front_end.h"
 #include "shell/help.h"
 #include "shell/msgout.h"
 #include "shell/ov_strings.h"
@@ -59,7 +60,7 @@ constexpr LongOption button_long[] = {
 };
 
 bool gui_up() {
-    return ov_engine().gui_mode > 1;
+    return gui_windows_up();
 }
 
 int condition_changed(void* data, callback_event*) {

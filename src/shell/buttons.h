@@ -11,7 +11,7 @@
 // since (the "button" and "menu" categories).
 //
 // The windows learn of every change through ButtonHooks, called only while
-// gui_mode is above 1: before that they build their panels from the lists
+// the windows are up (gui_windows_up): before that they build their panels from the lists
 // when they make them.
 //
 // The lists, the slots and the hooks are part of the engine record.

@@ -1,6 +1,6 @@
 #pragma once
-// Command lines: from a line of text to commands run, and the terminal
-// command loop.
+// Command lines: from a line of text to commands run.  The terminal
+// command loop that reads them is term/command_loop.h.
 
 #include <cstdint>
 #include <functional>
@@ -82,14 +82,6 @@ std::optional<CommandList> build_command(const MarkedLine& line, strvec* history
 // nothing and changes nothing.  The list is run in a loop over one part at a
 // time, so time is linear and memory bounded by the longest part.
 int exec_argv_list(CommandList list, msg_group* group);
-
-// The terminal command loop: reads lines from standard input and runs them
-// until the end of input.  Returns the exit status of the program.  A line
-// that runs out of memory fails with the report of ENOMEM and the loop goes
-// on.  Signals are acted on before and after each line; one that cuts a read
-// short drops the line being read.  A request to end the program
-// (ov_exit_request) ends it here through cleanup_and_exit.
-int command_loop();
 
 // `word` quoted so that build_command reads it back as exactly its bytes,
 // one word: no history reference, variable reference, separator or "~" in

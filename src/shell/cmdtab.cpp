@@ -107,13 +107,13 @@ int unknown_command(strvec& argv) {
             st.engine_flags |= EF_STOP;
         } else {
             asked = true;
-            const char* end = st.gui_mode ? "\n\n" : "\n";
+            const char* end = !gui_on_terminal() ? "\n\n" : "\n";
             if (ask_confirm(7, CATMSG(27384), shown(word).c_str(), end) == 4)
                 st.engine_flags |= EF_STOP;
         }
     }
     if (!asked) error_message(MSG_PLAIN, CATMSG(26596), shown(word).c_str());
-    if (st.gui_mode == 0 && !(st.engine_flags & (EF_SCRIPT | EF_NOT_TTY | EF_STARTUP)))
+    if (gui_on_terminal() && !(st.engine_flags & (EF_SCRIPT | EF_NOT_TTY | EF_STARTUP)))
         print(CATMSG(26597));
     return -1;
 }

@@ -10,6 +10,7 @@
 #include "compat/runtime.h"
 #include "shell/delivery.h"
 #include "shell/engine_state.h"
+#include "shell/front_end.h"
 #include "shell/msgout.h"
 #include "shell/paths.h"
 
@@ -112,7 +113,7 @@ int copy_stream_file(std::string_view name, FILE* stream, std::string_view mode,
         ok = false;
         error_message(MSG_SYS_ERROR, CATMSG(26826), path.c_str());
     }
-    if (ok && ov_engine().gui_mode == 0)
+    if (ok && gui_on_terminal())
         print("%s%lld line%s\n", appending ? "added " : "", static_cast<long long>(c.lines),
               c.lines == 1 ? "" : "s");
     return ok ? 0 : -1;

@@ -18,6 +18,7 @@
 #include "shell/columns.h"
 #include "shell/engine_main.h"
 #include "shell/engine_state.h"
+#include "shell/front_end.h"
 #include "shell/glob_expand.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
@@ -31,7 +32,7 @@ struct DirState {
 };
 
 bool full_screen_or_gui() {
-    return ov_engine().gui_mode != 0;
+    return !gui_on_terminal();
 }
 
 // The elements of cdpath, in order.
@@ -257,7 +258,7 @@ int ov_page(int argc, strvec& argv, msg_group* group) {
     }
     for (size_t i = o.first_file; i < argv.size(); ++i) {
         if (!page_file(argv[i], o)) return -1;
-        if (i + 1 < argv.size() && st.gui_mode == 0) {
+        if (i + 1 < argv.size() && gui_on_terminal()) {
             if (more_prompt(CATMSG(26620)) == 'q') break;
         }
     }

@@ -15,6 +15,7 @@
 #include "shell/cmdtab.h"
 #include "shell/cparse.h"
 #include "shell/engine_state.h"
+#include "shell/front_end.h"
 #include "shell/help.h"
 #include "shell/macros.h"
 #include "shell/msgout.h"
@@ -210,7 +211,7 @@ int ov_eval(int argc, strvec& argv, msg_group* group) {
     const bool prompt = option_given(options, 'p');
     const bool macro = option_given(options, 'm');
     const size_t i = options.operands;
-    if (macro && st.gui_mode >= 2) {
+    if (macro && gui_windows_up()) {
         error_message(MSG_WARNING, "%s", CATMSG(26713));
         return -1;
     }

@@ -32,7 +32,6 @@
 #include "shell/help.h"
 #include "shell/history.h"
 #include "shell/init.h"
-#include "shell/line_input.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
 #include "shell/paths.h"
@@ -41,7 +40,6 @@
 #include "shell/quote.h"
 #include "shell/saveopts.h"
 #include "shell/saveopts_defs.h"
-#include "shell/screen_size.h"
 #include "shell/script.h"
 #include "shell/signals.h"
 #include "shell/startup_files.h"
@@ -174,7 +172,7 @@ bool open_first_folder(const CmdLineOptions& opts, const std::string& folder) {
     std::optional<SplitResult> split = mk_argv(text, true);
     if (!split || split->count < 0) error_message(MSG_FATAL, CATMSG(26963), text.c_str());
     const int status = command->handler(split->count, split->words, nullptr);
-    if (s.update_folder && ov_engine().gui_mode > 1) s.update_folder();
+    if (s.update_folder && gui_windows_up()) s.update_folder();
     return status >= 0;
 }
 
@@ -202,7 +200,7 @@ void send_mode(const CmdLineOptions& opts) {
     cleanup_and_exit(0);
 }
 
-void start(const strvec& args) {
+bool start(const strvec& args) {
     EngineState& st = ov_engine();
     StartupSeams& seams = startup_seams();
     InitState& init = init_state();
@@ -212,10 +210,6 @@ void start(const strvec& args) {
     PrescanResult pre = prescan_options(argv, seams.windowed);
     find_library_and_catalogue(cmd, pre);
     signals_install();
-    // Lines and the answers to questions are typed through the line editor,
-    // with the editing keys of the terminal's modes.
-    (void)init_edit_keys();
-    msgout_set_line_reader(read_reply);
     register_engine_commands();
     for (void (*register_rows)() : seams.register_commands) register_rows();
     take_mailbox_option(cmd, pre);
@@ -229,15 +223,15 @@ void start(const strvec& args) {
     if (ok_so_far) {
         (void)cmd_line("set cmd_help", nullptr);
         (void)cmd_line("set function_help", nullptr);
-        if (st.gui_mode != 0) (void)cmd_line("set gui_help", nullptr);
+        if (!gui_on_terminal()) (void)cmd_line("set gui_help", nullptr);
     }
     set_cwd();
     bool ok = ok_so_far;
     if (ok && seams.sweep_leftovers) seams.sweep_leftovers();
     if (ok) {
-        // The start-up files find the screen as the terminal is, and may
-        // set it otherwise.
-        screen_follow_terminal();
+        // The start-up files find the screen as the front end has it, and
+        // may set it otherwise.
+        if (seams.before_startup_files) seams.before_startup_files();
         read_startup_files(opts);
         if (seams.mime_init && seams.mime_init() != 0) ok = false;
     }
@@ -246,16 +240,16 @@ void start(const strvec& args) {
         print_version();
         startup_exit(1);
     }
-    if (st.gui_mode != 0 && seams.create_main_window) {
-        seams.create_main_window(opts);
+    if (!gui_on_terminal() && seams.windowed) {
+        gui_create_main_window(opts);
         st.engine_flags |= EF_GUI_READY;
         st.engine_flags &= ~EF_NOT_TTY;
-    } else if (st.gui_mode != 0 && !seams.windowed) {
+    } else if (!gui_on_terminal()) {
         // -g, -t or -T asked for the windows of a build that has none.
         print(CATMSG(27524), cmd.c_str());
     }
     if (find_command("multikey")) (void)cmd_line("multikey \\<delete> ^d", nullptr);
-    if (!(st.engine_flags & EF_NOT_TTY) && (st.gui_mode != 0 || init.hdrs_only_arg))
+    if (!(st.engine_flags & EF_NOT_TTY) && (!gui_on_terminal() || init.hdrs_only_arg))
         st.engine_flags |= EF_TERM_MODES;
     if (seams.init_mail_check) seams.init_mail_check();
 
@@ -285,12 +279,12 @@ void start(const strvec& args) {
 
     st.engine_flags |= EF_GUI_READY | EF_INTERACTIVE;
     if (!init.hdrs_only_arg) st.engine_flags |= EF_IN_LIST;
-    if (st.gui_mode != 0) gui_wait_cursor(true);
-    const bool windows = st.gui_mode > 1;
+    if (!gui_on_terminal()) gui_wait_cursor(true);
+    const bool windows = gui_windows_up();
     const bool loop = !windows && enters_loop(opts);
     engine_main_state().interactive_session = loop && !(st.engine_flags & EF_NOT_TTY);
 
-    if (st.gui_mode == 0 && !init.hdrs_only_arg && !opts.quiet &&
+    if (gui_on_terminal() && !init.hdrs_only_arg && !opts.quiet &&
         !var_has_word(var_name("quiet"), "startup") && !(st.engine_flags & EF_NOT_TTY) && loop)
         print(CATMSG(26962), version_value().c_str());
 
@@ -318,12 +312,10 @@ void start(const strvec& args) {
         if (w.timeout < 1) w.timeout = 1;
         st.engine_flags &= ~EF_IN_LIST;
         gui_wait_cursor(false);
-        return;
+        return false;
     }
     if (!loop) cleanup_and_exit(0);
-    (void)command_loop();
-    if (find_command("quit")) (void)cmd_line("quit", nullptr);
-    cleanup_and_exit(0);
+    return true;
 }
 
 }  // namespace
@@ -360,16 +352,15 @@ void register_engine_commands() {
     register_commands(engine_rows);
 }
 
-void engine_main(const strvec& argv) {
+bool engine_main(const strvec& argv) {
     EngineMainState& em = engine_main_state();
     em.args = argv;
     // Before anything can start a program that would inherit it.
     (void)env_password();
     msgout_init();
     except_SetUncaughtHook(uncaught_exception);
-    if (!isatty(STDIN_FILENO)) ov_engine().engine_flags |= EF_NOT_TTY;
     try {
-        start(argv);
+        return start(argv);
     } catch (const ov_exit_request& request) {
         // A fatal error or a signal during the start ends the program from
         // here, at the top of the stack.

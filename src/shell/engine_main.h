@@ -18,11 +18,15 @@ struct msg_group;
 // start does without it as each field says.
 struct StartupSeams {
     // Set by the window application: the engine runs under the windows
-    // (gui_mode 1 from the first option pass on).
+    // (the front end's kind is windows_starting from the first option pass
+    // on), and after the start-up files the front end makes its main window
+    // (gui_create_main_window, which makes the kind windows).  Unset: the
+    // terminal's rules apply after the start-up files.
     bool windowed = false;
-    // Makes the main window and frame (gui_mode becomes 2).  Empty: no
-    // windows; the terminal's rules apply after the start-up files.
-    std::function<void(const CmdLineOptions&)> create_main_window;
+    // Called right before the start-up files are read: the front end gives
+    // the screen its size (the terminal: the size of its window).  Empty:
+    // the engine's defaults stand.
+    std::function<void()> before_startup_files;
     // Tells the windows which folder is open now.  Empty: nothing to tell.
     std::function<void()> update_folder;
     // Finishes what a killed run left under way and removes what it left
@@ -83,14 +87,14 @@ void register_engine_commands();
 // folder; the user function startup_hook; the -F script and the -e commands
 // (run as a script named "command line args").
 //
-// Under the windows it returns once the engine is ready.  Otherwise it does
-// not return: with -e or -F it ends the program after them (the commands, or
-// the script when no commands were given, decide: "!" after the letter
-// enters the command loop instead); with neither it runs the command loop on
-// standard input, and its end runs quit when there is such a command.  The
-// exit status is 0, 1 when the initialisation or the last command failed,
-// and 2 for a usage error.
-void engine_main(const strvec& argv);
+// Under the windows it returns false once the engine is ready.  Otherwise,
+// with -e or -F, it ends the program after them (the commands, or the script
+// when no commands were given, decide: "!" after the letter enters the
+// command loop instead); with neither (or with "!") it returns true, and the
+// terminal runs its command loop (term/term_main.h).  The exit status is 0,
+// 1 when the initialisation or the last command failed, and 2 for a usage
+// error.
+[[nodiscard]] bool engine_main(const strvec& argv);
 
 // For an exception that no handler took: reports its name and value on the
 // standard error stream and ends the program (status 1).

@@ -44,7 +44,7 @@ struct recovery_point {
 
 struct EngineState {
     uint32_t engine_flags = 0;
-    int gui_mode = 0;       // 0 terminal, 1 during start-up, 2 windows
+    int gui_mode = 0;       // the FrontEndKind; read only through gui_kind (shell/front_end.h)
     int last_status = 0;    // the variable "status"
     int debug_level = 0;
     std::string output_text;  // the variable "output"

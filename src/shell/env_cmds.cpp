@@ -12,6 +12,7 @@
 #include "shell/cmdtab.h"
 #include "shell/engine_main.h"
 #include "shell/engine_state.h"
+#include "shell/front_end.h"
 #include "shell/help.h"
 #include "shell/pager.h"
 #include "shell/task.h"
@@ -75,7 +76,7 @@ int ov_printenv(int argc, strvec& argv, msg_group*) {
 
 int ov_stty(int, strvec& argv, msg_group*) {
     EngineState& st = ov_engine();
-    if (st.gui_mode != 0) return 0;
+    if (!gui_on_terminal()) return 0;
     TaskScope task(TASK_START | TASK_QUIET, nullptr, 0);
     const uint32_t had = st.engine_flags & EF_TERM_MODES;
     st.engine_flags |= EF_TERM_MODES;

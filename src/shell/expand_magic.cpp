@@ -6,6 +6,7 @@
 #include <string>
 
 #include "shell/engine_state.h"
+#include "shell/front_end.h"
 #include "shell/function_frame.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
@@ -64,7 +65,7 @@ constexpr MagicRow magic_rows[] = {
     {"thisfolder", [](std::string_view n) { return kept_above(n, false); }},
     {"is_vesk", [](std::string_view) { return flag(false); }},
     {"is_mac", [](std::string_view) { return flag(false); }},
-    {"is_mswin", [](std::string_view) { return flag(ov_engine().gui_mode > 0); }},
+    {"is_mswin", [](std::string_view) { return flag(!gui_on_terminal()); }},
     {"openfolders", [](std::string_view n) { return kept_above(n, true); }},
     {"status", [](std::string_view) { return Value(std::to_string(ov_engine().last_status)); }},
     {"argc", [](std::string_view) { return frame_argc(); }},
@@ -81,8 +82,8 @@ constexpr MagicRow magic_rows[] = {
     {"is_fullscreen",
      [](std::string_view) { return flag(ov_engine().engine_flags & fullscreen_bit); }},
     {"iscurses", [](std::string_view) { return flag(ov_engine().engine_flags & fullscreen_bit); }},
-    {"is_gui", [](std::string_view) { return flag(ov_engine().gui_mode > 0); }},
-    {"istool", [](std::string_view) { return flag(ov_engine().gui_mode > 0); }},
+    {"is_gui", [](std::string_view) { return flag(!gui_on_terminal()); }},
+    {"istool", [](std::string_view) { return flag(!gui_on_terminal()); }},
     {"hdrs_only", [](std::string_view n) { return kept_above(n, false); }},
     {"is_shell", [](std::string_view) { return flag(ov_engine().engine_flags & EF_INTERACTIVE); }},
     {"is_sending", [](std::string_view) { return flag(ov_engine().engine_flags & EF_SEND_MODE); }},

@@ -23,8 +23,8 @@
 //   input           (its name included), its arguments joined by blanks,
 //                   its piped message list
 //   is_gui, istool,
-//   is_mswin        "1" while the engine runs for the windows (gui_mode
-//                   above 0, the start-up files included), else "0"
+//   is_mswin        "1" while the engine runs for the windows (a kind
+//                   other than the terminal, the start-up files included), else "0"
 //   is_fullscreen,
 //   iscurses        "1" while the full-screen mode is on, else "0"
 //   is_shell        "1" in the interactive shell, else "0"

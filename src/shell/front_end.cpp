@@ -52,8 +52,9 @@ void plain_bell() { display_controls(DisplayStream::err, "\a"); }
 // No one is there to answer: every question takes its "no answer".
 bool plain_interactive() { return false; }
 int plain_confirm(int, const char*) { return 4; }
-int plain_choose_one(std::string&, std::string_view, const char*,
-                     const std::vector<std::string>&, uint32_t) {
+bool plain_attended() { return false; }
+bool plain_owns_terminal() { return false; }
+int plain_choose_one(std::string&, std::string_view, const char*, const strvec&, uint32_t) {
     return -1;
 }
 std::optional<std::string> plain_prompt(std::string_view, std::string_view, uint32_t) {
@@ -61,6 +62,7 @@ std::optional<std::string> plain_prompt(std::string_view, std::string_view, uint
 }
 bool plain_read_input(std::string&) { return false; }
 bool plain_input_ended() { return true; }
+int plain_read_key(const std::function<void()>&) { return -1; }
 
 int plain_pager_rows() { return 24; }
 int plain_pager_columns() { return 80; }
@@ -110,11 +112,14 @@ const FrontEnd plain_table = {
     .progress_line = plain_progress_line,
     .bell = plain_bell,
     .interactive = plain_interactive,
+    .attended = plain_attended,
+    .owns_terminal = plain_owns_terminal,
     .confirm = plain_confirm,
     .choose_one = plain_choose_one,
     .prompt = plain_prompt,
     .read_input = plain_read_input,
     .input_ended = plain_input_ended,
+    .read_key = plain_read_key,
     .pager_rows = plain_pager_rows,
     .pager_columns = plain_pager_columns,
     .task_meter = plain_task_meter,
@@ -182,17 +187,25 @@ int gui_message_box(int level, const char* text, void* owner) {
 void gui_progress_line(std::string_view text) { current().progress_line(text); }
 void gui_bell() { current().bell(); }
 bool gui_interactive() { return current().interactive(); }
+bool gui_attended() { return current().attended(); }
+bool gui_owns_terminal() { return current().owns_terminal(); }
 int gui_confirm(int type, const char* text) { return current().confirm(type, text); }
 int gui_choose_one(std::string& answer, std::string_view prompt, const char* deflt,
-                   const std::vector<std::string>& choices, uint32_t flags) {
+                   const strvec& choices, uint32_t flags) {
     return current().choose_one(answer, prompt, deflt, choices, flags);
 }
 std::optional<std::string> gui_prompt(std::string_view prompt, std::string_view deflt,
                                       uint32_t flags) {
     return current().prompt(prompt, deflt, flags);
 }
+long gui_read_line(std::string_view prompt, std::string& line, uint32_t flags) {
+    std::optional<std::string> got = current().prompt(prompt, {}, flags);
+    line = got ? std::move(*got) : std::string();
+    return got ? static_cast<long>(line.size()) : -1;
+}
 bool gui_read_input(std::string& out) { return current().read_input(out); }
 bool gui_input_ended() { return current().input_ended(); }
+int gui_read_key(const std::function<void()>& prompt) { return current().read_key(prompt); }
 int gui_pager_rows() { return current().pager_rows(); }
 int gui_pager_columns() { return current().pager_columns(); }
 void gui_task_meter(const TaskMeterRecord& record) { current().task_meter(record); }
@@ -212,6 +225,7 @@ void gui_folder_resorted(msg_folder& folder) { current().folder_resorted(folder)
 void gui_folder_title_changed() { current().folder_title_changed(); }
 void gui_var_changed(const char* name) { current().var_changed(name); }
 FrontEndKind gui_kind() { return current().kind(); }
+void front_end_set_kind(FrontEndKind kind) { ov_engine().gui_mode = static_cast<int>(kind); }
 int gui_open_dialog(const char* name) { return current().open_dialog(name); }
 std::optional<std::string> gui_selected_msgs() { return current().selected_msgs(); }
 int gui_compose_escape(int escape, const char* argument, Composition& comp) {

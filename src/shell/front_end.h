@@ -26,6 +26,8 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/strvec.h"
+
 struct msg_folder;
 struct msg_group;
 struct Composition;
@@ -69,6 +71,14 @@ struct FrontEnd {
     // types at, or the windows).  The engine asks before it asks, where its
     // rules say what happens when no one can answer.
     bool (*interactive)();
+    // Whether a user reads the output as it comes and types the answers to
+    // it (a terminal on both sides, a test's stand-in for one, or the
+    // windows): a default may then stand pre-typed and output pause at
+    // each page.
+    bool (*attended)();
+    // Whether the output goes straight to the program's own terminal, so
+    // that a pager program may take over the screen.
+    bool (*owns_terminal)();
     // Asks a question of type 0 to 8 (Yes/No/Cancel, OK/Cancel, ...);
     // answers 1 yes or OK, 2 no, 4 otherwise (no one to answer included).
     int (*confirm)(int type, const char* text);
@@ -78,7 +88,7 @@ struct FrontEnd {
     // confirmation was asked and refused, -1 on Cancel or when no one can
     // answer.  `deflt` may be null.
     int (*choose_one)(std::string& answer, std::string_view prompt, const char* deflt,
-                      const std::vector<std::string>& choices, uint32_t flags);
+                      const strvec& choices, uint32_t flags);
     // Asks for one line of text after `prompt` (PROMPT_* flags; `deflt` may
     // be empty): the line without its line end, or nothing on Cancel, at the
     // end of input or when no one can answer.  A hidden answer is never
@@ -93,6 +103,11 @@ struct FrontEnd {
     // Whether the program's input has come to its end (no more commands
     // or answers will come from it).
     bool (*input_ended)();
+    // Reads one key (0 to 255) for the pager's pause, calling `prompt` (may
+    // be empty) once the key can be read and before it is: -1 at the end of
+    // input or when no one can answer, -2 when a signal was acted on before
+    // a key came (macros.h KEY_END, KEY_INTERRUPTED).
+    int (*read_key)(const std::function<void()>& prompt);
 
     // --- pager ----------------------------------------------------------
     // The rows a page of the pager holds (the screen's or the window's
@@ -186,13 +201,19 @@ int gui_message_box(int level, const char* text, void* owner);
 void gui_progress_line(std::string_view text);
 void gui_bell();
 bool gui_interactive();
+bool gui_attended();
+bool gui_owns_terminal();
 int gui_confirm(int type, const char* text);
 int gui_choose_one(std::string& answer, std::string_view prompt, const char* deflt,
-                   const std::vector<std::string>& choices, uint32_t flags);
+                   const strvec& choices, uint32_t flags);
 std::optional<std::string> gui_prompt(std::string_view prompt, std::string_view deflt,
                                       uint32_t flags);
+// gui_prompt in the shape of a line read: the length of the line put in
+// `line`, or -1 (and `line` empty) where gui_prompt answers nothing.
+long gui_read_line(std::string_view prompt, std::string& line, uint32_t flags = 0);
 bool gui_read_input(std::string& out);
 bool gui_input_ended();
+int gui_read_key(const std::function<void()>& prompt = {});
 int gui_pager_rows();
 int gui_pager_columns();
 void gui_task_meter(const TaskMeterRecord& record);
@@ -208,6 +229,9 @@ void gui_folder_resorted(msg_folder& folder);
 void gui_folder_title_changed();
 void gui_var_changed(const char* name);
 FrontEndKind gui_kind();
+// Sets the kind the plain table and the terminal's answer: the options (-g)
+// and the making of the main window call it.
+void front_end_set_kind(FrontEndKind kind);
 // Shorthands of gui_kind for the engine's rules.
 inline bool gui_on_terminal() { return gui_kind() == FrontEndKind::terminal; }
 inline bool gui_windows_up() { return gui_kind() == FrontEndKind::windows; }

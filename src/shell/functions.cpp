@@ -18,6 +18,7 @@
 #include "shell/engine_main.h"
 #include "shell/engine_state.h"
 #include "shell/exit.h"
+#include "shell/front_end.h"
 #include "shell/function_frame.h"
 #include "shell/help.h"
 #include "shell/msgout.h"
@@ -181,7 +182,7 @@ int define_function(int argc, strvec& argv) {
     EngineState& st = ov_engine();
     const bool from_stdin = script_state().input == nullptr;
     if ((st.engine_flags & (EF_NO_REFRESH | EF_STARTUP)) && from_stdin) return -1;
-    if (st.gui_mode > 1) {
+    if (gui_windows_up()) {
         if (argc < 2) return -1;
         if (from_stdin) {
             error_message(MSG_WARNING, CATMSG(27389));
@@ -310,7 +311,7 @@ int load_functions(std::string_view name, std::string_view terminator, std::stri
     }
     const std::string n(name);
     if (warnings_on() && find_command(name)) {
-        if (ov_engine().gui_mode > 1) {
+        if (gui_windows_up()) {
             if (ask_confirm(8, CATMSG(26850), n.c_str()) != 1) return -1;
         } else {
             error_message(MSG_NOTE, CATMSG(26850), n.c_str());

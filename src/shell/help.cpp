@@ -65,7 +65,6 @@ CommandEntry help_rows[] = {
 int ov_help(int argc, strvec& argv, msg_group*) {
     // Help is plain text: it is shown to a script or a pipe as well, where a
     // silent refusal would leave the reader with nothing.
-    EngineState& st = ov_engine();
     std::string topic;
     bool gui_help = false, nothing = false, index = false;
 
@@ -96,7 +95,7 @@ int ov_help(int argc, strvec& argv, msg_group*) {
         if (topic.empty()) topic = own_help ? "help" : argv[0];
     }
 
-    if (!gui_help || st.gui_mode <= 1) {
+    if (!gui_help || !gui_windows_up()) {
         // Without cmd_help the command help is still the library's file: the
         // topic is a topic, never a list of usage lines.
         print_help(index ? HELP_INDEX : 0u, topic, command_help_file());
@@ -182,7 +181,7 @@ std::string fitted_title(std::string_view title, size_t columns) {
 
 void show_folder_title(const char* title) {
     if (!title || nonempty_var("folder_title")) return;
-    if (ov_engine().gui_mode != 0) return;
+    if (!gui_on_terminal()) return;
     const std::optional<TermSize> size = terminal_size(STDOUT_FILENO);
     if (size && size->columns > 20) {
         print("%s\n", fitted_title(title, static_cast<size_t>(size->columns)).c_str());

@@ -55,7 +55,7 @@ struct HelpText {
 // file of the library directory; a name with one is expanded as a path.
 [[nodiscard]] std::string command_help_path();
 
-// The terminal's way of showing help (gui_show_help at gui_mode 0), always
+// The terminal's way of showing help (gui_show_help on the terminal), always
 // from the command help: with HELP_NOTHING nothing is shown; with
 // HELP_INDEX the first keyword of every topic is listed in columns; with
 // any other flags the topic found by `topic` is printed, a line at a time.

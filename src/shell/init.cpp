@@ -13,6 +13,7 @@
 #include "general/report.h"
 #include "shell/engine_state.h"
 #include "shell/exit.h"
+#include "shell/front_end.h"
 #include "shell/libdir.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
@@ -76,7 +77,7 @@ void make_library_paths(InitState& s) {
     s.forms_path = in_lib("forms");
     s.attach_types_path = in_lib("attach.typ");
     s.command_help_path = in_lib("command.hlp");
-    if (ov_engine().gui_mode != 0) s.gui_help_path = in_lib("tool.hlp");
+    if (!gui_on_terminal()) s.gui_help_path = in_lib("tool.hlp");
 }
 
 std::string string_var(std::string_view name) {

@@ -19,7 +19,7 @@ struct InitState {
     std::string forms_path;
     std::string attach_types_path;
     std::string command_help_path;
-    std::string gui_help_path;  // made only while gui_mode is not 0
+    std::string gui_help_path;  // made only for the windows' kinds
     // Tried in place of system.rc when that cannot be used.
     std::string alt_system_rc_path = "/usr/lib/Vellrc";
     // Where the users' system mailboxes are: $SPOOL, else /var/mail.

@@ -7,7 +7,7 @@
 #include "general/catalog.h"
 #include "general/engine_record.h"
 #include "shell/engine_state.h"
-#include "shell/line_input.h"
+#include "shell/front_end.h"
 #include "shell/msgout.h"
 #include "shell/ov_strings.h"
 
@@ -176,12 +176,12 @@ int read_macro_line_by(bool add_newline, Reader read) {
 }  // namespace
 
 int read_macro_line(bool add_newline) {
-    return read_macro_line_by(add_newline, [](std::string& line) { return read_line("", line); });
+    return read_macro_line_by(add_newline,
+                              [](std::string& line) { return gui_read_line("", line); });
 }
 
-int read_macro_line(bool add_newline, LineTerminal& source) {
-    return read_macro_line_by(add_newline,
-                              [&](std::string& line) { return line_edit(source, line, ""); });
+int read_macro_line(bool add_newline, const std::function<long(std::string& line)>& read) {
+    return read_macro_line_by(add_newline, read);
 }
 
 int list_macros(const char* list_name, const KeyBindingList& list) {

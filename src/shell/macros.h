@@ -17,13 +17,12 @@
 // is read.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "shell/keybind.h"
-
-struct LineTerminal;
 
 // Results of KeySource::get_key besides the bytes 0 to 255.
 enum : int {
@@ -103,9 +102,10 @@ int macro_input_word(std::string_view word, bool run);
 // came, in which case the rest of the macro is dropped as by clear_macros.
 int read_macro_line(bool add_newline);
 
-// read_macro_line with the line edited on `source` instead of the keyboard
-// (the editor as at a terminal, with an empty prompt).
-int read_macro_line(bool add_newline, LineTerminal& source);
+// read_macro_line with the line read by `read` (which answers as the line
+// reader does: the length of the line, or a negative result) instead of the
+// front end's.
+int read_macro_line(bool add_newline, const std::function<long(std::string& line)>& read);
 
 // Lists the macros (entries of code KEY_MACRO) of `list`, called
 // `list_name`: a heading, then for each its key sequence in key notation

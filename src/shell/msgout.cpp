@@ -6,7 +6,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <memory>
 
 #include "general/engine_record.h"
@@ -16,24 +15,14 @@
 #include "shell/exit.h"
 #include "shell/glob.h"
 #include "shell/front_end.h"
-#include "shell/signals.h"
 #include "shell/util_hooks.h"
 
 namespace {
 
 const char* env_lookup(const char* name) { return std::getenv(name); }
 
-bool stdin_reader(const char* prompt, std::string& line) {
-    display_text(DisplayStream::out, prompt);
-    if (std::getline(std::cin, line)) return true;
-    // A signal that cut the read short is no end of input: the stream is
-    // left ready for the next read.
-    if (signals_pending()) {
-        std::cin.clear();
-        std::clearerr(stdin);
-    }
-    return false;
-}
+// Until the terminal registers its line editor, no one types the answers.
+bool no_reader(const char*, std::string&) { return false; }
 
 struct CloseFile {
     void operator()(FILE* f) const { std::fclose(f); }
@@ -45,7 +34,7 @@ struct MsgoutState {
     std::unique_ptr<FILE, CloseFile> debug_file;
     std::string debug_name;  // the name debug_file was opened under
     var_lookup_fn var_lookup = env_lookup;
-    line_reader_fn line_reader = stdin_reader;
+    line_reader_fn line_reader = no_reader;
 };
 
 MsgoutState& state() { return ov_state<MsgoutState>(); }
@@ -101,7 +90,7 @@ const char* msgout_var(const char* name) { return state().var_lookup(name); }
 line_reader_fn msgout_set_line_reader(line_reader_fn fn) {
     MsgoutState& st = state();
     line_reader_fn old = st.line_reader;
-    st.line_reader = fn ? fn : stdin_reader;
+    st.line_reader = fn ? fn : no_reader;
     return old;
 }
 
@@ -139,8 +128,11 @@ int ask_confirm(int type, const char* format, ...) {
     va_end(ap);
     EngineState& st = ov_engine();
     st.engine_flags &= ~EF_QUESTION;
-    if (st.gui_mode != 0) return gui_confirm(type, question.c_str());
+    if (!gui_on_terminal()) return gui_confirm(type, question.c_str());
+    return confirm_on_line(type, question.c_str(), state().line_reader);
+}
 
+int confirm_on_line(int type, const char* question, line_reader_fn read) {
     // Each branch names another catalogue text; the checker sees only the
     // expanded lookup, the same call in each.
     const char* prompt;
@@ -155,10 +147,10 @@ int ask_confirm(int type, const char* format, ...) {
     else if (type == 6) mapped = 2;
     else if (type == 8) mapped = 4;
     const char* label = mapped == 1 ? CATMSG(27110) : mapped == 2 ? CATMSG(27111) : CATMSG(27112);
-    std::string full = str_format(prompt, question.c_str(), label);
+    std::string full = str_format(prompt, question, label);
 
     std::string reply;
-    if (!state().line_reader(full.c_str(), reply)) return 4;
+    if (!read(full.c_str(), reply)) return 4;
     if (reply.size() > 16) reply.resize(16);
     if (reply.empty()) return mapped;
     if (glob_match(reply.c_str(), CATMSG(27323))) return 1;

@@ -51,10 +51,16 @@ int ask_confirm(int type, const char* format, ...) __attribute__((format(printf,
 
 // The terminal reader of ask_confirm: reads one line after showing `prompt`;
 // false at end of input, and when a signal cut the read short (the question
-// is then cancelled, and standard input stays usable).  Replaceable for
-// tests.
+// is then cancelled, and the input stays usable).  The terminal registers
+// its line editor; until then (null given) no one answers (4).
+// Replaceable for tests.
 using line_reader_fn = bool (*)(const char* prompt, std::string& line);
 line_reader_fn msgout_set_line_reader(line_reader_fn fn);
+
+// The terminal's form of ask_confirm's question: the question with the
+// type's answers shown after it, one line read by `read`; an empty line
+// gives the type's default.  Returns as ask_confirm does.
+int confirm_on_line(int type, const char* question, line_reader_fn read);
 
 // Version texts.
 const char* product_version_text();  // "Orvex 4.0"

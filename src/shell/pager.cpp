@@ -11,7 +11,6 @@
 #include "shell/engine_state.h"
 #include "shell/front_end.h"
 #include "shell/help.h"
-#include "shell/line_input.h"
 #include "shell/macros.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
@@ -160,9 +159,8 @@ int terminal_open(Pager& pager) {
     if (!(pager.flags & PAGER_NO_PAGING)) program = pager.program;
     // A user reads the console: on the process's own terminal, or on a
     // test's.  Only the former can take a pager program's screen.
-    const bool own_terminal = !line_input_scripted() && line_input_interactive() &&
-                              &front_end() == &front_end_plain() && st.gui_mode < 2;
-    const bool interactive = own_terminal || (line_input_scripted() && st.gui_mode < 2);
+    const bool own_terminal = gui_owns_terminal() && !gui_windows_up();
+    const bool interactive = gui_attended() && !gui_windows_up();
     bool from_variable = false;
     if (!(pager.row->flags & PAGER_ROW_NO_VARIABLE) && !(pager.flags & PAGER_NO_PAGING)) {
         if (program.empty()) {
@@ -203,7 +201,6 @@ bool pause_screen(Pager& pager) {
     } else if (key == 'd' || key == 'D' || key == 4) {
         pager.lines = page / 2;
     } else if (key == 'q' || key == 'Q' || key < 0) {
-        std::clearerr(stdin);
         return false;
     } else {
         pager.lines = 1;
@@ -361,7 +358,7 @@ int pager_end(std::unique_ptr<Pager> pager) {
 void pager_open(Pager& pager) {
     const uint16_t type = pager.row->type;
     bool gui = false;
-    if (ov_engine().gui_mode > 1 && !(pager.flags & PAGER_TERMINAL)) {
+    if (gui_windows_up() && !(pager.flags & PAGER_TERMINAL)) {
         const PagerType* rows = pager_state().gui_rows;
         if (rows[type].type != type) {
             error_message(MSG_FATAL, CATMSG(27366), static_cast<int>(type));
@@ -410,7 +407,7 @@ int more_prompt(const char* prompt) {
     bool interrupted = false;
     (void)take_interrupt();  // one that came before the pause is no answer to it
     for (;;) {
-        key = read_key(show);
+        key = gui_read_key(show);
         if (key == KEY_INTERRUPTED) {
             // The interrupt key answers as "q" does.
             interrupted = take_interrupt();
@@ -425,7 +422,7 @@ int more_prompt(const char* prompt) {
     }
     if ((st.engine_flags & EF_TERM_MODES) && !interrupted && key >= 0 && key != '\n' &&
         key != '\r') {
-        for (int c = key; c >= 0 && c != '\n';) c = read_key();
+        for (int c = key; c >= 0 && c != '\n';) c = gui_read_key();
     }
     const std::string blank(display_width(display_render(text)), ' ');
     gui_send_controls("\r" + blank + "\r");

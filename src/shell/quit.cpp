@@ -87,7 +87,7 @@ int ov_await(int, strvec& argv, msg_group* group) {
         return 0;
     }
     if (st.engine_flags & EF_NO_REFRESH) return -1;
-    long interval = st.gui_mode > 1 ? 0 : 30;
+    long interval = gui_windows_up() ? 0 : 30;
     static constexpr CmdOption await_options[] = {{'T', true}};
     const CmdOptions options = parse_cmd_options(argv, await_options);
     if (options.done) return *options.done;
@@ -103,7 +103,7 @@ int ov_await(int, strvec& argv, msg_group* group) {
     if (st.debug_level) (void)debug_print("snoozing %ld\n", interval);
     int after = before;
     if (hooks.run_mail_check) {
-        if (st.gui_mode > 1) {
+        if (gui_windows_up()) {
             gui_wait_cursor(true);
             after = hooks.run_mail_check(true);
             if (after <= before && interval > 0) {

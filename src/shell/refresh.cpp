@@ -15,6 +15,7 @@
 #include "shell/engine_main.h"
 #include "shell/engine_state.h"
 #include "shell/exit.h"
+#include "shell/front_end.h"
 #include "shell/init.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
@@ -192,7 +193,7 @@ bool pop_login_prompt(int attempts) {
     if (!refresh_hooks().pop_login) return false;
     const std::string user = pop_user_name();
     const bool answerable =
-        ov_engine().gui_mode > 1 || engine_main_state().interactive_session;
+        gui_windows_up() || engine_main_state().interactive_session;
     std::string password;
     for (int i = 0; i < attempts; ++i) {
         if (i > 0) {
@@ -279,7 +280,7 @@ int run_mail_check(bool forced) {
     } else {
         const bool hook = user_function("receive_mail_hook");
         int fetched = 0;
-        (void)periodic_mail_fetch(ov_engine().gui_mode == 0 && !forced && !hook, forced, &fetched);
+        (void)periodic_mail_fetch(gui_on_terminal() && !forced && !hook, forced, &fetched);
         receive = hook && fetched > 0;
     }
     if (get_var("connected")) {

@@ -21,6 +21,7 @@
 #include "shell/engine_main.h"
 #include "shell/cmd_options.h"
 #include "shell/engine_state.h"
+#include "shell/front_end.h"
 #include "shell/init.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
@@ -399,7 +400,7 @@ int ov_saveopts(int argc, strvec& argv, msg_group*) {
     if (!append && !force && stat(path.text.c_str(), &sb) == 0) {
         const char* prefix = words.empty() || save_all ? CATMSG(27140) : "";
         if (ask_confirm(6, CATMSG(27141), prefix, shown.c_str()) != 1) {
-            if (st.gui_mode < 2) error_message(MSG_INFO, CATMSG(27142), path.text.c_str());
+            if (!gui_windows_up()) error_message(MSG_INFO, CATMSG(27142), path.text.c_str());
             return -3;
         }
     }

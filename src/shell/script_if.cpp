@@ -9,6 +9,7 @@
 #include "general/catalog.h"
 #include "general/engine_record.h"
 #include "shell/engine_state.h"
+#include "shell/front_end.h"
 #include "shell/glob.h"
 #include "shell/init.h"
 #include "shell/msgout.h"
@@ -42,8 +43,8 @@ constexpr Keyword keywords[] = {
     {"is_sending", [] { return flag(EF_SEND_MODE); }},
     {"hdrs_only", [] { return init_state().hdrs_only_arg.has_value(); }},
     {"is_vesk", [] { return false; }},
-    {"is_gui", [] { return ov_engine().gui_mode != 0; }},
-    {"istool", [] { return ov_engine().gui_mode != 0; }},
+    {"is_gui", [] { return !gui_on_terminal(); }},
+    {"istool", [] { return !gui_on_terminal(); }},
     {"is_fullscreen", [] { return flag(ef_fullscreen); }},
     {"iscurses", [] { return flag(ef_fullscreen); }},
 };

@@ -10,6 +10,7 @@
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
 #include "shell/exit.h"
+#include "shell/front_end.h"
 #include "shell/macros.h"
 #include "shell/msgout.h"
 #include "shell/task.h"
@@ -134,11 +135,11 @@ void act_fatal(int signal) {
     print("%s: %s\n", program_name, signal_description(signal));
     st.engine_flags &= ~EF_INPUT_PIPED;
     if (exit_hooks(signal) == 0) return;
-    if (st.gui_mode > 1 || ends_program(signal)) {
-        if (st.gui_mode > 1) st.gui_mode = 1;
+    if (gui_windows_up() || ends_program(signal)) {
+        if (gui_windows_up()) front_end_set_kind(FrontEndKind::windows_starting);
         throw ov_exit_request{signal};
     }
-    if (st.gui_mode == 0 && (st.engine_flags & EF_GUI_READY)) {
+    if (gui_on_terminal() && (st.engine_flags & EF_GUI_READY)) {
         st.engine_flags &= ~EF_COMPOSE_MODE;
         std::signal(SIGALRM, SIG_IGN);
         throw ov_recovery_jump{signal};

@@ -194,7 +194,7 @@ std::string command_name(const strvec& argv) {
 
 void enter_gui_level() {
     EngineState& st = ov_engine();
-    if (st.gui_mode == 0) st.gui_mode = 1;
+    if (gui_on_terminal()) front_end_set_kind(FrontEndKind::windows_starting);
     st.engine_flags |= EF_GUI_READY;
 }
 
@@ -253,7 +253,7 @@ private:
 
     // An option of the terminal's own composing, refused in the windows.
     void terminal_only(const char* text) {
-        if (ov_engine().gui_mode != 0) usage_error(text);
+        if (!gui_on_terminal()) usage_error(text);
     }
 
     std::optional<std::string> value(char letter) {
@@ -272,7 +272,7 @@ private:
     }
 
     void headers_only(const std::string& letters) {
-        if (ov_engine().gui_mode != 0) {
+        if (!gui_on_terminal()) {
             print(CATMSG(27080), name_.c_str());
             init_state().hdrs_only_arg.reset();
             return;
@@ -511,7 +511,7 @@ void print_usage(const std::string& name, bool short_form, int status) {
 
 PrescanResult prescan_options(strvec& argv, bool windowed) {
     EngineState& st = ov_engine();
-    if (windowed && st.gui_mode == 0) st.gui_mode = 1;
+    if (windowed && gui_on_terminal()) front_end_set_kind(FrontEndKind::windows_starting);
     PrescanResult r;
     size_t i = 1;
     while (i < argv.size() && is_option(argv[i])) {
@@ -543,7 +543,7 @@ PrescanResult prescan_options(strvec& argv, bool windowed) {
         }
         i = next;
     }
-    if (i < argv.size() && st.gui_mode == 0) st.engine_flags |= EF_SEND_MODE;
+    if (i < argv.size() && gui_on_terminal()) st.engine_flags |= EF_SEND_MODE;
     return r;
 }
 

@@ -84,10 +84,10 @@ struct PrescanResult {
 [[nodiscard]] std::span<const LongOption> long_command_options();
 
 // The first pass, over the option words (each rewritten to its letter form
-// in `argv`).  Sets gui_mode to 1 when `windowed` (the window application)
+// in `argv`).  Makes the front end's kind windows_starting when `windowed` (the window application)
 // and for -g, -t and -T; sets EF_GUI_READY for -S, -e, -g, -t and -T; the
 // debug level for -d; and EF_SEND_MODE when words follow the options and
-// gui_mode is still 0.  The words "-g" and "-t" are removed from `argv`, and
+// the kind is still the terminal's.  The words "-g" and "-t" are removed from `argv`, and
 // the letters g and t from longer words.  -R ends the pass.  A vector of one
 // word changes nothing but the user-interface level.
 PrescanResult prescan_options(strvec& argv, bool windowed = false);
@@ -95,7 +95,7 @@ PrescanResult prescan_options(strvec& argv, bool windowed = false);
 // The main pass.  Fills the options, sets the engine flags the letters
 // name, and pushes the positional parameters (a frame named "orvex") when
 // words follow the options outside sending mode.  In the window interface
-// (gui_mode not 0) the options that compose a message in the terminal are
+// (a kind other than the terminal) the options that compose a message in the terminal are
 // refused.  May end the program (see above).
 CmdLineOptions parse_options(strvec& argv);
 

@@ -12,10 +12,11 @@
 // the meter sets the stop bit (EF_STOP); Cancel hides it for every
 // operation running at that moment.
 //
-// The windows show the meter through TaskMeterHooks.  Without hooks, on a
-// terminal the meter is one progress line on standard error, written over
-// as the operation goes and erased at its end; a stop there is the
-// interrupt key, which task_progress turns into the stop bit.
+// The front end shows the meter (gui_task_meter) and is asked for Stop and
+// Cancel (gui_task_meter_poll).  The terminal's meter is one progress line
+// on standard error, written over as the operation goes and erased at its
+// end; a stop there is the interrupt key, which task_progress turns into
+// the stop bit.
 
 #include <cstdint>
 #include <functional>
@@ -44,26 +45,6 @@ struct TaskMeterRecord {
     const char* text = nullptr;  // lent for one update
     int value = 0;
 };
-
-// The window interface's meter.  poll answers 0 (nothing), 1 (Stop) or 2
-// (Cancel).
-struct TaskMeterHooks {
-    std::function<void(const TaskMeterRecord&)> show;
-    std::function<int()> poll;
-};
-
-TaskMeterHooks& task_meter_hooks();
-
-// Erases the terminal's progress line when it stands on the screen (the
-// line editor does before it shows a prompt).
-void task_meter_clear_line();
-
-// Shows `text` as the terminal's progress line, whatever intr_level says:
-// the next call writes over it, the next output of any kind erases it.
-// Nothing when standard error is not a terminal the user reads, or the
-// windows have the meter.  For the progress a terminal user is shown in
-// any case (the count of a mail fetch).
-void task_meter_line(std::string_view text);
 
 // One call of task_progress: its flags, the operation's depth on the
 // operation stack, the message and the value.  1 when the user pressed

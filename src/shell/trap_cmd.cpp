@@ -10,6 +10,7 @@
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
 #include "shell/exit.h"
+#include "shell/front_end.h"
 #include "shell/msgout.h"
 #include "shell/pager.h"
 #include "shell/quote.h"
@@ -25,7 +26,6 @@ constexpr std::array<const char*, 23> signal_names = {
 constexpr int trap_limit = 24;
 
 int list_traps() {
-    EngineState& st = ov_engine();
     std::unique_ptr<Pager> pager;
     for (int sig = 0; sig < static_cast<int>(signal_names.size()); ++sig) {
         const std::string command = signal_trap(sig);
@@ -33,7 +33,7 @@ int list_traps() {
         if (!pager) {
             pager = pager_start(PAGER_LISTING);
             pager->title = CATMSG(26731);
-            if (st.gui_mode == 0) pager_write(*pager, CATMSG(26732));
+            if (gui_on_terminal()) pager_write(*pager, CATMSG(26732));
         }
         const std::string quoted = quote_word(command, '"').value_or(command);
         pager_write(*pager, "trap \"" + quoted + "\" " + signal_names[static_cast<size_t>(sig)] + "\n");

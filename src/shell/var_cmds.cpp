@@ -21,7 +21,7 @@ bool piped() {
     return (ov_engine().engine_flags & (EF_OUTPUT_PIPED | EF_INPUT_PIPED)) != 0;
 }
 bool windows_up() {
-    return ov_engine().gui_mode > 1;
+    return gui_windows_up();
 }
 
 std::string_view without_un(std::string_view word) {
@@ -35,7 +35,7 @@ std::span<const Word> args_of(const strvec& argv, int argc) {
 }
 
 void tell_windows_var(const char* name) {
-    if (const VarHooks& h = var_hooks(); windows_up() && h.var_changed) h.var_changed(name);
+    if (windows_up()) gui_var_changed(name);
 }
 
 void tell_windows_list(OptionListId list) {
@@ -45,8 +45,8 @@ void tell_windows_list(OptionListId list) {
 
 int show_help(const std::string& topic) {
     if (topic == "all") {
-        if (ov_engine().gui_mode != 0) {
-            if (const VarHooks& h = var_hooks(); h.open_dialog) (void)h.open_dialog("variables");
+        if (!gui_on_terminal()) {
+            (void)gui_open_dialog("variables");
             return -1;
         }
         for (size_t i = 0;; ++i) {

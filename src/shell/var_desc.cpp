@@ -11,6 +11,7 @@
 #include "general/engine_record.h"
 #include "general/strfmt.h"
 #include "shell/engine_state.h"
+#include "shell/front_end.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
 #include "shell/ov_strings.h"
@@ -158,7 +159,7 @@ std::optional<size_t> choice_count(std::string_view line) {
 }
 
 std::string join_help(const VarHelp& help) {
-    const bool flow = ov_engine().gui_mode != 0;
+    const bool flow = !gui_on_terminal();
     std::string out;
     const strvec& lines = help.lines;
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -182,7 +183,7 @@ int category_number(std::string_view word) {
 }
 
 std::string help_for(const VariableInfo& info) {
-    const bool gui = ov_engine().gui_mode != 0;
+    const bool gui = !gui_on_terminal();
     std::string text = str_format(CATMSG(27281), gui ? "" : "\n", info.name.c_str());
     text += join_help(info.help);
     if (info.flags & (VAR_MULTIVALUE | VAR_SINGLEVALUE)) {

@@ -10,6 +10,7 @@
 
 #include "general/engine_record.h"
 #include "shell/engine_state.h"
+#include "shell/front_end.h"
 #include "shell/msgout.h"
 #include "shell/ov_strings.h"
 #include "shell/refresh.h"
@@ -244,7 +245,7 @@ int set_side_effects(Option& option) {
     }
     if (name == var_name("crt")) {
         // The windows size their own pages.
-        if (ov_engine().gui_mode == 0) w.crt_lines = at_least(option.value, 2);
+        if (gui_on_terminal()) w.crt_lines = at_least(option.value, 2);
     } else if (name == var_name("screen")) {
         w.screen_lines = at_least(option.value, 1);
     } else if (name == var_name("wrapcolumn")) {

@@ -63,12 +63,10 @@ struct VarHooks {
     // function's name).  Empty: there are no user functions; nothing happens.
     std::function<void(strvec words)> replace_positional;
 
-    // The windows: a variable was set or unset by the set family (null for
-    // "unset *"), an option list changed, and a dialog is to be opened (0
-    // opened, -1 not).  Called only while the windows are up.
-    std::function<void(const char* name)> var_changed;
+    // The windows: an option list changed.  Called only while the windows
+    // are up.  (A variable set or unset, and the dialog to open, go to the
+    // front end: gui_var_changed, gui_open_dialog.)
     std::function<void(OptionListId list)> option_list_changed;
-    std::function<int(const char* dialog)> open_dialog;
 
     // The computed read-only variables that subsystems above keep:
     // thisfolder, openfolders, selected, compositions, message_state,

@@ -10,7 +10,6 @@
 #include "shell/front_end.h"
 #include "shell/ov_strings.h"
 #include "shell/strvec.h"
-#include "shell/term_timer.h"
 #include "syncstore/mmsg.h"
 #include "syncstore/sync_command.h"
 
@@ -24,7 +23,6 @@ struct ScenarioState {
     void* keep_alive_conn = nullptr;
     SyncNoopSender send_noop = nullptr;
     bool timer_on = false;
-    const SyncDialogs* dialogs = nullptr;
 };
 
 ScenarioState& state() { return ov_state<ScenarioState>(); }
@@ -122,83 +120,17 @@ bool name_used(const ScenarioList& list, std::string_view name) {
                        [&](const SyncScenario& s) { return ci_equal(s.Name, name); });
 }
 
-// The terminal's dialogs: questions on the console.
-void* terminal_frame() {
-    static int console;
-    return &console;
-}
-
-int terminal_select(const ScenarioList& list) {
-    if (list.empty()) return -1;
-    strvec names;
-    for (const SyncScenario& s : list) names.emplace_back(s.Name);
-    std::string answer;
-    if (choose_one(answer, "Synchronization scenario: ", nullptr, names, names.size(),
-                   CHOOSE_MUST_PICK) != 0)
-        return -1;
-    for (size_t i = 0; i < list.size(); ++i)
-        if (list[i].Name == answer) return static_cast<int>(i);
-    return -1;
-}
-
-int terminal_confirm(const SyncScenario& s) {
-    strvec choices;
-    choices.emplace_back("Preview");
-    choices.emplace_back("Synchronize");
-    std::string answer;
-    std::string prompt = "Scenario \"" + s.Name + "\": preview the changes first? ";
-    if (choose_one(answer, prompt, nullptr, choices, 2, CHOOSE_MUST_PICK) != 0) return -1;
-    if (answer == "Preview") return 0;
-    if (answer == "Synchronize") return 1;
-    return -1;
-}
-
-const char* const row_texts[] = {
-    "deleted from folder 1",      "deleted from folder 2",  "status copied to folder 2",
-    "copied to folder 2",         "copied to folder 2 (unread)", "status copied to folder 1",
-    "copied to folder 1",         "copied to folder 1 (unread)",
-};
-
-bool terminal_preview(std::vector<SyncPreviewRow>& rows) {
-    for (const SyncPreviewRow& r : rows)
-        gui_print("%6d  folder %d  %-28s %10u bytes\n", r.msg + 1, r.folder,
-                  row_texts[r.kind & 7], static_cast<unsigned>(r.size));
-    return confirm_if_answerable(2, 0, "Synchronize as shown? ") == 1;
-}
-
-bool terminal_edit(SyncScenario&, void*) { return false; }
-
-// The terminal's timer runs while a question waits for its answer.
-void terminal_keep_alive_timer(unsigned ms) {
-    term_timer_arm(ms, KeepAliveTimerProc);
-}
-
-const SyncDialogs terminal_dialogs = {
-    terminal_frame, terminal_select,           terminal_confirm, terminal_preview,
-    terminal_edit,  terminal_keep_alive_timer, nullptr,
-};
-
+// The one window-less timer: the front end runs it between commands (the
+// terminal: while a question waits for its answer).
 void keep_alive_timer(unsigned ms) {
-    if (sync_dialogs().keep_alive_timer) sync_dialogs().keep_alive_timer(ms);
+    gui_set_timer(ms, KeepAliveTimerProc);
     state().timer_on = ms != 0;
 }
 
-void periodic_timer(bool on) {
-    if (sync_dialogs().periodic_timer) sync_dialogs().periodic_timer(on);
-}
+// The periodic mail check around a run: neither front end has one to stop.
+void periodic_timer(bool) {}
 
 }  // namespace
-
-const SyncDialogs& sync_dialogs() {
-    const SyncDialogs* d = state().dialogs;
-    return d ? *d : terminal_dialogs;
-}
-
-const SyncDialogs* sync_dialogs_install(const SyncDialogs* dialogs) {
-    const SyncDialogs* old = &sync_dialogs();
-    state().dialogs = dialogs;
-    return old;
-}
 
 std::string ReadScenarioString(std::string_view section, std::string_view key,
                                std::string_view dflt, const std::string& file) {
@@ -297,7 +229,7 @@ size_t CopyScenario(ScenarioList& list, size_t index) {
 
 bool EditScenario(ScenarioList& list, size_t index, void* parent) {
     SyncScenario copy = list.at(index);
-    if (!sync_dialogs().edit(copy, parent)) return false;
+    if (!gui_sync_edit(copy, parent)) return false;
     list[index] = std::move(copy);
     (void)SaveScenario(list, index);
     return true;
@@ -327,7 +259,6 @@ std::string UniqueScenarioName(const ScenarioList& list, std::string_view wanted
 
 const SyncScenario* PickScenario(const char* name, int /*mode*/) {
     FreeScenarioTable();
-    if (!sync_dialogs().current_frame()) return nullptr;
     ScenarioList& list = state().run_list;
     LoadAllScenarios(list);
     if (name) {
@@ -337,7 +268,7 @@ const SyncScenario* PickScenario(const char* name, int /*mode*/) {
         error_message(MSG_WARNING, "Synchronization scenario not defined: \"%s\"", name);
         return nullptr;
     }
-    int chosen = sync_dialogs().select(list);
+    int chosen = gui_sync_select(list);
     if (chosen < 0 || static_cast<size_t>(chosen) >= list.size()) return nullptr;
     return &list[static_cast<size_t>(chosen)];
 }
@@ -378,18 +309,16 @@ std::vector<SyncPreviewRow> sync_preview_rows(mfldr_obj* f1, mfldr_obj* f2,
 
 bool PreviewDifferences(mfldr_obj* f1, mfldr_obj* f2, std::vector<SyncDiffEntry>& only1,
                         std::vector<SyncDiffEntry>& only2, std::vector<SyncChangeEntry>& changed) {
-    if (!sync_dialogs().current_frame()) return false;
     gui_print_status("Building difference list...");
     gui_print_status("Sorting difference list...");
     std::vector<SyncPreviewRow> rows = sync_preview_rows(f1, f2, only1, only2, changed);
     gui_print_status("");
-    return sync_dialogs().preview(rows);
+    return gui_sync_preview(rows);
 }
 
 int SyncWithScenario(mfldr_obj* f1, mfldr_obj* f2, const SyncScenario* scenario, bool keep_alive) {
-    void* frame = sync_dialogs().current_frame();
-    if (!f1 || !f2 || !scenario || !frame) return -1;
-    return RunScenario(f1, f2, *scenario, frame, keep_alive) ? 0 : -1;
+    if (!f1 || !f2 || !scenario) return -1;
+    return RunScenario(f1, f2, *scenario, nullptr, keep_alive) ? 0 : -1;
 }
 
 bool RunScenario(mfldr_obj* f1, mfldr_obj* f2, const SyncScenario& scenario, void* /*frame*/,
@@ -397,7 +326,7 @@ bool RunScenario(mfldr_obj* f1, mfldr_obj* f2, const SyncScenario& scenario, voi
     bool preview = scenario.PreviewHandling == SYNC_PREVIEW_ALWAYS;
     if (scenario.PreviewHandling != SYNC_PREVIEW_ALWAYS &&
         scenario.PreviewHandling != SYNC_PREVIEW_NEVER) {
-        int answer = sync_dialogs().confirm(scenario);
+        int answer = gui_sync_confirm(scenario);
         if (answer < 0) return true;
         preview = answer == 0;
     }

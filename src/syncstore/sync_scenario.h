@@ -11,8 +11,8 @@
 // scenario's own section, "SyncScenario:<name>".
 //
 // What needs a person (choosing a scenario, the preview, the editor) goes
-// through the dialog table below; the terminal's table asks on the console
-// and the window interface installs its own.
+// through the front end (gui_sync_*): the terminal asks on the console, the
+// window interface shows its dialogs.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -137,33 +137,12 @@ bool RunScenario(mfldr_obj* f1, mfldr_obj* f2, const SyncScenario& scenario, voi
                  bool keep_alive);
 
 // The keep-alive of the server connection while a run waits on the user:
-// a NOOP once a minute, through the timer the dialog table provides.  The
+// a NOOP once a minute, through the front end's timer (gui_set_timer).  The
 // connection is whatever the sender given to StartKeepAlive needs.
 using SyncNoopSender = void (*)(void* connection);
 void StartKeepAlive(void* connection, SyncNoopSender send_noop);
 void StopKeepAlive();
 void KeepAliveTimerProc();
 
-// What a run needs of a person and of the window system.
-struct SyncDialogs {
-    // The window (or the console) that shows a run; null: none.
-    void* (*current_frame)();
-    // The scenario chosen among `list`: its index, or -1 on Cancel.
-    int (*select)(const ScenarioList& list);
-    // Asked when the scenario says Inquire: 0 Preview, 1 Synchronize, -1 stop.
-    int (*confirm)(const SyncScenario& scenario);
-    // The preview of `rows`; true on OK.
-    bool (*preview)(std::vector<SyncPreviewRow>& rows);
-    // The scenario editor on `scenario`; true on OK.
-    bool (*edit)(SyncScenario& scenario, void* parent);
-    // Starts (ms > 0) or stops (0) the one window-less timer that calls
-    // KeepAliveTimerProc; null where there is none.
-    void (*keep_alive_timer)(unsigned ms);
-    // Stops (false) and re-arms (true) the periodic mail check around a run.
-    void (*periodic_timer)(bool on);
-};
-
-// The table in use (the terminal's until another is installed) and its
-// installation; null installs the terminal's.  Answers the one before.
-const SyncDialogs& sync_dialogs();
-const SyncDialogs* sync_dialogs_install(const SyncDialogs* dialogs);
+// A run asks its questions of the front end: gui_sync_select,
+// gui_sync_confirm, gui_sync_preview and gui_sync_edit (shell/front_end.h).

@@ -17,6 +17,11 @@ PLANTS = [
     ("shell/argv.cpp", '#include "msgs/folder/folder_rec.h"\n', "shell includes"),
     ("msgs/folder/hcache.cpp", '#include "msgs/compose/composition.h"\n', "msgs/folder includes"),
     ("msgs/compose/edit_file.cpp", '#include "msgs/cmds/msgs_install.h"\n', "msgs/compose includes"),
+    # The terminal front end is linked only by the terminal program: no
+    # library of the engine may include it.
+    ("msgs/cmds/mail_cmd.cpp", '#include "term/line_input.h"\n', "msgs/cmds includes"),
+    ("shell/ask.cpp", '#include "term/term_front_end.h"\n', "shell includes"),
+    ("syncstore/sync_scenario.cpp", '#include "term/term_timer.h"\n', "syncstore includes"),
     ("msgs/newlib/thing.cpp", "int x;\n", "not in the order"),
 ]
 

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include "key_script.h"
+#include "term/key_script.h"
 #include "shell/engine_state.h"
-#include "shell/line_input.h"
+#include "term/line_input.h"
+#include "shell/cmdline.h"
 #include "shell/msgout.h"
+#include "shell/var_assign.h"
+#include "shell/var_cmds.h"
 #include "support/gui_fake.h"
 
 namespace {
@@ -212,6 +215,85 @@ TEST(ConfirmIfAnswerable, OnlyWhereSomeoneCanAnswer) {
     EXPECT_EQ(gui.rec().questions.size(), 1u);
     st.gui_mode = 0;
     msgout_set_line_reader(before);
+}
+
+}  // namespace
+
+namespace {
+
+// The ask command puts its question to the front end in use and takes the
+// answer it gives: a yes/no question under the windows' kinds, a choice
+// (numbered or free, shown or hidden) on any front end.
+class AskFrontEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        register_ask_commands();
+        register_variable_commands();
+    }
+    static std::string var(const char* name) {
+        const char* v = get_var(name);
+        return v ? v : "<unset>";
+    }
+    GuiFake gui;
+};
+
+TEST_F(AskFrontEnd, AYesNoQuestionTakesTheFrontEndsAnswer) {
+    struct Case {
+        const char* line;
+        int answer;  // the front end's: 1 yes, 2 no, 4 cancel
+        int status;
+        std::vector<std::string> asked;  // the recorded call's arguments
+    };
+    const Case cases[] = {
+        {"ask \"Go on?\"", 1, 0, {"1", "Go on?"}},
+        {"ask \"Go on?\"", 2, 1, {"1", "Go on?"}},
+        {"ask \"Go on?\"", 4, -1, {"1", "Go on?"}},
+        {"ask -d n \"Go on?\"", 2, 1, {"2", "Go on?"}},
+        {"ask -d c \"Go on?\"", 1, 0, {"4", "Go on?"}},
+    };
+    gui.rec().kind = FrontEndKind::windows_starting;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        gui.rec().calls.clear();
+        gui.rec().script.confirm.push_back(c.answer);
+        EXPECT_EQ(cmd_line(c.line, nullptr), c.status);
+        const std::vector<GuiCall> asked = gui.rec().calls_named("confirm");
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].args, c.asked);
+    }
+    EXPECT_TRUE(gui.rec().script.used_up());
+}
+
+TEST_F(AskFrontEnd, AChoiceOffersTheChoicesAndSetsTheVariable) {
+    struct Case {
+        const char* line;
+        GuiScript::Choice answer;
+        int status;
+        std::vector<std::string> asked;  // the recorded call's arguments
+        const char* value;  // the variable afterwards
+    };
+    const Case cases[] = {
+        {"ask -i color \"Color?\" red green blue", {0, "green"}, 0,
+         {"Color?", "red", "0x0", "red", "green", "blue"}, "green"},
+        {"ask -m -i color \"Color?\" red green", {0, "red"}, 0,
+         {"Color?", "red", "0x1", "red", "green"}, "red"},
+        {"ask -n -i code \"Code?\"", {0, "1234"}, 0, {"Code?", "(null)", "0x10"}, "1234"},
+        {"ask -i color \"Color?\" red green", {-1, ""}, -1,
+         {"Color?", "red", "0x0", "red", "green"}, "<unset>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        (void)cmd_line("unset color code", nullptr);
+        gui.rec().calls.clear();
+        gui.rec().script.choose_one.push_back(c.answer);
+        EXPECT_EQ(cmd_line(c.line, nullptr), c.status);
+        const std::vector<GuiCall> asked = gui.rec().calls_named("choose_one");
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].args, c.asked);
+        EXPECT_EQ(var(std::string(c.line).find("code") != std::string::npos ? "code" : "color"),
+                  c.value);
+    }
+    EXPECT_TRUE(gui.rec().script.used_up());
 }
 
 }  // namespace

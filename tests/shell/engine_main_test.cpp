@@ -2,6 +2,7 @@
 // privileged system.rc, the -e commands, the exit status, and the calls
 // into the subsystems that are not there yet.
 #include "shell/engine_main.h"
+#include "term/term_main.h"
 
 #include <gtest/gtest.h>
 
@@ -50,8 +51,8 @@ protected:
         argv.insert(argv.end(), words.begin(), words.end());
         EngineRun r;
         try {
-            engine_main(argv);
-            ADD_FAILURE() << "engine_main returned";
+            term_main(argv);
+            ADD_FAILURE() << "term_main returned";
         } catch (const FakeExit& e) {
             r.status = e.status;
         }

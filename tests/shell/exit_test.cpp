@@ -13,6 +13,7 @@
 #include "general/engine_record.h"
 #include "shell/argv.h"
 #include "shell/cmdline.h"
+#include "term/command_loop.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
 #include "shell/msgout.h"

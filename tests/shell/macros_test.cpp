@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "key_script.h"
+#include "term/key_script.h"
 #include "shell/engine_state.h"
 #include "shell/keybind.h"
-#include "shell/line_input.h"
+#include "term/line_input.h"
 #include "support/gui_fake.h"
 
 namespace {

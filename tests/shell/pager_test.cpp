@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "general/catalog.h"
-#include "key_script.h"
+#include "term/key_script.h"
 #include "shell/engine_state.h"
 #include "shell/exit.h"
 #include "shell/var_assign.h"

@@ -10,6 +10,7 @@
 
 #include "general/engine_record.h"
 #include "shell/cmdline.h"
+#include "term/command_loop.h"
 #include "shell/engine_state.h"
 #include "shell/exit.h"
 #include "shell/msgout.h"

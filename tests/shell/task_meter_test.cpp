@@ -12,6 +12,7 @@
 #include "shell/task.h"
 #include "shell/var_effects.h"
 #include "support/gui_fake.h"
+#include "support/meter_calls.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ class TaskMeter : public ::testing::Test {
 protected:
     void SetUp() override {
         register_task_meter_commands();
-        TaskMeterHooks& h = task_meter_hooks();
+        MeterCalls& h = meter;
         h.show = [this](const TaskMeterRecord& r) {
             std::string line = r.message.empty() ? "down" : r.message;
             if (r.text) line += " text=" + std::string(r.text);
@@ -37,6 +38,7 @@ protected:
     std::vector<std::string> shown;
     std::vector<int> answers;  // what the meter's poll answers, in turn
     GuiFake gui;
+    MeterCalls meter;  // after gui: its table is the recording one
 };
 
 TEST_F(TaskMeter, NothingIsShownAtMinusOne) {

@@ -14,6 +14,7 @@
 #include "shell/var_effects.h"
 #include "shell/var_fixture.h"
 #include "shell/var_hooks.h"
+#include "support/table_edit.h"
 
 namespace {
 
@@ -110,11 +111,14 @@ TEST_F(VarCommands, HelpOfVariables) {
              "Help.\n" + catalogue_text(27281, "\n", "keep") + "Help.\n" + folder_help},
     });
     ov_engine().gui_mode = 2;
-    strvec dialogs;
-    var_hooks().open_dialog = [&](const char* d) {
-        dialogs.emplace_back(d);
-        return 0;
-    };
+    static strvec dialogs;
+    dialogs.clear();
+    const TableEdit windows([](FrontEnd& t) {
+        t.open_dialog = [](const char* d) {
+            dialogs.emplace_back(d);
+            return 0;
+        };
+    });
     run({{"set ?all", -1}});
     EXPECT_EQ(dialogs, strvec{"variables"});
 }

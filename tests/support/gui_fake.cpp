@@ -91,8 +91,16 @@ int fake_confirm(int type, const char* text) {
     if (r.script.confirm.empty() && r.confirm_answer) return *r.confirm_answer;
     return next_answer(r.script.confirm, call).value_or(4);
 }
+bool fake_attended() {
+    record("attended");
+    return active().interactive;
+}
+bool fake_owns_terminal() {
+    record("owns_terminal");
+    return false;
+}
 int fake_choose_one(std::string& answer, std::string_view prompt, const char* deflt,
-                    const std::vector<std::string>& choices, uint32_t flags) {
+                    const strvec& choices, uint32_t flags) {
     std::vector<std::string> args = {std::string(prompt), text_arg(deflt), hex_arg(flags)};
     args.insert(args.end(), choices.begin(), choices.end());
     const GuiCall call = record("choose_one", std::move(args));
@@ -110,13 +118,22 @@ std::optional<std::string> fake_prompt(std::string_view prompt, std::string_view
     GuiScript& s = active().script;
     return next_answer(hidden ? s.hidden_prompt : s.prompt, call).value_or(std::nullopt);
 }
-bool fake_read_input(std::string&) {
+bool fake_read_input(std::string& out) {
     record("read_input");
-    return false;
+    std::optional<std::string>& input = active().input;
+    if (!input) return false;
+    out += *input;
+    input.reset();
+    return true;
 }
 bool fake_input_ended() {
     record("input_ended");
     return true;
+}
+int fake_read_key(const std::function<void()>& prompt) {
+    record("read_key");
+    if (prompt) prompt();
+    return -1;
 }
 
 int fake_pager_rows() {
@@ -222,11 +239,14 @@ const FrontEnd fake_table = {
     .progress_line = fake_progress_line,
     .bell = fake_bell,
     .interactive = fake_interactive,
+    .attended = fake_attended,
+    .owns_terminal = fake_owns_terminal,
     .confirm = fake_confirm,
     .choose_one = fake_choose_one,
     .prompt = fake_prompt,
     .read_input = fake_read_input,
     .input_ended = fake_input_ended,
+    .read_key = fake_read_key,
     .pager_rows = fake_pager_rows,
     .pager_columns = fake_pager_columns,
     .task_meter = fake_task_meter,

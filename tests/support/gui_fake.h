@@ -78,8 +78,11 @@ struct GuiRecord {
     // The standing answer of confirm once its script is used up; nothing
     // makes a confirm the script does not answer a failure.
     std::optional<int> confirm_answer = 1;
-    // Whether anyone is there to answer (gui_interactive).
+    // Whether anyone is there to answer (gui_interactive, gui_attended).
     bool interactive = false;
+    // The program's input (gui_read_input hands it over once); nothing:
+    // there is none.
+    std::optional<std::string> input;
     // The kind of front end; nothing follows the engine's gui_mode, as the
     // plain table does.
     std::optional<FrontEndKind> kind;

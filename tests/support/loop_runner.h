@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "shell/cmdline.h"
+#include "term/command_loop.h"
 #include "support/gui_fake.h"
 #include "support/stdin_feed.h"
 

@@ -1,6 +1,8 @@
 #pragma once
 // Standard input fed from a text for the time of a test: descriptor 0 reads
-// a file holding the text, as a script piped into the program would be read.
+// a file holding the text, as a script piped into the program would be
+// read, and the questions and the input are the terminal's (over the table
+// in use), as orvex-term reads them.
 
 #include <stdio_ext.h>
 #include <sys/mman.h>
@@ -9,6 +11,8 @@
 #include <cstdio>
 #include <stdexcept>
 #include <string>
+
+#include "support/term_questions.h"
 
 class StdinFeed {
 public:
@@ -42,4 +46,5 @@ private:
         std::clearerr(stdin);
     }
     int saved_ = -1;
+    TermQuestions questions_;
 };

@@ -16,6 +16,7 @@
 #include "general/catalog.h"
 #include "general/engine_record.h"
 #include "shell/msgout.h"
+#include "term/term_front_end.h"
 
 namespace {
 
@@ -27,6 +28,9 @@ void fresh_engine() {
         std::exit(2);
     }
     msgout_init();
+    // The engine's tests drive it as the terminal program does; a test
+    // that wants another front end installs its own.
+    (void)term_front_end_install();
 }
 
 class FreshEngine : public ::testing::EmptyTestEventListener {

@@ -6,9 +6,10 @@
 #include "compat/passwd.h"
 #include "general/engine_record.h"
 #include "platform/profile/profile.h"
-#include "shell/term_timer.h"
+#include "term/term_timer.h"
 #include "support/gui_fake.h"
 #include "support/outside_tool.h"
+#include "support/table_edit.h"
 #include "syncstore/mem_folder.h"
 #include "syncstore/sync_command.h"
 
@@ -138,6 +139,54 @@ TEST_F(Scenarios, PickScenarioFindsANameWithoutCaseAndWarnsOfAnUnknownOne) {
     ASSERT_FALSE(gui.rec().boxes.empty());  // the section's missing keys warn first
     EXPECT_EQ(gui.rec().boxes.back().text, "Synchronization scenario not defined: \"Nothing\"");
     EXPECT_EQ(gui.rec().bells, 1);
+}
+
+// A run's questions go to the front end: the scenario chosen from the
+// list, the Inquire question before a run, and the preview, whose answer
+// and cleared rows the run follows.
+TEST_F(Scenarios, TheRunsQuestionsAreTheFrontEnds) {
+    GuiFake gui;
+    ASSERT_EQ(profile_write(shared, "SyncScenarioList", "Scenario_0", "SyncScenario:Union"), 0);
+    ASSERT_EQ(profile_write(shared, "SyncScenarioList", "Scenario_1", "SyncScenario:Mirror"), 0);
+    gui.rec().script.sync_select = {1, -1};
+    const SyncScenario* s = PickScenario(nullptr, 0);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->Name, "Mirror");
+    EXPECT_EQ(PickScenario(nullptr, 0), nullptr);  // Cancel
+    const std::vector<GuiCall> selects = gui.rec().calls_named("sync_select");
+    ASSERT_EQ(selects.size(), 2u);
+    EXPECT_EQ(selects[0].args, (std::vector<std::string>{"Union", "Mirror"}));
+
+    // Stopped at the Inquire question, the run touches neither folder.
+    SyncScenario inquire;
+    inquire.Name = "Ask me";
+    inquire.PreviewHandling = SYNC_PREVIEW_INQUIRE;
+    gui.rec().script.sync_confirm.push_back(-1);
+    EXPECT_TRUE(RunScenario(nullptr, nullptr, inquire, nullptr, false));
+    ASSERT_EQ(gui.rec().calls_named("sync_confirm").size(), 1u);
+    EXPECT_EQ(gui.rec().calls_named("sync_confirm")[0].args, std::vector<std::string>{"Ask me"});
+
+    // The preview sees every change as a row and may drop one.
+    static std::vector<int> kinds;
+    kinds.clear();
+    const TableEdit preview([](FrontEnd& t) {
+        t.sync_preview = [](std::vector<SyncPreviewRow>& rows) {
+            for (SyncPreviewRow& r : rows) kinds.push_back(r.kind);
+            if (!rows.empty()) *rows.front().act = false;
+            return true;
+        };
+    });
+    std::vector<SyncDiffEntry> only1, only2;
+    std::vector<SyncChangeEntry> changed(2);
+    changed[0].msg1 = 3;
+    changed[0].to2 = true;
+    changed[1].msg2 = 4;
+    changed[1].to1 = true;
+    EXPECT_TRUE(PreviewDifferences(nullptr, nullptr, only1, only2, changed));
+    EXPECT_EQ(kinds, (std::vector<int>{2, 5}));
+    EXPECT_FALSE(changed[0].to2);  // dropped in the preview
+    EXPECT_TRUE(changed[1].to1);
+    EXPECT_TRUE(gui.rec().script.used_up());
 }
 
 // Filtering: each row is one message only in folder 1 and what the

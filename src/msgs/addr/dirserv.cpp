@@ -129,7 +129,7 @@ bool dirserv_lookup(std::string& out, std::string_view entry) {
         return true;
     }
     const std::string sep = var_text("lookup_sep");
-    const bool terminal = ov_engine().gui_mode < 2;
+    const bool terminal = !gui_windows_up();
     std::string text(entry);
     for (;;) {
         size_t skip = text.find_first_not_of(" \t");
@@ -280,7 +280,7 @@ DirservResult dirserv_check(std::string_view list_in, bool expand, bool stop_on_
                 continue;
             }
             bool stop = false;
-            if (ov_engine().gui_mode > 1 && var_words().intr_level >= 0)
+            if (gui_windows_up() && var_words().intr_level >= 0)
                 stop =
                     task.update(TASK_TEXT, str_format(CATMSG(23863), e.address.c_str()).c_str(), 0);
             else

@@ -1,7 +1,6 @@
 #include "msgs/cmds/attach_cmd.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 
@@ -14,6 +13,7 @@
 #include "msgs/folder/header_access.h"
 #include "msgs/folder/msg_parts.h"
 #include "msgs/mime/part_class.h"
+#include "shell/front_end.h"
 #include "shell/tempfile.h"
 #include "msgs/mime/attach_rec.h"
 #include "msgs/mime/attach_types.h"
@@ -37,14 +37,14 @@
 namespace {
 
 bool in_gui() {
-    return ov_engine().gui_mode > 1;
+    return gui_windows_up();
 }
 
 // Whether a question may be put: only at a terminal outside the windows,
 // not while start-up files are read or after a stop request.
 bool may_ask() {
     const uint32_t f = ov_engine().engine_flags;
-    return !in_gui() && !(f & (EF_NOT_TTY | EF_STARTUP | EF_STOP)) && isatty(STDIN_FILENO);
+    return !in_gui() && !(f & (EF_NOT_TTY | EF_STARTUP | EF_STOP)) && gui_interactive();
 }
 
 std::optional<std::string> ask(const char* question, const std::string& proposal) {

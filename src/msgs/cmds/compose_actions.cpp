@@ -22,6 +22,7 @@
 #include "shell/callback.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
+#include "shell/front_end.h"
 #include "shell/interpose.h"
 #include "shell/msgout.h"
 #include "shell/ov_strings.h"
@@ -196,8 +197,7 @@ int list_jobs() {
 }
 
 int resume_job(const strvec& argv) {
-    EngineState& st = ov_engine();
-    if (st.gui_mode != 0) return -1;
+    if (!gui_on_terminal()) return -1;
     if (in_compose_mode()) {
         print("%s", CATMSG(23840));
         return -1;

@@ -46,7 +46,7 @@
 #include "shell/engine_state.h"
 #include "shell/exit.h"
 #include "shell/functions.h"
-#include "shell/line_input.h"
+#include "shell/front_end.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
 #include "shell/signals.h"
@@ -135,10 +135,9 @@ int send_current(Composition& comp) {
 bool copy_input(Composition& comp) {
     FILE* f = comp.edit_stream.get();
     if (!f || std::fseek(f, 0, SEEK_END) != 0) return false;
-    char block[4096];
-    size_t n = 0;
-    while ((n = std::fread(block, 1, sizeof block, stdin)) > 0)
-        if (std::fwrite(block, 1, n, f) != n) return false;
+    std::string text;
+    if (!gui_read_input(text)) return false;
+    if (std::fwrite(text.data(), 1, text.size(), f) != text.size()) return false;
     return std::fflush(f) == 0;
 }
 
@@ -241,7 +240,7 @@ void add_early_signature(Composition& comp) {
     const EngineState& st = ov_engine();
     if (!(comp.comp_flags2 & (CF2_AUTOSIGN | CF2_FORTUNE))) return;
     if (st.engine_flags & (EF_NOT_TTY | EF_STARTUP)) return;
-    if (st.gui_mode == 0 && !(comp.comp_flags & CF_AUTOEDIT)) return;
+    if (gui_on_terminal() && !(comp.comp_flags & CF_AUTOEDIT)) return;
     if (comp.comp_flags & CF_FORWARD) return;
     const char* presign = get_var("presign");
     if (!presign || !comp.edit_stream) return;
@@ -286,7 +285,7 @@ int start_compose(msg_group* group, const std::string& insert_file) {
         FILE* f = comp.edit_stream.get();
         if ((comp.comp_flags2 & CF2_UNEDITED) && !(comp.comp_flags & CF_FORWARD) &&
             ::ftello(f) <= comp.header_len &&
-            (!isatty(STDIN_FILENO) || ask_confirm(1, "%s", CATMSG(24124)) != 1)) {
+            (!gui_interactive() || ask_confirm(1, "%s", CATMSG(24124)) != 1)) {
             error_message(MSG_WARNING, "%s", CATMSG(24126));
             end_composition(0);
             return -1;
@@ -334,7 +333,7 @@ int start_compose(msg_group* group, const std::string& insert_file) {
         if (comp_current() == &comp) end_composition((comp.comp_flags & CF_FORWARD) ? -1 : 0);
         return -1;
     }
-    if (st.gui_mode >= 2) return fail(-1);  // the compose window is the windows' own
+    if (gui_windows_up()) return fail(-1);  // the compose window is the windows' own
     if (comp.comp_flags & CF_AUTOEDIT) {
         if (edit_composition(std::nullopt) != 0) return -1;
         comp.comp_flags |= CF_EDITED;
@@ -357,7 +356,7 @@ int start_compose(msg_group* group, const std::string& insert_file) {
 
 int compose_loop() {
     EngineState& st = ov_engine();
-    if (st.gui_mode != 0) {
+    if (!gui_on_terminal()) {
         error_message(MSG_ERROR, "%s", CATMSG(24075));
         return -1;
     }
@@ -376,7 +375,7 @@ int compose_loop() {
                 // A signal that came while the last line was handled is
                 // acted on before the next read waits.
                 poll_signals();
-                n = read_line("", line);
+                n = gui_read_line("", line);
             } catch (const ov_recovery_jump&) {
                 // The compose loop is the recovery point of an interrupt
                 // while the text is read: the text stays.
@@ -422,7 +421,7 @@ int compose_loop() {
         // Not sent: the text stays for correction.  At the end of the input
         // there is nothing more to read: the composition ends with its dead
         // letter.
-        if (feof(stdin) || !tty_input()) return fail(-2);
+        if (gui_input_ended() || !tty_input()) return fail(-2);
         // What is typed next is text of the message again: say so, or the
         // commands a user types to mend the send end up in the body.
         const char esc = escape_char();

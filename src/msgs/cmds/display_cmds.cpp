@@ -19,7 +19,7 @@
 #include "shell/engine_state.h"
 #include "shell/help.h"
 #include "shell/interpose.h"
-#include "shell/line_input.h"
+#include "shell/front_end.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
 #include "shell/ov_strings.h"
@@ -139,7 +139,7 @@ int ov_display(int argc, strvec& argv, msg_group* group) {
     if (options.done) return *options.done;
     int next_word = static_cast<int>(std::min(options.operands, static_cast<size_t>(argc)));
     uint32_t flags = option_given(options, 'N') ? uint32_t{DISPLAY_NO_HEADERS} : hdr_display_flags();
-    if (((st.engine_flags & EF_NO_REFRESH) && st.gui_mode != 0) || ci_equal(name, "pinup"))
+    if (((st.engine_flags & EF_NO_REFRESH) && !gui_on_terminal()) || ci_equal(name, "pinup"))
         flags |= DISPLAY_PINUP;
     if (name == "top") flags |= DISPLAY_TOP;
     const bool plus_minus = !name.empty() && (name[0] == '+' || name[0] == '-');
@@ -208,12 +208,12 @@ int ov_display(int argc, strvec& argv, msg_group* group) {
         // script or a pipe the keys would be taken from the commands that
         // follow, so there every message is shown, as the pager shows
         // every page.
-        const bool can_ask = st.gui_mode != 0 || line_input_interactive();
+        const bool can_ask = !gui_on_terminal() || gui_attended();
         if (before < total && can_ask &&
-            (st.gui_mode != 0 || (st.engine_flags & EF_STOP) || !plus_minus)) {
+            (!gui_on_terminal() || (st.engine_flags & EF_STOP) || !plus_minus)) {
             bool show = true;
             bool cancel = false;
-            if (st.gui_mode != 0) {
+            if (!gui_on_terminal()) {
                 const int answer = ask_confirm(1, CATMSG(26611), i + 1);
                 show = answer == 1;
                 cancel = answer != 1 && answer != 2;

@@ -19,6 +19,7 @@
 #include "msgs/mime/part_class.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
+#include "shell/front_end.h"
 #include "shell/help.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
@@ -142,9 +143,9 @@ int ov_edit(int argc, strvec& argv, msg_group* group) {
     std::span<const Word> all(argv);
     if (get_msg_list(all.subspan(1, static_cast<size_t>(argc - 1)), set) < 0) return -1;
 
-    const bool visual = (!argv.empty() && argv[0].starts_with("v")) || st.gui_mode != 0;
+    const bool visual = (!argv.empty() && argv[0].starts_with("v")) || !gui_on_terminal();
     const std::string editor = editor_for(visual);
-    if (st.gui_mode != 0 && settle_composition_refs(folder, &set, true) < 0) return -1;
+    if (!gui_on_terminal() && settle_composition_refs(folder, &set, true) < 0) return -1;
 
     int edited = 0;
     for (int i = msg_group_next(-1, set); i >= 0; i = msg_group_next(i, set)) {

@@ -194,7 +194,7 @@ MailResult change_folder(msg_folder& fld, msg_group* group, uint32_t flags) {
     else if (flags & OF_NO_WATCH)
         fld.mf_flags |= MF_UNWATCHED;
     const FolderCmdSeams& seams = cmd_state().seams;
-    if (st.gui_mode == 0 && fld.mf_group.msg_cnt > 0 && !(flags & OF_NO_HEADERS) &&
+    if (gui_on_terminal() && fld.mf_group.msg_cnt > 0 && !(flags & OF_NO_HEADERS) &&
         !(st.engine_flags & EF_OUTPUT_PIPED) && seams.show_headers)
         seams.show_headers(fld.mf_group.mg_current + 1);
     MailValue<int> checked = check_new_mail();
@@ -494,7 +494,7 @@ bool load_new_file(FolderOpen& o) {
         // so itself.
         if (partial) {
             fld.mf_flags |= MF_LOAD_ERRORS;
-            if (st.gui_mode > 1)
+            if (gui_windows_up())
                 o.said.add(mail_failure(MailCode::partial, 0, MSG_ERROR, CATMSG(23892),
                                       fld.mf_name.c_str()));
             else
@@ -558,7 +558,7 @@ void settle_loaded(FolderOpen& o) {
                 }
     } else {
         fld.mf_flags |= MF_NEW_MAIL;
-        if (st.gui_mode > 1 && !var_has_word("quiet", "newmail")) gui_bell();
+        if (gui_windows_up() && !var_has_word("quiet", "newmail")) gui_bell();
     }
     if (count > 0 && (!is_update || fld.mf_group.mg_current < 0))
         fld.mf_group.mg_current = found >= 0 ? found : 0;

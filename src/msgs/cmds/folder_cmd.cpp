@@ -202,13 +202,12 @@ std::optional<int> read_folder_options(const strvec& argv, FolderRequest& rq) {
 // Without a folder name: the command's own answer (a listing, or -1), or
 // nothing when it acts on the current folder, whose name is then `path`.
 std::optional<int> without_a_name(const FolderRequest& rq, std::string& path) {
-    EngineState& st = ov_engine();
     FolderState& fs = folder_state();
     const bool close_mode = (rq.flags & OF_CLOSE) != 0;
     const bool current_open =
         !current_folder().mf_name.empty() && (current_folder().mf_flags & MF_IN_USE);
     if (!rq.update && !rq.any_option && !rq.readonly && !close_mode) {
-        if (st.gui_mode > 1) {
+        if (gui_windows_up()) {
             (void)mail_report(lookup_folder(nullptr, -1, LF_LIST).result());
         } else {
             print_folder_status(false);
@@ -426,7 +425,7 @@ int ov_folder(int argc, strvec& argv, msg_group* group) {
     }
     if (!has_arg && rq.add == 2) rq.add = 0;
     if (rq.update) rq.flags |= OF_NO_HEADERS;
-    if (st.gui_mode > 1) gui_wait_cursor(true);
+    if (gui_windows_up()) gui_wait_cursor(true);
     int result = 0;
     {
         TaskScope task(TASK_START | TASK_QUIET, nullptr, 0);
@@ -452,7 +451,7 @@ int ov_folder(int argc, strvec& argv, msg_group* group) {
                 break;
         }
     }
-    if (st.gui_mode > 1) gui_wait_cursor(false);
+    if (gui_windows_up()) gui_wait_cursor(false);
     return result;
 }
 

@@ -16,6 +16,7 @@
 #include "shell/cmd_options.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
+#include "shell/front_end.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
 #include "shell/pager.h"
@@ -115,7 +116,7 @@ int list_screen(msg_folder& f, char letter, int start, bool backward, msg_group*
     start = std::clamp(start, 0, std::max(0, cnt - 1));
 
     const bool write =
-        ov_engine().gui_mode == 0 && !output_piped() && !((eflags() & EF_NO_REFRESH) && group);
+        gui_on_terminal() && !output_piped() && !((eflags() & EF_NO_REFRESH) && group);
     st.lines.assign(static_cast<size_t>(screen), cnt + 1);
     TaskScope task(TASK_START | TASK_QUIET, nullptr, 0);
     SummaryOutput out;
@@ -185,7 +186,7 @@ int headers_select(std::string_view word, msg_group* group) {
                 return -1;
         }
     }
-    const bool gui = ov_engine().gui_mode > 1;
+    const bool gui = gui_windows_up();
     const bool only_group = input_piped() && group;
     const bool write = !output_piped() && !(eflags() & EF_NO_REFRESH);
     const int cnt = f.mf_group.msg_cnt;

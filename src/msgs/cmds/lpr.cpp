@@ -17,6 +17,7 @@
 #include "msgs/folder/msg_notices.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
+#include "shell/front_end.h"
 #include "shell/help.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
@@ -80,7 +81,7 @@ private:
 };
 
 bool stop_asked(TaskScope& task, const std::string& text, int percent) {
-    if (ov_engine().gui_mode != 0 && var_words().intr_level >= 0)
+    if (!gui_on_terminal() && var_words().intr_level >= 0)
         return task.update(TASK_TEXT | TASK_SHOW_A, text.c_str(), percent);
     return (ov_engine().engine_flags & EF_STOP) != 0;
 }
@@ -88,7 +89,7 @@ bool stop_asked(TaskScope& task, const std::string& text, int percent) {
 int print_messages(msg_group& group, const PrintRequest& request, uint32_t copy_flags) {
     const int count = msg_group_count(group);
     if (count == 0) {
-        if (ov_engine().gui_mode != 0) print(CATMSG(26626));
+        if (!gui_on_terminal()) print(CATMSG(26626));
         return 0;
     }
     const std::string what = count == 1 ? str_format(CATMSG(27368), count) : str_format(CATMSG(27369), count);
@@ -128,7 +129,7 @@ int print_messages(msg_group& group, const PrintRequest& request, uint32_t copy_
         print("%s.\n", outcome.c_str());
     }
     (void)task.update(TASK_TEXT | TASK_SHOW_A, outcome.c_str(), done * 100 / count);
-    if (ov_engine().gui_mode == 2 && printed < count && jobs.begun() > 0 && !refused)
+    if (gui_windows_up() && printed < count && jobs.begun() > 0 && !refused)
         error_message(MSG_WARNING, CATMSG(26636), printed, count);
     return status;
 }

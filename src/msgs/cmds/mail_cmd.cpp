@@ -1,7 +1,6 @@
 #include "msgs/cmds/mail_cmd.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <optional>
@@ -24,6 +23,7 @@
 #include "msgs/folder/msg_group.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
+#include "shell/front_end.h"
 #include "shell/help.h"
 #include "shell/interpose.h"
 #include "shell/msgout.h"
@@ -57,7 +57,7 @@ int list_words(std::span<const Word> words) {
 }
 
 bool stdin_tty() {
-    return isatty(STDIN_FILENO) != 0 && !(ov_engine().engine_flags & EF_NOT_TTY);
+    return gui_interactive();
 }
 
 void apply_flags(Composition& c, const MailOptions& o) {

@@ -16,6 +16,7 @@
 #include "shell/cmd_options.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
+#include "shell/front_end.h"
 #include "shell/help.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
@@ -403,7 +404,7 @@ int pick_search(std::span<const Word> words, msg_group& input, msg_group& result
         ps.pattern->erase(0, 1);
 
     ps.description = describe_search();
-    if (verbose && ov_engine().gui_mode == 0) print("%s\n", ps.description.c_str());
+    if (verbose && gui_on_terminal()) print("%s\n", ps.description.c_str());
 
     const int cnt = f.mf_group.msg_cnt;
     int count = 0;
@@ -472,7 +473,7 @@ int ov_pick(int argc, strvec& argv, msg_group* group) {
         if (!piped) msg_group_clear(set);
         return -1;
     }
-    const bool show = !(eng.engine_flags & (EF_OUTPUT_PIPED | EF_NO_REFRESH)) && eng.gui_mode == 0;
+    const bool show = !(eng.engine_flags & (EF_OUTPUT_PIPED | EF_NO_REFRESH)) && gui_on_terminal();
     int found = 0;
     for (int i = 0; i < cnt; ++i) {
         if (msg_group_test(result, i)) {

@@ -28,6 +28,7 @@
 #include "shell/cmd_options.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
+#include "shell/front_end.h"
 #include "shell/help.h"
 #include "shell/interpose.h"
 #include "shell/msgout.h"
@@ -354,7 +355,7 @@ SaveResult copy_messages(msg_group& group, const std::string& path, uint32_t tar
                 r.last_failed = true;
                 break;
             }
-        } else if (run.report && (lines >= 0 || st.gui_mode != 0)) {
+        } else if (run.report && (lines >= 0 || !gui_on_terminal())) {
             st.engine_flags |= EF_PRINTED;
             print("\n");
         }
@@ -427,7 +428,7 @@ int ov_save(int argc, strvec& argv, msg_group* group) {
     if (used < 0) return -1;
     at += used;
     if (msg_group_count(*group) == 0) {
-        if (st.gui_mode != 0) error_message(MSG_WARNING, CATMSG(26639), run.cmd.c_str());
+        if (!gui_on_terminal()) error_message(MSG_WARNING, CATMSG(26639), run.cmd.c_str());
         return 0;
     }
 

@@ -605,7 +605,7 @@ int ov_sort(int argc, strvec& argv, msg_group* group) {
             mcache_reset();
             // A folder being opened is told whole when the open is done.
             if (!(f.mf_flags & MF_BUSY)) gui_folder_resorted(f);
-        } else if (eng.gui_mode == 0) {
+        } else if (gui_on_terminal()) {
             error_message(MSG_WARNING, CATMSG(24296));
         }
         if (eng.debug_level > 0) debug_print(CATMSG(24297), done ? CATMSG(24298) : CATMSG(24299));

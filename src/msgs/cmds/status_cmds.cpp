@@ -18,6 +18,7 @@
 #include "msgs/folder/msg_notices.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
+#include "shell/front_end.h"
 #include "shell/help.h"
 #include "shell/interpose.h"
 #include "shell/msgout.h"
@@ -82,7 +83,7 @@ int ov_delete(int argc, strvec& argv, msg_group* group) {
     msg_group& own = folder.mf_group;
     const int remembered = own.mg_current;
     const EngineState& st = ov_engine();
-    bool show_next = st.gui_mode == 0 && (cmd == "dt" || cmd == "dp");
+    bool show_next = gui_on_terminal() && (cmd == "dt" || cmd == "dp");
 
     const int used = get_msg_list(words_after(argv, argc, 0), *group);
     if (used < 0) return -1;
@@ -114,7 +115,7 @@ int ov_delete(int argc, strvec& argv, msg_group* group) {
     if (refused) return -1;
 
     const bool current_deleted = msg_group_test(*group, remembered);
-    if (!show_next && st.gui_mode == 0 && current_deleted)
+    if (!show_next && gui_on_terminal() && current_deleted)
         show_next = get_var("autoprint") != nullptr;
     if (current_deleted)
         own.mg_current = next_msg(remembered, +1);

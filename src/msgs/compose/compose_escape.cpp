@@ -35,6 +35,7 @@
 #include "shell/delivery_copy.h"
 #include "shell/engine_state.h"
 #include "shell/expand.h"
+#include "shell/front_end.h"
 #include "shell/interpose.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
@@ -457,7 +458,7 @@ int leave(Composition& comp, char letter) {
             }
             if (st.engine_flags & (EF_GUI_READY | EF_INTERACTIVE)) {
                 suspend_composition(comp);
-                if (st.gui_mode == 0) print(CATMSG(23833), comp.name.c_str());
+                if (gui_on_terminal()) print(CATMSG(23833), comp.name.c_str());
                 return ESCAPE_SUSPENDED;
             }
             error_message(MSG_WARNING, "%s", CATMSG(23834));
@@ -512,7 +513,7 @@ int set_switch(Composition& comp, Escape& e) {
         case 'S':
         case 'F': {
             (void)toggle(comp, &Composition::comp_flags2, e.letter == 'S' ? CF2_AUTOSIGN : CF2_FORTUNE, e.off);
-            if (st.gui_mode == 0) {
+            if (gui_on_terminal()) {
                 print("%s", e.letter == 'F' ? CATMSG(23821) : CATMSG(23822));
                 print("%s", e.off ? CATMSG(23819) : CATMSG(23820));
             }
@@ -520,7 +521,7 @@ int set_switch(Composition& comp, Escape& e) {
         }
         case 'R':
             set_return_receipt(&comp, !e.off, e.arg.empty() ? std::nullopt : std::optional<std::string_view>(e.arg));
-            if (st.gui_mode < 2) print("%s", e.off ? CATMSG(23826) : CATMSG(23827));
+            if (!gui_windows_up()) print("%s", e.off ? CATMSG(23826) : CATMSG(23827));
             return ESCAPE_DONE;
         case 'l':
             if (!e.off && !e.arg.empty()) comp.record_file = e.arg;
@@ -826,7 +827,7 @@ int compose_escape(std::string_view line, bool expand, EscapeSource source) {
     if (result == ESCAPE_DONE) {
         if (Composition* still = comp_current(); still == &comp && comp.edit_stream)
             (void)std::fseek(comp.edit_stream.get(), 0, SEEK_END);
-        if (st.gui_mode == 0 && expand) print("%s", CATMSG(23836));
+        if (gui_on_terminal() && expand) print("%s", CATMSG(23836));
     }
     return result;
 }

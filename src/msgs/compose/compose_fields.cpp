@@ -7,7 +7,7 @@
 #include "msgs/compose/recipients.h"
 #include "shell/callback.h"
 #include "shell/engine_state.h"
-#include "shell/line_input.h"
+#include "shell/front_end.h"
 #include "shell/macros.h"
 #include "shell/msgout.h"
 #include "shell/ov_strings.h"
@@ -182,7 +182,7 @@ void set_return_receipt(Composition* comp, bool on, std::optional<std::string_vi
 std::optional<std::string> prompt_header(std::string_view prompt, std::string_view initial,
                                          bool editable) {
     EngineState& st = ov_engine();
-    if (st.gui_mode != 0) return std::nullopt;
+    if (!gui_on_terminal()) return std::nullopt;
     std::string answer;
     const bool was_composing = (st.engine_flags & EF_COMPOSE_MODE) != 0;
     st.engine_flags |= EF_COMPOSE_MODE;
@@ -194,12 +194,12 @@ std::optional<std::string> prompt_header(std::string_view prompt, std::string_vi
             else
                 (void)push_macro(unfold(initial));
         }
-        n = read_line(prompt, answer);
+        n = gui_read_line(prompt, answer);
     } else {
         print("%.*s%.*s", static_cast<int>(prompt.size()), prompt.data(),
               static_cast<int>(initial.size()), initial.data());
         std::string rest;
-        n = read_line("", rest);
+        n = gui_read_line("", rest);
         if (n >= 0) answer = std::string(initial) + rest;
     }
     if (!was_composing) st.engine_flags &= ~EF_COMPOSE_MODE;

@@ -11,6 +11,7 @@
 #include "shell/delivery.h"
 #include "shell/delivery_copy.h"
 #include "shell/engine_state.h"
+#include "shell/front_end.h"
 #include "shell/msgout.h"
 #include "shell/tempfile.h"
 
@@ -131,7 +132,7 @@ void suspend_composition(Composition& comp) {
     if (cs.comp_current != &comp) return;
     InCommand busy;
     set_compose_mode(false);
-    if (ov_engine().gui_mode == 0) {
+    if (gui_on_terminal()) {
         auto at = place_of(comp);
         if (at != cs.comp_list.end()) cs.comp_list.splice(cs.comp_list.end(), cs.comp_list, at);
     }
@@ -153,7 +154,7 @@ void end_all_compositions(int signal) {
         resume_composition(*cs.comp_list.front());
         finish_current(signal);
     }
-    if (ov_engine().gui_mode == 2) {
+    if (gui_windows_up()) {
         if (const ComposeHooks& h = compose_hooks(); h.gui_compose_exit) h.gui_compose_exit(signal);
     }
 }

@@ -195,17 +195,11 @@ struct ComposeHooks {
     // entered: the list to keep (possibly changed), or nothing to drop it.
     // Empty: every list is kept as it is.
     std::function<std::optional<std::string>(std::string_view list)> directory_check;
-    // Asks the windows' user for the recipients of a composition; -1 when
-    // the user refused.  Empty: nothing is asked (0).
-    std::function<int(Composition& comp)> gui_prompt_recipients;
     // Writes the body headers of the outgoing message (MIME-Version and the
     // top-level Content- headers, or the Sun layout's) to `out`: the block's
     // end when `first_part` is false, the first part's header text when it
     // is true.  0, or -1 when the stream refused a write.  Empty: nothing.
     std::function<int(Composition& comp, FILE* out, bool first_part)> body_headers;
-    // Tells the windows which messages of `folder` marking changed.  Empty:
-    // nothing.
-    std::function<void(msg_folder& folder, const msg_group& changed)> gui_msgs_changed;
 };
 [[nodiscard]] ComposeHooks& compose_hooks();
 
@@ -223,7 +217,7 @@ struct ComposeHooks {
 void free_composition();
 
 // Leaves compose mode when `comp` is the current composition, which stays
-// current; in the terminal (gui_mode 0) it also moves to the end of the
+// current; on the terminal (gui_on_terminal) it also moves to the end of the
 // list.  A composition that is not current is left alone.
 void suspend_composition(Composition& comp);
 
@@ -233,7 +227,7 @@ void resume_composition(Composition& comp);
 
 // Ends every composition through finish_composition with `signal`: the
 // current one first when in compose mode, then each from the front of the
-// list, resumed in turn.  In the windows (gui_mode 2) the windows' hook
+// list, resumed in turn.  Under the windows (gui_windows_up) the windows' hook
 // follows.  The list is empty afterwards.
 void end_all_compositions(int signal);
 

@@ -6,6 +6,7 @@
 #include "msgs/compose/composition.h"
 #include "shell/callback.h"
 #include "shell/engine_state.h"
+#include "shell/front_end.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
 
@@ -36,7 +37,7 @@ int check_recipients(Composition& comp, bool stop_on_cancel) {
 
 int confirm_addresses(const Composition& comp) {
     const int type = (comp.comp_flags2 & CF2_UNEDITED) ? 3 : 1;
-    if (ov_engine().gui_mode < 2) {
+    if (!gui_windows_up()) {
         print("From: %s\n", comp.receipt_address.c_str());
         for (const int n : {FIELD_SUBJECT, FIELD_TO, FIELD_CC, FIELD_BCC}) {
             const std::string text = field_text(comp, n);

@@ -5,6 +5,7 @@
 #include "shell/ask.h"
 #include "shell/cmdline.h"
 #include "shell/engine_state.h"
+#include "shell/front_end.h"
 #include "shell/option_list.h"
 #include "shell/quote.h"
 #include "shell/var_assign.h"
@@ -78,7 +79,7 @@ std::string run_header_command(std::string_view command, std::string_view name,
 
 bool evaluate_dynamic_header(HeaderNode& node) {
     node.flags |= HDR_DYNAMIC;
-    if (ov_engine().gui_mode != 0) return true;
+    if (!gui_on_terminal()) return true;
     std::optional<HeaderChoices> parts = parse_header_choices(node.name, node.value);
     if (!parts) return false;
     std::optional<std::string> choice;

@@ -12,6 +12,7 @@
 #include "shell/delivery.h"
 #include "shell/delivery_copy.h"
 #include "shell/engine_state.h"
+#include "shell/front_end.h"
 #include "shell/help.h"
 #include "shell/msgout.h"
 #include "shell/task.h"
@@ -136,7 +137,7 @@ int reopen_edit_file() {
     Composition* comp = comp_current();
     if (!comp) return -1;
     if (open_edit_file(*comp) != 0 || read_edit_headers(*comp) != 0) {
-        if (ov_engine().gui_mode == 0) free_composition();
+        if (gui_on_terminal()) free_composition();
         return -1;
     }
     return fseeko(comp->edit_stream.get(), 0, SEEK_END) == 0 ? 0 : -1;

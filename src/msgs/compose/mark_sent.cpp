@@ -6,6 +6,7 @@
 #include "msgs/folder/folder_state.h"
 #include "msgs/folder/msg_group.h"
 #include "shell/engine_state.h"
+#include "shell/front_end.h"
 #include "shell/msgout.h"
 #include "shell/paths.h"
 #include "shell/task.h"
@@ -99,9 +100,8 @@ void mark_sent_messages(Composition& comp) {
             (void)msg_group_add(comp.replied, i);
             mark_one(folder, folder.mf_msgs[static_cast<size_t>(i)], ref.kind);
         }
-        if (st.gui_mode >= 2) {
-            if (const ComposeHooks& h = compose_hooks(); h.gui_msgs_changed)
-                h.gui_msgs_changed(folder, comp.replied);
+        if (gui_windows_up()) {
+            gui_msgs_changed(folder, comp.replied);
         }
     }
     if (st.debug_level) debug_print("\n");

@@ -13,6 +13,7 @@
 #include "msgs/folder/msg_group.h"
 #include "msgs/mime/header_words.h"
 #include "shell/engine_state.h"
+#include "shell/front_end.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
 #include "shell/ov_strings.h"
@@ -88,7 +89,7 @@ int current_message_index(const msg_group* answered) {
 
 bool no_one_to_ask(const Composition& comp) {
     const EngineState& st = ov_engine();
-    return st.gui_mode != 0 || (st.engine_flags & EF_NOT_TTY) ||
+    return !gui_on_terminal() || (st.engine_flags & EF_NOT_TTY) ||
            (comp.comp_flags & CF_BACKGROUND) || (comp.comp_flags2 & CF2_FROM_QUEUE) ||
            !comp.draft_file.empty();
 }
@@ -225,15 +226,12 @@ int setup_recipients(const std::vector<Recipient>& words, std::optional<std::str
         comp->comp_flags |= CF_ASK_SUBJECT;
     }
 
-    const EngineState& st = ov_engine();
     if (no_one_to_ask(*comp)) {
         comp->fields[FIELD_SUBJECT] = subject;
         comp->fields[FIELD_TO] = to;
-        if (st.gui_mode != 0 && unedited && !(comp->comp_flags2 & CF2_FROM_QUEUE) &&
+        if (!gui_on_terminal() && unedited && !(comp->comp_flags2 & CF2_FROM_QUEUE) &&
             skip_blanks(to).empty()) {
-            if (const ComposeHooks& h = compose_hooks(); h.gui_prompt_recipients) {
-                if (h.gui_prompt_recipients(*comp) < 0) return -1;
-            }
+            if (gui_prompt_recipients(*comp) < 0) return -1;
         }
         if (!comp->draft_file.empty() && subject.empty()) comp->comp_flags |= CF_ASK_SUBJECT;
         comp->fields[FIELD_CC] = cc;
@@ -308,7 +306,7 @@ void set_field_value(int n, std::string_view text, RecipientOrigin origin) {
     if (have_value) {
         store_field(*comp, n, std::move(value));
     } else {
-        if (ov_engine().gui_mode == 0 && n == FIELD_TO) print(CATMSG(23706));
+        if (gui_on_terminal() && n == FIELD_TO) print(CATMSG(23706));
         drop_field(*comp, n);
     }
     notify_field(*comp, n);

@@ -15,6 +15,7 @@
 #include "msgs/mime/mime_params.h"
 #include "msgs/mime/mime_types.h"
 #include "shell/engine_state.h"
+#include "shell/front_end.h"
 #include "shell/msgout.h"
 #include "shell/ov_strings.h"
 #include "shell/task.h"
@@ -228,7 +229,7 @@ void Scanner::drop(attach_rec* rec) {
 // The task meter, shown only in the windows: true when a stop is requested.
 // Elsewhere the 500-line checks look at a pending stop request alone.
 bool Scanner::in_gui() const {
-    return ov_engine().gui_mode != 0 && var_words().intr_level >= 0;
+    return !gui_on_terminal() && var_words().intr_level >= 0;
 }
 
 bool Scanner::meter(const std::string& text) {

@@ -8,9 +8,10 @@
 #include "msgs/folder/mail_check.h"
 #include "shell/engine_state.h"
 #include "shell/expand.h"
+#include "shell/front_end.h"
 #include "shell/help.h"
 #include "shell/history.h"
-#include "shell/loop_input.h"
+#include "shell/loop_hooks.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
 #include "shell/var_hooks.h"
@@ -69,7 +70,7 @@ std::string format_folder_prompt(const msg_folder& f, std::string_view format) {
         } else if (c == '\\' && i + 1 < format.size()) {
             out += format[++i];
         } else if (c == '!') {
-            if (interactive && engine.gui_mode == 0) out += std::to_string(history_counter() + 1);
+            if (interactive && gui_on_terminal()) out += std::to_string(history_counter() + 1);
             else out += '!';
         } else if (c != '%' || i + 1 == format.size()) {
             out += c;

@@ -47,9 +47,6 @@ struct FolderState {
     // The title line of a folder for the listing of lookup_folder (the
     // folder command's status line).  Empty: the folder's name is listed.
     std::function<std::string(const msg_folder&)> folder_title;
-    // The messages selected in the windows, as a message list.  Empty: no
-    // windows, no selection.
-    std::function<std::string()> gui_selected_msgs;
     // Shows message `number` (1-based) of the current folder, for a message
     // list typed as a command; the result is the command's status.  Empty:
     // messages cannot be shown, and such a list is no command.

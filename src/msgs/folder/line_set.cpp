@@ -6,6 +6,7 @@
 #include "msgs/folder/folder_state.h"
 #include "msgs/folder/msg_group.h"
 #include "shell/engine_state.h"
+#include "shell/front_end.h"
 #include "shell/msgset_hooks.h"
 
 namespace {
@@ -18,7 +19,7 @@ std::shared_ptr<msg_group> make_line_set() {
 
 void merge_into_folder(msg_group& group) {
     FolderState& fs = folder_state();
-    if (ov_engine().gui_mode <= 1 || fs.current_folder == &fs.empty_folder) return;
+    if (!gui_windows_up() || fs.current_folder == &fs.empty_folder) return;
     msg_group& own = fs.current_folder->mf_group;
     if (&group != &own) msg_group_combine(own, MgOp::MG_ADD, group);
 }

@@ -425,7 +425,7 @@ int report_new_mail() {
     const int count = f.mf_group.msg_cnt;
     if (count < f.newest_msg) {
         f.newest_msg = count;
-        if (ov_engine().gui_mode == 0) print_folder_status(true);
+        if (gui_on_terminal()) print_folder_status(true);
         return 0;
     }
     if (f.newest_msg == count) return 1;

@@ -246,7 +246,7 @@ int ov_flags(int argc, strvec& argv, msg_group* group) {
 
 int update_hidden(msg_folder& folder, int& count) {
     count = 0;
-    if (ov_engine().gui_mode == 0) return 0;
+    if (gui_on_terminal()) return 0;
     uint32_t mask = HIDDEN;
     bool hide_new = false;
     if (const char* value = get_var("hidden")) {
@@ -326,7 +326,7 @@ int display_msg(int n, uint32_t copy_flags, uint32_t pager_flags) {
         pager->flags |= PAGER_NO_PAGING;
     if (pager_flags & DISPLAY_NEW_WINDOW) pager->flags |= PAGER_NEW_WINDOW;
     pager_open(*pager);
-    if (ov_engine().gui_mode == 0) {
+    if (gui_on_terminal()) {
         const bool parts =
             m->m_attach && strncasecmp(m->m_attach->type.c_str(), "text/plain", 10) != 0;
         const char* with = parts ? CATMSG(24154) : "";

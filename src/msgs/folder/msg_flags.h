@@ -60,7 +60,7 @@ int ov_flags(int argc, strvec& argv, msg_group* group);
 // Recomputes the set of messages the windows hide (the folder's
 // mf_hidden) from the variable hidden and the hide marks.  Returns how
 // many messages left the set; `count` receives how many are in it.  Only
-// under the windows (gui_mode above 0); otherwise both are 0.
+// under the windows (a front end not of the terminal's kind); otherwise both are 0.
 int update_hidden(msg_folder& folder, int& count);
 
 // What the display needs of the windows, which install this hook.

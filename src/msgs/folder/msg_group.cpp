@@ -13,6 +13,7 @@
 #include "msgs/folder/folder_state.h"
 #include "msgs/folder/msg_list.h"
 #include "shell/engine_state.h"
+#include "shell/front_end.h"
 #include "shell/function_frame.h"
 #include "shell/interpose.h"
 #include "shell/msgout.h"
@@ -195,7 +196,7 @@ int next_msg(int i, int step) {
     step = step > 0 ? 1 : -1;
     const bool saved_gone = !set_var(var_name("keepsave")) &&
                             (set_var(var_name("deletesave")) || &f == &fs.spool_folder);
-    const bool gui = ov_engine().gui_mode == 2;
+    const bool gui = gui_windows_up();
     // At most one pass round the folder: every index is looked at once.
     int v = i;
     for (int seen = 0; seen <= count; ++seen) {
@@ -236,15 +237,15 @@ int get_msg_list(std::span<const Word> words, msg_group& group) {
         return -1;
     }
     FunctionFrame* frame = current_frame();
-    const bool gui = st.gui_mode == 2;
+    const bool gui = gui_windows_up();
     if (!list) {
         if (st.engine_flags & EF_INPUT_PIPED) return 0;
-        const FolderState& fs = folder_state();
-        if (gui && fs.gui_selected_msgs && interposer_depth() == 0 &&
-            !(st.engine_flags & EF_NO_REFRESH) && (!frame || !(frame->flags & FF_TOOK_LIST))) {
-            const std::string selected = fs.gui_selected_msgs();
-            // The windows' own selection: a list they wrote, nothing to say.
-            (void)parse_msg_list(group, selected);
+        std::optional<std::string> selected;
+        if (gui && interposer_depth() == 0 && !(st.engine_flags & EF_NO_REFRESH) &&
+            (!frame || !(frame->flags & FF_TOOK_LIST)))
+            selected = gui_selected_msgs();
+        if (selected) {
+            (void)parse_msg_list(group, *selected);
             if (frame) frame->flags |= FF_TOOK_LIST;
         } else {
             add_current(group);

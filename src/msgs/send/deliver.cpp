@@ -29,7 +29,7 @@
 #include "msgs/send/smtp_client.h"
 #include "shell/delivery.h"
 #include "shell/engine_state.h"
-#include "shell/line_input.h"
+#include "shell/front_end.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
 #include "shell/var_hooks.h"
@@ -170,11 +170,10 @@ SmtpSession* kept_session(const SmtpSettings& s) {
 
 std::optional<std::string> ask_password(const std::string& user, const std::string& host) {
     if (send_hooks().smtp_password) return send_hooks().smtp_password(user, host);
-    if (!::isatty(0)) return std::nullopt;
-    std::string line;
-    if (read_line_hidden("Password for " + user + " at " + host + ": ", line) < 0)
-        return std::nullopt;
-    return line;
+    // Only someone at the front end can answer; a password is never read
+    // from input meant for something else.
+    if (!gui_interactive()) return std::nullopt;
+    return gui_prompt("Password for " + user + " at " + host + ": ", {}, PROMPT_HIDDEN);
 }
 
 // A copy output that is named but not yet opened: the copies other than
@@ -610,7 +609,7 @@ int send_composition() {
     Composition* cp = comp_current();
     if (!cp) return -1;
     Composition& comp = *cp;
-    const bool gui = ov_engine().gui_mode != 0;
+    const bool gui = !gui_on_terminal();
     const bool edited = !(comp.comp_flags2 & CF2_UNEDITED);
     // A try that failed left the message open to be sent again: its mark
     // is no verdict on this try.

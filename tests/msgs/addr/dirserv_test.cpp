@@ -22,8 +22,8 @@
 #include "msgs/compose/dirserv_recipients.h"
 #include "shell/cmdline.h"
 #include "shell/engine_state.h"
-#include "shell/key_script.h"
-#include "shell/line_input.h"
+#include "term/key_script.h"
+#include "term/line_input.h"
 #include "shell/msgout.h"
 #include "shell/var_cmds.h"
 #include "support/gui_fake.h"
@@ -200,6 +200,7 @@ TEST_F(Dirserv, StatusesKeepOrDropTheAddress) {
         {"gone", false, ""},            // rejected: the check stops
         {"bob, gone, many", false, ""},
     };
+    gui.rec().script.choose_one.push_back({-1, ""});  // no one picks bob's address
     for (const Case& c : cases) {
         SCOPED_TRACE(c.list);
         const DirservResult r = dirserv_check(c.list, false, false);

@@ -15,9 +15,10 @@
 #include "shell/cmdline.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
-#include "shell/line_input.h"
+#include "term/line_input.h"
 #include "shell/option_list.h"
 #include "shell/var_cmds.h"
+#include "support/term_questions.h"
 
 namespace {
 
@@ -142,6 +143,7 @@ TEST(DisplayWalk, TheTerminalAsksWithTheMorePrompt) {
                   nullptr);
         Keys keys(c.keys);
         line_input_set_terminal(&keys);
+        const TermQuestions questions;
         msg_group g;
         ASSERT_TRUE(msg_group_init(g, 4));
         EXPECT_EQ(cmd_line("display 2-4", &g), 0) << c.keys;

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "shell/key_script.h"
+#include "term/key_script.h"
 #include "msgs/folder_fixture.h"
 #include "msgs/mbox_fixture.h"
 #include "msgs/folder/msg_group.h"

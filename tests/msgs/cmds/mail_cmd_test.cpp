@@ -79,6 +79,20 @@ TEST_F(MailCmd, ScriptedMessageTakesTheInputAsItsBody) {
     EXPECT_EQ(comp_current(), nullptr);
 }
 
+// With its input redirected, mail takes the body from the front end's
+// input, asking nothing.
+TEST_F(MailCmd, RedirectedInputIsTheFrontEndsInput) {
+    GuiRecord& rec = box.gui().rec();
+    rec.input = "from the input\n";
+    EXPECT_EQ(cmd_line("mail -s x bob@example.org", nullptr), 0);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(body(sent[0]), "from the input\n");
+    EXPECT_EQ(rec.calls_named("read_input").size(), 1u);
+    for (const char* question : {"prompt", "hidden_prompt", "choose_one", "confirm"})
+        EXPECT_TRUE(rec.calls_named(question).empty()) << question;
+    EXPECT_EQ(comp_current(), nullptr);
+}
+
 TEST_F(MailCmd, RefusalsCreateNothing) {
     StdinFeed input("");
     for (const char* line : {"mail -x bob@example.org", "mail -f bob@example.org", "mail -t"}) {

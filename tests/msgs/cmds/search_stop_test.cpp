@@ -19,6 +19,7 @@
 #include "shell/engine_state.h"
 #include "shell/task_meter.h"
 #include "shell/var_effects.h"
+#include "support/meter_calls.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ TEST(SearchStop, ABodySearchShowsProgressAndStops) {
     var_words().intr_level = 0;
     int updates = 0;
     std::string last_text;
-    TaskMeterHooks& h = task_meter_hooks();
+    MeterCalls h;
     h.show = [&](const TaskMeterRecord& r) {
         if (r.text) last_text = r.text;
     };

@@ -23,10 +23,11 @@
 #include "msgs/folder/folder_state.h"
 #include "msgs/mbox_fixture.h"
 #include "shell/engine_state.h"
-#include "shell/line_input.h"
+#include "term/line_input.h"
 #include "shell/var_assign.h"
 #include "shell/var_cmds.h"
 #include "support/outside_tool.h"
+#include "support/term_questions.h"
 
 // The text `write` puts into a stream.
 template <typename Write>
@@ -117,7 +118,8 @@ inline PyMessage read_with_python(const std::string& message) {
     if (!(m).ran) GTEST_SKIP() << "python3 is not installed"
 
 // A terminal that types `keys` and then ends the input, installed for its
-// lifetime; what the editor shows collects in `screen`.
+// lifetime with the terminal's questions; what the editor shows collects in
+// `screen`.
 struct TypedKeys final : LineTerminal {
     explicit TypedKeys(std::string k) : keys(std::move(k)) {
         before = line_input_set_terminal(this);
@@ -134,6 +136,7 @@ struct TypedKeys final : LineTerminal {
     size_t position = 0;
     std::string screen;
     LineTerminal* before = nullptr;
+    TermQuestions questions;
 };
 
 // An engine for composing: the mail layer's seams, the user "tester" at

@@ -15,6 +15,7 @@
 #include "shell/option_list.h"
 #include "support/in_directory.h"
 #include "support/stdin_feed.h"
+#include "support/table_edit.h"
 
 namespace {
 
@@ -286,12 +287,16 @@ TEST_F(Recipients, TheDirectoryCheckDecidesWhatIsEntered) {
 // and a refusal ends the start.
 TEST_F(Recipients, TheWindowsAreAskedForAResendsRecipients) {
     ASSERT_NE(box.open(mbox_of({"From: a@example.org\n"})), nullptr);
-    int asked_for = 0;
-    int answer = 0;
-    compose_hooks().gui_prompt_recipients = [&](Composition&) {
-        ++asked_for;
-        return answer;
-    };
+    static int asked_for;
+    static int answer;
+    asked_for = 0;
+    answer = 0;
+    const TableEdit windows([](FrontEnd& t) {
+        t.prompt_recipients = [](Composition&) {
+            ++asked_for;
+            return answer;
+        };
+    });
     ov_engine().gui_mode = 2;
     msg_group g;
     ASSERT_TRUE(msg_group_init(g, 1));

@@ -11,6 +11,7 @@
 #include "msgs/folder_fixture.h"
 #include "shell/engine_state.h"
 #include "shell/var_assign.h"
+#include "support/table_edit.h"
 
 namespace {
 
@@ -277,7 +278,9 @@ TEST_F(MsgGroup, ListErrorsAndTheDefaults) {
 
 TEST_F(MsgGroup, TheWindowsSelectionIsTheDefaultThere) {
     fake_folder(6, 4);
-    folder_state().gui_selected_msgs = [] { return std::string("2,5"); };
+    const TableEdit windows([](FrontEnd& t) {
+        t.selected_msgs = [] { return std::optional<std::string>("2,5"); };
+    });
     msg_group g;
     ASSERT_TRUE(msg_group_init(g, 6));
     EXPECT_EQ(get_msg_list(strvec{}, g), 0);

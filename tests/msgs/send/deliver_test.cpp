@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -396,6 +397,57 @@ TEST_F(DeliverTest, LoginPasswordComesFromTheHookAndIsNeededForTheLogin) {
         compose("you@peer.test", "body\n");
         EXPECT_EQ(send_composition(), have_password ? 0 : -1) << shown();
         EXPECT_EQ(server.stored(), have_password ? 1 : 0);
+        EXPECT_EQ(shown().find("s3cret"), std::string::npos);
+        while (comp_current()) free_composition();
+    }
+    (void)unset_var(OptionListId::set_options, "smtp_user");
+}
+
+// Without a hook the password is asked of the front end as a hidden
+// prompt, and only where someone can answer; it appears in nothing the
+// front end is shown or asked.
+TEST_F(DeliverTest, LoginPasswordIsAHiddenQuestionOfTheFrontEnd) {
+    if (!have_aiosmtpd()) GTEST_SKIP();
+    ScratchDir cd;
+    TestCertificates certs = make_test_certificates(cd.path());
+    if (!certs.made) GTEST_SKIP() << "openssl could not make the certificates";
+    struct Case {
+        const char* name;
+        bool interactive;
+        std::optional<std::string> typed;  // the answer; nothing: Cancel
+        int status;
+        size_t asked;  // hidden prompts
+    };
+    const Case cases[] = {
+        {"typed", true, "s3cret-Pa55", 0, 1},
+        {"cancelled", true, std::nullopt, -1, 1},
+        {"no one there", false, std::nullopt, -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir sd;
+        SmtpTestServer server(
+            sd.path(), {"--cert", certs.cert, "--key", certs.key, "--login", "tester:s3cret-Pa55"});
+        ASSERT_EQ(set_var("connected"), 0);
+        ASSERT_EQ(set_var("SMTPHOST", "=", "localhost:" + std::to_string(server.port())), 0);
+        ASSERT_EQ(set_var("smtp_ca_file", "=", certs.ca), 0);
+        ASSERT_EQ(set_var("smtp_user", "=", "tester"), 0);
+        GuiRecord& rec = box.gui().rec();
+        rec = GuiRecord{};
+        rec.interactive = c.interactive;
+        if (c.interactive) rec.script.hidden_prompt.push_back(c.typed);
+        compose("you@peer.test", "body\n");
+        EXPECT_EQ(send_composition(), c.status) << shown();
+        EXPECT_EQ(server.stored(), c.status == 0 ? 1 : 0);
+        const std::vector<GuiCall> asked = rec.calls_named("hidden_prompt");
+        ASSERT_EQ(asked.size(), c.asked);
+        if (!asked.empty()) {
+            EXPECT_EQ(asked[0].args[0], "Password for tester at localhost: ");
+        }
+        EXPECT_TRUE(rec.calls_named("prompt").empty());
+        for (const GuiCall& call : rec.calls)
+            EXPECT_EQ(call.text().find("s3cret"), std::string::npos) << call.text();
+        EXPECT_EQ(rec.printed.find("s3cret"), std::string::npos);
         EXPECT_EQ(shown().find("s3cret"), std::string::npos);
         while (comp_current()) free_composition();
     }

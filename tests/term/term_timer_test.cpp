@@ -1,4 +1,4 @@
-#include "shell/term_timer.h"
+#include "term/term_timer.h"
 
 #include <gtest/gtest.h>
 

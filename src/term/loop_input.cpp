@@ -1,4 +1,4 @@
-#include "shell/loop_input.h"
+#include "term/loop_input.h"
 
 #include <cctype>
 
@@ -17,7 +17,6 @@ constexpr int eof_passes = 100;
 
 // The loop's part of the engine record.
 struct LoopState {
-    LoopHooks hooks;
     int eof_count = eof_passes;
 };
 
@@ -102,9 +101,6 @@ void report_stop(const except_error& e) {
 
 }  // namespace
 
-LoopHooks& loop_hooks() {
-    return loop_state().hooks;
-}
 
 void loop_start() {
     loop_state().eof_count = eof_passes;

@@ -7,8 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "shell/line_input.h"
+#include "term/line_input.h"
 #include "shell/msgout.h"
+#include "support/term_questions.h"
 
 struct KeyScript final : LineTerminal {
     std::string keys;     // what the user types, in order
@@ -29,7 +30,8 @@ struct KeyScript final : LineTerminal {
     void show(std::string_view text) override { screen += text; }
 };
 
-// While alive, read_line edits on `script` and msgout_var reads `vars`.
+// While alive, read_line edits on `script`, the questions are the
+// terminal's (over the table in use) and msgout_var reads `vars`.
 class ScriptedInput {
 public:
     explicit ScriptedInput(KeyScript& script) {
@@ -48,6 +50,7 @@ public:
     void set(const std::string& name, const std::string& value) { vars()[name] = value; }
 
 private:
+    TermQuestions questions_;
     static std::map<std::string, std::string>& vars() {
         static std::map<std::string, std::string> v;
         return v;

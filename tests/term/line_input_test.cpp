@@ -1,5 +1,5 @@
 // The line editor, driven through a scripted terminal.
-#include "shell/line_input.h"
+#include "term/line_input.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "key_script.h"
+#include "term/key_script.h"
 #include "shell/engine_state.h"
 #include "shell/keybind.h"
 #include "shell/macros.h"

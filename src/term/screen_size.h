@@ -18,5 +18,5 @@
 
 // Reads the size of the terminal and lets the three follow it.  Nothing
 // when standard output is no terminal of known size, or outside the
-// terminal interface (gui_mode not 0).
+// terminal interface (a front end of another kind).
 void screen_follow_terminal();

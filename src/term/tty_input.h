@@ -19,7 +19,7 @@
 
 #include <string_view>
 
-#include "shell/line_input.h"
+#include "term/line_input.h"
 
 class TtyTerminal final : public LineTerminal {
 public:

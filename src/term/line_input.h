@@ -65,7 +65,7 @@ bool init_edit_keys();
 // 0 at once while start-up files are read (EF_STARTUP); -1 at the end of
 // input (the end-of-file key on an empty line, the end of the file), when
 // the stop bit (EF_STOP, left set) cuts the read short, and in the window
-// interface (gui_mode above 1), where no terminal input is read.  Running
+// interface (gui_windows_up), where no terminal input is read.  Running
 // out of memory while reading a line raises std::bad_alloc after the rest of
 // the line has been read and dropped.
 long read_line_dyn(dynstr* line, std::string_view prompt);
@@ -83,7 +83,7 @@ long read_line_hidden(std::string_view prompt, std::string& line);
 // Reads one key: pending input first, then the terminal (in raw mode, so
 // that the key counts at once), or one byte of standard input when it is
 // not a terminal.  0 to 255; KEY_END at the end of input, and in the window
-// interface (gui_mode above 1); KEY_INTERRUPTED when a signal was acted on
+// interface (gui_windows_up); KEY_INTERRUPTED when a signal was acted on
 // before anything was read.  `prompt`, when given, is called once the
 // terminal is in the mode the key is read in and before the read, so that a
 // key typed the moment the prompt shows counts as that one key.

@@ -6,8 +6,8 @@
 
 #include "shell/history.h"
 #include "shell/keybind.h"
-#include "shell/line_input.h"
-#include "shell/key_script.h"
+#include "term/line_input.h"
+#include "term/key_script.h"
 
 namespace {
 

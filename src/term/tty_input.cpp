@@ -1,4 +1,4 @@
-#include "shell/tty_input.h"
+#include "term/tty_input.h"
 
 #include <poll.h>
 #include <sys/signalfd.h>
@@ -10,7 +10,7 @@
 #include "shell/display_sink.h"
 #include "shell/engine_state.h"
 #include "shell/signals.h"
-#include "shell/term_timer.h"
+#include "term/term_timer.h"
 
 namespace {
 

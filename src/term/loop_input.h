@@ -1,26 +1,15 @@
 #pragma once
 // The terminal command loop's side of its input: the refresh before each
 // prompt, the prompt, the end of input and the empty line.  The loop itself
-// (shell/cmdline.h) reads the lines and runs them.
+// (term/command_loop.h) reads the lines and runs them; its hooks into the
+// subsystems above are shell/loop_hooks.h.
 
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
-// What the loop needs of the subsystems above the command language.  The
-// hooks live in the engine record; a fresh record has none.
-struct LoopHooks {
-    // The refresh step: deferred folder work, the mail check and the file
-    // watches.  Empty: there is nothing to refresh.
-    std::function<void()> refresh_all;
-    // The prompt format expanded for the current folder.  Empty: the
-    // stand-in of loop_prompt.
-    std::function<std::string(std::string_view format)> format_prompt;
-};
-
-// The hooks of the running engine.
-LoopHooks& loop_hooks();
+#include "shell/loop_hooks.h"
 
 // Called as the loop starts: the count of ends of input that ignoreeof may
 // pass over begins at 100.

@@ -1,7 +1,7 @@
 // Completion of file names, on a small directory tree:
 //   <home>/notes.txt  <home>/docs/\xc3\xa9t\xc3\xa9 (UTF-8)
 //   <home>/Mail/{inbox,outbox,out.o,sent-2023,sent-2024,.hidden,sub/draft}
-#include "shell/complete.h"
+#include "term/complete.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "key_script.h"
-#include "shell/line_input.h"
+#include "term/key_script.h"
+#include "term/line_input.h"
 #include "support/gui_fake.h"
 
 namespace {

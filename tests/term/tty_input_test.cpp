@@ -1,7 +1,7 @@
 // The line reader on a real terminal: a child process reads lines from a
 // pseudo-terminal that the test types into, and reports what it read.  The
 // terminal's modes must come back after each read and after signals.
-#include "shell/tty_input.h"
+#include "term/tty_input.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "shell/engine_state.h"
-#include "shell/line_input.h"
+#include "term/line_input.h"
 #include "shell/signals.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/line_input.h"
+#include "term/line_input.h"
 
 #include <unistd.h>
 
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "general/engine_record.h"
-#include "shell/complete.h"
+#include "term/complete.h"
 #include "shell/display_sink.h"
 #include "shell/engine_state.h"
 #include "shell/history.h"
@@ -20,8 +20,9 @@
 #include "shell/msgout.h"
 #include "shell/ov_strings.h"
 #include "shell/signals.h"
-#include "shell/task_meter.h"
-#include "shell/tty_input.h"
+#include "shell/front_end.h"
+#include "term/term_front_end.h"
+#include "term/tty_input.h"
 
 namespace {
 
@@ -599,7 +600,7 @@ EditKeys& edit_keys() {
 long line_edit(LineTerminal& terminal, std::string& line, std::string_view prompt) {
     line.clear();
     if (ov_engine().engine_flags & EF_STARTUP) return 0;
-    task_meter_clear_line();
+    term_progress_clear();
     const std::string shown_prompt = display_render(prompt);
     if (!shown_prompt.empty()) terminal.show(shown_prompt);
     Editor editor(terminal, line, shown_prompt);
@@ -626,7 +627,7 @@ long read_line(std::string_view prompt, std::string& line) {
     EngineState& st = ov_engine();
     line.clear();
     if (st.engine_flags & EF_STARTUP) return 0;
-    if (st.gui_mode > 1) return -1;
+    if (gui_windows_up()) return -1;
     LineInputState& s = input_state();
     if (s.terminal) return line_edit(*s.terminal, line, prompt);
     if (!(st.engine_flags & EF_NOT_TTY) && isatty(STDIN_FILENO)) {
@@ -657,7 +658,7 @@ long read_line_hidden(std::string_view prompt, std::string& line) {
     EngineState& st = ov_engine();
     line.clear();
     if (st.engine_flags & EF_STARTUP) return 0;
-    if (st.gui_mode > 1) return -1;
+    if (gui_windows_up()) return -1;
     LineInputState& s = input_state();
     if (s.terminal) {
         HiddenTerminal hidden(*s.terminal, prompt);
@@ -676,7 +677,7 @@ long read_line_hidden(std::string_view prompt, std::string& line) {
 
 int read_key(const std::function<void()>& prompt) {
     EngineState& st = ov_engine();
-    if (st.gui_mode > 1) return KEY_END;
+    if (gui_windows_up()) return KEY_END;
     LineInputState& s = input_state();
     if (s.terminal) {
         if (prompt) prompt();

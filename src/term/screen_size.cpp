@@ -1,4 +1,4 @@
-#include "shell/screen_size.h"
+#include "term/screen_size.h"
 
 #include <unistd.h>
 
@@ -10,6 +10,7 @@
 #include "compat/term_size.h"
 #include "general/engine_record.h"
 #include "shell/engine_state.h"
+#include "shell/front_end.h"
 #include "shell/option_list.h"
 #include "shell/saveopts.h"
 #include "shell/var_assign.h"
@@ -90,7 +91,7 @@ ScreenState& screen_state() {
 }  // namespace
 
 void screen_follow_terminal() {
-    if (ov_engine().gui_mode != 0) return;
+    if (!gui_on_terminal()) return;
     const std::optional<TermSize> size = terminal_size(STDOUT_FILENO);
     if (!size) return;
     ScreenState& st = screen_state();

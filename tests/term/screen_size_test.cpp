@@ -1,6 +1,6 @@
 // The screen follows the terminal on standard output: a pseudo-terminal of
 // the test's own stands in for it while the size is read.
-#include "shell/screen_size.h"
+#include "term/screen_size.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

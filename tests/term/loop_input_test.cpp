@@ -1,6 +1,6 @@
 // The command loop's side of its input: the prompt, the end of input, the
 // empty line and the refresh.
-#include "shell/loop_input.h"
+#include "term/loop_input.h"
 
 #include <gtest/gtest.h>
 
