@@ -510,7 +510,6 @@ bool load_new_file(FolderOpen& o) {
 // After the load: the current message, the index wanted, the filters and
 // the sort of a new in-box, and whether it holds new mail.
 void settle_loaded(FolderOpen& o) {
-    EngineState& st = ov_engine();
     msg_folder& fld = o.fld;
     const bool is_update = o.is_update;
     if (is_update && o.keep_current_msg >= 0)

@@ -495,7 +495,6 @@ int set_header_field(Escape& e) {
 
 // The escapes that turn a switch of the composition on or off.
 int set_switch(Composition& comp, Escape& e) {
-    EngineState& st = ov_engine();
     switch (e.letter) {
         case 'C':
             if (e.off) return toggle(comp, &Composition::comp_flags, CF_DIRECTORY_CHECK, true);
