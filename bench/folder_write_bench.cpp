@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <string>
 
+#include "compat/tempfile.h"
 #include "general/catalog.h"
 #include "general/engine_record.h"
 #include "msgs/cmds/folder_open.h"
@@ -28,7 +29,6 @@
 #include "quiet_screen.h"
 #include "shell/front_end.h"
 #include "shell/msgout.h"
-#include "shell/tempfile.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "shell/glob.h"
+#include "general/glob.h"
 
 namespace {
 

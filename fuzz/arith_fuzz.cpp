@@ -11,8 +11,8 @@
 #include "fuzz_engine.h"
 #include "general/catalog.h"
 #include "general/strfmt.h"
+#include "general/strvec.h"
 #include "shell/arith.h"
-#include "shell/strvec.h"
 
 namespace {
 

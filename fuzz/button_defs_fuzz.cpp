@@ -10,9 +10,9 @@
 
 #include "fuzz_engine.h"
 #include "general/engine_record.h"
-#include "shell/buttons.h"
 #include "shell/cmdline.h"
 #include "shell/engine_state.h"
+#include "uidefs/buttons.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "fuzz_engine.h"
+#include "general/quote.h"
 #include "shell/cmdline.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
-#include "shell/quote.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include "fuzz_engine.h"
 #include "general/engine_record.h"
+#include "general/strvec.h"
 #include "shell/cmd_options.h"
-#include "shell/strvec.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 
 #include "fuzz_engine.h"
 #include "general/catalog.h"
+#include "general/strvec.h"
 #include "shell/cparse.h"
 #include "shell/front_end.h"
-#include "shell/strvec.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/display_render.h"
+#include "general/display_render.h"
 
 namespace {
 

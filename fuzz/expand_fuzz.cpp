@@ -18,11 +18,11 @@
 
 #include "fuzz_engine.h"
 #include "general/engine_record.h"
+#include "general/quote.h"
 #include "shell/argv.h"
 #include "shell/expand.h"
 #include "shell/function_frame.h"
 #include "shell/option_list.h"
-#include "shell/quote.h"
 #include "shell/var_hooks.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "fuzz_engine.h"
+#include "general/strvec.h"
 #include "msgs/cmds/loops.h"
-#include "shell/strvec.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz_engine::start();

@@ -15,12 +15,12 @@
 #include <string_view>
 
 #include "fuzz_engine.h"
+#include "general/strvec.h"
 #include "msgs/cmds/save_cmds.h"
 #include "msgs/cmds/uudecode_cmd.h"
 #include "msgs/encode/uucode.h"
 #include "msgs/mime/mac_files.h"
 #include "msgs/mime/part_class.h"
-#include "shell/strvec.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <string_view>
 
 #include "fuzz_engine.h"
+#include "general/strvec.h"
 #include "msgs/folder/folder_rec.h"
 #include "msgs/folder/folder_state.h"
 #include "msgs/folder/msg_flags.h"
 #include "msgs/folder/msg_group.h"
-#include "shell/strvec.h"
 
 namespace {
 

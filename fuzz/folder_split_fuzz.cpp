@@ -26,11 +26,11 @@
 #include <string_view>
 #include <vector>
 
+#include "compat/tempfile.h"
 #include "fuzz_folder.h"
 #include "msgs/folder/folder_load.h"
 #include "msgs/folder/folder_rec.h"
 #include "msgs/folder/folder_state.h"
-#include "shell/tempfile.h"
 
 namespace {
 

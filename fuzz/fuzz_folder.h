@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "compat/tempfile.h"
 #include "fuzz_engine.h"
 #include "fuzz_scratch.h"
 #include "msgs/cmds/folder_open.h"
@@ -22,7 +23,6 @@
 #include "msgs/folder/folder_load.h"
 #include "msgs/folder/folder_rec.h"
 #include "msgs/folder/folder_state.h"
-#include "shell/tempfile.h"
 
 namespace fuzz_folder {
 

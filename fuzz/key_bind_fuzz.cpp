@@ -11,9 +11,9 @@
 
 #include "fuzz_engine.h"
 #include "general/engine_record.h"
-#include "shell/bind_cmds.h"
 #include "shell/cmdline.h"
 #include "shell/keybind.h"
+#include "uidefs/bind_cmds.h"
 
 namespace {
 

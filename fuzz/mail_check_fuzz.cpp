@@ -19,12 +19,12 @@
 #include <string>
 #include <string_view>
 
+#include "compat/tempfile.h"
 #include "fuzz_folder.h"
 #include "msgs/folder/folder_load.h"
 #include "msgs/folder/folder_rec.h"
 #include "msgs/folder/folder_state.h"
 #include "msgs/folder/mail_check.h"
-#include "shell/tempfile.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "fuzz_engine.h"
+#include "general/strvec.h"
 #include "msgs/cmds/mail_options.h"
-#include "shell/strvec.h"
 
 namespace {
 

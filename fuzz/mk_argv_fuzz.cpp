@@ -6,8 +6,8 @@
 #include <string>
 
 #include "fuzz_engine.h"
+#include "general/quote.h"
 #include "shell/argv.h"
-#include "shell/quote.h"
 
 namespace {
 

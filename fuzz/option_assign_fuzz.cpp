@@ -7,8 +7,8 @@
 
 #include "fuzz_engine.h"
 #include "general/engine_record.h"
+#include "general/strvec.h"
 #include "shell/option_list.h"
-#include "shell/strvec.h"
 #include "shell/var_assign.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -12,12 +12,12 @@
 #include <string_view>
 
 #include "fuzz_engine.h"
+#include "general/strvec.h"
 #include "msgs/folder/folder_format.h"
 #include "msgs/folder/folder_rec.h"
 #include "msgs/folder/folder_state.h"
 #include "msgs/folder/msg_group.h"
 #include "msgs/cmds/status_cmds.h"
-#include "shell/strvec.h"
 
 namespace {
 

@@ -22,6 +22,7 @@ ORDER = [
     "platform/profile",
     "platform/serial",
     "shell",
+    "uidefs",
     "platform/sockets",
     "msgs/mime",
     "msgs/addr",

@@ -6,10 +6,10 @@
 // 128 plus the signal when SIGTERM or SIGHUP ended it.
 #include "custom/custom_install.h"
 #include "msgs/cmds/msgs_install.h"
-#include "shell/uidefs_install.h"
 #include "syncstore/tomb.h"
 #include "term/term_front_end.h"
 #include "term/term_main.h"
+#include "uidefs/uidefs_install.h"
 
 int main(int argc, char** argv) {
     (void)term_front_end_install();

@@ -9,11 +9,11 @@
 #include "general/catalog.h"
 #include "general/engine_record.h"
 #include "general/md5.h"
+#include "general/ov_strings.h"
 #include "shell/display_sink.h"
 #include "shell/engine_state.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
-#include "shell/ov_strings.h"
 #include "shell/signals.h"
 
 namespace {

@@ -13,11 +13,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "compat/tempfile.h"
 #include "general/catalog.h"
 #include "general/md5.h"
 #include "general/report.h"
 #include "msgs/folder/mbox_append.h"
-#include "shell/tempfile.h"
 
 namespace {
 

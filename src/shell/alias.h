@@ -19,8 +19,8 @@
 #include <string>
 #include <string_view>
 
+#include "general/strvec.h"
 #include "shell/argv.h"
-#include "shell/strvec.h"
 
 // The definition of the command alias `name`, or nothing.  With the
 // variable warning set, an alias that hides a built-in command is reported.

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "shell/strvec.h"
+#include "general/strvec.h"
 
 // Where text made from a message or a folder stands in a text: [first,
 // second) ranges of positions, ascending and apart.  The marks go beside the

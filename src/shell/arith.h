@@ -33,7 +33,7 @@
 #include <span>
 #include <string>
 
-#include "shell/strvec.h"
+#include "general/strvec.h"
 
 struct msg_group;
 

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "general/catalog.h"
+#include "general/ov_strings.h"
 #include "general/report.h"
 #include "shell/cmdtab.h"
 #include "shell/cmd_options.h"
@@ -15,7 +16,6 @@
 #include "shell/front_end.h"
 #include "shell/macros.h"
 #include "shell/msgout.h"
-#include "shell/ov_strings.h"
 #include "shell/var_assign.h"
 
 namespace {

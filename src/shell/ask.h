@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "general/dynstr.h"
-#include "shell/strvec.h"
+#include "general/strvec.h"
 
 struct msg_group;
 

@@ -3,11 +3,11 @@
 #include <string>
 
 #include "general/catalog.h"
+#include "general/ov_strings.h"
 #include "shell/engine_state.h"
 #include "shell/help.h"
 #include "shell/help_file.h"
 #include "shell/msgout.h"
-#include "shell/ov_strings.h"
 
 namespace {
 

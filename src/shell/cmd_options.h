@@ -30,7 +30,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/strvec.h"
+#include "general/strvec.h"
 
 // One option of a command.
 struct CmdOption {

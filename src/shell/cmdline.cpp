@@ -7,6 +7,7 @@
 #include <new>
 
 #include "general/except.h"
+#include "general/ovmem.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
 #include "shell/exit.h"
@@ -17,7 +18,6 @@
 #include "shell/msgout.h"
 #include "shell/msgset_hooks.h"
 #include "shell/var_hooks.h"
-#include "shell/ovmem.h"
 #include "shell/signals.h"
 
 namespace {

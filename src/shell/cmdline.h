@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "general/strvec.h"
 #include "shell/argv.h"
 #include "shell/engine_state.h"
-#include "shell/strvec.h"
 
 struct msg_group;
 

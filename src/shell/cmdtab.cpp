@@ -15,6 +15,7 @@
 
 #include "general/engine_record.h"
 #include "general/except.h"
+#include "general/ov_strings.h"
 #include "shell/cmdline.h"
 #include "shell/columns.h"
 #include "shell/functions.h"
@@ -25,7 +26,6 @@
 #include "shell/msgout.h"
 #include "shell/msgset_hooks.h"
 #include "shell/outside_cmd.h"
-#include "shell/ov_strings.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <span>
 #include <string_view>
 
-#include "shell/strvec.h"
+#include "general/strvec.h"
 
 struct msg_group;   // the message set a command reads and fills (folders)
 struct Interposer;  // an interposer list (interposers)

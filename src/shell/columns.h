@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/strvec.h"
+#include "general/strvec.h"
 
 // Lays `words` (each from character `offset` on) out in columns within an
 // 80-character line, at most 8 columns.  With a null `out` the lines are

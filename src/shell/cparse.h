@@ -16,7 +16,7 @@
 //            whatever it begins with
 // A long word is rewritten to its letter form first ("-invisible!" becomes
 // "-i!").  The options end at the first word that does not begin with "-",
-// or at a data word (text from a message, shell/strvec.h), which is never an
+// or at a data word (text from a message, general/strvec.h), which is never an
 // option.
 
 #include <array>
@@ -28,7 +28,7 @@
 #include <variant>
 #include <vector>
 
-#include "shell/strvec.h"
+#include "general/strvec.h"
 
 // Bits of CparseSpec::flags.
 enum : uint32_t {

@@ -10,8 +10,8 @@
 #include "compat/pathname.h"
 #include "compat/popen.h"
 #include "compat/runtime.h"
+#include "general/glob.h"
 #include "shell/engine_state.h"
-#include "shell/glob.h"
 #include "shell/msgout.h"
 #include "shell/paths.h"
 

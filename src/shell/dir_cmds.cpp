@@ -10,10 +10,10 @@
 
 #include "compat/pathname.h"
 #include "compat/runtime.h"
+#include "general/callback.h"
 #include "general/catalog.h"
 #include "general/engine_record.h"
 #include "general/report.h"
-#include "shell/callback.h"
 #include "shell/cmdtab.h"
 #include "shell/columns.h"
 #include "shell/engine_main.h"

@@ -4,7 +4,7 @@
 // Text from a message, a file name or a variable may hold bytes a terminal
 // acts on (a clearing of the screen, a new window title, a write to the
 // clipboard).  Everything the engine shows passes through here and arrives
-// rendered as shell/display_render.h says: every character is then one the
+// rendered as general/display_render.h says: every character is then one the
 // terminal prints.
 //
 // Where the engine's output goes to a file or a pipe (the console redirected,
@@ -16,7 +16,7 @@
 
 #include <string_view>
 
-#include "shell/display_render.h"
+#include "general/display_render.h"
 
 // The streams of the console.
 enum class DisplayStream { out, err };

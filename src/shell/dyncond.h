@@ -38,7 +38,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/callback.h"
+#include "general/callback.h"
 
 // The value of the condition, or nothing after an error: a reference that
 // failed (reported by the expansion), a text that goes on after the

@@ -9,6 +9,7 @@
 
 #include "compat/runtime.h"
 #include "general/catalog.h"
+#include "general/ov_strings.h"
 #include "general/report.h"
 #include "shell/cmdline.h"
 #include "shell/cmd_options.h"
@@ -20,7 +21,6 @@
 #include "shell/macros.h"
 #include "shell/msgout.h"
 #include "shell/msgset_hooks.h"
-#include "shell/ov_strings.h"
 #include "shell/paths.h"
 #include "shell/var_hooks.h"
 

@@ -3,7 +3,7 @@
 // box, or append it to a file), eval runs a text as a command line once
 // more.
 
-#include "shell/strvec.h"
+#include "general/strvec.h"
 
 struct msg_group;
 

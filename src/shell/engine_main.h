@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "general/strvec.h"
 #include "shell/startup_options.h"
-#include "shell/strvec.h"
 
 struct msg_group;
 

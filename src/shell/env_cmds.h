@@ -4,7 +4,7 @@
 // full-screen interface (multikey, unmultikey, bindkey, unbindkey), which
 // are accepted and do nothing.
 
-#include "shell/strvec.h"
+#include "general/strvec.h"
 
 struct msg_group;
 

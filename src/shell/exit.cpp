@@ -8,6 +8,7 @@
 #include "general/catalog.h"
 #include "general/engine_record.h"
 #include "general/except.h"
+#include "general/quote.h"
 #include "general/report.h"
 #include "shell/cmdline.h"
 #include "shell/engine_state.h"
@@ -15,7 +16,6 @@
 #include "shell/macros.h"
 #include "shell/msgout.h"
 #include "shell/quit.h"
-#include "shell/quote.h"
 #include "shell/signals.h"
 #include "shell/task.h"
 

@@ -7,14 +7,14 @@
 #include <string>
 
 #include "general/catalog.h"
+#include "general/ov_strings.h"
+#include "general/quote.h"
 #include "general/strfmt.h"
 #include "shell/argv.h"
 #include "shell/engine_state.h"
 #include "shell/expand_magic.h"
 #include "shell/function_frame.h"
 #include "shell/msgout.h"
-#include "shell/ov_strings.h"
-#include "shell/quote.h"
 #include "shell/var_hooks.h"
 
 namespace {

@@ -45,8 +45,8 @@
 #include <utility>
 #include <vector>
 
+#include "general/strvec.h"
 #include "shell/argv.h"
-#include "shell/strvec.h"
 
 // One reference, expanded.
 struct VarRef {
@@ -80,7 +80,7 @@ struct ExpandedPart {
 // Expands the command text from position `from` up to the first ";" that
 // stands outside quotes and is not escaped (or the end): single quotes keep
 // their text as written; outside double quotes a backslash keeps the next
-// character as written; each reference's value is quoted (shell/quote.h) so
+// character as written; each reference's value is quoted (general/quote.h) so
 // that the split reads back exactly its characters and never a separator,
 // a quote or a reference in it.  An unquoted variable's blanks still part
 // words, as a variable holding several words is meant to; a value made from

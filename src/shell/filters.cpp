@@ -4,18 +4,18 @@
 #include <memory>
 #include <new>
 
+#include "general/callback.h"
 #include "general/catalog.h"
 #include "general/engine_record.h"
+#include "general/glob.h"
+#include "general/quote.h"
 #include "general/report.h"
-#include "shell/callback.h"
 #include "shell/cmd_options.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
-#include "shell/glob.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
 #include "shell/pager.h"
-#include "shell/quote.h"
 #include "shell/saveopts.h"
 #include "shell/var_assign.h"
 

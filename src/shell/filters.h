@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/strvec.h"
+#include "general/strvec.h"
 
 struct msg_group;
 
@@ -48,7 +48,7 @@ struct FilterRecord {
 // refused (26843).  With two words or more and no -q the words define a
 // filter: the name must not be empty nor hold a blank, a tab or any of
 // "|;*^$" (26846), and a filter of the same name in either list is
-// replaced.  Otherwise the first word (or "*") is a pattern (shell/glob.h)
+// replaced.  Otherwise the first word (or "*") is a pattern (general/glob.h)
 // matched against the names of the selected list: a listing shows one line
 // per match through a pager, "name:\t" and each word of the action followed
 // by a blank (it ends early when the reader quits the pager); a

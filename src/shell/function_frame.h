@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/strvec.h"
+#include "general/strvec.h"
 
 enum : unsigned {
     FF_TOOK_LIST = 0x1,  // the call has taken its message list

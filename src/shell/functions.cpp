@@ -7,11 +7,12 @@
 #include <cstdio>
 #include <iostream>
 
+#include "compat/tempfile.h"
+#include "general/callback.h"
 #include "general/catalog.h"
 #include "general/engine_record.h"
 #include "general/report.h"
 #include "general/strfmt.h"
-#include "shell/callback.h"
 #include "shell/cmdtab.h"
 #include "shell/columns.h"
 #include "shell/display_sink.h"
@@ -27,7 +28,6 @@
 #include "shell/script.h"
 #include "shell/startup_files.h"
 #include "shell/task.h"
-#include "shell/tempfile.h"
 #include "shell/var_hooks.h"
 
 namespace {

@@ -26,7 +26,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/strvec.h"
+#include "general/strvec.h"
 
 struct msg_group;
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "general/catalog.h"
+#include "general/glob.h"
+#include "general/ov_strings.h"
 #include "general/report.h"
-#include "shell/glob.h"
-#include "shell/ov_strings.h"
 #include "shell/var_hooks.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // File-name patterns made into names: brace alternatives multiplied out,
 // patterns expanded into the names of existing files, names pruned by
 // patterns, and the common prefix of a list of words.  The patterns are
-// those of glob_match (shell/glob.h): "=" quotes the next character.
+// those of glob_match (general/glob.h): "=" quotes the next character.
 //
 // Names are compared and returned byte for byte, exactly as the directory
 // holds them; "/" is the only separator.
@@ -11,7 +11,7 @@
 #include <optional>
 #include <string_view>
 
-#include "shell/strvec.h"
+#include "general/strvec.h"
 
 // How many words, and how many bytes in all, the braces of one pattern may
 // stand for; beyond that the pattern is refused (reported, 26941).

@@ -11,14 +11,14 @@
 #include "compat/process.h"
 #include "compat/term_size.h"
 #include "general/catalog.h"
+#include "general/display_render.h"
+#include "general/ov_strings.h"
 #include "general/report.h"
 #include "shell/argv.h"
 #include "shell/cmdtab.h"
-#include "shell/display_render.h"
 #include "shell/engine_state.h"
 #include "shell/front_end.h"
 #include "shell/msgout.h"
-#include "shell/ov_strings.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/strvec.h"
+#include "general/strvec.h"
 
 struct msg_group;
 

@@ -6,11 +6,11 @@
 #include <cerrno>
 
 #include "general/catalog.h"
+#include "general/ov_strings.h"
 #include "general/report.h"
 #include "shell/columns.h"
 #include "shell/help.h"
 #include "shell/msgout.h"
-#include "shell/ov_strings.h"
 #include "shell/pager.h"
 #include "shell/var_effects.h"
 #include "shell/var_hooks.h"

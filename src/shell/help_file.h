@@ -26,7 +26,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "shell/strvec.h"
+#include "general/strvec.h"
 
 struct HelpTopic {
     strvec keywords;

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "general/strvec.h"
 #include "shell/argv.h"
-#include "shell/strvec.h"
 
 // Rewrites `line` for its final split.  A line that the history pass
 // changed is shown as it now reads.  With a history slot (the terminal

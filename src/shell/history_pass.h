@@ -57,8 +57,8 @@
 #include <string>
 #include <string_view>
 
+#include "general/strvec.h"
 #include "shell/argv.h"
-#include "shell/strvec.h"
 
 struct HistoryPassResult {
     std::string text;

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "compat/tempfile.h"
 #include "general/catalog.h"
 #include "general/engine_record.h"
 #include "general/report.h"
@@ -21,7 +22,6 @@
 #include "shell/var_desc.h"
 #include "shell/var_hooks.h"
 #include "shell/vartab.h"
-#include "shell/tempfile.h"
 
 namespace {
 

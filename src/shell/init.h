@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/strvec.h"
+#include "general/strvec.h"
 
 struct InitState {
     // The library directory, absolute, and the library files in it.

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/strvec.h"
+#include "general/strvec.h"
 
 struct msg_group;
 struct CommandEntry;

@@ -5,10 +5,10 @@
 
 #include "general/catalog.h"
 #include "general/engine_record.h"
+#include "general/ov_strings.h"
 #include "general/report.h"
 #include "shell/front_end.h"
 #include "shell/macros.h"
-#include "shell/ov_strings.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 #include "general/catalog.h"
 #include "general/engine_record.h"
+#include "general/ov_strings.h"
 #include "shell/engine_state.h"
 #include "shell/front_end.h"
 #include "shell/msgout.h"
-#include "shell/ov_strings.h"
 
 namespace {
 

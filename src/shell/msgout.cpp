@@ -9,11 +9,11 @@
 #include <memory>
 
 #include "general/engine_record.h"
+#include "general/glob.h"
 #include "general/strfmt.h"
 #include "shell/display_sink.h"
 #include "shell/engine_state.h"
 #include "shell/exit.h"
-#include "shell/glob.h"
 #include "shell/front_end.h"
 #include "shell/util_hooks.h"
 

@@ -8,7 +8,7 @@
 
 #include "general/catalog.h"
 #include "general/report.h"
-#include "shell/strvec.h"
+#include "general/strvec.h"
 
 // Installs the report sink of the engine.  Called once at start.  The sink
 // shows each report in a message box; after a fatal one (MSG_SYS_FATAL,

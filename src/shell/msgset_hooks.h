@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "general/engine_record.h"
-#include "shell/strvec.h"
+#include "general/strvec.h"
 
 struct msg_group;
 

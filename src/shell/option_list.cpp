@@ -7,9 +7,9 @@
 #include <unordered_map>
 
 #include "general/engine_record.h"
+#include "general/ov_strings.h"
 #include "shell/engine_state.h"
 #include "shell/msgout.h"
-#include "shell/ov_strings.h"
 #include "shell/pager.h"
 
 extern char** environ;

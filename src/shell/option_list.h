@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/strvec.h"
+#include "general/strvec.h"
 
 enum class OptionListId : uint8_t {
     set_options,  // the variables of set

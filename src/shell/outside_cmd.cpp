@@ -5,11 +5,11 @@
 #include <string>
 
 #include "compat/process.h"
+#include "general/ov_strings.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
-#include "shell/ov_strings.h"
 #include "shell/vartab.h"
 
 namespace {

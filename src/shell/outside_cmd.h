@@ -7,7 +7,7 @@
 
 #include <optional>
 
-#include "shell/strvec.h"
+#include "general/strvec.h"
 
 struct msg_group;
 

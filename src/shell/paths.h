@@ -23,7 +23,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/strvec.h"
+#include "general/strvec.h"
 
 struct msg_group;
 
@@ -79,7 +79,7 @@ enum class IfMissing { error, accept };
 
 // The expanded path of a directory.  An existing directory is the answer.
 // Without `create`, any other path gives the temporary directory instead
-// (shell/tempfile.h), or nothing when that cannot be had; with `create` a
+// (compat/tempfile.h), or nothing when that cannot be had; with `create` a
 // path that does not exist is made (make_dir, mode 0700), and anything
 // else gives nothing.
 [[nodiscard]] std::optional<std::string> ensure_dir(std::string_view path, bool create);
@@ -117,5 +117,5 @@ int ov_openfds(int argc, strvec& argv, msg_group* group);
 
 // Enters openfds into the command table, installs the expansion of names
 // for the variables (shell/var_hooks.h: a missing path accepted) and lets
-// the exit remove the temporary files (shell/tempfile.h).
+// the exit remove the temporary files (compat/tempfile.h).
 void register_path_commands();

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "shell/strvec.h"
+#include "general/strvec.h"
 
 struct msg_group;
 

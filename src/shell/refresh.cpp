@@ -11,6 +11,7 @@
 #include "shell/ask.h"
 
 #include "general/engine_record.h"
+#include "general/ov_strings.h"
 #include "shell/cmdline.h"
 #include "shell/engine_main.h"
 #include "shell/engine_state.h"
@@ -19,7 +20,6 @@
 #include "shell/init.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
-#include "shell/ov_strings.h"
 #include "shell/var_effects.h"
 #include "shell/transport_env.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/strvec.h"
+#include "general/strvec.h"
 
 enum class subst_outcome {
     replaced,  // the first match was replaced

@@ -16,6 +16,7 @@
 
 #include "general/catalog.h"
 #include "general/engine_record.h"
+#include "general/quote.h"
 #include "general/strfmt.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_main.h"
@@ -26,7 +27,6 @@
 #include "shell/msgout.h"
 #include "shell/option_list.h"
 #include "shell/paths.h"
-#include "shell/quote.h"
 #include "shell/vartab.h"
 
 namespace {

@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "general/strvec.h"
 #include "shell/functions.h"
 #include "shell/interpose.h"
 #include "shell/saveopts.h"
-#include "shell/strvec.h"
 
 namespace {
 

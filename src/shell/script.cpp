@@ -9,11 +9,11 @@
 #include "general/catalog.h"
 #include "general/engine_record.h"
 #include "general/except.h"
+#include "general/ov_strings.h"
 #include "shell/argv.h"
 #include "shell/cmdline.h"
 #include "shell/engine_state.h"
 #include "shell/msgout.h"
-#include "shell/ov_strings.h"
 #include "shell/script_if.h"
 #include "shell/task.h"
 

@@ -36,7 +36,7 @@
 #include <string_view>
 
 #include "general/input_stream.h"
-#include "shell/strvec.h"
+#include "general/strvec.h"
 
 struct msg_group;
 

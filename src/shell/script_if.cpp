@@ -8,9 +8,9 @@
 
 #include "general/catalog.h"
 #include "general/engine_record.h"
+#include "general/glob.h"
 #include "shell/engine_state.h"
 #include "shell/front_end.h"
-#include "shell/glob.h"
 #include "shell/init.h"
 #include "shell/msgout.h"
 #include "shell/var_effects.h"

@@ -23,7 +23,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/strvec.h"
+#include "general/strvec.h"
 
 // The result of a test.  A malformed test (reported) counts as false.
 struct IfResult {

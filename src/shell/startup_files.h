@@ -1,7 +1,7 @@
 #pragma once
 // The source command and the reading of the start-up files.
 
-#include "shell/strvec.h"
+#include "general/strvec.h"
 
 struct msg_group;
 

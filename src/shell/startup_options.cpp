@@ -7,13 +7,13 @@
 #include <string_view>
 
 #include "general/catalog.h"
+#include "general/ov_strings.h"
 #include "shell/engine_main.h"
 #include "shell/engine_state.h"
 #include "shell/function_frame.h"
 #include "shell/front_end.h"
 #include "shell/init.h"
 #include "shell/msgout.h"
-#include "shell/ov_strings.h"
 #include "shell/var_effects.h"
 
 namespace {

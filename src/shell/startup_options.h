@@ -30,8 +30,8 @@
 #include <span>
 #include <string>
 
+#include "general/strvec.h"
 #include "shell/cparse.h"
-#include "shell/strvec.h"
 
 // Bits of CmdLineOptions::flags.
 enum : uint32_t {

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "shell/ov_strings.h"
+#include "general/ov_strings.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "general/catalog.h"
+#include "general/quote.h"
 #include "general/report.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
@@ -13,7 +14,6 @@
 #include "shell/front_end.h"
 #include "shell/msgout.h"
 #include "shell/pager.h"
-#include "shell/quote.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include <optional>
 #include <string>
 
+#include "compat/tempfile.h"
+#include "general/ovmem.h"
 #include "shell/engine_state.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
-#include "shell/ovmem.h"
 #include "shell/paths.h"
-#include "shell/tempfile.h"
 #include "shell/vartab.h"
 
 namespace {

@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "shell/callback.h"
+#include "general/callback.h"
+#include "general/ov_strings.h"
 #include "shell/engine_state.h"
 #include "shell/msgout.h"
-#include "shell/ov_strings.h"
 #include "shell/var_desc.h"
 #include "shell/var_effects.h"
 #include "shell/var_hooks.h"

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "shell/strvec.h"
+#include "general/strvec.h"
 
 struct msg_group;
 

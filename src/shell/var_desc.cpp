@@ -9,12 +9,12 @@
 #include <unordered_map>
 
 #include "general/engine_record.h"
+#include "general/ov_strings.h"
 #include "general/strfmt.h"
 #include "shell/engine_state.h"
 #include "shell/front_end.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
-#include "shell/ov_strings.h"
 #include "shell/var_assign.h"
 #include "shell/var_hooks.h"
 #include "shell/vartab.h"

@@ -26,7 +26,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/strvec.h"
+#include "general/strvec.h"
 
 inline constexpr const char var_file_name[] = "variable";
 

@@ -9,10 +9,10 @@
 #include <optional>
 
 #include "general/engine_record.h"
+#include "general/ov_strings.h"
 #include "shell/engine_state.h"
 #include "shell/front_end.h"
 #include "shell/msgout.h"
-#include "shell/ov_strings.h"
 #include "shell/refresh.h"
 #include "shell/var_assign.h"
 #include "shell/var_hooks.h"

@@ -20,8 +20,8 @@
 #include <string>
 #include <string_view>
 
+#include "general/strvec.h"
 #include "shell/option_list.h"
-#include "shell/strvec.h"
 
 struct VarWords {
     int crt_lines = 24;         // terminal page length (crt)

@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "general/strvec.h"
 #include "shell/option_list.h"
-#include "shell/strvec.h"
 
 struct msg_group;
 

@@ -2,7 +2,7 @@
 // The while command, and the start-up of what this unit's neighbours need:
 // the expansion's read-only variables and the command table's rows.
 
-#include "shell/strvec.h"
+#include "general/strvec.h"
 
 struct msg_group;
 

@@ -5,7 +5,7 @@
 
 #include "general/dpipe.h"
 #include "general/except.h"
-#include "shell/ov_strings.h"
+#include "general/ov_strings.h"
 
 namespace {
 

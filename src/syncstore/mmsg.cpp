@@ -7,7 +7,7 @@
 
 #include "general/dpipe.h"
 #include "general/md5.h"
-#include "shell/ov_strings.h"
+#include "general/ov_strings.h"
 #include "syncstore/mime_read.h"
 
 SpoorSelector m_mmsg_KeyHash = -1, m_mmsg_HeaderHash = -1, m_mmsg_Date = -1, m_mmsg_Size = -1,

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "shell/strvec.h"
+#include "general/strvec.h"
 #include "syncstore/mfldr.h"
 
 struct SyncScenario;

@@ -4,12 +4,12 @@
 #include <cstdio>
 
 #include "general/engine_record.h"
+#include "general/ov_strings.h"
 #include "general/report.h"
+#include "general/strvec.h"
 #include "platform/profile/profile.h"
 #include "shell/ask.h"
 #include "shell/front_end.h"
-#include "shell/ov_strings.h"
-#include "shell/strvec.h"
 #include "syncstore/mmsg.h"
 #include "syncstore/sync_command.h"
 

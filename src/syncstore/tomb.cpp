@@ -17,13 +17,13 @@
 #include <vector>
 
 #include "compat/runtime.h"
+#include "general/callback.h"
 #include "general/catalog.h"
 #include "general/engine_record.h"
 #include "general/except.h"
 #include "general/report.h"
 #include "msgs/folder/folder_rec.h"
 #include "msgs/folder/folder_state.h"
-#include "shell/callback.h"
 #include "shell/option_list.h"
 #include "shell/paths.h"
 #include "shell/quit.h"

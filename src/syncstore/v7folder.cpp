@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "compat/tempfile.h"
 #include "general/catalog.h"
 #include "general/dpipe.h"
 #include "general/dputil.h"
 #include "general/except.h"
+#include "general/ov_strings.h"
 #include "general/report.h"
 #include "msgs/addr/addrs.h"
 #include "msgs/cmds/folder_cmds.h"
@@ -25,8 +27,6 @@
 #include "shell/cmdline.h"
 #include "shell/engine_state.h"
 #include "shell/msgout.h"
-#include "shell/ov_strings.h"
-#include "shell/tempfile.h"
 #include "shell/var_assign.h"
 #include "syncstore/mime_read.h"
 

@@ -9,6 +9,7 @@
 
 #include "general/catalog.h"
 #include "general/except.h"
+#include "general/ovmem.h"
 #include "general/report.h"
 #include "shell/cmdline.h"
 #include "shell/cmdtab.h"
@@ -17,7 +18,6 @@
 #include "shell/history.h"
 #include "shell/macros.h"
 #include "shell/msgout.h"
-#include "shell/ovmem.h"
 #include "shell/signals.h"
 #include "term/line_input.h"
 #include "term/loop_input.h"

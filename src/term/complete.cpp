@@ -7,13 +7,13 @@
 #include <memory>
 #include <optional>
 
+#include "general/glob.h"
+#include "general/ov_strings.h"
 #include "shell/argv.h"
 #include "shell/columns.h"
 #include "shell/engine_state.h"
-#include "shell/glob.h"
 #include "shell/front_end.h"
 #include "shell/msgout.h"
-#include "shell/ov_strings.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/strvec.h"
+#include "general/strvec.h"
 
 // The completion keys: a byte value, or -1 when not set.
 struct CompletionKeys {

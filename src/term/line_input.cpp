@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "general/engine_record.h"
+#include "general/ov_strings.h"
 #include "term/complete.h"
 #include "shell/display_sink.h"
 #include "shell/engine_state.h"
 #include "shell/history.h"
 #include "shell/keybind.h"
 #include "shell/msgout.h"
-#include "shell/ov_strings.h"
 #include "shell/signals.h"
 #include "shell/front_end.h"
 #include "term/term_front_end.h"

@@ -2,7 +2,7 @@
 // The terminal program's start: what only a terminal does around the
 // engine's own start (shell/engine_main.h), and its command loop.
 
-#include "shell/strvec.h"
+#include "general/strvec.h"
 
 // Starts the engine in the terminal with the argument vector `argv`
 // (argv[0] the program) and runs it to its end; it does not return.  The

@@ -1,12 +1,12 @@
 #include "uisupp/ui_cmd.h"
 
 #include "general/except.h"
+#include "general/quote.h"
 #include "general/report.h"
 #include "shell/cmdline.h"
 #include "shell/cmdtab.h"
 #include "shell/exit.h"
 #include "shell/msgout.h"
-#include "shell/quote.h"
 
 std::string ui_word(std::string_view text) {
     return command_word(text);

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "shell/strvec.h"
+#include "general/strvec.h"
 #include "uisupp/uiact.h"
 #include "uisupp/uipick.h"
 

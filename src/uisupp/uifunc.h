@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/strvec.h"
+#include "general/strvec.h"
 
 [[nodiscard]] strvec uifunc_names(bool sorted);
 // The body lines of `name`, each followed by `separator`; nothing when

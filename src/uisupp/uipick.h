@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/strvec.h"
+#include "general/strvec.h"
 
 // Bits of Criterion::flags.
 enum : uint32_t {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "shell/strvec.h"
+#include "general/strvec.h"
 
 inline constexpr uint32_t PRINT_ONE_JOB = 0x1;
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/strvec.h"
+#include "general/strvec.h"
 
 enum : uint32_t {
     SORT_IGNORE_CASE = 0x1,

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/strvec.h"
+#include "general/strvec.h"
 
 // The base names of the templates, sorted, each once.
 [[nodiscard]] strvec uitempl_names();

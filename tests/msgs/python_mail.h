@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "general/md5.h"
-#include "shell/strvec.h"
+#include "general/strvec.h"
 #include "support/outside_tool.h"
 
 // One leaf as Python sees it; "-" stands for no value.

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "shell/quote.h"
+#include "general/quote.h"
 #include "support/gui_fake.h"
 #include "support/test_util.h"
 

@@ -10,10 +10,10 @@
 #include <string>
 
 #include "general/except.h"
+#include "general/ovmem.h"
 #include "shell/cmdline.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
-#include "shell/ovmem.h"
 #include "support/gui_fake.h"
 #include "support/loop_runner.h"
 #include "support/test_util.h"

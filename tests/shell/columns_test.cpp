@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "shell/strvec.h"
+#include "general/strvec.h"
 #include "support/gui_fake.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/callback.h"
+#include "general/callback.h"
 #include "shell/cmdline.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "shell/callback.h"
+#include "general/callback.h"
 #include "shell/cmdline.h"
 #include "shell/engine_state.h"
 #include "shell/history_pass.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/callback.h"
+#include "general/callback.h"
 #include "shell/cmdline.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"

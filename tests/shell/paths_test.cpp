@@ -13,12 +13,12 @@
 #include <string>
 
 #include "compat/env_guard.h"
+#include "compat/tempfile.h"
 #include "general/catalog.h"
 #include "general/strfmt.h"
 #include "shell/cmdline.h"
 #include "shell/engine_state.h"
 #include "shell/option_list.h"
-#include "shell/tempfile.h"
 #include "shell/var_assign.h"
 #include "shell/var_hooks.h"
 #include "support/gui_fake.h"

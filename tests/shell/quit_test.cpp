@@ -9,12 +9,12 @@
 #include <sstream>
 
 #include "general/engine_record.h"
+#include "general/strvec.h"
 #include "shell/cmdline.h"
 #include "term/command_loop.h"
 #include "shell/engine_state.h"
 #include "shell/exit.h"
 #include "shell/msgout.h"
-#include "shell/strvec.h"
 #include "shell/var_assign.h"
 #include "shell/var_cmds.h"
 #include "support/gui_fake.h"

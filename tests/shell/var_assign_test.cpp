@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "shell/callback.h"
+#include "general/callback.h"
 #include "shell/engine_state.h"
 #include "shell/option_list.h"
 #include "shell/var_fixture.h"

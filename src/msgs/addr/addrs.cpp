@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "general/catalog.h"
+#include "general/ov_strings.h"
 #include "general/report.h"
 #include "shell/argv.h"
 #include "shell/engine_state.h"
 #include "shell/msgout.h"
-#include "shell/ov_strings.h"
 #include "shell/var_effects.h"
 #include "shell/var_hooks.h"
 

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "general/catalog.h"
+#include "general/ov_strings.h"
 #include "general/report.h"
 #include "msgs/addr/addrs.h"
 #include "msgs/addr/msgid.h"
 #include "shell/engine_state.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
-#include "shell/ov_strings.h"
 #include "shell/var_effects.h"
 #include "shell/var_hooks.h"
 

@@ -5,7 +5,9 @@
 #include <cstdlib>
 
 #include "compat/pathname.h"
+#include "compat/tempfile.h"
 #include "general/catalog.h"
+#include "general/ov_strings.h"
 #include "general/strfmt.h"
 #include "general/report.h"
 #include "msgs/cmds/detach.h"
@@ -14,7 +16,6 @@
 #include "msgs/folder/msg_parts.h"
 #include "msgs/mime/part_class.h"
 #include "shell/front_end.h"
-#include "shell/tempfile.h"
 #include "msgs/mime/attach_rec.h"
 #include "msgs/mime/attach_types.h"
 #include "msgs/mime/content_scan.h"
@@ -30,7 +31,6 @@
 #include "shell/interpose.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
-#include "shell/ov_strings.h"
 #include "shell/pager.h"
 #include "shell/paths.h"
 

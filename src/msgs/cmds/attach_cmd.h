@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "general/strvec.h"
 #include "msgs/compose/composition.h"
-#include "shell/strvec.h"
 
 struct attach_rec;
 struct msg_group;

@@ -7,8 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "general/callback.h"
 #include "general/catalog.h"
 #include "general/engine_record.h"
+#include "general/ov_strings.h"
+#include "general/quote.h"
 #include "general/strfmt.h"
 #include "general/report.h"
 #include "msgs/compose/compose_escape.h"
@@ -19,15 +22,12 @@
 #include "msgs/folder/msg_group.h"
 #include "msgs/folder/msg_list.h"
 #include "msgs/mime/part_class.h"
-#include "shell/callback.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
 #include "shell/front_end.h"
 #include "shell/interpose.h"
 #include "shell/msgout.h"
-#include "shell/ov_strings.h"
 #include "shell/pager.h"
-#include "shell/quote.h"
 #include "shell/script.h"
 #include "shell/var_assign.h"
 #include "shell/var_hooks.h"

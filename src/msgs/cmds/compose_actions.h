@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "general/strvec.h"
 #include "msgs/compose/composition.h"
-#include "shell/strvec.h"
 
 struct msg_group;
 

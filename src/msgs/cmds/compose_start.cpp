@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "compat/runtime.h"
+#include "compat/tempfile.h"
 #include "general/catalog.h"
 #include "general/engine_record.h"
 #include "general/report.h"
@@ -51,7 +52,6 @@
 #include "shell/option_list.h"
 #include "shell/signals.h"
 #include "shell/task.h"
-#include "shell/tempfile.h"
 
 namespace {
 

@@ -12,8 +12,11 @@
 #include <map>
 #include <span>
 
+#include "compat/tempfile.h"
 #include "general/catalog.h"
+#include "general/display_render.h"
 #include "general/engine_record.h"
+#include "general/ov_strings.h"
 #include "general/report.h"
 #include "general/strfmt.h"
 #include "msgs/folder/folder_rec.h"
@@ -32,16 +35,13 @@
 #include "shell/ask.h"
 #include "shell/cmd_options.h"
 #include "shell/cmdtab.h"
-#include "shell/display_render.h"
 #include "shell/engine_state.h"
 #include "shell/help.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
-#include "shell/ov_strings.h"
 #include "shell/pager.h"
 #include "shell/paths.h"
 #include "shell/task.h"
-#include "shell/tempfile.h"
 #include "shell/var_assign.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/strvec.h"
+#include "general/strvec.h"
 
 struct attach_rec;
 struct msg_group;

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "general/ov_strings.h"
 #include "general/report.h"
 #include "general/strfmt.h"
 #include "msgs/folder/copy_opts.h"
@@ -22,7 +23,6 @@
 #include "shell/front_end.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
-#include "shell/ov_strings.h"
 #include "shell/pager.h"
 #include "shell/task.h"
 

@@ -11,9 +11,9 @@
 
 #include <cstdint>
 
+#include "general/strvec.h"
 #include "msgs/folder/copy_opts.h"
 #include "msgs/folder/msg_flags.h"
-#include "shell/strvec.h"
 
 struct msg_group;
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "compat/tempfile.h"
 #include "general/catalog.h"
 #include "general/report.h"
 #include "msgs/compose/mark_sent.h"
@@ -25,7 +26,6 @@
 #include "shell/option_list.h"
 #include "shell/pager.h"
 #include "shell/task.h"
-#include "shell/tempfile.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/strvec.h"
+#include "general/strvec.h"
 
 struct msg_group;
 

@@ -12,8 +12,8 @@
 
 #include <string_view>
 
+#include "general/strvec.h"
 #include "shell/filters.h"
-#include "shell/strvec.h"
 
 struct msg_group;
 

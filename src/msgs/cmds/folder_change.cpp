@@ -10,8 +10,10 @@
 #include <cstring>
 #include <optional>
 
+#include "compat/tempfile.h"
 #include "general/catalog.h"
 #include "general/engine_record.h"
+#include "general/ov_strings.h"
 #include "general/report.h"
 #include "msgs/cmds/filter_run.h"
 #include "msgs/folder/folder_format.h"
@@ -29,10 +31,8 @@
 #include "shell/front_end.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
-#include "shell/ov_strings.h"
 #include "shell/paths.h"
 #include "shell/task.h"
-#include "shell/tempfile.h"
 
 namespace {
 

@@ -9,8 +9,10 @@
 #include <cstring>
 #include <string_view>
 
+#include "compat/tempfile.h"
 #include "general/catalog.h"
 #include "general/engine_record.h"
+#include "general/ov_strings.h"
 #include "general/report.h"
 #include "msgs/cmds/folder_change.h"
 #include "msgs/cmds/folder_title.h"
@@ -35,11 +37,9 @@
 #include "shell/init.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
-#include "shell/ov_strings.h"
 #include "shell/paths.h"
 #include "shell/quit.h"
 #include "shell/task.h"
-#include "shell/tempfile.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 // slot n.  At the end of the program, what only the temporary copies of the
 // folders still open hold is kept aside (msgs/folder_keep.h).
 
-#include "shell/strvec.h"
+#include "general/strvec.h"
 
 struct msg_group;
 

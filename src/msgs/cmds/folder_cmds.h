@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "general/strvec.h"
 #include "msgs/mime/mail_result.h"
-#include "shell/strvec.h"
 
 struct msg_group;
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "compat/tempfile.h"
 #include "general/report.h"
 #include "msgs/folder/folder_format.h"
 #include "msgs/folder/folder_load.h"
@@ -19,7 +20,6 @@
 #include "shell/front_end.h"
 #include "shell/init.h"
 #include "shell/msgout.h"
-#include "shell/tempfile.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <functional>
 #include <string>
 
-#include "shell/strvec.h"
+#include "general/strvec.h"
 
 struct msg_group;
 

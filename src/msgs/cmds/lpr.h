@@ -12,7 +12,7 @@
 // 0 on success; -1 for a bad option, a message that could not be copied, a
 // failed job or a file that could not be read.
 
-#include "shell/strvec.h"
+#include "general/strvec.h"
 
 struct msg_group;
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "general/strvec.h"
 #include "msgs/compose/composition.h"
-#include "shell/strvec.h"
 
 struct msg_group;
 struct CmdLineOptions;

@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/strvec.h"
+#include "general/strvec.h"
 
 // What the messages of -i, -I, -f, -q and -M are for.
 enum class MailInclude { none, include, include_headers, forward };

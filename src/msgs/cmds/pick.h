@@ -24,8 +24,8 @@
 #include <string>
 #include <string_view>
 
+#include "general/strvec.h"
 #include "msgs/folder/pick_scan.h"
-#include "shell/strvec.h"
 
 // Reads the options of a search from `words` (the words after the command
 // word) into pick_state(), which it resets first.  -r fills `input` (cleared

@@ -2,7 +2,7 @@
 // The remove and rmfolder commands: removing folders, files and index
 // files by name.
 
-#include "shell/strvec.h"
+#include "general/strvec.h"
 
 struct msg_group;
 

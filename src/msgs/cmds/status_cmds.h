@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-#include "shell/strvec.h"
+#include "general/strvec.h"
 
 struct msg_group;
 

@@ -14,8 +14,11 @@
 
 #include "compat/process.h"
 #include "compat/runtime.h"
+#include "compat/tempfile.h"
+#include "general/callback.h"
 #include "general/catalog.h"
 #include "general/engine_record.h"
+#include "general/ov_strings.h"
 #include "general/report.h"
 #include "msgs/compose/compose_fields.h"
 #include "msgs/compose/dirserv_recipients.h"
@@ -29,7 +32,6 @@
 #include "msgs/folder/msg_group.h"
 #include "msgs/mime/header_words.h"
 #include "shell/argv.h"
-#include "shell/callback.h"
 #include "shell/cmdline.h"
 #include "shell/delivery.h"
 #include "shell/delivery_copy.h"
@@ -39,10 +41,8 @@
 #include "shell/interpose.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
-#include "shell/ov_strings.h"
 #include "shell/pager.h"
 #include "shell/script.h"
-#include "shell/tempfile.h"
 #include "shell/var_assign.h"
 
 namespace {

@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
+#include "general/callback.h"
 #include "general/catalog.h"
+#include "general/ov_strings.h"
 #include "msgs/addr/addrs.h"
 #include "msgs/compose/recipients.h"
-#include "shell/callback.h"
 #include "shell/engine_state.h"
 #include "shell/front_end.h"
 #include "shell/macros.h"
 #include "shell/msgout.h"
-#include "shell/ov_strings.h"
 #include "shell/task.h"
 
 namespace {

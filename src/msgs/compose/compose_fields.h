@@ -18,8 +18,8 @@
 #include <string>
 #include <string_view>
 
+#include "general/strvec.h"
 #include "msgs/compose/composition.h"
-#include "shell/strvec.h"
 
 // The name of the header that holds field n of `comp`.
 [[nodiscard]] std::string field_header_name(const Composition& comp, int n);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <new>
 
+#include "compat/tempfile.h"
 #include "general/catalog.h"
 #include "general/engine_record.h"
 #include "general/report.h"
@@ -13,7 +14,6 @@
 #include "shell/engine_state.h"
 #include "shell/front_end.h"
 #include "shell/msgout.h"
-#include "shell/tempfile.h"
 
 namespace {
 

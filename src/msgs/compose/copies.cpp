@@ -11,7 +11,9 @@
 
 #include "compat/pathname.h"
 #include "compat/popen.h"
+#include "compat/tempfile.h"
 #include "general/catalog.h"
+#include "general/ov_strings.h"
 #include "general/report.h"
 #include "msgs/addr/msgid.h"
 #include "msgs/compose/compose_fields.h"
@@ -24,9 +26,7 @@
 #include "shell/engine_state.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
-#include "shell/ov_strings.h"
 #include "shell/paths.h"
-#include "shell/tempfile.h"
 #include "shell/var_hooks.h"
 #include "shell/transport_env.h"
 

@@ -1,10 +1,10 @@
 #include "msgs/compose/dirserv_recipients.h"
 
+#include "general/callback.h"
 #include "general/catalog.h"
 #include "msgs/addr/dirserv.h"
 #include "msgs/compose/compose_fields.h"
 #include "msgs/compose/composition.h"
-#include "shell/callback.h"
 #include "shell/engine_state.h"
 #include "shell/front_end.h"
 #include "shell/msgout.h"

@@ -1,15 +1,15 @@
 #include "msgs/compose/dynamic_headers.h"
 
 #include "general/catalog.h"
+#include "general/ov_strings.h"
+#include "general/quote.h"
 #include "general/report.h"
 #include "shell/ask.h"
 #include "shell/cmdline.h"
 #include "shell/engine_state.h"
 #include "shell/front_end.h"
 #include "shell/option_list.h"
-#include "shell/quote.h"
 #include "shell/var_assign.h"
-#include "shell/ov_strings.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "general/strvec.h"
 #include "msgs/compose/header_list.h"
-#include "shell/strvec.h"
 
 struct HeaderChoices {
     strvec choices;       // empty: none

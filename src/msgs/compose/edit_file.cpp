@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "compat/tempfile.h"
 #include "general/catalog.h"
 #include "general/report.h"
 #include "msgs/compose/header_assembly.h"
@@ -16,7 +17,6 @@
 #include "shell/help.h"
 #include "shell/msgout.h"
 #include "shell/task.h"
-#include "shell/tempfile.h"
 #include "shell/var_effects.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // header block before the text, ended by an empty line.  header_len tells
 // how many bytes of the file the header part takes; the body follows.
 //
-// An edit file is a temporary file (shell/tempfile.h: made exclusively,
+// An edit file is a temporary file (compat/tempfile.h: made exclusively,
 // mode 0600, in the private temporary directory).  It is never rewritten
 // in place: make_edit_file writes the new file whole, makes it durable and
 // only then gives up the old one, so a failure or a crash at any point

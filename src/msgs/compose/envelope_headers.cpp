@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "general/ov_strings.h"
 #include "msgs/addr/msgid.h"
 #include "shell/engine_state.h"
-#include "shell/ov_strings.h"
 
 namespace {
 

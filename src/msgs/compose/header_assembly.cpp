@@ -4,6 +4,7 @@
 #include <new>
 
 #include "general/catalog.h"
+#include "general/ov_strings.h"
 #include "general/report.h"
 #include "msgs/addr/addrs.h"
 #include "msgs/addr/msgid.h"
@@ -18,7 +19,6 @@
 #include "shell/engine_state.h"
 #include "shell/expand_magic.h"
 #include "shell/option_list.h"
-#include "shell/ov_strings.h"
 #include "shell/var_hooks.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include <new>
 #include <unordered_map>
 
+#include "general/ov_strings.h"
 #include "msgs/encode/mimehead.h"
 #include "msgs/mime/header_words.h"
 #include "msgs/mime/mime_types.h"
 #include "shell/msgout.h"
-#include "shell/ov_strings.h"
 #include "shell/pager.h"
 
 namespace {

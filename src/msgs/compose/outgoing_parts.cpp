@@ -10,7 +10,9 @@
 
 #include "compat/process.h"
 #include "compat/runtime.h"
+#include "compat/tempfile.h"
 #include "general/catalog.h"
+#include "general/ov_strings.h"
 #include "general/report.h"
 #include "msgs/addr/addrs.h"
 #include "msgs/addr/aliases.h"
@@ -29,8 +31,6 @@
 #include "shell/engine_state.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
-#include "shell/ov_strings.h"
-#include "shell/tempfile.h"
 
 namespace {
 

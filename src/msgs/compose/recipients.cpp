@@ -4,6 +4,7 @@
 
 #include "general/catalog.h"
 #include "general/engine_record.h"
+#include "general/ov_strings.h"
 #include "msgs/addr/addrs.h"
 #include "msgs/addr/aliases.h"
 #include "msgs/addr/reply_addrs.h"
@@ -16,7 +17,6 @@
 #include "shell/front_end.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
-#include "shell/ov_strings.h"
 #include "shell/task.h"
 
 namespace {

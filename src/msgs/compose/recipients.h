@@ -16,9 +16,9 @@
 #include <string_view>
 #include <vector>
 
+#include "general/strvec.h"
 #include "msgs/compose/composition.h"
 #include "shell/delivery.h"
-#include "shell/strvec.h"
 
 struct msg_group;
 

@@ -6,11 +6,11 @@
 #include <new>
 
 #include "compat/popen.h"
+#include "compat/tempfile.h"
 #include "general/catalog.h"
+#include "general/ov_strings.h"
 #include "general/report.h"
 #include "shell/glob_expand.h"
-#include "shell/ov_strings.h"
-#include "shell/tempfile.h"
 
 namespace {
 

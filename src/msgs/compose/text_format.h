@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "general/dynstr.h"
-#include "shell/strvec.h"
+#include "general/strvec.h"
 
 // The length of the quoting prefix of a paragraph (its lines, without line
 // ends): the longest start common to all lines, when it holds a quoting

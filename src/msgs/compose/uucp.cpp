@@ -9,14 +9,14 @@
 #include <string_view>
 
 #include "compat/process.h"
+#include "compat/tempfile.h"
 #include "general/catalog.h"
+#include "general/ov_strings.h"
 #include "general/report.h"
 #include "msgs/folder/dates.h"
 #include "shell/argv.h"
 #include "shell/init.h"
 #include "shell/option_list.h"
-#include "shell/ov_strings.h"
-#include "shell/tempfile.h"
 #include "shell/var_hooks.h"
 #include "shell/transport_env.h"
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "general/catalog.h"
+#include "general/ov_strings.h"
 #include "general/strfmt.h"
 #include "msgs/mime/attach_rec.h"
 #include "msgs/folder/folder_format.h"
@@ -17,7 +18,6 @@
 #include "shell/engine_state.h"
 #include "shell/front_end.h"
 #include "shell/msgout.h"
-#include "shell/ov_strings.h"
 #include "shell/task.h"
 #include "shell/var_effects.h"
 

@@ -9,6 +9,7 @@
 
 #include "compat/term_size.h"
 #include "general/catalog.h"
+#include "general/ov_strings.h"
 #include "general/report.h"
 #include "general/strfmt.h"
 #include "msgs/mime/attach_rec.h"
@@ -29,7 +30,6 @@
 #include "shell/init.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
-#include "shell/ov_strings.h"
 #include "shell/pager.h"
 #include "shell/signals.h"
 

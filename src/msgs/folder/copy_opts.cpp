@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 #include "general/catalog.h"
+#include "general/glob.h"
+#include "general/ov_strings.h"
 #include "general/report.h"
 #include "msgs/mime/attach_rec.h"
 #include "msgs/folder/copy_msg.h"
@@ -12,10 +14,8 @@
 #include "msgs/mime/mime_params.h"
 #include "msgs/mime/mime_types.h"
 #include "shell/engine_state.h"
-#include "shell/glob.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
-#include "shell/ov_strings.h"
 #include "shell/var_effects.h"
 
 namespace {

@@ -13,8 +13,10 @@
 #include <memory>
 
 #include "compat/pathname.h"
+#include "compat/tempfile.h"
 #include "general/engine_record.h"
 #include "general/md5.h"
+#include "general/ov_strings.h"
 #include "general/report.h"
 #include "msgs/folder/copy_msg.h"
 #include "msgs/folder/copy_opts.h"
@@ -27,12 +29,10 @@
 #include "msgs/mime/mail_result.h"
 #include "msgs/mime/mime_params.h"
 #include "msgs/mime/mime_types.h"
-#include "shell/ov_strings.h"
 #include "shell/init.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
 #include "shell/paths.h"
-#include "shell/tempfile.h"
 
 namespace {
 

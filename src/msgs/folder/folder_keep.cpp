@@ -11,13 +11,13 @@
 #include <utility>
 #include <vector>
 
+#include "compat/tempfile.h"
 #include "general/catalog.h"
 #include "general/engine_record.h"
 #include "general/report.h"
 #include "msgs/folder/folder_rec.h"
 #include "msgs/folder/folder_state.h"
 #include "shell/paths.h"
-#include "shell/tempfile.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "compat/pathname.h"
+#include "general/ov_strings.h"
 #include "general/report.h"
 #include "msgs/addr/addrs.h"
 #include "msgs/folder/body_scan.h"
@@ -39,7 +40,6 @@
 #include "shell/init.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
-#include "shell/ov_strings.h"
 #include "shell/task.h"
 
 namespace {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "compat/pathname.h"
+#include "compat/tempfile.h"
 #include "general/catalog.h"
 #include "general/engine_record.h"
 #include "general/md5.h"
@@ -23,7 +24,6 @@
 #include "msgs/folder/folder_source.h"
 #include "msgs/folder/mbox_lock.h"
 #include "msgs/mime/mail_result.h"
-#include "shell/tempfile.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "general/catalog.h"
+#include "general/ov_strings.h"
 #include "general/report.h"
 #include "msgs/folder/folder_rec.h"
 #include "msgs/folder/folder_state.h"
@@ -14,7 +15,6 @@
 #include "msgs/folder/msg_group.h"
 #include "msgs/mime/attach_rec.h"
 #include "shell/front_end.h"
-#include "shell/ov_strings.h"
 #include "shell/paths.h"
 
 namespace {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "compat/pathname.h"
+#include "compat/tempfile.h"
 #include "general/report.h"
 #include "msgs/folder/copy_msg.h"
 #include "msgs/folder/copy_opts.h"
@@ -34,7 +35,6 @@
 #include "shell/msgout.h"
 #include "shell/option_list.h"
 #include "shell/paths.h"
-#include "shell/tempfile.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include <cerrno>
 
 #include "general/engine_record.h"
+#include "general/ov_strings.h"
 #include "msgs/encode/mimehead.h"
 #include "msgs/folder/folder_state.h"
 #include "msgs/folder/header_access.h"
 #include "msgs/folder/mail_check.h"
 #include "msgs/mime/header_words.h"
 #include "msgs/folder/msg_flags.h"
-#include "shell/ov_strings.h"
 #include "shell/task.h"
 
 namespace {

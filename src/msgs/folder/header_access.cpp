@@ -9,6 +9,7 @@
 
 #include "general/catalog.h"
 #include "general/engine_record.h"
+#include "general/ov_strings.h"
 #include "msgs/addr/addrs.h"
 #include "msgs/folder/folder_format.h"
 #include "msgs/folder/folder_rec.h"
@@ -20,7 +21,6 @@
 #include "shell/front_end.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
-#include "shell/ov_strings.h"
 #include "shell/var_hooks.h"
 
 namespace {

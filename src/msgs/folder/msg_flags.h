@@ -20,7 +20,7 @@
 #include <string_view>
 
 #include "general/engine_record.h"
-#include "shell/strvec.h"
+#include "general/strvec.h"
 
 struct msg_group;
 struct msg_folder;

@@ -9,6 +9,7 @@
 
 #include "general/catalog.h"
 #include "general/report.h"
+#include "general/strvec.h"
 #include "msgs/folder/folder_rec.h"
 #include "msgs/folder/folder_state.h"
 #include "msgs/folder/msg_list.h"
@@ -18,7 +19,6 @@
 #include "shell/interpose.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
-#include "shell/strvec.h"
 #include "shell/vartab.h"
 
 namespace {

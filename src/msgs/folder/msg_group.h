@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/strvec.h"
+#include "general/strvec.h"
 
 struct msg_folder;
 

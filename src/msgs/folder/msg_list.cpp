@@ -7,6 +7,7 @@
 
 #include "general/catalog.h"
 #include "general/engine_record.h"
+#include "general/ov_strings.h"
 #include "general/regex.h"
 #include "general/report.h"
 #include "msgs/folder/folder_state.h"
@@ -14,7 +15,6 @@
 #include "shell/cmdline.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
-#include "shell/ov_strings.h"
 #include "shell/var_assign.h"
 
 namespace {

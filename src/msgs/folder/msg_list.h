@@ -21,8 +21,8 @@
 #include <string>
 #include <string_view>
 
+#include "general/strvec.h"
 #include "msgs/mime/mail_result.h"
-#include "shell/strvec.h"
 
 struct msg_group;
 

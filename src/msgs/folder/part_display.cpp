@@ -6,7 +6,9 @@
 #include <cstring>
 #include <optional>
 
+#include "compat/tempfile.h"
 #include "general/catalog.h"
+#include "general/ov_strings.h"
 #include "general/report.h"
 #include "general/strfmt.h"
 #include "msgs/mime/attach_rec.h"
@@ -18,8 +20,6 @@
 #include "msgs/mime/mime_types.h"
 #include "msgs/mime/part_class.h"
 #include "shell/display_sink.h"
-#include "shell/ov_strings.h"
-#include "shell/tempfile.h"
 
 namespace {
 

@@ -8,26 +8,26 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "general/callback.h"
 #include "general/catalog.h"
 #include "general/engine_record.h"
+#include "general/ov_strings.h"
 #include "general/report.h"
 #include "general/strfmt.h"
+#include "general/strvec.h"
 #include "msgs/mime/attach_rec.h"
 #include "msgs/mime/mime_params.h"
 #include "msgs/mime/mime_types.h"
 #include "msgs/mime/part_class.h"
 #include "shell/argv.h"
 #include "shell/ask.h"
-#include "shell/callback.h"
 #include "shell/engine_state.h"
 #include "shell/glob_expand.h"
 #include "shell/init.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
-#include "shell/ov_strings.h"
 #include "shell/pager.h"
 #include "shell/paths.h"
-#include "shell/strvec.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "general/display_render.h"
+#include "general/ov_strings.h"
 #include "msgs/mime/header_words.h"
 #include "msgs/mime/mime_types.h"
-#include "shell/display_render.h"
-#include "shell/ov_strings.h"
 
 namespace {
 

@@ -10,9 +10,11 @@
 #include <cstring>
 
 #include "compat/process.h"
+#include "compat/tempfile.h"
 #include "general/catalog.h"
 #include "general/engine_record.h"
 #include "general/except.h"
+#include "general/ov_strings.h"
 #include "general/report.h"
 #include "general/strfmt.h"
 #include "msgs/mime/attach_rec.h"
@@ -22,9 +24,7 @@
 #include "shell/argv.h"
 #include "shell/engine_state.h"
 #include "shell/msgout.h"
-#include "shell/ov_strings.h"
 #include "shell/pager.h"
-#include "shell/tempfile.h"
 
 namespace {
 

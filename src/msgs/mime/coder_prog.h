@@ -19,8 +19,8 @@
 #include <string_view>
 #include <vector>
 
+#include "general/strvec.h"
 #include "msgs/mime/dpfilter.h"
-#include "shell/strvec.h"
 
 struct attach_rec;
 

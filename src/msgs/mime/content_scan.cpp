@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "compat/runtime.h"
+#include "general/ov_strings.h"
 #include "msgs/mime/mime_types.h"
-#include "shell/ov_strings.h"
 
 namespace {
 

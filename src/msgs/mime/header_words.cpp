@@ -11,12 +11,12 @@
 
 #include "general/catalog.h"
 #include "general/engine_record.h"
+#include "general/ov_strings.h"
 #include "general/strfmt.h"
 #include "msgs/encode/mimehead.h"
 #include "msgs/mime/mime_params.h"
 #include "msgs/mime/mime_types.h"
 #include "shell/option_list.h"
-#include "shell/ov_strings.h"
 #include "shell/vartab.h"
 
 namespace {

@@ -6,16 +6,16 @@
 #include <limits>
 #include <vector>
 
+#include "general/callback.h"
 #include "general/catalog.h"
+#include "general/display_render.h"
+#include "general/ov_strings.h"
+#include "general/quote.h"
 #include "general/report.h"
 #include "msgs/mime/attach_rec.h"
 #include "msgs/mime/mime_types.h"
-#include "shell/callback.h"
-#include "shell/display_render.h"
 #include "shell/engine_state.h"
 #include "shell/msgout.h"
-#include "shell/ov_strings.h"
-#include "shell/quote.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <cstring>
 #include <optional>
 
+#include "general/ov_strings.h"
 #include "msgs/encode/base64.h"
 #include "msgs/encode/quoted_printable.h"
 #include "msgs/encode/uucode.h"
 #include "msgs/mime/mime_params.h"
 #include "msgs/mime/mime_types.h"
-#include "shell/ov_strings.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "general/engine_record.h"
+#include "general/ov_strings.h"
 #include "msgs/mime/attach_rec.h"
 #include "msgs/mime/mime_params.h"
-#include "shell/ov_strings.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "general/catalog.h"
+#include "general/ov_strings.h"
 #include "msgs/mime/attach_rec.h"
 #include "msgs/mime/attach_types.h"
 #include "msgs/mime/mime_params.h"
 #include "msgs/mime/mime_types.h"
 #include "shell/option_list.h"
-#include "shell/ov_strings.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <memory>
 #include <optional>
 
+#include "general/display_render.h"
 #include "general/engine_record.h"
 #include "general/report.h"
 #include "msgs/addr/msgid.h"
 #include "msgs/send/smtp_reply.h"
 #include "platform/sockets/net_conn.h"
-#include "shell/display_render.h"
 #include "shell/engine_state.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"

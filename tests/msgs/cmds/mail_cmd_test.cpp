@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "compat/tempfile.h"
 #include "msgs/cmds/compose_actions.h"
 #include "msgs/cmds/compose_start.h"
 #include "msgs/compose/compose_escape.h"
@@ -22,7 +23,6 @@
 #include "msgs/mbox_fixture.h"
 #include "shell/cmdline.h"
 #include "shell/engine_state.h"
-#include "shell/tempfile.h"
 #include "support/gui_fake.h"
 #include "support/outside_tool.h"
 #include "support/stdin_feed.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "general/callback.h"
+#include "general/ov_strings.h"
 #include "msgs/compose/compose_fixture.h"
-#include "shell/callback.h"
-#include "shell/ov_strings.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "compat/tempfile.h"
 #include "msgs/compose/compose_fixture.h"
 #include "msgs/compose/edit_file.h"
 #include "shell/exit.h"
 #include "shell/expand_magic.h"
 #include "shell/quit.h"
-#include "shell/tempfile.h"
 
 namespace {
 

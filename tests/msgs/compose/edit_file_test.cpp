@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "compat/process.h"
+#include "compat/tempfile.h"
 #include "general/report.h"
 #include "msgs/compose/compose_fields.h"
 #include "msgs/compose/compose_fixture.h"
 #include "msgs/folder_fixture.h"
-#include "shell/tempfile.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "general/ov_strings.h"
 #include "msgs/compose/compose_fields.h"
 #include "msgs/compose/compose_fixture.h"
 #include "msgs/compose/envelope_headers.h"
 #include "msgs/folder_fixture.h"
 #include "shell/cmdtab.h"
 #include "shell/option_list.h"
-#include "shell/ov_strings.h"
 #include "support/stdin_feed.h"
 #include "support/test_util.h"
 

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "compose_fixture.h"
+#include "general/strvec.h"
 #include "msgs/compose/body_layout.h"
 #include "msgs/compose/copies.h"
 #include "msgs/compose/edit_file.h"
 #include "msgs/mime/attach_rec.h"
 #include "msgs/mime/content_scan.h"
-#include "shell/strvec.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "general/callback.h"
 #include "msgs/compose/compose_fields.h"
 #include "msgs/compose/compose_fixture.h"
 #include "msgs/folder_fixture.h"
-#include "shell/callback.h"
 #include "shell/delivery.h"
 #include "shell/option_list.h"
 #include "support/in_directory.h"

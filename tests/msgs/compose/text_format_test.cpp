@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "compat/tempfile.h"
 #include "msgs/folder_fixture.h"
-#include "shell/tempfile.h"
 #include "support/gui_fake.h"
 
 namespace {

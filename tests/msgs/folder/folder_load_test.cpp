@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "compat/tempfile.h"
 #include "msgs/cmds/folder_open.h"
 #include "msgs/folder/folder_format.h"
 #include "msgs/folder/folder_headers.h"
@@ -22,7 +23,6 @@
 #include "msgs/mime/attach_rec.h"
 #include "shell/engine_state.h"
 #include "shell/msgout.h"
-#include "shell/tempfile.h"
 #include "support/gui_fake.h"
 #include "support/outside_tool.h"
 

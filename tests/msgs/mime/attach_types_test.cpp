@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "general/callback.h"
 #include "msgs/mime/attach_rec.h"
 #include "msgs/mime/mime_types.h"
 #include "msgs/mime/part_class.h"
-#include "shell/callback.h"
 #include "shell/init.h"
 #include "shell/msgout.h"
 #include "shell/var_assign.h"

@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "general/callback.h"
 #include "msgs/mime/attach_rec.h"
 #include "msgs/mime/mime_types.h"
-#include "shell/callback.h"
 #include "support/gui_fake.h"
 #include "support/outside_tool.h"
 

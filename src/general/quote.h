@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/strvec.h"
+#include "general/strvec.h"
 
 // `text` quoted for reading back, as one word, by the expanding split of a
 // command line, inside the context `q`.  Nothing when q is not 0, '"' or

@@ -1,4 +1,4 @@
-#include "shell/ov_strings.h"
+#include "general/ov_strings.h"
 
 #include <cctype>
 #include <climits>
@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "general/engine_record.h"
-#include "shell/strvec.h"
+#include "general/strvec.h"
 
 namespace {
 

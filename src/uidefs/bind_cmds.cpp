@@ -1,10 +1,12 @@
-#include "shell/bind_cmds.h"
+#include "uidefs/bind_cmds.h"
 
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "general/catalog.h"
+#include "general/ov_strings.h"
+#include "general/quote.h"
 #include "general/strfmt.h"
 #include "shell/ask.h"
 #include "shell/cmdtab.h"
@@ -14,9 +16,7 @@
 #include "shell/keybind.h"
 #include "shell/macros.h"
 #include "shell/msgout.h"
-#include "shell/ov_strings.h"
 #include "shell/pager.h"
-#include "shell/quote.h"
 #include "shell/saveopts.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Temporary files: private, exclusive, and gone when the program ends.
-#include "shell/tempfile.h"
+#include "compat/tempfile.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "shell/tempfile.h"
+#include "compat/tempfile.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -25,8 +25,8 @@
 #include <string_view>
 #include <vector>
 
+#include "general/strvec.h"
 #include "shell/dyncond.h"
-#include "shell/strvec.h"
 
 struct msg_group;
 

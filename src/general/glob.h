@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/strvec.h"
+#include "general/strvec.h"
 
 // 1 when the whole of `string` matches `pattern`, else 0; 0 for a null
 // argument.  A set that does not close, a range written as a character, "-"

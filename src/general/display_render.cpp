@@ -1,4 +1,4 @@
-#include "shell/display_render.h"
+#include "general/display_render.h"
 
 #include <locale.h>
 #include <wchar.h>

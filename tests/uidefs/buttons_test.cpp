@@ -1,6 +1,6 @@
 // Button and menu definitions: the lists and positions the commands make,
 // the listing, what saveopts writes back, and what the windows are told.
-#include "shell/buttons.h"
+#include "uidefs/buttons.h"
 
 #include <gtest/gtest.h>
 

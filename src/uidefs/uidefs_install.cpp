@@ -1,8 +1,8 @@
-#include "shell/uidefs_install.h"
+#include "uidefs/uidefs_install.h"
 
-#include "shell/bind_cmds.h"
-#include "shell/buttons.h"
 #include "shell/engine_main.h"
+#include "uidefs/bind_cmds.h"
+#include "uidefs/buttons.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/quote.h"
+#include "general/quote.h"
 
 #include <cassert>
 

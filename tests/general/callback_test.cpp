@@ -1,5 +1,5 @@
 // Callbacks on named events.
-#include "shell/callback.h"
+#include "general/callback.h"
 
 #include <gtest/gtest.h>
 

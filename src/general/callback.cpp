@@ -1,4 +1,4 @@
-#include "shell/callback.h"
+#include "general/callback.h"
 
 #include <functional>
 #include <list>

@@ -1,22 +1,22 @@
-#include "shell/buttons.h"
+#include "uidefs/buttons.h"
 
 #include <algorithm>
 #include <cctype>
 #include <new>
 
+#include "general/callback.h"
 #include "general/catalog.h"
 #include "general/engine_record.h"
+#include "general/ov_strings.h"
+#include "general/quote.h"
 #include "general/report.h"
 #include "general/strfmt.h"
-#include "shell/callback.h"
 #include "shell/cmdtab.h"
 #include "shell/cparse.h"
 #include "shell/engine_state.h"
 #include "shell/front_end.h"
 #include "shell/help.h"
 #include "shell/msgout.h"
-#include "shell/ov_strings.h"
-#include "shell/quote.h"
 #include "shell/saveopts.h"
 
 namespace {

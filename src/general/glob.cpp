@@ -1,4 +1,4 @@
-#include "shell/glob.h"
+#include "general/glob.h"
 
 #include <bitset>
 #include <string_view>

@@ -1,6 +1,6 @@
 // How text is rendered for the terminal, the widths the screen gives
 // characters, and cuts by columns.
-#include "shell/display_render.h"
+#include "general/display_render.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 // 0 on success; -1 for an unknown function name, a cancelled question, an
 // empty map listed, or while the command's input or output is piped.
 
-#include "shell/strvec.h"
+#include "general/strvec.h"
 
 struct msg_group;
 

@@ -1,4 +1,4 @@
-#include "shell/ovmem.h"
+#include "general/ovmem.h"
 
 #include <cstdarg>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "shell/strvec.h"
+#include "general/strvec.h"
 
 #include <cassert>
 #include <iterator>

@@ -1,4 +1,4 @@
-#include "shell/ov_strings.h"
+#include "general/ov_strings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The key-binding commands: what they bind, the conflicts they report, the
 // listings, and the removal.
-#include "shell/bind_cmds.h"
+#include "uidefs/bind_cmds.h"
 
 #include <gtest/gtest.h>
 
