@@ -108,7 +108,9 @@ void open_once(benchmark::State& state, const std::string& path, bool readonly, 
         state.ResumeTiming();
         msg_folder* f = nullptr;
         if (readonly) {
-            f = new_folder_slot(1, test_folder(path));
+            MailValue<msg_folder*> slot = new_folder_slot(1, test_folder(path));
+            if (!slot.ok()) std::abort();
+            f = slot.value();
             f->mf_name = path;
             f->mf_flags |= MF_READONLY;
             if (!load_folder(*f, path, LOAD_FOLDER, 0, nullptr).ok()) std::abort();

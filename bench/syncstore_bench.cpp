@@ -101,7 +101,9 @@ void BM_Digests100k(benchmark::State& state) {
         return;
     }
     reset_engine();
-    msg_folder* f = new_folder_slot(1, test_folder(box));
+    MailValue<msg_folder*> slot = new_folder_slot(1, test_folder(box));
+    if (!slot.ok()) std::abort();
+    msg_folder* f = slot.value();
     f->mf_name = box;
     f->mf_flags |= MF_READONLY;
     if (!load_folder(*f, box, LOAD_FOLDER, 0, nullptr).ok()) std::abort();

@@ -272,7 +272,7 @@ TEST_F(AskFrontEnd, AChoiceOffersTheChoicesAndSetsTheVariable) {
         std::vector<std::string> asked;  // the recorded call's arguments
         const char* value;  // the variable afterwards
     };
-    const Case cases[] = {
+    const std::vector<Case> cases = {
         {"ask -i color \"Color?\" red green blue", {0, "green"}, 0,
          {"Color?", "red", "0x0", "red", "green", "blue"}, "green"},
         {"ask -m -i color \"Color?\" red green", {0, "red"}, 0,
