@@ -210,6 +210,7 @@ bool start(const strvec& args) {
     PrescanResult pre = prescan_options(argv, seams.windowed);
     find_library_and_catalogue(cmd, pre);
     signals_install();
+    if (seams.bind_signals) seams.bind_signals();
     register_engine_commands();
     for (void (*register_rows)() : seams.register_commands) register_rows();
     take_mailbox_option(cmd, pre);

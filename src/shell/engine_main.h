@@ -23,6 +23,11 @@ struct StartupSeams {
     // (gui_create_main_window, which makes the kind windows).  Unset: the
     // terminal's rules apply after the start-up files.
     bool windowed = false;
+    // Called where the engine binds its own signals (signals_install,
+    // shell/signals.h): the front end binds those of its input (the
+    // terminal: the interrupt and quit keys, the size of its window).
+    // Empty: none.
+    std::function<void()> bind_signals;
     // Called right before the start-up files are read: the front end gives
     // the screen its size (the terminal: the size of its window).  Empty:
     // the engine's defaults stand.

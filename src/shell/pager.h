@@ -5,32 +5,17 @@
 // A caller starts a pager of a type, writes text to it and ends it.  The
 // destination opens on the first write, or at the end when nothing was
 // written.  Each type has a row in the terminal table and one in the window
-// table.  On the terminal the text goes to the console, with a pause every
-// screenful (the variable crt), or through a pipe to a pager program: the
-// pager's own program, else the variable pager, else "more".  The variable
-// pager set to "internal" keeps the console with pauses, "NONE" the console
-// without them.  The window rows belong to the window interface; while it
-// has installed none, each window row declines and the terminal row of the
+// table.  The terminal table belongs to the terminal (term/term_pager.h:
+// the console with a pause every screenful, the variable pager); the
+// window table to the window interface.  While the window interface has
+// installed none, each window row declines and the terminal row of the
 // same type serves.
 //
-// The console counts the screen rows the text fills, 80 columns to a row
-// (characters by their display widths, a wide one taking two), and pauses
-// when a screenful is full, inside a long line too.  What goes to the
-// console or to a pager program is rendered by the display sink
-// (shell/display_sink.h): a pager program shows it on the terminal.
-//
-// The console pauses only when a user is there to answer: on the program's
-// own terminal (standard input and output terminals, the terminal table of
-// the GUI API in use) or on a test's (line_input_scripted).  "more" stands
-// in for an unset pager variable only on the program's own terminal.
-// Otherwise the text goes straight out.
-//
-// On the program's own terminal the program of the variable pager (or
-// "more") starts only for output longer than a screen: until the text
-// fills crt - 1 lines it is kept back, and what never fills them is written
-// to the console as it is.  A program the pager itself was given (a pipe
-// command, a print command) always receives the text.  At a pause the
-// interrupt key, like "q", ends the output.
+// Until the terminal installs its table, plain rows stand in: the text goes
+// straight out through the front end (gui_print_text) with no pauses, or,
+// when the pager was given a program of its own (a pipe command, a print
+// command), to that program through a pipe.  They read no variable and
+// never pause; the pause (more_prompt) has no one to answer it.
 
 #include <cstdint>
 #include <cstdio>
@@ -149,13 +134,11 @@ int pager_write_line(std::string_view line, Pager& pager);
 // stream of its own goes here.
 [[nodiscard]] Pager* current_pager();
 
-// The terminal pause: shows `prompt` (catalogue 27022 when null) and reads
-// one key: Ctrl-D (4), a white-space character, 'q', 'Q', 'd' or 'D'; other
-// keys ring the bell and are passed over.  Returns the key, or a negative
-// number at the end of input.  While start-up files are read it returns ' '
-// at once.  With the terminal-modes engine bit set the rest of the line is
-// read and dropped after a key that did not end it.  The prompt is blanked
-// out afterwards.
+// The pause between screens: shows `prompt` (catalogue 27022 when null)
+// and reads one key, as the installed terminal table's pause does
+// (term/term_pager.h): the key, or a negative number at the end of input
+// or when no one can answer (the plain pause).  While start-up files are
+// read it returns ' ' at once, whichever table is installed.
 int more_prompt(const char* prompt);
 
 // The window table (eight rows, each with its own index as its type), or
@@ -163,3 +146,36 @@ int more_prompt(const char* prompt);
 // installs its own.  Returns the table installed before.  A row whose type
 // is not its index is a fatal error (catalogue 27366) when it is used.
 const PagerType* pager_install_gui_table(const PagerType* rows);
+
+// The terminal's part of the pager: its rows and its pause.
+struct PagerTerminal {
+    const PagerType* rows;                   // PAGER_TYPES rows, each at its type's index
+    int (*more_prompt)(const char* prompt);  // more_prompt's answer outside the start-up files
+};
+
+// Installs the terminal's table (null: the plain rows and pause, see the
+// top of this file) and returns the one installed before (null for the
+// plain one).  The table must outlive its use; it belongs to the engine
+// record, so a reset brings the plain one back.
+const PagerTerminal* pager_install_terminal(const PagerTerminal* terminal);
+
+// What a terminal row builds on.  A row's open sets EF_IN_LIST (a signal
+// stops no output while it is written) and its close is pager_row_close.
+
+// Starts `program` with a pipe to it as the pager's destination (the
+// pager's write and close become the pipe's): true when it runs.  A
+// program that cannot start is reported and fails the pager
+// (PAGER_FAILED); the caller shows the text in its place.
+bool pager_start_program(Pager& pager, const std::string& program);
+
+// Writes `text` with no pauses: to the pager's program when one runs (a
+// print job's bytes as they are, other text rendered by the pager's display
+// renderer), else straight out through the front end.  Returns -1 when the
+// engine is to stop (EF_STOP) or the program takes no more (a program that
+// quit early is no failure; any other write error fails the pager).
+int pager_write_out(Pager& pager, std::string_view text);
+
+// A row's close: gives back the terminal-modes engine bit the pager kept
+// (PAGER_TERM_MODES) and clears EF_IN_LIST.  Returns PAGER_TERM_MODES'
+// state as 0 or 1.
+int pager_row_close(Pager& pager);

@@ -21,8 +21,9 @@ constexpr const char program_name[] = "orvex";
 
 enum : sig_atomic_t { CAUGHT_NONE, CAUGHT_INTERRUPT, CAUGHT_FATAL, CAUGHT_ABORT };
 
-// The signals that the program binds at start, to fatal_signal.
-constexpr int startup_signals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+// The signals that the engine binds at start, to fatal_signal.  The
+// terminal's keys (SIGINT, SIGQUIT) are its front end's to bind.
+constexpr int startup_signals[] = {SIGTERM, SIGHUP};
 constexpr size_t startup_count = sizeof startup_signals / sizeof startup_signals[0];
 
 struct SignalState;
@@ -41,11 +42,9 @@ struct SignalState {
     // Written by the handlers, read and cleared by poll_signals.
     volatile sig_atomic_t caught[NSIG] = {};
     volatile sig_atomic_t any_caught = 0;
-    volatile sig_atomic_t resized = 0;      // SIGWINCH came
     volatile sig_atomic_t interrupted = 0;  // SIGINT came
     bool installed = false;
     struct sigaction before[startup_count] = {};
-    struct sigaction before_resize = {};
     struct sigaction before_xfsz = {};
 
     SignalState() { recording.store(this); }
@@ -55,7 +54,6 @@ struct SignalState {
         if (installed) {
             for (size_t i = 0; i < startup_count; ++i)
                 sigaction(startup_signals[i], &before[i], nullptr);
-            sigaction(SIGWINCH, &before_resize, nullptr);
             sigaction(SIGXFSZ, &before_xfsz, nullptr);
         }
     }
@@ -65,10 +63,6 @@ struct SignalState {
 
 SignalState& signal_state() {
     return ov_state<SignalState>();
-}
-
-void window_resized(int) {
-    if (SignalState* st = recording.load()) st->resized = 1;
 }
 
 void record(int signal, sig_atomic_t by) {
@@ -175,12 +169,6 @@ void signals_install() {
     // acts on the signal at once.
     sigemptyset(&act.sa_mask);
     for (size_t i = 0; i < startup_count; ++i) sigaction(startup_signals[i], &act, &st.before[i]);
-    // A new size of the window interrupts nothing.
-    struct sigaction resize {};
-    resize.sa_handler = window_resized;
-    resize.sa_flags = SA_RESTART;
-    sigemptyset(&resize.sa_mask);
-    sigaction(SIGWINCH, &resize, &st.before_resize);
     // A write past the file-size limit must fail with EFBIG, so that the
     // write's own error path reports it and cleans up; the default action
     // would end the program with the folder locked and its copies left.
@@ -195,13 +183,6 @@ bool take_interrupt() {
     SignalState* st = recording.load();
     if (!st || !st->interrupted) return false;
     st->interrupted = 0;
-    return true;
-}
-
-bool take_window_resize() {
-    SignalState* st = recording.load();
-    if (!st || !st->resized) return false;
-    st->resized = 0;
     return true;
 }
 

@@ -6,33 +6,29 @@
 // the signal and which of them caught it in the signals' part of the engine
 // record, and nothing more; poll_signals, called at safe points (every start
 // and update of an operation, and the command loop before each line), does
-// what the signal asks for.  The program binds fatal_signal at start
-// (signals_install); `interrupt` takes SIGINT and SIGQUIT over while an
-// operation is open (task.h).  Nothing binds abort_signal: after a crash
+// what the signal asks for.  The engine binds fatal_signal at start to the
+// signals that end the program (signals_install); the front end binds the
+// ones of its input (the terminal: its interrupt and quit keys,
+// term/term_signals.h), and `interrupt` takes SIGINT and SIGQUIT over while
+// an operation is open (task.h).  Nothing binds abort_signal: after a crash
 // (SIGSEGV, SIGBUS) no folder is written back, and the default action ends
 // the program.  A signal that arrives while no engine record part exists
 // (between a reset and the next use) is dropped.
 
-// Binds fatal_signal to SIGINT (interrupt), SIGQUIT (quit), SIGTERM
-// (terminate) and SIGHUP (hang-up), without SA_RESTART, so that a read
-// waiting at the prompt returns and the command loop acts on the signal at
-// once, and ignores SIGXFSZ, so that a write past the file-size limit fails
-// with EFBIG and is reported like any failed write.  SIGWINCH is recorded
-// too, with SA_RESTART, for take_window_resize.  The handlers the process
-// had come back when the engine record is reset.  A second call does
-// nothing.
+// Binds fatal_signal to SIGTERM (terminate) and SIGHUP (hang-up), without
+// SA_RESTART, so that a read waiting at the prompt returns and the command
+// loop acts on the signal at once, and ignores SIGXFSZ, so that a write
+// past the file-size limit fails with EFBIG and is reported like any failed
+// write.  The handlers the process had come back when the engine record is
+// reset.  A second call does nothing.  The engine's start calls it, and the
+// front end's own signals are bound right after (StartupSeams::bind_signals,
+// shell/engine_main.h).
 void signals_install();
 
-// True once after the terminal's window changed its size (SIGWINCH, which
-// signals_install has recorded from then on); the record is cleared.  The
-// change is no signal to act on: signals_pending does not count it, and a
-// read it cuts short goes on.
-bool take_window_resize();
-
-// True when an interrupt (SIGINT) came since the last call; the record is
-// cleared.  For the places that take the interrupt key as an answer (the
-// pager's pause), which poll_signals passes over between the commands of a
-// list.
+// True when an interrupt (SIGINT, whichever of the handlers here caught
+// it) came since the last call; the record is cleared.  For the places that
+// take the interrupt key as an answer (the pager's pause), which
+// poll_signals passes over between the commands of a list.
 bool take_interrupt();
 
 // True when a signal was recorded and not yet acted on.  Safe to call at any

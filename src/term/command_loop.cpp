@@ -22,6 +22,7 @@
 #include "term/line_input.h"
 #include "term/loop_input.h"
 #include "term/screen_size.h"
+#include "term/term_signals.h"
 
 namespace {
 

@@ -22,6 +22,7 @@
 #include "shell/task_meter.h"
 #include "syncstore/sync_scenario.h"
 #include "term/line_input.h"
+#include "term/term_pager.h"
 #include "term/term_timer.h"
 
 namespace {
@@ -301,6 +302,9 @@ const FrontEnd term_table = [] {
 
 const FrontEnd& term_front_end() { return term_table; }
 
-const FrontEnd* term_front_end_install() { return front_end_install(&term_table); }
+const FrontEnd* term_front_end_install() {
+    (void)term_pager_install();
+    return front_end_install(&term_table);
+}
 
 void term_progress_clear() { erase_line(); }

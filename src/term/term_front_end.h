@@ -18,7 +18,8 @@
 // The terminal's table.
 const FrontEnd& term_front_end();
 
-// Installs the terminal's table; returns the one before.
+// Installs the terminal's table, and the pager's terminal rows with it
+// (term/term_pager.h); returns the table before.
 const FrontEnd* term_front_end_install();
 
 // Erases the progress line when it stands on the screen (the line editor

@@ -11,11 +11,13 @@
 #include "term/command_loop.h"
 #include "term/line_input.h"
 #include "term/screen_size.h"
+#include "term/term_signals.h"
 
 void term_main(const strvec& argv) {
     if (!isatty(STDIN_FILENO)) ov_engine().engine_flags |= EF_NOT_TTY;
     (void)init_edit_keys();
     msgout_set_line_reader(read_reply);
+    startup_seams().bind_signals = term_signals_install;
     startup_seams().before_startup_files = screen_follow_terminal;
     if (engine_main(argv)) {
         try {

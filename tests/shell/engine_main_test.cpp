@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -18,6 +19,7 @@
 #include "shell/init.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
+#include "shell/signals.h"
 #include "shell/startup_fixture.h"
 #include "support/gui_fake.h"
 
@@ -76,6 +78,17 @@ TEST_F(Engine, EvalPrintsAndEnds) {
     EXPECT_EQ(r.printed, "3\n");
     EXPECT_EQ(r.reports, "");
     EXPECT_EQ(r.status, 0);
+}
+
+// The terminal's start has the engine bind the terminal's keys where it
+// binds the signals that end the program.
+TEST_F(Engine, TheTerminalsStartBindsItsKeysWithTheEnginesSignals) {
+    EXPECT_EQ(run({"-n!", "-e", "calc 1"}).status, 0);
+    for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) {
+        struct sigaction now {};
+        sigaction(s, nullptr, &now);
+        EXPECT_EQ(now.sa_handler, fatal_signal) << s;
+    }
 }
 
 TEST_F(Engine, ExitStatusFollowsTheLastCommand) {

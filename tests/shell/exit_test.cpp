@@ -14,6 +14,7 @@
 #include "shell/argv.h"
 #include "shell/cmdline.h"
 #include "term/command_loop.h"
+#include "term/term_signals.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
 #include "shell/msgout.h"
@@ -303,8 +304,9 @@ TEST_F(Exit, AnEndSignalDuringTheEndGivesItsStatus) {
 }
 
 TEST_F(Exit, StartUpBindsTheRecordingHandlersAndAResetGivesThemBack) {
-    const int bound[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
-    const int unbound[] = {SIGSEGV, SIGBUS};
+    const int bound[] = {SIGTERM, SIGHUP};
+    // The terminal's keys and its window's size are its front end's.
+    const int unbound[] = {SIGSEGV, SIGBUS, SIGINT, SIGQUIT, SIGWINCH};
     std::map<int, void (*)(int)> before;
     for (int s : bound) before[s] = handler_of(s);
     for (int s : unbound) before[s] = handler_of(s);
@@ -332,6 +334,7 @@ TEST_F(Exit, StartUpBindsTheRecordingHandlersAndAResetGivesThemBack) {
 TEST_F(Exit, AnInterruptDuringALineAbandonsOnlyThatLine) {
     GuiFake gui;
     signals_install();
+    term_signals_install();
     ov_engine().engine_flags = EF_GUI_READY;
     EXPECT_EQ(loop_on("t_interrupted\nt_trap\n"), 0);
     EXPECT_EQ(gui.rec().printed, "orvex: interrupt (rubout)\n");
