@@ -23,6 +23,7 @@
 #include "msgs/compose/recipients.h"
 #include "msgs/folder/folder_state.h"
 #include "msgs/folder/msg_group.h"
+#include "quiet_screen.h"
 #include "shell/engine_state.h"
 #include "shell/front_end.h"
 #include "shell/msgout.h"
@@ -30,36 +31,6 @@
 #include "shell/var_cmds.h"
 
 namespace {
-
-void quiet_print(std::string_view) {}
-void quiet_status(const char*) {}
-int quiet_box(int, const char*, void*) {
-    return 1;
-}
-int quiet_confirm(int, const char*) {
-    return 1;
-}
-int quiet_help(const char*, uint32_t) {
-    return -1;
-}
-void quiet_bell() {}
-void quiet_wait(bool) {}
-void quiet_exit(int) {
-    std::abort();
-}
-const FrontEnd quiet_screen = [] {
-    FrontEnd t = front_end_plain();
-    t.print = quiet_print;
-    t.send_controls = quiet_print;
-    t.print_status = quiet_status;
-    t.message_box = quiet_box;
-    t.confirm = quiet_confirm;
-    t.show_help = quiet_help;
-    t.bell = quiet_bell;
-    t.wait_cursor = quiet_wait;
-    t.exit = quiet_exit;
-    return t;
-}();
 
 std::string work_dir() {
     static const std::string dir = [] {
