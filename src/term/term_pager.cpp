@@ -44,6 +44,18 @@ void console_write(std::string_view text) {
     if (!text.empty()) gui_print_text(text);
 }
 
+// The columns the character at `pos` of the rendered text takes at
+// `column`, and in `length` the bytes it spans.
+long cell_width(std::string_view all, size_t pos, long column, size_t& length) {
+    const unsigned char c = static_cast<unsigned char>(all[pos]);
+    length = 1;
+    if (c == '\t') return 8 - column % 8;
+    if (c < 0x80) return 1;
+    const Utf8Char u = utf8_char_at(all, pos);
+    length = u.length;
+    return u.valid ? display_char_width(u.code) : 1;
+}
+
 // Counts the screen rows `text` fills on the console, as terminal_write
 // counts them.
 void count_rows(Pager& pager, std::string_view text) {
@@ -58,14 +70,7 @@ void count_rows(Pager& pager, std::string_view text) {
             continue;
         }
         size_t length = 1;
-        long width = 1;
-        if (c == '\t') {
-            width = 8 - pager.column % 8;
-        } else if (c >= 0x80) {
-            const Utf8Char u = utf8_char_at(all, pos);
-            length = u.length;
-            if (u.valid) width = display_char_width(u.code);
-        }
+        const long width = cell_width(all, pos, pager.column, length);
         if (pager.column > 0 && pager.column + width > line_width) {
             pager.column = 0;
             ++pager.lines;
@@ -181,14 +186,7 @@ int terminal_write(Pager& pager, std::string_view text) {
             continue;
         }
         size_t length = 1;
-        long width = 1;
-        if (c == '\t') {
-            width = 8 - pager.column % 8;
-        } else if (c >= 0x80) {
-            const Utf8Char u = utf8_char_at(all, pos);
-            length = u.length;
-            if (u.valid) width = display_char_width(u.code);
-        }
+        const long width = cell_width(all, pos, pager.column, length);
         if (pager.column > 0 && pager.column + width > line_width) {
             pager.column = 0;
             if (row_done(pager)) {
