@@ -101,15 +101,20 @@ uint32_t scan_header(std::string_view header, HeaderScan& scan) {
                 if (std::optional<std::string> date = parse_date(*v)) {
                     msg.m_date_sent = *date;
                     scan.date_set = true;
+                } else {
+                    scan.said.add(date_refusal(*v));
                 }
                 return 0;
             }
             break;
         case 'r':
             if ((v = header_value(header, "Resent-Date:"))) {
-                if (scan.date_set)
+                if (scan.date_set) {
                     if (std::optional<std::string> date = parse_date(*v))
                         msg.m_date_sent = *date;
+                    else
+                        scan.said.add(date_refusal(*v));
+                }
                 return 0;
             }
             break;

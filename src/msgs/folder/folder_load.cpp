@@ -899,6 +899,7 @@ std::string Loader::dir_file_separator() {
     }
     if (sender.empty()) sender = init_state().login_name;
     std::optional<std::string> packed = date.empty() ? std::nullopt : parse_date(date);
+    if (!packed && !date.empty()) result_.add(date_refusal(date));
     if (!packed) packed = parse_date(rfc822_date());
     std::string sep = "From " + sender + " " + date_to_ctime(packed.value_or(std::string()));
     if (!sep.ends_with('\n')) sep += '\n';

@@ -674,14 +674,16 @@ TEST(FolderLoad, WarningsMakeTheFolderReadOnly) {
     GuiFake gui;
     ov_engine().engine_flags |= EF_WARNING;
     TestFolder t(FK_STANDARD, false);
-    EXPECT_EQ(t.load(dir.write("box", sep(1) + "Status: RZ\n\nbody\n")), MailCode::ok);
+    EXPECT_EQ(t.load(dir.write("box", sep(1) + "Date: yesterday\nStatus: RZ\n\nbody\n")),
+              MailCode::ok);
     EXPECT_EQ(t.f.mf_group.msg_cnt, 1);
     EXPECT_TRUE(t.f.mf_flags & MF_READONLY);
     EXPECT_TRUE(t.f.mf_flags & MF_LOAD_ERRORS);
-    // The load says so in its result, after the unknown status letter it
-    // met; the separator test said nothing of the dates it tried.
-    EXPECT_EQ(t.said,
-              "unknown msg status flag: Z\n" + std::string(catalogue_text(24025)));
+    // The load says so in its result, after the refused date and the
+    // unknown status letter it met, in the order met; the separator test
+    // said nothing of the dates it tried.
+    EXPECT_EQ(t.said, "not a date: yesterday\nunknown msg status flag: Z\n" +
+                          std::string(catalogue_text(24025)));
     EXPECT_EQ(gui.rec().printed, "");
     EXPECT_TRUE(ov_engine().engine_flags & EF_WARNING);
 }
