@@ -80,9 +80,11 @@ bool edit_one(msg_folder& folder, int i, const std::string& editor) {
     // it finished and the file is one message; otherwise the message stays.
     bool replaced = false;
     if (ran == 0) {
+        // What the load met in the edited message is shown whether or not
+        // it replaced the old one.
         const MailResult loaded = load_folder(folder, tmp->name, LOAD_REPLACE, i, nullptr);
         replaced = loaded.ok();
-        if (!replaced) (void)mail_report(loaded);
+        (void)mail_report(loaded);
     }
     if (replaced) {
         mcache_reset();

@@ -588,6 +588,9 @@ MailResult open_folder(const std::string* path, msg_folder& fld, msg_group* grou
     if (!prepare_private_copy(o) || !load_new_file(o)) return std::move(o.said);
     settle_loaded(o);
     gui_folder_opened(fld);
+    // The folder's summaries follow what leaving the old folder and loading
+    // this one had to say, as they did when it was said on the spot.
+    mail_show(o.said);
     o.said.add(change_folder(current_folder(), group, o.flags));
     return std::move(o.said);
 }

@@ -60,10 +60,12 @@ struct FolderCmdSeams {
 
 // Leaves (writing back unless `flags` say otherwise) or updates what `fld`
 // holds and loads `path` into it (null: only leave it).  `size`: the folder
-// file's size.  Nothing is shown of what went wrong: the result carries it
-// for the command to report (msgs/mime/mail_result.h).  A success may carry
-// warnings (a folder loaded with errors, 23893); after a failure the folder
-// that was current stays current.
+// file's size.  What went wrong is carried by the result for the command to
+// report (msgs/mime/mail_result.h), with one exception: once the new folder
+// is loaded, what was said so far (the write-back, the load's warnings) is
+// shown before its summaries are listed, and the result carries only what
+// comes after.  A success may carry warnings (a folder loaded with errors,
+// 23893); after a failure the folder that was current stays current.
 [[nodiscard]] MailResult open_folder(const std::string* path, msg_folder& fld, msg_group* group,
                                      uint32_t flags, int64_t size, bool is_update);
 

@@ -182,6 +182,8 @@ int split_digest_text(const DigestInfo& d, std::string& out) {
                 sender = std::string(trim_end(sender));
             } else if (starts_nocase(h, "date: ")) {
                 packed = parse_date(trim_end(h.substr(6)));
+                // The command's own warning, shown as it reads the digest.
+                if (!packed) (void)mail_report(date_refusal(trim_end(h.substr(6))));
             } else if (sender.empty() && !packed && starts_nocase(line, "end")) {
                 ended = true;
                 break;

@@ -11,6 +11,7 @@
 #include "general/ov_strings.h"
 #include "general/strfmt.h"
 #include "msgs/mime/attach_rec.h"
+#include "msgs/mime/mail_result.h"
 #include "msgs/folder/folder_format.h"
 #include "msgs/folder/folder_rec.h"
 #include "msgs/mime/mime_params.h"
@@ -75,6 +76,8 @@ public:
     }
 
     BodyScanResult run();
+    // What the scan found wrong with the body, in the order it met it.
+    MailResult take_said() { return std::move(said_); }
 
 private:
     attach_rec& head() { return *msg_.m_attach; }
@@ -114,6 +117,7 @@ private:
 
     msg_rec& msg_;
     int number_;
+    MailResult said_;
     std::string_view view_;
     bool eof_;
     bool short_view_ = false;  // the data ended at a view that is not the end of the file
@@ -252,19 +256,19 @@ bool Scanner::meter_lines(int part_no) {
 void Scanner::read_failure(int catalogue_id) {
     // The data simply ended: there is no system error to name.
     if (catalogue_id == 24356)
-        print(CATMSG(24356), CATMSG(23982), number_, "", "");
+        said_.note(CATMSG(24356), CATMSG(23982), number_, "", "");
     else
-        print(CATMSG(23981), CATMSG(23982), number_, "", "");
+        said_.note(CATMSG(23981), CATMSG(23982), number_, "", "");
 }
 
 Go Scanner::mismatch(bool line_counted) {
-    print("Content %s mismatch in message %d, attachment %d.\n",
+    said_.note("Content %s mismatch in message %d, attachment %d.\n",
           line_counted ? CATMSG(23984) : CATMSG(23985), number_, part_no_);
     return Go::GIVE_UP;
 }
 
 bool Scanner::give_up_separator() {
-    print(CATMSG(23980), number_);
+    said_.note(CATMSG(23980), number_);
     return false;
 }
 
@@ -508,7 +512,7 @@ Go Scanner::read_by_length(attach_rec& part) {
             left -= static_cast<int64_t>(n);
         }
         if (left < 0) {
-            print("Content length mismatch in message %d.\n", number_);
+            said_.note("Content length mismatch in message %d.\n", number_);
             return Go::GIVE_UP;
         }
         return Go::ON;
@@ -549,7 +553,7 @@ Go Scanner::read_by_lines(attach_rec& part) {
         if (by_bytes) {
             part.length -= static_cast<int64_t>(n);
             if (part.length < 0) {
-                print("Content length mismatch in message %d.\n", number_);
+                said_.note("Content length mismatch in message %d.\n", number_);
                 return Go::GIVE_UP;
             }
         } else {
@@ -580,19 +584,19 @@ Go Scanner::between_parts(bool& end) {
         if (n == 0 || (line[0] != '\0' && separator_at(pos_, n))) {
             // The empty line before the next message is missing: the copy
             // gets it, and the separator is left for the loader.
-            print("Fixing line count mismatch in message %d.\n", number_);
+            said_.note("Fixing line count mismatch in message %d.\n", number_);
             add_newline_ = true;
             end = true;
             return Go::ON;
         }
-        print("Line count mismatch in message %d.\n", number_);
+        said_.note("Line count mismatch in message %d.\n", number_);
         return Go::GIVE_UP;
     }
     size_t dashes = std::min(line.find_first_not_of('-'), n);
     std::string_view rest = line.substr(dashes);
     if (!rest.empty() && !is_blank_line(rest)) {
         if (line_counted_) {
-            print(CATMSG(23999), number_);
+            said_.note(CATMSG(23999), number_);
             return Go::GIVE_UP;
         }
         pos_ += dashes;  // the rest of the line begins the next part
@@ -600,7 +604,7 @@ Go Scanner::between_parts(bool& end) {
     }
     if (line_counted_ && !open_ended_) {
         if (head().lines <= 0 && dashes > 0) {
-            print(CATMSG(23999), number_);
+            said_.note(CATMSG(23999), number_);
             return Go::GIVE_UP;
         }
         --head().lines;
@@ -734,7 +738,7 @@ BodyScanResult Scanner::run() {
     Go go = Go::ON;
     if (!mime()) {
         if (r.length == 0 && r.lines == 0 && !open_ended_) {
-            if (ov_engine().engine_flags & EF_WARNING) print(CATMSG(23978), number_);
+            if (ov_engine().engine_flags & EF_WARNING) said_.note(CATMSG(23978), number_);
             return out;
         }
         if (r.length > 0) {
@@ -744,7 +748,7 @@ BodyScanResult Scanner::run() {
             if (r.lines == 0) open_ended_ = true;
         }
     } else if (delimiter_.empty()) {
-        print(CATMSG(23979), number_);
+        said_.note(CATMSG(23979), number_);
         return out;
     } else {
         go = preamble();
@@ -771,7 +775,10 @@ BodyScanResult Scanner::run() {
 
 BodyScanResult scan_body(msg_folder& folder, int index, std::string_view body, int64_t base,
                          bool at_eof, const BodySource& source) {
-    return Scanner(folder, index, body, base, at_eof, source).run();
+    Scanner scanner(folder, index, body, base, at_eof, source);
+    BodyScanResult out = scanner.run();
+    out.said = scanner.take_said();
+    return out;
 }
 
 BodyScanResult scan_body(msg_folder& folder, int index, std::string_view body, int64_t base,

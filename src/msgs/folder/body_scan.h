@@ -22,8 +22,9 @@
 //   appends one record per part behind the head, in file order, and
 //   consumes the body (CONSUMED); the next message's separator line, when
 //   the body ends at one, is left unconsumed;
-// - a body that breaks the rules of its kind: GIVE_UP, after a report; the
-//   records found so far stay on the list for the loader to release.
+// - a body that breaks the rules of its kind: GIVE_UP, with a line that says
+//   why in the result; the records found so far stay on the list for the
+//   loader to release.
 //
 // Separator lines are those of is_from_line for the folder's kind (mf_type).
 //
@@ -46,6 +47,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+
+#include "msgs/mime/mail_result.h"
 
 struct msg_folder;
 
@@ -72,6 +75,11 @@ struct BodyScanResult {
     // separator (or the end of the file).  A writable folder's copy gets one
     // newline after the consumed bytes, and the message one line more.
     bool add_newline = false;
+    // What the scan found wrong with the body (a mismatched length or line
+    // count, a part that could not be read, a repair), as lines for the
+    // user in the order met; always a success.  The loader hands them on
+    // in its result.
+    MailResult said;
 };
 
 // More of the body, when the scan must look past the view's end.
@@ -101,8 +109,8 @@ struct BodySource {
 // first byte after the header block's empty line; `base` is the position of
 // that byte in the folder's mf_file.  `at_eof` tells whether the view ends
 // at the end of the file (otherwise more data may follow, reached through
-// `source`).  Reports go to the output (print) as the scan meets them; a stop
-// request of the task meter gives STOP.
+// `source`).  Nothing is shown: what the scan has to say is in the
+// result's `said`.  A stop request of the task meter gives STOP.
 [[nodiscard]] BodyScanResult scan_body(msg_folder& folder, int index, std::string_view body,
                                        int64_t base, bool at_eof, const BodySource& source);
 [[nodiscard]] BodyScanResult scan_body(msg_folder& folder, int index, std::string_view body,

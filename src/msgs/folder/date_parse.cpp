@@ -9,7 +9,6 @@
 #include "msgs/folder/date_scan.h"
 #include "msgs/folder/dates.h"
 #include "shell/engine_state.h"
-#include "shell/msgout.h"
 
 namespace {
 
@@ -209,7 +208,14 @@ const Layout* read_layout(std::string_view text, size_t from, size_t to, Reading
     return nullptr;
 }
 
-std::optional<std::string> parse_date_from(std::string_view text, bool shortcut) {
+// A date text's packed date, or the catalogue text that says why it is
+// refused.
+struct Parsed {
+    std::optional<std::string> date;
+    const char* refused = nullptr;  // its format: the text is its argument
+};
+
+Parsed parse_date_from(std::string_view text, bool shortcut) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
     Reading r;
     const Layout* chosen = nullptr;
@@ -217,19 +223,16 @@ std::optional<std::string> parse_date_from(std::string_view text, bool shortcut)
         chosen = read_layout(text, first, first + 1, r);
     if (!chosen) chosen = read_layout(text, 0, std::size(layouts), r);
     if (!chosen) {
-        if (warning()) print(CATMSG(23748), std::string(text).c_str());
-        return std::nullopt;
+        return {std::nullopt, CATMSG(23748)};
     }
     const int year = r.has_year ? full_year(r.year) : -1;
     if (year < 0) {
-        if (warning()) print(CATMSG(23749), std::string(text).c_str());
-        return std::nullopt;
+        return {std::nullopt, CATMSG(23749)};
     }
     int64_t month = r.month_number;
     if (!r.month.empty()) month = month_index(r.month);
     if (month < 1 || month > 12) {
-        if (warning()) print(CATMSG(23750), std::string(text).c_str());
-        return std::nullopt;
+        return {std::nullopt, CATMSG(23750)};
     }
     DateFields fields;
     fields.year = year - 1900;
@@ -239,8 +242,7 @@ std::optional<std::string> parse_date_from(std::string_view text, bool shortcut)
     fields.min = clamp_field(r.min);
     fields.sec = clamp_field(r.sec);
     if (!fields_valid(fields)) {
-        if (warning()) print(CATMSG(23748), std::string(text).c_str());
-        return std::nullopt;
+        return {std::nullopt, CATMSG(23748)};
     }
     std::string zone;
     if (!r.zone_sign.empty()) {
@@ -249,15 +251,25 @@ std::optional<std::string> parse_date_from(std::string_view text, bool shortcut)
         zone = trim(r.zone);
         if (!zone.empty() && is_dst(r.word)) zone.append(" ").append(r.word);
     }
-    return pack_fields(fields, zone);
+    return {pack_fields(fields, zone), nullptr};
 }
 
 }  // namespace
 
-std::optional<std::string> parse_date(std::string_view text) { return parse_date_from(text, true); }
+std::optional<std::string> parse_date(std::string_view text) { return parse_date_from(text, true).date; }
+
+MailResult date_refusal(std::string_view text) {
+    MailResult said;
+    if (!warning()) return said;
+    const Parsed parsed = parse_date_from(text, true);
+    if (parsed.date) return said;
+    // The text as parse_date read it, from its first non-blank.
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    return std::move(said.note(parsed.refused, std::string(text).c_str()));
+}
 
 std::optional<std::string> parse_date_every_layout(std::string_view text) {
-    return parse_date_from(text, false);
+    return parse_date_from(text, false).date;
 }
 
 std::optional<std::string> make_date_from_text(std::string_view year, std::string_view month,

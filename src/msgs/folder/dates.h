@@ -21,6 +21,8 @@
 #include <string>
 #include <string_view>
 
+#include "msgs/mime/mail_result.h"
+
 // A packed date text as a message record keeps it: a text of up to 22
 // bytes (every date pack_date makes) is held in the record itself, with no
 // allocation of its own; a longer one in a string behind it.  It reads as a
@@ -98,10 +100,15 @@ struct PackedDate {
 // 2049, 50 to 99 and three-digit years count from 1900; years must not pass
 // 9999.  Days, hours, minutes and seconds outside their ranges refuse the
 // text (a leap second 60 is the next minute's first).  A month is known by
-// its first letters, in any case.  An unknown zone counts as UTC.  With the
-// variable `warning` set (engine_flags EF_WARNING) a refused text is
-// reported through print.
+// its first letters, in any case.  An unknown zone counts as UTC.  Nothing
+// is shown; date_refusal says why a text is refused.
 [[nodiscard]] std::optional<std::string> parse_date(std::string_view text);
+
+// With the variable `warning` set (engine_flags EF_WARNING), the line that
+// says why parse_date refuses `text` (not a date, a year out of range, no
+// such month); otherwise, and for a text it reads, nothing.  A success
+// either way, for the reader of a folder or a digest to show.
+[[nodiscard]] MailResult date_refusal(std::string_view text);
 
 // The packed date text of the pieces ("%ld%.3s%s").
 [[nodiscard]] std::string pack_date(const PackedDate& date);

@@ -60,21 +60,6 @@ bool equal_nocase(std::string_view a, std::string_view b) {
     return true;
 }
 
-// Clears the warning bit while a line is judged, so that a refused date is
-// not reported.
-class QuietDates {
-public:
-    QuietDates() : saved_(ov_engine().engine_flags & EF_WARNING) {
-        ov_engine().engine_flags &= ~EF_WARNING;
-    }
-    ~QuietDates() { ov_engine().engine_flags |= saved_; }
-    QuietDates(const QuietDates&) = delete;
-    QuietDates& operator=(const QuietDates&) = delete;
-
-private:
-    uint32_t saved_;
-};
-
 // The date of a separator's text after "From ": the sender is a word, or
 // when that gives no date, a mail address.
 std::optional<FromLine> separator_date(std::string_view line) {
@@ -86,7 +71,6 @@ std::optional<FromLine> separator_date(std::string_view line) {
     if (end == start || end == body.size()) return std::nullopt;
     // A date holds digits; a line of ordinary words is answered at once.
     if (body.find_first_of("0123456789", end) == std::string_view::npos) return std::nullopt;
-    QuietDates quiet;
     if (std::optional<std::string> date = parse_date(body.substr(end)))
         return FromLine{std::move(*date), end};
     std::optional<EnvelopeAddress> sender = envelope_address(body.substr(start));

@@ -75,18 +75,20 @@ constexpr StatusLetter status_letters[] = {
 
 }  // namespace
 
-void apply_status_letters(std::string_view value, msg_rec& msg, bool index_entry) {
+MailResult apply_status_letters(std::string_view value, msg_rec& msg, bool index_entry) {
+    MailResult said;
     for (char c : value) {
         if (c == ' ' || c == '\t' || c == '\n' || c == '\r') continue;
         const StatusLetter* known = nullptr;
         for (const StatusLetter& row : status_letters)
             if (row.letter == c && (index_entry || !row.index_only)) known = &row;
         if (!known) {
-            if (ov_engine().engine_flags & EF_WARNING) print("unknown msg status flag: %c\n", c);
+            if (ov_engine().engine_flags & EF_WARNING) said.note("unknown msg status flag: %c\n", c);
             continue;
         }
         msg.m_flags = (msg.m_flags | known->set) & ~known->clear;
     }
+    return said;
 }
 
 uint32_t scan_header(std::string_view header, HeaderScan& scan) {
@@ -99,15 +101,20 @@ uint32_t scan_header(std::string_view header, HeaderScan& scan) {
                 if (std::optional<std::string> date = parse_date(*v)) {
                     msg.m_date_sent = *date;
                     scan.date_set = true;
+                } else {
+                    scan.said.add(date_refusal(*v));
                 }
                 return 0;
             }
             break;
         case 'r':
             if ((v = header_value(header, "Resent-Date:"))) {
-                if (scan.date_set)
+                if (scan.date_set) {
                     if (std::optional<std::string> date = parse_date(*v))
                         msg.m_date_sent = *date;
+                    else
+                        scan.said.add(date_refusal(*v));
+                }
                 return 0;
             }
             break;
@@ -148,20 +155,20 @@ uint32_t scan_header(std::string_view header, HeaderScan& scan) {
     }
     if (scan.status && (v = header_value(header, "Status:"))) {
         msg.m_flags |= HAD_STATUS | OLD;
-        apply_status_letters(*v, msg, scan.parts == nullptr);
+        scan.said.add(apply_status_letters(*v, msg, scan.parts == nullptr));
     }
     return 0;
 }
 
-void settle_dates(msg_rec& msg, int index) {
+MailResult settle_dates(msg_rec& msg, int index) {
     if (msg.m_date_sent.empty() && !msg.m_date_recv.empty())
         msg.m_date_sent = msg.m_date_recv;
     else if (msg.m_date_recv.empty() && !msg.m_date_sent.empty())
         msg.m_date_recv = msg.m_date_sent;
-    if (!msg.m_date_sent.empty()) return;
+    if (!msg.m_date_sent.empty()) return {};
     msg.m_date_sent = no_date;
     msg.m_date_recv = no_date;
-    print(CATMSG(24001), index + 1);
+    return std::move(MailResult().note(CATMSG(24001), index + 1));
 }
 
 void reduce_part_names(msg_rec& msg) {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "msgs/folder/folder_rec.h"
+#include "msgs/mime/mail_result.h"
 
 // What one header told the folder beyond the message record.
 enum : uint32_t {
@@ -25,6 +26,9 @@ struct HeaderScan {
     bool status = true;        // "Status:" and the priority headers count
     bool allow_index = false;  // "X-Ov-Folder-Index:" marks the folder's index message
     bool date_set = false;     // a date header was read
+    // What the headers had wrong (unknown status letters, while the warning
+    // bit is set), as lines for the user in the order read; a success.
+    MailResult said;
 };
 
 // Applies one complete header (continuation lines joined, the line end
@@ -41,13 +45,15 @@ uint32_t scan_header(std::string_view header, HeaderScan& scan);
 // Applies the letters of a "Status:" value: N new (unread, not old), O old,
 // R read, P unread, S saved, r replied, f forwarded, p printed; with
 // `index_entry` also A, D and M (parts, deleted, MIME).  Unknown letters are
-// ignored, and reported while the warning bit is set.
-void apply_status_letters(std::string_view value, msg_rec& msg, bool index_entry);
+// ignored; while the warning bit is set the result names each of them in a
+// line of its own (a success either way).
+[[nodiscard]] MailResult apply_status_letters(std::string_view value, msg_rec& msg,
+                                              bool index_entry);
 
 // Settles the two dates once the header block is read: one missing takes
 // the other; with neither both become "0000000000XXXGMT" and the message
-// number (index + 1) is reported.
-void settle_dates(msg_rec& msg, int index);
+// number (index + 1) is named in the result's line (a success either way).
+[[nodiscard]] MailResult settle_dates(msg_rec& msg, int index);
 
 // The packed date of a message that carries no date at all.
 inline constexpr std::string_view no_date = "0000000000XXXGMT";

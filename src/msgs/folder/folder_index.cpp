@@ -246,6 +246,8 @@ int read_entry(IndexLines& lines, index_entry& e) {
             return 1;
         } else {
             (void)scan_header(*l, scan);
+            e.said.add(std::move(scan.said));
+            scan.said = {};
         }
     }
     return -1;
@@ -487,6 +489,7 @@ std::optional<FolderIndex> read_index(std::string_view body, uint32_t kind) {
         if (r < 0) return std::nullopt;
         if (r == 0) break;
         if (!e.has_data) ix.full = false;
+        ix.said.add(std::move(e.said));
         ix.entries.push_back(std::move(e));
     }
     if (!reader.end(ix)) return std::nullopt;

@@ -46,12 +46,14 @@ struct index_entry {
     int number = 0;    // the 1-based number the index gave the message
     msg_rec record;    // m_flags, m_pri, m_offset, m_size, m_lines, the dates
     bool has_data = false;  // an "Ov-Data:" line gave the whole record
+    MailResult said;        // what its status letters had wrong (a success)
 };
 
 // An index as read.
 struct FolderIndex {
     std::string folder_name;          // its "Folder-Name:"
     std::vector<index_entry> entries; // in offset order
+    MailResult said;                  // what the entries had wrong, in order read
     int64_t folder_size = -1;         // "Folder-Size:"; -1 when none
     int64_t folder_time = -1;         // "Folder-Time:"; -1 when none
     bool full = false;                // every entry has data: a fast load is possible

@@ -97,6 +97,7 @@ bool Loader::stream_index() {
     index_entry e;
     for (size_t released = 0;;) {
         const int r = reader.next(e);
+        result_.add(std::move(e.said));
         if (r < 0) return false;
         if (r == 0) break;
         // In order and tiling the file, each with its data.
@@ -313,12 +314,13 @@ void Loader::use_index(FolderIndex ix, int64_t base) {
     for (auto& [id, list] : ix_by_id_) std::reverse(list.begin(), list.end());
     ix_used_.assign(ix.entries.size(), false);
     ix_base_ = base;
+    result_.add(std::move(ix.said));
     ix_ = std::move(ix);
 }
 
 void Loader::give_up_index() {
     const char* quiet = get_var("quiet");
-    if (!quiet || !std::strstr(quiet, "index")) print(CATMSG(23740), path_.c_str());
+    if (!quiet || !std::strstr(quiet, "index")) result_.note(CATMSG(23740), path_.c_str());
     ++index_counts().given_up;
     ix_.reset();
 }

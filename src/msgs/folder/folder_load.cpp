@@ -424,7 +424,8 @@ void Loader::read_headers() {
     keep_keys(m);
     // An index of another version is not ours to read: an ordinary message.
     if ((told & HDR_FOLDER_INDEX) && (told & HDR_INDEX_VERSION)) m.m_flags &= ~FOLDER_INDEX;
-    settle_dates(m, cur_);
+    result_.add(std::move(scan.said));
+    result_.add(settle_dates(m, cur_));
     if (parts) {
         attach_rec* head = m.m_attach.release();
         attach_append(head, parts.release());
@@ -498,9 +499,10 @@ void Loader::scan_parts() {
         out.resize(got);
         return out;
     };
-    const BodyScanResult r =
+    BodyScanResult r =
         scan_body(f_, cur_, data_.substr(static_cast<size_t>(body), static_cast<size_t>(have - body)),
                   out_of(body), have >= end_, body_source_);
+    result_.add(std::move(r.said));
     reduce_part_names(current());
     switch (r.result) {
         case BodyScan::GIVE_UP:
@@ -897,6 +899,7 @@ std::string Loader::dir_file_separator() {
     }
     if (sender.empty()) sender = init_state().login_name;
     std::optional<std::string> packed = date.empty() ? std::nullopt : parse_date(date);
+    if (!packed && !date.empty()) result_.add(date_refusal(date));
     if (!packed) packed = parse_date(rfc822_date());
     std::string sep = "From " + sender + " " + date_to_ctime(packed.value_or(std::string()));
     if (!sep.ends_with('\n')) sep += '\n';
@@ -1013,7 +1016,7 @@ int64_t Loader::finish_reading() {
 // pass; a full load also takes the file's stamp, as it was under the lock.
 void Loader::settle_records(int64_t read_to) {
     if (warning_) {
-        print("%s", CATMSG(24025));
+        result_.note("%s", CATMSG(24025));
         f_.mf_flags |= MF_READONLY | MF_LOAD_ERRORS;
         errors_ = 0;
     } else if (started_ > 0 && mode_ != LOAD_FOLDER) {

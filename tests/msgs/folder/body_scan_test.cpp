@@ -97,8 +97,14 @@ BodySource source() {
     return BodySource{};
 }
 
+// The scan shows nothing itself; the lines it has to say are shown here
+// as the loading command shows them, so the cases read them as the user
+// does.
 BodyScanResult scan(Loaded& l, const BodySource& s = source()) {
-    return scan_body(l.folder, 0, l.body(), static_cast<int64_t>(l.body_at), true, s);
+    BodyScanResult r = scan_body(l.folder, 0, l.body(), static_cast<int64_t>(l.body_at), true, s);
+    EXPECT_TRUE(r.said.ok());
+    (void)mail_report(r.said);
+    return r;
 }
 
 // Lines of a text, a last line without newline counted.

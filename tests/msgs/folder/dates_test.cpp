@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "general/catalog.h"
+#include "general/strfmt.h"
 #include "msgs/folder/date_internal.h"
 #include "shell/engine_state.h"
 #include "support/gui_fake.h"
@@ -444,20 +446,28 @@ TEST_F(Dates, DisplayDateShowsTheSendersLocalTime) {
     EXPECT_FALSE(display_date("nonsense"));
 }
 
+// parse_date shows nothing; date_refusal says why, with warning set only.
 TEST_F(Dates, RefusedTextsAreReportedOnlyWithWarningSet) {
     GuiFake gui;
     EXPECT_FALSE(parse_date("yesterday"));
-    EXPECT_EQ(gui.rec().printed, "");
+    EXPECT_EQ(date_refusal("yesterday").text(), "");
     ov_engine().engine_flags |= EF_WARNING;
-    const char* texts[] = {"yesterday", "21 Aug 10000 14:05:09 GMT", "21 Xyz 1995 14:05:09 GMT",
-                           "32 Aug 1995 14:05:09 GMT"};
-    for (const char* text : texts) {
-        gui.rec().printed.clear();
-        EXPECT_FALSE(parse_date(text));
-        EXPECT_NE(gui.rec().printed.find(text), std::string::npos) << gui.rec().printed;
+    const struct {
+        const char* text;
+        int id;
+    } cases[] = {{"yesterday", 23748},
+                 {"21 Aug 10000 14:05:09 GMT", 23749},
+                 {"21 Xyz 1995 14:05:09 GMT", 23750},
+                 {"32 Aug 1995 14:05:09 GMT", 23748}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_FALSE(parse_date(c.text));
+        const MailResult said = date_refusal(std::string("  ") + c.text);
+        EXPECT_TRUE(said.ok());
+        EXPECT_EQ(said.text(), str_format(win_catlookup(c.id, __FILE__, __LINE__), c.text));
     }
-    gui.rec().printed.clear();
     EXPECT_TRUE(parse_date("21 Aug 1995 14:05:09 GMT"));
+    EXPECT_EQ(date_refusal("21 Aug 1995 14:05:09 GMT").text(), "");
     EXPECT_EQ(gui.rec().printed, "");
 }
 

@@ -290,9 +290,11 @@ TEST(FolderFormat, HeaderFieldsOfTheFolder) {
     // Dates: one missing takes the other; with neither, the zero date and a
     // word about it.
     msg_rec none;
-    settle_dates(none, 6);
+    const MailResult said = settle_dates(none, 6);
     EXPECT_EQ(none.m_date_sent, no_date);
-    EXPECT_NE(gui.rec().printed.find("message 7"), std::string::npos);
+    EXPECT_TRUE(said.ok());
+    EXPECT_NE(said.text().find("message 7"), std::string::npos);
+    EXPECT_EQ(gui.rec().printed.find("message 7"), std::string::npos);
 }
 
 }  // namespace

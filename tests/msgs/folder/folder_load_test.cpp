@@ -86,10 +86,14 @@ struct TestFolder {
         close_folder_files(f);
         if (!f.mf_tmpname.empty()) (void)remove_tmp_file(f.mf_tmpname);
     }
-    // The code of the load's result; its texts are left unshown.
+    // The code of the load's result; its texts are left unshown, kept in
+    // `said`.
     MailCode load(const std::string& path, int mode = LOAD_FOLDER, int index = 0) {
-        return load_folder(f, path, mode, index, nullptr).code();
+        const MailResult loaded = load_folder(f, path, mode, index, nullptr);
+        said = loaded.text();
+        return loaded.code();
     }
+    std::string said;
     // The private file, as its name has it.
     std::string copy() const { return ScratchDir::read(f.mf_tmpname); }
     // Message i's bytes, read from the file its record names.
@@ -651,7 +655,7 @@ TEST(FolderLoad, DatesAndKindsOfFiles) {
     ASSERT_EQ(none.f.mf_group.msg_cnt, 1);
     EXPECT_EQ(none.msg(0).m_date_sent, no_date);
     EXPECT_EQ(none.msg(0).m_date_recv, no_date);
-    EXPECT_NE(gui.rec().printed.find("message 1"), std::string::npos) << gui.rec().printed;
+    EXPECT_NE(none.said.find("message 1"), std::string::npos) << none.said;
     // The separator's date stands in for a missing Date: header.
     EXPECT_EQ(t.msg(0).m_date_sent, t.msg(0).m_date_recv);
     EXPECT_FALSE(t.msg(0).m_date_sent.empty());
@@ -670,14 +674,17 @@ TEST(FolderLoad, WarningsMakeTheFolderReadOnly) {
     GuiFake gui;
     ov_engine().engine_flags |= EF_WARNING;
     TestFolder t(FK_STANDARD, false);
-    EXPECT_EQ(t.load(dir.write("box", sep(1) + "Status: RZ\n\nbody\n")), MailCode::ok);
+    EXPECT_EQ(t.load(dir.write("box", sep(1) + "Date: yesterday\nStatus: RZ\n\nbody\n")),
+              MailCode::ok);
     EXPECT_EQ(t.f.mf_group.msg_cnt, 1);
     EXPECT_TRUE(t.f.mf_flags & MF_READONLY);
     EXPECT_TRUE(t.f.mf_flags & MF_LOAD_ERRORS);
-    EXPECT_NE(gui.rec().printed.find("read-only"), std::string::npos) << gui.rec().printed;
-    // The unknown status letter was reported; the separator test said
-    // nothing of the dates it tried.
-    EXPECT_NE(gui.rec().printed.find("unknown msg status flag: Z"), std::string::npos);
+    // The load says so in its result, after the refused date and the
+    // unknown status letter it met, in the order met; the separator test
+    // said nothing of the dates it tried.
+    EXPECT_EQ(t.said, "not a date: yesterday\nunknown msg status flag: Z\n" +
+                          std::string(catalogue_text(24025)));
+    EXPECT_EQ(gui.rec().printed, "");
     EXPECT_TRUE(ov_engine().engine_flags & EF_WARNING);
 }
 

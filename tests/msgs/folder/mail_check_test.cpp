@@ -182,13 +182,22 @@ TEST_F(MailCheck, DelimiterAfterAnOpenMessageClosesIt) {
     ASSERT_EQ(f.mf_type, FK_DELIMITED);
     ASSERT_EQ(f.mf_group.msg_cnt, 2);
     append(box, sep + sep + "Subject: three\n\nthird\n" + sep);
-    EXPECT_TRUE(clean_value(load_new_mail(false)));
+    // The messages carry no dates: the load says so in the check's result,
+    // not on the screen.
+    MailValue<bool> first = load_new_mail(false);
+    ASSERT_TRUE(first.ok());
+    EXPECT_TRUE(first.value());
+    EXPECT_NE(first.result().text().find(catalogue_text(24001, 3)), std::string::npos);
+    EXPECT_EQ(reported(gui).find(catalogue_text(24001, 3)), std::string::npos);
     ASSERT_EQ(f.mf_group.msg_cnt, 3);
     EXPECT_NE(reported(gui).find(catalogue_text(24360, abbrev_path(box).c_str())), std::string::npos);
     // Closed now, so a delimiter after the last message begins new mail.
     append(box, sep + "Subject: four\n\nfourth\n" + sep);
     gui.rec().printed.clear();
-    EXPECT_TRUE(clean_value(load_new_mail(false)));
+    MailValue<bool> second = load_new_mail(false);
+    ASSERT_TRUE(second.ok());
+    EXPECT_TRUE(second.value());
+    EXPECT_EQ(second.result().text(), catalogue_text(24001, 4));
     EXPECT_EQ(f.mf_group.msg_cnt, 4);
     EXPECT_EQ(reported(gui).find(catalogue_text(24360, abbrev_path(box).c_str())), std::string::npos);
 }
