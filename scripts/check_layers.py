@@ -6,6 +6,10 @@ below, and a file may include headers of its own directory and of the
 directories before it, never of one after it.  A directory that is not in
 the order is an error too, so that a new library takes its place on purpose.
 
+A header of the window toolkit (<QWidget>, <QtCore/QString>, ...) may be
+included only by the toolkit's own platform layer, QT_LAYER: everything
+else reaches the windows through that layer.
+
 Usage: check_layers.py [SRC_DIR]      (default: the src/ beside scripts/)
 Prints every offending include as file:line and exits 1 when there is one.
 """
@@ -34,10 +38,13 @@ ORDER = [
     "uisupp",
     "syncstore",
     "term",
+    "platform/qt",
     "app",
 ]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+TOOLKIT_INCLUDE = re.compile(r'^\s*#\s*include\s+<(Q[A-Za-z0-9_]*|Qt[A-Za-z0-9_]*/[^>]*)>')
+QT_LAYER = "platform/qt"
 
 
 def target_of(rel_path):
@@ -67,6 +74,11 @@ def check(src):
                 continue
             with open(path, encoding="utf-8", errors="replace") as f:
                 for lineno, line in enumerate(f, 1):
+                    q = TOOLKIT_INCLUDE.match(line)
+                    if q and own != QT_LAYER:
+                        faults.append(f"{rel}:{lineno}: includes <{q.group(1)}>, a header of "
+                                      f"the window toolkit, which only {QT_LAYER} may include")
+                        continue
                     m = INCLUDE.match(line)
                     if not m:
                         continue

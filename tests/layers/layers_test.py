@@ -22,7 +22,17 @@ PLANTS = [
     ("msgs/cmds/mail_cmd.cpp", '#include "term/line_input.h"\n', "msgs/cmds includes"),
     ("shell/ask.cpp", '#include "term/term_front_end.h"\n', "shell includes"),
     ("syncstore/sync_scenario.cpp", '#include "term/term_timer.h"\n', "syncstore includes"),
+    # Only the toolkit's platform layer includes the window toolkit.
+    ("msgs/folder/dates.cpp", "#include <QWidget>\n", "window toolkit"),
+    ("shell/front_end.h", "#include <QtCore/QString>\n", "window toolkit"),
+    ("term/term_main.cpp", "#  include <QApplication>\n", "window toolkit"),
     ("msgs/newlib/thing.cpp", "int x;\n", "not in the order"),
+]
+
+
+# Plants the check must accept: the toolkit's platform layer includes it.
+ACCEPTED = [
+    ("platform/qt/qt_window.cpp", "#include <QWidget>\n"),
 ]
 
 
@@ -49,6 +59,18 @@ def main():
             if r.returncode != 1 or expect not in r.stdout or path not in r.stdout:
                 print(f"planted {line.strip()!r} in {path}: status {r.returncode}, "
                       f"output {r.stdout!r}")
+                failed += 1
+        for path, line in ACCEPTED:
+            copy = os.path.join(tmp, "src")
+            shutil.rmtree(copy, ignore_errors=True)
+            shutil.copytree(SRC, copy)
+            target = os.path.join(copy, path)
+            os.makedirs(os.path.dirname(target), exist_ok=True)
+            with open(target, "a") as f:
+                f.write(line)
+            r = run(copy)
+            if r.returncode != 0:
+                print(f"planted {line.strip()!r} in {path}: refused: {r.stdout!r}")
                 failed += 1
     return 1 if failed else 0
 
