@@ -1,7 +1,5 @@
 #include "shell/display_sink.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 
 #include "general/engine_record.h"
@@ -11,6 +9,7 @@ namespace {
 struct DisplayState {
     DisplayRenderer out;
     DisplayRenderer err;
+    DisplayTerminalTest is_terminal = nullptr;  // null: every stream is one
 };
 
 DisplayState& display_state() {
@@ -29,11 +28,13 @@ void put(FILE* f, std::string_view text) {
 
 }  // namespace
 
+void display_set_terminal_test(DisplayTerminalTest test) { display_state().is_terminal = test; }
+
 void display_text(DisplayStream stream, std::string_view text) {
     FILE* f = file_of(stream);
     DisplayState& st = display_state();
     DisplayRenderer& r = stream == DisplayStream::err ? st.err : st.out;
-    if (isatty(fileno(f)))
+    if (!st.is_terminal || st.is_terminal(stream))
         put(f, r.render(text));
     else
         put(f, text);

@@ -21,6 +21,12 @@
 // The streams of the console.
 enum class DisplayStream { out, err };
 
+// Whether a stream of the console is a terminal the user reads.  The
+// terminal front end knows and sets the test when it starts; until then
+// every text is taken for a terminal's and rendered, the safe side.
+using DisplayTerminalTest = bool (*)(DisplayStream stream);
+void display_set_terminal_test(DisplayTerminalTest test);
+
 // Writes `text` to standard output or standard error and flushes it: rendered
 // when the stream is a terminal, byte for byte otherwise.  Standard output is
 // flushed before anything goes to standard error, so the two keep their order.

@@ -304,6 +304,9 @@ const FrontEnd& term_front_end() { return term_table; }
 
 const FrontEnd* term_front_end_install() {
     (void)term_pager_install();
+    display_set_terminal_test([](DisplayStream stream) {
+        return isatty(stream == DisplayStream::err ? STDERR_FILENO : STDOUT_FILENO) != 0;
+    });
     return front_end_install(&term_table);
 }
 

@@ -71,4 +71,22 @@ TEST(DisplayText, RendersForATerminalOnly) {
     close(master);
 }
 
+// Which stream is a terminal is the terminal front end's to say; before it
+// has said (no terminal front end at all), every text is rendered.
+TEST(DisplayText, WithoutATerminalFrontEndEveryStreamIsRendered) {
+    const std::string text = "a\x1b[2J\n"s;
+    int pipe_fds[2];
+    ASSERT_EQ(pipe(pipe_fds), 0);
+    display_set_terminal_test(nullptr);
+    EXPECT_EQ(
+        through_stdout(pipe_fds[1], pipe_fds[0], [&] { display_text(DisplayStream::out, text); }),
+        "a^[[2J\n");
+    display_set_terminal_test([](DisplayStream) { return false; });
+    EXPECT_EQ(
+        through_stdout(pipe_fds[1], pipe_fds[0], [&] { display_text(DisplayStream::out, text); }),
+        text);
+    close(pipe_fds[0]);
+    close(pipe_fds[1]);
+}
+
 }  // namespace
