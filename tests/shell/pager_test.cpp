@@ -7,36 +7,22 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "shell/engine_state.h"
 #include "shell/exit.h"
 #include "shell/var_assign.h"
 #include "support/gui_fake.h"
+#include "support/outside_tool.h"
 
 namespace {
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 // The pager as an engine without a terminal has it: the plain rows.
 class PagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         before_ = pager_install_terminal(nullptr);
-        char dir[] = "/tmp/pager_testXXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        dir_ = dir;
     }
-    void TearDown() override {
-        (void)pager_install_terminal(before_);
-        (void)std::system(("rm -rf '" + dir_ + "'").c_str());
-    }
+    void TearDown() override { (void)pager_install_terminal(before_); }
 
     void set(const char* name, const std::string& value) {
         ASSERT_EQ(set_var(name, "=", value), 0);
@@ -45,7 +31,8 @@ protected:
     std::string console() { return gui_.rec().printed; }
 
     GuiFake gui_;
-    std::string dir_;
+    ScratchDir scratch_;
+    const std::string dir_ = scratch_.path();
     const PagerTerminal* before_ = nullptr;
 };
 
@@ -89,7 +76,7 @@ TEST_F(PagerTest, ThePagersOwnProgramReceivesTheText) {
     p->program = "cat > '" + own + "'";
     pager_write(*p, "text\n");
     EXPECT_EQ(pager_end(std::move(p)), 0);
-    EXPECT_EQ(read_file(own), "text\n");
+    EXPECT_EQ(ScratchDir::read(own), "text\n");
     EXPECT_EQ(console(), "");
 
     p = pager_start(PAGER_PROGRAM);
@@ -97,7 +84,7 @@ TEST_F(PagerTest, ThePagersOwnProgramReceivesTheText) {
     p->flags |= PAGER_NO_PAGING;
     pager_write(*p, "plain\n");
     EXPECT_EQ(pager_end(std::move(p)), 0);
-    EXPECT_EQ(read_file(own), "text\n");
+    EXPECT_EQ(ScratchDir::read(own), "text\n");
     EXPECT_EQ(console(), "plain\n");
 
     p = pager_start(PAGER_PRINT);
@@ -124,7 +111,7 @@ TEST_F(PagerTest, APagerDroppedWithoutEndingClosesItsProgram) {
         pager_write(*p, "kept\n");
         EXPECT_TRUE(ov_engine().engine_flags & EF_IN_LIST);
     }
-    EXPECT_EQ(read_file(out), "kept\n");
+    EXPECT_EQ(ScratchDir::read(out), "kept\n");
     EXPECT_EQ(current_pager(), nullptr);
     EXPECT_FALSE(ov_engine().engine_flags & EF_IN_LIST);
 }

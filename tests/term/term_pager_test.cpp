@@ -6,8 +6,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "general/catalog.h"
 #include "term/key_script.h"
@@ -15,26 +13,16 @@
 #include "shell/var_assign.h"
 #include "shell/var_effects.h"
 #include "support/gui_fake.h"
+#include "support/outside_tool.h"
 #include "term/term_front_end.h"
 
 namespace {
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 class PagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         unsetenv("PAGER");
-        char dir[] = "/tmp/pager_testXXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        dir_ = dir;
     }
-    void TearDown() override { (void)std::system(("rm -rf '" + dir_ + "'").c_str()); }
 
     void set(const char* name, const std::string& value) {
         ASSERT_EQ(set_var(name, "=", value), 0);
@@ -55,7 +43,8 @@ protected:
     }
 
     GuiFake gui_;
-    std::string dir_;
+    ScratchDir scratch_;
+    const std::string dir_ = scratch_.path();
 };
 
 struct PauseCase {
@@ -200,7 +189,7 @@ TEST_F(PagerTest, ControlsReachTheScreenRendered) {
     auto p = pager_start(PAGER_MESSAGE);
     pager_write(*p, raw);
     EXPECT_EQ(pager_end(std::move(p)), 0);
-    EXPECT_EQ(read_file(out), shown);
+    EXPECT_EQ(ScratchDir::read(out), shown);
 }
 
 TEST_F(PagerTest, ALongLinePausesAtTheScreensEnd) {
@@ -261,7 +250,7 @@ TEST_F(PagerTest, AProgramReceivesTheText) {
     auto p = pager_start(PAGER_HELP);
     write_lines(*p, 3);
     EXPECT_EQ(pager_end(std::move(p)), 0);
-    EXPECT_EQ(read_file(out), "l1\nl2\nl3\n");
+    EXPECT_EQ(ScratchDir::read(out), "l1\nl2\nl3\n");
     EXPECT_EQ(console(), "");
 
     // The pager's own program takes the variable's place, except when the
@@ -271,8 +260,8 @@ TEST_F(PagerTest, AProgramReceivesTheText) {
     p->program = "cat > '" + own + "'";
     pager_write(*p, "text\n");
     EXPECT_EQ(pager_end(std::move(p)), 0);
-    EXPECT_EQ(read_file(own), "text\n");
-    EXPECT_EQ(read_file(out), "l1\nl2\nl3\n");
+    EXPECT_EQ(ScratchDir::read(own), "text\n");
+    EXPECT_EQ(ScratchDir::read(out), "l1\nl2\nl3\n");
 
     p = pager_start(PAGER_PROGRAM);
     p->program = "cat > '" + own + "'";
@@ -287,7 +276,7 @@ TEST_F(PagerTest, APagerNeverWrittenIsStillOpenedAndClosed) {
     set("pager", "cat > '" + out + "'");
     EXPECT_EQ(pager_end(pager_start(PAGER_HELP)), 0);
     EXPECT_EQ(access(out.c_str(), F_OK), 0);
-    EXPECT_EQ(read_file(out), "");
+    EXPECT_EQ(ScratchDir::read(out), "");
 }
 
 TEST_F(PagerTest, AProgramThatCannotStartFallsBackToTheConsole) {
@@ -344,7 +333,7 @@ TEST_F(PagerTest, APagerDroppedWithoutEndingStillDeliversItsText) {
         auto p = pager_start(PAGER_HELP);
         pager_write(*p, "kept\n");
     }
-    EXPECT_EQ(read_file(out), "kept\n");
+    EXPECT_EQ(ScratchDir::read(out), "kept\n");
     EXPECT_EQ(current_pager(), nullptr);
     EXPECT_FALSE(ov_engine().engine_flags & EF_IN_LIST);
 }
