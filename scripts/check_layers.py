@@ -39,6 +39,9 @@ ORDER = [
     "syncstore",
     "term",
     "platform/qt",
+    "wingui/items",
+    "wingui/frames",
+    "wingui/windows",
     "app",
 ]
 

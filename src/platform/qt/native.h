@@ -1,0 +1,306 @@
+#pragma once
+// The native window system, as the window interface sees it: windows and
+// controls named by handles, control ids whose notifications go to the
+// parent, texts set without notifying, timers by id, the modal loop, the
+// input filter of the wait cursor, and a pump of pending events.
+//
+// The items, frames and windows are written against this seam only; the
+// window application installs the Qt implementation (platform/qt/qt_native.h),
+// the table tests a fake one (tests/support/native/native_fake.h).  This
+// header names no toolkit type.
+//
+// Conventions the callers rely on:
+//  - A handle is never reused while the program runs; 0 is "no window".
+//  - Coordinates are pixels; a child's rectangle is in its parent's client
+//    area, a top-level window's on the screen.  Rectangles are half-open:
+//    right and bottom lie just outside.
+//  - Changing a control from code (set_text, set_check, list and combo
+//    calls) never notifies anyone: only what the user does is reported.
+//  - Every event is delivered on the one thread, from the event loop, from
+//    pump(), or from run_modal(); never from inside the call that caused it.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+using NativeWnd = std::uint32_t;
+
+struct NativeRect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    [[nodiscard]] int width() const { return right - left; }
+    [[nodiscard]] int height() const { return bottom - top; }
+    friend bool operator==(const NativeRect&, const NativeRect&) = default;
+};
+
+struct NativeSize {
+    int cx = 0, cy = 0;
+    friend bool operator==(const NativeSize&, const NativeSize&) = default;
+};
+
+// What a window is.  Containers and custom items are "item" windows: plain
+// client areas whose children are placed by our own layout.
+enum class NativeKind {
+    item,        // container or custom item (no look of its own)
+    label,       // static text
+    group,       // etched frame with a title (group box)
+    button,      // push button
+    check,       // check box (toggle button)
+    radio,       // radio button
+    edit,        // single-line text field
+    multiline,   // multi-line text field (read-only with NS_READONLY)
+    list,        // list box
+    combo,       // drop-down combo box
+    top_level,   // a frame's own top-level window
+    main_window, // the application's main window, holding the child area
+    mdi_child,   // a frame window inside the main window's child area
+};
+
+// Style bits of NativeCreate::style.
+inline constexpr std::uint32_t NS_READONLY = 0x1;    // edit and multiline: no typing
+inline constexpr std::uint32_t NS_PASSWORD = 0x2;    // edit: characters hidden
+inline constexpr std::uint32_t NS_DEFAULT = 0x4;     // button: the default button
+inline constexpr std::uint32_t NS_MODAL = 0x8;       // top_level: a modal frame's window
+inline constexpr std::uint32_t NS_POPUP = 0x10;      // top_level: no caption, no sizing border
+inline constexpr std::uint32_t NS_TOPMOST = 0x20;    // top_level: stays above the others
+inline constexpr std::uint32_t NS_NO_MINIMIZE = 0x40;  // top_level, mdi_child: no minimise box
+inline constexpr std::uint32_t NS_NO_MAXIMIZE = 0x80;  // top_level, mdi_child: no maximise box
+inline constexpr std::uint32_t NS_NO_SIZING = 0x100;   // top_level, mdi_child: fixed size
+inline constexpr std::uint32_t NS_KEY_NOTIFY = 0x200;  // list: Delete and Return are reported
+
+struct NativeCreate {
+    NativeKind kind = NativeKind::item;
+    NativeWnd parent = 0;    // 0 for a top-level window; the main window for an mdi_child
+    NativeWnd owner = 0;     // top_level: the window it stays above and is centred on
+    int control_id = 0;      // reported with each notification; 0 none
+    std::string text;        // label, button or field text; window title
+    std::uint32_t style = 0;
+    std::string name;        // accessible name, found by tests (objectName)
+};
+
+// Notification codes a control sends its parent (NativeEvents::on_command).
+inline constexpr int NC_CLICKED = 0;       // button pressed, list clicked
+inline constexpr int NC_SELCHANGE = 1;     // list or combo selection changed by the user
+inline constexpr int NC_DBLCLK = 2;        // list double click, or Return in a list (NS_KEY_NOTIFY)
+inline constexpr int NC_ACCEPT = 16;       // Return in a single-line field
+inline constexpr int NC_SETFOCUS = 17;     // a field gained the focus
+inline constexpr int NC_RETURN = 18;       // Return in a multi-line field
+inline constexpr int NC_DELETE = 50;       // Delete in a list (NS_KEY_NOTIFY)
+inline constexpr int NC_CHANGE = 0x300;    // the user changed a field's text
+
+// Keys carry the virtual-key numbers of the Parts (letters 0x41..0x5A,
+// digits 0x30..0x39, and the names below).
+inline constexpr int VK_BACK = 0x08;
+inline constexpr int VK_TAB = 0x09;
+inline constexpr int VK_RETURN = 0x0D;
+inline constexpr int VK_ESCAPE = 0x1B;
+inline constexpr int VK_SPACE = 0x20;
+inline constexpr int VK_PRIOR = 0x21;
+inline constexpr int VK_NEXT = 0x22;
+inline constexpr int VK_END = 0x23;
+inline constexpr int VK_HOME = 0x24;
+inline constexpr int VK_LEFT = 0x25;
+inline constexpr int VK_UP = 0x26;
+inline constexpr int VK_RIGHT = 0x27;
+inline constexpr int VK_DOWN = 0x28;
+inline constexpr int VK_INSERT = 0x2D;
+inline constexpr int VK_DELETE = 0x2E;
+inline constexpr int VK_F1 = 0x70;  // VK_F1 + n - 1 is Fn, up to F24
+
+inline constexpr unsigned KM_SHIFT = 0x1;
+inline constexpr unsigned KM_CTRL = 0x2;
+inline constexpr unsigned KM_ALT = 0x4;
+
+struct NativeKey {
+    int vk = 0;              // virtual key
+    unsigned mods = 0;       // KM_ bits held
+    bool down = true;        // press (true) or release
+    std::u32string text;     // the characters the key types, if any
+};
+
+// What a control answers about its key wishes (the dialog codes).
+inline constexpr unsigned DC_WANTARROWS = 0x1;
+inline constexpr unsigned DC_WANTTAB = 0x2;
+inline constexpr unsigned DC_WANTCHARS = 0x80;
+inline constexpr unsigned DC_WANTALLKEYS = 0x4;
+inline constexpr unsigned DC_HASSETSEL = 0x8;
+inline constexpr unsigned DC_READONLY = 0x10;  // with DC_HASSETSEL: a read-only field
+inline constexpr unsigned DC_BUTTON = 0x2000;
+inline constexpr unsigned DC_STATIC = 0x100;
+
+// Show commands.
+inline constexpr int SHOW_HIDE = 0;
+inline constexpr int SHOW_NORMAL = 1;
+inline constexpr int SHOW_MINIMIZED = 2;
+inline constexpr int SHOW_MAXIMIZED = 3;
+inline constexpr int SHOW_SHOW = 5;
+
+// Window states reported by on_size.
+inline constexpr int SIZE_RESTORED = 0;
+inline constexpr int SIZE_MINIMIZED = 1;
+inline constexpr int SIZE_MAXIMIZED = 2;
+
+// The receiver of one window's events.  An item, a manager or a frame
+// window implements the calls it cares about; the others do nothing.  The
+// receiver must outlive its window or be detached (set_events with null)
+// before it goes.
+class NativeEvents {
+public:
+    // A child control of this window notified `code` (NC_...) with its id.
+    // True when handled.
+    virtual bool on_command(int id, int code, NativeWnd from) {
+        (void)id, (void)code, (void)from;
+        return false;
+    }
+    // A key for a window inside this one (focus in `target`), offered
+    // before the focused control sees it, innermost receiver first.  True
+    // consumes it.
+    virtual bool on_key(const NativeKey& key, NativeWnd target) {
+        (void)key, (void)target;
+        return false;
+    }
+    // The client area got this size; `state` is a SIZE_ value.
+    virtual void on_size(int width, int height, int state) { (void)width, (void)height, (void)state; }
+    // The user asked to close the window (its close box, Alt+F4).  The
+    // window stays until the receiver destroys or hides it.
+    virtual void on_close() {}
+    // The window became the active one (true) or stopped being it.
+    virtual void on_activate(bool active) { (void)active; }
+    // A timer of this window set with set_timer came due.
+    virtual void on_timer(int id) { (void)id; }
+    // Files were dropped on the window.
+    virtual void on_drop_files(const std::vector<std::string>& paths) { (void)paths; }
+    // The window is being destroyed (by code or by the system).
+    virtual void on_destroy() {}
+
+protected:
+    ~NativeEvents() = default;
+};
+
+// Input classes, for the filter modes.
+enum class InputMode {
+    normal,      // everything is delivered
+    drain,       // queued mouse, timer and activation input is thrown away;
+                 // keys and painting are delivered (the wait cursor's end)
+    no_input,    // user input (keys, mouse, activation) and timers stay
+                 // queued; painting and the rest are delivered (the
+                 // blocking hook inside a command)
+    only_window, // input for windows outside `window` is thrown away, and a
+                 // press there beeps and raises `window` (a modal loop, the
+                 // task meter's Stop and Cancel)
+};
+
+enum class NativeCursor { arrow, wait, no_entry, split_v, split_h };
+
+// Message box buttons and icons (the answer is the button: 1 OK, 2 Cancel,
+// 6 Yes, 7 No).
+inline constexpr unsigned MB_OK = 0x0;
+inline constexpr unsigned MB_OKCANCEL = 0x1;
+inline constexpr unsigned MB_YESNOCANCEL = 0x3;
+inline constexpr unsigned MB_YESNO = 0x4;
+inline constexpr unsigned MB_ICONSTOP = 0x10;
+inline constexpr unsigned MB_ICONQUESTION = 0x20;
+inline constexpr unsigned MB_ICONEXCLAMATION = 0x30;
+inline constexpr unsigned MB_ICONINFORMATION = 0x40;
+inline constexpr unsigned MB_DEFBUTTON2 = 0x100;
+inline constexpr unsigned MB_DEFBUTTON3 = 0x200;
+inline constexpr int ID_OK = 1;
+inline constexpr int ID_CANCEL = 2;
+inline constexpr int ID_YES = 6;
+inline constexpr int ID_NO = 7;
+
+class NativeSystem {
+public:
+    virtual ~NativeSystem() = default;
+
+    // Windows.
+    virtual NativeWnd create(const NativeCreate& spec) = 0;
+    // Destroys the window and its children (each receiver's on_destroy
+    // first, innermost last).  Nothing for 0 or a handle already gone.
+    virtual void destroy(NativeWnd w) = 0;
+    [[nodiscard]] virtual bool exists(NativeWnd w) const = 0;
+    virtual void set_events(NativeWnd w, NativeEvents* receiver) = 0;
+    [[nodiscard]] virtual NativeWnd parent(NativeWnd w) const = 0;
+    [[nodiscard]] virtual std::vector<NativeWnd> children(NativeWnd w) const = 0;
+    // Moves a child window under another parent (keeping its rectangle).
+    virtual void set_parent(NativeWnd w, NativeWnd parent) = 0;
+    [[nodiscard]] virtual int control_id(NativeWnd w) const = 0;
+    [[nodiscard]] virtual NativeKind kind(NativeWnd w) const = 0;
+
+    // Geometry: the window's rectangle in its parent's client area (the
+    // screen for top-level windows), frame included; its client size.
+    virtual void set_geometry(NativeWnd w, const NativeRect& r) = 0;
+    [[nodiscard]] virtual NativeRect geometry(NativeWnd w) const = 0;
+    [[nodiscard]] virtual NativeSize client_size(NativeWnd w) const = 0;
+    // The window size a top-level or child frame window needs for a client
+    // area of `client` (caption, borders and menu bar added).
+    [[nodiscard]] virtual NativeSize window_size_for(NativeWnd w, NativeSize client) const = 0;
+    [[nodiscard]] virtual NativeSize screen_size() const = 0;
+    // The main window's child area (where mdi_child windows live).
+    [[nodiscard]] virtual NativeRect child_area(NativeWnd main) const = 0;
+
+    // State.
+    virtual void show(NativeWnd w, int show_command) = 0;
+    [[nodiscard]] virtual bool is_visible(NativeWnd w) const = 0;   // shown itself
+    [[nodiscard]] virtual bool is_minimized(NativeWnd w) const = 0;
+    [[nodiscard]] virtual bool is_maximized(NativeWnd w) const = 0;
+    virtual void enable(NativeWnd w, bool on) = 0;
+    [[nodiscard]] virtual bool is_enabled(NativeWnd w) const = 0;
+    virtual void raise(NativeWnd w) = 0;      // to the top, activated
+    [[nodiscard]] virtual NativeWnd active_window() const = 0;   // top-level or mdi_child
+    virtual void repaint(NativeWnd w) = 0;
+
+    // Text: a control's text, a window's title.  Never notifies.
+    virtual void set_text(NativeWnd w, std::string_view text) = 0;
+    [[nodiscard]] virtual std::string text(NativeWnd w) const = 0;
+    // A field's selection (characters from `from` to before `to`; -1 the end).
+    virtual void select_text(NativeWnd w, int from, int to) = 0;
+
+    // Focus and keys.
+    virtual void set_focus(NativeWnd w) = 0;
+    [[nodiscard]] virtual NativeWnd focus() const = 0;
+    [[nodiscard]] virtual unsigned dialog_code(NativeWnd w) const = 0;
+    // Presses a button as the user would (it notifies NC_CLICKED).
+    virtual void click(NativeWnd w) = 0;
+
+    // Buttons, lists and combo boxes.
+    virtual void set_check(NativeWnd w, bool on) = 0;
+    [[nodiscard]] virtual bool checked(NativeWnd w) const = 0;
+    virtual void list_set_items(NativeWnd w, const std::vector<std::string>& items) = 0;
+    virtual void list_set_current(NativeWnd w, int index) = 0;   // -1 none
+    [[nodiscard]] virtual int list_current(NativeWnd w) const = 0;
+    [[nodiscard]] virtual int list_count(NativeWnd w) const = 0;
+
+    // Fonts: the size of a text in the window's font, and its line height.
+    [[nodiscard]] virtual NativeSize text_extent(NativeWnd w, std::string_view text) const = 0;
+    [[nodiscard]] virtual int line_height(NativeWnd w) const = 0;
+
+    // Timers by id per window: set replaces a running one of the id.
+    virtual void set_timer(NativeWnd w, int id, std::uint32_t ms) = 0;
+    virtual void kill_timer(NativeWnd w, int id) = 0;
+
+    // Events: delivers what is pending now through the current input
+    // filter, and returns; true when anything was delivered.
+    virtual bool pump() = 0;
+    // Runs events until `keep_running` answers false (asked after each
+    // event) or the application quits; the caller sets the input filter.
+    virtual void run_loop(const std::function<bool()>& keep_running) = 0;
+    // The input filter: a stack of modes, the top one in force.
+    virtual void push_input_mode(InputMode mode, NativeWnd window = 0) = 0;
+    virtual void pop_input_mode() = 0;
+
+    virtual void set_cursor(NativeCursor c) = 0;
+    virtual void beep() = 0;
+    // A message box owned by `owner` (0: none), modal for the application.
+    virtual int message_box(NativeWnd owner, std::string_view text, std::string_view caption,
+                            unsigned flags) = 0;
+    [[nodiscard]] virtual bool clipboard_has_text() const = 0;
+};
+
+// The installed window system; a program installs one before any window is
+// made.  Calling native() with none installed is a bug.
+NativeSystem& native();
+// Installs `system` (null: none) and returns the one before; it must
+// outlive its use.
+NativeSystem* native_install(NativeSystem* system);

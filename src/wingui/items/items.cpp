@@ -1,0 +1,1 @@
+// The widget layer's units are winitem, resdata, manager and rowcol.
