@@ -1,0 +1,212 @@
+#pragma once
+// Frames: every window of the window interface is an engine frame.  A frame
+// owns the window's panes, knows which folder and which messages the window
+// shows, and turns every user action into a command line that runs in its
+// context (OFrame::ExecCommand): the frame becomes current, its folder the
+// current folder, its selection the command's message list; afterwards the
+// messages the command changed are marked for redisplay, a non-empty result
+// becomes the new selection (never in a message frame), and one update pass
+// over all frames follows.
+//
+// A frame is never deleted while a command runs: OFrame::Destroy hides and
+// unregisters it and queues the deletion for the next refresh; code that
+// may have lost its frame asks OFrame::IsDeleted.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "wingui/items/winitem.h"
+
+struct msg_folder;
+struct msg_group;
+struct ButtonItem;
+class OFrame;
+class OFrameWindow;
+class OManager;
+
+// Frame types (the index of the frame database; the named ones are listed
+// in framedb.h).
+inline constexpr int FT_COMPOSE = 7;
+inline constexpr int FT_MAIN = 15;
+inline constexpr int FT_MESSAGE = 18;
+inline constexpr int FT_PAGER = 19;
+inline constexpr int FT_TASKMETER = 29;
+
+// Frame flags.
+inline constexpr std::uint32_t FF_FIX_MIN_WIDTH = 0x1;
+inline constexpr std::uint32_t FF_FIX_MIN_HEIGHT = 0x2;
+inline constexpr std::uint32_t FF_HIDE_ON_CLOSE = 0x8;
+inline constexpr std::uint32_t FF_OWN_SELECTION = 0x10;
+inline constexpr std::uint32_t FF_FIX_MAX_WIDTH = 0x20;
+inline constexpr std::uint32_t FF_FIX_MAX_HEIGHT = 0x40;
+inline constexpr std::uint32_t FF_NO_CAPTION_BUTTONS = 0x80;
+inline constexpr std::uint32_t FF_SHOWN = 0x100;
+inline constexpr std::uint32_t FF_MDI_CHILD = 0x400;
+inline constexpr std::uint32_t FF_MODAL = 0x800;
+inline constexpr std::uint32_t FF_PANES_BUILT = 0x1000;
+inline constexpr std::uint32_t FF_OWN_FOLDER = 0x2000;
+inline constexpr std::uint32_t FF_CENTRED = 0x4000;
+inline constexpr std::uint32_t FF_TOPMOST = 0x8000;
+inline constexpr std::uint32_t FF_END_MODAL = 0x10000;
+inline constexpr std::uint32_t FF_POPUP = 0x20000;
+
+// Pending update bits the frame sets itself (the others come from the
+// frame database, framedb.h).
+inline constexpr std::uint32_t FU_SELECTION_SET = 0x1;
+inline constexpr std::uint32_t FU_RELAYOUT = 0x10;
+inline constexpr std::uint32_t FU_MENU_BAR = 0x200;
+
+// ExecCommand flags.
+inline constexpr std::uint32_t EC_NO_REFRESH = 0x1;      // no update pass at the end
+inline constexpr std::uint32_t EC_EMPTY_RESULT = 0x2;    // an empty result is the selection too
+
+// A receiver of control notifications: a pane, or a frame.
+class OCmdTarget {
+public:
+    virtual ~OCmdTarget() = default;
+    // A command (a control id and its notification code, from window
+    // `from`); true when handled.  The base accepts only notifications of
+    // `accept_wnd` (0: any) and hands them to OnCmdMsg.
+    virtual bool OnCommand(int id, int code, NativeWnd from);
+    // The target's own table of commands; the base handles none.
+    virtual bool OnCmdMsg(int id, int code) {
+        (void)id, (void)code;
+        return false;
+    }
+    NativeWnd accept_wnd = 0;
+};
+
+// A pane of a frame (the panes of the later windows derive from it).
+class OFrameItem : public OCmdTarget {
+public:
+    explicit OFrameItem(OFrame* owner);
+    // Leaves the frame's pane array.
+    ~OFrameItem() override;
+    virtual void Update(std::uint32_t bits) { (void)bits; }
+    virtual void OnFrameShow() {}
+    OFrame* frame = nullptr;
+};
+
+// One entry of a frame's pane-name table.
+struct PaneName {
+    const char* name;
+    int item_id;
+};
+
+class OFrame : public OCmdTarget, public ItemFrame {
+public:
+    OFrame(int frame_type, int resource_id);
+    ~OFrame() override;
+    OFrame(const OFrame&) = delete;
+    OFrame& operator=(const OFrame&) = delete;
+
+    // Commands.
+    bool OnCommand(int id, int code, NativeWnd from) override;
+    // Runs `text` in this frame's context; the status of the line.
+    int ExecCommand(std::string_view text, std::uint32_t flags);
+    // The routine of every script button (registered with its command id).
+    static void OnButtonCommand(const ButtonItem& button, OFrame& frame);
+
+    // Virtual operations of the frame kinds.
+    [[nodiscard]] virtual msg_folder* GetFolder() const;
+    virtual void UpdateDisplay(std::uint32_t bits);
+    virtual void MakeCurrent();
+    virtual int MoveMessage(int kind);
+    // 0 when it did nothing or only hid the frame; after a destroy, whether
+    // the frame was a child of the main window.
+    virtual int Close();
+    virtual void BuildPanes() {}
+    virtual bool SetTopLevel(bool top_level);
+    [[nodiscard]] virtual bool OwnsFrameType(int frame_type) const;
+    virtual void OnShow();
+    virtual void OnFolderChanged() {}
+    virtual int OnDropFiles(const std::vector<std::string>& paths) {
+        (void)paths;
+        return 0;
+    }
+
+    // ItemFrame.
+    void AddPendingUpdate(std::uint32_t bits) override { pending |= bits; }
+    void ClearRestoreState() override;
+    [[nodiscard]] NativeWnd FrameWnd() const override;
+
+    // The current frame: the active one when it is live, else the main one.
+    static OFrame* GetCurrent();
+    // True unless `p` is a live frame.
+    static bool IsDeleted(const OFrame* p);
+
+    // Selection.
+    void SetSelection(std::string_view text);
+    void FollowSelection(std::string_view text);
+    [[nodiscard]] std::string GetSelection();
+    void SetSelectionToMsg(int index);
+    void SetSelectionGroup(const msg_group& group);
+    void GetSelectionGroup(msg_group& group);
+
+    void SetFolder(msg_folder* f) { folder = f; }
+    [[nodiscard]] bool IsFolderChanged() const { return folder != folder_shown; }
+    void RecalcLayout();
+    void SetStatusText(std::string_view text, int pane);
+    [[nodiscard]] bool IsCancellable() const;
+    [[nodiscard]] bool IsModal() const { return (flags & FF_MODAL) != 0; }
+    [[nodiscard]] NativeWnd GetWnd() const;
+    void CloseOrIconify(std::string_view name);
+    [[nodiscard]] std::string GetCaption() const;
+
+    void Show();
+    void EnsurePanes();
+    void Destroy();
+    void DestroyChildren();
+    void DestroyPanes();
+    void Iconify();
+    void AddPane(OFrameItem* item);
+    void RemovePane(OFrameItem* item);
+    void SetRootPane(OManager* container);
+    void ApplyPaneOrder(std::string_view list);
+    void OrderPanes(std::string_view list);
+    void AddWindowMenuItem();
+    void RemoveWindowMenuItem();
+    // Makes the frame's window object (a child of the main window with
+    // FF_MDI_CHILD, else a top-level one) and registers the frame.
+    void CreateWindowObject();
+
+    int type = 0;
+    std::string selection;
+    msg_folder* folder = nullptr;         // not owned: the engine's
+    msg_folder* folder_shown = nullptr;   // the folder at the last update
+    WinItem* static_pane = nullptr;
+    OManager* root_pane = nullptr;        // owned
+    OManager* pane_parent = nullptr;
+    OFrameWindow* window = nullptr;       // owned
+    OFrame* parent_frame = nullptr;
+    int resource_id = 0;
+    int window_menu_id = 0;
+    WinItem* focus_item = nullptr;
+    int modal_result = 0;
+    std::vector<OFrameItem*> panes;       // owned by the frame's tree of items
+    const PaneName* pane_names = nullptr;
+    WinItem* status_line = nullptr;
+    WinItem* message_field = nullptr;
+    WinItem* status_bar = nullptr;
+    std::uint32_t flags = 0;
+    std::uint32_t pending = 0;
+    int cut_id = 0, copy_id = 0, paste_id = 0;
+};
+
+// Makes the frame current for a handler and, at its end, puts back the
+// frame that should be current (see the unit).
+class CurrentFrameGuard {
+public:
+    explicit CurrentFrameGuard(OFrame& frame);
+    ~CurrentFrameGuard();
+    CurrentFrameGuard(const CurrentFrameGuard&) = delete;
+    CurrentFrameGuard& operator=(const CurrentFrameGuard&) = delete;
+
+private:
+    OFrame* remembered_;
+};
+
+// Appends `word` quoted as one word of a command line, and a blank.
+void AppendQuotedWord(std::string& line, std::string_view word);
