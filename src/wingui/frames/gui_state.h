@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <list>
+#include <set>
+#include <string>
 
 class OFrame;
 class OFrameWindow;
@@ -24,6 +26,14 @@ struct GuiState {
     bool connected_seen = false;       // the callback on "connected" has run
     bool connected_state = false;      // what it last saw
     OApp* app = nullptr;
+
+    // The session's user, as the login or the unattended start found it.
+    std::string user_name;
+    std::string user_ini_path;         // the user's profile; empty until known
+    bool auto_login = false;           // started unattended ("@profile")
+    std::uint32_t profile_box_owner = 0;   // owner of the profile readers' boxes
+    std::set<std::string> unreadable_reported;  // profiles already said unreadable
+    bool password_file_allowed = false;    // the user agreed to a password file
 };
 
 GuiState& gui_state();
