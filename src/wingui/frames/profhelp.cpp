@@ -133,7 +133,10 @@ bool ForEachProfileEntry(ProfileFile which, std::string_view section,
         present = present || exists(f);
         if (s.status != ProfileSection::found) continue;
         found = true;
-        for (const auto& [k, v] : s.entries) fn(k + "=" + v);
+        // Entries are names beginning with a letter, as variables and
+        // resources are named; comments and stray lines are not entries.
+        for (const auto& [k, v] : s.entries)
+            if (std::isalpha(static_cast<unsigned char>(k[0]))) fn(k + "=" + v);
     }
     if (!found && present && which == ProfileFile::app)
         error_box(str_format("Can't read %.*s section from %s.", static_cast<int>(section.size()),

@@ -49,7 +49,8 @@ void report_unreadable_profile(const std::string& path, std::string_view section
 
 // Calls `fn` once per entry of the section named exactly `section`
 // (case-blind) as "key=value", the key and value as the profile readers
-// give them, each key once, whatever their length.  For "orvex.ini" the
+// give them, each key once, whatever their length; keys that do not begin
+// with a letter are skipped.  For "orvex.ini" the
 // system file's entries come first, then those of the user's copy.  False
 // when the section is not there; the shared file that exists without it is
 // reported ("Can't read %s section from %s."), the user's file is not.
