@@ -255,7 +255,8 @@ std::vector<std::string> apply_edit(const std::vector<Line>& lines, std::string_
             if (lines[i].kind == Line::entry) last_entry = i;
         for (size_t i = b + 1; i < e; ++i) {
             if (lines[i].kind == Line::entry && same_name(lines[i].name, *key)) {
-                if (!done && value) out.push_back(entry);
+                // The key keeps the spelling the file gives it.
+                if (!done && value) out.push_back(lines[i].name + "=" + std::string(*value));
                 done = true;  // later repeats of the key go with it
             } else {
                 out.push_back(lines[i].text);

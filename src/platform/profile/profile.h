@@ -42,7 +42,8 @@
 [[nodiscard]] std::vector<std::string> profile_keys(const std::string& path,
                                                     std::string_view section);
 
-// Sets `key` in `section` to `value`: a key that is there keeps its place,
+// Sets `key` in `section` to `value`: a key that is there keeps its place
+// and its spelling,
 // a new key goes at the end of its section, a new section at the end of
 // the file.  Without a value the key is removed; without a key the whole
 // section is removed.  The file is made (mode 0600) when it is missing.

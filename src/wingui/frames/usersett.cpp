@@ -370,18 +370,20 @@ std::optional<std::string> OUserSettings::host_part(Key k, bool port) const {
 }
 
 void OUserSettings::set_host_part(Key k, bool port, std::optional<std::string> v) {
-    if (host_part(k, port) == v) return;
-    std::optional<std::string> host = port ? host_part(k, false) : v;
-    std::optional<std::string> prt = port ? v : host_part(k, true);
+    auto given = [](std::optional<std::string> x) {
+        return x && !x->empty() ? x : std::nullopt;
+    };
+    std::optional<std::string> host = given(port ? host_part(k, false) : v);
+    std::optional<std::string> prt = given(port ? v : host_part(k, true));
+    if (given(host_part(k, port)) == given(v)) return;
+    // A port without a host keeps its place, so the host can follow.
     std::optional<std::string> joined;
-    if (!host && !prt)
-        joined.reset();
-    else if (!prt || prt->empty())
-        joined = host.value_or("");
-    else if (!host || host->empty())
-        joined = "";
-    else
+    if (host && prt)
         joined = *host + ":" + *prt;
+    else if (host)
+        joined = host;
+    else if (prt)
+        joined = ":" + *prt;
     set_raw(k, std::move(joined));
 }
 
