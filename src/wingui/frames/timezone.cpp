@@ -132,16 +132,9 @@ std::optional<std::string> tz_env_value(std::string_view stored) {
 }
 
 void apply_time_zone(std::string_view stored) {
-    // The zone the program was started in is what "no zone" gives back.
-    static const std::optional<std::string> inherited = [] {
-        const char* tz = std::getenv("TZ");
-        return tz ? std::optional<std::string>(tz) : std::nullopt;
-    }();
     if (auto tz = tz_env_value(stored))
         ::setenv("TZ", tz->c_str(), 1);
-    else if (inherited)
-        ::setenv("TZ", inherited->c_str(), 1);
     else
-        ::unsetenv("TZ");
+        ::unsetenv("TZ");  // the system's zone
     ::tzset();
 }

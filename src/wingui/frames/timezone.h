@@ -22,7 +22,6 @@ inline constexpr int tz_count = 68;
 // system's database given as it stands ("Europe/Berlin"); nothing for an
 // empty or unknown value, which leaves the system's zone in force.
 [[nodiscard]] std::optional<std::string> tz_env_value(std::string_view stored);
-// Puts tz_env_value of `stored` into TZ, or when there is none gives TZ
-// back the value the program started with (none: the system's zone), and
-// lets the run time read it again.
+// Puts tz_env_value of `stored` into TZ, or removes TZ when there is none
+// (the system's zone is then in force), and lets the run time read it again.
 void apply_time_zone(std::string_view stored);
