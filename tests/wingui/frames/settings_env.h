@@ -18,11 +18,14 @@
 
 class SettingsEnv {
 public:
-    SettingsEnv() {
+    // `session_bus`: keep the session bus the test runs under.
+    explicit SettingsEnv(bool session_bus = false) {
         keep("ORVEX_WINDIR", dir.path() + "/windows");
         keep("XDG_CONFIG_HOME", dir.path() + "/config");
-        keep("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
-        keep("XDG_RUNTIME_DIR", std::nullopt);
+        if (!session_bus) {
+            keep("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
+            keep("XDG_RUNTIME_DIR", std::nullopt);
+        }
         gui_state_reset();
     }
     ~SettingsEnv() {
