@@ -369,7 +369,7 @@ std::optional<std::string> OUserSettings::host_part(Key k, bool port) const {
     return port ? v->substr(colon + 1) : v->substr(0, colon);
 }
 
-void OUserSettings::set_host_part(Key k, bool port, std::optional<std::string> v) {
+void OUserSettings::set_host_part(Key k, bool port, const std::optional<std::string>& v) {
     auto given = [](std::optional<std::string> x) {
         return x && !x->empty() ? x : std::nullopt;
     };
