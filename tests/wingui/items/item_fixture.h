@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,10 @@
 #include "wingui/items/item_state.h"
 #include "wingui/items/manager.h"
 #include "wingui/items/rowcol.h"
+
+inline void PrintTo(const NativeRect& r, std::ostream* os) {
+    *os << "(" << r.left << "," << r.top << "," << r.right << "," << r.bottom << ")";
+}
 
 struct FakeFrame : ItemFrame {
     FakeFrame() {
