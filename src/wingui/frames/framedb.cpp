@@ -84,6 +84,13 @@ const TypeRow* row_of(int type) {
     return nullptr;
 }
 
+bool opens_nothing(int type) {
+    switch (type) {
+    case 7: case 12: case 14: case 15: case 18: case 20: case 23: case 36: case 37: case 46: return true;
+    default: return false;
+    }
+}
+
 bool in_types(const OFrame* f, std::initializer_list<int> types) {
     return f && std::find(types.begin(), types.end(), f->type) != types.end();
 }
@@ -263,6 +270,8 @@ int OFrameDb::OpenDialog(int type) {
         return run_if_modal(existing);
     }
     if (row && !precondition_holds(row->needs)) return -1;
+    // These names only raise a frame that other code made.
+    if (row && opens_nothing(type)) return 0;
     const DialogMaker& maker = makers_[type];
     if (maker.run) return maker.run();
     if (!maker.make_frame) return 0;
