@@ -192,9 +192,10 @@ protected:
         gui_state_reset();
     }
 
-    // The main frame, shown.
+    // The main window, and the main frame shown in it.
     TestFrame& Main() {
-        auto* m = new TestFrame(FT_MAIN);
+        (void)CreateMainMdiWindow();
+        auto* m = new TestFrame(FT_MAIN, FF_MDI_CHILD);
         gui_state().main_frame = m;
         m->Show();
         return *m;
