@@ -194,7 +194,7 @@ public:
     int window_menu_id = 0;
     WinItem* focus_item = nullptr;
     int modal_result = 0;
-    std::vector<OFrameItem*> panes;       // owned by the frame's tree of items
+    std::vector<OFrameItem*> panes;       // owned: DestroyPanes deletes them, last first
     const PaneName* pane_names = nullptr;
     WinItem* status_line = nullptr;
     WinItem* message_field = nullptr;
