@@ -162,6 +162,8 @@ public:
     [[nodiscard]] bool IsShown() const { return (flags & FF_SHOWN) != 0; }
     [[nodiscard]] NativeWnd GetWnd() const;
     void CloseOrIconify(std::string_view name);
+    // The text of the frame's resources, else `caption`, else the default
+    // label of its resource id.
     [[nodiscard]] std::string GetCaption() const;
 
     void Show();
@@ -178,7 +180,9 @@ public:
     void AddWindowMenuItem();
     void RemoveWindowMenuItem();
     // Makes the frame's window object (a child of the main window with
-    // FF_MDI_CHILD, else a top-level one) and registers the frame.
+    // FF_MDI_CHILD, else a top-level one) and registers the frame.  The
+    // frame's resources (its resource id, class "Screen") may make it
+    // modal; the items built next take the ids after the resource id.
     void CreateWindowObject();
 
     int type = 0;
@@ -202,8 +206,8 @@ public:
     std::uint32_t flags = 0;
     std::uint32_t pending = 0;
     int cut_id = 0, copy_id = 0, paste_id = 0;
-    // The caption of the frame's window (the frame kinds set it from their
-    // resources).
+    // The caption a frame kind gives its window when the frame's resources
+    // set no text.
     std::string caption;
 
 private:

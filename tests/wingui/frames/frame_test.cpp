@@ -357,6 +357,39 @@ TEST_F(Frames, CloseHidesOrDestroys) {
     run_deferred();
 }
 
+// The pane list shows the panes it names and hides the others; the order
+// list moves the named panes to the front in its order.
+TEST_F(Frames, PaneListsShowAndOrderPanes) {
+    Main();
+    static const PaneName names[] = {{"folder", 700}, {"output", 701}, {"command", 702}, {nullptr, 0}};
+    TestFrame& f = Shown(17);
+    f.pane_names = names;
+    TestControl* folder_pane = f.Add(NativeKind::label, "F", 700);
+    TestControl* output = f.Add(NativeKind::label, "O", 701);
+    TestControl* command = f.Add(NativeKind::edit, "C", 702);
+    f.ApplyPaneOrder("Output, command");
+    EXPECT_FALSE(folder_pane->flags & WI_VISIBLE);
+    EXPECT_TRUE(output->flags & WI_VISIBLE);
+    EXPECT_TRUE(command->flags & WI_VISIBLE);
+    f.ApplyPaneOrder("");
+    EXPECT_FALSE(folder_pane->flags & WI_VISIBLE);
+    f.OrderPanes("command,nosuch folder");
+    EXPECT_EQ(f.pane_parent->children, (std::vector<WinItem*>{command, folder_pane, output}));
+}
+
+TEST_F(Frames, MoveMessageAnswersWhetherAnotherMessageIsThere) {
+    TestFrame& main = Main();
+    main.SetSelection("5");
+    folder->mf_group.mg_current = 4;
+    EXPECT_EQ(main.MoveMessage(0), 0);
+    EXPECT_EQ(main.MoveMessage(1), 1);
+    EXPECT_EQ(main.MoveMessage(2), 0);
+    EXPECT_EQ(main.MoveMessage(9), -1);
+    main.SetSelection("");
+    EXPECT_EQ(main.MoveMessage(0), 1);
+    EXPECT_EQ(main.MoveMessage(1), 0);
+}
+
 TEST_F(Frames, AppendQuotedWordKeepsAWordOneWord) {
     std::string line = "save ";
     AppendQuotedWord(line, "my file; rm");
