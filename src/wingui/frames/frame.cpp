@@ -496,6 +496,23 @@ void OFrame::SetRootPane(OManager* container) {
     root_pane = pane_parent = container;
 }
 
+OActionArea* OFrame::CreateActionArea(int button_count, int first_item_id) {
+    ItemState& items = item_state();
+    const int area_id = WinItem::GetNextItemId();
+    bool vertical = false;
+    if (pane_parent != root_pane && area_id >= 0) {
+        items.item_resources.Resolve(area_id, pane_parent ? pane_parent->id : -1, RC_ACTION_AREA,
+                                     items.resource_data);
+        const ItemResources* r = items.item_resources.Get(area_id);
+        vertical = r && r->IsVertical();
+    }
+    auto* area = new OActionArea(vertical ? root_pane : pane_parent, 0, vertical ? AA_ONE_PER_ROW : 0);
+    if (vertical) area->min_size = {120, 0};
+    if (first_item_id != 0) WinItem::SetNextItemId(first_item_id);
+    area->AddBlankButtons(button_count);
+    return area;
+}
+
 void OFrame::ApplyPaneOrder(std::string_view list) {
     if (list.empty() || !pane_names || !root_pane) return;
     for (const PaneName* p = pane_names; p->name; ++p)

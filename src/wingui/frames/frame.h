@@ -26,6 +26,7 @@ struct ButtonItem;
 class OFrame;
 class OFrameWindow;
 class OManager;
+class OActionArea;
 
 // Frame types (the index of the frame database; the named ones are listed
 // in framedb.h).
@@ -175,6 +176,11 @@ public:
     void AddPane(OFrameItem* item);
     void RemovePane(OFrameItem* item);
     void SetRootPane(OManager* container);
+    // An action area of `button_count` buttons in the pane parent (in the
+    // root pane, one button a row, when the pane parent is not the root
+    // and the area's resources say vertical); a non-zero `first_item_id`
+    // is the id of its first button.  The area belongs to its parent.
+    OActionArea* CreateActionArea(int button_count, int first_item_id);
     void ApplyPaneOrder(std::string_view list);
     void OrderPanes(std::string_view list);
     void AddWindowMenuItem();

@@ -377,6 +377,37 @@ TEST_F(Frames, PaneListsShowAndOrderPanes) {
     EXPECT_EQ(f.pane_parent->children, (std::vector<WinItem*>{command, folder_pane, output}));
 }
 
+// An action area is built in the pane parent; when its resources say
+// vertical it stands beside the panes in the root, one button a row.
+TEST_F(Frames, AnActionAreaStandsWhereItsResourcesSay) {
+    Main();
+    for (const bool vertical : {false, true}) {
+        SCOPED_TRACE(vertical);
+        auto* f = new TestFrame(17, 0, 520);
+        OActionArea* area = nullptr;
+        f->build = [&](TestFrame& t) {
+            if (vertical) {
+                ItemResources* r = item_state().resource_data.GetOrCreate(WinItem::GetNextItemId());
+                r->mask |= IR_VERTICAL;
+                r->style |= IS_VERTICAL;
+            }
+            area = t.CreateActionArea(3, 740);
+        };
+        f->Show();
+        ASSERT_NE(area, nullptr);
+        EXPECT_EQ(area->GetParent(), vertical ? f->root_pane : f->pane_parent);
+        EXPECT_EQ(area->area_flags, vertical ? AA_ONE_PER_ROW : 0u);
+        EXPECT_EQ(area->min_size.cx, vertical ? 120 : 0);
+        ASSERT_EQ(area->GetChildCount(), 3);
+        EXPECT_EQ(area->GetChild(0)->id, 740);
+        EXPECT_EQ(area->GetChild(2)->id, 742);
+        gui_state().exiting = true;
+        f->Destroy();
+        gui_state().exiting = false;
+        item_state_reset();
+    }
+}
+
 TEST_F(Frames, MoveMessageAnswersWhetherAnotherMessageIsThere) {
     TestFrame& main = Main();
     main.SetSelection("5");
