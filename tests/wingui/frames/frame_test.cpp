@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/exit.h"
 #include "uidefs/buttons.h"
 #include "uisupp/ui_cmd.h"
 #include "wingui/frames/frame_fixture.h"
@@ -26,6 +27,10 @@ int t_rec(int, strvec& argv, msg_group*) {
     return 0;
 }
 
+struct UnwoundToTheLoop {};
+
+int t_quit(int, strvec&, msg_group*) { throw ov_exit_request{0}; }
+
 // Destroys the frame the command runs in.
 int t_destroy(int, strvec&, msg_group*) {
     OFrame::GetCurrent()->Destroy();
@@ -37,7 +42,7 @@ protected:
     void SetUp() override {
         FrameTest::SetUp();
         recorded().clear();
-        static const CommandEntry rows[] = {{"t_rec", t_rec, 0}, {"t_destroy", t_destroy, 0}};
+        static const CommandEntry rows[] = {{"t_rec", t_rec, 0}, {"t_destroy", t_destroy, 0}, {"t_quit", t_quit, 0}};
         register_commands(rows);
     }
     static int load_function(const std::string& name, const std::string& line) {
@@ -181,6 +186,34 @@ TEST_F(Frames, AFrameDestroyedByItsOwnCommandIsDeletedAtTheNextRefresh) {
     EXPECT_GT(deferred_pending(), 0);
     run_deferred();
     EXPECT_EQ(gui_state().frames.size(), 1u);
+}
+
+// A command that ends the program runs the end from the frame's command
+// call; the window program's end unwinds to its event loop, and the
+// frame's counts are back at 0 on the way.
+TEST_F(Frames, TheEndOfTheProgramUnwindsThroughTheFrame) {
+    TestFrame& main = Main();
+    FrontEnd ending = frames_front_end();
+    ending.exit = [](int) { throw UnwoundToTheLoop{}; };
+    const FrontEnd* before = front_end_install(&ending);
+    EXPECT_THROW((void)main.ExecCommand("t_quit", 0), UnwoundToTheLoop);
+    front_end_install(before);
+    EXPECT_EQ(gui_state().busy_count, 0);
+    EXPECT_EQ(gui_state().command_depth, 0);
+}
+
+// The message field's text is the selection, unless the selection was set
+// since the last update.
+TEST_F(Frames, TheMessageFieldIsReadBack) {
+    TestFrame& f = Shown(17);
+    f.message_field = f.Add(NativeKind::edit, "", 703);
+    f.SetSelection("1");
+    native().set_text(f.message_field->GetWnd(), "2,4");
+    EXPECT_EQ(f.GetSelection(), "1");
+    f.pending &= ~FU_SELECTION_SET;
+    EXPECT_EQ(f.GetSelection(), "2,4");
+    native().set_text(f.message_field->GetWnd(), "");
+    EXPECT_EQ(f.GetSelection(), "2,4");
 }
 
 // Routing: a busy program swallows commands; a script id runs its routine
