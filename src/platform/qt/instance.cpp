@@ -132,6 +132,8 @@ void serve(QLocalSocket* s) {
             const std::string a = answer(std::string_view(line.constData(), static_cast<std::size_t>(line.size())));
             s->write(a.data(), static_cast<qint64>(a.size()));
             s->write("\n");
+            // The asker waits for it; the loop may not come back soon.
+            s->flush();
         }
         if (static_cast<std::size_t>(buf->size()) > instance_max_line) {
             buf->clear();
