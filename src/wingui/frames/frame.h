@@ -13,6 +13,7 @@
 // may have lost its frame asks OFrame::IsDeleted.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -108,6 +109,9 @@ public:
     int ExecCommand(std::string_view text, std::uint32_t flags);
     // The routine of every script button (registered with its command id).
     static void OnButtonCommand(const ButtonItem& button, OFrame& frame);
+    // OnButtonCommand in the shape of a command-id routine (the data is the
+    // ButtonItem).
+    static void ButtonRoutine(void* button, ItemFrame& frame);
 
     // Virtual operations of the frame kinds.
     [[nodiscard]] virtual msg_folder* GetFolder() const;
@@ -126,6 +130,9 @@ public:
         (void)paths;
         return 0;
     }
+    // Makes the frame's composition the engine's current one before a
+    // button's script runs in it (the compose frame).
+    virtual void MakeCompositionCurrent() {}
 
     // ItemFrame.
     void AddPendingUpdate(std::uint32_t bits) override { pending |= bits; }
@@ -151,6 +158,8 @@ public:
     void SetStatusText(std::string_view text, int pane);
     [[nodiscard]] bool IsCancellable() const;
     [[nodiscard]] bool IsModal() const { return (flags & FF_MODAL) != 0; }
+    [[nodiscard]] bool IsMain() const;
+    [[nodiscard]] bool IsShown() const { return (flags & FF_SHOWN) != 0; }
     [[nodiscard]] NativeWnd GetWnd() const;
     void CloseOrIconify(std::string_view name);
     [[nodiscard]] std::string GetCaption() const;
@@ -193,6 +202,12 @@ public:
     std::uint32_t flags = 0;
     std::uint32_t pending = 0;
     int cut_id = 0, copy_id = 0, paste_id = 0;
+    // The caption of the frame's window (the frame kinds set it from their
+    // resources).
+    std::string caption;
+
+private:
+    bool destroyed_ = false;   // Destroy ran: the deletion is queued
 };
 
 // Makes the frame current for a handler and, at its end, puts back the
@@ -210,3 +225,8 @@ private:
 
 // Appends `word` quoted as one word of a command line, and a blank.
 void AppendQuotedWord(std::string& line, std::string_view word);
+
+// The windows' entry for the engine's command lines (the front end's
+// window_cmd_line): the line runs in the current frame (flag 0x1 of
+// `flags`: no update pass); nothing when no frame is there to run it.
+std::optional<int> frame_cmd_line(std::string_view line, std::uint32_t flags);
