@@ -456,13 +456,10 @@ int QtNative::message_box(NativeWnd owner, std::string_view text, std::string_vi
     for (const auto& [b, id] : order) buttons.push_back(box.addButton(b));
     const std::size_t def = (flags & MB_DEFBUTTON3) ? 2 : (flags & MB_DEFBUTTON2) ? 1 : 0;
     box.setDefaultButton(buttons[std::min(def, buttons.size() - 1)]);
-    // Escape answers Cancel where there is one, OK on a box of OK alone;
-    // a Yes/No box has no answer for it.
-    QPushButton* escape = nullptr;
-    for (std::size_t i = 0; i < order.size(); ++i)
-        if (order[i].second == ID_CANCEL || order.size() == 1) escape = buttons[i];
+    // Escape answers Cancel where there is one, else the last button (OK
+    // alone, or No).
+    QPushButton* escape = buttons.back();
     box.setEscapeButton(escape);
-    if (!escape) box.setWindowFlag(Qt::WindowCloseButtonHint, false);
     // The box runs its own loop: its input is the user's whatever mode
     // the caller is in.
     push_input_mode(InputMode::normal, 0);
@@ -471,7 +468,5 @@ int QtNative::message_box(NativeWnd owner, std::string_view text, std::string_vi
     QAbstractButton* clicked = box.clickedButton();
     for (std::size_t i = 0; i < buttons.size(); ++i)
         if (clicked == buttons[i]) return order[i].second;
-    return escape ? order[static_cast<std::size_t>(std::find(buttons.begin(), buttons.end(), escape) -
-                                                   buttons.begin())].second
-                  : order.back().second;
+    return order.back().second;
 }

@@ -292,7 +292,16 @@ NativeWnd QtNative::create(const NativeCreate& spec) {
         auto* mw = new QMainWindow;
         auto* area = new QMdiArea(mw);
         mw->setCentralWidget(area);
-        mw->setStatusBar(new QStatusBar(mw));
+        auto* bar = new QStatusBar(mw);
+        mw->setStatusBar(bar);
+        // Two panes of half the width each, the left one first.
+        for (int i = 0; i < 2; ++i) {
+            auto* pane = new QLabel(bar);
+            pane->setObjectName(QStringLiteral("status%1").arg(i));
+            pane->setTextFormat(Qt::PlainText);
+            bar->addWidget(pane, 1);
+            win.status[i] = pane;
+        }
         mw->setWindowTitle(text);
         mw->setAcceptDrops(true);
         win.area = area;
@@ -460,6 +469,19 @@ NativeRect QtNative::child_area(NativeWnd main) const {
     assert(win.kind == NativeKind::main_window);
     const QSize s = win.area->viewport()->size();
     return {0, 0, s.width(), s.height()};
+}
+
+void QtNative::set_size_limits(NativeWnd w, NativeSize min, NativeSize max) {
+    QtWin& win = d_->at(w);
+    if (!framed(win.kind)) return;
+    QWidget* o = win.outer;
+    // Qt limits the widget inside the frame a window system adds.
+    QMargins m;
+    if (win.kind != NativeKind::mdi_child) m = frame_margins(o);
+    const int fw = m.left() + m.right(), fh = m.top() + m.bottom();
+    o->setMinimumSize(std::max(0, min.cx - fw), std::max(0, min.cy - fh));
+    o->setMaximumSize(max.cx > 0 ? std::max(0, max.cx - fw) : QWIDGETSIZE_MAX,
+                      max.cy > 0 ? std::max(0, max.cy - fh) : QWIDGETSIZE_MAX);
 }
 
 void QtNative::show(NativeWnd w, int cmd) {
@@ -728,6 +750,20 @@ void QtNative::set_cursor(NativeCursor c) {
 void QtNative::beep() {
     ++d_->beeps;
     QApplication::beep();
+}
+
+void QtNative::set_status_text(NativeWnd main, int pane, std::string_view text) {
+    QtWin& win = d_->at(main);
+    if (pane < 0 || pane > 1 || !win.status[pane]) return;
+    auto* label = static_cast<QLabel*>(win.status[pane].data());
+    label->setText(qs(text));
+    label->repaint();
+}
+
+std::string QtNative::status_text(NativeWnd main, int pane) const {
+    const QtWin* win = d_->find(main);
+    if (!win || pane < 0 || pane > 1 || !win->status[pane]) return {};
+    return u8(static_cast<QLabel*>(win->status[pane].data())->text());
 }
 
 bool QtNative::clipboard_has_text() const {

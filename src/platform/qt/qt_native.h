@@ -23,6 +23,8 @@
 //    focus a window are thrown away; an activation the window manager has
 //    already made is still reported (on_activate), since the window is
 //    active whatever the filter does.
+//  - Size limits hold for sizes set by code too (Qt keeps every widget
+//    within them); the frames set them to the size the window has.
 //  - Dropped files go to the receiver of the top-level or main window they
 //    land in, wherever in it they land.
 //  - A window destroyed while one of its own notifications runs is taken
@@ -72,6 +74,7 @@ public:
     [[nodiscard]] NativeSize window_size_for(NativeWnd w, NativeSize client) const override;
     [[nodiscard]] NativeSize screen_size() const override;
     [[nodiscard]] NativeRect child_area(NativeWnd main) const override;
+    void set_size_limits(NativeWnd w, NativeSize min, NativeSize max) override;
     void show(NativeWnd w, int show_command) override;
     [[nodiscard]] bool is_visible(NativeWnd w) const override;
     [[nodiscard]] bool is_minimized(NativeWnd w) const override;
@@ -107,6 +110,8 @@ public:
     int message_box(NativeWnd owner, std::string_view text, std::string_view caption,
                     unsigned flags) override;
     [[nodiscard]] bool clipboard_has_text() const override;
+    void set_status_text(NativeWnd main, int pane, std::string_view text) override;
+    [[nodiscard]] std::string status_text(NativeWnd main, int pane) const override;
 
     struct Impl;
 

@@ -28,6 +28,7 @@ struct QtWin {
     QPointer<QWidget> client;   // where its children live and what client_size measures
     QPointer<QMdiArea> area;    // main_window: its child area
     QPointer<QMdiSubWindow> active_sub;   // main_window: the child last reported active
+    QPointer<QWidget> status[2];          // main_window: the status bar's panes (QLabel)
     std::vector<NativeWnd> kids;
 };
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -110,6 +111,10 @@ TEST(InputFilter, NoInputKeepsUserInputQueuedUntilTheModeEnds) {
     qt().widget(f.w)->close();
     busy_for(std::chrono::milliseconds(20));
     pump_all();
+    // Qt's own nested loop (a dialog's, a menu's) holds it the same.
+    QEventLoop nested;
+    QTimer::singleShot(0, &nested, &QEventLoop::quit);
+    nested.exec();
     EXPECT_EQ(qt().text(f.edit), "");
     EXPECT_TRUE(f.rec.commands.empty());
     EXPECT_TRUE(f.rec.keys.empty()) << "not even offered";

@@ -5,6 +5,8 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
+#include <QLabel>
 #include <QComboBox>
 #include <QDropEvent>
 #include <QLayout>
@@ -499,6 +501,67 @@ TEST(QtNative, ReparentingKeepsTheRectangleAndTheLook) {
     EXPECT_EQ(qt().geometry(label), (NativeRect{3, 4, 53, 24}));
     EXPECT_TRUE(qt().is_visible(label));
     EXPECT_EQ(qt().text(label), "&Name") << "the text keeps its mnemonic mark";
+}
+
+TEST(QtNative, SizeLimitsAreWindowSizesAndZeroIsNoLimit) {
+    Top top;
+    qt().set_size_limits(top.w, {300, 200}, {500, 0});
+    qt().set_geometry(top.w, {40, 40, 140, 90});
+    EXPECT_EQ(qt().geometry(top.w), (NativeRect{40, 40, 340, 240}));
+    qt().set_geometry(top.w, {40, 40, 940, 1040});
+    EXPECT_EQ(qt().geometry(top.w), (NativeRect{40, 40, 540, 1040}));
+    qt().set_size_limits(top.w, {0, 0}, {0, 0});
+    qt().set_geometry(top.w, {40, 40, 140, 90});
+    EXPECT_EQ(qt().geometry(top.w), (NativeRect{40, 40, 140, 90}));
+
+    Owned main(spec(NativeKind::main_window, 0, 0, "Orvex"));
+    qt().set_geometry(main, {0, 0, 800, 600});
+    Owned child(spec(NativeKind::mdi_child, main));
+    qt().set_size_limits(child, {200, 100}, {250, 150});
+    qt().set_geometry(child, {5, 5, 15, 15});
+    EXPECT_EQ(qt().geometry(child), (NativeRect{5, 5, 205, 105}));
+    qt().set_geometry(child, {5, 5, 605, 505});
+    EXPECT_EQ(qt().geometry(child), (NativeRect{5, 5, 255, 155}));
+}
+
+TEST(QtNative, TheMainWindowsStatusBarHasTwoPanesLeftFirst) {
+    Owned main(spec(NativeKind::main_window, 0, 0, "Orvex"));
+    qt().set_geometry(main, {0, 0, 800, 600});
+    qt().show(main, SHOW_NORMAL);
+    qt().set_status_text(main, 0, "Ready");
+    qt().set_status_text(main, 1, "3 msgs");
+    qt().set_status_text(main, 2, "nowhere");
+    EXPECT_EQ(qt().status_text(main, 0), "Ready");
+    EXPECT_EQ(qt().status_text(main, 1), "3 msgs");
+    EXPECT_EQ(qt().status_text(main, 2), "");
+    auto* left = qt().widget(main)->findChild<QLabel*>("status0");
+    auto* right = qt().widget(main)->findChild<QLabel*>("status1");
+    ASSERT_TRUE(left && right);
+    EXPECT_EQ(left->text(), "Ready");
+    EXPECT_SOON(left->width() > 0 && right->width() > 0);
+    EXPECT_LT(left->geometry().right(), right->geometry().left());
+}
+
+TEST(QtNative, ClipboardAndCursors) {
+    QGuiApplication::clipboard()->setText("some text");
+    EXPECT_TRUE(qt().clipboard_has_text());
+    QGuiApplication::clipboard()->clear();
+    EXPECT_FALSE(qt().clipboard_has_text());
+
+    const std::pair<NativeCursor, Qt::CursorShape> shapes[] = {
+        {NativeCursor::wait, Qt::WaitCursor},
+        {NativeCursor::no_entry, Qt::ForbiddenCursor},
+        {NativeCursor::split_v, Qt::SplitVCursor},
+        {NativeCursor::split_h, Qt::SplitHCursor},
+    };
+    for (const auto& [c, shape] : shapes) {
+        qt().set_cursor(c);
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), shape);
+    }
+    qt().set_cursor(NativeCursor::arrow);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "one cursor of ours at a time, and it goes";
+    qt().set_cursor(NativeCursor::arrow);
 }
 
 }  // namespace
