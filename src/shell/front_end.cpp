@@ -85,6 +85,7 @@ void plain_var_changed(const char*) {}
 FrontEndKind plain_kind() { return static_cast<FrontEndKind>(ov_engine().gui_mode); }
 int plain_open_dialog(const char*) { return -1; }
 std::optional<std::string> plain_selected_msgs() { return std::nullopt; }
+std::optional<int> plain_window_cmd_line(std::string_view, uint32_t) { return std::nullopt; }
 int plain_compose_escape(int, const char*, Composition&) { return 2; }
 void plain_compose_refresh(Composition&) {}
 int plain_prompt_recipients(Composition&) { return 0; }
@@ -137,6 +138,7 @@ const FrontEnd plain_table = {
     .kind = plain_kind,
     .open_dialog = plain_open_dialog,
     .selected_msgs = plain_selected_msgs,
+    .window_cmd_line = plain_window_cmd_line,
     .compose_escape = plain_compose_escape,
     .compose_refresh = plain_compose_refresh,
     .prompt_recipients = plain_prompt_recipients,
@@ -228,6 +230,9 @@ FrontEndKind gui_kind() { return current().kind(); }
 void front_end_set_kind(FrontEndKind kind) { ov_engine().gui_mode = static_cast<int>(kind); }
 int gui_open_dialog(const char* name) { return current().open_dialog(name); }
 std::optional<std::string> gui_selected_msgs() { return current().selected_msgs(); }
+std::optional<int> gui_window_cmd_line(std::string_view line, uint32_t flags) {
+    return current().window_cmd_line(line, flags);
+}
 int gui_compose_escape(int escape, const char* argument, Composition& comp) {
     return current().compose_escape(escape, argument, comp);
 }

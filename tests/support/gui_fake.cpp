@@ -224,6 +224,8 @@ int fake_help(const char* topic, uint32_t flags) {
     active().help_topics.emplace_back(text_arg(topic));
     return -1;
 }
+// No window runs the windows' command lines: they run as they stand.
+std::optional<int> fake_window_cmd_line(std::string_view, uint32_t) { return std::nullopt; }
 void fake_wait(bool on) { record("wait_cursor", {on ? "on" : "off"}); }
 void fake_exit(int status) {
     record("exit", {std::to_string(status)});
@@ -264,6 +266,7 @@ const FrontEnd fake_table = {
     .kind = fake_kind,
     .open_dialog = fake_open_dialog,
     .selected_msgs = fake_selected_msgs,
+    .window_cmd_line = fake_window_cmd_line,
     .compose_escape = fake_compose_escape,
     .compose_refresh = fake_compose_refresh,
     .prompt_recipients = fake_prompt_recipients,
