@@ -180,26 +180,44 @@ public:
     UserSteps() {
         timer_.setInterval(5);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
-            if (steps_.empty()) return;
-            if (steps_.front().ready && !steps_.front().ready()) return;
+            if (steps_.empty() || starting_) return;
+            if (steps_.front().ready && !steps_.front().ready()) {
+                // Never a hang: a step that never comes ends the steps,
+                // and `stuck` ends what the test waits in.
+                if (++waited_ < 4000) return;
+                done.push_back("never came: " + steps_.front().name);
+                steps_.clear();
+                if (stuck) stuck();
+                return;
+            }
+            waited_ = 0;
             Step s = std::move(steps_.front());
             steps_.pop_front();
             done.push_back(s.name);
-            // The action may run a loop of its own (a message box): the
-            // steps after it are played inside that loop.
-            s.act();
+            // The action may run a loop of its own (a message box), in
+            // which the steps after it are played; Qt fires no timer again
+            // inside its own handler, so the action runs from a timer of
+            // its own.
+            starting_ = true;
+            QTimer::singleShot(0, &timer_, [this, act = std::move(s.act)] {
+                starting_ = false;
+                act();
+            });
         });
     }
     void Then(std::string name, std::function<bool()> ready, std::function<void()> act) {
         steps_.push_back({std::move(name), std::move(ready), std::move(act)});
         timer_.start();
     }
-    [[nodiscard]] bool Finished() const { return steps_.empty(); }
-    std::vector<std::string> done;
+    [[nodiscard]] bool Finished() const { return steps_.empty() && !starting_; }
+    std::vector<std::string> done;   // the steps taken, and one that never came
+    std::function<void()> stuck;
 
 private:
     std::deque<Step> steps_;
     QTimer timer_;
+    bool starting_ = false;
+    int waited_ = 0;
 };
 
 // Delivers what is pending now.
