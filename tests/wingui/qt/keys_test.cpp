@@ -54,6 +54,11 @@ protected:
 
 TEST_F(Keys, TabArrowsReturnAndMnemonicsFollowTheManagersAndTheFrame) {
     keep_screenshot(frame_widget(*frame), "frame");
+    // The window is as large as its panes ask, and they fill it.
+    SizeRequest want{10000, 10000, REQ_HEIGHT_STRETCHED | REQ_WIDTH_STRETCHED};
+    frame->root_pane->GetPreferredSize(want);
+    EXPECT_EQ(qt().client_size(frame->window->wnd), (NativeSize{want.width, want.height}));
+    EXPECT_EQ(qt().geometry(frame->root_pane->GetWnd()), (NativeRect{0, 0, want.width, want.height}));
     struct Case {
         const char* name;
         WinItem* from;
