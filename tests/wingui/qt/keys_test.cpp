@@ -130,6 +130,20 @@ TEST_F(Keys, EscapeClosesOnlyACancellableFrame) {
     EXPECT_FALSE(variables->IsShown());
     EXPECT_EQ(variables->modal_result, 1);
     EXPECT_SOON(!qt().is_visible(variables->window->wnd));
+
+    // The same inside the main window: the key goes through the child
+    // window to its frame.
+    (void)Main();
+    auto* child = new QtFrame(17, FF_MDI_CHILD | FF_HIDE_ON_CLOSE, 530);
+    Control* in_child = nullptr;
+    child->build = [&](QtFrame& t) { in_child = t.Field("x"); };
+    child->Show();
+    in_child->SetFocus();
+    ASSERT_SOON(native().focus() == in_child->GetWnd());
+    keep_screenshot(qt().widget(gui_state().main_window->wnd), "child");
+    QTest::keyClick(qt().widget(gui_state().main_window->wnd)->windowHandle(), Qt::Key_Escape);
+    EXPECT_FALSE(child->IsShown());
+    EXPECT_SOON(!qt().is_visible(child->window->wnd));
 }
 
 }  // namespace
