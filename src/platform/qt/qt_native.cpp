@@ -723,6 +723,24 @@ int QtNative::list_count(NativeWnd w) const {
     return 0;
 }
 
+void QtNative::set_font(NativeWnd w, const NativeFont& font) {
+    // Built on the application font, so that what the description leaves
+    // out is the application's, whatever the parent window has.
+    QFont f = QApplication::font();
+    if (!font.family.empty()) {
+        // The application font's hint would make a face the machine lacks
+        // fall back to its kind (sans serif); without one the system's own
+        // substitutes decide, and "Courier New" stays fixed-pitch.
+        f.setFamily(qs(font.family));
+        f.setStyleHint(QFont::AnyStyle);
+    }
+    if (font.points > 0) f.setPointSize(font.points);
+    f.setWeight(static_cast<QFont::Weight>(std::clamp(font.weight, 1, 1000)));
+    f.setItalic(font.italic);
+    f.setUnderline(font.underline);
+    d_->at(w).outer->setFont(f);
+}
+
 NativeSize QtNative::text_extent(NativeWnd w, std::string_view text) const {
     const QFontMetrics fm(d_->at(w).outer->font());
     return {fm.horizontalAdvance(qs(text)), fm.height()};
