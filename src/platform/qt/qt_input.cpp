@@ -453,6 +453,7 @@ int QtNative::message_box(NativeWnd owner, std::string_view text, std::string_vi
     default: order = {{QMessageBox::Ok, ID_OK}}; break;
     }
     std::vector<QPushButton*> buttons;
+    buttons.reserve(order.size());
     for (const auto& [b, id] : order) buttons.push_back(box.addButton(b));
     const std::size_t def = (flags & MB_DEFBUTTON3) ? 2 : (flags & MB_DEFBUTTON2) ? 1 : 0;
     box.setDefaultButton(buttons[std::min(def, buttons.size() - 1)]);
