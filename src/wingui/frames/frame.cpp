@@ -20,6 +20,8 @@
 #include "wingui/frames/framewnd.h"
 #include "wingui/frames/gui_state.h"
 #include "wingui/items/cmdids.h"
+#include "wingui/items/item_state.h"
+#include "wingui/items/itemnames.h"
 #include "wingui/items/manager.h"
 
 namespace {
@@ -315,7 +317,11 @@ void OFrame::CloseOrIconify(std::string_view name) {
     else if (var_has_word("autodismiss", name)) (void)Close();
 }
 
-std::string OFrame::GetCaption() const { return caption; }
+std::string OFrame::GetCaption() const {
+    if (const ItemResources* r = item_state().item_resources.Get(resource_id); r && r->HasText()) return r->text;
+    if (!caption.empty()) return caption;
+    return std::string(ItemDefaultLabel(resource_id));
+}
 
 // --- showing, closing -----------------------------------------------------
 
@@ -455,6 +461,14 @@ bool OFrame::SetTopLevel(bool top_level) {
 
 void OFrame::CreateWindowObject() {
     if (window) return;
+    // The frame's own record ("Screen" resources under its resource id)
+    // says whether it is modal and gives its caption and colours.
+    ItemState& items = item_state();
+    items.item_resources.Resolve(resource_id, 0, RC_SCREEN, items.resource_data);
+    if (ItemResources* r = items.item_resources.Get(resource_id)) {
+        r->EnterColors(items.colors);
+        if (r->IsModal()) flags |= FF_MODAL;
+    }
     WinItem::SetNextItemId(resource_id + 1);
     if (flags & FF_MDI_CHILD) window = new OMdiChildWnd(*this);
     else window = new OFrameWnd(*this);
@@ -480,6 +494,23 @@ void OFrame::SetRootPane(OManager* container) {
     container->frame = this;
     container->command_window = window;
     root_pane = pane_parent = container;
+}
+
+OActionArea* OFrame::CreateActionArea(int button_count, int first_item_id) {
+    ItemState& items = item_state();
+    const int area_id = WinItem::GetNextItemId();
+    bool vertical = false;
+    if (pane_parent != root_pane && area_id >= 0) {
+        items.item_resources.Resolve(area_id, pane_parent ? pane_parent->id : -1, RC_ACTION_AREA,
+                                     items.resource_data);
+        const ItemResources* r = items.item_resources.Get(area_id);
+        vertical = r && r->IsVertical();
+    }
+    auto* area = new OActionArea(vertical ? root_pane : pane_parent, 0, vertical ? AA_ONE_PER_ROW : 0);
+    if (vertical) area->min_size = {120, 0};
+    if (first_item_id != 0) WinItem::SetNextItemId(first_item_id);
+    area->AddBlankButtons(button_count);
+    return area;
 }
 
 void OFrame::ApplyPaneOrder(std::string_view list) {

@@ -26,6 +26,7 @@ struct ButtonItem;
 class OFrame;
 class OFrameWindow;
 class OManager;
+class OActionArea;
 
 // Frame types (the index of the frame database; the named ones are listed
 // in framedb.h).
@@ -162,6 +163,8 @@ public:
     [[nodiscard]] bool IsShown() const { return (flags & FF_SHOWN) != 0; }
     [[nodiscard]] NativeWnd GetWnd() const;
     void CloseOrIconify(std::string_view name);
+    // The text of the frame's resources, else `caption`, else the default
+    // label of its resource id.
     [[nodiscard]] std::string GetCaption() const;
 
     void Show();
@@ -173,12 +176,19 @@ public:
     void AddPane(OFrameItem* item);
     void RemovePane(OFrameItem* item);
     void SetRootPane(OManager* container);
+    // An action area of `button_count` buttons in the pane parent (in the
+    // root pane, one button a row, when the pane parent is not the root
+    // and the area's resources say vertical); a non-zero `first_item_id`
+    // is the id of its first button.  The area belongs to its parent.
+    OActionArea* CreateActionArea(int button_count, int first_item_id);
     void ApplyPaneOrder(std::string_view list);
     void OrderPanes(std::string_view list);
     void AddWindowMenuItem();
     void RemoveWindowMenuItem();
     // Makes the frame's window object (a child of the main window with
-    // FF_MDI_CHILD, else a top-level one) and registers the frame.
+    // FF_MDI_CHILD, else a top-level one) and registers the frame.  The
+    // frame's resources (its resource id, class "Screen") may make it
+    // modal; the items built next take the ids after the resource id.
     void CreateWindowObject();
 
     int type = 0;
@@ -194,7 +204,7 @@ public:
     int window_menu_id = 0;
     WinItem* focus_item = nullptr;
     int modal_result = 0;
-    std::vector<OFrameItem*> panes;       // owned by the frame's tree of items
+    std::vector<OFrameItem*> panes;       // owned: DestroyPanes deletes them, last first
     const PaneName* pane_names = nullptr;
     WinItem* status_line = nullptr;
     WinItem* message_field = nullptr;
@@ -202,8 +212,8 @@ public:
     std::uint32_t flags = 0;
     std::uint32_t pending = 0;
     int cut_id = 0, copy_id = 0, paste_id = 0;
-    // The caption of the frame's window (the frame kinds set it from their
-    // resources).
+    // The caption a frame kind gives its window when the frame's resources
+    // set no text.
     std::string caption;
 
 private:

@@ -524,3 +524,8 @@ void DrainMessages() {
     }
     native().pop_input_mode();
 }
+
+bool PeriodicCheckMayRun() {
+    const GuiState& g = gui_state();
+    return g.command_depth == 0 && g.busy_count == 0;
+}

@@ -163,3 +163,8 @@ void window_wait_cursor(bool on);
 // Delivers what is queued, throwing away mouse, timer and activation input
 // (keys typed meanwhile are delivered).
 void DrainMessages();
+// Whether the periodic check may refresh now: no command is running (a
+// modal loop inside a command accepts commands, but the command around it
+// still runs) and the wait cursor is off.  When not, the check waits a
+// second and asks again.
+[[nodiscard]] bool PeriodicCheckMayRun();

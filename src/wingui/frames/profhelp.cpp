@@ -1,7 +1,6 @@
 #include "wingui/frames/profhelp.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
@@ -13,6 +12,7 @@
 #include "platform/qt/native.h"
 #include "shell/option_list.h"
 #include "wingui/frames/gui_state.h"
+#include "wingui/frames/timezone.h"
 
 namespace {
 
@@ -30,13 +30,6 @@ bool same_ci(std::string_view a, std::string_view b) {
 void error_box(const std::string& text) {
     native().message_box(gui_state().profile_box_owner, text, error_caption, MB_OK | MB_ICONSTOP);
 }
-
-
-bool exists(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0;
-}
-
 
 std::optional<std::string> profile_value(const std::string& file, std::string_view section,
                                           std::string_view key) {
@@ -123,14 +116,13 @@ bool ForEachProfileEntry(ProfileFile which, std::string_view section,
         if (!user) return false;
         files.push_back(*user);
     }
-    bool found = false, present = false;
+    bool found = false;
     for (const std::string& f : files) {
         ProfileSection s = profile_section(f, section);
         if (s.status == ProfileSection::unreadable) {
             report_unreadable_profile(f, section);
             continue;
         }
-        present = present || exists(f);
         if (s.status != ProfileSection::found) continue;
         found = true;
         // Entries are names beginning with a letter, as variables and
@@ -138,9 +130,6 @@ bool ForEachProfileEntry(ProfileFile which, std::string_view section,
         for (const auto& [k, v] : s.entries)
             if (std::isalpha(static_cast<unsigned char>(k[0]))) fn(k + "=" + v);
     }
-    if (!found && present && which == ProfileFile::app)
-        error_box(str_format("Can't read %.*s section from %s.", static_cast<int>(section.size()),
-                             section.data(), files.front().c_str()));
     return found;
 }
 
@@ -149,19 +138,18 @@ void PutEnvironmentEntry(std::string_view entry) {
     if (eq == std::string_view::npos || eq == 0) return;
     std::string name(entry.substr(0, eq));
     if (same_ci(name, "PASSWD")) return;
+    // The profile keeps the zone the user picked from the list; the run
+    // time gets that zone's full rules.
+    if (name == "TZ") {
+        apply_time_zone(entry.substr(eq + 1));
+        return;
+    }
     ::setenv(name.c_str(), std::string(entry.substr(eq + 1)).c_str(), 1);
 }
 
 bool LoadEnvironment(std::uint32_t owner) {
     gui_state().profile_box_owner = owner;
-    // Without a shared file there is nothing of it to put in; one that
-    // exists must hold its section, as a broken installation is told.
-    // A shared file that cannot be read is said once and read as empty.
-    bool readable = false;
-    for (const std::string& f : {app_ini_system(), app_ini_own()})
-        readable = readable || (exists(f) && ::access(f.c_str(), R_OK) == 0);
-    bool shared_ok = ForEachProfileEntry(ProfileFile::app, "Environment", PutEnvironmentEntry);
-    if (readable && !shared_ok) return false;
+    (void)ForEachProfileEntry(ProfileFile::app, "Environment", PutEnvironmentEntry);
     return ForEachProfileEntry(ProfileFile::user, "Environment", PutEnvironmentEntry);
 }
 

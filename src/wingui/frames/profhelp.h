@@ -50,19 +50,20 @@ void report_unreadable_profile(const std::string& path, std::string_view section
 // Calls `fn` once per entry of the section named exactly `section`
 // (case-blind) as "key=value", the key and value as the profile readers
 // give them, each key once, whatever their length; keys that do not begin
-// with a letter are skipped.  For "orvex.ini" the
-// system file's entries come first, then those of the user's copy.  False
-// when the section is not there; the shared file that exists without it is
-// reported ("Can't read %s section from %s."), the user's file is not.
+// with a letter are skipped.  For "orvex.ini" the system file's entries
+// come first, then those of the user's copy.  False when the section is
+// not there (or there is no user profile); a section that is missing is
+// an empty one, not an error, since the program writes its own copy of
+// "orvex.ini" with only the sections it needs.
 bool ForEachProfileEntry(ProfileFile which, std::string_view section,
                          const std::function<void(std::string_view entry)>& fn);
 // Puts a "NAME=value" entry into the process environment.  A password
 // never goes there: PASSWD is skipped, and so is an entry without a name.
+// TZ holds a zone of the settings' list: TZ gets its rules (timezone.h).
 void PutEnvironmentEntry(std::string_view entry);
-// The Environment section of "orvex.ini" (when that file is there), then
-// the user's, into the environment, so a key of the user's wins; true only
-// when the user's section was read and the shared one was not refused.
-// `owner` owns the boxes of the readers.
+// The Environment section of "orvex.ini" (when it has one), then the
+// user's, into the environment, so a key of the user's wins; true when the
+// user's section was read.  `owner` owns the boxes of the readers.
 bool LoadEnvironment(std::uint32_t owner = 0);
 
 // A boolean: "no", "false", "off", "0" are false, "yes", "true", "on", "1"

@@ -240,6 +240,7 @@ bool OUserSettings::Save() {
     if (script_ != loaded_script_) modified_ = true;
     if (!modified_ || file_.empty()) return true;
     const bool allow_file = gui_state().password_file_allowed;
+    bool unstored = false;  // a secret no store would take
     // The password goes to its store before the mark that says so.
     if (!refusal_ && (password_ != loaded_password_ || raw(kPasswd) != slots_[kPasswd].loaded)) {
         if (!raw(kPasswd)) {
@@ -247,6 +248,7 @@ bool OUserSettings::Save() {
         } else if (password_ && !password_->empty()) {
             bool stored = pw_store(file_, "PASSWD", *password_, allow_file) != PwWhere::none;
             slots_[kPasswd].current = stored ? stored_mark : "";
+            unstored = unstored || !stored;
         } else {
             pw_clear(file_, "PASSWD");
             slots_[kPasswd].current = "";
@@ -269,7 +271,9 @@ bool OUserSettings::Save() {
             if (!s.text && !hide) continue;  // a statement without a text is dropped
             ++n;
             if (hide) {
-                if (s.text) (void)pw_store(file_, line_item(n), *s.text, allow_file);
+                if (s.text)
+                    unstored = pw_store(file_, line_item(n), *s.text, allow_file) == PwWhere::none ||
+                               unstored;
                 hidden.push_back(n);
             }
             edits.push_back({login_section, "Line" + std::to_string(n),
@@ -279,6 +283,11 @@ bool OUserSettings::Save() {
             if (std::find(hidden.begin(), hidden.end(), old) == hidden.end())
                 pw_clear(file_, line_item(old));
     }
+    if (unstored)
+        native().message_box(gui_state().profile_box_owner,
+                             "No keyring answers on the session bus, and no password file was "
+                             "agreed to: the password is not stored.",
+                             "Orvex 4.0 - Warning", MB_OK | MB_ICONEXCLAMATION);
     if (profile_write_all(file_, edits) != 0) return false;
     for (Slot& s : slots_) s.loaded = s.current;
     loaded_password_ = password_;
@@ -369,7 +378,7 @@ std::optional<std::string> OUserSettings::host_part(Key k, bool port) const {
     return port ? v->substr(colon + 1) : v->substr(0, colon);
 }
 
-void OUserSettings::set_host_part(Key k, bool port, std::optional<std::string> v) {
+void OUserSettings::set_host_part(Key k, bool port, const std::optional<std::string>& v) {
     auto given = [](std::optional<std::string> x) {
         return x && !x->empty() ? x : std::nullopt;
     };

@@ -205,7 +205,7 @@ private:
     std::optional<int> enumerated(Key k) const;
     void set_enumerated(Key k, std::optional<int> v);
     std::optional<std::string> host_part(Key k, bool port) const;
-    void set_host_part(Key k, bool port, std::optional<std::string> v);
+    void set_host_part(Key k, bool port, const std::optional<std::string>& v);
     std::optional<bool> word_flag(Key k, std::string_view word) const;
     void set_word_flag(Key k, std::string_view word, bool present);
 

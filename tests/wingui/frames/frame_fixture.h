@@ -36,7 +36,9 @@
 #include "wingui/frames/framedb.h"
 #include "wingui/frames/framewnd.h"
 #include "wingui/frames/gui_state.h"
+#include "wingui/items/item_state.h"
 #include "wingui/items/manager.h"
+#include "wingui/items/rowcol.h"
 
 // What the test front end saw.
 struct SeenByFrontEnd {
@@ -79,32 +81,23 @@ inline const FrontEnd& frames_front_end() {
     return table;
 }
 
-// A control of the fake window system inside a frame's root pane.
+// A control of the fake window system in a frame's pane parent.
 class TestControl : public WinItem {
 public:
     TestControl(OManager& parent, NativeKind kind, const std::string& text, int control_id) {
         NativeCreate c;
         c.kind = kind;
-        c.parent = parent.wnd;
         c.text = text;
         c.control_id = control_id;
-        wnd = native().create(c);
         id = control_id;
+        MakeWindow(parent.GetWnd(), c, nullptr);
         parent.AddChild(this, 0);
-    }
-    ~TestControl() override {
-        if (native().exists(wnd)) native().destroy(wnd);
     }
     NativeSize ComputePreferredSize(const SizeRequest&) override {
         return {static_cast<int>(8 * native().text(wnd).size()) + 16, 24};
     }
-    void SetGeometry(const NativeRect& cell) override { native().set_geometry(wnd, cell); }
+    void SetGeometry(const NativeRect& cell) override { native().set_geometry(wnd, ApplyMargins(cell)); }
     void Show(int show_command) override { native().show(wnd, show_command); }
-};
-
-class TestRoot : public OManager {
-public:
-    NativeSize ComputePreferredSize(const SizeRequest&) override { return {0, 0}; }
 };
 
 // A frame whose panes a test builds; it counts its updates.
@@ -115,15 +108,11 @@ public:
         flags |= extra_flags;
         caption = "Frame " + std::to_string(frame_type);
     }
+    // The root with one column of controls as its main pane.
     void BuildPanes() override {
         CreateWindowObject();
-        auto* root = new TestRoot;
-        NativeCreate c;
-        c.kind = NativeKind::item;
-        c.parent = window->wnd;
-        root->wnd = native().create(c);
-        native().set_events(root->wnd, root);
-        SetRootPane(root);
+        SetRootPane(new OFrameManager(this, WI_MANAGED | WI_VISIBLE, resource_id, window));
+        pane_parent = new ORowColumn(root_pane, RC_VERTICAL);
         if (build) build(*this);
     }
     void UpdateDisplay(std::uint32_t bits) override {
@@ -136,7 +125,7 @@ public:
                             : std::find(owns.begin(), owns.end(), frame_type) != owns.end();
     }
     TestControl* Add(NativeKind kind, const std::string& text, int control_id) {
-        return new TestControl(*root_pane, kind, text, control_id);
+        return new TestControl(*pane_parent, kind, text, control_id);
     }
 
     std::function<void(TestFrame&)> build;
@@ -159,6 +148,7 @@ protected:
     void SetUp() override {
         seen() = {};
         gui_state_reset();
+        item_state_reset();
         msgs_install();
         register_msg_list_commands();
         register_folder_cmd_commands();

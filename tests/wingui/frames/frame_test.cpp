@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/exit.h"
 #include "uidefs/buttons.h"
 #include "uisupp/ui_cmd.h"
 #include "wingui/frames/frame_fixture.h"
@@ -26,6 +27,10 @@ int t_rec(int, strvec& argv, msg_group*) {
     return 0;
 }
 
+struct UnwoundToTheLoop {};
+
+int t_quit(int, strvec&, msg_group*) { throw ov_exit_request{0}; }
+
 // Destroys the frame the command runs in.
 int t_destroy(int, strvec&, msg_group*) {
     OFrame::GetCurrent()->Destroy();
@@ -37,7 +42,7 @@ protected:
     void SetUp() override {
         FrameTest::SetUp();
         recorded().clear();
-        static const CommandEntry rows[] = {{"t_rec", t_rec, 0}, {"t_destroy", t_destroy, 0}};
+        static const CommandEntry rows[] = {{"t_rec", t_rec, 0}, {"t_destroy", t_destroy, 0}, {"t_quit", t_quit, 0}};
         register_commands(rows);
     }
     static int load_function(const std::string& name, const std::string& line) {
@@ -181,6 +186,34 @@ TEST_F(Frames, AFrameDestroyedByItsOwnCommandIsDeletedAtTheNextRefresh) {
     EXPECT_GT(deferred_pending(), 0);
     run_deferred();
     EXPECT_EQ(gui_state().frames.size(), 1u);
+}
+
+// A command that ends the program runs the end from the frame's command
+// call; the window program's end unwinds to its event loop, and the
+// frame's counts are back at 0 on the way.
+TEST_F(Frames, TheEndOfTheProgramUnwindsThroughTheFrame) {
+    TestFrame& main = Main();
+    FrontEnd ending = frames_front_end();
+    ending.exit = [](int) { throw UnwoundToTheLoop{}; };
+    const FrontEnd* before = front_end_install(&ending);
+    EXPECT_THROW((void)main.ExecCommand("t_quit", 0), UnwoundToTheLoop);
+    front_end_install(before);
+    EXPECT_EQ(gui_state().busy_count, 0);
+    EXPECT_EQ(gui_state().command_depth, 0);
+}
+
+// The message field's text is the selection, unless the selection was set
+// since the last update.
+TEST_F(Frames, TheMessageFieldIsReadBack) {
+    TestFrame& f = Shown(17);
+    f.message_field = f.Add(NativeKind::edit, "", 703);
+    f.SetSelection("1");
+    native().set_text(f.message_field->GetWnd(), "2,4");
+    EXPECT_EQ(f.GetSelection(), "1");
+    f.pending &= ~FU_SELECTION_SET;
+    EXPECT_EQ(f.GetSelection(), "2,4");
+    native().set_text(f.message_field->GetWnd(), "");
+    EXPECT_EQ(f.GetSelection(), "2,4");
 }
 
 // Routing: a busy program swallows commands; a script id runs its routine
@@ -355,6 +388,70 @@ TEST_F(Frames, CloseHidesOrDestroys) {
     EXPECT_EQ(child.Close(), 1);
     EXPECT_TRUE(OFrame::IsDeleted(&child));
     run_deferred();
+}
+
+// The pane list shows the panes it names and hides the others; the order
+// list moves the named panes to the front in its order.
+TEST_F(Frames, PaneListsShowAndOrderPanes) {
+    Main();
+    static const PaneName names[] = {{"folder", 700}, {"output", 701}, {"command", 702}, {nullptr, 0}};
+    TestFrame& f = Shown(17);
+    f.pane_names = names;
+    TestControl* folder_pane = f.Add(NativeKind::label, "F", 700);
+    TestControl* output = f.Add(NativeKind::label, "O", 701);
+    TestControl* command = f.Add(NativeKind::edit, "C", 702);
+    f.ApplyPaneOrder("Output, command");
+    EXPECT_FALSE(folder_pane->flags & WI_VISIBLE);
+    EXPECT_TRUE(output->flags & WI_VISIBLE);
+    EXPECT_TRUE(command->flags & WI_VISIBLE);
+    f.ApplyPaneOrder("");
+    EXPECT_FALSE(folder_pane->flags & WI_VISIBLE);
+    f.OrderPanes("command,nosuch folder");
+    EXPECT_EQ(f.pane_parent->children, (std::vector<WinItem*>{command, folder_pane, output}));
+}
+
+// An action area is built in the pane parent; when its resources say
+// vertical it stands beside the panes in the root, one button a row.
+TEST_F(Frames, AnActionAreaStandsWhereItsResourcesSay) {
+    Main();
+    for (const bool vertical : {false, true}) {
+        SCOPED_TRACE(vertical);
+        auto* f = new TestFrame(17, 0, 520);
+        OActionArea* area = nullptr;
+        f->build = [&](TestFrame& t) {
+            if (vertical) {
+                ItemResources* r = item_state().resource_data.GetOrCreate(WinItem::GetNextItemId());
+                r->mask |= IR_VERTICAL;
+                r->style |= IS_VERTICAL;
+            }
+            area = t.CreateActionArea(3, 740);
+        };
+        f->Show();
+        ASSERT_NE(area, nullptr);
+        EXPECT_EQ(area->GetParent(), vertical ? f->root_pane : f->pane_parent);
+        EXPECT_EQ(area->area_flags, vertical ? AA_ONE_PER_ROW : 0u);
+        EXPECT_EQ(area->min_size.cx, vertical ? 120 : 0);
+        ASSERT_EQ(area->GetChildCount(), 3);
+        EXPECT_EQ(area->GetChild(0)->id, 740);
+        EXPECT_EQ(area->GetChild(2)->id, 742);
+        gui_state().exiting = true;
+        f->Destroy();
+        gui_state().exiting = false;
+        item_state_reset();
+    }
+}
+
+TEST_F(Frames, MoveMessageAnswersWhetherAnotherMessageIsThere) {
+    TestFrame& main = Main();
+    main.SetSelection("5");
+    folder->mf_group.mg_current = 4;
+    EXPECT_EQ(main.MoveMessage(0), 0);
+    EXPECT_EQ(main.MoveMessage(1), 1);
+    EXPECT_EQ(main.MoveMessage(2), 0);
+    EXPECT_EQ(main.MoveMessage(9), -1);
+    main.SetSelection("");
+    EXPECT_EQ(main.MoveMessage(0), 1);
+    EXPECT_EQ(main.MoveMessage(1), 0);
 }
 
 TEST_F(Frames, AppendQuotedWordKeepsAWordOneWord) {

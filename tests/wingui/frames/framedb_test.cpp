@@ -204,6 +204,17 @@ TEST_F(FrameDb, AnOpenFrameOfTheTypeIsRaisedAgain) {
     EXPECT_EQ(frame_db().Frames(6).front()->parent_frame, &compose);
 }
 
+// An open modal frame is shown again and run modally: its result is the
+// answer.
+TEST_F(FrameDb, AnOpenModalFrameRunsAgain) {
+    Main();
+    TestFrame& modal = Shown(17, FF_MODAL | FF_HIDE_ON_CLOSE);
+    (void)modal.Close();
+    fake.post_key(modal.window->wnd, NativeKey{VK_ESCAPE, 0, true, {}});
+    EXPECT_EQ(frame_db().OpenDialog(17), 1);
+    EXPECT_FALSE(modal.IsShown());
+}
+
 // A dialog that runs to its end answers its result.
 TEST_F(FrameDb, ARunDialogAnswersItsResult) {
     Main();

@@ -8,6 +8,7 @@
 
 #include "wingui/frames/frame_fixture.h"
 #include "wingui/items/cmdids.h"
+#include "wingui/items/item_state.h"
 
 namespace {
 
@@ -325,6 +326,118 @@ TEST_F(FrameWindows, AnActivatedChildWindowsFrameIsCurrent) {
     EXPECT_EQ(OFrame::GetCurrent(), &child);
     EXPECT_EQ(gui_state().main_window->active_child, child.window);
     EXPECT_TRUE(child.window->IsActive());
+}
+
+// The frame's resources make it modal and name its window; the items it
+// builds take the ids after its resource id.
+TEST_F(FrameWindows, TheFramesResourcesSayModalAndCaption) {
+    Main();
+    ItemResources* r = item_state().resource_data.GetOrCreate(510);
+    r->mask |= IR_MODAL | IR_TEXT;
+    r->style |= IS_MODAL;
+    r->text = "Choose";
+    auto* f = new TestFrame(28, 0, 510);
+    int first_id = 0;
+    f->build = [&](TestFrame&) { first_id = WinItem::GetNextItemId(); };
+    f->Show();
+    EXPECT_TRUE(f->IsModal());
+    EXPECT_EQ(native().text(f->window->wnd), "Choose");
+    EXPECT_TRUE(FrameWindowStyle(*f) & NS_MODAL);
+    EXPECT_EQ(first_id, 511);
+}
+
+// A frame that grows is laid out again by the next update pass.
+TEST_F(FrameWindows, AFrameThatGrowsIsLaidOutByTheUpdate) {
+    Main();
+    TestFrame& f = Shown(17);
+    (void)f.Add(NativeKind::label, "one", 700);
+    frame_db().UpdateAll(0);
+    const int one = native().geometry(f.window->wnd).height();
+    (void)f.Add(NativeKind::label, "two", 701);
+    EXPECT_TRUE(f.pending & FU_RELAYOUT);
+    frame_db().UpdateAll(0);
+    EXPECT_EQ(native().geometry(f.window->wnd).height(), one + 24);
+    EXPECT_FALSE(f.pending & FU_RELAYOUT);
+}
+
+// A child frame is centred over its parent's window.
+TEST_F(FrameWindows, AChildFrameIsCentredOverItsParent) {
+    Main();
+    TestFrame& compose = Shown(FT_COMPOSE);
+    native().set_geometry(compose.window->wnd, {100, 100, 500, 400});
+    compose.MakeCurrent();
+    auto* meter = new TestFrame(FT_TASKMETER);
+    meter->build = [](TestFrame& t) { (void)t.Add(NativeKind::label, "Working", 700); };
+    meter->Show();
+    const NativeRect r = native().geometry(meter->window->wnd);
+    EXPECT_EQ(r, CenterSizeInRect({r.width(), r.height()}, NativeRect{100, 100, 500, 400}));
+}
+
+// A top-level frame without a parent is minimised; a child of the main
+// window is closed and keeps its Window-menu entry when it stays.
+TEST_F(FrameWindows, IconifyMinimisesOrHides) {
+    Main();
+    TestFrame& top = Shown(17);
+    top.Iconify();
+    EXPECT_TRUE(native().is_minimized(top.window->wnd));
+    TestFrame& child = Shown(28, FF_MDI_CHILD | FF_HIDE_ON_CLOSE);
+    child.Iconify();
+    EXPECT_FALSE(child.IsShown());
+    EXPECT_NE(child.window_menu_id, 0);
+    const CommandSlot* s = command_ids().Find(child.window_menu_id);
+    ASSERT_NE(s, nullptr);
+    s->callback(s->data, child);
+    EXPECT_TRUE(child.IsShown());
+}
+
+// Moving a frame between the main window and the desktop keeps its panes
+// and its title; the main frame never moves.
+TEST_F(FrameWindows, AFrameMovesBetweenTheMainWindowAndTheDesktop) {
+    TestFrame& main = Main();
+    TestFrame& f = Shown(17, FF_MDI_CHILD);
+    (void)f.Add(NativeKind::label, "kept", 700);
+    const NativeWnd root = f.root_pane->GetWnd();
+    EXPECT_TRUE(f.SetTopLevel(true));
+    EXPECT_EQ(native().kind(f.window->wnd), NativeKind::top_level);
+    EXPECT_EQ(native().parent(root), f.window->wnd);
+    EXPECT_EQ(native().text(f.window->wnd), "Frame 17");
+    EXPECT_FALSE(f.SetTopLevel(true));
+    EXPECT_TRUE(f.SetTopLevel(false));
+    EXPECT_EQ(native().kind(f.window->wnd), NativeKind::mdi_child);
+    EXPECT_FALSE(main.SetTopLevel(true));
+    EXPECT_TRUE(f.IsShown());
+}
+
+// A modal loop inside a command accepts commands in its frame, and the
+// periodic check still waits for the command around it.
+TEST_F(FrameWindows, ThePeriodicCheckWaitsInsideAModalLoopOfACommand) {
+    Main();
+    EXPECT_TRUE(PeriodicCheckMayRun());
+    static bool may_run_inside = true;
+    static int accepted = 0;
+    static const CommandEntry rows[] = {{"t_modal", [](int, strvec&, msg_group*) {
+                                             auto* d = new TestFrame(28, FF_MODAL);
+                                             d->Show();
+                                             static int tag = 1;
+                                             const int id = command_ids().Allocate(
+                                                 [](void*, ItemFrame&) {
+                                                     ++accepted;
+                                                     may_run_inside = PeriodicCheckMayRun();
+                                                 },
+                                                 &tag);
+                                             running_fake->post_click(d->Add(NativeKind::button, "Go", id)->GetWnd());
+                                             running_fake->post_key(d->window->wnd, NativeKey{VK_ESCAPE, 0, true, {}});
+                                             const int r = d->window->RunModalLoop();
+                                             (void)command_ids().Free(id);
+                                             return r;
+                                         },
+                                         0}};
+    register_commands(rows);
+    EXPECT_EQ(gui_state().main_frame->ExecCommand("t_modal", 0), 1);
+    EXPECT_EQ(accepted, 1);
+    EXPECT_FALSE(may_run_inside);
+    EXPECT_TRUE(PeriodicCheckMayRun());
+    run_deferred();
 }
 
 }  // namespace

@@ -66,31 +66,34 @@ TEST(ProfileHelpers, TheEnvironmentSectionIsTheOneOfThatNameWholeAndUncut) {
     EXPECT_TRUE(env.fake.boxes.empty());
 }
 
-TEST(ProfileHelpers, TheUsersEnvironmentWinsAndTheSharedFileIsOptional) {
+TEST(ProfileHelpers, TheUsersEnvironmentWinsAndTheSharedOneIsOptional) {
     SettingsEnv env;
     env.keep("OV_WHO", std::nullopt);
     env.keep("OV_SHARED", std::nullopt);
-    std::string user = env.write("joe.ini", "[Environment]\nOV_WHO=user\n");
+    env.keep("TZ", std::nullopt);
+    std::string user = env.write("joe.ini", "[Environment]\nOV_WHO=user\nTZ=EET-10:00DET\n");
     gui_state().auto_login = true;
     gui_state().user_ini_path = user;
     // No "orvex.ini" at all: nothing of it to put in.
     EXPECT_TRUE(LoadEnvironment());
     EXPECT_STREQ(std::getenv("OV_WHO"), "user");
+    EXPECT_STREQ(std::getenv("TZ"), "Australia/Sydney");  // the zone's rules, not the list's text
     env.write("windows/orvex.ini", "[Environment]\nOV_WHO=shared\nOV_SHARED=yes\n");
     EXPECT_TRUE(LoadEnvironment());
     EXPECT_STREQ(std::getenv("OV_WHO"), "user");
     EXPECT_STREQ(std::getenv("OV_SHARED"), "yes");
-    // A shared file without the section is a broken installation, said so.
+    // A shared file without the section (the copy the program writes
+    // holds only what it wrote) is no error.
+    env.write("config/orvex/orvex.ini", "[General]\nLastUser=joe\n");
     env.write("windows/orvex.ini", "[General]\nLastUser=joe\n");
-    EXPECT_FALSE(LoadEnvironment(7));
-    ASSERT_EQ(env.fake.boxes.size(), 1u);
-    EXPECT_EQ(env.fake.boxes[0], "Orvex 4.0 - Error|Can't read Environment section from " +
-                                     env.windir() + "/orvex.ini.");
+    EXPECT_TRUE(LoadEnvironment(7));
+    EXPECT_EQ(gui_state().profile_box_owner, 7u);
+    EXPECT_TRUE(env.fake.boxes.empty());
     // No user profile: false, silently.
     gui_state().user_ini_path.clear();
     env.write("windows/orvex.ini", "[Environment]\n");
     EXPECT_FALSE(LoadEnvironment());
-    EXPECT_EQ(env.fake.boxes.size(), 1u);
+    EXPECT_TRUE(env.fake.boxes.empty());
 }
 
 TEST(ProfileHelpers, AnUnreadableProfileIsSaidOnceAndReadsAsEmpty) {

@@ -260,6 +260,8 @@ TEST(UserSettings, PasswordsLiveInTheStoreAndTheProfileOnlySaysSo) {
         s.GetLoginScript().push_back({true, CStatement::Send, {}, secret, true});
     }
     EXPECT_EQ(profile_read(p, "Environment", "PASSWD"), "");
+    ASSERT_EQ(env.fake.boxes.size(), 1u);
+    EXPECT_NE(env.fake.boxes[0].find("the password is not stored"), std::string::npos);
     EXPECT_EQ(ScratchDir::read(p).find(secret), std::string::npos);
     EXPECT_EQ(ScratchDir::read(pw_file_path()), "");
     EXPECT_EQ(OUserSettings(p).GetPassword(), std::nullopt);
