@@ -101,7 +101,6 @@ TEST(InputFilter, TheDrainThrowsAwayClicksAndTimersAndDeliversKeysInOrder) {
 
 TEST(InputFilter, NoInputKeepsUserInputQueuedUntilTheModeEnds) {
     Frame f;
-    Recorder top_keys;
     qt().push_input_mode(InputMode::no_input, 0);
     qt().set_timer(f.w, 3, 1);
     post_key(f.edit, 'q');
