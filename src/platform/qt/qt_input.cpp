@@ -441,6 +441,8 @@ int QtNative::message_box(NativeWnd owner, std::string_view text, std::string_vi
                     QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), QMessageBox::NoButton,
                     parent);
     box.setObjectName(QStringLiteral("message_box"));
+    // The text may hold a message's words: never markup.
+    box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
     // The buttons in their order on the box, as the default-button flags count them.
     std::vector<std::pair<QMessageBox::StandardButton, int>> order;
