@@ -564,6 +564,11 @@ void OFrame::RemoveWindowMenuItem() {
     window_menu_id = 0;
 }
 
+void OFrame::MarkWindowMenuEntry() {
+    for (GuiState::WindowMenuEntry& e : gui_state().window_menu)
+        e.checked = window_menu_id != 0 && e.command_id == window_menu_id;
+}
+
 void AppendQuotedWord(std::string& line, std::string_view word) {
     line += command_word(word);
     line += ' ';

@@ -360,6 +360,11 @@ TEST_F(Frames, WindowMenuEntriesAreNamedByType) {
     std::vector<std::string> captions;
     for (const auto& e : gui_state().window_menu) captions.push_back(e.caption);
     EXPECT_EQ(captions, (std::vector<std::string>{"Main", "Variables", "Variables <2>"}));
+    v2.MarkWindowMenuEntry();
+    v1.MarkWindowMenuEntry();
+    std::vector<bool> checks;
+    for (const auto& e : gui_state().window_menu) checks.push_back(e.checked);
+    EXPECT_EQ(checks, (std::vector<bool>{false, true, false}));
     (void)v2.Close();
     EXPECT_EQ(gui_state().window_menu.size(), 2u);
     EXPECT_EQ(OFrame::GetCurrent(), gui_state().main_frame);
