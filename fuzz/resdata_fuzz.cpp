@@ -171,7 +171,7 @@ void check_line(std::string_view line) {
     } else if (starts("bind")) {
         check_binding(*r, key, value);
     }
-    if (r->bindings) check(r->bindings->bindings.size() <= 32 * 8);
+    if (r->bindings) check(r->bindings->bindings.size() <= size_t{32} * 8);
 }
 
 }  // namespace

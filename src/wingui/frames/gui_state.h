@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <list>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,14 @@ struct GuiState {
         bool checked = false;
     };
     std::vector<WindowMenuEntry> window_menu;
+
+    // The session's user, as the login or the unattended start found it.
+    std::string user_name;
+    std::string user_ini_path;         // the user's profile; empty until known
+    bool auto_login = false;           // started unattended ("@profile")
+    std::uint32_t profile_box_owner = 0;   // owner of the profile readers' boxes
+    std::set<std::string> unreadable_reported;  // profiles already said unreadable
+    bool password_file_allowed = false;    // the user agreed to a password file
 };
 
 GuiState& gui_state();

@@ -68,7 +68,7 @@ ItemResourcesPtr ItemResourceTable::GetShared(int id) const {
 }
 
 void ItemResourceTable::Grow(int id) {
-    if (id > Last()) slots_.resize(static_cast<size_t>(id - first_ + 1));
+    if (id > Last()) slots_.resize(static_cast<size_t>(id - first_) + 1);
 }
 
 ItemResources* ItemResourceTable::GetOrCreate(int id) {
