@@ -479,18 +479,40 @@ OMdiFrameWnd* CreateMainMdiWindow() {
     m->wnd = native().create(c);
     native().set_events(m->wnd, m);
     g.main_window = m;
-    std::optional<WindowPlacement> saved;
-    if (std::optional<std::string> file = GetStateFile()) saved = ReadWindowPlacement(*file, "MainWindowPos");
-    if (saved) {
-        native().set_geometry(m->wnd, {saved->left, saved->top, saved->right, saved->bottom});
-        native().show(m->wnd, saved->show != 0 ? static_cast<int>(saved->show) : SHOW_SHOW);
-    } else {
+    if (!RestoreWindowPlacement(m->wnd, "MainWindowPos")) {
         native().set_geometry(m->wnd, DefaultMainPlacement(native().screen_size()));
         native().show(m->wnd, SHOW_NORMAL);
     }
     native().repaint(m->wnd);
     m->UpdateTitle();
     return m;
+}
+
+void SaveWindowPlacement(NativeWnd w, std::string_view key) {
+    if (w == 0 || !native().exists(w)) return;
+    const std::optional<std::string> file = GetStateFile();
+    if (!file) return;
+    WindowPlacement p;
+    p.show = native().is_minimized(w)   ? SHOW_MINIMIZED
+             : native().is_maximized(w) ? SHOW_MAXIMIZED
+                                        : SHOW_NORMAL;
+    const NativeRect r = native().geometry(w);
+    p.left = r.left;
+    p.top = r.top;
+    p.right = r.right;
+    p.bottom = r.bottom;
+    (void)WriteWindowPlacement(*file, key, p);
+}
+
+bool RestoreWindowPlacement(NativeWnd w, std::string_view key) {
+    const std::optional<std::string> file = GetStateFile();
+    if (!file) return false;
+    const std::optional<WindowPlacement> p = ReadWindowPlacement(*file, key);
+    if (!p) return false;
+    if (!native().is_maximized(w)) native().set_geometry(w, {p->left, p->top, p->right, p->bottom});
+    // A placement kept while hidden would show nothing.
+    native().show(w, p->show != SHOW_HIDE ? static_cast<int>(p->show) : SHOW_SHOW);
+    return true;
 }
 
 void DestroyMainMdiWindow() {

@@ -139,6 +139,13 @@ public:
 OMdiFrameWnd* CreateMainMdiWindow();
 // Destroys the main window and its object (at the end, after the frames).
 void DestroyMainMdiWindow();
+// Keeps the window's placement under `key` ("MainWindowPos", ...) in the
+// file that keeps placements (nothing when state saving is off).
+void SaveWindowPlacement(NativeWnd w, std::string_view key);
+// Applies the placement kept under `key`, unless the window is maximised,
+// and shows the window as it was kept (shown normally when the placement
+// names no state); false, and nothing done, when none is kept.
+bool RestoreWindowPlacement(NativeWnd w, std::string_view key);
 // Recomputes the main window's title (nothing before it exists).
 void UpdateMainTitle();
 

@@ -9,6 +9,7 @@
 #include "wingui/frames/frame_fixture.h"
 #include "wingui/items/cmdids.h"
 #include "wingui/items/item_state.h"
+#include "wingui/frames/profhelp.h"
 
 namespace {
 
@@ -313,6 +314,31 @@ TEST_F(FrameWindows, TheDefaultPlacementLeavesMargins) {
     }
     Main();
     EXPECT_EQ(native().geometry(gui_state().main_window->wnd), DefaultMainPlacement(fake.screen_size()));
+}
+
+// With state saving on, the main window comes back where it was kept, and
+// its placement is kept again; without, it takes the default placement.
+TEST_F(FrameWindows, TheMainWindowsPlacementIsKeptInTheProfile) {
+    (void)dir.write("windows/orvex.ini",
+                                      "[General]\nSaveState=1\nMainWindowPos=0,1,-1,-1,-1,-1,10,20,610,420\n");
+    OMdiFrameWnd* m = CreateMainMdiWindow();
+    EXPECT_EQ(native().geometry(m->wnd), (NativeRect{10, 20, 610, 420}));
+    EXPECT_TRUE(native().is_visible(m->wnd));
+    native().set_geometry(m->wnd, {30, 40, 530, 440});
+    SaveWindowPlacement(m->wnd, "MainWindowPos");
+    const std::optional<std::string> file = GetStateFile();
+    ASSERT_TRUE(file);
+    const std::optional<WindowPlacement> kept = ReadWindowPlacement(*file, "MainWindowPos");
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->show, static_cast<unsigned>(SHOW_NORMAL));
+    EXPECT_EQ((NativeRect{kept->left, kept->top, kept->right, kept->bottom}), (NativeRect{30, 40, 530, 440}));
+    DestroyMainMdiWindow();
+    (void)dir.write("windows/orvex.ini", "[General]\nSaveState=0\nMainWindowPos=0,1,-1,-1,-1,-1,10,20,610,420\n");
+    // What was kept went to the user's own copy of the shared file, which
+    // is read first: state saving off there, the placement is the default.
+    (void)dir.write("config/orvex/orvex.ini", "[General]\nSaveState=0\n");
+    m = CreateMainMdiWindow();
+    EXPECT_EQ(native().geometry(m->wnd), DefaultMainPlacement(fake.screen_size()));
 }
 
 // A child window of the main window activated becomes the current frame
