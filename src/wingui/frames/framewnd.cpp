@@ -123,18 +123,24 @@ int OFrameWindow::RunModalLoop() {
     f->modal_result = 0;
     f->flags &= ~FF_END_MODAL;
     if (busy > 0) native().set_cursor(NativeCursor::arrow);
-    int result = 0;
+    // The frame may be destroyed and even deleted (a refresh among the
+    // events of one batch) before the loop sees it: its destructor leaves
+    // the result here.
+    ModalWait wait;
+    ModalWait* outer_wait = modal_wait;
+    modal_wait = &wait;
     native().push_input_mode(InputMode::only_window, wnd);
-    native().run_loop([&] {
-        if (OFrame::IsDeleted(f)) return false;
-        result = f->modal_result;
-        return f->IsShown() && !(f->flags & FF_END_MODAL);
-    });
+    native().run_loop([&] { return !OFrame::IsDeleted(f) && f->IsShown() && !(f->flags & FF_END_MODAL); });
     native().pop_input_mode();
-    // A frame deleted by its own command is still valid memory here (the
-    // deletion waits for the next refresh).
-    result = f->modal_result;
-    if (!OFrame::IsDeleted(f)) f->flags &= ~FF_END_MODAL;
+    int result = 0;
+    if (wait.deleted) {
+        result = wait.result;
+    } else {
+        // Destroyed or not, the frame is still valid memory here.
+        result = f->modal_result;
+        if (f->window) f->window->modal_wait = outer_wait;
+        if (!OFrame::IsDeleted(f)) f->flags &= ~FF_END_MODAL;
+    }
     g.modal_window = outer;
     if (busy > 0) {
         g.busy_count = busy;

@@ -14,6 +14,13 @@
 
 class OFrame;
 
+// What a modal loop learns of its frame when the frame is deleted before
+// the loop has read its result.
+struct ModalWait {
+    int result = 0;
+    bool deleted = false;
+};
+
 class OFrameWindow : public NativeEvents {
 public:
     explicit OFrameWindow(OFrame& owner) : frame(&owner) {}
@@ -66,6 +73,7 @@ public:
     bool mdi = false;
     bool being_destroyed = false;
     NativeWnd restore_focus = 0;
+    ModalWait* modal_wait = nullptr;   // the modal loop running for the frame
 
 protected:
     // Gives the native window the tracking limits the frame's flags ask

@@ -233,6 +233,34 @@ TEST_F(FrameWindows, TheModalLoopRunsUntilItsFrameCloses) {
     gui_state().command_depth = 0;
 }
 
+// A timer whose tick runs the refresh pass's deferred work.
+struct RefreshTick : NativeEvents {
+    void on_timer(int) override { run_deferred(); }
+};
+
+// A modal frame that is destroyed when it closes gives its result even
+// when a refresh among the same events deleted it before the loop looked.
+TEST_F(FrameWindows, AModalFrameDeletedWhileItsLoopRunsGivesItsResult) {
+    Main();
+    RefreshTick tick;
+    NativeCreate c;
+    c.kind = NativeKind::label;
+    c.parent = gui_state().main_window->wnd;
+    const NativeWnd ticker = native().create(c);
+    native().set_events(ticker, &tick);
+    native().set_timer(ticker, 1, 1000);
+    for (const bool refresh_between : {false, true}) {
+        SCOPED_TRACE(refresh_between);
+        TestFrame& modal = Shown(28, FF_MODAL);
+        fake.post_key(modal.window->wnd, NativeKey{VK_ESCAPE, 0, true, {}});
+        if (refresh_between) fake.post_timer(ticker, 1);
+        EXPECT_EQ(modal.window->RunModalLoop(), 1);
+        EXPECT_EQ(gui_state().modal_window, nullptr);
+        run_deferred();
+    }
+    native().destroy(ticker);
+}
+
 // Closing a frame's window runs "dialog -close" in it, with result 1 for a
 // modal one.
 TEST_F(FrameWindows, ClosingAWindowClosesItsFrame) {
