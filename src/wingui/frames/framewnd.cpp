@@ -153,6 +153,12 @@ bool OFrameWindow::TranslateKey(const NativeKey& key, NativeWnd target) {
     (void)target;
     if (!key.down) return false;
     OFrame& f = *frame;
+    if (key.vk == VK_TAB && (key.mods & KM_CTRL) && !(key.mods & KM_ALT)) {
+        OMdiFrameWnd* m = gui_state().main_window;
+        if (!mdi || !m) return false;
+        m->ActivateNext(static_cast<const OMdiChildWnd*>(this), (key.mods & KM_SHIFT) != 0);
+        return true;
+    }
     if (key.vk == VK_ESCAPE && key.mods == 0) {
         if (!f.IsCancellable()) return false;
         f.modal_result = 1;
@@ -442,12 +448,13 @@ void OMdiFrameWnd::MailDroppedFiles(const std::vector<std::string>& paths) {
     }
 }
 
-void OMdiFrameWnd::ActivateNext(const OMdiChildWnd* after) {
+void OMdiFrameWnd::ActivateNext(const OMdiChildWnd* after, bool backward) {
     if (children.empty()) return;
+    const size_t n = children.size();
     auto it = std::find(children.begin(), children.end(), after);
-    const size_t start = it == children.end() ? 0 : static_cast<size_t>(it - children.begin()) + 1;
-    for (size_t k = 0; k < children.size(); ++k) {
-        OMdiChildWnd* c = children[(start + k) % children.size()];
+    const size_t at = it == children.end() ? (backward ? 0 : n - 1) : static_cast<size_t>(it - children.begin());
+    for (size_t k = 1; k <= n; ++k) {
+        OMdiChildWnd* c = children[backward ? (at + n - k % n) % n : (at + k) % n];
         if (c != after && c->wnd != 0 && native().is_visible(c->wnd)) {
             native().raise(c->wnd);
             return;

@@ -53,8 +53,9 @@ public:
     // Runs the frame modally until it is hidden or ends its loop; the
     // frame's modal result.
     int RunModalLoop();
-    // Keys before they reach the focused control: Escape in a cancellable
-    // frame, mnemonics.  True when handled.
+    // Keys before they reach the focused control: Ctrl+Tab (with Shift:
+    // backward) to the next window inside the main window, Escape in a
+    // cancellable frame, mnemonics.  True when handled.
     bool TranslateKey(const NativeKey& key, NativeWnd target);
 
     // NativeEvents of a frame window.
@@ -127,8 +128,9 @@ public:
     // Runs "mail" in the main frame, then hands the files to the active
     // child's frame when that is a compose frame.
     void MailDroppedFiles(const std::vector<std::string>& paths);
-    // Activates the next shown child after `after` (none: the first).
-    void ActivateNext(const OMdiChildWnd* after);
+    // Activates the next shown child after `after` (none: the first), or
+    // with `backward` the one before it.
+    void ActivateNext(const OMdiChildWnd* after, bool backward = false);
 
     bool on_command(int id, int code, NativeWnd from) override;
     void on_size(int width, int height, int state) override;

@@ -344,6 +344,28 @@ TEST_F(FrameWindows, TheDefaultPlacementLeavesMargins) {
     EXPECT_EQ(native().geometry(gui_state().main_window->wnd), DefaultMainPlacement(fake.screen_size()));
 }
 
+// Ctrl+Tab goes to the next window inside the main window, with Shift to
+// the one before; a top-level frame leaves the key alone.
+TEST_F(FrameWindows, CtrlTabGoesToTheNextChildWindow) {
+    TestFrame& main = Main();
+    TestFrame& a = Shown(17, FF_MDI_CHILD);
+    TestFrame& b = Shown(28, FF_MDI_CHILD);
+    struct Case {
+        OFrame* from;
+        unsigned mods;
+        OFrame* to;
+    };
+    for (const Case& c : {Case{&main, KM_CTRL, &a}, Case{&a, KM_CTRL, &b}, Case{&b, KM_CTRL, &main},
+                          Case{&main, KM_CTRL | KM_SHIFT, &b}, Case{&a, KM_CTRL | KM_SHIFT, &main}}) {
+        native().raise(c.from->window->wnd);
+        EXPECT_TRUE(c.from->window->TranslateKey(NativeKey{VK_TAB, c.mods, true, {}}, 0));
+        EXPECT_EQ(OFrame::GetCurrent(), c.to);
+    }
+    TestFrame& top = Shown(41);
+    EXPECT_FALSE(top.window->TranslateKey(NativeKey{VK_TAB, KM_CTRL, true, {}}, 0));
+    EXPECT_FALSE(a.window->TranslateKey(NativeKey{VK_TAB, 0, true, {}}, 0));
+}
+
 // With state saving on, the main window comes back where it was kept, and
 // its placement is kept again; without, it takes the default placement.
 TEST_F(FrameWindows, TheMainWindowsPlacementIsKeptInTheProfile) {
