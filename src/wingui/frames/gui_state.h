@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <list>
 
+#include "wingui/frames/guiapi_state.h"
+
 class OFrame;
 class OFrameWindow;
 class OApp;
@@ -24,6 +26,7 @@ struct GuiState {
     bool connected_seen = false;       // the callback on "connected" has run
     bool connected_state = false;      // what it last saw
     OApp* app = nullptr;
+    GuiApiState api;                   // the engine's front end (guiapi.h)
 };
 
 GuiState& gui_state();
