@@ -6,6 +6,7 @@
 #include "shell/cmdline.h"
 #include "shell/cmdtab.h"
 #include "shell/exit.h"
+#include "shell/front_end.h"
 #include "shell/msgout.h"
 
 std::string ui_word(std::string_view text) {
@@ -31,10 +32,15 @@ std::string ui_unword(std::string_view text) {
     return out;
 }
 
-int gui_cmd_line(std::string_view line) {
+int gui_cmd_line(std::string_view line, uint32_t flags) {
+    if (std::optional<int> status = gui_window_cmd_line(line, flags)) return *status;
+    return ui_guarded_cmd_line(line, nullptr);
+}
+
+int ui_guarded_cmd_line(std::string_view line, msg_group* group) {
     int code = 0;
     try {
-        return cmd_line(line, nullptr);
+        return cmd_line(line, group);
     } catch (const ov_exit_request& request) {
         code = request.code;
     } catch (const ov_recovery_jump&) {

@@ -251,6 +251,8 @@ int fake_help(const char* topic, uint32_t flags) {
     active().help_topics.emplace_back(text_arg(topic));
     return -1;
 }
+// No window runs the windows' command lines: they run as they stand.
+std::optional<int> fake_window_cmd_line(std::string_view, uint32_t) { return std::nullopt; }
 void fake_wait(bool on) { record("wait_cursor", {on ? "on" : "off"}); }
 void fake_exit(int status) {
     record("exit", {std::to_string(status)});
@@ -296,6 +298,7 @@ const FrontEnd fake_table = {
     .selected_msgs = fake_selected_msgs,
     .msg_frame_available = fake_msg_frame_available,
     .iconify_all = fake_iconify_all,
+    .window_cmd_line = fake_window_cmd_line,
     .compose_escape = fake_compose_escape,
     .compose_refresh = fake_compose_refresh,
     .prompt_recipients = fake_prompt_recipients,

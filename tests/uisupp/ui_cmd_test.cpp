@@ -112,4 +112,31 @@ TEST_F(GuiCmdLine, ANamedErrorIsShownOnceAndFailsTheLine) {
     }
 }
 
+// With the windows up the line runs in the current window, its flags
+// passed on; a front end without a window to run it in runs it as it
+// stands, with the same boundary.
+TEST_F(GuiCmdLine, TheWindowsRunTheLineInTheirCurrentWindow) {
+    static std::vector<std::pair<std::string, uint32_t>> routed;
+    static bool has_window = true;
+    routed.clear();
+    FrontEnd windows = front_end_plain();
+    windows.window_cmd_line = [](std::string_view line, uint32_t flags) -> std::optional<int> {
+        if (!has_window) return std::nullopt;
+        routed.emplace_back(std::string(line), flags);
+        return 42;
+    };
+    const FrontEnd* before = front_end_install(&windows);
+    EXPECT_EQ(gui_cmd_line("set t_routed", 1), 42);
+    EXPECT_EQ(gui_cmd_line("set t_routed"), 42);
+    EXPECT_EQ(routed, (std::vector<std::pair<std::string, uint32_t>>{{"set t_routed", 1}, {"set t_routed", 0}}));
+    EXPECT_EQ(msgout_var("t_routed"), nullptr);
+    has_window = false;
+    EXPECT_EQ(gui_cmd_line("set t_routed"), 0);
+    EXPECT_NE(msgout_var("t_routed"), nullptr);
+    EXPECT_EQ(gui_cmd_line("t_raise"), -1);
+    has_window = true;
+    front_end_install(before);
+    ASSERT_EQ(cmd_line("unset t_routed", nullptr), 0);
+}
+
 }  // namespace

@@ -207,8 +207,12 @@ std::vector<std::string> profile_keys(const std::string& path, std::string_view 
     return keys;
 }
 
-int profile_write(const std::string& path, std::string_view section,
-                  std::optional<std::string_view> key, std::optional<std::string_view> value) {
+namespace {
+
+// A write checked and with its names trimmed; false (errno EINVAL) when it
+// could not be read back.
+bool check_edit(std::string_view& section, std::optional<std::string_view>& key,
+                const std::optional<std::string_view>& value) {
     section = trim(section);
     if (key) key = trim(*key);
     if (section.empty() || has_line_end(section) || section.find(']') != std::string_view::npos ||
@@ -216,10 +220,15 @@ int profile_write(const std::string& path, std::string_view section,
                  key->front() == '[' || key->front() == ';')) ||
         (value && has_line_end(*value))) {
         errno = EINVAL;
-        return -1;
+        return false;
     }
-    std::vector<Line> lines;
-    if (!read_lines(path, lines)) return -1;
+    return true;
+}
+
+// The lines after one write, as texts.
+std::vector<std::string> apply_edit(const std::vector<Line>& lines, std::string_view section,
+                                    std::optional<std::string_view> key,
+                                    std::optional<std::string_view> value) {
     auto [b, e] = find_section(lines, section);
     std::vector<std::string> out;
     out.reserve(lines.size() + 2);
@@ -246,7 +255,8 @@ int profile_write(const std::string& path, std::string_view section,
             if (lines[i].kind == Line::entry) last_entry = i;
         for (size_t i = b + 1; i < e; ++i) {
             if (lines[i].kind == Line::entry && same_name(lines[i].name, *key)) {
-                if (!done && value) out.push_back(entry);
+                // The key keeps the spelling the file gives it.
+                if (!done && value) out.push_back(lines[i].name + "=" + std::string(*value));
                 done = true;  // later repeats of the key go with it
             } else {
                 out.push_back(lines[i].text);
@@ -259,9 +269,86 @@ int profile_write(const std::string& path, std::string_view section,
         if (!done && value) out.push_back(entry);  // the section had no entries
         copy(e, lines.size());
     }
+    return out;
+}
+
+std::string joined(const std::vector<std::string>& out) {
     std::string text;
     for (const auto& l : out) text += l + "\n";
-    return replace_file(path, text);
+    return text;
+}
+
+std::string joined(const std::vector<Line>& lines) {
+    std::string text;
+    for (const auto& l : lines) text += l.text + "\n";
+    return text;
+}
+
+}  // namespace
+
+int profile_write(const std::string& path, std::string_view section,
+                  std::optional<std::string_view> key, std::optional<std::string_view> value) {
+    if (!check_edit(section, key, value)) return -1;
+    std::vector<Line> lines;
+    if (!read_lines(path, lines)) return -1;
+    return replace_file(path, joined(apply_edit(lines, section, key, value)));
+}
+
+int profile_write_all(const std::string& path, const std::vector<ProfileEdit>& edits) {
+    struct Checked {
+        std::string_view section;
+        std::optional<std::string_view> key, value;
+    };
+    std::vector<Checked> checked;
+    for (const ProfileEdit& e : edits) {
+        Checked c{e.section, e.key, e.value};
+        if (!check_edit(c.section, c.key, c.value)) return -1;
+        checked.push_back(c);
+    }
+    std::vector<Line> lines;
+    if (!read_lines(path, lines)) return -1;
+    struct stat st {};
+    bool exists = ::stat(path.c_str(), &st) == 0;
+    const std::string before = joined(lines);
+    for (const Checked& c : checked) {
+        std::vector<std::string> out = apply_edit(lines, c.section, c.key, c.value);
+        lines.clear();
+        for (std::string& t : out) lines.push_back(classify(std::move(t)));
+    }
+    std::string after = joined(lines);
+    if (exists ? after == before : after.empty()) return 0;
+    return replace_file(path, after);
+}
+
+ProfileSection profile_section(const std::string& path, std::string_view section) {
+    ProfileSection s;
+    std::vector<Line> lines;
+    if (!read_lines(path, lines)) {
+        s.status = ProfileSection::unreadable;
+        s.error = errno;
+        return s;
+    }
+    auto [b, e] = find_section(lines, trim(section));
+    if (b == lines.size()) return s;
+    s.status = ProfileSection::found;
+    for (size_t i = b + 1; i < e; ++i) {
+        if (lines[i].kind != Line::entry || lines[i].name.empty()) continue;
+        bool seen = false;
+        for (const auto& [k, v] : s.entries) seen = seen || same_name(k, lines[i].name);
+        if (!seen) s.entries.emplace_back(lines[i].name, unquote(lines[i].value));
+    }
+    return s;
+}
+
+int profile_drop_key(const std::string& path, std::string_view key) {
+    key = trim(key);
+    std::vector<Line> lines;
+    if (!read_lines(path, lines)) return -1;
+    std::vector<std::string> out;
+    for (const Line& l : lines)
+        if (!(l.kind == Line::entry && same_name(l.name, key))) out.push_back(l.text);
+    if (out.size() == lines.size()) return 0;
+    return replace_file(path, joined(out));
 }
 
 std::string profile_windows_dir() {

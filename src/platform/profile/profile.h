@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // The value of `key` in `section` of the profile at `path`, or nothing
@@ -41,7 +42,8 @@
 [[nodiscard]] std::vector<std::string> profile_keys(const std::string& path,
                                                     std::string_view section);
 
-// Sets `key` in `section` to `value`: a key that is there keeps its place,
+// Sets `key` in `section` to `value`: a key that is there keeps its place
+// and its spelling,
 // a new key goes at the end of its section, a new section at the end of
 // the file.  Without a value the key is removed; without a key the whole
 // section is removed.  The file is made (mode 0600) when it is missing.
@@ -52,6 +54,33 @@
 [[nodiscard]] int profile_write(const std::string& path, std::string_view section,
                                 std::optional<std::string_view> key,
                                 std::optional<std::string_view> value);
+
+// Several writes of the kind profile_write makes, applied in order to the
+// file read once and written once; the file is left untouched when they
+// change nothing.  Returns 0, or -1 with errno set (EINVAL for a refused
+// name, and nothing is written then).
+struct ProfileEdit {
+    std::string section;
+    std::optional<std::string> key;    // none: the whole section
+    std::optional<std::string> value;  // none: remove
+};
+[[nodiscard]] int profile_write_all(const std::string& path, const std::vector<ProfileEdit>& edits);
+
+// The entries of the first section named `section`, each key once (its
+// first occurrence) with its value as profile_read gives it, in file
+// order.  A missing file has no sections; a file that exists but cannot
+// be read says so, with the errno.
+struct ProfileSection {
+    enum Status { found, no_section, unreadable } status = no_section;
+    int error = 0;
+    std::vector<std::pair<std::string, std::string>> entries;
+};
+[[nodiscard]] ProfileSection profile_section(const std::string& path, std::string_view section);
+
+// Removes every line of `key` from every section, the rest kept as it
+// stands; the file is replaced as a write replaces it, and only when such
+// a line was there.  0, or -1 with errno set (the file then unchanged).
+[[nodiscard]] int profile_drop_key(const std::string& path, std::string_view key);
 
 // The directory of the shared settings file "orvex.ini": $ORVEX_WINDIR,
 // else $XDG_CONFIG_HOME/orvex, else $HOME/.config/orvex.

@@ -94,6 +94,9 @@ inline constexpr int NC_CHANGE = 0x300;    // the user changed a field's text
 inline constexpr int VK_BACK = 0x08;
 inline constexpr int VK_TAB = 0x09;
 inline constexpr int VK_RETURN = 0x0D;
+inline constexpr int VK_SHIFT = 0x10;     // the modifier keys themselves
+inline constexpr int VK_CONTROL = 0x11;
+inline constexpr int VK_MENU = 0x12;      // Alt
 inline constexpr int VK_ESCAPE = 0x1B;
 inline constexpr int VK_SPACE = 0x20;
 inline constexpr int VK_PRIOR = 0x21;
@@ -239,6 +242,10 @@ public:
     [[nodiscard]] virtual NativeSize screen_size() const = 0;
     // The main window's child area (where mdi_child windows live).
     [[nodiscard]] virtual NativeRect child_area(NativeWnd main) const = 0;
+    // The sizes between which the user may size a top-level or child frame
+    // window (window sizes, frame included); 0 in a direction: no limit
+    // there.
+    virtual void set_size_limits(NativeWnd w, NativeSize min, NativeSize max) = 0;
 
     // State.
     virtual void show(NativeWnd w, int show_command) = 0;
@@ -296,6 +303,12 @@ public:
     virtual int message_box(NativeWnd owner, std::string_view text, std::string_view caption,
                             unsigned flags) = 0;
     [[nodiscard]] virtual bool clipboard_has_text() const = 0;
+
+    // The main window's status bar: two panes, 0 the wide one at the left
+    // (the program's messages), 1 at the right.  Setting a text shows it at
+    // once.
+    virtual void set_status_text(NativeWnd main, int pane, std::string_view text) = 0;
+    [[nodiscard]] virtual std::string status_text(NativeWnd main, int pane) const = 0;
 };
 
 // The installed window system; a program installs one before any window is

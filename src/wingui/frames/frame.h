@@ -13,6 +13,7 @@
 // may have lost its frame asks OFrame::IsDeleted.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,7 @@ struct ButtonItem;
 class OFrame;
 class OFrameWindow;
 class OManager;
+class OActionArea;
 
 // Frame types (the index of the frame database; the named ones are listed
 // in framedb.h).
@@ -108,6 +110,9 @@ public:
     int ExecCommand(std::string_view text, std::uint32_t flags);
     // The routine of every script button (registered with its command id).
     static void OnButtonCommand(const ButtonItem& button, OFrame& frame);
+    // OnButtonCommand in the shape of a command-id routine (the data is the
+    // ButtonItem).
+    static void ButtonRoutine(void* button, ItemFrame& frame);
 
     // Virtual operations of the frame kinds.
     [[nodiscard]] virtual msg_folder* GetFolder() const;
@@ -126,6 +131,9 @@ public:
         (void)paths;
         return 0;
     }
+    // Makes the frame's composition the engine's current one before a
+    // button's script runs in it (the compose frame).
+    virtual void MakeCompositionCurrent() {}
 
     // ItemFrame.
     void AddPendingUpdate(std::uint32_t bits) override { pending |= bits; }
@@ -151,8 +159,12 @@ public:
     void SetStatusText(std::string_view text, int pane);
     [[nodiscard]] bool IsCancellable() const;
     [[nodiscard]] bool IsModal() const { return (flags & FF_MODAL) != 0; }
+    [[nodiscard]] bool IsMain() const;
+    [[nodiscard]] bool IsShown() const { return (flags & FF_SHOWN) != 0; }
     [[nodiscard]] NativeWnd GetWnd() const;
     void CloseOrIconify(std::string_view name);
+    // The text of the frame's resources, else `caption`, else the default
+    // label of its resource id.
     [[nodiscard]] std::string GetCaption() const;
 
     void Show();
@@ -164,12 +176,19 @@ public:
     void AddPane(OFrameItem* item);
     void RemovePane(OFrameItem* item);
     void SetRootPane(OManager* container);
+    // An action area of `button_count` buttons in the pane parent (in the
+    // root pane, one button a row, when the pane parent is not the root
+    // and the area's resources say vertical); a non-zero `first_item_id`
+    // is the id of its first button.  The area belongs to its parent.
+    OActionArea* CreateActionArea(int button_count, int first_item_id);
     void ApplyPaneOrder(std::string_view list);
     void OrderPanes(std::string_view list);
     void AddWindowMenuItem();
     void RemoveWindowMenuItem();
     // Makes the frame's window object (a child of the main window with
-    // FF_MDI_CHILD, else a top-level one) and registers the frame.
+    // FF_MDI_CHILD, else a top-level one) and registers the frame.  The
+    // frame's resources (its resource id, class "Screen") may make it
+    // modal; the items built next take the ids after the resource id.
     void CreateWindowObject();
 
     int type = 0;
@@ -185,7 +204,7 @@ public:
     int window_menu_id = 0;
     WinItem* focus_item = nullptr;
     int modal_result = 0;
-    std::vector<OFrameItem*> panes;       // owned by the frame's tree of items
+    std::vector<OFrameItem*> panes;       // owned: DestroyPanes deletes them, last first
     const PaneName* pane_names = nullptr;
     WinItem* status_line = nullptr;
     WinItem* message_field = nullptr;
@@ -193,6 +212,12 @@ public:
     std::uint32_t flags = 0;
     std::uint32_t pending = 0;
     int cut_id = 0, copy_id = 0, paste_id = 0;
+    // The caption a frame kind gives its window when the frame's resources
+    // set no text.
+    std::string caption;
+
+private:
+    bool destroyed_ = false;   // Destroy ran: the deletion is queued
 };
 
 // Makes the frame current for a handler and, at its end, puts back the
@@ -210,3 +235,8 @@ private:
 
 // Appends `word` quoted as one word of a command line, and a blank.
 void AppendQuotedWord(std::string& line, std::string_view word);
+
+// The windows' entry for the engine's command lines (the front end's
+// window_cmd_line): the line runs in the current frame (flag 0x1 of
+// `flags`: no update pass); nothing when no frame is there to run it.
+std::optional<int> frame_cmd_line(std::string_view line, std::uint32_t flags);

@@ -33,6 +33,11 @@ inline constexpr std::uint32_t UB_ATTACHMENTS = 0x1000;
 
 inline constexpr int FRAME_TYPES = 60;
 
+// How often one UpdateAll starts its pass again when a frame asks for it
+// (EndUpdate, or an update asked for during the pass); the last pass goes
+// to its end whatever is asked.
+inline constexpr int UPDATE_RESTARTS = 3;
+
 // What OpenDialog does for a type that has no frame yet: makes and shows a
 // frame (answering it, or null when it made none), or runs a dialog to its
 // end (answering its result through `result`).
@@ -51,16 +56,24 @@ public:
     // The type of a name (case-blind); 0 none.
     [[nodiscard]] int FindType(std::string_view name) const;
     [[nodiscard]] std::string FrameTitle(const OFrame& frame) const;
+    // The name of a type ("" for an unnamed one).
+    [[nodiscard]] std::string_view TypeName(int type) const;
     [[nodiscard]] WinItem* FindItem(int item_id) const;
     void AddUpdate(std::uint32_t bits, msg_folder* folder);
+    // Applies the pending bits and `bits` to every frame in one pass (see
+    // the unit).  Called during a pass, it adds its bits and makes the pass
+    // start again instead of running one inside it.
     void UpdateAll(std::uint32_t bits);
+    [[nodiscard]] std::uint32_t Pending() const { return pending_; }
     void EndUpdate() { updating_ = false; }
     void BroadcastSelection(const OFrame* from, std::string_view text);
     void NotifyFolderChanged(const msg_folder* folder);
     void CloseAll();
     void InvalidateAll();
-    // Raises or makes the frame of `type` (see the unit); the modal result,
-    // else 0, or -1 when a precondition refused.
+    // Raises the frame of `type` or makes one after checking the type's
+    // precondition (which shows its message when it fails); the modal
+    // result when the frame ran modally or the dialog's result, else 0, or
+    // -1 when a precondition refused.
     int OpenDialog(int type);
     // The maker of a type's dialog; a type without one opens nothing.
     void RegisterMaker(int type, DialogMaker maker);
@@ -75,6 +88,7 @@ private:
     DialogMaker makers_[FRAME_TYPES];
     std::uint32_t pending_ = 0;
     bool updating_ = false;
+    int passes_running_ = 0;
 };
 
 // The one database of the running program.

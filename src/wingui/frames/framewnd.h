@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/qt/native.h"
 
@@ -20,15 +21,23 @@ public:
     OFrameWindow(const OFrameWindow&) = delete;
     OFrameWindow& operator=(const OFrameWindow&) = delete;
 
+    // Gives the window this size (a top-level one is placed as well, see
+    // the unit).
     virtual void Place(NativeSize size) = 0;
+    // Makes room for a window of this size where the window lives (the
+    // main window grows for a child).
     virtual void EnsureRoom(NativeSize size) = 0;
+    // Makes the native window; false when it could not.
     virtual bool Create() = 0;
     virtual void Show() = 0;
     [[nodiscard]] bool IsZoomed() const;
+    // Destroys the native window (the object stays until its frame
+    // deletes it).
     virtual void Destroy() = 0;
     virtual void SetTitle(std::string_view text) = 0;
     [[nodiscard]] virtual bool IsActive() const = 0;
-    virtual void ClearRestoreState() = 0;
+    // Forgets the focus remembered at the last deactivation.
+    void ClearRestoreState() { restore_focus = 0; }
     // Runs "quit" in the main frame, else "dialog -close" in the frame.
     void RequestClose();
     // Sizes the window to its root pane's preferred size and lays the panes
@@ -37,8 +46,8 @@ public:
     // Runs the frame modally until it is hidden or ends its loop; the
     // frame's modal result.
     int RunModalLoop();
-    // Keys before they reach the focused control: the frame's key table,
-    // Escape in a cancellable frame, mnemonics.  True when handled.
+    // Keys before they reach the focused control: Escape in a cancellable
+    // frame, mnemonics.  True when handled.
     bool TranslateKey(const NativeKey& key, NativeWnd target);
 
     // NativeEvents of a frame window.
@@ -57,17 +66,105 @@ public:
     bool mdi = false;
     bool being_destroyed = false;
     NativeWnd restore_focus = 0;
+
+protected:
+    // Gives the native window the tracking limits the frame's flags ask
+    // for, from the recorded size.
+    void ApplySizeLimits();
 };
 
-// The main window (made once, by CreateMainMdiWindow).
-class OMdiFrameWnd;
+// A frame's own top-level window.
+class OFrameWnd : public OFrameWindow {
+public:
+    using OFrameWindow::OFrameWindow;
+    void Place(NativeSize size) override;
+    void EnsureRoom(NativeSize) override {}
+    bool Create() override;
+    void Show() override;
+    void Destroy() override;
+    void SetTitle(std::string_view text) override;
+    [[nodiscard]] bool IsActive() const override;
+};
+
+// A frame's window inside the main window.
+class OMdiChildWnd : public OFrameWindow {
+public:
+    explicit OMdiChildWnd(OFrame& owner) : OFrameWindow(owner) { mdi = true; }
+    void Place(NativeSize size) override;
+    void EnsureRoom(NativeSize size) override;
+    bool Create() override;
+    void Show() override;
+    void Destroy() override;
+    void SetTitle(std::string_view text) override;
+    [[nodiscard]] bool IsActive() const override;
+    void on_size(int width, int height, int state) override;
+    void on_activate(bool active) override;
+};
+
+// The style bits (NS_) of a frame's top-level window, from its flags and
+// whether it has a parent frame.
+[[nodiscard]] std::uint32_t FrameWindowStyle(const OFrame& frame);
+
+// The main window: the child area for the frames' windows, the status bar
+// with its two panes, the title.
+class OMdiFrameWnd final : public NativeEvents {
+public:
+    OMdiFrameWnd() = default;
+    ~OMdiFrameWnd();
+    OMdiFrameWnd(const OMdiFrameWnd&) = delete;
+    OMdiFrameWnd& operator=(const OMdiFrameWnd&) = delete;
+
+    // Computes the title for the state now and sets it.
+    void UpdateTitle();
+    // Runs "mail" in the main frame, then hands the files to the active
+    // child's frame when that is a compose frame.
+    void MailDroppedFiles(const std::vector<std::string>& paths);
+    // Activates the next shown child after `after` (none: the first).
+    void ActivateNext(const OMdiChildWnd* after);
+
+    bool on_command(int id, int code, NativeWnd from) override;
+    void on_size(int width, int height, int state) override;
+    void on_close() override;
+    void on_activate(bool active) override;
+    void on_drop_files(const std::vector<std::string>& paths) override;
+    void on_destroy() override { wnd = 0; }
+
+    NativeWnd wnd = 0;
+    OMdiChildWnd* active_child = nullptr;
+    std::vector<OMdiChildWnd*> children;   // not owned: their frames own them
+    NativeWnd restore_focus = 0;
+};
+
+// Makes the main window once (later calls answer the one made).
 OMdiFrameWnd* CreateMainMdiWindow();
-// Recomputes the main window's title for the active child's frame.
+// Destroys the main window and its object (at the end, after the frames).
+void DestroyMainMdiWindow();
+// Recomputes the main window's title (nothing before it exists).
 void UpdateMainTitle();
 
+// The title of the main window: "Orvex 4.0 (Online)" or "(Offline)"; when
+// minimised the message counts first ("3 / 1 new", "1 msg", "5 msgs"),
+// then the state and the name.  Negative counts count as 0.
+[[nodiscard]] std::string MainWindowTitle(bool minimised, bool online, int messages, int new_messages);
+// Whether the program is online: what the callback on "connected" last
+// saw, else whether the variable is set and not empty.
+[[nodiscard]] bool IsOnline();
+// The main window's rectangle when no placement was saved: a margin of
+// W/20 on a screen 640 wide, W/10 at 800, W/8 otherwise (the same in
+// height).
+[[nodiscard]] NativeRect DefaultMainPlacement(NativeSize screen);
+// `size` centred in `r` (moved, never resized).
+[[nodiscard]] NativeRect CenterSizeInRect(NativeSize size, const NativeRect& r);
+
 // The counted wait cursor: on shows the hourglass and counts; off counts
-// down and, at zero, shows the cursor of before and drains the queue.
+// down and, at zero, shows the arrow again and drains the queue.  An off
+// with the count at 0 does nothing.
 void window_wait_cursor(bool on);
 // Delivers what is queued, throwing away mouse, timer and activation input
 // (keys typed meanwhile are delivered).
 void DrainMessages();
+// Whether the periodic check may refresh now: no command is running (a
+// modal loop inside a command accepts commands, but the command around it
+// still runs) and the wait cursor is off.  When not, the check waits a
+// second and asks again.
+[[nodiscard]] bool PeriodicCheckMayRun();

@@ -1,9 +1,7 @@
 #include "wingui/frames/gui_state.h"
 
-namespace {
-GuiState state;
-}
+#include "general/engine_record.h"
 
-GuiState& gui_state() { return state; }
+GuiState& gui_state() { return ov_state<GuiState>(); }
 
-void gui_state_reset() { state = GuiState{}; }
+void gui_state_reset() { gui_state() = GuiState{}; }

@@ -1,15 +1,20 @@
 #pragma once
 // The window interface's part of the program's state: what the frames,
-// their windows and the application share.  One record, reached through
-// gui_state(); tests make a fresh one with gui_state_reset().
+// their windows and the application share.  One record, part of the engine
+// record, reached through gui_state(); tests make a fresh one with
+// gui_state_reset() (or with the engine's reset).
 
 #include <cstdint>
 #include <list>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "wingui/frames/guiapi_state.h"
 
 class OFrame;
 class OFrameWindow;
+class OMdiFrameWnd;
 class OApp;
 
 struct GuiState {
@@ -18,7 +23,7 @@ struct GuiState {
     std::list<OFrame*> frames;         // every live frame, in construction order
     OFrame* dying_frame = nullptr;     // the frame whose destruction is under way
     bool closing_by_command = false;   // "dialog -c" or a compose escape closes a frame
-    OFrameWindow* main_window = nullptr;   // the main window's object
+    OMdiFrameWnd* main_window = nullptr;   // the main window (not owned)
     OFrameWindow* modal_window = nullptr;  // the window running a modal loop
     int busy_count = 0;                // depth of the counted wait cursor
     int command_depth = 0;             // commands running now (the timer waits for 0)
@@ -26,6 +31,23 @@ struct GuiState {
     bool connected_seen = false;       // the callback on "connected" has run
     bool connected_state = false;      // what it last saw
     OApp* app = nullptr;
+    // The Window menu's entries after its four fixed ones, in order: each
+    // raises its frame; `checked` marks the current frame's.
+    struct WindowMenuEntry {
+        std::string caption;
+        int command_id = 0;
+        bool checked = false;
+    };
+    std::vector<WindowMenuEntry> window_menu;
+
+    // The session's user, as the login or the unattended start found it.
+    std::string user_name;
+    std::string user_ini_path;         // the user's profile; empty until known
+    bool auto_login = false;           // started unattended ("@profile")
+    std::uint32_t profile_box_owner = 0;   // owner of the profile readers' boxes
+    std::set<std::string> unreadable_reported;  // profiles already said unreadable
+    bool password_file_allowed = false;    // the user agreed to a password file
+
     GuiApiState api;                   // the engine's front end (guiapi.h)
 };
 

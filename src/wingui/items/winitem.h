@@ -65,7 +65,8 @@ public:
     WinItem(const WinItem&) = delete;
     WinItem& operator=(const WinItem&) = delete;
     // Releases the resolved record of an id above the fixed ones, leaves the
-    // parent, frees the constraint record.
+    // parent and its same-size ring, frees the constraint record, and
+    // destroys the window when it is still there.
     virtual ~WinItem();
 
     // The preferred size for `req`, written into its width and height:
@@ -112,9 +113,16 @@ public:
     void ApplyResources();
     // The resolved "text", else the default label of the item id; "".
     [[nodiscard]] std::string GetItemText() const;
-    // Sends `code` with `id` (0: the window's control id) to the window's
-    // parent; 0 and nothing sent when there is no id.
-    static bool SendCommandToParent(NativeWnd w, int code, int id);
+    // Sends `code` with `id` (0: the control id of the item's window) from
+    // the item's window to its parent manager, the receiver of the parent
+    // window, and answers what it answered; false and nothing sent when
+    // there is no id or no parent.
+    bool SendCommandToParent(int code, int id = 0);
+
+    // Creates the item's window as a child of `parent_wnd` (its accessible
+    // name the item's resource name, when it has one) and makes `receiver`
+    // (the item itself, or null) the receiver of its events.
+    void MakeWindow(NativeWnd parent_wnd, NativeCreate spec, NativeEvents* receiver);
 
     int id = -1;
     int resource_class = 0;

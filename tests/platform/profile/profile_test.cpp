@@ -108,4 +108,39 @@ TEST(Profile, AFailedWriteLeavesTheOldFile) {
     ::rmdir(stage.c_str());
 }
 
+TEST(Profile, ASectionIsReadWholeAndSeveralWritesAreOneReplacement) {
+    ScratchDir d;
+    std::string p = d.write("p.ini", "[MyEnv]\nx=0\n[Env]\n; c\nA = \"q\"\na=again\nB=" +
+                                         std::string(5000, 'b') + "\n[Other]\nk=v\n");
+    ProfileSection s = profile_section(p, "env");
+    ASSERT_EQ(s.status, ProfileSection::found);
+    ASSERT_EQ(s.entries.size(), 2u);
+    EXPECT_EQ(s.entries[0], (std::pair<std::string, std::string>{"A", "q"}));
+    EXPECT_EQ(s.entries[1].second.size(), 5000u);
+    EXPECT_EQ(profile_section(p, "Nowhere").status, ProfileSection::no_section);
+    EXPECT_EQ(profile_section(d.path() + "/none.ini", "Env").status, ProfileSection::no_section);
+    EXPECT_EQ(profile_section(d.path(), "Env").status, ProfileSection::unreadable);
+
+    struct stat st {};
+    ASSERT_EQ(::stat(p.c_str(), &st), 0);
+    const ino_t ino = st.st_ino;
+    // Writes that change nothing leave the file as it is.
+    ASSERT_EQ(profile_write_all(p, {{"Other", "k", "v"}, {"Other", "gone", std::nullopt}}), 0);
+    ASSERT_EQ(::stat(p.c_str(), &st), 0);
+    EXPECT_EQ(st.st_ino, ino);
+    ASSERT_EQ(profile_write_all(p, {{"Env", std::nullopt, std::nullopt},
+                                    {"Other", "k", "w"},
+                                    {"New", "n", "1"}}),
+              0);
+    EXPECT_EQ(ScratchDir::read(p), "[MyEnv]\nx=0\n[Other]\nk=w\n\n[New]\nn=1\n");
+    errno = 0;
+    EXPECT_EQ(profile_write_all(p, {{"Other", "k", "x"}, {"Bad]", "k", "v"}}), -1);
+    EXPECT_EQ(errno, EINVAL);
+    EXPECT_EQ(ScratchDir::read(p), "[MyEnv]\nx=0\n[Other]\nk=w\n\n[New]\nn=1\n");
+
+    std::string q = d.write("q.ini", "[A]\nCONNECT_STATE=1\nz=CONNECT_STATE=2\n[B]\n connect_state =3\n");
+    ASSERT_EQ(profile_drop_key(q, "CONNECT_STATE"), 0);
+    EXPECT_EQ(ScratchDir::read(q), "[A]\nz=CONNECT_STATE=2\n[B]\n");
+}
+
 }  // namespace

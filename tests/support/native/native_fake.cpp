@@ -326,3 +326,17 @@ int NativeFake::message_box(NativeWnd, std::string_view text, std::string_view c
     box_answers.pop_front();
     return a;
 }
+
+void NativeFake::set_size_limits(NativeWnd w, NativeSize min, NativeSize max) {
+    at(w).min_track = min;
+    at(w).max_track = max;
+}
+
+void NativeFake::set_status_text(NativeWnd main, int pane, std::string_view text) {
+    if (pane == 0 || pane == 1) at(main).status[pane] = std::string(text);
+}
+
+std::string NativeFake::status_text(NativeWnd main, int pane) const {
+    if (!exists(main) || (pane != 0 && pane != 1)) return {};
+    return windows.at(main).status[pane];
+}

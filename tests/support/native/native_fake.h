@@ -31,6 +31,8 @@ public:
         std::map<int, std::uint32_t> timers;   // id -> elapse in ms
         std::vector<NativeWnd> children;
         int repaints = 0;
+        NativeSize min_track{0, 0}, max_track{0, 0};   // set_size_limits
+        std::string status[2];                         // a main window's status panes
     };
 
     // Installs itself; the destructor puts back the system before it.
@@ -112,6 +114,9 @@ public:
     int message_box(NativeWnd owner, std::string_view text, std::string_view caption,
                     unsigned flags) override;
     [[nodiscard]] bool clipboard_has_text() const override { return clipboard_text; }
+    void set_size_limits(NativeWnd w, NativeSize min, NativeSize max) override;
+    void set_status_text(NativeWnd main, int pane, std::string_view text) override;
+    [[nodiscard]] std::string status_text(NativeWnd main, int pane) const override;
 
 private:
     struct Event {

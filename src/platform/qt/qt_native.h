@@ -1,0 +1,120 @@
+#pragma once
+// The window system of native.h on Qt 6 Widgets.
+//
+// Every NativeKind is one widget: a plain QWidget for items (no layout;
+// our managers place the children), QLabel, QGroupBox, QPushButton,
+// QCheckBox, QRadioButton, QLineEdit, QPlainTextEdit, QListWidget and
+// QComboBox for the controls, a QWidget window for a top-level frame, a
+// QMainWindow holding a QMdiArea and a QStatusBar for the main window, and
+// a QMdiSubWindow around a plain client widget for a child frame.
+//
+// What the implementation adds to the seam's conventions:
+//  - The main window's client area is its child area (the QMdiArea's
+//    viewport): client_size, window_size_for and on_size speak of it, and
+//    mdi_child rectangles are in its coordinates.
+//  - Keys go through one application-wide event filter: every key press
+//    and release is offered to the receivers from the focused window
+//    outward before the widget sees it, and Qt's own shortcuts never fire
+//    inside our windows (the frames' key tables own the keys).
+//  - The input filter's modes hold for every window of the application,
+//    Qt's own dialogs and menus included, in every event loop.  A Qt modal
+//    dialog or popup (a message box, a combo box's list) gets its input
+//    in only_window mode.  In drain mode, clicks that would activate or
+//    focus a window are thrown away; an activation the window manager has
+//    already made is still reported (on_activate), since the window is
+//    active whatever the filter does.
+//  - Size limits hold for sizes set by code too (Qt keeps every widget
+//    within them); the frames set them to the size the window has.
+//  - Dropped files go to the receiver of the top-level or main window they
+//    land in, wherever in it they land.
+//  - A window destroyed while one of its own notifications runs is taken
+//    out of the table at once and its widget deleted when control is back
+//    in the event loop.
+//
+// One QtNative exists at a time, after the QApplication (see qt_install.h).
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/qt/native.h"
+
+class QWidget;
+
+class QtNative : public NativeSystem {
+public:
+    QtNative();
+    ~QtNative() override;
+    QtNative(const QtNative&) = delete;
+    QtNative& operator=(const QtNative&) = delete;
+
+    // For tests and the application's own glue: the widget of a window
+    // (the QMdiSubWindow of a child frame, the QMainWindow of the main
+    // window); null for 0 or a handle gone.
+    [[nodiscard]] QWidget* widget(NativeWnd w) const;
+    // The window whose widget is `widget`, or holds it; 0 none.
+    [[nodiscard]] NativeWnd handle_of(const QWidget* widget) const;
+    // The interval the event dispatcher holds for a timer of the window,
+    // in milliseconds; -1 when none runs.
+    [[nodiscard]] long long armed_interval(NativeWnd w, int id) const;
+    // How often beep() was called (the modal loop's refusals included).
+    [[nodiscard]] int beeps() const;
+
+    NativeWnd create(const NativeCreate& spec) override;
+    void destroy(NativeWnd w) override;
+    [[nodiscard]] bool exists(NativeWnd w) const override;
+    void set_events(NativeWnd w, NativeEvents* receiver) override;
+    [[nodiscard]] NativeWnd parent(NativeWnd w) const override;
+    [[nodiscard]] std::vector<NativeWnd> children(NativeWnd w) const override;
+    void set_parent(NativeWnd w, NativeWnd parent) override;
+    [[nodiscard]] int control_id(NativeWnd w) const override;
+    [[nodiscard]] NativeKind kind(NativeWnd w) const override;
+    void set_geometry(NativeWnd w, const NativeRect& r) override;
+    [[nodiscard]] NativeRect geometry(NativeWnd w) const override;
+    [[nodiscard]] NativeSize client_size(NativeWnd w) const override;
+    [[nodiscard]] NativeSize window_size_for(NativeWnd w, NativeSize client) const override;
+    [[nodiscard]] NativeSize screen_size() const override;
+    [[nodiscard]] NativeRect child_area(NativeWnd main) const override;
+    void set_size_limits(NativeWnd w, NativeSize min, NativeSize max) override;
+    void show(NativeWnd w, int show_command) override;
+    [[nodiscard]] bool is_visible(NativeWnd w) const override;
+    [[nodiscard]] bool is_minimized(NativeWnd w) const override;
+    [[nodiscard]] bool is_maximized(NativeWnd w) const override;
+    void enable(NativeWnd w, bool on) override;
+    [[nodiscard]] bool is_enabled(NativeWnd w) const override;
+    void raise(NativeWnd w) override;
+    [[nodiscard]] NativeWnd active_window() const override;
+    void repaint(NativeWnd w) override;
+    void set_text(NativeWnd w, std::string_view text) override;
+    [[nodiscard]] std::string text(NativeWnd w) const override;
+    void select_text(NativeWnd w, int from, int to) override;
+    void set_focus(NativeWnd w) override;
+    [[nodiscard]] NativeWnd focus() const override;
+    [[nodiscard]] unsigned dialog_code(NativeWnd w) const override;
+    void click(NativeWnd w) override;
+    void set_check(NativeWnd w, bool on) override;
+    [[nodiscard]] bool checked(NativeWnd w) const override;
+    void list_set_items(NativeWnd w, const std::vector<std::string>& items) override;
+    void list_set_current(NativeWnd w, int index) override;
+    [[nodiscard]] int list_current(NativeWnd w) const override;
+    [[nodiscard]] int list_count(NativeWnd w) const override;
+    [[nodiscard]] NativeSize text_extent(NativeWnd w, std::string_view text) const override;
+    [[nodiscard]] int line_height(NativeWnd w) const override;
+    void set_timer(NativeWnd w, int id, std::uint32_t ms) override;
+    void kill_timer(NativeWnd w, int id) override;
+    bool pump() override;
+    void run_loop(const std::function<bool()>& keep_running) override;
+    void push_input_mode(InputMode mode, NativeWnd window) override;
+    void pop_input_mode() override;
+    void set_cursor(NativeCursor c) override;
+    void beep() override;
+    int message_box(NativeWnd owner, std::string_view text, std::string_view caption,
+                    unsigned flags) override;
+    [[nodiscard]] bool clipboard_has_text() const override;
+    void set_status_text(NativeWnd main, int pane, std::string_view text) override;
+    [[nodiscard]] std::string status_text(NativeWnd main, int pane) const override;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> d_;
+};

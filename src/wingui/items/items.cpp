@@ -1,1 +1,0 @@
-// The widget layer's units are winitem, resdata, manager and rowcol.

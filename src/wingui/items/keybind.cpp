@@ -1,0 +1,129 @@
+#include "wingui/items/keybind.h"
+
+#include <algorithm>
+
+#include "platform/qt/native.h"
+
+const std::array<std::string_view, TA_NONE> TextActionNames = {
+    "inputfield-accept",
+    "text-backward-char",
+    "text-backward-word",
+    "text-beginning",
+    "text-beginning-of-line",
+    "text-clear-selection",
+    "text-copy-selection",
+    "text-cut-selection",
+    "text-delete-all",
+    "text-delete-backward-char",
+    "text-delete-backward-word",
+    "text-delete-forward-char",
+    "text-delete-forward-word",
+    "text-delete-to-beginning-of-line",
+    "text-delete-to-end-of-line",
+    "text-deselect",
+    "text-end",
+    "text-end-of-line",
+    "text-fill",
+    "text-forward-char",
+    "text-forward-word",
+    "text-get-selection",
+    "text-get-selection-position",
+    "text-get-text",
+    "text-indent",
+    "text-insert",
+    "text-next-line",
+    "text-next-page",
+    "text-open-line",
+    "text-paste",
+    "text-pipe",
+    "text-previous-line",
+    "text-previous-page",
+    "text-resume-selecting",
+    "text-save-to-file",
+    "text-scroll-down",
+    "text-scroll-up",
+    "text-select-all",
+    "text-set-selection-position",
+    "text-start-selecting",
+    "text-stop-selecting",
+    "text-unindent",
+    "text-undo",
+    "text-redo",
+    "text-uppercase",
+    "text-lowercase",
+    "text-center",
+    "text-searchreplace",
+    "text-search",
+    "text-spellcheck",
+    "text-cutappend",
+    "text-dupline",
+    "text-reformatpara",
+    "text-reformatall",
+    "text-autoindent",
+    "default",
+};
+
+int TextActionIndex(std::string_view name) {
+    auto it = std::find(TextActionNames.begin(), TextActionNames.end(), name);
+    return static_cast<int>(it - TextActionNames.begin());
+}
+
+unsigned KeyModsFromNative(unsigned km) {
+    unsigned m = 0;
+    if (km & KM_ALT) m |= KB_ALT;
+    if (km & KM_SHIFT) m |= KB_SHIFT;
+    if (km & KM_CTRL) m |= KB_CTRL;
+    return m;
+}
+
+std::optional<KeySpec> ParseKeySpec(std::string_view text) {
+    KeySpec spec;
+    for (;;) {
+        if (text.starts_with("ctrl+")) {
+            text.remove_prefix(5);
+            spec.modifiers |= KB_CTRL;
+        } else if (text.starts_with("shift+")) {
+            text.remove_prefix(6);
+            spec.modifiers |= KB_SHIFT;
+        } else if (text.starts_with("alt+")) {
+            text.remove_prefix(4);
+            spec.modifiers |= KB_ALT;
+        } else {
+            break;
+        }
+    }
+    if (text.empty()) return std::nullopt;
+    spec.key = static_cast<unsigned char>(text.front()) & 0x1F;
+    return spec;
+}
+
+static int filter_class(unsigned modifiers) {
+    if (modifiers & KB_ALT) return 0;
+    if (modifiers & KB_SHIFT) return 1;
+    if (modifiers & KB_CTRL) return 2;
+    return 3;
+}
+
+void KeyBindingTable::Add(int action, int key, unsigned modifiers) {
+    std::erase_if(bindings, [&](const TextKeyBinding& b) { return b.key == key && b.modifiers == modifiers; });
+    bindings.insert(bindings.begin(), TextKeyBinding{action, key, modifiers});
+    filter |= 1u << filter_class(modifiers);
+}
+
+void KeyBindingTable::Merge(const KeyBindingTable& other) {
+    // Adding from the back keeps the other's order in front of ours.
+    for (auto it = other.bindings.rbegin(); it != other.bindings.rend(); ++it) Add(it->action, it->key, it->modifiers);
+    filter |= other.filter;
+}
+
+const TextKeyBinding* KeyBindingTable::Lookup(char32_t ch, unsigned held) const {
+    if (ch >= 32 && ch <= 127 && held == 0) return nullptr;
+    if ((filter & (1u << filter_class(held))) == 0) return nullptr;
+    for (const TextKeyBinding& b : bindings) {
+        if (static_cast<char32_t>(b.key) == ch && b.modifiers == held) {
+            if (b.action == TA_DEFAULT || b.action < 0 || b.action >= TA_NONE) return nullptr;
+            return &b;
+        }
+    }
+    return nullptr;
+}

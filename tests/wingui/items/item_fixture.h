@@ -1,0 +1,96 @@
+#pragma once
+// What the item tests share: a window system in memory, a fresh state of
+// the widget layer, a frame as the items see one, a recorder of the
+// commands that reach the frame, and a leaf item of a fixed preferred size
+// that remembers the cell it was given.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <utility>
+#include <vector>
+
+#include "support/native/native_fake.h"
+#include "wingui/items/item_state.h"
+#include "wingui/items/manager.h"
+#include "wingui/items/rowcol.h"
+
+inline void PrintTo(const NativeRect& r, std::ostream* os) {
+    *os << "(" << r.left << "," << r.top << "," << r.right << "," << r.bottom << ")";
+}
+
+struct FakeFrame : ItemFrame {
+    FakeFrame() {
+        NativeCreate spec;
+        spec.kind = NativeKind::top_level;
+        wnd = native().create(spec);
+    }
+    void AddPendingUpdate(std::uint32_t bits) override { pending |= bits; }
+    void ClearRestoreState() override { ++restore_cleared; }
+    [[nodiscard]] NativeWnd FrameWnd() const override { return wnd; }
+    NativeWnd wnd = 0;
+    std::uint32_t pending = 0;
+    int restore_cleared = 0;
+};
+
+// The frame window's receiver: every command of the frame's items ends here.
+struct CommandRecorder : NativeEvents {
+    bool on_command(int id, int code, NativeWnd from) override {
+        commands.push_back({id, code});
+        (void)from;
+        return true;
+    }
+    std::vector<std::pair<int, int>> commands;   // (id, code)
+};
+
+class Leaf : public WinItem, public NativeEvents {
+public:
+    Leaf(OManager* parent_manager, NativeSize preferred, std::uint32_t add_flags = 0,
+         NativeKind kind = NativeKind::label, std::uint32_t style = 0, int control_id = 0)
+        : pref(preferred) {
+        NativeCreate spec;
+        spec.kind = kind;
+        spec.style = style;
+        spec.control_id = control_id;
+        MakeWindow(parent_manager->GetWnd(), spec, this);
+        parent_manager->AddChild(this, add_flags);
+    }
+    NativeSize ComputePreferredSize(const SizeRequest& req) override {
+        ++computed;
+        last_request = req;
+        return pref;
+    }
+    void SetGeometry(const NativeRect& c) override {
+        cell = c;
+        ++placed;
+        native().set_geometry(wnd, ApplyMargins(c));
+    }
+    void Show(int cmd) override { native().show(wnd, cmd); }
+    void on_destroy() override { wnd = 0; }
+
+    NativeSize pref;
+    NativeRect cell{-1, -1, -1, -1};
+    SizeRequest last_request;
+    int computed = 0;
+    int placed = 0;
+};
+
+class ItemTest : public ::testing::Test {
+protected:
+    ItemTest() {
+        item_state_reset();
+        root = std::make_unique<OFrameManager>(&frame, WI_MANAGED | WI_VISIBLE, 1, &recorder);
+    }
+    ~ItemTest() override {
+        root.reset();
+        item_state_reset();
+    }
+    // Places the root in a client area of w x h.
+    void Place(int w, int h) { root->SetGeometry({0, 0, w, h}); }
+
+    NativeFake fake;
+    FakeFrame frame;
+    CommandRecorder recorder;
+    std::unique_ptr<OFrameManager> root;
+};
