@@ -148,12 +148,9 @@ const FrontEnd plain_table = {
     .kind = plain_kind,
     .open_dialog = plain_open_dialog,
     .selected_msgs = plain_selected_msgs,
-<<<<<<< HEAD
     .msg_frame_available = plain_msg_frame_available,
     .iconify_all = plain_iconify_all,
-=======
     .window_cmd_line = plain_window_cmd_line,
->>>>>>> main
     .compose_escape = plain_compose_escape,
     .compose_refresh = plain_compose_refresh,
     .prompt_recipients = plain_prompt_recipients,
@@ -252,14 +249,11 @@ FrontEndKind gui_kind() { return current().kind(); }
 void front_end_set_kind(FrontEndKind kind) { ov_engine().gui_mode = static_cast<int>(kind); }
 int gui_open_dialog(const char* name) { return current().open_dialog(name); }
 std::optional<std::string> gui_selected_msgs() { return current().selected_msgs(); }
-<<<<<<< HEAD
 bool gui_msg_frame_available() { return current().msg_frame_available(); }
 bool gui_iconify_all() { return current().iconify_all(); }
-=======
 std::optional<int> gui_window_cmd_line(std::string_view line, uint32_t flags) {
     return current().window_cmd_line(line, flags);
 }
->>>>>>> main
 int gui_compose_escape(int escape, const char* argument, Composition& comp) {
     return current().compose_escape(escape, argument, comp);
 }

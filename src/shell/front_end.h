@@ -176,20 +176,17 @@ struct FrontEnd {
     int (*open_dialog)(const char* name);
     // The text of the current window's selection ("1-3,5"), or nothing.
     std::optional<std::string> (*selected_msgs)();
-<<<<<<< HEAD
     // Whether another message window may open now; when not, the front end
     // has said why, and the message is not shown.
     bool (*msg_frame_available)();
     // Iconifies every window; false when there are none (a terminal).
     bool (*iconify_all)();
-=======
     // Runs a command line of the windows' support in the context of the
     // current window (its folder, its selection; flag 0x1: the windows are
     // not brought up to date afterwards): the line's status, or nothing
     // when there is no window to run it in and the line is to run as it
     // stands.
     std::optional<int> (*window_cmd_line)(std::string_view line, uint32_t flags);
->>>>>>> main
     // The compositions' window side: the escape (the answer tells the
     // engine how to go on: 0 done, -1 failed, 1 the engine carries it out
     // and the window reloads, 2 the engine carries it out), the reload,
@@ -286,12 +283,9 @@ inline bool gui_on_terminal() { return gui_kind() == FrontEndKind::terminal; }
 inline bool gui_windows_up() { return gui_kind() == FrontEndKind::windows; }
 int gui_open_dialog(const char* name);
 std::optional<std::string> gui_selected_msgs();
-<<<<<<< HEAD
 bool gui_msg_frame_available();
 bool gui_iconify_all();
-=======
 std::optional<int> gui_window_cmd_line(std::string_view line, uint32_t flags);
->>>>>>> main
 int gui_compose_escape(int escape, const char* argument, Composition& comp);
 void gui_compose_refresh(Composition& comp);
 int gui_prompt_recipients(Composition& comp);

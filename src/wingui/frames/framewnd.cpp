@@ -8,6 +8,7 @@
 #include "wingui/frames/framedb.h"
 #include "wingui/frames/frame.h"
 #include "wingui/frames/gui_state.h"
+#include "wingui/frames/guitimer.h"
 #include "wingui/frames/profhelp.h"
 #include "wingui/items/manager.h"
 
@@ -126,7 +127,8 @@ int OFrameWindow::RunModalLoop() {
     int result = 0;
     native().push_input_mode(InputMode::only_window, wnd);
     native().run_loop([&] {
-        if (OFrame::IsDeleted(f)) return false;
+        // The end of the program ends every loop.
+        if (OFrame::IsDeleted(f) || g.exiting) return false;
         result = f->modal_result;
         return f->IsShown() && !(f->flags & FF_END_MODAL);
     });
@@ -214,6 +216,8 @@ void OFrameWindow::on_activate(bool active) {
 void OFrameWindow::on_drop_files(const std::vector<std::string>& paths) { (void)frame->OnDropFiles(paths); }
 
 void OFrameWindow::on_destroy() { wnd = 0; }
+
+void OFrameWindow::on_timer(int id) { (void)gui_timer_fired(id); }
 
 // --- top-level windows ----------------------------------------------------
 

@@ -17,6 +17,9 @@
 #include "shell/exit.h"
 #include "shell/refresh.h"
 #include "shell/var_effects.h"
+#include "msgs/folder/folder_rec.h"
+#include "uisupp/uifldr.h"
+#include "wingui/frames/fldrdata.h"
 #include "wingui/frames/frame.h"
 #include "wingui/frames/framedb.h"
 #include "wingui/frames/framewnd.h"
@@ -141,11 +144,66 @@ void window_option_list_changed(OptionListId list) {
     frame_db().AddUpdate(bits, nullptr);
 }
 
+// --- folder notices: marks in the display data, bits for the next pass ---
+
+void mark_range(msg_folder& f, int from, int to) {
+    const int count = f.mf_group.msg_cnt;
+    OMsgGroup group(count);
+    for (int i = std::max(from, 0); i <= to && i < count; ++i) group.Add(i);
+    folder_data().MarkMsgs(f, group.GetGroup());
+}
+
+void window_msg_range(msg_folder& f, int from, int to) { mark_range(f, from, to); }
+
+void window_msgs_changed(msg_folder& f, const msg_group& changed) {
+    folder_data().MarkMsgs(f, changed);
+}
+
+void window_new_msgs(msg_folder& f, int first) { mark_range(f, first, f.mf_group.msg_cnt - 1); }
+
+void window_folder_opened(msg_folder& f) {
+    frame_db().AddUpdate(UB_FOLDER_LIST, nullptr);
+    folder_data().MarkFolder(f);
+    uifldr_add(api().folders, f);
+}
+
+void window_folder_closed(msg_folder& f) {
+    frame_db().AddUpdate(UB_FOLDER_LIST, nullptr);
+    folder_data().MarkFolder(f);
+    uifldr_remove(api().folders, f);
+    folder_data().FreeSummaries(f);
+}
+
+void window_folder_title_changed() { frame_db().AddUpdate(UB_TITLES, nullptr); }
+
+// The frames showing the folder follow it; a notice about a folder in the
+// background never makes the frames switch to it.
+void window_update_folder(msg_folder& f, std::uint32_t flags) {
+    OFolderDataTable& data = folder_data();
+    std::uint32_t bits = UB_TITLES | UB_FOLDER;
+    if (flags & FOLDER_UPDATE_MORE) bits |= UB_FOLDER_FLAG1;
+    if (flags & FOLDER_UPDATE_COUNT) {
+        data.UpdateTitleIfFlagged(f);
+        (void)data.SyncCount(f);
+        bits |= UB_SELECTION;
+    }
+    frame_db().AddUpdate(bits, nullptr);
+    // Replaced or sorted contents: the order is made again.
+    if ((f.mf_flags & MF_BUSY) || (flags & FOLDER_UPDATE_SORT)) {
+        data.MarkForResort(f);
+        frame_db().NotifyFolderChanged(&f);
+    }
+    data.MarkForUpdate(f);
+}
+
+void window_folder_resorted(msg_folder& f) { window_update_folder(f, FOLDER_UPDATE_SORT); }
+
 void window_work_deferred() { gui_periodic_restart(gui_periodic_check); }
 
 void window_create_main_window(const CmdLineOptions&) {
     GuiState& g = gui_state();
     GuiApiState& a = api();
+    (void)uifldr_build(a.folders);
     if (!g.main_frame && a.main_frame_maker) g.main_frame = a.main_frame_maker();
     if (!g.main_frame) return;
     guitimer_set_window(g.main_frame->FrameWnd());
@@ -180,7 +238,7 @@ void window_exit(int status) {
         if (const RefreshHooks& h = refresh_hooks(); h.refresh_folders) run_guarded(h.refresh_folders);
         guitimer_stop_all();
     }
-    throw GuiExitUnwind{*a.exit_status};
+    throw ov_exit_unwind{*a.exit_status};
 }
 
 // The recipients of a composition that has none: asked for as a free
@@ -204,10 +262,19 @@ const FrontEnd window_table = [] {
     t.set_timer = window_set_timer;
     t.blocking_hook = window_blocking_hook;
     t.option_list_changed = window_option_list_changed;
+    t.folder_opened = window_folder_opened;
+    t.folder_closed = window_folder_closed;
+    t.new_msgs = window_new_msgs;
+    t.msg_range_changed = window_msg_range;
+    t.msgs_changed = window_msgs_changed;
+    t.folder_resorted = window_folder_resorted;
+    t.folder_title_changed = window_folder_title_changed;
+    t.update_folder = window_update_folder;
     t.work_deferred = window_work_deferred;
     t.kind = window_kind;
     t.open_dialog = window_open_dialog;
     t.selected_msgs = window_selected_msgs;
+    t.window_cmd_line = frame_cmd_line;
     t.msg_frame_available = window_msg_frame_available;
     t.iconify_all = window_iconify_all;
     t.prompt_recipients = window_prompt_recipients;
@@ -279,7 +346,7 @@ int gui_command_boundary(const std::function<int()>& command) {
         return command();
     } catch (const ov_exit_request& request) {
         code = request.code;
-    } catch (const GuiExitUnwind&) {
+    } catch (const ov_exit_unwind&) {
         return -1;
     } catch (const ov_recovery_jump&) {
         // The signal that jumped was told where it was acted on.
@@ -291,7 +358,7 @@ int gui_command_boundary(const std::function<int()>& command) {
     // Outside the command's frames: the exit hooks run command lines.
     try {
         cleanup_and_exit(code);
-    } catch (const GuiExitUnwind&) {
+    } catch (const ov_exit_unwind&) {
     }
     return -1;
 }

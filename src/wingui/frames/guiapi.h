@@ -34,6 +34,7 @@
 #include <optional>
 #include <string_view>
 
+#include "shell/exit.h"
 #include "shell/front_end.h"
 #include "wingui/frames/guiapi_state.h"
 
@@ -63,13 +64,12 @@ void gui_periodic_check();
 // The end of the program while windows are alive.  The front end's exit
 // never calls exit(): it runs the exit processing (the application is
 // marked exiting, before_exit, the folders' deferred work, every timer
-// stopped), records the status and throws GuiExitUnwind, which unwinds the
-// command that asked for the end.  gui_command_boundary is where it stops:
-// every command the windows run goes through it.  The event loop then ends
-// (gui_run_event_loop) and main returns the status.
-struct GuiExitUnwind {
-    int status;
-};
+// stopped), records the status and throws ov_exit_unwind (shell/exit.h),
+// which unwinds the command that asked for the end.  The command
+// boundaries are where it stops: every command line of a window
+// (ui_guarded_cmd_line, which OFrame::ExecCommand runs) and every timer
+// (gui_command_boundary).  Modal loops end, then the event loop
+// (gui_run_event_loop), and main returns the status.
 
 // Runs `command` (a command line of a window): its status.  A request to
 // end the program raised inside (quit, a fatal error, a terminating

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/qt/native.h"
+#include "uisupp/uifldr.h"
 
 class OFrame;
 
@@ -45,12 +46,12 @@ struct GuiApiState {
     // Runs before the exit's folder work: the application saves the main
     // window's placement.
     std::function<void()> before_exit;
+    // The open folders as the windows list them.
+    FolderList folders;
     // The login window while it is up (owner of boxes made without a frame).
     NativeWnd login_window = 0;
     // The text item the textedit command acts on (set-item): its frame and
     // its id, looked up again at each use, since the frame may be gone.
     OFrame* text_frame = nullptr;
     int text_item_id = -1;
-    // The item id of an item name (the resources' name table), -1 none.
-    std::function<int(std::string_view)> resource_name_lookup;
 };

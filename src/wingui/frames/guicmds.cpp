@@ -18,7 +18,8 @@
 #include "wingui/frames/framedb.h"
 #include "wingui/frames/gui_state.h"
 #include "wingui/items/manager.h"
-#include "wingui/items/textact.h"
+#include "wingui/items/keybind.h"
+#include "wingui/items/resdata.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ WinItem* text_item() {
 
 int set_text_item(const std::string& name) {
     GuiApiState& a = gui_state().api;
-    const int id = a.resource_name_lookup ? a.resource_name_lookup(name) : -1;
+    const int id = LookupResourceName(name);
     if (id < 0) return -1;
     WinItem* item = frame_db().FindItem(id);
     if (!item) return -1;
@@ -143,10 +144,10 @@ int ov_textedit(int argc, strvec& argv, msg_group*) {
     const std::string name = argv[1];
     if (name == "set-item") return n > 2 ? set_text_item(argv[2]) : -1;
     int action = TextActionIndex(name);
-    if (action == TEXT_ACTION_COUNT) action = TextActionIndex("text-" + name);
-    if (action == TEXT_ACTION_COUNT) return -1;
+    if (action == TA_NONE) action = TextActionIndex("text-" + name);
+    if (action == TA_NONE) return -1;
 
-    const strvec words(argv.begin() + 2, argv.begin() + n);
+    const std::vector<std::string> words(argv.begin() + 2, argv.begin() + n);
     TextActionRequest request;
     request.action = action;
     request.arguments = &words;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <limits>
 
+#include "wingui/frames/framewnd.h"
 #include "wingui/frames/gui_state.h"
+#include "wingui/frames/guiapi.h"
 
 namespace {
 
@@ -11,9 +13,15 @@ GuiApiState& api() { return gui_state().api; }
 
 // A timer that comes due now waits: the wait cursor counts (a command, a
 // modal question, a pump inside a command) or a command runs.
-bool busy() {
-    const GuiState& g = gui_state();
-    return g.busy_count > 0 || g.command_depth > 0;
+bool busy() { return !PeriodicCheckMayRun(); }
+
+// A timer runs from the event loop: nothing it raises may get past it into
+// the toolkit.
+void run(GuiTimerFn fn) {
+    (void)gui_command_boundary([fn] {
+        fn();
+        return 0;
+    });
 }
 
 void arm(GuiTimerSlot& slot, std::uint32_t ms) {
@@ -35,8 +43,7 @@ void fire(GuiTimerSlot& slot) {
         arm(slot, GUI_TIMER_RETRY_MS);
         return;
     }
-    const GuiTimerFn fn = slot.fn;
-    fn();
+    run(slot.fn);
 }
 
 }  // namespace
@@ -123,7 +130,7 @@ bool gui_timer_fired(int id) {
             arm(s, GUI_TIMER_RETRY_MS);
             return true;
         }
-        slot.fn();
+        run(slot.fn);
         return true;
     }
     return false;
