@@ -287,15 +287,6 @@ const FrontEnd window_table = [] {
     return t;
 }();
 
-// Counts the commands running, for the timers.
-class CommandDepth {
-public:
-    CommandDepth() { ++gui_state().command_depth; }
-    ~CommandDepth() { --gui_state().command_depth; }
-    CommandDepth(const CommandDepth&) = delete;
-    CommandDepth& operator=(const CommandDepth&) = delete;
-};
-
 class WaitCursor {
 public:
     WaitCursor() { gui_wait_cursor(true); }
@@ -342,7 +333,6 @@ void gui_periodic_check() {
 int gui_command_boundary(const std::function<int()>& command) {
     int code = 0;
     try {
-        CommandDepth depth;
         return command();
     } catch (const ov_exit_request& request) {
         code = request.code;

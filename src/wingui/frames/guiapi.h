@@ -71,7 +71,8 @@ void gui_periodic_check();
 // (gui_command_boundary).  Modal loops end, then the event loop
 // (gui_run_event_loop), and main returns the status.
 
-// Runs `command` (a command line of a window): its status.  A request to
+// Runs `command` (what a timer runs from the event loop; a window's
+// command line has ui_guarded_cmd_line): its status.  A request to
 // end the program raised inside (quit, a fatal error, a terminating
 // signal) is answered here, outside the command's frames: the end runs
 // (cleanup_and_exit, whose front-end exit unwinds back here) and -1 is
