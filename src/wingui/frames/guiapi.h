@@ -69,7 +69,9 @@ void gui_periodic_check();
 // boundaries are where it stops: every command line of a window
 // (ui_guarded_cmd_line, which OFrame::ExecCommand runs) and every timer
 // (gui_command_boundary).  Modal loops end, then the event loop
-// (gui_run_event_loop), and main returns the status.
+// (gui_run_event_loop), and main returns the status.  An end during the
+// start (engine_main) unwinds out of engine_main: the application takes it
+// there and returns its status without entering the loop.
 
 // Runs `command` (what a timer runs from the event loop; a window's
 // command line has ui_guarded_cmd_line): its status.  A request to
