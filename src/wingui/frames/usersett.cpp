@@ -435,21 +435,37 @@ std::optional<std::string> OUserSettings::GetUser() const { return str(kUser); }
 void OUserSettings::SetUser(std::optional<std::string> v) { set_str(kUser, std::move(v)); }
 
 std::optional<std::string> OUserSettings::GetMailHost() const { return host_part(kMailHost, false); }
-void OUserSettings::SetMailHost(std::optional<std::string> v) { set_host_part(kMailHost, false, std::move(v)); }
+void OUserSettings::SetMailHost(const std::optional<std::string>& v) {
+    set_host_part(kMailHost, false, v);
+}
 std::optional<std::string> OUserSettings::GetMailPort() const { return host_part(kMailHost, true); }
-void OUserSettings::SetMailPort(std::optional<std::string> v) { set_host_part(kMailHost, true, std::move(v)); }
+void OUserSettings::SetMailPort(const std::optional<std::string>& v) {
+    set_host_part(kMailHost, true, v);
+}
 std::optional<std::string> OUserSettings::GetAddressBookHost() const { return host_part(kAddressBook, false); }
-void OUserSettings::SetAddressBookHost(std::optional<std::string> v) { set_host_part(kAddressBook, false, std::move(v)); }
+void OUserSettings::SetAddressBookHost(const std::optional<std::string>& v) {
+    set_host_part(kAddressBook, false, v);
+}
 std::optional<std::string> OUserSettings::GetAddressBookPort() const { return host_part(kAddressBook, true); }
-void OUserSettings::SetAddressBookPort(std::optional<std::string> v) { set_host_part(kAddressBook, true, std::move(v)); }
+void OUserSettings::SetAddressBookPort(const std::optional<std::string>& v) {
+    set_host_part(kAddressBook, true, v);
+}
 std::optional<std::string> OUserSettings::GetSmtpHost() const { return host_part(kSmtpHost, false); }
-void OUserSettings::SetSmtpHost(std::optional<std::string> v) { set_host_part(kSmtpHost, false, std::move(v)); }
+void OUserSettings::SetSmtpHost(const std::optional<std::string>& v) {
+    set_host_part(kSmtpHost, false, v);
+}
 std::optional<std::string> OUserSettings::GetSmtpPort() const { return host_part(kSmtpHost, true); }
-void OUserSettings::SetSmtpPort(std::optional<std::string> v) { set_host_part(kSmtpHost, true, std::move(v)); }
+void OUserSettings::SetSmtpPort(const std::optional<std::string>& v) {
+    set_host_part(kSmtpHost, true, v);
+}
 std::optional<std::string> OUserSettings::GetOyncHost() const { return host_part(kOyncHost, false); }
-void OUserSettings::SetOyncHost(std::optional<std::string> v) { set_host_part(kOyncHost, false, std::move(v)); }
+void OUserSettings::SetOyncHost(const std::optional<std::string>& v) {
+    set_host_part(kOyncHost, false, v);
+}
 std::optional<std::string> OUserSettings::GetOyncPort() const { return host_part(kOyncHost, true); }
-void OUserSettings::SetOyncPort(std::optional<std::string> v) { set_host_part(kOyncHost, true, std::move(v)); }
+void OUserSettings::SetOyncPort(const std::optional<std::string>& v) {
+    set_host_part(kOyncHost, true, v);
+}
 
 std::optional<int> OUserSettings::GetTimeZone() const { return enumerated(kTz); }
 void OUserSettings::SetTimeZone(std::optional<int> v) { set_enumerated(kTz, v); }

@@ -105,21 +105,21 @@ public:
 
     // "host" or "host:port" keys: MAILHOST, ADDRESS_BOOK, SMTPHOST, OYNCHOST.
     std::optional<std::string> GetMailHost() const;
-    void SetMailHost(std::optional<std::string> v);
+    void SetMailHost(const std::optional<std::string>& v);
     std::optional<std::string> GetMailPort() const;
-    void SetMailPort(std::optional<std::string> v);
+    void SetMailPort(const std::optional<std::string>& v);
     std::optional<std::string> GetAddressBookHost() const;
-    void SetAddressBookHost(std::optional<std::string> v);
+    void SetAddressBookHost(const std::optional<std::string>& v);
     std::optional<std::string> GetAddressBookPort() const;
-    void SetAddressBookPort(std::optional<std::string> v);
+    void SetAddressBookPort(const std::optional<std::string>& v);
     std::optional<std::string> GetSmtpHost() const;
-    void SetSmtpHost(std::optional<std::string> v);
+    void SetSmtpHost(const std::optional<std::string>& v);
     std::optional<std::string> GetSmtpPort() const;
-    void SetSmtpPort(std::optional<std::string> v);
+    void SetSmtpPort(const std::optional<std::string>& v);
     std::optional<std::string> GetOyncHost() const;
-    void SetOyncHost(std::optional<std::string> v);
+    void SetOyncHost(const std::optional<std::string>& v);
     std::optional<std::string> GetOyncPort() const;
-    void SetOyncPort(std::optional<std::string> v);
+    void SetOyncPort(const std::optional<std::string>& v);
 
     // The zone list's index (timezone.h); a stored value not in the list
     // reads as nothing and is kept.
