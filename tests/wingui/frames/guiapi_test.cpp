@@ -126,6 +126,22 @@ TEST_F(GuiApiTest, IconifyAllMinimisesTheWindows) {
     EXPECT_TRUE(native().is_minimized(MainWnd()));
 }
 
+// A wait of the engine keeps the windows painting but holds the user's
+// input back until the command is done.
+TEST_F(GuiApiTest, TheBlockingHookHoldsUserInputBack) {
+    MakeMain();
+    TestFrame& other = Shown(17);
+    const NativeWnd w = other.FrameWnd();
+    native().raise(MainWnd());
+    fake.post_click(w);
+    gui_blocking_hook();
+    EXPECT_NE(native().active_window(), w) << "the click waits";
+    EXPECT_TRUE(fake.modes.empty()) << "the hook leaves the filter as it found it";
+    while (native().pump()) {
+    }
+    EXPECT_EQ(native().active_window(), w);
+}
+
 int deferred_runs = 0;
 void count_run(void*) { ++deferred_runs; }
 
