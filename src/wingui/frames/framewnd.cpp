@@ -8,6 +8,7 @@
 #include "wingui/frames/framedb.h"
 #include "wingui/frames/frame.h"
 #include "wingui/frames/gui_state.h"
+#include "wingui/frames/guitimer.h"
 #include "wingui/frames/profhelp.h"
 #include "wingui/items/manager.h"
 
@@ -130,7 +131,11 @@ int OFrameWindow::RunModalLoop() {
     ModalWait* outer_wait = modal_wait;
     modal_wait = &wait;
     native().push_input_mode(InputMode::only_window, wnd);
-    native().run_loop([&] { return !OFrame::IsDeleted(f) && f->IsShown() && !(f->flags & FF_END_MODAL); });
+    native().run_loop([&] {
+        // The end of the program ends every loop.
+        if (OFrame::IsDeleted(f) || g.exiting) return false;
+        return f->IsShown() && !(f->flags & FF_END_MODAL);
+    });
     native().pop_input_mode();
     int result = 0;
     if (wait.deleted) {
@@ -226,6 +231,8 @@ void OFrameWindow::on_activate(bool active) {
 void OFrameWindow::on_drop_files(const std::vector<std::string>& paths) { (void)frame->OnDropFiles(paths); }
 
 void OFrameWindow::on_destroy() { wnd = 0; }
+
+void OFrameWindow::on_timer(int id) { (void)gui_timer_fired(id); }
 
 // --- top-level windows ----------------------------------------------------
 

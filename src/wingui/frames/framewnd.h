@@ -66,6 +66,9 @@ public:
     void on_activate(bool active) override;
     void on_drop_files(const std::vector<std::string>& paths) override;
     void on_destroy() override;
+    // The engine front end's timers live on the main frame's window
+    // (guitimer.h); no other timer is set on a frame window.
+    void on_timer(int id) override;
 
     NativeWnd wnd = 0;
     OFrame* frame;
