@@ -43,6 +43,9 @@ int ui_guarded_cmd_line(std::string_view line, msg_group* group) {
         return cmd_line(line, group);
     } catch (const ov_exit_request& request) {
         code = request.code;
+    } catch (const ov_exit_unwind&) {
+        // The end ran further in (a command line inside this one).
+        return -1;
     } catch (const ov_recovery_jump&) {
         // The signal that jumped was told where it was acted on; the line
         // is abandoned as a command is at its recovery point.
@@ -53,6 +56,11 @@ int ui_guarded_cmd_line(std::string_view line, msg_group* group) {
     }
     // Outside the handler, with the command's frames gone: the exit hooks
     // run user command lines, and the front end's exit may never return
-    // into the toolkit that called us.
-    cleanup_and_exit(code);
+    // into the toolkit that called us: the windows' exit comes back here
+    // unwinding, and the toolkit's loop ends after the call.
+    try {
+        cleanup_and_exit(code);
+    } catch (const ov_exit_unwind&) {
+    }
+    return -1;
 }

@@ -252,7 +252,8 @@ public:
     // area of `client` (caption, borders and menu bar added).
     [[nodiscard]] virtual NativeSize window_size_for(NativeWnd w, NativeSize client) const = 0;
     [[nodiscard]] virtual NativeSize screen_size() const = 0;
-    // The main window's child area (where mdi_child windows live).
+    // The main window's child area (where mdi_child windows live), in the
+    // coordinates of those windows' rectangles: left and top are 0.
     [[nodiscard]] virtual NativeRect child_area(NativeWnd main) const = 0;
     // The sizes between which the user may size a top-level or child frame
     // window (window sizes, frame included); 0 in a direction: no limit

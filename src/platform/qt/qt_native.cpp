@@ -246,7 +246,11 @@ NativeWnd QtNative::create(const NativeCreate& spec) {
     case NativeKind::item: w = new QWidget(parent_client); break;
     case NativeKind::label: {
         auto* l = new QLabel(text, parent_client);
+        // Plain text, whatever it holds; "&" marks a mnemonic as on a
+        // button, which a label shows only with a buddy (the mnemonic's
+        // key itself is the frames' to act on).
         l->setTextFormat(Qt::PlainText);
+        l->setBuddy(l);
         w = l;
         break;
     }
