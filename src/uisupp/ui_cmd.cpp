@@ -37,10 +37,10 @@ int gui_cmd_line(std::string_view line, uint32_t flags) {
     return ui_guarded_cmd_line(line, nullptr);
 }
 
-int ui_guarded_cmd_line(std::string_view line, msg_group* group) {
+int ui_command_boundary(const std::function<int()>& command) {
     int code = 0;
     try {
-        return cmd_line(line, group);
+        return command();
     } catch (const ov_exit_request& request) {
         code = request.code;
     } catch (const ov_exit_unwind&) {
@@ -63,4 +63,8 @@ int ui_guarded_cmd_line(std::string_view line, msg_group* group) {
     } catch (const ov_exit_unwind&) {
     }
     return -1;
+}
+
+int ui_guarded_cmd_line(std::string_view line, msg_group* group) {
+    return ui_command_boundary([&] { return cmd_line(line, group); });
 }

@@ -3,6 +3,7 @@
 // value in it quoted as one word.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -31,3 +32,8 @@ int gui_cmd_line(std::string_view line, uint32_t flags = 0);
 // front end's exit; a front end whose exit unwinds back (ov_exit_unwind,
 // shell/exit.h) gets -1 here, and so does an unwinding end from inside.
 int ui_guarded_cmd_line(std::string_view line, msg_group* group);
+
+// The same boundary around any `command` the windows run from their event
+// loop (a timer's work, a window's command line): its status, or -1 as
+// above.
+int ui_command_boundary(const std::function<int()>& command);

@@ -18,6 +18,7 @@
 #include "shell/refresh.h"
 #include "shell/var_effects.h"
 #include "msgs/folder/folder_rec.h"
+#include "uisupp/ui_cmd.h"
 #include "uisupp/uifldr.h"
 #include "wingui/frames/fldrdata.h"
 #include "wingui/frames/frame.h"
@@ -330,28 +331,7 @@ void gui_periodic_check() {
                          gui_periodic_check);
 }
 
-int gui_command_boundary(const std::function<int()>& command) {
-    int code = 0;
-    try {
-        return command();
-    } catch (const ov_exit_request& request) {
-        code = request.code;
-    } catch (const ov_exit_unwind&) {
-        return -1;
-    } catch (const ov_recovery_jump&) {
-        // The signal that jumped was told where it was acted on.
-        return -1;
-    } catch (const except_error& e) {
-        error_message(MSG_ERROR, CATMSG(26598), e.name().c_str(), e.value() ? e.value() : "");
-        return -1;
-    }
-    // Outside the command's frames: the exit hooks run command lines.
-    try {
-        cleanup_and_exit(code);
-    } catch (const ov_exit_unwind&) {
-    }
-    return -1;
-}
+int gui_command_boundary(const std::function<int()>& command) { return ui_command_boundary(command); }
 
 std::optional<int> gui_exit_status() { return api().exit_status; }
 
