@@ -37,6 +37,16 @@ struct ov_exit_request {
     int code;  // what cleanup_and_exit is to be called with
 };
 
+// Raised by a front end's exit that goes back to its event loop instead of
+// ending the process there (the windows: no exit() while windows are alive
+// and a command is on the stack).  The exit processing has run; the status
+// is the program's.  The window's command boundaries (ui_guarded_cmd_line,
+// and the windows' own) take it and answer -1; the event loop then ends and
+// main returns the status.
+struct ov_exit_unwind {
+    int status;
+};
+
 // Ends the program: runs the exit hooks once (a call made while they run, or
 // after them, goes straight on to the end; a request to end raised inside
 // them ends them), lets the GUI clean up and hands over to the GUI's exit.

@@ -11,6 +11,7 @@
 #include "shell/display_sink.h"
 #include "shell/engine_state.h"
 #include "shell/help_file.h"
+#include "shell/outside_cmd.h"
 
 namespace {
 
@@ -79,6 +80,12 @@ void plain_msg_range(msg_folder&, int, int) {}
 void plain_msgs_changed(msg_folder&, const msg_group&) {}
 void plain_nothing() {}
 void plain_var_changed(const char*) {}
+void plain_update_folder(msg_folder&, uint32_t) {}
+void plain_option_list_changed(OptionListId) {}
+bool plain_msg_frame_available() { return true; }
+bool plain_iconify_all() { return false; }
+// The engine checks the room of each file itself.
+bool plain_check_disk_space(const std::vector<DiskNeed>&) { return true; }
 
 // The kind follows the engine's gui_mode, which the options (-g) and the
 // making of the main window set.
@@ -134,10 +141,15 @@ const FrontEnd plain_table = {
     .msgs_changed = plain_msgs_changed,
     .folder_resorted = plain_folder,
     .folder_title_changed = plain_nothing,
+    .update_folder = plain_update_folder,
     .var_changed = plain_var_changed,
+    .option_list_changed = plain_option_list_changed,
+    .work_deferred = plain_nothing,
     .kind = plain_kind,
     .open_dialog = plain_open_dialog,
     .selected_msgs = plain_selected_msgs,
+    .msg_frame_available = plain_msg_frame_available,
+    .iconify_all = plain_iconify_all,
     .window_cmd_line = plain_window_cmd_line,
     .compose_escape = plain_compose_escape,
     .compose_refresh = plain_compose_refresh,
@@ -149,6 +161,8 @@ const FrontEnd plain_table = {
     .create_main_window = plain_create_main_window,
     .show_help = plain_show_help,
     .wait_cursor = plain_wait_cursor,
+    .exec_program = run_program_words,
+    .check_disk_space = plain_check_disk_space,
     .exit = plain_exit,
 };
 
@@ -225,11 +239,18 @@ void gui_msgs_changed(msg_folder& folder, const msg_group& changed) {
 }
 void gui_folder_resorted(msg_folder& folder) { current().folder_resorted(folder); }
 void gui_folder_title_changed() { current().folder_title_changed(); }
+void gui_update_folder(msg_folder& folder, uint32_t flags) {
+    current().update_folder(folder, flags);
+}
 void gui_var_changed(const char* name) { current().var_changed(name); }
+void gui_option_list_changed(OptionListId list) { current().option_list_changed(list); }
+void gui_work_deferred() { current().work_deferred(); }
 FrontEndKind gui_kind() { return current().kind(); }
 void front_end_set_kind(FrontEndKind kind) { ov_engine().gui_mode = static_cast<int>(kind); }
 int gui_open_dialog(const char* name) { return current().open_dialog(name); }
 std::optional<std::string> gui_selected_msgs() { return current().selected_msgs(); }
+bool gui_msg_frame_available() { return current().msg_frame_available(); }
+bool gui_iconify_all() { return current().iconify_all(); }
 std::optional<int> gui_window_cmd_line(std::string_view line, uint32_t flags) {
     return current().window_cmd_line(line, flags);
 }
@@ -249,6 +270,10 @@ void gui_create_main_window(const CmdLineOptions& options) {
 }
 int gui_show_help(const char* topic, uint32_t flags) { return current().show_help(topic, flags); }
 void gui_wait_cursor(bool on) { current().wait_cursor(on); }
+int gui_exec_program(const strvec& words) { return current().exec_program(words); }
+bool gui_check_disk_space(const std::vector<DiskNeed>& needs) {
+    return current().check_disk_space(needs);
+}
 
 void gui_exit(int status) {
     current().exit(status);

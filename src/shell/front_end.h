@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "general/strvec.h"
+#include "shell/option_list.h"
 
 struct msg_folder;
 struct msg_group;
@@ -35,6 +36,20 @@ struct CmdLineOptions;
 struct TaskMeterRecord;
 struct SyncScenario;
 struct SyncPreviewRow;
+
+// A file to be written and the bytes it will hold (check_disk_space).
+struct DiskNeed {
+    std::string path;
+    uint64_t bytes = 0;
+};
+
+// Flags of FrontEnd::update_folder.
+enum : uint32_t {
+    FOLDER_UPDATE_MORE = 0x1,   // the contents changed as a whole (the larger update)
+    FOLDER_UPDATE_COUNT = 0x2,  // the number of messages changed: counted again
+    FOLDER_UPDATE_MAIL = 0x4,   // occasion: new mail was read
+    FOLDER_UPDATE_SORT = 0x8,   // occasion: the folder was sorted
+};
 
 // Kinds of front end, as the engine's rules tell them apart: the terminal,
 // the windows while they start (the main window not made yet), the windows.
@@ -141,8 +156,18 @@ struct FrontEnd {
     void (*msgs_changed)(msg_folder& folder, const msg_group& changed);
     void (*folder_resorted)(msg_folder& folder);
     void (*folder_title_changed)();
+    // The folder changed in a way its windows show: its count, its order or
+    // its state (FOLDER_UPDATE_* flags; other bits name the occasion and
+    // ask for nothing more).
+    void (*update_folder)(msg_folder& folder, uint32_t flags);
     // A variable was set or unset (null: all of them).
     void (*var_changed)(const char* name);
+    // One of the option lists changed (aliases, the ignored or retained
+    // headers, the user's own headers, ...).
+    void (*option_list_changed)(OptionListId list);
+    // Deferred work was queued for the next refresh pass: a front end that
+    // runs the pass from a timer runs it soon.
+    void (*work_deferred)();
 
     // --- the windows' own ----------------------------------------------
     // What kind of front end this is (see FrontEndKind).
@@ -151,6 +176,11 @@ struct FrontEnd {
     int (*open_dialog)(const char* name);
     // The text of the current window's selection ("1-3,5"), or nothing.
     std::optional<std::string> (*selected_msgs)();
+    // Whether another message window may open now; when not, the front end
+    // has said why, and the message is not shown.
+    bool (*msg_frame_available)();
+    // Iconifies every window; false when there are none (a terminal).
+    bool (*iconify_all)();
     // Runs a command line of the windows' support in the context of the
     // current window (its folder, its selection; flag 0x1: the windows are
     // not brought up to date afterwards): the line's status, or nothing
@@ -183,6 +213,13 @@ struct FrontEnd {
     int (*show_help)(const char* topic, uint32_t flags);
     // The counted wait cursor.
     void (*wait_cursor)(bool on);
+    // Runs a program named as a command (exec_program, shell/outside_cmd.h,
+    // for the words it is given): 0, or -1 when it could not be started
+    // (reported) or, where the front end waits for it, when it failed.
+    int (*exec_program)(const strvec& words);
+    // Whether each file of `needs` can be written with the bytes it needs
+    // (the file's directory on its file system).
+    bool (*check_disk_space)(const std::vector<DiskNeed>& needs);
     // Ends the program with `status`.  Called between commands only (a
     // command asks for the end with ov_exit_request; the command loop or
     // the window's command call answers it here).
@@ -233,7 +270,10 @@ void gui_refresh_msg_range(msg_folder& folder, int from, int to);
 void gui_msgs_changed(msg_folder& folder, const msg_group& changed);
 void gui_folder_resorted(msg_folder& folder);
 void gui_folder_title_changed();
+void gui_update_folder(msg_folder& folder, uint32_t flags);
 void gui_var_changed(const char* name);
+void gui_option_list_changed(OptionListId list);
+void gui_work_deferred();
 FrontEndKind gui_kind();
 // Sets the kind the plain table and the terminal's answer: the options (-g)
 // and the making of the main window call it.
@@ -243,6 +283,8 @@ inline bool gui_on_terminal() { return gui_kind() == FrontEndKind::terminal; }
 inline bool gui_windows_up() { return gui_kind() == FrontEndKind::windows; }
 int gui_open_dialog(const char* name);
 std::optional<std::string> gui_selected_msgs();
+bool gui_msg_frame_available();
+bool gui_iconify_all();
 std::optional<int> gui_window_cmd_line(std::string_view line, uint32_t flags);
 int gui_compose_escape(int escape, const char* argument, Composition& comp);
 void gui_compose_refresh(Composition& comp);
@@ -254,6 +296,8 @@ bool gui_sync_edit(SyncScenario& scenario, void* parent);
 void gui_create_main_window(const CmdLineOptions& options);
 int gui_show_help(const char* topic, uint32_t flags);
 void gui_wait_cursor(bool on);
+int gui_exec_program(const strvec& words);
+bool gui_check_disk_space(const std::vector<DiskNeed>& needs);
 [[noreturn]] void gui_exit(int status);
 // The hooks the engine calls that have nothing to do on this platform.
 inline void gui_cleanup() {}

@@ -8,6 +8,7 @@
 #include "general/ov_strings.h"
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
+#include "shell/front_end.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
 #include "shell/vartab.h"
@@ -18,7 +19,9 @@ constexpr const char* show_options[] = {"-hide", "-iconic", "-wait"};
 
 }  // namespace
 
-int exec_program(const strvec& words) {
+int exec_program(const strvec& words) { return gui_exec_program(words); }
+
+int run_program_words(const strvec& words) {
     strvec argv = words;
     if (!argv.empty()) {
         for (const char* option : show_options) {

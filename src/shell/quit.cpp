@@ -149,7 +149,7 @@ int ov_debug(int argc, strvec& argv, msg_group*) {
 
 int ov_iconify(int argc, strvec& argv, msg_group*) {
     if (wants_help(argc, argv)) return print_help(0, argv[0], command_help_file());
-    // No window can be iconified here: the windows bring their own command.
-    error_message(MSG_WARNING, "%s", CATMSG(26693));
+    // Without windows there is nothing to iconify.
+    if (!gui_iconify_all()) error_message(MSG_WARNING, "%s", CATMSG(26693));
     return 0;
 }

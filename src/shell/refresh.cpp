@@ -88,12 +88,14 @@ int64_t last_check_time(bool stamp) {
 int defer_command_text(const std::string& text) {
     deferred().actions.push_back(Deferred{text, nullptr, nullptr});
     ++deferred().pending;
+    gui_work_deferred();
     return 0;
 }
 
 int defer_call(void (*fn)(void*), void* arg) {
     deferred().actions.push_back(Deferred{{}, fn, arg});
     ++deferred().pending;
+    gui_work_deferred();
     return 0;
 }
 

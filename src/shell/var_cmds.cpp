@@ -39,8 +39,7 @@ void tell_windows_var(const char* name) {
 }
 
 void tell_windows_list(OptionListId list) {
-    if (const VarHooks& h = var_hooks(); windows_up() && h.option_list_changed)
-        h.option_list_changed(list);
+    if (windows_up()) gui_option_list_changed(list);
 }
 
 int show_help(const std::string& topic) {

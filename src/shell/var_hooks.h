@@ -63,11 +63,6 @@ struct VarHooks {
     // function's name).  Empty: there are no user functions; nothing happens.
     std::function<void(strvec words)> replace_positional;
 
-    // The windows: an option list changed.  Called only while the windows
-    // are up.  (A variable set or unset, and the dialog to open, go to the
-    // front end: gui_var_changed, gui_open_dialog.)
-    std::function<void(OptionListId list)> option_list_changed;
-
     // The computed read-only variables that subsystems above keep:
     // thisfolder, openfolders, selected, compositions, message_state,
     // main_state, compose_state and hdrs_only.  The value, or nothing when

@@ -37,12 +37,15 @@ int gui_cmd_line(std::string_view line, uint32_t flags) {
     return ui_guarded_cmd_line(line, nullptr);
 }
 
-int ui_guarded_cmd_line(std::string_view line, msg_group* group) {
+int ui_command_boundary(const std::function<int()>& command) {
     int code = 0;
     try {
-        return cmd_line(line, group);
+        return command();
     } catch (const ov_exit_request& request) {
         code = request.code;
+    } catch (const ov_exit_unwind&) {
+        // The end ran further in (a command line inside this one).
+        return -1;
     } catch (const ov_recovery_jump&) {
         // The signal that jumped was told where it was acted on; the line
         // is abandoned as a command is at its recovery point.
@@ -53,6 +56,15 @@ int ui_guarded_cmd_line(std::string_view line, msg_group* group) {
     }
     // Outside the handler, with the command's frames gone: the exit hooks
     // run user command lines, and the front end's exit may never return
-    // into the toolkit that called us.
-    cleanup_and_exit(code);
+    // into the toolkit that called us: the windows' exit comes back here
+    // unwinding, and the toolkit's loop ends after the call.
+    try {
+        cleanup_and_exit(code);
+    } catch (const ov_exit_unwind&) {
+    }
+    return -1;
+}
+
+int ui_guarded_cmd_line(std::string_view line, msg_group* group) {
+    return ui_command_boundary([&] { return cmd_line(line, group); });
 }

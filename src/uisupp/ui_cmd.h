@@ -3,6 +3,7 @@
 // value in it quoted as one word.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -28,5 +29,11 @@ int gui_cmd_line(std::string_view line, uint32_t flags = 0);
 // -1 (the signal that caused it was told where it was acted on); a request
 // to end the program (quit, a fatal error, a terminating signal) ends it
 // from here, after the line is done, through cleanup_and_exit and the
-// front end's exit.
+// front end's exit; a front end whose exit unwinds back (ov_exit_unwind,
+// shell/exit.h) gets -1 here, and so does an unwinding end from inside.
 int ui_guarded_cmd_line(std::string_view line, msg_group* group);
+
+// The same boundary around any `command` the windows run from their event
+// loop (a timer's work, a window's command line): its status, or -1 as
+// above.
+int ui_command_boundary(const std::function<int()>& command);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <sstream>
 
+#include "general/catalog.h"
 #include "general/engine_record.h"
 #include "general/strvec.h"
 #include "shell/cmdline.h"
@@ -19,6 +20,7 @@
 #include "shell/var_cmds.h"
 #include "support/gui_fake.h"
 #include "support/stdin_feed.h"
+#include "support/table_edit.h"
 
 namespace {
 
@@ -211,6 +213,29 @@ TEST(Debug, SetsTogglesAndClampsTheLevel) {
         EXPECT_EQ(shown, "The debug level is " + std::to_string(c.after) + ".\n") << words;
     }
     ov_engine().debug_level = 0;
+}
+
+}  // namespace
+
+namespace {
+
+bool iconified = false;
+
+// iconify hands over to the windows; without windows it says there are none.
+TEST(Iconify, WindowsIconifyOrTheEngineSaysThereAreNone) {
+    register_quit_commands();
+    GuiFake gui;
+    EXPECT_EQ(cmd_line("iconify", nullptr), 0);
+    ASSERT_EQ(gui.rec().boxes.size(), 1u);
+    EXPECT_EQ(gui.rec().boxes[0].text, CATMSG(26693));
+    gui.rec().boxes.clear();
+    iconified = false;
+    const TableEdit windows([](FrontEnd& t) {
+        t.iconify_all = [] { return iconified = true; };
+    });
+    EXPECT_EQ(cmd_line("stop", nullptr), 0);
+    EXPECT_TRUE(iconified);
+    EXPECT_TRUE(gui.rec().boxes.empty());
 }
 
 }  // namespace

@@ -228,4 +228,22 @@ TEST_F(VarCommands, ArithAssignsThroughTheStore) {
     EXPECT_EQ(getenv("n"), nullptr);
 }
 
+// The windows show the option lists; each changed list reaches them, and
+// only while they are up.
+TEST_F(VarCommands, ChangedListsReachTheWindows) {
+    const auto lists = [&] {
+        std::vector<std::string> out;
+        for (const GuiCall& c : gui_.rec().calls_named("option_list_changed")) out.push_back(c.args[0]);
+        return out;
+    };
+    run({{"alias early x@y", 0}});
+    EXPECT_TRUE(lists().empty());
+    ov_engine().gui_mode = 2;
+    run({{"alias pal joe@x", 0}, {"retain From", 0}, {"my_hdr X-A: b", 0}, {"ignore Received", 0},
+         {"set plain=1", 0}});
+    const auto id = [](OptionListId l) { return std::to_string(static_cast<int>(l)); };
+    EXPECT_EQ(lists(), (std::vector<std::string>{id(OptionListId::alias_list), id(OptionListId::retain_list),
+                                                 id(OptionListId::my_hdr_list), id(OptionListId::ignore_list)}));
+}
+
 }  // namespace

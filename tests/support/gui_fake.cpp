@@ -175,6 +175,33 @@ void fake_msgs_changed(msg_folder& folder, const msg_group& changed) {
 void fake_folder_resorted(msg_folder& folder) { record("folder_resorted", {folder.mf_name}); }
 void fake_title_changed() { record("folder_title_changed"); }
 void fake_var_changed(const char* name) { record("var_changed", {text_arg(name)}); }
+void fake_update_folder(msg_folder& folder, uint32_t flags) {
+    record("update_folder", {folder.mf_name, hex_arg(flags)});
+}
+void fake_option_list_changed(OptionListId list) {
+    record("option_list_changed", {std::to_string(static_cast<int>(list))});
+}
+void fake_work_deferred() { record("work_deferred"); }
+bool fake_msg_frame_available() {
+    record("msg_frame_available");
+    return active().msg_frames_available;
+}
+// No windows to iconify: the engine says so as on a terminal.
+bool fake_iconify_all() {
+    record("iconify_all");
+    return false;
+}
+// Programs really run, as the plain table runs them.
+int fake_exec_program(const strvec& words) {
+    record("exec_program", std::vector<std::string>(words.begin(), words.end()));
+    return front_end_plain().exec_program(words);
+}
+bool fake_check_disk_space(const std::vector<DiskNeed>& needs) {
+    std::vector<std::string> args;
+    for (const DiskNeed& n : needs) args.push_back(n.path + ":" + std::to_string(n.bytes));
+    record("check_disk_space", std::move(args));
+    return active().disk_space;
+}
 
 FrontEndKind fake_kind() {
     record("kind");
@@ -262,10 +289,15 @@ const FrontEnd fake_table = {
     .msgs_changed = fake_msgs_changed,
     .folder_resorted = fake_folder_resorted,
     .folder_title_changed = fake_title_changed,
+    .update_folder = fake_update_folder,
     .var_changed = fake_var_changed,
+    .option_list_changed = fake_option_list_changed,
+    .work_deferred = fake_work_deferred,
     .kind = fake_kind,
     .open_dialog = fake_open_dialog,
     .selected_msgs = fake_selected_msgs,
+    .msg_frame_available = fake_msg_frame_available,
+    .iconify_all = fake_iconify_all,
     .window_cmd_line = fake_window_cmd_line,
     .compose_escape = fake_compose_escape,
     .compose_refresh = fake_compose_refresh,
@@ -277,6 +309,8 @@ const FrontEnd fake_table = {
     .create_main_window = fake_create_main_window,
     .show_help = fake_help,
     .wait_cursor = fake_wait,
+    .exec_program = fake_exec_program,
+    .check_disk_space = fake_check_disk_space,
     .exit = fake_exit,
 };
 

@@ -92,6 +92,9 @@ struct GuiRecord {
     int pager_columns = 80;
     // What task_meter_poll answers (0 nothing, 1 Stop, 2 Cancel).
     int meter_poll = 0;
+    // What msg_frame_available and check_disk_space answer.
+    bool msg_frames_available = true;
+    bool disk_space = true;
     // Run at each call of the blocking hook, after it was counted: a test
     // ends the wait it watches from here (releases a lock, writes a byte).
     std::function<void()> on_blocking_hook;

@@ -134,6 +134,7 @@ MailResult merge_folder_file(const std::string& path, bool list) {
     if (after > before) {
         folder.mf_flags |= MF_NEEDS_UPDATE;
         gui_new_msgs(folder, before);
+        gui_update_folder(folder, FOLDER_UPDATE_COUNT);
     }
     if (list && after > before && !(st.engine_flags & (EF_OUTPUT_PIPED | EF_NO_REFRESH)))
         (void)cmd_line("headers " + std::to_string(before + 1), nullptr);

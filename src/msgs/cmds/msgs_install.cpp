@@ -39,6 +39,7 @@
 #include "msgs/folder/summary.h"
 #include "shell/cmdline.h"
 #include "shell/engine_main.h"
+#include "shell/front_end.h"
 #include "shell/quit.h"
 #include "shell/var_hooks.h"
 
@@ -110,6 +111,7 @@ void msgs_install() {
         sweep_private_leftovers();
     };
     seams.named_folder_current = [] { return !current_folder().mf_name.empty(); };
+    seams.update_folder = [] { gui_update_folder(current_folder(), FOLDER_UPDATE_COUNT); };
 
     VarHooks& hooks = var_hooks();
     hooks.textpart_charset = textpart_charset_changed;

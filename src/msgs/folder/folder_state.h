@@ -70,6 +70,21 @@ struct FolderState {
     return *folder_state().current_folder;
 }
 
+// Runs `fn` with `folder` as the current folder (the engine's formatters
+// and walks read it) and puts the current folder back after, also when
+// `fn` raises; its result.
+template <typename F>
+auto with_current_folder(msg_folder& folder, F fn) {
+    FolderState& fs = folder_state();
+    struct Restore {
+        FolderState& fs;
+        msg_folder* saved;
+        ~Restore() { fs.current_folder = saved; }
+    } restore{fs, fs.current_folder};
+    fs.current_folder = &folder;
+    return fn();
+}
+
 // The number of slots of the open-folder table.
 [[nodiscard]] inline int open_folder_slots() {
     return static_cast<int>(folder_state().open_folders.size());

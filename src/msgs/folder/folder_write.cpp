@@ -32,6 +32,7 @@
 #include "msgs/mime/mail_result.h"
 #include "msgs/mime/mime_params.h"
 #include "shell/engine_state.h"
+#include "shell/front_end.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
 #include "shell/paths.h"
@@ -387,7 +388,9 @@ int check_update_space(const std::string& path, const std::string* mbox_path, bo
     }
     if (!has_room(path_dirname(path), folder_bytes)) return -1;
     if (mbox_path && mbox_bytes > 0 && !has_room(path_dirname(*mbox_path), mbox_bytes)) return -1;
-    return 0;
+    std::vector<DiskNeed> needs = {{path, static_cast<uint64_t>(folder_bytes)}};
+    if (mbox_path && mbox_bytes > 0) needs.push_back({*mbox_path, static_cast<uint64_t>(mbox_bytes)});
+    return gui_check_disk_space(needs) ? 0 : -1;
 }
 
 MailResult touch_folder() {

@@ -348,6 +348,7 @@ MailValue<bool> load_new_mail(bool during_update) {
             f.mf_flags |= MF_NEW_MAIL;
             result = true;
             gui_new_msgs(f, first);
+            gui_update_folder(f, FOLDER_UPDATE_COUNT | FOLDER_UPDATE_MAIL);
         }
         return {result, std::move(said)};
     }
@@ -393,6 +394,7 @@ MailValue<bool> load_new_mail(bool during_update) {
             if (f.mf_group.msg_cnt > first) {
                 f.mf_flags |= MF_NEW_MAIL;
                 gui_new_msgs(f, first);
+                gui_update_folder(f, FOLDER_UPDATE_COUNT | FOLDER_UPDATE_MAIL);
             }
             result = true;
         }
@@ -404,6 +406,7 @@ MailValue<bool> load_new_mail(bool during_update) {
         // Read again from its start, the folder is new to the front end as
         // an opened one is: every message may have moved.
         gui_folder_opened(f);
+        gui_update_folder(f, FOLDER_UPDATE_COUNT);
     }
 
     f.mf_csize = read_to(f);

@@ -288,9 +288,7 @@ int update_hidden(msg_folder& folder, int& count) {
 int display_msg(int n, uint32_t copy_flags, uint32_t pager_flags) {
     msg_folder& folder = current_folder();
     if (n < 0 || n >= folder.mf_group.msg_cnt) return -1;
-    if (const MsgFlagsHooks& h = msg_flags_hooks();
-        h.msg_frame_available && !h.msg_frame_available())
-        return 0;
+    if (!gui_msg_frame_available()) return 0;
     msg_rec* m = &folder.mf_msgs[static_cast<size_t>(n)];
     const uint32_t was = m->m_flags;
     if ((m->m_flags & DELETED) && !get_var("show_deleted")) {

@@ -63,17 +63,6 @@ int ov_flags(int argc, strvec& argv, msg_group* group);
 // under the windows (a front end not of the terminal's kind); otherwise both are 0.
 int update_hidden(msg_folder& folder, int& count);
 
-// What the display needs of the windows, which install this hook.
-struct MsgFlagsHooks {
-    // Whether another message window may open (at most 5).  Reports the
-    // limit itself when not.  Empty: always (the terminal has no windows).
-    std::function<bool()> msg_frame_available;
-};
-
-[[nodiscard]] inline MsgFlagsHooks& msg_flags_hooks() {
-    return ov_state<MsgFlagsHooks>();
-}
-
 // Pager flags display_msg takes from its caller.
 enum : uint32_t {
     DISPLAY_NEW_WINDOW = 0x8,  // the message gets a window of its own

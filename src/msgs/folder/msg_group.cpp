@@ -218,14 +218,7 @@ int next_msg(int i, int step) {
 }
 
 int next_msg_in_folder(msg_folder& folder, int i, int step) {
-    FolderState& fs = folder_state();
-    struct Restore {
-        FolderState& fs;
-        msg_folder* saved;
-        ~Restore() { fs.current_folder = saved; }
-    } restore{fs, fs.current_folder};
-    fs.current_folder = &folder;
-    return next_msg(i, step);
+    return with_current_folder(folder, [&] { return next_msg(i, step); });
 }
 
 int get_msg_list(std::span<const Word> words, msg_group& group) {

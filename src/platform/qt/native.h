@@ -194,6 +194,18 @@ enum class InputMode {
                  // task meter's Stop and Cancel)
 };
 
+// A font as the items describe one.  What the window system has not got is
+// matched to the nearest font it has (a family it lacks by its own
+// substitutes).  The default value is the application's own font.
+struct NativeFont {
+    std::string family;     // empty: the application font's family
+    int points = 0;         // 0: the application font's size
+    int weight = 400;       // 400 normal, 600 semi-bold, 700 bold
+    bool italic = false;
+    bool underline = false;
+    friend bool operator==(const NativeFont&, const NativeFont&) = default;
+};
+
 enum class NativeCursor { arrow, wait, no_entry, split_v, split_h };
 
 // Message box buttons and icons (the answer is the button: 1 OK, 2 Cancel,
@@ -240,7 +252,8 @@ public:
     // area of `client` (caption, borders and menu bar added).
     [[nodiscard]] virtual NativeSize window_size_for(NativeWnd w, NativeSize client) const = 0;
     [[nodiscard]] virtual NativeSize screen_size() const = 0;
-    // The main window's child area (where mdi_child windows live).
+    // The main window's child area (where mdi_child windows live), in the
+    // coordinates of those windows' rectangles: left and top are 0.
     [[nodiscard]] virtual NativeRect child_area(NativeWnd main) const = 0;
     // The sizes between which the user may size a top-level or child frame
     // window (window sizes, frame included); 0 in a direction: no limit
@@ -279,7 +292,9 @@ public:
     [[nodiscard]] virtual int list_current(NativeWnd w) const = 0;
     [[nodiscard]] virtual int list_count(NativeWnd w) const = 0;
 
-    // Fonts: the size of a text in the window's font, and its line height.
+    // Fonts: the window's font (its text and what text_extent measures);
+    // the size of a text in the window's font, and its line height.
+    virtual void set_font(NativeWnd w, const NativeFont& font) = 0;
     [[nodiscard]] virtual NativeSize text_extent(NativeWnd w, std::string_view text) const = 0;
     [[nodiscard]] virtual int line_height(NativeWnd w) const = 0;
 

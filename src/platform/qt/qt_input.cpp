@@ -449,6 +449,8 @@ int QtNative::message_box(NativeWnd owner, std::string_view text, std::string_vi
                     QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), QMessageBox::NoButton,
                     parent);
     box.setObjectName(QStringLiteral("message_box"));
+    // The text may hold a message's words: never markup.
+    box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
     // The buttons in their order on the box, as the default-button flags count them.
     std::vector<std::pair<QMessageBox::StandardButton, int>> order;
@@ -461,6 +463,7 @@ int QtNative::message_box(NativeWnd owner, std::string_view text, std::string_vi
     default: order = {{QMessageBox::Ok, ID_OK}}; break;
     }
     std::vector<QPushButton*> buttons;
+    buttons.reserve(order.size());
     for (const auto& [b, id] : order) buttons.push_back(box.addButton(b));
     const std::size_t def = (flags & MB_DEFBUTTON3) ? 2 : (flags & MB_DEFBUTTON2) ? 1 : 0;
     box.setDefaultButton(buttons[std::min(def, buttons.size() - 1)]);

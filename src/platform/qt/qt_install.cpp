@@ -5,6 +5,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 
+#include "platform/qt/instance.h"
 #include "platform/qt/qt_native.h"
 
 struct QtInstall::Impl {
@@ -32,6 +33,8 @@ QtInstall::QtInstall(int& argc, char** argv) : d_(std::make_unique<Impl>()) {
 }
 
 QtInstall::~QtInstall() {
+    // The instance's socket is a Qt object: it goes while the application is there.
+    instance_release();
     native_install(d_->before);
     d_->native.reset();
     d_->app.reset();

@@ -15,8 +15,9 @@ public:
     // installs the window system.  Closing the last window does not end
     // the application: the engine's "quit" does.
     QtInstall(int& argc, char** argv);
-    // Puts back the window system installed before, destroys the windows
-    // left (their receivers are not told) and then the QApplication.
+    // Gives up the instance claim (instance.h), puts back the window
+    // system installed before, destroys the windows left (their receivers
+    // are not told) and then the QApplication.
     ~QtInstall();
     QtInstall(const QtInstall&) = delete;
     QtInstall& operator=(const QtInstall&) = delete;

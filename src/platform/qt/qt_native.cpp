@@ -246,7 +246,11 @@ NativeWnd QtNative::create(const NativeCreate& spec) {
     case NativeKind::item: w = new QWidget(parent_client); break;
     case NativeKind::label: {
         auto* l = new QLabel(text, parent_client);
+        // Plain text, whatever it holds; "&" marks a mnemonic as on a
+        // button, which a label shows only with a buddy (the mnemonic's
+        // key itself is the frames' to act on).
         l->setTextFormat(Qt::PlainText);
+        l->setBuddy(l);
         w = l;
         break;
     }
@@ -721,6 +725,24 @@ int QtNative::list_count(NativeWnd w) const {
     if (win.kind == NativeKind::list) return static_cast<QListWidget*>(win.outer.data())->count();
     if (win.kind == NativeKind::combo) return static_cast<QComboBox*>(win.outer.data())->count();
     return 0;
+}
+
+void QtNative::set_font(NativeWnd w, const NativeFont& font) {
+    // Built on the application font, so that what the description leaves
+    // out is the application's, whatever the parent window has.
+    QFont f = QApplication::font();
+    if (!font.family.empty()) {
+        // The application font's hint would make a face the machine lacks
+        // fall back to its kind (sans serif); without one the system's own
+        // substitutes decide, and "Courier New" stays fixed-pitch.
+        f.setFamily(qs(font.family));
+        f.setStyleHint(QFont::AnyStyle);
+    }
+    if (font.points > 0) f.setPointSize(font.points);
+    f.setWeight(static_cast<QFont::Weight>(std::clamp(font.weight, 1, 1000)));
+    f.setItalic(font.italic);
+    f.setUnderline(font.underline);
+    d_->at(w).outer->setFont(f);
 }
 
 NativeSize QtNative::text_extent(NativeWnd w, std::string_view text) const {

@@ -97,6 +97,7 @@ public:
     void list_set_current(NativeWnd w, int index) override;
     [[nodiscard]] int list_current(NativeWnd w) const override;
     [[nodiscard]] int list_count(NativeWnd w) const override;
+    void set_font(NativeWnd w, const NativeFont& font) override;
     [[nodiscard]] NativeSize text_extent(NativeWnd w, std::string_view text) const override;
     [[nodiscard]] int line_height(NativeWnd w) const override;
     void set_timer(NativeWnd w, int id, std::uint32_t ms) override;

@@ -36,24 +36,6 @@ void OMsgGroup::Combine(MgOp op, const msg_group& other) {
     msg_group_combine(*use_, op, other);
 }
 
-namespace {
-
-// Runs `fn` with `folder` as the current folder, as the engine's
-// formatters read it.
-template <typename F>
-auto with_current(msg_folder& folder, F fn) {
-    FolderState& fs = folder_state();
-    struct Restore {
-        FolderState& fs;
-        msg_folder* saved;
-        ~Restore() { fs.current_folder = saved; }
-    } restore{fs, fs.current_folder};
-    fs.current_folder = &folder;
-    return fn();
-}
-
-}  // namespace
-
 OFolderData& OFolderDataTable::Get(int slot) {
     if (slot < 0) slot = 0;
     while (records_.size() <= static_cast<size_t>(slot)) records_.push_back(std::make_unique<OFolderData>());
@@ -108,7 +90,7 @@ const std::string& OFolderDataTable::GetSummary(msg_folder& folder, int i) {
     if (i < 0 || static_cast<size_t>(i) >= d.summaries.size()) return none;
     std::optional<std::string>& line = d.summaries[static_cast<size_t>(i)];
     if (!line || d.changed.Contains(i)) {
-        line = with_current(folder, [i] { return format_summary(i); });
+        line = with_current_folder(folder, [i] { return format_summary(i); });
         d.changed.Remove(i);
     }
     return *line;

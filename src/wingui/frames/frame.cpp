@@ -91,6 +91,10 @@ OFrame::OFrame(int frame_type, int resource) : type(frame_type), resource_id(res
 OFrame::~OFrame() {
     GuiState& g = gui_state();
     if (!g.dying_frame) g.dying_frame = this;
+    if (window && window->modal_wait) {
+        window->modal_wait->result = modal_result;
+        window->modal_wait->deleted = true;
+    }
     DestroyPanes();
     RemoveWindowMenuItem();
     frame_db().Unregister(this);
@@ -449,6 +453,7 @@ bool OFrame::SetTopLevel(bool top_level) {
     }
     if (root_pane && root_pane->GetWnd()) native().set_parent(root_pane->GetWnd(), made->wnd);
     if (old->wnd) native().set_text(made->wnd, native().text(old->wnd));
+    made->modal_wait = old->modal_wait;
     old->Destroy();
     delete old;
     window = made;
@@ -562,6 +567,11 @@ void OFrame::RemoveWindowMenuItem() {
                   [this](const GuiState::WindowMenuEntry& e) { return e.command_id == window_menu_id; });
     (void)command_ids().Free(window_menu_id);
     window_menu_id = 0;
+}
+
+void OFrame::MarkWindowMenuEntry() {
+    for (GuiState::WindowMenuEntry& e : gui_state().window_menu)
+        e.checked = window_menu_id != 0 && e.command_id == window_menu_id;
 }
 
 void AppendQuotedWord(std::string& line, std::string_view word) {

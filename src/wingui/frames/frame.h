@@ -185,6 +185,9 @@ public:
     void OrderPanes(std::string_view list);
     void AddWindowMenuItem();
     void RemoveWindowMenuItem();
+    // The Window menu is opened from this frame: its entry alone carries
+    // the check mark.
+    void MarkWindowMenuEntry();
     // Makes the frame's window object (a child of the main window with
     // FF_MDI_CHILD, else a top-level one) and registers the frame.  The
     // frame's resources (its resource id, class "Screen") may make it

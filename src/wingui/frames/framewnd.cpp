@@ -8,6 +8,7 @@
 #include "wingui/frames/framedb.h"
 #include "wingui/frames/frame.h"
 #include "wingui/frames/gui_state.h"
+#include "wingui/frames/guitimer.h"
 #include "wingui/frames/profhelp.h"
 #include "wingui/items/manager.h"
 
@@ -123,18 +124,28 @@ int OFrameWindow::RunModalLoop() {
     f->modal_result = 0;
     f->flags &= ~FF_END_MODAL;
     if (busy > 0) native().set_cursor(NativeCursor::arrow);
-    int result = 0;
+    // The frame may be destroyed and even deleted (a refresh among the
+    // events of one batch) before the loop sees it: its destructor leaves
+    // the result here.
+    ModalWait wait;
+    ModalWait* outer_wait = modal_wait;
+    modal_wait = &wait;
     native().push_input_mode(InputMode::only_window, wnd);
     native().run_loop([&] {
-        if (OFrame::IsDeleted(f)) return false;
-        result = f->modal_result;
+        // The end of the program ends every loop.
+        if (OFrame::IsDeleted(f) || g.exiting) return false;
         return f->IsShown() && !(f->flags & FF_END_MODAL);
     });
     native().pop_input_mode();
-    // A frame deleted by its own command is still valid memory here (the
-    // deletion waits for the next refresh).
-    result = f->modal_result;
-    if (!OFrame::IsDeleted(f)) f->flags &= ~FF_END_MODAL;
+    int result = 0;
+    if (wait.deleted) {
+        result = wait.result;
+    } else {
+        // Destroyed or not, the frame is still valid memory here.
+        result = f->modal_result;
+        if (f->window) f->window->modal_wait = outer_wait;
+        if (!OFrame::IsDeleted(f)) f->flags &= ~FF_END_MODAL;
+    }
     g.modal_window = outer;
     if (busy > 0) {
         g.busy_count = busy;
@@ -147,6 +158,12 @@ bool OFrameWindow::TranslateKey(const NativeKey& key, NativeWnd target) {
     (void)target;
     if (!key.down) return false;
     OFrame& f = *frame;
+    if (key.vk == VK_TAB && (key.mods & KM_CTRL) && !(key.mods & KM_ALT)) {
+        OMdiFrameWnd* m = gui_state().main_window;
+        if (!mdi || !m) return false;
+        m->ActivateNext(static_cast<const OMdiChildWnd*>(this), (key.mods & KM_SHIFT) != 0);
+        return true;
+    }
     if (key.vk == VK_ESCAPE && key.mods == 0) {
         if (!f.IsCancellable()) return false;
         f.modal_result = 1;
@@ -214,6 +231,8 @@ void OFrameWindow::on_activate(bool active) {
 void OFrameWindow::on_drop_files(const std::vector<std::string>& paths) { (void)frame->OnDropFiles(paths); }
 
 void OFrameWindow::on_destroy() { wnd = 0; }
+
+void OFrameWindow::on_timer(int id) { (void)gui_timer_fired(id); }
 
 // --- top-level windows ----------------------------------------------------
 
@@ -436,12 +455,13 @@ void OMdiFrameWnd::MailDroppedFiles(const std::vector<std::string>& paths) {
     }
 }
 
-void OMdiFrameWnd::ActivateNext(const OMdiChildWnd* after) {
+void OMdiFrameWnd::ActivateNext(const OMdiChildWnd* after, bool backward) {
     if (children.empty()) return;
+    const size_t n = children.size();
     auto it = std::find(children.begin(), children.end(), after);
-    const size_t start = it == children.end() ? 0 : static_cast<size_t>(it - children.begin()) + 1;
-    for (size_t k = 0; k < children.size(); ++k) {
-        OMdiChildWnd* c = children[(start + k) % children.size()];
+    const size_t at = it == children.end() ? (backward ? 0 : n - 1) : static_cast<size_t>(it - children.begin());
+    for (size_t k = 1; k <= n; ++k) {
+        OMdiChildWnd* c = children[backward ? (at + n - k % n) % n : (at + k) % n];
         if (c != after && c->wnd != 0 && native().is_visible(c->wnd)) {
             native().raise(c->wnd);
             return;
@@ -479,18 +499,40 @@ OMdiFrameWnd* CreateMainMdiWindow() {
     m->wnd = native().create(c);
     native().set_events(m->wnd, m);
     g.main_window = m;
-    std::optional<WindowPlacement> saved;
-    if (std::optional<std::string> file = GetStateFile()) saved = ReadWindowPlacement(*file, "MainWindowPos");
-    if (saved) {
-        native().set_geometry(m->wnd, {saved->left, saved->top, saved->right, saved->bottom});
-        native().show(m->wnd, saved->show != 0 ? static_cast<int>(saved->show) : SHOW_SHOW);
-    } else {
+    if (!RestoreWindowPlacement(m->wnd, "MainWindowPos")) {
         native().set_geometry(m->wnd, DefaultMainPlacement(native().screen_size()));
         native().show(m->wnd, SHOW_NORMAL);
     }
     native().repaint(m->wnd);
     m->UpdateTitle();
     return m;
+}
+
+void SaveWindowPlacement(NativeWnd w, std::string_view key) {
+    if (w == 0 || !native().exists(w)) return;
+    const std::optional<std::string> file = GetStateFile();
+    if (!file) return;
+    WindowPlacement p;
+    p.show = native().is_minimized(w)   ? SHOW_MINIMIZED
+             : native().is_maximized(w) ? SHOW_MAXIMIZED
+                                        : SHOW_NORMAL;
+    const NativeRect r = native().geometry(w);
+    p.left = r.left;
+    p.top = r.top;
+    p.right = r.right;
+    p.bottom = r.bottom;
+    (void)WriteWindowPlacement(*file, key, p);
+}
+
+bool RestoreWindowPlacement(NativeWnd w, std::string_view key) {
+    const std::optional<std::string> file = GetStateFile();
+    if (!file) return false;
+    const std::optional<WindowPlacement> p = ReadWindowPlacement(*file, key);
+    if (!p) return false;
+    if (!native().is_maximized(w)) native().set_geometry(w, {p->left, p->top, p->right, p->bottom});
+    // A placement kept while hidden would show nothing.
+    native().show(w, p->show != SHOW_HIDE ? static_cast<int>(p->show) : SHOW_SHOW);
+    return true;
 }
 
 void DestroyMainMdiWindow() {

@@ -14,6 +14,13 @@
 
 class OFrame;
 
+// What a modal loop learns of its frame when the frame is deleted before
+// the loop has read its result.
+struct ModalWait {
+    int result = 0;
+    bool deleted = false;
+};
+
 class OFrameWindow : public NativeEvents {
 public:
     explicit OFrameWindow(OFrame& owner) : frame(&owner) {}
@@ -46,8 +53,9 @@ public:
     // Runs the frame modally until it is hidden or ends its loop; the
     // frame's modal result.
     int RunModalLoop();
-    // Keys before they reach the focused control: Escape in a cancellable
-    // frame, mnemonics.  True when handled.
+    // Keys before they reach the focused control: Ctrl+Tab (with Shift:
+    // backward) to the next window inside the main window, Escape in a
+    // cancellable frame, mnemonics.  True when handled.
     bool TranslateKey(const NativeKey& key, NativeWnd target);
 
     // NativeEvents of a frame window.
@@ -58,6 +66,9 @@ public:
     void on_activate(bool active) override;
     void on_drop_files(const std::vector<std::string>& paths) override;
     void on_destroy() override;
+    // The engine front end's timers live on the main frame's window
+    // (guitimer.h); no other timer is set on a frame window.
+    void on_timer(int id) override;
 
     NativeWnd wnd = 0;
     OFrame* frame;
@@ -66,6 +77,7 @@ public:
     bool mdi = false;
     bool being_destroyed = false;
     NativeWnd restore_focus = 0;
+    ModalWait* modal_wait = nullptr;   // the modal loop running for the frame
 
 protected:
     // Gives the native window the tracking limits the frame's flags ask
@@ -119,8 +131,9 @@ public:
     // Runs "mail" in the main frame, then hands the files to the active
     // child's frame when that is a compose frame.
     void MailDroppedFiles(const std::vector<std::string>& paths);
-    // Activates the next shown child after `after` (none: the first).
-    void ActivateNext(const OMdiChildWnd* after);
+    // Activates the next shown child after `after` (none: the first), or
+    // with `backward` the one before it.
+    void ActivateNext(const OMdiChildWnd* after, bool backward = false);
 
     bool on_command(int id, int code, NativeWnd from) override;
     void on_size(int width, int height, int state) override;
@@ -139,6 +152,13 @@ public:
 OMdiFrameWnd* CreateMainMdiWindow();
 // Destroys the main window and its object (at the end, after the frames).
 void DestroyMainMdiWindow();
+// Keeps the window's placement under `key` ("MainWindowPos", ...) in the
+// file that keeps placements (nothing when state saving is off).
+void SaveWindowPlacement(NativeWnd w, std::string_view key);
+// Applies the placement kept under `key`, unless the window is maximised,
+// and shows the window as it was kept (shown normally when the placement
+// names no state); false, and nothing done, when none is kept.
+bool RestoreWindowPlacement(NativeWnd w, std::string_view key);
 // Recomputes the main window's title (nothing before it exists).
 void UpdateMainTitle();
 

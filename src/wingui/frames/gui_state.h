@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "wingui/frames/guiapi_state.h"
+
 class OFrame;
 class OFrameWindow;
 class OMdiFrameWnd;
@@ -45,6 +47,8 @@ struct GuiState {
     std::uint32_t profile_box_owner = 0;   // owner of the profile readers' boxes
     std::set<std::string> unreadable_reported;  // profiles already said unreadable
     bool password_file_allowed = false;    // the user agreed to a password file
+
+    GuiApiState api;                   // the engine's front end (guiapi.h)
 };
 
 GuiState& gui_state();

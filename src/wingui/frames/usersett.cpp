@@ -210,6 +210,7 @@ OUserSettings::OUserSettings(std::string file) : file_(std::move(file)), slots_(
         missing = 0;
         lines[n] = *v;
     }
+    if (!fonts_->Load(file_)) report_unreadable_profile(file_, "Fonts");
     bool secrets = raw(kPasswd) == stored_mark;
     for (const auto& [n, v] : lines) {
         script_.push_back(statement_parse(v));
@@ -237,7 +238,7 @@ OUserSettings::OUserSettings(std::string file) : file_(std::move(file)), slots_(
 OUserSettings::~OUserSettings() { (void)Save(); }
 
 bool OUserSettings::Save() {
-    if (script_ != loaded_script_) modified_ = true;
+    if (script_ != loaded_script_ || (fonts_ && fonts_->IsModified())) modified_ = true;
     if (!modified_ || file_.empty()) return true;
     const bool allow_file = gui_state().password_file_allowed;
     bool unstored = false;  // a secret no store would take
@@ -283,6 +284,10 @@ bool OUserSettings::Save() {
             if (std::find(hidden.begin(), hidden.end(), old) == hidden.end())
                 pw_clear(file_, line_item(old));
     }
+    if (fonts_) {
+        std::vector<ProfileEdit> font_edits = fonts_->PendingEdits();
+        edits.insert(edits.end(), font_edits.begin(), font_edits.end());
+    }
     if (unstored)
         native().message_box(gui_state().profile_box_owner,
                              "No keyring answers on the session bus, and no password file was "
@@ -290,6 +295,7 @@ bool OUserSettings::Save() {
                              "Orvex 4.0 - Warning", MB_OK | MB_ICONEXCLAMATION);
     if (profile_write_all(file_, edits) != 0) return false;
     for (Slot& s : slots_) s.loaded = s.current;
+    if (fonts_) fonts_->MarkSaved();
     loaded_password_ = password_;
     if (script_ != loaded_script_ && !refusal_) {
         loaded_script_ = script_;

@@ -1,8 +1,8 @@
 #pragma once
 // One user's profile file in memory: the connection, directory and host
 // settings of its section "Environment", the modem of "Modem Settings",
-// the dial-up script options of "Script Settings" and the dial-up login
-// script of "Login Script".
+// the dial-up script options of "Script Settings", the dial-up login
+// script of "Login Script" and the font settings of "Fonts" (fontset.h).
 //
 // A setting is present or absent; nothing inside stands for "absent".  An
 // enumerated setting reads as the index of its value in the setting's list
@@ -22,10 +22,13 @@
 // secret and can be read by group or others is refused: its secrets are
 // neither read nor stored, and the reason is shown once.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "wingui/items/fontset.h"
 
 // One statement of the dial-up login script.  Its profile form is four
 // fields joined by single blanks: "HideOn" or "HideOff", the action
@@ -66,9 +69,13 @@ public:
     // when it succeeds.
     bool Save();
 
-    [[nodiscard]] bool IsModified() const { return modified_; }
-    // false makes Save() and the destructor write nothing.
-    void SetModified(bool m) { modified_ = m; }
+    [[nodiscard]] bool IsModified() const { return modified_ || (fonts_ && fonts_->IsModified()); }
+    // false makes Save() and the destructor write nothing (the font
+    // settings as they are count as written).
+    void SetModified(bool m) {
+        modified_ = m;
+        if (!m && fonts_) fonts_->MarkSaved();
+    }
     [[nodiscard]] const std::string& GetFileName() const { return file_; }
     // Another file for Save(); changes nothing else.
     void SetFileName(std::string f) { file_ = std::move(f); }
@@ -189,6 +196,13 @@ public:
     CScriptList& GetLoginScript() { return script_; }
     [[nodiscard]] const CScriptList& GetLoginScript() const { return script_; }
 
+    // The font settings, read with the rest; a change of them is written
+    // back as the script's is.  Null after ReleaseFonts().
+    [[nodiscard]] OFontSettings* GetFonts() { return fonts_.get(); }
+    // Drops the font settings: Save() then writes no fonts (a second copy
+    // of the settings that is not to overwrite them).
+    void ReleaseFonts() { fonts_.reset(); }
+
     // The keys, in the order they are written (internal, and for tests).
     enum Key : int;
 
@@ -215,5 +229,6 @@ private:
     std::vector<Slot> slots_;
     std::optional<std::string> password_, loaded_password_;
     CScriptList script_, loaded_script_;
+    std::unique_ptr<OFontSettings> fonts_ = std::make_unique<OFontSettings>();
     std::vector<int> loaded_hidden_;  // line numbers whose texts are in the store
 };

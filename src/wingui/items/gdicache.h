@@ -7,10 +7,20 @@
 //
 // Brushes are not made here: an entry says which brush paints it (a stock
 // brush, or a solid one of its colour), and the toolkit layer paints with
-// that.  The font half of the caches comes with the font settings.
+// that.
+//
+// The font cache does the same for fonts: every font description in use
+// (the text form the font settings store, "Courier New.9", "Arial.10bi")
+// is entered once with the font it describes, and records keep its index.
+// Entry 0 is the application's own font, so a record that asks for a font
+// no setting gave it gets that one.
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
+
+#include "platform/qt/native.h"
 
 using COLORREF = std::uint32_t;
 
@@ -77,3 +87,34 @@ inline constexpr int SYS_COLOR_COUNT = 32;
 
 [[nodiscard]] COLORREF GetSysColor(int index);
 void SetSysColor(int index, COLORREF color);
+
+// A font description: the face name, then "." and the size in points,
+// then style letters: "i" italic, "b" bold, "s" or "d" semi-bold (a later
+// one of these wins), "u" underline; other characters are ignored.  Without
+// a "." the whole text is the face and the size is the default one; a size
+// outside 1..1000 points is the default one too.  An empty description is
+// the application's font.
+[[nodiscard]] NativeFont ParseFontDescription(std::string_view description);
+// The description of a font: face "." points, then "b" (weight 700) or
+// "s" (600), "i", "u".  Other weights are not written.
+[[nodiscard]] std::string font_description_format(const NativeFont& font);
+
+struct FontRecord {
+    std::string description;   // as given
+    NativeFont font;           // what it describes
+};
+
+class FontCache {
+public:
+    // Entry 0: the application's font (the empty description).
+    FontCache();
+
+    // The index of the entry of exactly this description (case counts); a
+    // new entry when there is none.  Entries are never removed.
+    int FindOrAdd(std::string_view description);
+    // The font of an entry; an index outside the cache is a bug.
+    [[nodiscard]] const NativeFont& GetFont(int index) const;
+    [[nodiscard]] int Count() const { return static_cast<int>(entries.size()); }
+
+    std::vector<FontRecord> entries;
+};

@@ -1,8 +1,9 @@
 #pragma once
 // The widget layer's part of the program's state: the item-id counter of
-// frame builders, the two tables of item resources, the colour cache, the
-// palette version, the system colours and the gauge colour.  One record,
-// reached through item_state(); tests start afresh with item_state_reset().
+// frame builders, the two tables of item resources, the colour and font
+// caches, the palette version, the system colours and the gauge colour.
+// One record, reached through item_state(); tests start afresh with
+// item_state_reset().
 
 #include <array>
 
@@ -16,6 +17,7 @@ struct ItemState {
     ItemResourceTable resource_data;     // what [ResourceData] said, by item and class id
     ItemResourceTable item_resources;    // resolved records, by item id
     ColorCache colors;
+    FontCache fonts;
     int palette_version = 0;
     COLORREF therm_color = 0;            // slider gauges; black until set
     std::array<COLORREF, SYS_COLOR_COUNT> sys_colors{};

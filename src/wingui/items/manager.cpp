@@ -173,6 +173,8 @@ bool OManager::on_key(const NativeKey& key, NativeWnd target) {
     int step = 0;
     switch (key.vk) {
     case VK_TAB: {
+        // Ctrl+Tab and Alt+Tab move between windows: the frame's, not ours.
+        if (key.mods & (KM_CTRL | KM_ALT)) return false;
         step = (key.mods & KM_SHIFT) ? -1 : 1;
         const bool read_only = (code & DC_HASSETSEL) && (code & DC_READONLY);
         if (step == 1 && (code & (DC_WANTTAB | DC_WANTALLKEYS)) && !read_only) return false;

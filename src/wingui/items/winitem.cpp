@@ -8,6 +8,18 @@
 #include "wingui/items/resdata.h"
 #include "wingui/items/rowcol.h"
 
+namespace {
+
+// The resource font goes to the window whenever both are there, whichever
+// the item makes first.
+void apply_font(const WinItem& item) {
+    if (item.wnd == 0) return;
+    const ItemResources* r = item.FindResources();
+    if (r && r->HasFont()) native().set_font(item.wnd, item_state().fonts.GetFont(r->font_index));
+}
+
+}  // namespace
+
 WinItem::WinItem() = default;
 
 WinItem::~WinItem() {
@@ -96,6 +108,7 @@ void WinItem::SetResourceClass(const WinItem* parent_item, int cls) {
 void WinItem::ApplyResources() {
     ItemState& st = item_state();
     if (ItemResources* r = st.item_resources.Get(id)) r->EnterColors(st.colors);
+    apply_font(*this);
 }
 
 std::string WinItem::GetItemText() const {
@@ -115,4 +128,5 @@ void WinItem::MakeWindow(NativeWnd parent_wnd, NativeCreate spec, NativeEvents* 
     if (spec.name.empty()) spec.name = std::string(ItemResourceName(id));
     wnd = native().create(spec);
     if (receiver) native().set_events(wnd, receiver);
+    apply_font(*this);
 }

@@ -73,7 +73,7 @@ protected:
         for (const GuiCall& c : gui.rec().calls)
             if (c.name == "folder_opened" || c.name == "folder_closed" || c.name == "new_msgs" ||
                 c.name == "msg_range_changed" || c.name == "msgs_changed" ||
-                c.name == "folder_resorted")
+                c.name == "folder_resorted" || c.name == "update_folder")
                 out.push_back(c.text());
         gui.rec().calls.clear();
         return out;
@@ -149,7 +149,8 @@ TEST_F(FolderNotices, ACommandTellsExactlyTheMessagesItChanged) {
 }
 
 // Mail appended by another program is told as the messages from the first
-// new one on: the folder held 5 (0 to 4), so the new ones begin at 5.
+// new one on: the folder held 5 (0 to 4), so the new ones begin at 5; then
+// the folder is told counted again, for new mail.
 TEST_F(FolderNotices, NewMailIsToldFromItsFirstNumber) {
     const std::string more = message("n1", "new one") + message("n2", "new two");
     {
@@ -160,7 +161,8 @@ TEST_F(FolderNotices, NewMailIsToldFromItsFirstNumber) {
     }
     (void)check_new_mail();
     EXPECT_EQ(current_folder().mf_group.msg_cnt, 7);
-    EXPECT_EQ(notices(), std::vector<std::string>{call("new_msgs", {box, "5"})});
+    EXPECT_EQ(notices(), (std::vector<std::string>{call("new_msgs", {box, "5"}),
+                                                   call("update_folder", {box, "0x6"})}));
     // Nothing more arrived: nothing is told.
     (void)check_new_mail();
     EXPECT_EQ(notices(), std::vector<std::string>{});
@@ -169,7 +171,8 @@ TEST_F(FolderNotices, NewMailIsToldFromItsFirstNumber) {
 TEST_F(FolderNotices, MergedMessagesAreNewMessages) {
     const std::string other = dir.write("other", message("m1", "merged"));
     ASSERT_EQ(cmd_line("merge -N " + other, nullptr), 0) << said();
-    EXPECT_EQ(notices(), std::vector<std::string>{call("new_msgs", {box, "5"})});
+    EXPECT_EQ(notices(), (std::vector<std::string>{call("new_msgs", {box, "5"}),
+                                                   call("update_folder", {box, "0x2"})}));
 }
 
 TEST_F(FolderNotices, ASortIsToldOnce) {

@@ -300,6 +300,25 @@ TEST_F(WriteBack, NothingToWriteLeavesTheFile) {
     (void)f;
 }
 
+// The front end judges the room too (the windows: two files on one file
+// system together); when it finds none, nothing is written and the folder
+// stays as it was.
+TEST_F(WriteBack, NoRoomByTheFrontEndLeavesTheFolder) {
+    const std::string content = mbox_of(1, 3);
+    const std::string box = dir.write("box", content);
+    msg_folder& f = open(box);
+    mark_deleted(f, 0);
+    const int64_t kept = f.mf_msgs[1].m_size + f.mf_msgs[2].m_size;
+    gui.rec().disk_space = false;
+    EXPECT_EQ(update_folder(nullptr, false).code(), MailCode::no_space);
+    EXPECT_EQ(ScratchDir::read(box), content);
+    const std::vector<GuiCall> asked = gui.rec().calls_named("check_disk_space");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].args, std::vector<std::string>{box + ":" + std::to_string(kept)});
+    gui.rec().disk_space = true;
+    EXPECT_EQ(updated(update_folder(nullptr, false)), FolderUpdate::written);
+}
+
 // Deleting every message removes the folder file, unless save_empty.
 TEST_F(WriteBack, EmptyFolderIsRemovedUnlessSaveEmpty) {
     for (bool save_empty : {false, true}) {

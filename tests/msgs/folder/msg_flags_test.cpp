@@ -286,7 +286,7 @@ TEST_F(Display, ADeletedMessageNeedsAYes) {
 }
 
 TEST_F(Display, NoWindowLeftShowsNothing) {
-    msg_flags_hooks().msg_frame_available = [] { return false; };
+    gui.rec().msg_frames_available = false;
     EXPECT_EQ(display_msg(0, 0, 0), 0);
     EXPECT_EQ(gui.rec().printed, "");
     EXPECT_EQ(msg(1).m_flags, UNREAD | ARRIVED) << "not shown, still unread";

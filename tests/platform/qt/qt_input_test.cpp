@@ -101,7 +101,6 @@ TEST(InputFilter, TheDrainThrowsAwayClicksAndTimersAndDeliversKeysInOrder) {
 
 TEST(InputFilter, NoInputKeepsUserInputQueuedUntilTheModeEnds) {
     Frame f;
-    Recorder top_keys;
     qt().push_input_mode(InputMode::no_input, 0);
     qt().set_timer(f.w, 3, 1);
     post_key(f.edit, 'q');
@@ -200,6 +199,7 @@ struct BoxAnswer {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButton default_button = QMessageBox::NoButton;
     QMessageBox::StandardButtons buttons;
+    Qt::TextFormat format = Qt::AutoText;
     QTimer timer;
     explicit BoxAnswer(std::function<void(QMessageBox*)> a) : act(std::move(a)) {
         timer.setInterval(5);
@@ -210,6 +210,7 @@ struct BoxAnswer {
             text = box->text();
             title = box->windowTitle();
             icon = box->icon();
+            format = box->textFormat();
             buttons = box->standardButtons();
             if (auto* d = box->defaultButton()) default_button = box->standardButton(d);
             act(box);
@@ -249,9 +250,11 @@ TEST(InputFilter, MessageBoxesAnswerWithTheButtonChosenInsideAModalLoop) {
     qt().push_input_mode(InputMode::only_window, modal.w);
     for (const Row& r : rows) {
         BoxAnswer answer(r.act);
-        const int got = qt().message_box(r.flags == MB_YESNO ? modal.w : 0, "Really?", "Orvex 4.0 - Message", r.flags);
+        const int got =
+            qt().message_box(r.flags == MB_YESNO ? modal.w : 0, "Really <b>delete</b>?", "Orvex 4.0 - Message", r.flags);
         EXPECT_EQ(got, r.answer) << r.flags;
-        EXPECT_EQ(answer.text, "Really?");
+        EXPECT_EQ(answer.text, "Really <b>delete</b>?");
+        EXPECT_EQ(answer.format, Qt::PlainText) << "a message's words are never markup";
         EXPECT_EQ(answer.title, "Orvex 4.0 - Message");
         EXPECT_EQ(answer.buttons, r.buttons) << r.flags;
         EXPECT_EQ(answer.default_button, r.default_button) << r.flags;

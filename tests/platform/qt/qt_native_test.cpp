@@ -354,6 +354,18 @@ TEST(QtNative, ChildFramesLiveInsideTheMainWindowsChildArea) {
     const QPoint at = qt().widget(field)->mapTo(area->viewport(), QPoint(0, 0));
     EXPECT_TRUE(QRect(r.left, r.top, r.width(), r.height()).contains(at));
     EXPECT_EQ(qt().geometry(field), (NativeRect{0, 0, 50, 20}));
+
+    // Maximised, the child fills the child area and says so.
+    qt().show(child, SHOW_MAXIMIZED);
+    EXPECT_TRUE(qt().is_maximized(child));
+    ASSERT_SOON(!child_rec.sizes.empty() && std::get<2>(child_rec.sizes.back()) == SIZE_MAXIMIZED);
+    const NativeSize full = qt().client_size(child);
+    EXPECT_EQ(std::get<0>(child_rec.sizes.back()), full.cx);
+    EXPECT_EQ(std::get<1>(child_rec.sizes.back()), full.cy);
+    EXPECT_EQ(qt().geometry(child).width(), ca.width());
+    qt().show(child, SHOW_NORMAL);
+    EXPECT_FALSE(qt().is_maximized(child));
+    EXPECT_EQ(qt().geometry(child), r);
 }
 
 TEST(QtNative, ActivationIsReportedForTopLevelAndChildFrames) {
@@ -412,6 +424,28 @@ struct Destroyer : NativeEvents {
         return true;
     }
 };
+
+struct DestroyOnKey : NativeEvents {
+    NativeWnd victim = 0;
+    bool on_key(const NativeKey&, NativeWnd) override {
+        qt().destroy(victim);
+        return false;
+    }
+};
+
+TEST(QtNative, AKeyMayDestroyItsOwnWindow) {
+    DestroyOnKey d;
+    NativeWnd win = qt().create(spec(NativeKind::top_level));
+    NativeWnd item = qt().create(spec(NativeKind::item, win));
+    NativeWnd edit = qt().create(spec(NativeKind::edit, item, 1));
+    qt().set_events(item, &d);
+    d.victim = win;
+    QPointer<QWidget> w = qt().widget(win);
+    QTest::keyClick(qt().widget(edit), Qt::Key_Escape);
+    EXPECT_FALSE(qt().exists(win));
+    EXPECT_FALSE(qt().exists(edit));
+    ASSERT_SOON(w.isNull());
+}
 
 TEST(QtNative, DestroyTellsEveryReceiverOuterFirstAndMayRunInsideANotification) {
     std::vector<std::string> log;

@@ -79,11 +79,20 @@ struct Recorder : NativeEvents {
     }
 };
 
-// A window destroyed at the end of the scope.
+// A window destroyed at the end of the scope.  Its receivers and those of
+// its children are not told: they may have gone before it.
 struct Owned {
     NativeWnd w = 0;
     explicit Owned(const NativeCreate& spec) : w(qt().create(spec)) {}
-    ~Owned() { qt().destroy(w); }
+    ~Owned() {
+        detach(w);
+        qt().destroy(w);
+    }
+    static void detach(NativeWnd h) {
+        if (!qt().exists(h)) return;
+        qt().set_events(h, nullptr);
+        for (NativeWnd c : qt().children(h)) detach(c);
+    }
     Owned(const Owned&) = delete;
     Owned& operator=(const Owned&) = delete;
     operator NativeWnd() const { return w; }

@@ -196,14 +196,25 @@ void NativeFake::list_set_current(NativeWnd w, int index) { at(w).current = inde
 int NativeFake::list_current(NativeWnd w) const { return windows.at(w).current; }
 int NativeFake::list_count(NativeWnd w) const { return static_cast<int>(windows.at(w).items.size()); }
 
-NativeSize NativeFake::text_extent(NativeWnd, std::string_view text) const {
+// Measuring in no window (or one gone) measures in the default font.
+NativeFont NativeFake::font_of(NativeWnd w) const {
+    auto it = windows.find(w);
+    return it == windows.end() ? NativeFont{} : it->second.font;
+}
+
+NativeSize NativeFake::text_extent(NativeWnd w, std::string_view text) const {
     int chars = 0;
     for (unsigned char c : text)
         if ((c & 0xC0) != 0x80) ++chars;
-    return {8 * chars, 16};
+    const NativeFont f = font_of(w);
+    const int width = f.points > 0 ? f.points + (f.weight >= 700 ? 1 : 0) : 8;
+    return {width * chars, line_height(w)};
 }
 
-int NativeFake::line_height(NativeWnd) const { return 16; }
+int NativeFake::line_height(NativeWnd w) const {
+    const NativeFont f = font_of(w);
+    return f.points > 0 ? 2 * f.points : 16;
+}
 void NativeFake::set_timer(NativeWnd w, int id, std::uint32_t ms) { at(w).timers[id] = ms; }
 void NativeFake::kill_timer(NativeWnd w, int id) {
     if (exists(w)) at(w).timers.erase(id);

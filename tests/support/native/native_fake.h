@@ -3,7 +3,9 @@
 // windows: windows are records, nothing is drawn, and the input a test
 // posts is delivered by pump() through the input filter as the real one
 // would deliver it.  Fonts are fixed: every character is 8 pixels wide and
-// a line 16 high; a frame window adds 8 x 30 pixels of borders and caption.
+// a line 16 high in the default font, and in a font of p points set with
+// set_font p pixels wide (p + 1 when bold) and 2p high; a frame window adds
+// 8 x 30 pixels of borders and caption.
 
 #include <deque>
 #include <map>
@@ -33,6 +35,7 @@ public:
         int repaints = 0;
         NativeSize min_track{0, 0}, max_track{0, 0};   // set_size_limits
         std::string status[2];                         // a main window's status panes
+        NativeFont font;                               // set_font
     };
 
     // Installs itself; the destructor puts back the system before it.
@@ -101,6 +104,7 @@ public:
     void list_set_current(NativeWnd w, int index) override;
     [[nodiscard]] int list_current(NativeWnd w) const override;
     [[nodiscard]] int list_count(NativeWnd w) const override;
+    void set_font(NativeWnd w, const NativeFont& font) override { at(w).font = font; }
     [[nodiscard]] NativeSize text_extent(NativeWnd w, std::string_view text) const override;
     [[nodiscard]] int line_height(NativeWnd w) const override;
     void set_timer(NativeWnd w, int id, std::uint32_t ms) override;
@@ -128,6 +132,7 @@ private:
     bool deliver(const Event& e);
     [[nodiscard]] bool inside(NativeWnd w, NativeWnd ancestor) const;
     [[nodiscard]] NativeWnd top_of(NativeWnd w) const;
+    [[nodiscard]] NativeFont font_of(NativeWnd w) const;
 
     std::deque<Event> queue_;
     NativeSystem* before_ = nullptr;

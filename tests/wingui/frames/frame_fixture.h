@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <functional>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -161,6 +164,10 @@ protected:
         register_echo_commands();
         previous_ = front_end_install(&frames_front_end());
         ov_engine().engine_flags |= EF_INTERACTIVE;
+        // The profiles the windows read are the test's own.
+        keep_env("ORVEX_WINDIR", dir.path() + "/windows");
+        keep_env("XDG_CONFIG_HOME", dir.path() + "/config");
+        ASSERT_EQ(mkdir((dir.path() + "/windows").c_str(), 0700), 0);
         const std::string mail = dir.path() + "/Mail";
         ASSERT_EQ(mkdir(mail.c_str(), 0700), 0);
         ASSERT_EQ(set_var("folder", "=", mail), 0);
@@ -180,6 +187,16 @@ protected:
         DestroyMainMdiWindow();
         front_end_install(previous_);
         gui_state_reset();
+        for (auto it = saved_env_.rbegin(); it != saved_env_.rend(); ++it) {
+            if (it->second) ::setenv(it->first.c_str(), it->second->c_str(), 1);
+            else ::unsetenv(it->first.c_str());
+        }
+    }
+
+    void keep_env(const std::string& name, const std::string& value) {
+        const char* old = std::getenv(name.c_str());
+        saved_env_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        ::setenv(name.c_str(), value.c_str(), 1);
     }
 
     // The main window, and the main frame shown in it.
@@ -201,4 +218,5 @@ protected:
     std::string box;
     msg_folder* folder = nullptr;
     const FrontEnd* previous_ = nullptr;
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_env_;
 };

@@ -153,6 +153,13 @@ TEST_F(Frames, TheEnginesCommandCallRunsInTheCurrentFrame) {
     EXPECT_EQ(gui_cmd_line("pick -s bravo"), 0);
     EXPECT_EQ(other.GetSelection(), "4");
     EXPECT_EQ(main.GetSelection(), "");
+    // Flag 0x1: the frames are not brought up to date afterwards.
+    other.update_bits.clear();
+    EXPECT_EQ(gui_cmd_line("set t_x=1", 1), 0);
+    EXPECT_TRUE(other.update_bits.empty());
+    EXPECT_EQ(gui_cmd_line("set t_x=2"), 0);
+    EXPECT_EQ(other.update_bits.size(), 1u);
+    EXPECT_TRUE(other.update_bits[0] & UB_COMMAND_RAN);
 }
 
 // The messages a command changed are marked in the folder's display data
@@ -360,6 +367,11 @@ TEST_F(Frames, WindowMenuEntriesAreNamedByType) {
     std::vector<std::string> captions;
     for (const auto& e : gui_state().window_menu) captions.push_back(e.caption);
     EXPECT_EQ(captions, (std::vector<std::string>{"Main", "Variables", "Variables <2>"}));
+    v2.MarkWindowMenuEntry();
+    v1.MarkWindowMenuEntry();
+    std::vector<bool> checks;
+    for (const auto& e : gui_state().window_menu) checks.push_back(e.checked);
+    EXPECT_EQ(checks, (std::vector<bool>{false, true, false}));
     (void)v2.Close();
     EXPECT_EQ(gui_state().window_menu.size(), 2u);
     EXPECT_EQ(OFrame::GetCurrent(), gui_state().main_frame);

@@ -9,6 +9,7 @@
 #include "wingui/frames/frame_fixture.h"
 #include "wingui/items/cmdids.h"
 #include "wingui/items/item_state.h"
+#include "wingui/frames/profhelp.h"
 
 namespace {
 
@@ -232,6 +233,34 @@ TEST_F(FrameWindows, TheModalLoopRunsUntilItsFrameCloses) {
     gui_state().command_depth = 0;
 }
 
+// A timer whose tick runs the refresh pass's deferred work.
+struct RefreshTick : NativeEvents {
+    void on_timer(int) override { run_deferred(); }
+};
+
+// A modal frame that is destroyed when it closes gives its result even
+// when a refresh among the same events deleted it before the loop looked.
+TEST_F(FrameWindows, AModalFrameDeletedWhileItsLoopRunsGivesItsResult) {
+    Main();
+    RefreshTick tick;
+    NativeCreate c;
+    c.kind = NativeKind::label;
+    c.parent = gui_state().main_window->wnd;
+    const NativeWnd ticker = native().create(c);
+    native().set_events(ticker, &tick);
+    native().set_timer(ticker, 1, 1000);
+    for (const bool refresh_between : {false, true}) {
+        SCOPED_TRACE(refresh_between);
+        TestFrame& modal = Shown(28, FF_MODAL);
+        fake.post_key(modal.window->wnd, NativeKey{VK_ESCAPE, 0, true, {}});
+        if (refresh_between) fake.post_timer(ticker, 1);
+        EXPECT_EQ(modal.window->RunModalLoop(), 1);
+        EXPECT_EQ(gui_state().modal_window, nullptr);
+        run_deferred();
+    }
+    native().destroy(ticker);
+}
+
 // Closing a frame's window runs "dialog -close" in it, with result 1 for a
 // modal one.
 TEST_F(FrameWindows, ClosingAWindowClosesItsFrame) {
@@ -313,6 +342,53 @@ TEST_F(FrameWindows, TheDefaultPlacementLeavesMargins) {
     }
     Main();
     EXPECT_EQ(native().geometry(gui_state().main_window->wnd), DefaultMainPlacement(fake.screen_size()));
+}
+
+// Ctrl+Tab goes to the next window inside the main window, with Shift to
+// the one before; a top-level frame leaves the key alone.
+TEST_F(FrameWindows, CtrlTabGoesToTheNextChildWindow) {
+    TestFrame& main = Main();
+    TestFrame& a = Shown(17, FF_MDI_CHILD);
+    TestFrame& b = Shown(28, FF_MDI_CHILD);
+    struct Case {
+        OFrame* from;
+        unsigned mods;
+        OFrame* to;
+    };
+    for (const Case& c : {Case{&main, KM_CTRL, &a}, Case{&a, KM_CTRL, &b}, Case{&b, KM_CTRL, &main},
+                          Case{&main, KM_CTRL | KM_SHIFT, &b}, Case{&a, KM_CTRL | KM_SHIFT, &main}}) {
+        native().raise(c.from->window->wnd);
+        EXPECT_TRUE(c.from->window->TranslateKey(NativeKey{VK_TAB, c.mods, true, {}}, 0));
+        EXPECT_EQ(OFrame::GetCurrent(), c.to);
+    }
+    TestFrame& top = Shown(41);
+    EXPECT_FALSE(top.window->TranslateKey(NativeKey{VK_TAB, KM_CTRL, true, {}}, 0));
+    EXPECT_FALSE(a.window->TranslateKey(NativeKey{VK_TAB, 0, true, {}}, 0));
+}
+
+// With state saving on, the main window comes back where it was kept, and
+// its placement is kept again; without, it takes the default placement.
+TEST_F(FrameWindows, TheMainWindowsPlacementIsKeptInTheProfile) {
+    (void)dir.write("windows/orvex.ini",
+                                      "[General]\nSaveState=1\nMainWindowPos=0,1,-1,-1,-1,-1,10,20,610,420\n");
+    OMdiFrameWnd* m = CreateMainMdiWindow();
+    EXPECT_EQ(native().geometry(m->wnd), (NativeRect{10, 20, 610, 420}));
+    EXPECT_TRUE(native().is_visible(m->wnd));
+    native().set_geometry(m->wnd, {30, 40, 530, 440});
+    SaveWindowPlacement(m->wnd, "MainWindowPos");
+    const std::optional<std::string> file = GetStateFile();
+    ASSERT_TRUE(file);
+    const std::optional<WindowPlacement> kept = ReadWindowPlacement(*file, "MainWindowPos");
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->show, static_cast<unsigned>(SHOW_NORMAL));
+    EXPECT_EQ((NativeRect{kept->left, kept->top, kept->right, kept->bottom}), (NativeRect{30, 40, 530, 440}));
+    DestroyMainMdiWindow();
+    (void)dir.write("windows/orvex.ini", "[General]\nSaveState=0\nMainWindowPos=0,1,-1,-1,-1,-1,10,20,610,420\n");
+    // What was kept went to the user's own copy of the shared file, which
+    // is read first: state saving off there, the placement is the default.
+    (void)dir.write("config/orvex/orvex.ini", "[General]\nSaveState=0\n");
+    m = CreateMainMdiWindow();
+    EXPECT_EQ(native().geometry(m->wnd), DefaultMainPlacement(fake.screen_size()));
 }
 
 // A child window of the main window activated becomes the current frame

@@ -115,6 +115,8 @@ TEST(UserSettings, AnIndependentReaderSeesOnlyTheChangedKeyDiffer) {
         {"removed", [](OUserSettings& s) { s.SetFolder(std::nullopt); }, {}},
         {"zone", [](OUserSettings& s) { s.SetTimeZone(17); },
          {"[ Environment ] TZ = EST+05:00EDT"}},
+        {"font", [](OUserSettings& s) { s.GetFonts()->SetByLabel("Buttons, Attachment Panel Text", "Arial.10"); },
+         {"[ Fonts ] screen = Arial.10"}},
     };
     for (const Case& c : cases) {
         SettingsEnv env;
@@ -309,6 +311,50 @@ TEST(UserSettings, PasswordsLiveInTheStoreAndTheProfileOnlySaysSo) {
     }
     EXPECT_EQ(profile_read(p, "Environment", "PASSWD"), std::nullopt);
     EXPECT_EQ(pw_lookup(p, "PASSWD"), std::nullopt);
+}
+
+TEST(UserSettings, FontSettingsAreReadWithTheRestAndWrittenOnlyWhenChanged) {
+    SettingsEnv env;
+    const std::string p = copy_fixture(env);
+    const std::string before = ScratchDir::read(p);
+    constexpr char screen[] = "Buttons, Attachment Panel Text";
+    constexpr char text[] = "Messages, Output, and Text Pager";
+    {
+        OUserSettings s(p);
+        ASSERT_NE(s.GetFonts(), nullptr);
+        EXPECT_EQ(s.GetFonts()->GetByLabel(screen), "Arial.9b");
+        EXPECT_EQ(s.GetFonts()->GetByLabel(text), "Courier New.9");
+        s.GetFonts()->SetByLabel(screen, "Arial.9b");
+    }
+    EXPECT_EQ(ScratchDir::read(p), before);
+    {
+        // Released fonts are not written, whatever else is.
+        OUserSettings s(p);
+        s.GetFonts()->SetByLabel(text, "Arial.11");
+        s.ReleaseFonts();
+        EXPECT_EQ(s.GetFonts(), nullptr);
+        s.SetUser("ann");
+    }
+    EXPECT_EQ(profile_read(p, "Fonts", "Text"), std::nullopt);
+    EXPECT_EQ(profile_read(p, "Environment", "USER"), "ann");
+    {
+        // A change of the fonts alone is a change of the settings.
+        OUserSettings s(p);
+        s.GetFonts()->SetByLabel(text, "Arial.11");
+        EXPECT_TRUE(s.Save());
+        EXPECT_FALSE(s.GetFonts()->IsModified());
+    }
+    EXPECT_EQ(profile_read(p, "Fonts", "Text"), "Arial.11");
+    EXPECT_EQ(profile_read(p, "Fonts", "Body"), "Courier,10");
+    {
+        // Cleared, nothing is written: the fonts neither.
+        OUserSettings s(p);
+        s.GetFonts()->SetByLabel(text, "Arial.12");
+        EXPECT_TRUE(s.IsModified());
+        s.SetModified(false);
+        EXPECT_FALSE(s.IsModified());
+    }
+    EXPECT_EQ(profile_read(p, "Fonts", "Text"), "Arial.11");
 }
 
 TEST(UserSettings, AnUnreadableProfileIsNotOverwritten) {

@@ -59,6 +59,7 @@ TEST_F(Navigation, TabAndArrows) {
         {"Tab skips the label and wraps at the root", e2, VK_TAB, 0, e1},
         {"Shift+Tab wraps backward", e1, VK_TAB, KM_SHIFT, e2},
         {"arrows are the field's own", e1, VK_RIGHT, 0, e1},
+        {"Ctrl+Tab is left to the frame window", b[0], VK_TAB, KM_CTRL, b[0]},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Press(c.from, c.vk, c.mods), c.to->GetWnd()) << c.name;
