@@ -247,6 +247,9 @@ public:
     // screen for top-level windows), frame included; its client size.
     virtual void set_geometry(NativeWnd w, const NativeRect& r) = 0;
     [[nodiscard]] virtual NativeRect geometry(NativeWnd w) const = 0;
+    // The rectangle a maximised or minimised top-level window goes back to
+    // when shown normally (frame included); geometry() for the others.
+    [[nodiscard]] virtual NativeRect normal_geometry(NativeWnd w) const { return geometry(w); }
     [[nodiscard]] virtual NativeSize client_size(NativeWnd w) const = 0;
     // The window size a top-level or child frame window needs for a client
     // area of `client` (caption, borders and menu bar added).

@@ -424,6 +424,17 @@ NativeRect QtNative::geometry(NativeWnd w) const {
     return nrect(win.outer->geometry());
 }
 
+NativeRect QtNative::normal_geometry(NativeWnd w) const {
+    const QtWin& win = d_->at(w);
+    QWidget* o = win.outer;
+    const bool top = win.kind == NativeKind::top_level || win.kind == NativeKind::main_window;
+    if (!top || !(o->isMaximized() || o->isMinimized() || o->isFullScreen()) || o->normalGeometry().isEmpty())
+        return geometry(w);
+    // Qt keeps the normal rectangle without the frame.
+    const QMargins m = frame_margins(o);
+    return nrect(o->normalGeometry().marginsAdded(m));
+}
+
 NativeSize QtNative::client_size(NativeWnd w) const {
     const QtWin& win = d_->at(w);
     if (win.kind == NativeKind::main_window) {

@@ -70,6 +70,7 @@ public:
     [[nodiscard]] NativeKind kind(NativeWnd w) const override;
     void set_geometry(NativeWnd w, const NativeRect& r) override;
     [[nodiscard]] NativeRect geometry(NativeWnd w) const override;
+    [[nodiscard]] NativeRect normal_geometry(NativeWnd w) const override;
     [[nodiscard]] NativeSize client_size(NativeWnd w) const override;
     [[nodiscard]] NativeSize window_size_for(NativeWnd w, NativeSize client) const override;
     [[nodiscard]] NativeSize screen_size() const override;

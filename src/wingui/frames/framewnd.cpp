@@ -516,7 +516,8 @@ void SaveWindowPlacement(NativeWnd w, std::string_view key) {
     p.show = native().is_minimized(w)   ? SHOW_MINIMIZED
              : native().is_maximized(w) ? SHOW_MAXIMIZED
                                         : SHOW_NORMAL;
-    const NativeRect r = native().geometry(w);
+    // The rectangle it goes back to, not the maximised one.
+    const NativeRect r = native().normal_geometry(w);
     p.left = r.left;
     p.top = r.top;
     p.right = r.right;

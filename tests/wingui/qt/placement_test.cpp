@@ -94,15 +94,31 @@ TEST_F(Placements, APlacementKeptFromTheWindowBringsItBackToTheSameRectangle) {
     ASSERT_SOON(w->width() == 420 && w->pos() == QPoint(70, 50));
     const NativeRect moved = qt().geometry(MainWnd());
     keep_screenshot(w, "moved");
-    const std::optional<std::string> file = GetStateFile();
-    ASSERT_EQ(file, user);
-    ASSERT_TRUE(WriteWindowPlacement(*file, "MainWindowPos",
-                                     WindowPlacement{0, 1, -1, -1, -1, -1, moved.left, moved.top, moved.right,
-                                                     moved.bottom}));
+    ASSERT_EQ(GetStateFile(), user);
+    SaveWindowPlacement(MainWnd(), "MainWindowPos");
     for (int start = 0; start < 2; ++start) {
         SCOPED_TRACE(start);
         EXPECT_EQ(Start(), moved) << "no start moves it by its frame";
+        SaveWindowPlacement(MainWnd(), "MainWindowPos");
     }
+}
+
+// A maximised window keeps its normal rectangle, not the maximised one:
+// the next start shows it maximised over the rectangle it goes back to.
+TEST_F(Placements, AMaximisedWindowKeepsItsNormalRectangle) {
+    (void)dir.write("joe.ini", "[General]\nSaveState=1\nMainWindowPos=0,1,-1,-1,-1,-1,70,50,490,350\n");
+    const NativeRect normal = Start();
+    ASSERT_EQ(normal, (NativeRect{70, 50, 490, 350}));
+    qt().show(MainWnd(), SHOW_MAXIMIZED);
+    ASSERT_SOON(qt().is_maximized(MainWnd()));
+    ASSERT_SOON(!(qt().geometry(MainWnd()) == normal));
+    SaveWindowPlacement(MainWnd(), "MainWindowPos");
+    const std::optional<WindowPlacement> kept = ReadWindowPlacement(user, "MainWindowPos");
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->show, static_cast<unsigned>(SHOW_MAXIMIZED));
+    EXPECT_EQ((NativeRect{kept->left, kept->top, kept->right, kept->bottom}), normal);
+    (void)Start();
+    EXPECT_SOON(qt().is_maximized(MainWnd()));
 }
 
 }  // namespace
