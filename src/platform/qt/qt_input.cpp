@@ -239,6 +239,7 @@ unsigned qt_mods(Qt::KeyboardModifiers m) {
 
 bool QtHub::eventFilter(QObject* obj, QEvent* e) {
     QtNative::Impl& d = d_;
+    ++d.filtered;
     switch (e->type()) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease: return key_event(d, obj, static_cast<QKeyEvent*>(e));
@@ -402,7 +403,14 @@ void QtNative::kill_timer(NativeWnd w, int id) {
 bool QtNative::pump() {
     const auto flags = d_->mode() == InputMode::no_input ? QEventLoop::ExcludeUserInputEvents
                                                          : QEventLoop::AllEvents;
-    return QAbstractEventDispatcher::instance()->processEvents(flags);
+    // Inside the delivery of a posted event (a key the blocking hook held
+    // and put back, a queued call), the dispatcher does not send the events
+    // posted before it until control is back in the loop: the drain would
+    // leave them to be delivered afterwards, past the filter's mode.
+    const unsigned long seen = d_->filtered;
+    QCoreApplication::sendPostedEvents();
+    const bool dispatched = QAbstractEventDispatcher::instance()->processEvents(flags);
+    return dispatched || d_->filtered != seen;
 }
 
 void QtNative::run_loop(const std::function<bool()>& keep_running) {

@@ -74,6 +74,7 @@ struct QtNative::Impl {
 
     int calls = 0;          // receivers running now (destroy defers the delete)
     int beeps = 0;
+    unsigned long filtered = 0;   // events the filter has seen (pump's "anything delivered")
     bool cursor_set = false;
     NativeWnd last_focus = 0;
 
