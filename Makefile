@@ -13,18 +13,25 @@ build: bootstrap
 	@cmake -S . -B build $(GEN) -DCMAKE_BUILD_TYPE=Debug >/dev/null
 	@cmake --build build -j $(JOBS)
 
-# Starts the terminal program on a writable copy of the sample mailbox, so a
-# user's own mail is never touched.  The copy is the system mailbox, in a
-# spool directory of its own beside the home as /var/mail would be; the
-# messages read go to the mbox in the home when the program quits.  Only the
-# program and its library files are built, not the tests.
+# Starts the program on a writable copy of the sample mailbox, so a user's
+# own mail is never touched: the window application orvex when a display
+# is there ($DISPLAY or $WAYLAND_DISPLAY), else the terminal program
+# orvex-term; RUN_PROG=orvex-term chooses the terminal all the same.  The
+# copy is the system mailbox, in a spool directory of its own beside the
+# home as /var/mail would be; the messages read go to the mbox in the home
+# when the program quits.  Without "@profile" the window application takes
+# a new profile in the copy's configuration directory and starts offline.
+# Only the program and its library files are built, not the tests.
+RUN_PROG ?= $(if $(DISPLAY)$(WAYLAND_DISPLAY),orvex,orvex-term)
+RUN_WHY = $(if $(filter orvex,$(RUN_PROG)),a display is there,no display is there)
 run: bootstrap
 	@cmake -S . -B build $(GEN) -DCMAKE_BUILD_TYPE=Debug >/dev/null
-	@cmake --build build -j $(JOBS) --target orvex-term
+	@echo "make run: starting $(RUN_PROG) ($(RUN_WHY))"
+	@cmake --build build -j $(JOBS) --target $(RUN_PROG)
 	@rm -rf build/run && mkdir -p build/run/home/Mail build/run/mail
 	@cp -r examples/. build/run/home/ && mv build/run/home/mbox build/run/mail/inbox
 	@cd build/run/home && HOME=$$PWD MAIL=$$(dirname $$PWD)/mail/inbox ORVEX_WINDIR=$$PWD/.config \
-	  ../../bin/orvex-term
+	  ../../bin/$(RUN_PROG)
 
 # The optimised build is compiled too (not run): its inlining finds
 # warnings, uninitialised values among them, that the Debug build cannot.

@@ -296,6 +296,14 @@ bool gui_sync_edit(SyncScenario& scenario, void* parent);
 void gui_create_main_window(const CmdLineOptions& options);
 int gui_show_help(const char* topic, uint32_t flags);
 void gui_wait_cursor(bool on);
+// The wait cursor on for as long as the object lives.
+class GuiWaitCursor {
+public:
+    GuiWaitCursor() { gui_wait_cursor(true); }
+    ~GuiWaitCursor() { gui_wait_cursor(false); }
+    GuiWaitCursor(const GuiWaitCursor&) = delete;
+    GuiWaitCursor& operator=(const GuiWaitCursor&) = delete;
+};
 int gui_exec_program(const strvec& words);
 bool gui_check_disk_space(const std::vector<DiskNeed>& needs);
 [[noreturn]] void gui_exit(int status);

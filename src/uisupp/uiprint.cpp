@@ -53,15 +53,6 @@ bool uiprint_run(const PrintOptions& o) {
 
 namespace {
 
-// The wait cursor, up while the object lives.
-class WaitCursor {
-public:
-    WaitCursor() { gui_wait_cursor(true); }
-    ~WaitCursor() { gui_wait_cursor(false); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
 // Whether the preferences may go to or come from the mail host: asked for
 // in oync_options, connected, and not sending through UUCP.
 bool prefs_on_host() {
@@ -85,7 +76,7 @@ bool ui_prefs(bool save) {
         const int answer = save ? ask_confirm(1, "%s", CATMSG(32510)) : ask_confirm(1, "%s", CATMSG(32511));
         if (answer == 4) return false;
         if (answer == 1) {
-            const WaitCursor busy;
+            const GuiWaitCursor busy;
             return mail_report(save ? opop_save_prefs() : opop_get_prefs(nullptr)) == 0;
         }
     }

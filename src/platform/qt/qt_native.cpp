@@ -303,6 +303,10 @@ NativeWnd QtNative::create(const NativeCreate& spec) {
             auto* pane = new QLabel(bar);
             pane->setObjectName(QStringLiteral("status%1").arg(i));
             pane->setTextFormat(Qt::PlainText);
+            // The text's width is no size the window must take: a long
+            // text is cut at the pane's edge.
+            pane->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            pane->setMinimumWidth(0);
             bar->addWidget(pane, 1);
             win.status[i] = pane;
         }

@@ -288,14 +288,6 @@ const FrontEnd window_table = [] {
     return t;
 }();
 
-class WaitCursor {
-public:
-    WaitCursor() { gui_wait_cursor(true); }
-    ~WaitCursor() { gui_wait_cursor(false); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
 }  // namespace
 
 const FrontEnd& gui_front_end() { return window_table; }
@@ -321,7 +313,7 @@ void gui_periodic_check() {
     const bool inside = (ov_engine().engine_flags & EF_IN_LIST) || g.command_depth > 0;
     (void)gui_command_boundary([&] {
         CurrentFrameGuard guard(*g.main_frame);
-        WaitCursor wait;
+        GuiWaitCursor wait;
         if (!inside) refresh_all();
         frame_db().UpdateAll(0);
         return 0;

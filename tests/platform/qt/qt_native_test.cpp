@@ -576,6 +576,21 @@ TEST(QtNative, TheMainWindowsStatusBarHasTwoPanesLeftFirst) {
     EXPECT_LT(left->geometry().right(), right->geometry().left());
 }
 
+// A status text longer than the window is cut, never a reason for the
+// main window to grow.
+TEST(QtNative, ALongStatusTextLeavesTheMainWindowItsSize) {
+    Owned main(spec(NativeKind::main_window, 0, 0, "Orvex"));
+    qt().set_geometry(main, {0, 0, 400, 300});
+    qt().show(main, SHOW_NORMAL);
+    EXPECT_SOON(qt().widget(main)->isVisible());
+    const NativeRect before = qt().geometry(main);
+    qt().set_status_text(main, 0, std::string(300, 'x'));
+    qt().set_status_text(main, 1, std::string(300, 'y'));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(qt().geometry(main), before);
+}
+
 TEST(QtNative, ClipboardAndCursors) {
     QGuiApplication::clipboard()->setText("some text");
     EXPECT_TRUE(qt().clipboard_has_text());
