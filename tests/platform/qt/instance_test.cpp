@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <spawn.h>
 #include <sys/socket.h>
@@ -61,10 +62,22 @@ TEST_F(Instance, TheSecondStartFindsTheFirstAndRaisesIt) {
     const std::string self = fs::read_symlink("/proc/self/exe");
     const std::string filter = "--gtest_filter=InstanceSecondStart.ClaimIsRefusedAndRaiseAnswered";
     char* argv[] = {const_cast<char*>(self.c_str()), const_cast<char*>(filter.c_str()), nullptr};
-    setenv("OV_INSTANCE_SECOND", "1", 1);
+    // It runs that one test, whatever shard or order this run was told to
+    // take.
+    std::vector<std::string> kept;
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string_view v = *e;
+        if (v.starts_with("GTEST_TOTAL_SHARDS=") || v.starts_with("GTEST_SHARD_INDEX=") ||
+            v.starts_with("GTEST_SHUFFLE=") || v.starts_with("GTEST_RANDOM_SEED="))
+            continue;
+        kept.emplace_back(v);
+    }
+    kept.emplace_back("OV_INSTANCE_SECOND=1");
+    for (auto& k : kept) env.push_back(k.data());
+    env.push_back(nullptr);
     pid_t child = 0;
-    const int spawned = posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, environ);
-    unsetenv("OV_INSTANCE_SECOND");
+    const int spawned = posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, env.data());
     ASSERT_EQ(spawned, 0);
     EXPECT_SOON(raised);
     int status = 0;

@@ -79,9 +79,11 @@ TEST(PasswordStore, TheKeyringHoldsThePasswordAndNoFileDoes) {
     env.keep("XDG_DATA_HOME", env.dir.path() + "/data");
     env.keep("XDG_RUNTIME_DIR", rt);
     env.keep("OV_PWSTORE_SESSION", "1");
-    // The keyring's password comes on standard input.
+    // The keyring's password comes on standard input.  The inner run is
+    // one test, whatever shard or order the outer run was told to take.
     ToolRun r = run_tool({find_tool("dbus-run-session"), "--", find_tool("sh"), "-c",
                           "gnome-keyring-daemon --unlock --components=secrets >/dev/null && "
+                          "unset GTEST_TOTAL_SHARDS GTEST_SHARD_INDEX GTEST_SHUFFLE GTEST_RANDOM_SEED && "
                           "exec \"$0\" --gtest_filter=PasswordStore.InsideASessionWithAKeyring",
                           self_exe()},
                          "keyring-password");
