@@ -77,7 +77,6 @@ OFolderData& OFolderDataTable::SyncCount(const msg_folder& folder) {
     OFolderData& d = Get(folder);
     const int count = folder.mf_group.msg_cnt;
     if (d.covered < count) {
-        d.summaries.resize(static_cast<size_t>(count));
         for (int i = d.covered; i < count; ++i) d.changed.Add(i);
         d.covered = count;
     }
@@ -87,18 +86,16 @@ OFolderData& OFolderDataTable::SyncCount(const msg_folder& folder) {
 const std::string& OFolderDataTable::GetSummary(msg_folder& folder, int i) {
     OFolderData& d = SyncCount(folder);
     static const std::string none;
-    if (i < 0 || static_cast<size_t>(i) >= d.summaries.size()) return none;
-    std::optional<std::string>& line = d.summaries[static_cast<size_t>(i)];
-    if (!line || d.changed.Contains(i)) {
-        line = with_current_folder(folder, [i] { return format_summary(i); });
+    if (i < 0 || i >= d.covered) return none;
+    auto [line, fresh] = d.summaries.try_emplace(i);
+    if (fresh || d.changed.Contains(i)) {
+        line->second = with_current_folder(folder, [i] { return format_summary(i); });
         d.changed.Remove(i);
     }
-    return *line;
+    return line->second;
 }
 
-void OFolderDataTable::FreeSummaries(const msg_folder& folder) {
-    for (auto& line : Get(folder).summaries) line.reset();
-}
+void OFolderDataTable::FreeSummaries(const msg_folder& folder) { Get(folder).summaries = {}; }
 
 void OFolderDataTable::UpdateTitleIfFlagged(msg_folder& folder) {
     OFolderData& d = Get(folder);
@@ -120,10 +117,16 @@ void OFolderDataTable::RebuildIndex(msg_folder& folder) {
     int hidden = 0;
     const int left = update_hidden(folder, hidden);
     const int count = folder.mf_group.msg_cnt;
-    if (left == 0 && hidden == 0 && d.msg_to_row.size() >= static_cast<size_t>(count)) return;
+    if (left == 0 && hidden == 0 && !d.hiding) return;
     // The messages whose hidden state changed must be drawn again.
     before.Toggle(folder.mf_hidden);
     d.changed.Union(before);
+    d.hiding = hidden > 0;
+    if (!d.hiding) {
+        d.msg_to_row = {};
+        d.row_to_msg = {};
+        return;
+    }
     d.msg_to_row.assign(static_cast<size_t>(count), 0);
     d.row_to_msg.assign(static_cast<size_t>(count), 0);
     int v = 0;
@@ -138,12 +141,14 @@ void OFolderDataTable::RebuildIndex(msg_folder& folder) {
 
 int OFolderDataTable::RowToMsg(const msg_folder& folder, int row) {
     const OFolderData& d = Get(folder);
+    if (!d.hiding) return row >= 0 && row < folder.mf_group.msg_cnt ? row : -1;
     if (row < 0 || static_cast<size_t>(row) >= d.row_to_msg.size()) return -1;
     return d.row_to_msg[static_cast<size_t>(row)];
 }
 
 int OFolderDataTable::MsgToRow(const msg_folder& folder, int i) {
     const OFolderData& d = Get(folder);
+    if (!d.hiding) return i >= 0 && i < folder.mf_group.msg_cnt ? i : -1;
     if (i < 0 || static_cast<size_t>(i) >= d.msg_to_row.size()) return -1;
     return d.msg_to_row[static_cast<size_t>(i)];
 }

@@ -8,8 +8,8 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "msgs/folder/msg_group.h"
@@ -75,11 +75,16 @@ inline constexpr std::uint32_t FD_TITLE = 0x4;
 // One open folder's display data.
 struct OFolderData {
     OMsgGroup changed;   // summary lines to be formatted again and redrawn
-    // The formatted summary lines by message index; nothing: not formatted.
-    std::vector<std::optional<std::string>> summaries;
+    // The formatted summary lines by message index, only those formatted
+    // so far: the windows show a screenful of a folder of any size, so a
+    // slot per message would cost most of the memory for lines never shown.
+    std::unordered_map<int, std::string> summaries;
     int covered = 0;             // the message count the cache was grown to
     std::string title;           // the title line of the last title update
     std::uint32_t redraw = 0;    // FD_ flags
+    // The maps exist only while messages are hidden; otherwise each row
+    // shows the message of its own number.
+    bool hiding = false;
     std::vector<int> msg_to_row; // the row that shows each message (a hidden
                                  // one: the row of the next visible one)
     std::vector<int> row_to_msg; // the message each row shows

@@ -74,6 +74,10 @@ TEST_F(FolderData, SummariesAreFormattedOncePerChange) {
     t.MarkMsgs(*folder, g.GetGroup());
     EXPECT_NE(t.GetSummary(*folder, 2).find("charlie!"), std::string::npos);
     EXPECT_EQ(t.GetSummary(*folder, 9), "");
+    // Only the line asked for is kept, whatever the folder's size.
+    EXPECT_EQ(t.Get(*folder).summaries.size(), 1u);
+    t.FreeSummaries(*folder);
+    EXPECT_TRUE(t.Get(*folder).summaries.empty());
 }
 
 // Hiding messages 2 and 3 (0-based) of five: rows show 0, 1 and 4, and the
@@ -91,6 +95,34 @@ TEST_F(FolderData, HiddenMessagesLeaveTheRows) {
     EXPECT_TRUE(t.Get(*folder).changed.Contains(2));
     EXPECT_TRUE(t.Get(*folder).changed.Contains(3));
     EXPECT_FALSE(t.Get(*folder).changed.Contains(0));
+}
+
+// With nothing hidden (never, or no more) each row shows the message of its
+// number, and no per-message map is kept for it.
+TEST_F(FolderData, RowsWithNothingHidden) {
+    OFolderDataTable t;
+    const auto identity = [&] {
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(t.RowToMsg(*folder, i), i);
+            EXPECT_EQ(t.MsgToRow(*folder, i), i);
+        }
+        EXPECT_EQ(t.RowToMsg(*folder, 5), -1);
+        EXPECT_EQ(t.MsgToRow(*folder, -1), -1);
+        EXPECT_TRUE(t.Get(*folder).msg_to_row.empty());
+        EXPECT_TRUE(t.Get(*folder).row_to_msg.empty());
+    };
+    t.RebuildIndex(*folder);
+    identity();
+    ASSERT_EQ(cmd_line("hide 3-4", nullptr), 0) << seen().printed;
+    t.RebuildIndex(*folder);
+    EXPECT_EQ(t.RowToMsg(*folder, 2), 4);
+    t.ClearAll();
+    ASSERT_EQ(cmd_line("unhide 3-4", nullptr), 0) << seen().printed;
+    t.RebuildIndex(*folder);
+    identity();
+    // The messages shown again are drawn again.
+    EXPECT_TRUE(t.Get(*folder).changed.Contains(2));
+    EXPECT_TRUE(t.Get(*folder).changed.Contains(3));
 }
 
 }  // namespace
