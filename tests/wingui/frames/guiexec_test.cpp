@@ -61,7 +61,13 @@ TEST(GuiExec, NoShellIsStarted) {
     ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
     ScratchDir dir;
     const std::string log = dir.path() + "/execve.log";
-    const ToolRun run = run_tool({strace, "-f", "-qq", "-e", "trace=execve", "-o", log, self,
+    // The traced run is that one test, whatever shard or order this run
+    // was given; the leak check of a sanitizer build cannot work under a
+    // tracer and stays off in it.
+    const ToolRun run = run_tool({strace, "-f", "-qq", "-e", "trace=execve", "-o", log, find_tool("env"),
+                                  "-u", "GTEST_TOTAL_SHARDS", "-u", "GTEST_SHARD_INDEX", "-u",
+                                  "GTEST_SHUFFLE", "-u", "GTEST_RANDOM_SEED",
+                                  "ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1", self,
                                   "--gtest_filter=GuiExec.NamesFromAMessageStayOneArgument"},
                                  "");
     ASSERT_EQ(run.status, 0) << run.output;
