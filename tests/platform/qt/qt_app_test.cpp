@@ -6,36 +6,14 @@
 #include <QFontInfo>
 #include <QStyle>
 
-#include <cstdlib>
-
-#include "platform/qt/qt_install.h"
 #include "qt_support.h"
+#include "support/native/qt_test_app.h"
 
 namespace {
-
-QtInstall* installed = nullptr;
-
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        static int argc = 1;
-        static char name[] = "platform_qt_tests";
-        static char* argv[] = {name, nullptr};
-        installed = new QtInstall(argc, argv);
-    }
-    void TearDown() override {
-        delete installed;
-        installed = nullptr;
-    }
-};
-
-[[maybe_unused]] ::testing::Environment* const environment =
-    ::testing::AddGlobalTestEnvironment(new QtEnvironment);
-
+QtTestApplication& app = QtTestApplication::add("platform_qt_tests");
 }  // namespace
 
-QtNative& qt() { return installed->native(); }
+QtNative& qt() { return app.native(); }
 
 TEST(QtInstall, InstallsTheSeamWithOneLookOnEveryMachine) {
     EXPECT_EQ(&native(), &qt());
