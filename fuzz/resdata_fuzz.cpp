@@ -97,22 +97,22 @@ void check_colour(const ItemResources& r, std::string_view value, bool fore) {
 void check_binding(const ItemResources& r, std::string_view key, std::string_view value) {
     const size_t paren = key.find('(');
     if (paren == std::string_view::npos) return;
-    std::string_view spec = key.substr(paren + 1);
+    std::string_view key_desc = key.substr(paren + 1);
     unsigned mods = 0;
     for (bool more = true; more;) {
         more = false;
         for (auto [prefix, bit] : {std::pair<std::string_view, unsigned>{"ctrl+", KB_CTRL}, {"shift+", KB_SHIFT},
                                    {"alt+", KB_ALT}}) {
-            if (spec.substr(0, prefix.size()) == prefix) {
-                spec.remove_prefix(prefix.size());
+            if (key_desc.substr(0, prefix.size()) == prefix) {
+                key_desc.remove_prefix(prefix.size());
                 mods |= bit;
                 more = true;
             }
         }
     }
-    if (spec.empty()) return;
+    if (key_desc.empty()) return;
     check(r.bindings != nullptr && (r.mask & IR_BINDINGS));
-    const int key_char = static_cast<unsigned char>(spec[0]) & 0x1F;
+    const int key_char = static_cast<unsigned char>(key_desc[0]) & 0x1F;
     const TextKeyBinding* b = r.bindings->Lookup(static_cast<char32_t>(key_char), mods);
     const int action = TextActionIndex(value);
     if (action >= TA_DEFAULT) check(b == nullptr);

@@ -89,7 +89,7 @@ inline constexpr int NC_RETURN = 18;       // Return in a multi-line field
 inline constexpr int NC_DELETE = 50;       // Delete in a list (NS_KEY_NOTIFY)
 inline constexpr int NC_CHANGE = 0x300;    // the user changed a field's text
 
-// Keys carry the virtual-key numbers of the Parts (letters 0x41..0x5A,
+// Keys carry the classic virtual-key numbers (letters 0x41..0x5A,
 // digits 0x30..0x39, and the names below).
 inline constexpr int VK_BACK = 0x08;
 inline constexpr int VK_TAB = 0x09;
@@ -230,7 +230,7 @@ public:
     virtual ~NativeSystem() = default;
 
     // Windows.
-    virtual NativeWnd create(const NativeCreate& spec) = 0;
+    virtual NativeWnd create(const NativeCreate& params) = 0;
     // Destroys the window and its children (each receiver's on_destroy
     // first, innermost last).  Nothing for 0 or a handle already gone.
     virtual void destroy(NativeWnd w) = 0;

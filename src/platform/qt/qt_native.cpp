@@ -228,21 +228,21 @@ long long QtNative::armed_interval(NativeWnd w, int id) const {
     return -1;
 }
 
-NativeWnd QtNative::create(const NativeCreate& spec) {
+NativeWnd QtNative::create(const NativeCreate& params) {
     Impl& d = *d_;
     QtWin win;
-    win.kind = spec.kind;
-    win.parent = spec.parent;
-    win.id = spec.control_id;
-    win.style = spec.style;
+    win.kind = params.kind;
+    win.parent = params.parent;
+    win.id = params.control_id;
+    win.style = params.style;
     QWidget* parent_client = nullptr;
-    if (spec.parent != 0) {
-        QtWin& p = d.at(spec.parent);
+    if (params.parent != 0) {
+        QtWin& p = d.at(params.parent);
         parent_client = p.client;
     }
-    const QString text = qs(spec.text);
+    const QString text = qs(params.text);
     QWidget* w = nullptr;
-    switch (spec.kind) {
+    switch (params.kind) {
     case NativeKind::item: w = new QWidget(parent_client); break;
     case NativeKind::label: {
         auto* l = new QLabel(text, parent_client);
@@ -258,7 +258,7 @@ NativeWnd QtNative::create(const NativeCreate& spec) {
     case NativeKind::button: {
         auto* b = new QPushButton(text, parent_client);
         b->setAutoDefault(false);
-        b->setDefault((spec.style & NS_DEFAULT) != 0);
+        b->setDefault((params.style & NS_DEFAULT) != 0);
         w = b;
         break;
     }
@@ -271,23 +271,23 @@ NativeWnd QtNative::create(const NativeCreate& spec) {
     }
     case NativeKind::edit: {
         auto* e = new QLineEdit(text, parent_client);
-        e->setReadOnly((spec.style & NS_READONLY) != 0);
-        if (spec.style & NS_PASSWORD) e->setEchoMode(QLineEdit::Password);
+        e->setReadOnly((params.style & NS_READONLY) != 0);
+        if (params.style & NS_PASSWORD) e->setEchoMode(QLineEdit::Password);
         w = e;
         break;
     }
     case NativeKind::multiline: {
         auto* e = new QPlainTextEdit(text, parent_client);
-        e->setReadOnly((spec.style & NS_READONLY) != 0);
+        e->setReadOnly((params.style & NS_READONLY) != 0);
         w = e;
         break;
     }
     case NativeKind::list: w = new QListWidget(parent_client); break;
     case NativeKind::combo: w = new QComboBox(parent_client); break;
     case NativeKind::top_level: {
-        QWidget* owner = spec.owner != 0 ? d.widget(spec.owner) : nullptr;
+        QWidget* owner = params.owner != 0 ? d.widget(params.owner) : nullptr;
         if (owner) owner = owner->window();
-        w = new QWidget(owner, frame_flags(spec.kind, spec.style));
+        w = new QWidget(owner, frame_flags(params.kind, params.style));
         w->setWindowTitle(text);
         w->setAcceptDrops(true);
         break;
@@ -317,9 +317,9 @@ NativeWnd QtNative::create(const NativeCreate& spec) {
         break;
     }
     case NativeKind::mdi_child: {
-        QtWin& p = d.at(spec.parent);
+        QtWin& p = d.at(params.parent);
         assert(p.kind == NativeKind::main_window && "a child frame lives in the main window");
-        auto* sub = new QMdiSubWindow(nullptr, frame_flags(spec.kind, spec.style));
+        auto* sub = new QMdiSubWindow(nullptr, frame_flags(params.kind, params.style));
         sub->setAttribute(Qt::WA_DeleteOnClose, false);
         auto* client = new QWidget;
         sub->setWidget(client);
@@ -332,17 +332,17 @@ NativeWnd QtNative::create(const NativeCreate& spec) {
     }
     }
     const NativeWnd h = d.next++;
-    w->setObjectName(qs(spec.name));
+    w->setObjectName(qs(params.name));
     win.outer = w;
     if (!win.client) win.client = w;
     d.by_widget.insert(w, h);
     if (win.client != w) d.by_widget.insert(win.client.data(), h);
     d.sized.insert(win.kind == NativeKind::main_window ? win.area->viewport() : win.client.data(), h);
-    if (spec.parent != 0) d.at(spec.parent).kids.push_back(h);
+    if (params.parent != 0) d.at(params.parent).kids.push_back(h);
     // Children show with their parent; frame windows wait for show().
-    if (spec.parent != 0 && spec.kind != NativeKind::mdi_child) w->show();
+    if (params.parent != 0 && params.kind != NativeKind::mdi_child) w->show();
     QObject::connect(w, &QObject::destroyed, d.hub.get(), [&d, h] { d.forget(h); });
-    d.connect_control(h, w, spec.kind);
+    d.connect_control(h, w, params.kind);
     if (win.area) d.connect_area(h, win.area);
     d.wins.emplace(h, std::move(win));
     return h;

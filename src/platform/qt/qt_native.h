@@ -59,7 +59,7 @@ public:
     // How often beep() was called (the modal loop's refusals included).
     [[nodiscard]] int beeps() const;
 
-    NativeWnd create(const NativeCreate& spec) override;
+    NativeWnd create(const NativeCreate& params) override;
     void destroy(NativeWnd w) override;
     [[nodiscard]] bool exists(NativeWnd w) const override;
     void set_events(NativeWnd w, NativeEvents* receiver) override;

@@ -9,14 +9,14 @@ OButton::OButton(OManager* parent_manager, std::uint32_t button_style, int given
     const bool automatic = id != -1;
     if (!automatic) id = given_id;
     SetResourceClass(parent_manager, RC_BUTTON);
-    NativeCreate spec;
-    spec.kind = NativeKind::button;
-    spec.style = style;
-    spec.control_id = given_id != 0 ? given_id : (id > 0 ? id : 0);
-    if (automatic) spec.text = GetItemText();
+    NativeCreate params;
+    params.kind = NativeKind::button;
+    params.style = style;
+    params.control_id = given_id != 0 ? given_id : (id > 0 ? id : 0);
+    if (automatic) params.text = GetItemText();
     flags |= WI_PARENT_COLORS;
     if (parent_manager) parent_manager->AddChild(this, add_flags);
-    MakeWindow(parent_manager ? parent_manager->GetWnd() : 0, spec, this);
+    MakeWindow(parent_manager ? parent_manager->GetWnd() : 0, params, this);
 }
 
 NativeSize OButton::GetFaceSize() const {

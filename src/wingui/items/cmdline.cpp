@@ -4,11 +4,11 @@
 
 OCommandLine::OCommandLine(OManager& parent, std::uint32_t add_flags) {
     id = ID_COMMAND_LINE;
-    NativeCreate spec;
-    spec.kind = NativeKind::edit;
-    spec.control_id = ID_COMMAND_LINE;
-    spec.name = "command";
-    MakeWindow(parent.GetWnd(), spec, nullptr);
+    NativeCreate params;
+    params.kind = NativeKind::edit;
+    params.control_id = ID_COMMAND_LINE;
+    params.name = "command";
+    MakeWindow(parent.GetWnd(), params, nullptr);
     parent.AddChild(this, add_flags);
 }
 

@@ -77,24 +77,24 @@ unsigned KeyModsFromNative(unsigned km) {
 }
 
 std::optional<KeySpec> ParseKeySpec(std::string_view text) {
-    KeySpec spec;
+    KeySpec key_desc;
     for (;;) {
         if (text.starts_with("ctrl+")) {
             text.remove_prefix(5);
-            spec.modifiers |= KB_CTRL;
+            key_desc.modifiers |= KB_CTRL;
         } else if (text.starts_with("shift+")) {
             text.remove_prefix(6);
-            spec.modifiers |= KB_SHIFT;
+            key_desc.modifiers |= KB_SHIFT;
         } else if (text.starts_with("alt+")) {
             text.remove_prefix(4);
-            spec.modifiers |= KB_ALT;
+            key_desc.modifiers |= KB_ALT;
         } else {
             break;
         }
     }
     if (text.empty()) return std::nullopt;
-    spec.key = static_cast<unsigned char>(text.front()) & 0x1F;
-    return spec;
+    key_desc.key = static_cast<unsigned char>(text.front()) & 0x1F;
+    return key_desc;
 }
 
 static int filter_class(unsigned modifiers) {

@@ -20,9 +20,9 @@ OManager::~OManager() {
 }
 
 void OManager::CreateManagerWindow(NativeWnd parent_wnd) {
-    NativeCreate spec;
-    spec.kind = NativeKind::item;
-    MakeWindow(parent_wnd, spec, this);
+    NativeCreate params;
+    params.kind = NativeKind::item;
+    MakeWindow(parent_wnd, params, this);
 }
 
 void OManager::DestroyChildren() {
@@ -446,10 +446,10 @@ OGroupBox::OGroupBox(OManager* parent_manager, std::uint32_t add_flags) {
     SetResourceClass(parent_manager, RC_FRAME);
     title = GetItemText();
     if (parent_manager) parent_manager->AddChild(this, add_flags);
-    NativeCreate spec;
-    spec.kind = NativeKind::group;
-    spec.text = title;
-    MakeWindow(parent_manager ? parent_manager->GetWnd() : 0, spec, this);
+    NativeCreate params;
+    params.kind = NativeKind::group;
+    params.text = title;
+    MakeWindow(parent_manager ? parent_manager->GetWnd() : 0, params, this);
 }
 
 int OGroupBox::TitleHeight() const {

@@ -4,12 +4,12 @@
 
 OOutputPane::OOutputPane(OManager& parent, std::uint32_t add_flags) {
     AssignItemId();
-    NativeCreate spec;
-    spec.kind = NativeKind::multiline;
-    spec.control_id = id > 0 ? id : 0;
-    spec.style = NS_READONLY;
-    spec.name = "output";
-    MakeWindow(parent.GetWnd(), spec, nullptr);
+    NativeCreate params;
+    params.kind = NativeKind::multiline;
+    params.control_id = id > 0 ? id : 0;
+    params.style = NS_READONLY;
+    params.name = "output";
+    MakeWindow(parent.GetWnd(), params, nullptr);
     parent.AddChild(this, add_flags);
 }
 

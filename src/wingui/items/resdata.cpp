@@ -322,10 +322,10 @@ void ApplyResourceDataEntry(std::string_view entry) {
     } else if (is("bind")) {
         const size_t paren = key.find('(');
         if (paren == std::string_view::npos) return;
-        const std::optional<KeySpec> spec = ParseKeySpec(key.substr(paren + 1));
-        if (!spec) return;
+        const std::optional<KeySpec> key_desc = ParseKeySpec(key.substr(paren + 1));
+        if (!key_desc) return;
         if (!r->bindings) r->bindings = std::make_unique<KeyBindingTable>();
-        r->bindings->Add(TextActionIndex(value), spec->key, spec->modifiers);
+        r->bindings->Add(TextActionIndex(value), key_desc->key, key_desc->modifiers);
         r->mask |= IR_BINDINGS;
     }
 }

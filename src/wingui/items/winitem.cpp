@@ -123,10 +123,10 @@ bool WinItem::SendCommandToParent(int code, int cmd_id) {
     return parent->on_command(cmd_id, code, wnd);
 }
 
-void WinItem::MakeWindow(NativeWnd parent_wnd, NativeCreate spec, NativeEvents* receiver) {
-    spec.parent = parent_wnd;
-    if (spec.name.empty()) spec.name = std::string(ItemResourceName(id));
-    wnd = native().create(spec);
+void WinItem::MakeWindow(NativeWnd parent_wnd, NativeCreate params, NativeEvents* receiver) {
+    params.parent = parent_wnd;
+    if (params.name.empty()) params.name = std::string(ItemResourceName(id));
+    wnd = native().create(params);
     if (receiver) native().set_events(wnd, receiver);
     apply_font(*this);
 }

@@ -122,7 +122,7 @@ public:
     // Creates the item's window as a child of `parent_wnd` (its accessible
     // name the item's resource name, when it has one) and makes `receiver`
     // (the item itself, or null) the receiver of its events.
-    void MakeWindow(NativeWnd parent_wnd, NativeCreate spec, NativeEvents* receiver);
+    void MakeWindow(NativeWnd parent_wnd, NativeCreate params, NativeEvents* receiver);
 
     int id = -1;
     int resource_class = 0;

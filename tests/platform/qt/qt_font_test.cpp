@@ -11,8 +11,8 @@
 namespace {
 
 TEST(QtNativeFonts, AFontSetChangesWhatTheWindowsTextMeasures) {
-    Owned top(spec(NativeKind::top_level, 0, 0, "Fonts"));
-    Owned label(spec(NativeKind::label, top, 0, "Message summaries"));
+    Owned top(window_params(NativeKind::top_level, 0, 0, "Fonts"));
+    Owned label(window_params(NativeKind::label, top, 0, "Message summaries"));
     const std::string text = "Message summaries";
     const NativeSize plain = qt().text_extent(label, text);
     const int plain_line = qt().line_height(label);
@@ -40,7 +40,7 @@ TEST(QtNativeFonts, AFontSetChangesWhatTheWindowsTextMeasures) {
     qt().set_font(label, NativeFont{});
     EXPECT_EQ(qt().text_extent(label, text), plain);
     // Only the window given the font changes.
-    Owned other(spec(NativeKind::label, top, 0, "x"));
+    Owned other(window_params(NativeKind::label, top, 0, "x"));
     qt().set_font(label, big);
     EXPECT_EQ(qt().text_extent(other, text), plain);
 }
@@ -48,8 +48,8 @@ TEST(QtNativeFonts, AFontSetChangesWhatTheWindowsTextMeasures) {
 TEST(QtNativeFonts, AFaceTheMachineLacksGetsTheNearestOfItsKind) {
     // The settings' defaults name faces of another system; a fixed-pitch
     // one must stay fixed-pitch, or the summaries' columns would not align.
-    Owned top(spec(NativeKind::top_level, 0, 0, "Fonts"));
-    Owned label(spec(NativeKind::label, top));
+    Owned top(window_params(NativeKind::top_level, 0, 0, "Fonts"));
+    Owned label(window_params(NativeKind::label, top));
     NativeFont courier;
     courier.family = "Courier New";
     courier.points = 9;

@@ -26,9 +26,9 @@ struct Frame {
     Owned w;
     Owned button, edit;
     explicit Frame(int x = 40)
-        : w(spec(NativeKind::top_level, 0, 0, "Frame")),
-          button(spec(NativeKind::button, w, 1, "Button")),
-          edit(spec(NativeKind::edit, w, 2)) {
+        : w(window_params(NativeKind::top_level, 0, 0, "Frame")),
+          button(window_params(NativeKind::button, w, 1, "Button")),
+          edit(window_params(NativeKind::edit, w, 2)) {
         qt().set_events(w, &rec);
         qt().set_geometry(w, {x, 40, x + 300, 240});
         qt().set_geometry(button, {10, 10, 110, 40});

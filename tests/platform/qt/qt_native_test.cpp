@@ -30,7 +30,7 @@ namespace {
 // A shown top-level window with a receiver.
 struct Top {
     Recorder rec{"top"};
-    Owned w{spec(NativeKind::top_level, 0, 0, "Test")};
+    Owned w{window_params(NativeKind::top_level, 0, 0, "Test")};
     Top() {
         qt().set_events(w, &rec);
         qt().set_geometry(w, {40, 40, 440, 340});
@@ -114,11 +114,11 @@ class Notifications : public ::testing::TestWithParam<NotifyCase> {};
 TEST_P(Notifications, UserActionsNotifyTheParentAndCodeNever) {
     const NotifyCase& c = GetParam();
     Top top;
-    Owned item(spec(NativeKind::item, top.w));
+    Owned item(window_params(NativeKind::item, top.w));
     Recorder parent("item");
     qt().set_events(item, &parent);
     qt().set_geometry(item, {0, 0, 400, 300});
-    Owned control(spec(c.kind, item, 77, "Text", c.style));
+    Owned control(window_params(c.kind, item, 77, "Text", c.style));
     qt().set_geometry(control, {10, 10, 210, 110});
     if (c.kind == NativeKind::list || c.kind == NativeKind::combo) fill(control);
     // The window's activation gives the control the focus (a field says so
@@ -156,14 +156,14 @@ INSTANTIATE_TEST_SUITE_P(Kinds, Notifications, ::testing::ValuesIn(notify_cases)
 
 TEST(QtNative, ControlStateFollowsTheUserAndTheCode) {
     Top top;
-    Owned check(spec(NativeKind::check, top.w, 1, "Check"));
+    Owned check(window_params(NativeKind::check, top.w, 1, "Check"));
     qt().set_geometry(check, {0, 0, 100, 20});
     click_box(check);
     EXPECT_TRUE(qt().checked(check));
     qt().set_check(check, false);
     EXPECT_FALSE(qt().checked(check));
 
-    Owned radio(spec(NativeKind::radio, top.w, 2, "Radio"));
+    Owned radio(window_params(NativeKind::radio, top.w, 2, "Radio"));
     qt().set_geometry(radio, {0, 30, 100, 50});
     qt().set_check(radio, true);
     qt().set_check(radio, false);   // code may turn a radio button off
@@ -172,19 +172,19 @@ TEST(QtNative, ControlStateFollowsTheUserAndTheCode) {
     click_box(radio);
     EXPECT_TRUE(qt().checked(radio)) << "pressing a radio button twice leaves it on";
 
-    Owned list(spec(NativeKind::list, top.w, 3));
+    Owned list(window_params(NativeKind::list, top.w, 3));
     fill(list);
     EXPECT_EQ(qt().list_count(list), 3);
     EXPECT_EQ(qt().list_current(list), -1);
     qt().list_set_current(list, 1);
     EXPECT_EQ(qt().list_current(list), 1);
 
-    Owned edit(spec(NativeKind::edit, top.w, 4, "h\xc3\xa9llo"));
+    Owned edit(window_params(NativeKind::edit, top.w, 4, "h\xc3\xa9llo"));
     EXPECT_EQ(qt().text(edit), "h\xc3\xa9llo");
     qt().select_text(edit, 1, 3);
     EXPECT_EQ(widget_as<QLineEdit>(edit)->selectedText(), QString::fromUtf8("\xc3\xa9l"));
     EXPECT_EQ(qt().dialog_code(edit) & DC_READONLY, 0u);
-    Owned ro(spec(NativeKind::multiline, top.w, 5, "", NS_READONLY));
+    Owned ro(window_params(NativeKind::multiline, top.w, 5, "", NS_READONLY));
     EXPECT_NE(qt().dialog_code(ro) & DC_READONLY, 0u);
     EXPECT_NE(qt().dialog_code(ro) & DC_WANTALLKEYS, 0u);
 }
@@ -193,7 +193,7 @@ TEST(QtNative, ClickPressesAButtonAsTheUserWouldUnlessDisabled) {
     Top top;
     Recorder parent;
     qt().set_events(top.w, &parent);
-    Owned b(spec(NativeKind::button, top.w, 9, "Go"));
+    Owned b(window_params(NativeKind::button, top.w, 9, "Go"));
     qt().click(b);
     qt().enable(b, false);
     EXPECT_FALSE(qt().is_enabled(b));
@@ -207,10 +207,10 @@ TEST(QtNative, KeysAreOfferedInnermostFirstAndCanBeConsumed) {
     Top top;
     top.rec.log = &log;
     top.rec.name = "top";
-    Owned item(spec(NativeKind::item, top.w));
+    Owned item(window_params(NativeKind::item, top.w));
     Recorder item_rec("item", &log);
     qt().set_events(item, &item_rec);
-    Owned edit(spec(NativeKind::edit, item, 5));
+    Owned edit(window_params(NativeKind::edit, item, 5));
     Recorder edit_rec("edit", &log);
     qt().set_events(edit, &edit_rec);
 
@@ -249,8 +249,8 @@ TEST(QtNative, QtKeysBecomeVirtualKeysOfferedOnceEach) {
     Top top;
     // A plain item uses no key: Qt hands each on to the parents, where it
     // must not be offered again.
-    Owned item(spec(NativeKind::item, top.w));
-    Owned inner(spec(NativeKind::item, item));
+    Owned item(window_params(NativeKind::item, top.w));
+    Owned inner(window_params(NativeKind::item, item));
     for (const Row& r : rows) {
         top.rec.keys.clear();
         top.rec.key_targets.clear();
@@ -269,7 +269,7 @@ TEST(QtNative, QtShortcutsNeverTakeAKeyOfOurWindows) {
     Top top;
     Recorder parent;
     qt().set_events(top.w, &parent);
-    Owned button(spec(NativeKind::button, top.w, 3, "&Save"));
+    Owned button(window_params(NativeKind::button, top.w, 3, "&Save"));
     qt().set_geometry(button, {0, 0, 80, 24});
     qt().raise(top.w);
     ASSERT_SOON(qt().active_window() == top.w);
@@ -300,11 +300,11 @@ TEST(QtNative, GeometryIsExactlyWhatWasSet) {
     const NativeKind kinds[] = {NativeKind::item, NativeKind::label, NativeKind::group, NativeKind::button,
                                 NativeKind::check, NativeKind::radio, NativeKind::edit, NativeKind::multiline,
                                 NativeKind::list, NativeKind::combo};
-    Owned group(spec(NativeKind::group, top.w, 0, "Group"));
+    Owned group(window_params(NativeKind::group, top.w, 0, "Group"));
     qt().set_geometry(group, {5, 6, 305, 206});
     int n = 0;
     for (NativeKind k : kinds) {
-        Owned c(spec(k, group, ++n, "x"));
+        Owned c(window_params(k, group, ++n, "x"));
         // Sizes below what a control would like stay as set: no layout.
         const NativeRect r{n, 2 * n, n + 7 + n, 2 * n + 5};
         qt().set_geometry(c, r);
@@ -320,12 +320,12 @@ TEST(QtNative, GeometryIsExactlyWhatWasSet) {
 
 TEST(QtNative, ChildFramesLiveInsideTheMainWindowsChildArea) {
     Recorder main_rec("main");
-    Owned main(spec(NativeKind::main_window, 0, 0, "Orvex"));
+    Owned main(window_params(NativeKind::main_window, 0, 0, "Orvex"));
     qt().set_events(main, &main_rec);
     qt().set_geometry(main, {0, 0, 800, 600});
     qt().show(main, SHOW_NORMAL);
     Recorder child_rec("child");
-    Owned child(spec(NativeKind::mdi_child, main, 0, "Child"));
+    Owned child(window_params(NativeKind::mdi_child, main, 0, "Child"));
     qt().set_events(child, &child_rec);
     EXPECT_FALSE(qt().is_visible(child)) << "a frame window waits for show()";
     const NativeRect r{10, 20, 310, 220};
@@ -349,7 +349,7 @@ TEST(QtNative, ChildFramesLiveInsideTheMainWindowsChildArea) {
     const NativeSize outer = qt().window_size_for(main, main_client);
     EXPECT_EQ(outer, (NativeSize{qt().geometry(main).width(), qt().geometry(main).height()}));
 
-    Owned field(spec(NativeKind::edit, child, 4));
+    Owned field(window_params(NativeKind::edit, child, 4));
     qt().set_geometry(field, {0, 0, 50, 20});
     const QPoint at = qt().widget(field)->mapTo(area->viewport(), QPoint(0, 0));
     EXPECT_TRUE(QRect(r.left, r.top, r.width(), r.height()).contains(at));
@@ -378,11 +378,11 @@ TEST(QtNative, ActivationIsReportedForTopLevelAndChildFrames) {
     ASSERT_SOON(!a.rec.activations.empty() && !a.rec.activations.back());
     ASSERT_SOON(!b.rec.activations.empty() && b.rec.activations.back());
 
-    Owned main(spec(NativeKind::main_window, 0, 0, "Orvex"));
+    Owned main(window_params(NativeKind::main_window, 0, 0, "Orvex"));
     qt().set_geometry(main, {0, 0, 800, 600});
     qt().show(main, SHOW_NORMAL);
     Recorder r1, r2;
-    Owned c1(spec(NativeKind::mdi_child, main)), c2(spec(NativeKind::mdi_child, main));
+    Owned c1(window_params(NativeKind::mdi_child, main)), c2(window_params(NativeKind::mdi_child, main));
     qt().set_events(c1, &r1);
     qt().set_events(c2, &r2);
     qt().show(c1, SHOW_NORMAL);
@@ -402,10 +402,10 @@ TEST(QtNative, CloseAsksTheReceiverAndTheWindowStays) {
     EXPECT_EQ(top.rec.closes, 1);
     EXPECT_TRUE(qt().is_visible(top.w));
 
-    Owned main(spec(NativeKind::main_window, 0, 0, "Orvex"));
+    Owned main(window_params(NativeKind::main_window, 0, 0, "Orvex"));
     Recorder main_rec, child_rec;
     qt().set_events(main, &main_rec);
-    Owned child(spec(NativeKind::mdi_child, main));
+    Owned child(window_params(NativeKind::mdi_child, main));
     qt().set_events(child, &child_rec);
     qt().show(main, SHOW_NORMAL);
     qt().show(child, SHOW_NORMAL);
@@ -435,9 +435,9 @@ struct DestroyOnKey : NativeEvents {
 
 TEST(QtNative, AKeyMayDestroyItsOwnWindow) {
     DestroyOnKey d;
-    NativeWnd win = qt().create(spec(NativeKind::top_level));
-    NativeWnd item = qt().create(spec(NativeKind::item, win));
-    NativeWnd edit = qt().create(spec(NativeKind::edit, item, 1));
+    NativeWnd win = qt().create(window_params(NativeKind::top_level));
+    NativeWnd item = qt().create(window_params(NativeKind::item, win));
+    NativeWnd edit = qt().create(window_params(NativeKind::edit, item, 1));
     qt().set_events(item, &d);
     d.victim = win;
     QPointer<QWidget> w = qt().widget(win);
@@ -449,12 +449,12 @@ TEST(QtNative, AKeyMayDestroyItsOwnWindow) {
 
 TEST(QtNative, DestroyTellsEveryReceiverOuterFirstAndMayRunInsideANotification) {
     std::vector<std::string> log;
-    NativeWnd top = qt().create(spec(NativeKind::top_level));
+    NativeWnd top = qt().create(window_params(NativeKind::top_level));
     Recorder top_rec("top", &log), item_rec("item", &log), edit_rec("edit", &log);
     qt().set_events(top, &top_rec);
-    NativeWnd item = qt().create(spec(NativeKind::item, top));
+    NativeWnd item = qt().create(window_params(NativeKind::item, top));
     qt().set_events(item, &item_rec);
-    NativeWnd edit = qt().create(spec(NativeKind::edit, item));
+    NativeWnd edit = qt().create(window_params(NativeKind::edit, item));
     qt().set_events(edit, &edit_rec);
     qt().set_timer(top, 1, 1000);
     qt().destroy(top);
@@ -466,10 +466,10 @@ TEST(QtNative, DestroyTellsEveryReceiverOuterFirstAndMayRunInsideANotification) 
 
     // The button's own click destroys its window.
     Destroyer d;
-    NativeWnd win = qt().create(spec(NativeKind::top_level));
+    NativeWnd win = qt().create(window_params(NativeKind::top_level));
     qt().set_events(win, &d);
     d.victim = win;
-    NativeWnd button = qt().create(spec(NativeKind::button, win, 1, "Close"));
+    NativeWnd button = qt().create(window_params(NativeKind::button, win, 1, "Close"));
     qt().set_geometry(button, {0, 0, 80, 24});
     qt().show(win, SHOW_NORMAL);
     QPointer<QWidget> w = qt().widget(win);
@@ -477,7 +477,7 @@ TEST(QtNative, DestroyTellsEveryReceiverOuterFirstAndMayRunInsideANotification) 
     EXPECT_FALSE(qt().exists(win));
     EXPECT_FALSE(qt().exists(button));
     ASSERT_SOON(w.isNull());
-    const NativeWnd again = qt().create(spec(NativeKind::item));
+    const NativeWnd again = qt().create(window_params(NativeKind::item));
     EXPECT_GT(again, button) << "handles are never reused";
     qt().destroy(again);
 }
@@ -507,8 +507,8 @@ TEST(QtNative, TimersByWindowAndId) {
 
 TEST(QtNative, DroppedFilesGoToTheTopLevelWindow) {
     Top top;
-    Owned item(spec(NativeKind::item, top.w));
-    Owned edit(spec(NativeKind::edit, item, 3));
+    Owned item(window_params(NativeKind::item, top.w));
+    Owned edit(window_params(NativeKind::edit, item, 3));
     qt().set_geometry(item, {0, 0, 200, 100});
     qt().set_geometry(edit, {0, 0, 100, 20});
     QMimeData data;
@@ -525,8 +525,8 @@ TEST(QtNative, DroppedFilesGoToTheTopLevelWindow) {
 
 TEST(QtNative, ReparentingKeepsTheRectangleAndTheLook) {
     Top top;
-    Owned a(spec(NativeKind::item, top.w)), b(spec(NativeKind::item, top.w));
-    Owned label(spec(NativeKind::label, a, 0, "&Name"));
+    Owned a(window_params(NativeKind::item, top.w)), b(window_params(NativeKind::item, top.w));
+    Owned label(window_params(NativeKind::label, a, 0, "&Name"));
     qt().set_geometry(label, {3, 4, 53, 24});
     qt().set_parent(label, b);
     EXPECT_EQ(qt().parent(label), b.w);
@@ -548,9 +548,9 @@ TEST(QtNative, SizeLimitsAreWindowSizesAndZeroIsNoLimit) {
     qt().set_geometry(top.w, {40, 40, 140, 90});
     EXPECT_EQ(qt().geometry(top.w), (NativeRect{40, 40, 140, 90}));
 
-    Owned main(spec(NativeKind::main_window, 0, 0, "Orvex"));
+    Owned main(window_params(NativeKind::main_window, 0, 0, "Orvex"));
     qt().set_geometry(main, {0, 0, 800, 600});
-    Owned child(spec(NativeKind::mdi_child, main));
+    Owned child(window_params(NativeKind::mdi_child, main));
     qt().set_size_limits(child, {200, 100}, {250, 150});
     qt().set_geometry(child, {5, 5, 15, 15});
     EXPECT_EQ(qt().geometry(child), (NativeRect{5, 5, 205, 105}));
@@ -559,7 +559,7 @@ TEST(QtNative, SizeLimitsAreWindowSizesAndZeroIsNoLimit) {
 }
 
 TEST(QtNative, TheMainWindowsStatusBarHasTwoPanesLeftFirst) {
-    Owned main(spec(NativeKind::main_window, 0, 0, "Orvex"));
+    Owned main(window_params(NativeKind::main_window, 0, 0, "Orvex"));
     qt().set_geometry(main, {0, 0, 800, 600});
     qt().show(main, SHOW_NORMAL);
     qt().set_status_text(main, 0, "Ready");
@@ -579,7 +579,7 @@ TEST(QtNative, TheMainWindowsStatusBarHasTwoPanesLeftFirst) {
 // A status text longer than the window is cut, never a reason for the
 // main window to grow.
 TEST(QtNative, ALongStatusTextLeavesTheMainWindowItsSize) {
-    Owned main(spec(NativeKind::main_window, 0, 0, "Orvex"));
+    Owned main(window_params(NativeKind::main_window, 0, 0, "Orvex"));
     qt().set_geometry(main, {0, 0, 400, 300});
     qt().show(main, SHOW_NORMAL);
     EXPECT_SOON(qt().widget(main)->isVisible());

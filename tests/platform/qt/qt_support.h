@@ -83,7 +83,7 @@ struct Recorder : NativeEvents {
 // its children are not told: they may have gone before it.
 struct Owned {
     NativeWnd w = 0;
-    explicit Owned(const NativeCreate& spec) : w(qt().create(spec)) {}
+    explicit Owned(const NativeCreate& params) : w(qt().create(params)) {}
     ~Owned() {
         detach(w);
         qt().destroy(w);
@@ -98,7 +98,7 @@ struct Owned {
     operator NativeWnd() const { return w; }
 };
 
-inline NativeCreate spec(NativeKind kind, NativeWnd parent = 0, int id = 0, std::string text = {},
+inline NativeCreate window_params(NativeKind kind, NativeWnd parent = 0, int id = 0, std::string text = {},
                          std::uint32_t style = 0) {
     NativeCreate c;
     c.kind = kind;

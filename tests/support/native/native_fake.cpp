@@ -15,13 +15,13 @@ NativeFake::Window& NativeFake::at(NativeWnd w) {
 
 NativeWnd NativeFake::find_name(std::string_view name) const {
     for (const auto& [w, win] : windows)
-        if (win.spec.name == name) return w;
+        if (win.params.name == name) return w;
     return 0;
 }
 
 NativeWnd NativeFake::find_id(NativeWnd under, int control_id) const {
     for (const auto& [w, win] : windows)
-        if (win.spec.control_id == control_id && (under == 0 || inside(w, under))) return w;
+        if (win.params.control_id == control_id && (under == 0 || inside(w, under))) return w;
     return 0;
 }
 
@@ -40,16 +40,16 @@ int NativeFake::fire_timers() {
     return static_cast<int>(due.size());
 }
 
-NativeWnd NativeFake::create(const NativeCreate& spec) {
+NativeWnd NativeFake::create(const NativeCreate& params) {
     NativeWnd w = next_++;
     Window win;
-    win.spec = spec;
-    win.parent = spec.parent;
-    win.text = spec.text;
+    win.params = params;
+    win.parent = params.parent;
+    win.text = params.text;
     // Children are shown with their parent; top-level windows wait for show().
-    win.visible = spec.parent != 0 && spec.kind != NativeKind::mdi_child;
+    win.visible = params.parent != 0 && params.kind != NativeKind::mdi_child;
     windows[w] = win;
-    if (spec.parent != 0) at(spec.parent).children.push_back(w);
+    if (params.parent != 0) at(params.parent).children.push_back(w);
     return w;
 }
 
@@ -78,8 +78,8 @@ void NativeFake::set_parent(NativeWnd w, NativeWnd p) {
     if (p != 0) at(p).children.push_back(w);
 }
 
-int NativeFake::control_id(NativeWnd w) const { return exists(w) ? windows.at(w).spec.control_id : 0; }
-NativeKind NativeFake::kind(NativeWnd w) const { return windows.at(w).spec.kind; }
+int NativeFake::control_id(NativeWnd w) const { return exists(w) ? windows.at(w).params.control_id : 0; }
+NativeKind NativeFake::kind(NativeWnd w) const { return windows.at(w).params.kind; }
 
 void NativeFake::set_geometry(NativeWnd w, const NativeRect& r) {
     Window& win = at(w);
@@ -99,13 +99,13 @@ static bool framed(NativeKind k) {
 
 NativeSize NativeFake::client_size(NativeWnd w) const {
     const Window& win = windows.at(w);
-    if (framed(win.spec.kind))
+    if (framed(win.params.kind))
         return {std::max(0, win.rect.width() - 8), std::max(0, win.rect.height() - 30)};
     return {win.rect.width(), win.rect.height()};
 }
 
 NativeSize NativeFake::window_size_for(NativeWnd w, NativeSize client) const {
-    if (framed(windows.at(w).spec.kind)) return {client.cx + 8, client.cy + 30};
+    if (framed(windows.at(w).params.kind)) return {client.cx + 8, client.cy + 30};
     return client;
 }
 
@@ -150,9 +150,9 @@ void NativeFake::select_text(NativeWnd w, int from, int to) {
 void NativeFake::set_focus(NativeWnd w) {
     focused = w;
     if (w != 0 && exists(w)) {
-        NativeKind k = at(w).spec.kind;
+        NativeKind k = at(w).params.kind;
         if ((k == NativeKind::edit || k == NativeKind::multiline) && at(w).parent != 0) {
-            if (NativeEvents* ev = at(at(w).parent).events) ev->on_command(at(w).spec.control_id, NC_SETFOCUS, w);
+            if (NativeEvents* ev = at(at(w).parent).events) ev->on_command(at(w).params.control_id, NC_SETFOCUS, w);
         }
     }
 }
@@ -160,12 +160,12 @@ void NativeFake::set_focus(NativeWnd w) {
 unsigned NativeFake::dialog_code(NativeWnd w) const {
     if (!exists(w)) return 0;
     const Window& win = windows.at(w);
-    switch (win.spec.kind) {
+    switch (win.params.kind) {
     case NativeKind::edit:
-        return DC_WANTCHARS | DC_WANTARROWS | DC_HASSETSEL | ((win.spec.style & NS_READONLY) ? DC_READONLY : 0);
+        return DC_WANTCHARS | DC_WANTARROWS | DC_HASSETSEL | ((win.params.style & NS_READONLY) ? DC_READONLY : 0);
     case NativeKind::multiline:
         return DC_WANTCHARS | DC_WANTARROWS | DC_WANTALLKEYS | DC_HASSETSEL |
-               ((win.spec.style & NS_READONLY) ? DC_READONLY : 0);
+               ((win.params.style & NS_READONLY) ? DC_READONLY : 0);
     case NativeKind::list:
     case NativeKind::combo: return DC_WANTARROWS | DC_WANTCHARS;
     case NativeKind::button:
@@ -180,10 +180,10 @@ unsigned NativeFake::dialog_code(NativeWnd w) const {
 void NativeFake::click(NativeWnd w) {
     Window& win = at(w);
     if (!win.enabled) return;
-    if (win.spec.kind == NativeKind::check) win.checked = !win.checked;
-    if (win.spec.kind == NativeKind::radio) win.checked = true;
+    if (win.params.kind == NativeKind::check) win.checked = !win.checked;
+    if (win.params.kind == NativeKind::radio) win.checked = true;
     if (win.parent != 0 && exists(win.parent))
-        if (NativeEvents* ev = at(win.parent).events) ev->on_command(win.spec.control_id, NC_CLICKED, w);
+        if (NativeEvents* ev = at(win.parent).events) ev->on_command(win.params.control_id, NC_CLICKED, w);
 }
 
 void NativeFake::set_check(NativeWnd w, bool on) { at(w).checked = on; }
@@ -228,8 +228,8 @@ bool NativeFake::inside(NativeWnd w, NativeWnd ancestor) const {
 
 NativeWnd NativeFake::top_of(NativeWnd w) const {
     NativeWnd p = w;
-    while (exists(p) && windows.at(p).parent != 0 && windows.at(p).spec.kind != NativeKind::mdi_child &&
-           windows.at(p).spec.kind != NativeKind::top_level)
+    while (exists(p) && windows.at(p).parent != 0 && windows.at(p).params.kind != NativeKind::mdi_child &&
+           windows.at(p).params.kind != NativeKind::top_level)
         p = windows.at(p).parent;
     return p;
 }
@@ -256,20 +256,20 @@ bool NativeFake::deliver(const Event& e) {
     if (!exists(e.w) || !e.k.down) return true;
     Window& win = at(e.w);
     NativeEvents* parent_ev = win.parent != 0 && exists(win.parent) ? at(win.parent).events : nullptr;
-    const int id = win.spec.control_id;
-    switch (win.spec.kind) {
+    const int id = win.params.control_id;
+    switch (win.params.kind) {
     case NativeKind::edit:
     case NativeKind::multiline:
-        if (e.k.vk == VK_RETURN && win.spec.kind == NativeKind::edit) {
+        if (e.k.vk == VK_RETURN && win.params.kind == NativeKind::edit) {
             if (parent_ev) parent_ev->on_command(id, NC_ACCEPT, e.w);
-        } else if (!e.k.text.empty() && !(win.spec.style & NS_READONLY)) {
+        } else if (!e.k.text.empty() && !(win.params.style & NS_READONLY)) {
             for (char32_t c : e.k.text)
                 if (c < 0x80) win.text.push_back(static_cast<char>(c));
             if (parent_ev) parent_ev->on_command(id, NC_CHANGE, e.w);
         }
         break;
     case NativeKind::list:
-        if ((win.spec.style & NS_KEY_NOTIFY) && parent_ev) {
+        if ((win.params.style & NS_KEY_NOTIFY) && parent_ev) {
             if (e.k.vk == VK_DELETE) parent_ev->on_command(id, NC_DELETE, e.w);
             if (e.k.vk == VK_RETURN) parent_ev->on_command(id, NC_DBLCLK, e.w);
         }

@@ -17,7 +17,7 @@
 class NativeFake : public NativeSystem {
 public:
     struct Window {
-        NativeCreate spec;
+        NativeCreate params;
         NativeWnd parent = 0;
         NativeRect rect;
         bool visible = false;
@@ -67,7 +67,7 @@ public:
     [[nodiscard]] NativeWnd find_name(std::string_view name) const;
     [[nodiscard]] NativeWnd find_id(NativeWnd under, int control_id) const;
 
-    NativeWnd create(const NativeCreate& spec) override;
+    NativeWnd create(const NativeCreate& params) override;
     void destroy(NativeWnd w) override;
     [[nodiscard]] bool exists(NativeWnd w) const override;
     void set_events(NativeWnd w, NativeEvents* receiver) override;

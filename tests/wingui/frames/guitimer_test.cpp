@@ -35,10 +35,10 @@ protected:
     void SetUp() override {
         gui_state_reset();
         ran.clear();
-        NativeCreate spec;
-        spec.kind = NativeKind::main_window;
-        spec.text = "main";
-        w = fake.create(spec);
+        NativeCreate params;
+        params.kind = NativeKind::main_window;
+        params.text = "main";
+        w = fake.create(params);
         fake.set_events(w, &receiver);
         guitimer_set_window(w);
     }

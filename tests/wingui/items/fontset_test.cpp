@@ -286,9 +286,9 @@ TEST_F(SettingFonts, AnItemMeasuresItsTextInItsFont) {
 
 TEST_F(FontSettings, TheSetupListShowsTheLabelsInOrder) {
     NativeFake fake;
-    NativeCreate spec;
-    spec.kind = NativeKind::list;
-    const NativeWnd list = fake.create(spec);
+    NativeCreate params;
+    params.kind = NativeKind::list;
+    const NativeWnd list = fake.create(params);
     OFontSettings().ApplyToControls(list);
     const auto& items = fake.at(list).items;
     ASSERT_EQ(items.size(), 11u);

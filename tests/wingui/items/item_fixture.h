@@ -22,9 +22,9 @@ inline void PrintTo(const NativeRect& r, std::ostream* os) {
 
 struct FakeFrame : ItemFrame {
     FakeFrame() {
-        NativeCreate spec;
-        spec.kind = NativeKind::top_level;
-        wnd = native().create(spec);
+        NativeCreate params;
+        params.kind = NativeKind::top_level;
+        wnd = native().create(params);
     }
     void AddPendingUpdate(std::uint32_t bits) override { pending |= bits; }
     void ClearRestoreState() override { ++restore_cleared; }
@@ -49,11 +49,11 @@ public:
     Leaf(OManager* parent_manager, NativeSize preferred, std::uint32_t add_flags = 0,
          NativeKind kind = NativeKind::label, std::uint32_t style = 0, int control_id = 0)
         : pref(preferred) {
-        NativeCreate spec;
-        spec.kind = kind;
-        spec.style = style;
-        spec.control_id = control_id;
-        MakeWindow(parent_manager->GetWnd(), spec, this);
+        NativeCreate params;
+        params.kind = kind;
+        params.style = style;
+        params.control_id = control_id;
+        MakeWindow(parent_manager->GetWnd(), params, this);
         parent_manager->AddChild(this, add_flags);
     }
     NativeSize ComputePreferredSize(const SizeRequest& req) override {

@@ -37,10 +37,10 @@ TEST(KeySpecs, PrefixesAndTheKeysLowBits) {
         {"ctrl+a)", 1, KB_CTRL},
     };
     for (const Case& c : cases) {
-        auto spec = ParseKeySpec(c.text);
-        ASSERT_TRUE(spec) << c.text;
-        EXPECT_EQ(spec->key, c.key) << c.text;
-        EXPECT_EQ(spec->modifiers, c.mods) << c.text;
+        auto key_desc = ParseKeySpec(c.text);
+        ASSERT_TRUE(key_desc) << c.text;
+        EXPECT_EQ(key_desc->key, c.key) << c.text;
+        EXPECT_EQ(key_desc->modifiers, c.mods) << c.text;
     }
     EXPECT_FALSE(ParseKeySpec("ctrl+"));
     EXPECT_FALSE(ParseKeySpec(""));

@@ -17,8 +17,8 @@ class MainItems : public ItemTest {};
 TEST_F(MainItems, OutputPaneKeepsTheLatestWholeLines) {
     auto* col = new ORowColumn(root.get(), RC_VERTICAL);
     auto* pane = new OOutputPane(*col, ADD_FILL_WIDTH);
-    EXPECT_EQ(fake.at(pane->wnd).spec.kind, NativeKind::multiline);
-    EXPECT_TRUE(fake.at(pane->wnd).spec.style & NS_READONLY);
+    EXPECT_EQ(fake.at(pane->wnd).params.kind, NativeKind::multiline);
+    EXPECT_TRUE(fake.at(pane->wnd).params.style & NS_READONLY);
     pane->AppendText("first ");
     pane->AppendText("line\nsecond line\n");
     pane->AppendText("");
@@ -47,7 +47,7 @@ TEST_F(MainItems, OutputPaneKeepsTheLatestWholeLines) {
 TEST_F(MainItems, ReturnInTheCommandLineReachesTheFrame) {
     auto* col = new ORowColumn(root.get(), RC_VERTICAL);
     auto* cmd = new OCommandLine(*col, ADD_FILL_WIDTH);
-    EXPECT_EQ(fake.at(cmd->wnd).spec.kind, NativeKind::edit);
+    EXPECT_EQ(fake.at(cmd->wnd).params.kind, NativeKind::edit);
     EXPECT_EQ(native().control_id(cmd->wnd), ID_COMMAND_LINE);
     fake.set_text(cmd->wnd, "save 1 ~/typed");
     fake.post_key(cmd->wnd, NativeKey{VK_RETURN, 0, true, U"\r"});
