@@ -1,6 +1,7 @@
 #pragma once
 // The one application of a test program that runs on the toolkit: made
-// offscreen before the first test, ended after the last.  A program names
+// before the first test (offscreen, unless QT_QPA_PLATFORM names another
+// platform), ended after the last.  A program names
 // it once:
 //     QtTestApplication& app = QtTestApplication::add("program_tests");
 
@@ -20,7 +21,8 @@ public:
         return *app;
     }
     void SetUp() override {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        // Offscreen unless the run names a platform (xcb under an Xvfb).
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
         installed_ = std::make_unique<QtInstall>(argc_, argv_);
     }
     void TearDown() override { installed_.reset(); }
