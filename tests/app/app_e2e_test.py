@@ -159,13 +159,21 @@ def check_screenshot(x, wid, out, name, failures, default_size=False):
     print(f"screenshot {path}: {w}x{h}, {colours} colours")
 
 
+def wait_end(proc, late, failures):
+    """The program's status once it ends, or None (it is stopped and `late`
+    recorded) when it does not end in time."""
+    try:
+        return proc.wait(timeout=LIMIT)
+    except subprocess.TimeoutExpired:
+        failures.append(late)
+        stop(proc)
+        return None
+
+
 def quit_by_closing(x, wid, proc, failures):
     x.close_window(wid)
-    try:
-        rc = proc.wait(timeout=LIMIT)
-    except subprocess.TimeoutExpired:
-        failures.append("closing the main window did not end the program")
-        stop(proc)
+    rc = wait_end(proc, "closing the main window did not end the program", failures)
+    if rc is None:
         return
     if rc != 0:
         failures.append(f"orvex ended with status {rc} after the close")
@@ -229,11 +237,8 @@ def online(s, x, out, failures):
 def second_start(s, x, profile, out, failures):
     with open(os.path.join(out, "second.log"), "wb") as log:
         p = s.start(x, profile, log)
-        try:
-            rc = p.wait(timeout=LIMIT)
-        except subprocess.TimeoutExpired:
-            failures.append("a second start on a running session did not end")
-            stop(p)
+        rc = wait_end(p, "a second start on a running session did not end", failures)
+        if rc is None:
             return
     if rc != 0:
         failures.append(f"the second start ended with status {rc}")
