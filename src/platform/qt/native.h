@@ -55,6 +55,7 @@ enum class NativeKind {
     top_level,   // a frame's own top-level window
     main_window, // the application's main window, holding the child area
     mdi_child,   // a frame window inside the main window's child area
+    vlist,       // list whose rows come from a NativeListSource (many rows)
 };
 
 // Style bits of NativeCreate::style.
@@ -68,6 +69,10 @@ inline constexpr std::uint32_t NS_NO_MINIMIZE = 0x40;  // top_level, mdi_child: 
 inline constexpr std::uint32_t NS_NO_MAXIMIZE = 0x80;  // top_level, mdi_child: no maximise box
 inline constexpr std::uint32_t NS_NO_SIZING = 0x100;   // top_level, mdi_child: fixed size
 inline constexpr std::uint32_t NS_KEY_NOTIFY = 0x200;  // list: Delete and Return are reported
+inline constexpr std::uint32_t NS_TOOL = 0x400;        // top_level: a tool window (never activated)
+inline constexpr std::uint32_t NS_MULTI_SELECT = 0x800;  // list, vlist: extended selection
+inline constexpr std::uint32_t NS_BORDER = 0x1000;     // item, label, list: a thin border
+inline constexpr std::uint32_t NS_MOUSE = 0x2000;      // item: reports every mouse move (on_mouse)
 
 struct NativeCreate {
     NativeKind kind = NativeKind::item;
@@ -88,6 +93,7 @@ inline constexpr int NC_SETFOCUS = 17;     // a field gained the focus
 inline constexpr int NC_RETURN = 18;       // Return in a multi-line field
 inline constexpr int NC_DELETE = 50;       // Delete in a list (NS_KEY_NOTIFY)
 inline constexpr int NC_CHANGE = 0x300;    // the user changed a field's text
+inline constexpr int NC_MENU = 0x1000;     // a menu item was chosen: the id is the item's
 
 // Keys carry the classic virtual-key numbers (letters 0x41..0x5A,
 // digits 0x30..0x39, and the names below).
@@ -137,12 +143,85 @@ inline constexpr int SHOW_HIDE = 0;
 inline constexpr int SHOW_NORMAL = 1;
 inline constexpr int SHOW_MINIMIZED = 2;
 inline constexpr int SHOW_MAXIMIZED = 3;
+inline constexpr int SHOW_NOACTIVATE = 4;   // shown, the active window stays active
 inline constexpr int SHOW_SHOW = 5;
 
 // Window states reported by on_size.
 inline constexpr int SIZE_RESTORED = 0;
 inline constexpr int SIZE_MINIMIZED = 1;
 inline constexpr int SIZE_MAXIMIZED = 2;
+
+// A font as the items describe one.  What the window system has not got is
+// matched to the nearest font it has (a family it lacks by its own
+// substitutes).  The default value is the application's own font.
+struct NativeFont {
+    std::string family;     // empty: the application font's family
+    int points = 0;         // 0: the application font's size
+    int weight = 400;       // 400 normal, 600 semi-bold, 700 bold
+    bool italic = false;
+    bool underline = false;
+    friend bool operator==(const NativeFont&, const NativeFont&) = default;
+};
+
+// Colours are 0xRRGGBB.
+using NativeColor = std::uint32_t;
+
+struct NativePoint {
+    int x = 0, y = 0;
+    friend bool operator==(const NativePoint&, const NativePoint&) = default;
+};
+
+// An image loaded by NativeSystem::load_image (0: none).
+using NativeImage = std::uint32_t;
+
+// A menu bar or popup menu (0: none).
+using NativeMenu = std::uint32_t;
+
+// Text flags of NativePainter::text (the classic DrawText bits).
+inline constexpr unsigned DT_LEFT = 0x0;
+inline constexpr unsigned DT_CENTER = 0x1;
+inline constexpr unsigned DT_RIGHT = 0x2;
+inline constexpr unsigned DT_VCENTER = 0x4;
+inline constexpr unsigned DT_SINGLELINE = 0x20;
+inline constexpr unsigned DT_NOCLIP = 0x100;
+inline constexpr unsigned DT_NOPREFIX = 0x800;
+
+// What a window's receiver draws with, inside on_paint only.  Coordinates
+// are the window's client area; a rectangle's right and bottom lie outside.
+class NativePainter {
+public:
+    // The part of the window that needs painting.
+    [[nodiscard]] virtual NativeRect update_rect() const = 0;
+    virtual void fill_rect(const NativeRect& r, NativeColor c) = 0;
+    // A one-pixel line from (x1, y1) up to, not including, (x2, y2);
+    // horizontal or vertical.
+    virtual void line(int x1, int y1, int x2, int y2, NativeColor c) = 0;
+    // Text in `r` with DT_ flags, transparent, in the current font.
+    virtual void text(const NativeRect& r, std::string_view text, unsigned flags, NativeColor c) = 0;
+    virtual void set_font(const NativeFont& font) = 0;
+    [[nodiscard]] virtual NativeSize text_extent(std::string_view text) const = 0;
+    // The image with its top left corner at (x, y); nothing for 0.
+    virtual void image(NativeImage img, int x, int y) = 0;
+
+protected:
+    ~NativePainter() = default;
+};
+
+// A mouse event in the client coordinates of the window it is for.
+struct NativeMouse {
+    enum Kind { down, up, move, double_click } kind = move;
+    int button = 0;          // 1 left, 2 right; 0 for a move
+    int x = 0, y = 0;
+    unsigned mods = 0;       // KM_ bits held
+};
+
+// Scroll codes of NativeEvents::on_hscroll.
+inline constexpr int SB_LINELEFT = 0;
+inline constexpr int SB_LINERIGHT = 1;
+inline constexpr int SB_PAGELEFT = 2;
+inline constexpr int SB_PAGERIGHT = 3;
+inline constexpr int SB_THUMBTRACK = 5;
+inline constexpr int SB_ENDSCROLL = 8;
 
 // The receiver of one window's events.  An item, a manager or a frame
 // window implements the calls it cares about; the others do nothing.  The
@@ -176,6 +255,21 @@ public:
     virtual void on_drop_files(const std::vector<std::string>& paths) { (void)paths; }
     // The window is being destroyed (by code or by the system).
     virtual void on_destroy() {}
+    // The window needs painting (item windows only; the controls paint
+    // themselves).  The painter lives for the call.
+    virtual void on_paint(NativePainter& painter) { (void)painter; }
+    // A mouse button or a move over the window (item windows; moves only
+    // with NS_MOUSE or while the window has the capture).  True consumes it.
+    virtual bool on_mouse(const NativeMouse& mouse) {
+        (void)mouse;
+        return false;
+    }
+    // The user moved the window's horizontal scroll bar (set_scroll_bar):
+    // an SB_ code and, for SB_THUMBTRACK, the thumb's position.
+    virtual void on_hscroll(int code, int pos) { (void)code, (void)pos; }
+    // A popup of the window's menu bar, or a popup shown by track_popup for
+    // it, is about to open.
+    virtual void on_init_menu(NativeMenu popup) { (void)popup; }
 
 protected:
     ~NativeEvents() = default;
@@ -192,18 +286,6 @@ enum class InputMode {
     only_window, // input for windows outside `window` is thrown away, and a
                  // press there beeps and raises `window` (a modal loop, the
                  // task meter's Stop and Cancel)
-};
-
-// A font as the items describe one.  What the window system has not got is
-// matched to the nearest font it has (a family it lacks by its own
-// substitutes).  The default value is the application's own font.
-struct NativeFont {
-    std::string family;     // empty: the application font's family
-    int points = 0;         // 0: the application font's size
-    int weight = 400;       // 400 normal, 600 semi-bold, 700 bold
-    bool italic = false;
-    bool underline = false;
-    friend bool operator==(const NativeFont&, const NativeFont&) = default;
 };
 
 enum class NativeCursor { arrow, wait, no_entry, split_v, split_h };
@@ -224,6 +306,24 @@ inline constexpr int ID_OK = 1;
 inline constexpr int ID_CANCEL = 2;
 inline constexpr int ID_YES = 6;
 inline constexpr int ID_NO = 7;
+
+// Menu item flags (menu_insert).
+inline constexpr unsigned MF_GRAYED = 0x1;
+inline constexpr unsigned MF_CHECKED = 0x8;
+inline constexpr unsigned MF_POPUP = 0x10;      // the item opens `popup`
+inline constexpr unsigned MF_SEPARATOR = 0x800;
+inline constexpr unsigned MF_RIGHT = 0x4000;    // menu bar: this item and the rest at the right end
+
+// Where the rows of a vlist come from: the list keeps only their number
+// and asks for the text of a row when it shows it.  A row's text may hold
+// tabs, which go to the list's tab stops.
+class NativeListSource {
+public:
+    [[nodiscard]] virtual std::string row_text(int row) = 0;
+
+protected:
+    ~NativeListSource() = default;
+};
 
 class NativeSystem {
 public:
@@ -327,6 +427,93 @@ public:
     // once.
     virtual void set_status_text(NativeWnd main, int pane, std::string_view text) = 0;
     [[nodiscard]] virtual std::string status_text(NativeWnd main, int pane) const = 0;
+
+    // Lists and combo boxes, line by line (the list_ calls above hold for
+    // both).  Indexes past the end append; removing one past the end does
+    // nothing.  A list with NS_MULTI_SELECT keeps a set of selected lines
+    // beside its current (caret) line.
+    virtual void list_insert(NativeWnd w, int index, std::string_view text) = 0;
+    virtual void list_remove(NativeWnd w, int index) = 0;
+    [[nodiscard]] virtual std::string list_text(NativeWnd w, int index) const = 0;
+    virtual void list_set_selected(NativeWnd w, int index, bool on) = 0;   // -1: every line
+    [[nodiscard]] virtual std::vector<int> list_selection(NativeWnd w) const = 0;  // rising
+    [[nodiscard]] virtual int list_top(NativeWnd w) const = 0;       // the first line shown
+    virtual void list_set_top(NativeWnd w, int index) = 0;
+    [[nodiscard]] virtual int list_row_height(NativeWnd w) const = 0;
+
+    // Virtual lists (NativeKind::vlist).  The list holds `rows` rows whose
+    // texts `source` gives on demand (it must outlive the list or be
+    // replaced); insert, remove and changed tell it what became of rows
+    // since.  While redraw is off the list may gather these changes and
+    // apply them when it is switched on again; what the calls below answer
+    // is always up to date.  Selection calls never notify.
+    virtual void vlist_set_source(NativeWnd w, NativeListSource* source, int rows) = 0;
+    virtual void vlist_insert(NativeWnd w, int row, int count) = 0;
+    virtual void vlist_remove(NativeWnd w, int row, int count) = 0;
+    virtual void vlist_changed(NativeWnd w, int first, int last) = 0;   // inclusive
+    [[nodiscard]] virtual int vlist_count(NativeWnd w) const = 0;
+    virtual void vlist_set_redraw(NativeWnd w, bool on) = 0;
+    virtual void vlist_select(NativeWnd w, int first, int last, bool on) = 0;  // inclusive
+    [[nodiscard]] virtual std::vector<int> vlist_selection(NativeWnd w) const = 0;   // rising
+    [[nodiscard]] virtual int vlist_caret(NativeWnd w) const = 0;   // -1 none
+    virtual void vlist_set_caret(NativeWnd w, int row) = 0;
+    [[nodiscard]] virtual int vlist_top(NativeWnd w) const = 0;
+    virtual void vlist_set_top(NativeWnd w, int row) = 0;
+    [[nodiscard]] virtual int vlist_row_height(NativeWnd w) const = 0;
+    // Tab stops in pixels from the row's left edge, rising.
+    virtual void vlist_set_tab_stops(NativeWnd w, const std::vector<int>& stops) = 0;
+
+    // Menus.  Positions count from 0; a position past the end appends.
+    // Choosing an item sends on_command(id, NC_MENU, 0) to the receiver of
+    // the window whose menu bar holds it, or of track_popup's owner.
+    // Destroying a menu leaves the popups it opens.
+    [[nodiscard]] virtual NativeMenu menu_create(bool bar) = 0;
+    virtual void menu_destroy(NativeMenu m) = 0;
+    virtual void menu_insert(NativeMenu m, int pos, unsigned flags, int id, std::string_view text,
+                             NativeMenu popup = 0) = 0;
+    virtual void menu_remove(NativeMenu m, int pos) = 0;
+    virtual void menu_enable(NativeMenu m, int pos, bool on) = 0;
+    virtual void menu_check(NativeMenu m, int pos, bool on) = 0;
+    [[nodiscard]] virtual int menu_count(NativeMenu m) const = 0;
+    // The menu bar of a top-level, child or main window (0: none).  A
+    // child's bar shows in the main window while the child is active.
+    virtual void set_menu(NativeWnd w, NativeMenu bar) = 0;
+    // Shows a popup at a screen point and returns when it closed (the
+    // choice is sent as above).
+    virtual void track_popup(NativeMenu m, NativeWnd owner, NativePoint screen) = 0;
+
+    // Painting and the mouse, for item windows.
+    virtual void set_window_cursor(NativeWnd w, NativeCursor c) = 0;   // over this window
+    virtual void capture_mouse(NativeWnd w) = 0;   // every mouse event goes to w
+    virtual void release_mouse() = 0;
+    [[nodiscard]] virtual NativePoint cursor_pos() const = 0;   // on the screen
+    [[nodiscard]] virtual NativePoint to_screen(NativeWnd w, NativePoint client) const = 0;
+    // A drag feedback band over the window and its children, in its client
+    // coordinates; an empty rectangle takes it away.
+    virtual void set_feedback(NativeWnd w, const NativeRect& r) = 0;
+    // The horizontal scroll bar of an item window: shown or not, its
+    // position in 0..range.
+    virtual void set_scroll_bar(NativeWnd w, bool shown, int pos, int range) = 0;
+    // Keys as they come, before anyone sees them; the observer never takes
+    // one.  Answers an id for remove_key_observer.
+    virtual int add_key_observer(std::function<void(const NativeKey&)> observer) = 0;
+    virtual void remove_key_observer(int id) = 0;
+
+    // Images: PNG, SVG (drawn at `size`, else its own), BMP and ICO files;
+    // 0 when the file cannot be read.  A theme icon by its name, else the
+    // file `fallback`.
+    [[nodiscard]] virtual NativeImage load_image(std::string_view path, NativeSize size = {}) = 0;
+    [[nodiscard]] virtual NativeImage theme_image(std::string_view name, std::string_view fallback,
+                                                  NativeSize size) = 0;
+    [[nodiscard]] virtual NativeSize image_size(NativeImage img) const = 0;
+    virtual void free_image(NativeImage img) = 0;
+    // The image a label or button shows instead of its text, or the icon
+    // of a top-level, child or main window; 0 takes it away.  The window
+    // does not own it.
+    virtual void set_image(NativeWnd w, NativeImage img) = 0;
+    // Pane 1 of the main window's status bar filled to `percent` (-1: its
+    // text alone again).
+    virtual void set_status_gauge(NativeWnd main, int percent) = 0;
 };
 
 // The installed window system; a program installs one before any window is

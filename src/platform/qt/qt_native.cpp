@@ -243,7 +243,8 @@ NativeWnd QtNative::create(const NativeCreate& params) {
     const QString text = qs(params.text);
     QWidget* w = nullptr;
     switch (params.kind) {
-    case NativeKind::item: w = new QWidget(parent_client); break;
+    case NativeKind::item: w = d.make_item(parent_client, params); break;
+    case NativeKind::vlist: w = d.make_vlist(parent_client, params); break;
     case NativeKind::label: {
         auto* l = new QLabel(text, parent_client);
         // Plain text, whatever it holds; "&" marks a mnemonic as on a
@@ -588,6 +589,7 @@ void QtNative::set_text(NativeWnd w, std::string_view text) {
         break;
     }
     case NativeKind::list:
+    case NativeKind::vlist:
     case NativeKind::item: break;
     case NativeKind::top_level:
     case NativeKind::main_window:
@@ -609,6 +611,7 @@ std::string QtNative::text(NativeWnd w) const {
     case NativeKind::multiline: return u8(static_cast<QPlainTextEdit*>(o)->toPlainText());
     case NativeKind::combo: return u8(static_cast<QComboBox*>(o)->currentText());
     case NativeKind::list:
+    case NativeKind::vlist:
     case NativeKind::item: return {};
     case NativeKind::top_level:
     case NativeKind::main_window:

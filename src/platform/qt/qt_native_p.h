@@ -121,6 +121,11 @@ struct QtNative::Impl {
     // Wires a new control's user signals to notifications.
     void connect_control(NativeWnd h, QWidget* w, NativeKind kind);
     void connect_area(NativeWnd main, QMdiArea* area);
+    // The widgets of an item window (its painting and mouse go to the
+    // receiver: qt_paint.cpp) and of a virtual list (qt_vlist.cpp); the
+    // window is registered by create() afterwards.
+    QWidget* make_item(QWidget* parent, const NativeCreate& params);
+    QWidget* make_vlist(QWidget* parent, const NativeCreate& params);
 };
 
 // Qt key codes and modifiers as the seam's virtual keys and KM_ bits.

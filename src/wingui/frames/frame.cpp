@@ -63,18 +63,6 @@ void show_frame(void* data, ItemFrame&) {
 
 }  // namespace
 
-bool OCmdTarget::OnCommand(int id, int code, NativeWnd from) {
-    if (accept_wnd != 0 && accept_wnd != from) return false;
-    return OnCmdMsg(id, code);
-}
-
-OFrameItem::OFrameItem(OFrame* owner) : frame(owner) {}
-
-OFrameItem::~OFrameItem() {
-    if (frame) frame->RemovePane(this);
-    frame = nullptr;
-}
-
 OFrame::OFrame(int frame_type, int resource) : type(frame_type), resource_id(resource) {
     GuiState& g = gui_state();
     g.dying_frame = nullptr;
@@ -488,7 +476,21 @@ void OFrame::CreateWindowObject() {
 
 // --- panes ----------------------------------------------------------------
 
-void OFrame::AddPane(OFrameItem* item) { panes.push_back(item); }
+void OFrame::AddPane(OFrameItem* item) {
+    if (std::find(panes.begin(), panes.end(), item) == panes.end()) panes.push_back(item);
+}
+
+void OFrame::RecordEditId(int which, int command_id) {
+    int* slot = which == 0 ? &cut_id : which == 1 ? &copy_id : which == 2 ? &paste_id : nullptr;
+    if (slot && *slot == 0) *slot = command_id;
+}
+
+bool OFrame::AddAccelerator(std::string_view key, int command_id) {
+    (void)key, (void)command_id;
+    return false;
+}
+
+void OFrame::RemoveAccelerator(int command_id) { (void)command_id; }
 
 void OFrame::RemovePane(OFrameItem* item) {
     auto it = std::find(panes.begin(), panes.end(), item);

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "wingui/items/frameitem.h"
 #include "wingui/items/winitem.h"
 
 struct msg_folder;
@@ -64,33 +65,6 @@ inline constexpr std::uint32_t FU_MENU_BAR = 0x200;
 inline constexpr std::uint32_t EC_NO_REFRESH = 0x1;      // no update pass at the end
 inline constexpr std::uint32_t EC_EMPTY_RESULT = 0x2;    // an empty result is the selection too
 
-// A receiver of control notifications: a pane, or a frame.
-class OCmdTarget {
-public:
-    virtual ~OCmdTarget() = default;
-    // A command (a control id and its notification code, from window
-    // `from`); true when handled.  The base accepts only notifications of
-    // `accept_wnd` (0: any) and hands them to OnCmdMsg.
-    virtual bool OnCommand(int id, int code, NativeWnd from);
-    // The target's own table of commands; the base handles none.
-    virtual bool OnCmdMsg(int id, int code) {
-        (void)id, (void)code;
-        return false;
-    }
-    NativeWnd accept_wnd = 0;
-};
-
-// A pane of a frame (the panes of the later windows derive from it).
-class OFrameItem : public OCmdTarget {
-public:
-    explicit OFrameItem(OFrame* owner);
-    // Leaves the frame's pane array.
-    ~OFrameItem() override;
-    virtual void Update(std::uint32_t bits) { (void)bits; }
-    virtual void OnFrameShow() {}
-    OFrame* frame = nullptr;
-};
-
 // One entry of a frame's pane-name table.
 struct PaneName {
     const char* name;
@@ -107,7 +81,7 @@ public:
     // Commands.
     bool OnCommand(int id, int code, NativeWnd from) override;
     // Runs `text` in this frame's context; the status of the line.
-    int ExecCommand(std::string_view text, std::uint32_t flags);
+    int ExecCommand(std::string_view text, std::uint32_t flags) override;
     // The routine of every script button (registered with its command id).
     static void OnButtonCommand(const ButtonItem& button, OFrame& frame);
     // OnButtonCommand in the shape of a command-id routine (the data is the
@@ -115,9 +89,9 @@ public:
     static void ButtonRoutine(void* button, ItemFrame& frame);
 
     // Virtual operations of the frame kinds.
-    [[nodiscard]] virtual msg_folder* GetFolder() const;
+    [[nodiscard]] msg_folder* GetFolder() const override;
     virtual void UpdateDisplay(std::uint32_t bits);
-    virtual void MakeCurrent();
+    void MakeCurrent() override;
     virtual int MoveMessage(int kind);
     // 0 when it did nothing or only hid the frame; after a destroy, whether
     // the frame was a child of the main window.
@@ -139,6 +113,11 @@ public:
     void AddPendingUpdate(std::uint32_t bits) override { pending |= bits; }
     void ClearRestoreState() override;
     [[nodiscard]] NativeWnd FrameWnd() const override;
+    [[nodiscard]] bool IsMdiChild() const override { return (flags & FF_MDI_CHILD) != 0; }
+    void RunButton(const ButtonItem& button) override { OnButtonCommand(button, *this); }
+    void RecordEditId(int which, int command_id) override;
+    bool AddAccelerator(std::string_view key, int command_id) override;
+    void RemoveAccelerator(int command_id) override;
 
     // The current frame: the active one when it is live, else the main one.
     static OFrame* GetCurrent();
@@ -146,15 +125,15 @@ public:
     static bool IsDeleted(const OFrame* p);
 
     // Selection.
-    void SetSelection(std::string_view text);
+    void SetSelection(std::string_view text) override;
     void FollowSelection(std::string_view text);
-    [[nodiscard]] std::string GetSelection();
+    [[nodiscard]] std::string GetSelection() override;
     void SetSelectionToMsg(int index);
     void SetSelectionGroup(const msg_group& group);
     void GetSelectionGroup(msg_group& group);
 
-    void SetFolder(msg_folder* f) { folder = f; }
-    [[nodiscard]] bool IsFolderChanged() const { return folder != folder_shown; }
+    void SetFolder(msg_folder* f) override { folder = f; }
+    [[nodiscard]] bool IsFolderChanged() const override { return folder != folder_shown; }
     void RecalcLayout();
     void SetStatusText(std::string_view text, int pane);
     [[nodiscard]] bool IsCancellable() const;
@@ -173,8 +152,8 @@ public:
     void DestroyChildren();
     void DestroyPanes();
     void Iconify();
-    void AddPane(OFrameItem* item);
-    void RemovePane(OFrameItem* item);
+    void AddPane(OFrameItem* item) override;
+    void RemovePane(OFrameItem* item) override;
     void SetRootPane(OManager* container);
     // An action area of `button_count` buttons in the pane parent (in the
     // root pane, one button a row, when the pane parent is not the root

@@ -14,6 +14,9 @@
 #include "platform/qt/native.h"
 
 class OManager;
+class OFrameItem;
+struct ButtonItem;
+struct msg_folder;
 struct ItemResources;
 struct ItemConstraints;
 struct TextActionRequest;
@@ -29,6 +32,33 @@ public:
     virtual void ClearRestoreState() = 0;
     // The frame's window (0 while it has none).
     [[nodiscard]] virtual NativeWnd FrameWnd() const = 0;
+    [[nodiscard]] virtual bool IsMdiChild() const = 0;
+
+    // The frame becomes the current one (its commands run in it).
+    virtual void MakeCurrent() = 0;
+    // Runs a command line in the frame's context; the line's status.
+    virtual int ExecCommand(std::string_view text, std::uint32_t flags) = 0;
+    // Runs a script button chosen in the frame (its command id's routine).
+    virtual void RunButton(const ButtonItem& button) = 0;
+    [[nodiscard]] virtual msg_folder* GetFolder() const = 0;
+    virtual void SetFolder(msg_folder* folder) = 0;
+    // The folder differs from the one the last update showed.
+    [[nodiscard]] virtual bool IsFolderChanged() const = 0;
+    [[nodiscard]] virtual std::string GetSelection() = 0;
+    virtual void SetSelection(std::string_view text) = 0;
+
+    // Panes join and leave the frame's updates and commands.
+    virtual void AddPane(OFrameItem* pane) = 0;
+    virtual void RemovePane(OFrameItem* pane) = 0;
+
+    // The command ids of the frame's cut, copy and paste items: recorded
+    // for `which` (0 cut, 1 copy, 2 paste) only while none is.
+    virtual void RecordEditId(int which, int command_id) = 0;
+    // A key of the frame's key table runs `command_id` (the key as scripts
+    // write it, "C-s", "F5"); false when the text names no key.  Removing
+    // takes every key of the id away.
+    virtual bool AddAccelerator(std::string_view key, int command_id) = 0;
+    virtual void RemoveAccelerator(int command_id) = 0;
 
 protected:
     ~ItemFrame() = default;

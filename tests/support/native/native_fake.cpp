@@ -25,10 +25,10 @@ NativeWnd NativeFake::find_id(NativeWnd under, int control_id) const {
     return 0;
 }
 
-void NativeFake::post_key(NativeWnd target, NativeKey key) { queue_.push_back({Event::key, target, std::move(key), 0}); }
-void NativeFake::post_click(NativeWnd w) { queue_.push_back({Event::click, w, {}, 0}); }
-void NativeFake::post_timer(NativeWnd w, int id) { queue_.push_back({Event::timer, w, {}, id}); }
-void NativeFake::post_activate(NativeWnd w) { queue_.push_back({Event::activate, w, {}, 0}); }
+void NativeFake::post_key(NativeWnd target, NativeKey key) { queue_.push_back({Event::key, target, std::move(key), 0, {}}); }
+void NativeFake::post_click(NativeWnd w) { queue_.push_back({Event::click, w, {}, 0, {}}); }
+void NativeFake::post_timer(NativeWnd w, int id) { queue_.push_back({Event::timer, w, {}, id, {}}); }
+void NativeFake::post_activate(NativeWnd w) { queue_.push_back({Event::activate, w, {}, 0, {}}); }
 
 int NativeFake::fire_timers() {
     std::vector<std::pair<NativeWnd, int>> due;
@@ -249,7 +249,18 @@ bool NativeFake::deliver(const Event& e) {
         if (dialog_code(e.w) & DC_BUTTON) click(e.w);
         else set_focus(e.w);
         return true;
-    case Event::key: break;
+    case Event::mouse: {
+        const NativeWnd to = captured != 0 && exists(captured) ? captured : e.w;
+        if (e.m.kind == NativeMouse::down && to == e.w) raise(e.w);
+        if (exists(to) && at(to).events) at(to).events->on_mouse(e.m);
+        return true;
+    }
+    case Event::key: {
+        const auto observers = key_observers;
+        for (const auto& [id, f] : observers) f(e.k);
+        if (!exists(e.w)) return true;
+        break;
+    }
     }
     for (NativeWnd p = e.w; p != 0 && exists(p); p = at(p).parent)
         if (NativeEvents* ev = at(p).events; ev && ev->on_key(e.k, e.w)) return true;

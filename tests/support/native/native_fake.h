@@ -8,7 +8,9 @@
 // 8 x 30 pixels of borders and caption.
 
 #include <deque>
+#include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,38 @@ public:
         NativeSize min_track{0, 0}, max_track{0, 0};   // set_size_limits
         std::string status[2];                         // a main window's status panes
         NativeFont font;                               // set_font
+        std::set<int> selected;                        // list, vlist: selected lines
+        int top = 0;                                   // list, vlist: first line shown
+        NativeListSource* source = nullptr;            // vlist
+        int rows = 0;                                  // vlist: its row count
+        bool redraw = true;                            // vlist
+        std::vector<int> tab_stops;                    // vlist
+        NativeImage image = 0;                         // set_image
+        bool scroll_shown = false;                     // set_scroll_bar
+        int scroll_pos = 0, scroll_range = 0;
+        NativeCursor over = NativeCursor::arrow;       // set_window_cursor
+        NativeRect feedback;                           // set_feedback
+        NativeMenu menu = 0;                           // set_menu
+        int gauge = -1;                                // set_status_gauge
+    };
+    struct MenuItem {
+        unsigned flags = 0;
+        int id = 0;
+        std::string text;
+        NativeMenu popup = 0;
+    };
+    struct Menu {
+        bool bar = false;
+        std::vector<MenuItem> items;
+    };
+    struct Image {
+        std::string path;
+        NativeSize size;
+    };
+    struct Popup {
+        NativeMenu menu = 0;
+        NativeWnd owner = 0;
+        NativePoint at;
     };
 
     // Installs itself; the destructor puts back the system before it.
@@ -47,6 +81,28 @@ public:
     void post_click(NativeWnd w);            // a button press, a click on any window
     void post_timer(NativeWnd w, int id);    // a timer of the window came due
     void post_activate(NativeWnd w);
+    // A mouse event for an item window (delivered to the window that has
+    // the capture, when one has).
+    void post_mouse(NativeWnd w, NativeMouse mouse);
+    // Chooses item `pos` of a menu as the user would: its command goes to
+    // the window whose menu bar holds the menu (through its popups), else
+    // to the owner of the popup last tracked.  False for a grey item, a
+    // separator, a popup or a position out of range.
+    bool choose_menu(NativeMenu m, int pos);
+    // The user selects exactly `rows` of a list or vlist (the caret on the
+    // first) and the parent is told NC_SELCHANGE; a double click on a row
+    // also tells NC_DBLCLK.
+    void user_select(NativeWnd w, const std::vector<int>& rows);
+    void user_double_click(NativeWnd w, int row);
+    // Paints the window through its receiver's on_paint and answers what
+    // was drawn, one line per call: "fill l,t,r,b #rrggbb", "line
+    // x1,y1,x2,y2 #rrggbb", "text l,t,r,b flags #rrggbb <text>", "image n x,y".
+    std::vector<std::string> paint(NativeWnd w);
+    // The text a vlist shows in a row (from its source).
+    [[nodiscard]] std::string vlist_row(NativeWnd w, int row);
+    // The items of a menu as "text" (grey "(text)", checked "*text",
+    // separator "-", popup "text>").
+    [[nodiscard]] std::vector<std::string> menu_texts(NativeMenu m) const;
     // Fires every running timer once (as if their time had passed), in
     // order of window and id; returns how many fired.
     int fire_timers();
@@ -61,6 +117,13 @@ public:
     std::vector<NativeWnd> mode_windows;
     int dropped = 0;                        // events thrown away by the filter
     bool clipboard_text = false;
+    std::map<NativeMenu, Menu> menus;
+    std::vector<Popup> popups;              // every track_popup, in order
+    std::deque<int> popup_choices;          // positions track_popup chooses (none: it closes)
+    std::map<NativeImage, Image> images;
+    NativeWnd captured = 0;
+    NativePoint mouse_pos;                  // cursor_pos answers it
+    std::map<int, std::function<void(const NativeKey&)>> key_observers;
 
     [[nodiscard]] Window& at(NativeWnd w);
     // The first window with this accessible name or control id; 0 none.
@@ -121,13 +184,60 @@ public:
     void set_size_limits(NativeWnd w, NativeSize min, NativeSize max) override;
     void set_status_text(NativeWnd main, int pane, std::string_view text) override;
     [[nodiscard]] std::string status_text(NativeWnd main, int pane) const override;
+    void list_insert(NativeWnd w, int index, std::string_view text) override;
+    void list_remove(NativeWnd w, int index) override;
+    [[nodiscard]] std::string list_text(NativeWnd w, int index) const override;
+    void list_set_selected(NativeWnd w, int index, bool on) override;
+    [[nodiscard]] std::vector<int> list_selection(NativeWnd w) const override;
+    [[nodiscard]] int list_top(NativeWnd w) const override;
+    void list_set_top(NativeWnd w, int index) override;
+    [[nodiscard]] int list_row_height(NativeWnd w) const override;
+    void vlist_set_source(NativeWnd w, NativeListSource* source, int rows) override;
+    void vlist_insert(NativeWnd w, int row, int count) override;
+    void vlist_remove(NativeWnd w, int row, int count) override;
+    void vlist_changed(NativeWnd w, int first, int last) override;
+    [[nodiscard]] int vlist_count(NativeWnd w) const override;
+    void vlist_set_redraw(NativeWnd w, bool on) override;
+    void vlist_select(NativeWnd w, int first, int last, bool on) override;
+    [[nodiscard]] std::vector<int> vlist_selection(NativeWnd w) const override;
+    [[nodiscard]] int vlist_caret(NativeWnd w) const override;
+    void vlist_set_caret(NativeWnd w, int row) override;
+    [[nodiscard]] int vlist_top(NativeWnd w) const override;
+    void vlist_set_top(NativeWnd w, int row) override;
+    [[nodiscard]] int vlist_row_height(NativeWnd w) const override;
+    void vlist_set_tab_stops(NativeWnd w, const std::vector<int>& stops) override;
+    [[nodiscard]] NativeMenu menu_create(bool bar) override;
+    void menu_destroy(NativeMenu m) override;
+    void menu_insert(NativeMenu m, int pos, unsigned flags, int id, std::string_view text, NativeMenu popup) override;
+    void menu_remove(NativeMenu m, int pos) override;
+    void menu_enable(NativeMenu m, int pos, bool on) override;
+    void menu_check(NativeMenu m, int pos, bool on) override;
+    [[nodiscard]] int menu_count(NativeMenu m) const override;
+    void set_menu(NativeWnd w, NativeMenu bar) override;
+    void track_popup(NativeMenu m, NativeWnd owner, NativePoint screen) override;
+    void set_window_cursor(NativeWnd w, NativeCursor c) override;
+    void capture_mouse(NativeWnd w) override;
+    void release_mouse() override;
+    [[nodiscard]] NativePoint cursor_pos() const override;
+    [[nodiscard]] NativePoint to_screen(NativeWnd w, NativePoint client) const override;
+    void set_feedback(NativeWnd w, const NativeRect& r) override;
+    void set_scroll_bar(NativeWnd w, bool shown, int pos, int range) override;
+    int add_key_observer(std::function<void(const NativeKey&)> observer) override;
+    void remove_key_observer(int id) override;
+    [[nodiscard]] NativeImage load_image(std::string_view path, NativeSize size) override;
+    [[nodiscard]] NativeImage theme_image(std::string_view name, std::string_view fallback, NativeSize size) override;
+    [[nodiscard]] NativeSize image_size(NativeImage img) const override;
+    void free_image(NativeImage img) override;
+    void set_image(NativeWnd w, NativeImage img) override;
+    void set_status_gauge(NativeWnd main, int percent) override;
 
 private:
     struct Event {
-        enum Kind { key, click, timer, activate } kind;
+        enum Kind { key, click, timer, activate, mouse } kind;
         NativeWnd w = 0;
         NativeKey k;
         int id = 0;
+        NativeMouse m;
     };
     bool deliver(const Event& e);
     [[nodiscard]] bool inside(NativeWnd w, NativeWnd ancestor) const;
@@ -137,6 +247,9 @@ private:
     std::deque<Event> queue_;
     NativeSystem* before_ = nullptr;
     NativeWnd next_ = 1;
+    NativeMenu next_menu_ = 1;
+    NativeImage next_image_ = 1;
+    int next_observer_ = 1;
     NativeWnd focused = 0;
     NativeWnd active = 0;
 };

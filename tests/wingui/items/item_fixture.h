@@ -8,10 +8,13 @@
 
 #include <memory>
 #include <ostream>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "support/native/native_fake.h"
+#include "wingui/items/frameitem.h"
 #include "wingui/items/item_state.h"
 #include "wingui/items/manager.h"
 #include "wingui/items/rowcol.h"
@@ -29,7 +32,41 @@ struct FakeFrame : ItemFrame {
     void AddPendingUpdate(std::uint32_t bits) override { pending |= bits; }
     void ClearRestoreState() override { ++restore_cleared; }
     [[nodiscard]] NativeWnd FrameWnd() const override { return wnd; }
+    [[nodiscard]] bool IsMdiChild() const override { return false; }
+    void MakeCurrent() override { ++made_current; }
+    int ExecCommand(std::string_view text, std::uint32_t flags) override {
+        (void)flags;
+        commands_run.emplace_back(text);
+        return 0;
+    }
+    void RunButton(const ButtonItem& button) override { buttons_run.push_back(&button); }
+    [[nodiscard]] msg_folder* GetFolder() const override { return folder; }
+    void SetFolder(msg_folder* f) override { folder = f; }
+    [[nodiscard]] bool IsFolderChanged() const override { return folder != folder_shown; }
+    [[nodiscard]] std::string GetSelection() override { return selection; }
+    void SetSelection(std::string_view text) override { selection = text; }
+    void AddPane(OFrameItem* pane) override { panes.push_back(pane); }
+    void RemovePane(OFrameItem* pane) override { std::erase(panes, pane); }
+    void RecordEditId(int which, int command_id) override {
+        if (which >= 0 && which < 3 && edit_ids[which] == 0) edit_ids[which] = command_id;
+    }
+    bool AddAccelerator(std::string_view key, int command_id) override {
+        accelerators.emplace_back(std::string(key), command_id);
+        return true;
+    }
+    void RemoveAccelerator(int command_id) override {
+        std::erase_if(accelerators, [&](const auto& a) { return a.second == command_id; });
+    }
     NativeWnd wnd = 0;
+    int made_current = 0;
+    std::vector<std::string> commands_run;
+    std::vector<const ButtonItem*> buttons_run;
+    msg_folder* folder = nullptr;
+    msg_folder* folder_shown = nullptr;
+    std::string selection;
+    std::vector<OFrameItem*> panes;
+    int edit_ids[3] = {0, 0, 0};
+    std::vector<std::pair<std::string, int>> accelerators;
     std::uint32_t pending = 0;
     int restore_cleared = 0;
 };
