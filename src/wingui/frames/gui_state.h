@@ -5,6 +5,7 @@
 // gui_state_reset() (or with the engine's reset).
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <set>
 #include <string>
@@ -16,6 +17,21 @@ class OFrame;
 class OFrameWindow;
 class OMdiFrameWnd;
 class OApp;
+class OManager;
+class OFrameItem;
+
+// The panes of the window layer (wingui/windows) that frames build among
+// their standard panes: that layer registers their makers when the program
+// starts (a maker left empty builds nothing).  A maker builds its pane in
+// `parent` with the placement flags and answers it; the pane belongs to
+// the frame it attached itself to.
+struct PaneMakers {
+    using Maker = std::function<OFrameItem*(OManager& parent, std::uint32_t add_flags)>;
+    Maker summaries;       // the main frame's message summaries
+    Maker folder_list;     // the open folders
+    Maker message_field;   // the typed message list
+    Maker message_label;   // "Messages: " and the selection
+};
 
 struct GuiState {
     OFrame* active_frame = nullptr;    // made current by OFrame::MakeCurrent
@@ -49,6 +65,7 @@ struct GuiState {
     bool password_file_allowed = false;    // the user agreed to a password file
 
     GuiApiState api;                   // the engine's front end (guiapi.h)
+    PaneMakers pane_makers;
 };
 
 GuiState& gui_state();
