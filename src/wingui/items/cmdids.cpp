@@ -32,3 +32,7 @@ const CommandSlot* CommandIdTable::Free(int id) {
 }
 
 CommandIdTable& command_ids() { return ov_state<CommandIdTable>(); }
+
+void ReportCommandIdsFull() {
+    // Written by the toolbar unit: the report goes out once per run.
+}

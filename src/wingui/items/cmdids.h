@@ -40,5 +40,9 @@ private:
     int next_unused_ = 0;
 };
 
+// Tells the user, once per run, that no command id was left (through the
+// engine's output); every item that could not get one calls it.
+void ReportCommandIdsFull();
+
 // The table of the running program (part of the engine record).
 CommandIdTable& command_ids();
