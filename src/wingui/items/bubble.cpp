@@ -69,8 +69,8 @@ void CBubble::on_timer(int id) {
     if (id == BUBBLE_PLACE_TIMER) {
         native().kill_timer(wnd, BUBBLE_PLACE_TIMER);
         const NativeSize t = native().text_extent(wnd, text);
-        const int width = t.cx + 6;
-        const int height = native().line_height(wnd) + 6;
+        const NativeSize outer = native().window_size_for(wnd, {t.cx + 6, native().line_height(wnd) + 6});
+        const int width = outer.cx, height = outer.cy;
         const int left = at_.x < 0 ? -at_.x - width / 2 : at_.x;
         native().set_geometry(wnd, {left, at_.y, left + width, at_.y + height});
         if (shown_once) {
