@@ -9,15 +9,17 @@
 #include "wingui/items/outpane.h"
 #include "wingui/items/manager.h"
 #include "wingui/items/rowcol.h"
+#include "wingui/items/winedit.h"
 
 namespace {
 
 // Item ids of the panes (the pane-name table of the main frame).
 constexpr int ID_OUTPUT = 14;
+constexpr int ID_COMMAND_PANE = 15;   // the command line's row (its field is ID_COMMAND_LINE)
 
 constexpr PaneName kMainPanes[] = {
     {"output", ID_OUTPUT},
-    {"command", ID_COMMAND_LINE},
+    {"command", ID_COMMAND_PANE},
     {nullptr, 0},
 };
 
@@ -40,8 +42,9 @@ void OMainFrame::BuildPanes() {
     pane_parent = column;
     WinItem::SetNextItemId(ID_OUTPUT);
     output = new OOutputPane(*column, ADD_FILL_WIDTH | ADD_FILL_HEIGHT);
-    command_line = new OCommandLine(*column, ADD_FILL_WIDTH);
-    focus_item = command_line;
+    WinItem::SetNextItemId(ID_COMMAND_PANE);
+    command_line = new OCommandLine(column, ADD_FILL_WIDTH);
+    focus_item = command_line->Field();
     SetTitleFromFolder();
     AddPendingUpdate(FU_RELAYOUT);
 }
@@ -58,11 +61,7 @@ int OMainFrame::Close() {
 }
 
 bool OMainFrame::OnCmdMsg(int id, int code) {
-    if (id == ID_COMMAND_LINE && code == NC_ACCEPT && command_line) {
-        const std::string line = command_line->TakeText();
-        if (!line.empty()) (void)ExecCommand(line, 0);
-        return true;
-    }
+    // The command line is a pane: its lines reach it before the frame.
     return OFrame::OnCmdMsg(id, code);
 }
 
