@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "wingui/items/item_state.h"
 #include "wingui/items/itemnames.h"
 #include "wingui/items/manager.h"
 #include "wingui/items/resdata.h"
@@ -11,7 +12,7 @@ OComboBox::OComboBox(OManager* parent_manager, std::uint32_t combo_style, int co
     AssignItemId();
     if (control_id == 0) control_id = id;
     SetResourceClass(parent_manager, RC_LIST);
-    if (const ItemResources* r = FindResources()) {
+    if (const ItemResources* r = item_state().item_resources.Get(id)) {
         if (r->rows > 0) rows = r->rows;
         columns = r->columns;
     }

@@ -1,5 +1,6 @@
 #include "wingui/items/winedit.h"
 
+#include "wingui/items/item_state.h"
 #include "wingui/items/itemnames.h"
 #include "wingui/items/listbox.h"
 #include "wingui/items/manager.h"
@@ -18,7 +19,7 @@ OWinEdit::OWinEdit(OManager* parent_manager, std::uint32_t edit_style, int contr
     const int cls = (style & ES_READONLY) ? RC_TEXT : (style & ES_MULTILINE) ? RC_EDIT_TEXT : RC_INPUTFIELD;
     SetResourceClass(parent_manager, cls);
     if (style & ES_READONLY) flags |= WI_NO_TABSTOP;
-    if (const ItemResources* r = FindResources()) {
+    if (const ItemResources* r = item_state().item_resources.Get(id)) {
         if (r->rows > 0) visible_lines = r->rows;
         if (r->columns > 0) fill_width = r->columns;
     }
