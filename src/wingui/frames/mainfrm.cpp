@@ -75,6 +75,7 @@ void OMainFrame::BuildPanes() {
     output = new OOutputPane(*pane_parent, PANE_OUTPUT);
     WinItem::SetNextItemId(MAIN_ID_COMMAND);
     command_line = new OCommandLine(*pane_parent, PANE_COMMAND);
+    command_line->id = MAIN_ID_COMMAND;
 
     WinItem::SetNextItemId(MAIN_ID_STATUS_BAR);
     CreateStatusBar("main");
