@@ -19,6 +19,7 @@
 #include "wingui/frames/framedb.h"
 #include "wingui/frames/framewnd.h"
 #include "wingui/frames/gui_state.h"
+#include "wingui/frames/winmenu.h"
 #include "wingui/items/cmdids.h"
 #include "wingui/items/item_state.h"
 #include "wingui/items/itemnames.h"
@@ -487,11 +488,10 @@ void OFrame::RecordEditId(int which, int command_id) {
 }
 
 bool OFrame::AddAccelerator(std::string_view key, int command_id) {
-    (void)key, (void)command_id;
-    return false;
+    return accelerators.AddBinding(key, command_id);
 }
 
-void OFrame::RemoveAccelerator(int command_id) { (void)command_id; }
+void OFrame::RemoveAccelerator(int command_id) { accelerators.RemoveBinding(command_id); }
 
 void OFrame::RemovePane(OFrameItem* item) {
     auto it = std::find(panes.begin(), panes.end(), item);
@@ -586,6 +586,7 @@ void OFrame::AddWindowMenuItem() {
     if (id < 0) return;
     window_menu_id = id;
     gui_state().window_menu.push_back({title, id, false});
+    SyncWindowMenu();
 }
 
 void OFrame::RemoveWindowMenuItem() {
@@ -594,6 +595,7 @@ void OFrame::RemoveWindowMenuItem() {
                   [this](const GuiState::WindowMenuEntry& e) { return e.command_id == window_menu_id; });
     (void)command_ids().Free(window_menu_id);
     window_menu_id = 0;
+    SyncWindowMenu();
 }
 
 void OFrame::MarkWindowMenuEntry() {
