@@ -531,6 +531,7 @@ void OFrame::CreatePaneManager() {
 ORowColumn* OFrame::BuildStandardPanes(std::uint32_t pane_flags, std::uint32_t rc_flags) {
     const PaneMakers& makers = gui_state().pane_makers;
     auto* outer = new ORowColumn(pane_parent, rc_flags | RC_NO_WRAP);
+    outer->AssignItemId();
     outer->SetResourceClass(pane_parent, RC_FOLDER_PANE);
     auto* inner = new ORowColumn(outer, RC_VERTICAL | ADD_FILL_WIDTH);
     (void)inner;

@@ -88,7 +88,9 @@ void OMainFrame::BuildPanes() {
     focus_item = root_pane->FindChildById(MAIN_ID_SUMMARIES);
     if (!focus_item) focus_item = command_line->Field();
     SetTitleFromFolder();
+    // Laid out first: a kept placement then wins over the panes' size.
     AddPendingUpdate(FU_RELAYOUT);
+    RecalcLayout();
     if (window && window->wnd) (void)RestoreWindowPlacement(window->wnd, "MainFramePos");
 }
 
