@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 #include "msgs/folder/folder_state.h"
 #include "shell/option_list.h"
@@ -10,6 +11,8 @@
 #include "wingui/frames/gui_state.h"
 #include "wingui/frames/guitimer.h"
 #include "wingui/frames/profhelp.h"
+#include "wingui/frames/winmenu.h"
+#include "wingui/items/item_state.h"
 #include "wingui/items/manager.h"
 #include "wingui/items/toolbar.h"
 
@@ -165,6 +168,12 @@ bool OFrameWindow::TranslateKey(const NativeKey& key, NativeWnd target) {
         m->ActivateNext(static_cast<const OMdiChildWnd*>(this), (key.mods & KM_SHIFT) != 0);
         return true;
     }
+    // The frame's key table comes first: a bound key runs its command as
+    // a menu choice does.
+    if (const std::optional<int> id = f.accelerators.Lookup(key)) {
+        (void)f.OnCommand(*id, NC_MENU, 0);
+        return true;
+    }
     if (key.vk == VK_ESCAPE && key.mods == 0) {
         if (!f.IsCancellable()) return false;
         f.modal_result = 1;
@@ -206,7 +215,18 @@ bool OFrameWindow::TranslateKey(const NativeKey& key, NativeWnd target) {
     return false;
 }
 
-bool OFrameWindow::on_command(int id, int code, NativeWnd from) { return frame->OnCommand(id, code, from); }
+bool OFrameWindow::on_command(int id, int code, NativeWnd from) {
+    if (code == NC_MENU && RunWindowMenuCommand(id)) return true;
+    return frame->OnCommand(id, code, from);
+}
+
+void OFrameWindow::on_init_menu(NativeMenu popup) {
+    // The Window menu checks the entry of the frame it opens from.
+    if (popup != 0 && popup == item_state().window_popup) {
+        frame->MarkWindowMenuEntry();
+        SyncWindowMenu();
+    }
+}
 
 bool OFrameWindow::on_key(const NativeKey& key, NativeWnd target) { return TranslateKey(key, target); }
 
@@ -471,6 +491,7 @@ void OMdiFrameWnd::ActivateNext(const OMdiChildWnd* after, bool backward) {
     }
 }
 
+<<<<<<< HEAD
 bool OMdiFrameWnd::on_command(int id, int code, NativeWnd from) {
     // Only the toolbar's buttons and its folder combo command the main
     // window; they run in the main frame.
@@ -479,6 +500,9 @@ bool OMdiFrameWnd::on_command(int id, int code, NativeWnd from) {
     if (!main || OFrame::IsDeleted(main)) return false;
     return main->OnCommand(id, code, from);
 }
+=======
+bool OMdiFrameWnd::on_command(int id, int code, NativeWnd) { return code == NC_MENU && RunWindowMenuCommand(id); }
+>>>>>>> main
 
 void OMdiFrameWnd::on_size(int, int, int) { UpdateTitle(); }
 
@@ -517,6 +541,7 @@ OMdiFrameWnd* CreateMainMdiWindow() {
     }
     native().repaint(m->wnd);
     m->UpdateTitle();
+    (void)BuildWindowMenu();
     return m;
 }
 
@@ -550,6 +575,7 @@ bool RestoreWindowPlacement(NativeWnd w, std::string_view key) {
 
 void DestroyMainMdiWindow() {
     GuiState& g = gui_state();
+    DestroyWindowMenu();
     delete g.main_window;
     g.main_window = nullptr;
 }

@@ -71,6 +71,7 @@ public:
     // The engine front end's timers live on the main frame's window
     // (guitimer.h); no other timer is set on a frame window.
     void on_timer(int id) override;
+    void on_init_menu(NativeMenu popup) override;
 
     NativeWnd wnd = 0;
     OFrame* frame;
