@@ -491,18 +491,14 @@ void OMdiFrameWnd::ActivateNext(const OMdiChildWnd* after, bool backward) {
     }
 }
 
-<<<<<<< HEAD
 bool OMdiFrameWnd::on_command(int id, int code, NativeWnd from) {
-    // Only the toolbar's buttons and its folder combo command the main
-    // window; they run in the main frame.
+    if (code == NC_MENU && RunWindowMenuCommand(id)) return true;
+    // The toolbar's buttons and its folder combo run in the main frame.
     if (!toolbar || from == 0 || (from != toolbar->bar_wnd && from != toolbar->folder_combo)) return false;
     OFrame* main = gui_state().main_frame;
     if (!main || OFrame::IsDeleted(main)) return false;
     return main->OnCommand(id, code, from);
 }
-=======
-bool OMdiFrameWnd::on_command(int id, int code, NativeWnd) { return code == NC_MENU && RunWindowMenuCommand(id); }
->>>>>>> main
 
 void OMdiFrameWnd::on_size(int, int, int) { UpdateTitle(); }
 

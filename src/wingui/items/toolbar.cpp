@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <optional>
 
 #include "general/engine_record.h"
@@ -59,6 +60,13 @@ const std::string& slot_name(int slot) {
 }
 
 }  // namespace
+
+// Stands in for the list views' unit until it is linked beside this one:
+// its definition wins wherever it is.
+__attribute__((weak)) ButtonListViews& GetListViews(ButtonList& list) {
+    static std::map<const ButtonList*, ButtonListViews> records;
+    return records[&list];
+}
 
 // --- making and building ----------------------------------------------------
 

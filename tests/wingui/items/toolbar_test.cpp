@@ -21,12 +21,6 @@
 #include "uidefs/buttons.h"
 #include "wingui/items/cmdids.h"
 
-// The list views' record until the panels' unit is linked in with it.
-__attribute__((weak)) ButtonListViews& GetListViews(ButtonList& list) {
-    static std::map<ButtonList*, ButtonListViews> records;
-    return records[&list];
-}
-
 namespace {
 
 constexpr int kChildSlot = 17;   // MainChildToolbar
