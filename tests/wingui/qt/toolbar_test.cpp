@@ -12,6 +12,7 @@
 #include <QPixmap>
 
 #include "qt_frames_fixture.h"
+#include "shell/var_cmds.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ TEST_F(QtToolbar, PaintsItsImagesAndAClickRunsTheEntry) {
         native().free_image(probe);
     }
     register_button_commands();
+    register_variable_commands();
     ASSERT_EQ(cmd_line("set MainFrameToolbar_size=medium", nullptr), 0);
     ASSERT_EQ(cmd_line("Button -b MainFrameToolbar -N Bin -I delete 'set qt_toolbar_ran=yes'", nullptr), 0);
     ASSERT_EQ(cmd_line("Button -b MainFrameToolbar -type separator -N gap", nullptr), 0);
