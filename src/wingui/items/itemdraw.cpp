@@ -1,6 +1,9 @@
 #include "wingui/items/itemdraw.h"
 
+#include <optional>
+
 #include "wingui/items/item_state.h"
+#include "wingui/items/manager.h"
 #include "wingui/items/resdata.h"
 #include "wingui/items/winitem.h"
 
@@ -14,12 +17,27 @@ ItemPaintColors PaintColorsOf(const WinItem& item) {
     ItemPaintColors out;
     out.background = NativeColorOf(GetSysColor(COLOR_BTNFACE));
     out.foreground = NativeColorOf(GetSysColor(COLOR_BTNTEXT));
-    const ItemResources* r = item.FindResources();
-    if (!r) return out;
-    if (r->HasForeground()) out.foreground = NativeColorOf(r->foreground);
-    if (r->HasBackground()) {
-        out.has_background = true;
-        out.background = NativeColorOf(r->background);
+    // A child of a manager is painted as the manager colours its controls
+    // (its own record, or the manager's with WI_PARENT_COLORS).
+    const OManager* m = item.GetParent();
+    const bool child = m && item.GetWnd() != 0 && m->IndexOfWindow(item.GetWnd()) >= 0;
+    const ItemResources* r = child && (item.flags & WI_PARENT_COLORS) ? m->FindResources() : item.FindResources();
+    if (child) {
+        if (const std::optional<CtlColors> cc = m->ColorsFor(item.GetWnd(), false)) {
+            if (cc->text >= 0) out.foreground = CacheColor(cc->text);
+            if (cc->brush >= 0) {
+                out.has_background = true;
+                out.background = CacheColor(cc->brush);
+            }
+        }
+    } else if (r) {
+        if (r->HasForeground()) out.foreground = NativeColorOf(r->foreground);
+        if (r->HasBackground()) {
+            out.has_background = true;
+            out.background = NativeColorOf(r->background);
+        }
+    }
+    if (r && r->HasBackground()) {
         out.top_shadow = NativeColorOf(r->top_shadow);
         out.bottom_shadow = NativeColorOf(r->bottom_shadow);
     }

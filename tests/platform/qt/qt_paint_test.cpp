@@ -4,6 +4,7 @@
 // without taking them; the main window's second status pane is a gauge.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
@@ -115,6 +116,18 @@ TEST(QtPaint, MovesReachTheReceiverOnlyWhileCaptured) {
     EXPECT_EQ(t.canvas.mice.size(), 4u);
 }
 
+TEST(QtPaint, ADragWithoutTheCaptureSendsNoMoves) {
+    Item t;
+    QWidget* w = t.widget();
+    QTest::mousePress(w, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseMove(w, QPoint(30, 40));
+    QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(30, 40));
+    pump_all();
+    ASSERT_EQ(t.canvas.mice.size(), 2u);
+    EXPECT_EQ(t.canvas.mice[0].kind, NativeMouse::down);
+    EXPECT_EQ(t.canvas.mice[1].kind, NativeMouse::up);
+}
+
 TEST(QtPaint, EveryMoveWithNsMouse) {
     Item t(NS_MOUSE);
     QTest::mouseMove(t.widget(), QPoint(7, 8));
@@ -221,7 +234,7 @@ TEST(QtPaint, ImagesLoadAndShow) {
 
     // Painted by an item, shown by a label and a button, a window's icon.
     Item t;
-    const NativeImage img = qt().load_image(png);
+    const NativeImage img = qt().load_image(png, {});
     t.canvas.picture = img;
     const QImage shot = t.grab();
     EXPECT_EQ(shot.pixel(55, 4), rgb(kRed));

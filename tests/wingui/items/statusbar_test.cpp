@@ -11,6 +11,7 @@
 #include "general/callback.h"
 #include "item_fixture.h"
 #include "wingui/items/item_state.h"
+#include "wingui/items/resdata.h"
 #include "wingui/items/statusbar.h"
 
 namespace {
@@ -86,6 +87,23 @@ TEST_F(StatusBar, PaintsSunkenPanesAndTheirTexts) {
     EXPECT_EQ(std::vector<std::string>(ops.begin(), ops.begin() + static_cast<long>(want.size())), want);
     // A centred text wider than its pane is drawn from its left edge.
     EXPECT_EQ(ops.back(), "text 110,4,405,22 2048 #000000 " + std::string(60, 'x'));
+}
+
+TEST_F(StatusBar, PaintsWithTheColoursOfItsResources) {
+    ApplyResourceDataEntry("StatusBar.background=0 0 128");
+    ApplyResourceDataEntry("StatusBar.foreground=255 255 300");
+    // Built as a frame builds its items: with ids of their own.
+    WinItem::SetNextItemId(900);
+    OStatusBarPane coloured(root.get());
+    WinItem::SetNextItemId(-1);
+    coloured.Bar()->SetGeometry({0, 0, 216, 26});
+    coloured.Bar()->SetPaneText(0, "hi");
+    const std::vector<std::string> ops = fake.paint(coloured.Bar()->GetWnd());
+    ASSERT_FALSE(ops.empty());
+    EXPECT_EQ(ops.front(), "fill 0,0,216,26 #000080");
+    EXPECT_EQ(ops.back(), "text 10,4,205,22 2048 #ffffff hi");
+    // The shadows follow the background: none of the default grey ones.
+    EXPECT_EQ(std::count(ops.begin(), ops.end(), "line 0,25,216,25 #808080"), 0);
 }
 
 TEST_F(StatusBar, GaugeFillsHalfTheSpaceRightOfItsText) {
