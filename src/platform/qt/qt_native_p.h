@@ -18,6 +18,8 @@
 
 #include "platform/qt/qt_native.h"
 
+struct QtMenus;   // the menus' part (qt_menu.cpp)
+
 struct QtWin {
     NativeKind kind = NativeKind::item;
     NativeWnd parent = 0;
@@ -77,6 +79,9 @@ struct QtNative::Impl {
     unsigned long filtered = 0;   // events the filter has seen (pump's "anything delivered")
     bool cursor_set = false;
     NativeWnd last_focus = 0;
+
+    // Menu bars and popups (qt_menu.cpp); made on first use.
+    std::shared_ptr<QtMenus> menus;
 
     // The key event last offered, so that Qt's propagation of an unused
     // key to the parent widgets does not offer it again.
