@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QKeySequence>
 #include <QResizeEvent>
 
 #include <map>
@@ -372,6 +373,32 @@ void QtNative::set_menu(NativeWnd w, NativeMenu bar) {
     case NativeKind::top_level: s.show_in(w, bar, w); break;
     default: break;
     }
+}
+
+bool qt_menu_mnemonic(QtNative::Impl& d, NativeWnd target, int vk) {
+    if (!d.menus || !((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9'))) return false;
+    QtMenus& s = *d.menus;
+    // The window whose bar shows: the top-level window, or the main window
+    // of a child.
+    NativeWnd top = target;
+    while (const QtWin* w = d.find(top)) {
+        if (w->kind == NativeKind::top_level || w->kind == NativeKind::main_window) break;
+        top = w->parent;
+    }
+    auto it = s.hosts.find(top);
+    if (it == s.hosts.end() || !it->second.left || it->second.shown == 0) return false;
+    QtMenus::Host& h = it->second;
+    const QKeySequence wanted(static_cast<int>(Qt::ALT) | vk);
+    for (QMenuBar* bar : {h.left.data(), h.right.data()}) {
+        if (!bar || !bar->isVisible()) continue;
+        for (QAction* a : bar->actions()) {
+            if (a->isSeparator() || !a->isEnabled() || QKeySequence::mnemonic(a->text()) != wanted) continue;
+            if (a->menu()) bar->setActiveAction(a);
+            else s.deliver(h.owner, a);
+            return true;
+        }
+    }
+    return false;
 }
 
 void QtNative::track_popup(NativeMenu m, NativeWnd owner, NativePoint screen) {

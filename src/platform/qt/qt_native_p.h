@@ -133,6 +133,10 @@ struct QtNative::Impl {
     QWidget* make_vlist(QWidget* parent, const NativeCreate& params);
 };
 
+// Alt and a letter that no receiver took: the menu bar of the key's window
+// opens the item whose mnemonic it is (qt_menu.cpp); false when none has.
+bool qt_menu_mnemonic(QtNative::Impl& d, NativeWnd target, int vk);
+
 // Qt key codes and modifiers as the seam's virtual keys and KM_ bits.
 int qt_vk(int qt_key);
 unsigned qt_mods(Qt::KeyboardModifiers m);

@@ -98,8 +98,7 @@ TEST_F(QtMenus, AChoiceByTheMouseNotifiesOnce) {
 TEST_F(QtMenus, KeysGoToTheKeyTableAndNoQtShortcut) {
     QtFrame& m = Main([](QtFrame& t) { (void)t.Field("typed"); });
     (void)BarOn(m, 4);
-    QWidget* w = frame_widget(m);
-    ASSERT_NE(w, nullptr);
+    ASSERT_NE(frame_widget(m), nullptr);
     QTest::keyClick(MainWindow()->windowHandle(), Qt::Key_Q, Qt::ControlModifier);
     ASSERT_SOON(Count("main-quit") > 0);
     pump_events();
@@ -109,10 +108,13 @@ TEST_F(QtMenus, KeysGoToTheKeyTableAndNoQtShortcut) {
     QTest::keyClick(MainWindow()->windowHandle(), Qt::Key_Q, Qt::ControlModifier);
     pump_events();
     EXPECT_EQ(Count("main-quit"), 1);
-    // A mnemonic is no shortcut of Qt's either: no popup opens by itself.
+    // A mnemonic of the bar is no shortcut of Qt's: when no receiver takes
+    // Alt and the letter, the bar opens the item's popup itself, once.
     QTest::keyClick(MainWindow()->windowHandle(), Qt::Key_F, Qt::AltModifier);
-    pump_events();
-    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    ASSERT_SOON(qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr);
+    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    EXPECT_EQ(popup->actions().size(), 0);   // the one item was removed
+    popup->close();
 }
 
 TEST_F(QtMenus, TheActiveChildsBarStandsInTheMainWindow) {
@@ -165,6 +167,32 @@ TEST_F(QtMenus, ATopLevelFramesBarSitsAbovePanes) {
     keep_screenshot(w, "top-level");
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(Named(bar, "Send")).center());
     ASSERT_SOON(Count("sent") > 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(QtMenus, TheWindowMenuIsUpToDateWhenItOpens) {
+    Run("menu -window main -no-msgs -position 1 -type windows-menu Window");
+    QtFrame& m = Main();
+    (void)BarOn(m, 4);
+    QMenuBar* bar = MainWindow()->menuBar();
+    QAction* window = Named(bar, "Window");
+    ASSERT_NE(window, nullptr);
+    // Its entries changed after it was put in the bar.
+    gui_state().window_menu.push_back({"Late entry", 0, false});
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(window).center());
+    ASSERT_SOON(qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr);
+    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QStringList texts;
+    for (const QAction* a : popup->actions()) texts << (a->isChecked() ? "*" : "") + a->text();
+    ASSERT_GE(texts.size(), 7);
+    EXPECT_EQ(texts.mid(0, 4), (QStringList{"&Cascade", "&Arrange Icons", "Tile &Horizontally", "Tile &Vertically"}));
+    EXPECT_EQ(texts.last(), "Late entry");
+    // Opened from the main frame: its entry carries the check.
+    EXPECT_TRUE(texts.at(5).startsWith("*")) << texts.join(",").toStdString();
+    popup->close();
 }
 
 }  // namespace
