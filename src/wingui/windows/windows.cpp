@@ -1,1 +1,3 @@
-// The windows and dialogs of the window application.
+#include "wingui/windows/windows.h"
+
+void windows_install() {}
