@@ -81,9 +81,26 @@ struct QtMenus {
     NativeMenu next = 1;
     NativeWnd tracking = 0;                   // track_popup's owner while it runs
 
+    // Menus and items whose deletion waited for a receiver's call to end
+    // (a choice whose script redefines the very menu it came from).
+    std::vector<QPointer<QObject>> doomed;
+
     explicit QtMenus(QtNative::Impl& impl) : d(impl) {}
     ~QtMenus() {
         for (auto& [h, m] : menus) delete m.actions;
+        for (auto& o : doomed) delete o.data();
+    }
+
+    // Deletes `o` now, or once the receivers' calls are over: Qt may be
+    // inside one of its signals.
+    void dispose(QObject* o) {
+        if (d.calls == 0) {
+            delete o;
+            return;
+        }
+        std::erase_if(doomed, [](const QPointer<QObject>& p) { return p.isNull(); });
+        doomed.emplace_back(o);
+        o->deleteLater();
     }
 
     Menu* find(NativeMenu m) {
@@ -236,7 +253,10 @@ struct QtMenus {
         for (auto& [w, h] : hosts)
             if (h.shown == bar && d.find(w)) (d.at(w).kind == NativeKind::main_window ? mains : tops).push_back(w);
         for (NativeWnd w : mains) refresh_main(w);
-        for (NativeWnd w : tops) show_in(w, bar, w);
+        for (NativeWnd w : tops) {
+            auto it = bar_of.find(w);
+            show_in(w, it == bar_of.end() ? 0 : it->second, w);
+        }
     }
 
     void refresh_menu(NativeMenu m) {
@@ -281,7 +301,7 @@ void QtNative::menu_destroy(NativeMenu m) {
     for (auto it = s.bar_of.begin(); it != s.bar_of.end();) it = it->second == m ? s.bar_of.erase(it) : std::next(it);
     if (bar) s.refresh_bar(m);
     if (q->isVisible()) q->hide();
-    q->deleteLater();
+    s.dispose(q);
 }
 
 void QtNative::menu_insert(NativeMenu m, int pos, unsigned flags, int id, std::string_view text, NativeMenu popup) {
@@ -324,9 +344,12 @@ void QtNative::menu_remove(NativeMenu m, int pos) {
     QAction* act = rec->items[static_cast<size_t>(pos)];
     rec->items.erase(rec->items.begin() + pos);
     rec->popups.erase(rec->popups.begin() + pos);
-    // The popup it opened stays: only the item goes.
+    // The popup it opened stays: only the item goes, from every menu and
+    // bar at once.
     act->setMenu(static_cast<QMenu*>(nullptr));
-    delete act;
+    for (QObject* o : act->associatedObjects())
+        if (auto* w = qobject_cast<QWidget*>(o)) w->removeAction(act);
+    s.dispose(act);
     s.refresh_menu(m);
 }
 

@@ -196,3 +196,30 @@ TEST_F(QtMenus, TheWindowMenuIsUpToDateWhenItOpens) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(QtMenus, AChoiceMayTakeAwayTheMenuItCameFrom) {
+    Run("menu -menulist MainFile -no-msgs -label Rebind menu -window main -menulist Plain");
+    Run("menu -menulist Plain -no-msgs -label Gone unmenu -menulist Plain Gone");
+    Run("menu -menulist Plain -no-msgs -label Stays echo stays");
+    QtFrame& m = Main();
+    (void)BarOn(m, 4);
+    QMenuBar* bar = MainWindow()->menuBar();
+    // From the popup, an item whose script rebuilds the bar (its popup goes).
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(Named(bar, "&File")).center());
+    ASSERT_SOON(qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr);
+    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QAction* rebind = Named(popup, "Rebind");
+    ASSERT_NE(rebind, nullptr);
+    QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(rebind).center());
+    ASSERT_SOON(Texts(bar) == (QStringList{"Gone", "Stays"}));
+    // From the bar, an item whose script removes it.
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(Named(bar, "Gone")).center());
+    ASSERT_SOON(Texts(bar) == QStringList{"Stays"});
+    pump_events();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(Named(bar, "Stays")).center());
+    ASSERT_SOON(Count("stays") == 1);
+}
+
+}  // namespace
