@@ -297,7 +297,7 @@ void OHeaderManager::ApplyColumns() {
     }
     // The summaries pane rebuilds the headers from the variable; without
     // one the bar still shows what it wrote.
-    if (headers.size() != columns->columns.size() + 1) SetColumns(columns);
+    if (columns && headers.size() != columns->columns.size() + 1) SetColumns(columns);
 }
 
 void OHeaderManager::SetColumnType(int type) {
