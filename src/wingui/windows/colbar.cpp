@@ -166,6 +166,7 @@ void OHeaderManager::Layout() {
     if (children.empty() || wnd == 0) return;
     NativeSystem& ns = native();
     MeasureCharWidth();
+    MeasureColumns();
     const NativeSize client = ns.client_size(wnd);
     const int width = client.cx;
     const int cw = char_width;

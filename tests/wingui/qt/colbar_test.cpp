@@ -14,6 +14,18 @@
 
 namespace {
 
+// Where the bar lives: a manager in the frame's window outside the frame's
+// layout, so that only the test sizes the bar.
+class Holder : public OManager {
+public:
+    Holder(ItemFrame* owner, NativeWnd parent_wnd) {
+        frame = owner;
+        id = 900;
+        CreateManagerWindow(parent_wnd);
+    }
+    NativeSize ComputePreferredSize(const SizeRequest&) override { return {1, 1}; }
+};
+
 // The bar, counting its paintings.
 class CountingBar : public OHeaderManager {
 public:
@@ -33,6 +45,7 @@ protected:
     }
     void TearDown() override {
         remove_callback(callback_);
+        delete holder;
         extsumm_free(summary_columns());
         QtFrames::TearDown();
     }
@@ -51,6 +64,7 @@ protected:
         return 0;
     }
 
+    Holder* holder = nullptr;   // the test's own
     CountingBar* bar = nullptr;
     OListBox* list = nullptr;
     callback_record* callback_ = nullptr;
@@ -59,14 +73,20 @@ protected:
 TEST_F(QtColBar, PaintsItsCaptionsOverTheListAndADragMovesASeparator) {
     auto* f = new QtFrame(28);
     f->build = [&](QtFrame& t) {
-        bar = new CountingBar(t.pane_parent, ADD_FILL_WIDTH | ADD_FILL_HEIGHT, 0);
+        t.Label("Columns");
+        holder = new Holder(&t, t.root_pane->GetWnd());
+        bar = new CountingBar(holder, 0, 0);
         list = new OListBox(bar, WS_VSCROLL | LBS_EXTENDEDSEL | LBS_USETABSTOPS | LBS_NOTIFY, ID_SUMMARIES_LIST, 0);
         bar->SetListBox(list);
     };
     Shown(f);
     ASSERT_NE(bar, nullptr);
     const NativeRect r = qt().geometry(f->window->wnd);
-    qt().set_geometry(f->window->wnd, {r.left, r.top, r.left + 640, r.top + 300});
+    qt().set_geometry(f->window->wnd, {r.left, r.top, r.left + 700, r.top + 300});
+    pump_events();
+    qt().set_geometry(holder->GetWnd(), {0, 0, 640, 200});
+    qt().show(holder->GetWnd(), SHOW_NORMAL);
+    bar->SetGeometry({0, 0, 640, 200});
     callback_ = add_callback("ext_summary_fmt", CB_VARIABLE, &QtColBar::SpecChanged, this);
     ASSERT_EQ(set_var("ext_summary_fmt", "=", "w10,m%n%.;w20,m%s%.;w10,m%M %-2N%."), 0);
     frame_db().UpdateAll(0);
@@ -81,7 +101,7 @@ TEST_F(QtColBar, PaintsItsCaptionsOverTheListAndADragMovesASeparator) {
     // The captions lie in the row above the list.
     ASSERT_EQ(bar->Headers().size(), 4u);
     const int row = bar->HeaderHeight() + 1;
-    EXPECT_EQ(qt().geometry(list->GetWnd()).top, row);
+    EXPECT_EQ(qt().geometry(list->GetWnd()).top, row + list->margin.cy);
     EXPECT_GT(qt().geometry(list->GetWnd()).width(), 0);
     for (const HeaderColumn& h : bar->Headers()) {
         SCOPED_TRACE(h.caption);
