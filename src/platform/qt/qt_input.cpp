@@ -129,6 +129,8 @@ bool key_event(QtNative::Impl& d, QObject* obj, QKeyEvent* k) {
     key.mods = qt_mods(k->modifiers()) | (k->key() == Qt::Key_Backtab ? KM_SHIFT : 0);
     key.down = k->type() == QEvent::KeyPress;
     for (char32_t c : k->text().toUcs4()) key.text.push_back(c);
+    d.observe_key(key);
+    if (!d.find(target)) return true;
     for (NativeWnd p = target; p != 0 && d.find(p);) {
         bool used = false;
         d.call(p, [&](NativeEvents& ev) { used = ev.on_key(key, target); });

@@ -7,6 +7,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QObject>
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
@@ -83,6 +84,16 @@ struct QtNative::Impl {
     const QEvent* key_event = nullptr;
     QEvent::Type key_type = QEvent::None;
     QPointer<QObject> key_obj;
+
+    // Item windows (qt_paint.cpp): the window that has the mouse capture,
+    // the key observers, the loaded images.
+    NativeWnd captured = 0;
+    std::map<int, std::function<void(const NativeKey&)>> key_observers;
+    int next_observer = 1;
+    std::map<NativeImage, QPixmap> images;
+    NativeImage next_image = 1;
+    // Shows a key to every observer (they never take it).
+    void observe_key(const NativeKey& key);
 
     [[nodiscard]] const QtWin* find(NativeWnd w) const {
         auto it = wins.find(w);
