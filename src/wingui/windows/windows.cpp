@@ -1,3 +1,5 @@
 #include "wingui/windows/windows.h"
 
-void windows_install() {}
+#include "wingui/windows/summaries.h"
+
+void windows_install() { summaries_install_pane(); }
