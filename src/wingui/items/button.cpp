@@ -178,7 +178,7 @@ OBitmapButton::OBitmapButton(OManager* parent_manager, std::uint32_t button_styl
 }
 
 OBitmapButton::~OBitmapButton() {
-    if (pressed && wnd != 0) native().release_mouse();
+    if (tracking && wnd != 0) native().release_mouse();
     if (icon != 0) native().free_image(icon);
 }
 
