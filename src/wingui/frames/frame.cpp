@@ -19,10 +19,12 @@
 #include "wingui/frames/framedb.h"
 #include "wingui/frames/framewnd.h"
 #include "wingui/frames/gui_state.h"
+#include "wingui/frames/winmenu.h"
 #include "wingui/items/cmdids.h"
 #include "wingui/items/item_state.h"
 #include "wingui/items/itemnames.h"
 #include "wingui/items/manager.h"
+#include "wingui/items/rowcol.h"
 
 namespace {
 
@@ -486,11 +488,10 @@ void OFrame::RecordEditId(int which, int command_id) {
 }
 
 bool OFrame::AddAccelerator(std::string_view key, int command_id) {
-    (void)key, (void)command_id;
-    return false;
+    return accelerators.AddBinding(key, command_id);
 }
 
-void OFrame::RemoveAccelerator(int command_id) { (void)command_id; }
+void OFrame::RemoveAccelerator(int command_id) { accelerators.RemoveBinding(command_id); }
 
 void OFrame::RemovePane(OFrameItem* item) {
     auto it = std::find(panes.begin(), panes.end(), item);
@@ -518,6 +519,30 @@ OActionArea* OFrame::CreateActionArea(int button_count, int first_item_id) {
     if (first_item_id != 0) WinItem::SetNextItemId(first_item_id);
     area->AddBlankButtons(button_count);
     return area;
+}
+
+void OFrame::CreatePaneManager() {
+    auto* root = new OFrameManager(this, 0, resource_id, window);
+    SetRootPane(root);
+    // The panes stack from top to bottom, each as wide as the window.
+    pane_parent = new ORowColumn(root, RC_VERTICAL | RC_NO_WRAP | ADD_FILL_WIDTH | ADD_FILL_HEIGHT);
+}
+
+ORowColumn* OFrame::BuildStandardPanes(std::uint32_t pane_flags, std::uint32_t rc_flags) {
+    const PaneMakers& makers = gui_state().pane_makers;
+    auto* outer = new ORowColumn(pane_parent, rc_flags | RC_NO_WRAP);
+    outer->AssignItemId();
+    outer->SetResourceClass(pane_parent, RC_FOLDER_PANE);
+    auto* inner = new ORowColumn(outer, RC_VERTICAL | ADD_FILL_WIDTH);
+    (void)inner;
+    if ((pane_flags & SP_MESSAGE_FIELD) && makers.message_field) (void)makers.message_field(*inner, ADD_FILL_WIDTH);
+    if ((pane_flags & SP_MESSAGE_LABEL) && makers.message_label) (void)makers.message_label(*inner, 0);
+    return outer;
+}
+
+void OFrame::CreateStatusBar(std::string_view prefix) {
+    const std::string variable = prefix.empty() ? std::string("status_bar_fmt") : std::string(prefix) + "_status_bar_fmt";
+    (void)variable;
 }
 
 void OFrame::ApplyPaneOrder(std::string_view list) {
@@ -561,6 +586,7 @@ void OFrame::AddWindowMenuItem() {
     if (id < 0) return;
     window_menu_id = id;
     gui_state().window_menu.push_back({title, id, false});
+    SyncWindowMenu();
 }
 
 void OFrame::RemoveWindowMenuItem() {
@@ -569,6 +595,7 @@ void OFrame::RemoveWindowMenuItem() {
                   [this](const GuiState::WindowMenuEntry& e) { return e.command_id == window_menu_id; });
     (void)command_ids().Free(window_menu_id);
     window_menu_id = 0;
+    SyncWindowMenu();
 }
 
 void OFrame::MarkWindowMenuEntry() {

@@ -1,1 +1,5 @@
-// The windows and dialogs of the window application.
+#include "wingui/windows/windows.h"
+
+#include "wingui/windows/summaries.h"
+
+void windows_install() { summaries_install_pane(); }
