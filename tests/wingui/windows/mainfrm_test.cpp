@@ -30,7 +30,7 @@ protected:
         EXPECT_NE(m, nullptr);
         return *m;
     }
-    static WinItem* Pane(OMainFrame& m, int id) { return m.root_pane->FindChildById(id); }
+    static WinItem* Pane(OMainFrame& m, int id) { return m.FindPane(id); }
     static bool Shown(OMainFrame& m, int id) {
         WinItem* p = Pane(m, id);
         return p && (p->flags & WI_VISIBLE) && (p->flags & WI_MANAGED);
