@@ -170,7 +170,12 @@ void QtNative::Impl::connect_control(NativeWnd h, QWidget* w, NativeKind kind) {
         break;
     case NativeKind::list: {
         auto* l = static_cast<QListWidget*>(w);
-        QObject::connect(l, &QListWidget::currentRowChanged, ctx, [this, h] { notify(h, NC_SELCHANGE); });
+        // A multiple-selection list changes its selection without moving
+        // its current line (Ctrl+click on the current line).
+        if (l->selectionMode() == QAbstractItemView::ExtendedSelection)
+            QObject::connect(l, &QListWidget::itemSelectionChanged, ctx, [this, h] { notify(h, NC_SELCHANGE); });
+        else
+            QObject::connect(l, &QListWidget::currentRowChanged, ctx, [this, h] { notify(h, NC_SELCHANGE); });
         QObject::connect(l, &QListWidget::itemClicked, ctx, [this, h] { notify(h, NC_CLICKED); });
         QObject::connect(l, &QListWidget::itemDoubleClicked, ctx, [this, h] { notify(h, NC_DBLCLK); });
         break;
@@ -283,7 +288,12 @@ NativeWnd QtNative::create(const NativeCreate& params) {
         w = e;
         break;
     }
-    case NativeKind::list: w = new QListWidget(parent_client); break;
+    case NativeKind::list: {
+        auto* l = new QListWidget(parent_client);
+        if (params.style & NS_MULTI_SELECT) l->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        w = l;
+        break;
+    }
     case NativeKind::combo: w = new QComboBox(parent_client); break;
     case NativeKind::top_level: {
         QWidget* owner = params.owner != 0 ? d.widget(params.owner) : nullptr;

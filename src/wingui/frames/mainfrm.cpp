@@ -19,6 +19,7 @@
 #include "wingui/items/menupanel.h"
 #include "wingui/items/outpane.h"
 #include "wingui/items/rowcol.h"
+#include "wingui/items/winedit.h"
 
 namespace {
 
@@ -92,8 +93,7 @@ void OMainFrame::BuildPanes() {
     WinItem::SetNextItemId(MAIN_ID_OUTPUT);
     output = new OOutputPane(*pane_parent, PANE_OUTPUT);
     WinItem::SetNextItemId(MAIN_ID_COMMAND);
-    command_line = new OCommandLine(*pane_parent, PANE_COMMAND);
-    command_line->id = MAIN_ID_COMMAND;
+    command_line = new OCommandLine(pane_parent, PANE_COMMAND);
 
     WinItem::SetNextItemId(MAIN_ID_STATUS_BAR);
     CreateStatusBar("main");
@@ -104,7 +104,7 @@ void OMainFrame::BuildPanes() {
 
     // The summaries take the keys; without them the command line does.
     focus_item = root_pane->FindChildById(MAIN_ID_SUMMARIES);
-    if (!focus_item) focus_item = command_line;
+    if (!focus_item) focus_item = command_line->Field();
     SetTitleFromFolder();
     // Laid out first: a kept placement then wins over the panes' size.
     AddPendingUpdate(FU_RELAYOUT);
@@ -131,11 +131,7 @@ int OMainFrame::Close() {
 }
 
 bool OMainFrame::OnCmdMsg(int id, int code) {
-    if (id == ID_COMMAND_LINE && code == NC_ACCEPT && command_line) {
-        const std::string line = command_line->TakeText();
-        if (!line.empty()) (void)ExecCommand(line, 0);
-        return true;
-    }
+    // The command line is a pane: its lines reach it before the frame.
     return OFrame::OnCmdMsg(id, code);
 }
 

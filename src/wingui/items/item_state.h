@@ -6,12 +6,25 @@
 // item_state_reset().
 
 #include <array>
+#include <cstdint>
 #include <functional>
 
 #include "wingui/items/gdicache.h"
 #include "wingui/items/resdata.h"
 
 struct ButtonItem;
+struct FolderList;
+
+// What the folder selectors need of the layers above them, registered by
+// those layers: the windows' list of open folders, the frames' update
+// pass, and the main window toolbar's folder combo while it exists (its
+// version: the list version last shown in it).
+struct FolderSelectorLinks {
+    std::function<FolderList*()> folders;
+    std::function<void(std::uint32_t bits)> update_all_frames;
+    NativeWnd toolbar_combo = 0;
+    int toolbar_version = -1;
+};
 
 struct ItemState {
     ItemState();
@@ -29,6 +42,7 @@ struct ItemState {
     // The shared Window popup of the child-window commands, which menu
     // items of the windows-menu type show (0: none yet; the frames make it).
     NativeMenu window_popup = 0;
+    FolderSelectorLinks folder_selectors;
 };
 
 ItemState& item_state();

@@ -25,7 +25,7 @@ const std::array<HeaderColumnType, HEADER_TYPE_COUNT> g_headerColumnTypes = {{
 namespace {
 
 // Where each type row stands in the menu, and the other entries after them.
-constexpr std::array<int, HEADER_TYPE_COUNT> kTypeOrder = {5, 0, 2, 7, 6, 9, 8, 1, 3, 4};
+constexpr std::array<int, HEADER_TYPE_COUNT> kTypeOrder = {1, 7, 2, 8, 9, 0, 4, 3, 6, 5};
 constexpr int kSplitPos = HEADER_TYPE_COUNT + 1;
 constexpr int kRemovePos = HEADER_TYPE_COUNT + 2;
 constexpr int kSortPos = HEADER_TYPE_COUNT + 3;
@@ -81,8 +81,8 @@ void OHeaderManager::LoadMenu() {
     NativeSystem& ns = native();
     menu = ns.menu_create(false);
     for (int pos = 0; pos < HEADER_TYPE_COUNT; ++pos) {
-        const int t = static_cast<int>(std::find(kTypeOrder.begin(), kTypeOrder.end(), pos) - kTypeOrder.begin());
-        ns.menu_insert(menu, pos, 0, HM_TYPE_FIRST + t, g_headerColumnTypes[static_cast<size_t>(t)].menu_text);
+        const auto t = static_cast<size_t>(std::find(kTypeOrder.begin(), kTypeOrder.end(), pos) - kTypeOrder.begin());
+        ns.menu_insert(menu, pos, 0, HM_TYPE_FIRST + static_cast<int>(t), g_headerColumnTypes[t].menu_text);
     }
     ns.menu_insert(menu, HEADER_TYPE_COUNT, MF_SEPARATOR, 0, "");
     ns.menu_insert(menu, kSplitPos, 0, HM_SPLIT_COLUMN, "Split Column");
@@ -265,6 +265,9 @@ void OHeaderManager::MoveSeparator(int i, int delta) {
     const int avail = usable_width - kFlagsChars * char_width;
     AdjustWeight(i, delta, avail);
     AdjustWeight(i + 1, -delta, avail);
+    // Both moves are made against one total; a weight held at 1 may leave
+    // the sum off it.
+    if (columns) columns->total = static_cast<int32_t>(std::min<int64_t>(weight_sum(*columns), INT32_MAX));
     ApplyColumns();
 }
 
@@ -283,7 +286,6 @@ void OHeaderManager::AdjustWeight(int i, int delta, int avail) {
     const double added = static_cast<double>(delta) * total / avail;
     const auto weight = static_cast<int64_t>(col->width) + static_cast<int64_t>(added);
     col->width = static_cast<int32_t>(std::clamp<int64_t>(weight, 1, INT32_MAX / 2));
-    list.total = static_cast<int32_t>(std::min<int64_t>(weight_sum(list), INT32_MAX));
 }
 
 void OHeaderManager::ApplyColumns() {
