@@ -23,6 +23,9 @@
 #include "wingui/items/cmdids.h"
 #include "wingui/items/item_state.h"
 #include "wingui/items/itemnames.h"
+#include "wingui/items/fldrlabel.h"
+#include "wingui/items/fldrsel.h"
+#include "wingui/items/labeltext.h"
 #include "wingui/items/manager.h"
 #include "wingui/items/rowcol.h"
 
@@ -534,7 +537,11 @@ ORowColumn* OFrame::BuildStandardPanes(std::uint32_t pane_flags, std::uint32_t r
     outer->AssignItemId();
     outer->SetResourceClass(pane_parent, RC_FOLDER_PANE);
     auto* inner = new ORowColumn(outer, RC_VERTICAL | ADD_FILL_WIDTH);
-    (void)inner;
+    if (pane_flags & SP_FOLDER_LABEL) (void)new OFolderLabel(inner, ADD_FILL_WIDTH);
+    if (pane_flags & SP_FOLDER_SELECTOR) {
+        auto* selector = new OFolderSelector(inner);
+        if (selector->label) selector->label->SetWidthAttach(ATTACH_FILL);
+    }
     if ((pane_flags & SP_MESSAGE_FIELD) && makers.message_field) (void)makers.message_field(*inner, ADD_FILL_WIDTH);
     if ((pane_flags & SP_MESSAGE_LABEL) && makers.message_label) (void)makers.message_label(*inner, 0);
     return outer;

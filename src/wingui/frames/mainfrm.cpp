@@ -103,7 +103,7 @@ void OMainFrame::BuildPanes() {
     if (!panes_watch_) panes_watch_ = add_callback("main_panes", CB_VARIABLE, main_panes_changed, this);
 
     // The summaries take the keys; without them the command line does.
-    focus_item = root_pane->FindChildById(MAIN_ID_SUMMARIES);
+    focus_item = FindPane(MAIN_ID_SUMMARIES);
     if (!focus_item) focus_item = command_line->Field();
     SetTitleFromFolder();
     // Laid out first: a kept placement then wins over the panes' size.
@@ -128,11 +128,6 @@ int OMainFrame::Close() {
     if (OMdiFrameWnd* mw = gui_state().main_window) native().show(mw->wnd, SHOW_MINIMIZED);
     else Iconify();
     return 0;
-}
-
-bool OMainFrame::OnCmdMsg(int id, int code) {
-    // The command line is a pane: its lines reach it before the frame.
-    return OFrame::OnCmdMsg(id, code);
 }
 
 void OMainFrame::SetTitleFromFolder() {
