@@ -19,6 +19,7 @@
 #include "wingui/frames/gui_state.h"
 #include "wingui/frames/guiapi.h"
 #include "wingui/frames/ovapp.h"
+#include "wingui/windows/windows.h"
 
 int main(int argc, char** argv) {
     QtInstall qt(argc, argv);
@@ -42,6 +43,8 @@ int main(int argc, char** argv) {
     msgs_install();
     custom_install();
     sync_install();
+    // The window layer's panes, before the session builds the main frame.
+    windows_install();
     OApp app(strvec(argv + 1, argv + argc));
     int status = 1;
     if (app.InitInstance())

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "wingui/frames/acceltbl.h"
 #include "wingui/items/frameitem.h"
 #include "wingui/items/winitem.h"
 
@@ -28,6 +29,7 @@ class OFrame;
 class OFrameWindow;
 class OManager;
 class OActionArea;
+class ORowColumn;
 
 // Frame types (the index of the frame database; the named ones are listed
 // in framedb.h).
@@ -65,6 +67,15 @@ inline constexpr std::uint32_t FU_MENU_BAR = 0x200;
 inline constexpr std::uint32_t EC_NO_REFRESH = 0x1;      // no update pass at the end
 inline constexpr std::uint32_t EC_EMPTY_RESULT = 0x2;    // an empty result is the selection too
 
+// The standard panes a frame's builder asks for (BuildStandardPanes).
+inline constexpr std::uint32_t SP_FOLDER_LABEL = 0x2;      // "Folder: " and the frame's folder
+inline constexpr std::uint32_t SP_FOLDER_SELECTOR = 0x4;   // the open folders to choose from
+inline constexpr std::uint32_t SP_MESSAGE_FIELD = 0x8;     // a typed message list
+inline constexpr std::uint32_t SP_MESSAGE_LABEL = 0x10;    // "Messages: " and the selection
+inline constexpr std::uint32_t SP_STATUS_LINE = 0x20;      // a label at the end of the row
+inline constexpr std::uint32_t SP_LABEL = 0x40;            // a label of the frame's own
+inline constexpr std::uint32_t SP_GROUP_LABEL = 0x80;      // that label in a group box
+
 // One entry of a frame's pane-name table.
 struct PaneName {
     const char* name;
@@ -92,6 +103,7 @@ public:
     [[nodiscard]] msg_folder* GetFolder() const override;
     virtual void UpdateDisplay(std::uint32_t bits);
     void MakeCurrent() override;
+    [[nodiscard]] ItemFrame* CurrentFrame() const override { return GetCurrent(); }
     virtual int MoveMessage(int kind);
     // 0 when it did nothing or only hid the frame; after a destroy, whether
     // the frame was a child of the main window.
@@ -160,8 +172,30 @@ public:
     // and the area's resources say vertical); a non-zero `first_item_id`
     // is the id of its first button.  The area belongs to its parent.
     OActionArea* CreateActionArea(int button_count, int first_item_id);
+    // The frame's root (an OFrameManager in its window) holding the pane
+    // parent, the paned window the frame's panes stack in.
+    void CreatePaneManager();
+    // The folder pane in the pane parent: an outer row (`rc_flags` with
+    // no wrapping, class FolderPane) holding an inner column with the
+    // standard panes `pane_flags` asks for (SP_ bits, in their order); the
+    // status line (SP_STATUS_LINE) goes into the outer row.  Answers the
+    // outer row, which belongs to the pane parent.  A pane of the window
+    // layer whose maker is not registered is left out.
+    ORowColumn* BuildStandardPanes(std::uint32_t pane_flags, std::uint32_t rc_flags);
+    // The status bar pane along the bottom of the root, kept as the
+    // frame's status bar; its format is the variable "status_bar_fmt"
+    // (`prefix` empty), else prefix + "_status_bar_fmt".
+    void CreateStatusBar(std::string_view prefix);
+    // Shows the panes of the pane-name table whose names `list` holds as
+    // words (blanks or commas between, letter case ignored) and hides the
+    // others; an empty list changes nothing.
     void ApplyPaneOrder(std::string_view list);
+    // Moves the panes `list` names (exactly as the table spells them) to
+    // the front of the pane parent in that order; unknown words are
+    // skipped.
     void OrderPanes(std::string_view list);
+    // The pane of the pane-name table's `item_id`; null when not built.
+    [[nodiscard]] WinItem* FindPane(int item_id) const;
     void AddWindowMenuItem();
     void RemoveWindowMenuItem();
     // The Window menu is opened from this frame: its entry alone carries
@@ -194,6 +228,7 @@ public:
     std::uint32_t flags = 0;
     std::uint32_t pending = 0;
     int cut_id = 0, copy_id = 0, paste_id = 0;
+    OAccelTable accelerators;             // the frame's key table
     // The caption a frame kind gives its window when the frame's resources
     // set no text.
     std::string caption;

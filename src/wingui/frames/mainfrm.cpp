@@ -1,27 +1,58 @@
 #include "wingui/frames/mainfrm.h"
 
+#include "general/callback.h"
+#include "general/catalog.h"
+#include "msgs/folder/folder_prompt.h"
 #include "msgs/folder/folder_rec.h"
+#include "msgs/folder/folder_state.h"
+#include "msgs/folder/mail_check.h"
+#include "shell/option_list.h"
 #include "shell/paths.h"
 #include "wingui/frames/framewnd.h"
 #include "wingui/frames/gui_state.h"
 #include "wingui/frames/guiapi.h"
+#include "wingui/items/btnitem.h"
+#include "wingui/items/btnpanel.h"
 #include "wingui/items/cmdline.h"
-#include "wingui/items/outpane.h"
+#include "wingui/items/itemnames.h"
 #include "wingui/items/manager.h"
+#include "wingui/items/menupanel.h"
+#include "wingui/items/outpane.h"
 #include "wingui/items/rowcol.h"
 #include "wingui/items/winedit.h"
 
 namespace {
 
-// Item ids of the panes (the pane-name table of the main frame).
-constexpr int ID_OUTPUT = 14;
-constexpr int ID_COMMAND_PANE = 15;   // the command line's row (its field is ID_COMMAND_LINE)
-
 constexpr PaneName kMainPanes[] = {
-    {"output", ID_OUTPUT},
-    {"command", ID_COMMAND_PANE},
-    {nullptr, 0},
+    {"toolbar", MAIN_ID_TOOLBAR},   {"status", MAIN_ID_FOLDER_LIST}, {"folder", MAIN_ID_FOLDER_PANE},
+    {"messages", MAIN_ID_SUMMARIES}, {"buttons", MAIN_ID_BUTTONS},   {"output", MAIN_ID_OUTPUT},
+    {"command", MAIN_ID_COMMAND},   {"status_bar", MAIN_ID_STATUS_BAR}, {nullptr, 0},
 };
+
+// Placement requests of the panes in the paned window: a separator below
+// (0x200), resizable and taking the free height (0x400), the same when no
+// such pane shows (0x1000), asked with the others' width (0x800).
+constexpr std::uint32_t PANE_LIST = 0x13000000;
+constexpr std::uint32_t PANE_FOLDER_ROW = 0x12000000;
+constexpr std::uint32_t PANE_SUMMARIES = 0x06000000;
+constexpr std::uint32_t PANE_BUTTONS = 0x0A000000;
+constexpr std::uint32_t PANE_OUTPUT = 0x13000000;
+constexpr std::uint32_t PANE_COMMAND = 0x02000000;
+
+// Context slots of the script lists the main frame shows.
+constexpr int SLOT_MAIN_ACTIONS = 0;
+constexpr int SLOT_MAIN_MENU = 4;
+constexpr int SLOT_MAIN_CHILD_TOOLBAR = 17;
+
+// main_panes changed: the panes follow at once.
+int main_panes_changed(void* data, callback_event* event) {
+    auto* f = static_cast<OMainFrame*>(data);
+    if (event->event == 1 && !OFrame::IsDeleted(f)) {
+        const char* value = get_var("main_panes");
+        f->ApplyPaneOrder(value ? value : "");
+    }
+    return 0;
+}
 
 }  // namespace
 
@@ -30,45 +61,93 @@ OMainFrame::OMainFrame() : OFrame(FT_MAIN, 1) {
     pane_names = kMainPanes;
 }
 
-OMainFrame::~OMainFrame() = default;
+OMainFrame::~OMainFrame() {
+    if (panes_watch_) remove_callback(panes_watch_);
+    if (new_mail_icon) native().free_image(new_mail_icon);
+    if (no_mail_icon) native().free_image(no_mail_icon);
+}
 
 void OMainFrame::BuildPanes() {
     CreateWindowObject();
-    auto* root = new OFrameManager(this, 0, resource_id, window);
-    SetRootPane(root);
-    // One column: the output pane takes the height, the command line one
-    // line below it; both as wide as the window.
-    auto* column = new ORowColumn(root, RC_VERTICAL | RC_NO_WRAP | ADD_FILL_WIDTH | ADD_FILL_HEIGHT);
-    pane_parent = column;
-    WinItem::SetNextItemId(ID_OUTPUT);
-    output = new OOutputPane(*column, ADD_FILL_WIDTH | ADD_FILL_HEIGHT);
-    WinItem::SetNextItemId(ID_COMMAND_PANE);
-    command_line = new OCommandLine(column, ADD_FILL_WIDTH);
-    focus_item = command_line->Field();
+    CreatePaneManager();
+    const PaneMakers& makers = gui_state().pane_makers;
+
+    WinItem::SetNextItemId(MAIN_ID_FOLDER_LIST);
+    if (makers.folder_list) folder_list = makers.folder_list(*pane_parent, PANE_LIST);
+    // The ids of the pane-name table hold whatever the panes before took.
+    WinItem::SetNextItemId(MAIN_ID_FOLDER_PANE);
+    (void)BuildStandardPanes(SP_FOLDER_SELECTOR | SP_MESSAGE_FIELD, PANE_FOLDER_ROW);
+
+    WinItem::SetNextItemId(MAIN_ID_SUMMARIES);
+    if (makers.summaries) summaries = makers.summaries(*pane_parent, PANE_SUMMARIES);
+
+    // The script-defined buttons (MainActions) in a row of their own, and
+    // the menu bar (MainMenu).
+    WinItem::SetNextItemId(MAIN_ID_BUTTONS);
+    auto* buttons = new ORowColumn(pane_parent, PANE_BUTTONS);
+    buttons->AssignItemId();
+    buttons->SetResourceClass(pane_parent, RC_BUTTONPANEL);
+    (new OButtonPanel)->Attach(*buttons, SLOT_MAIN_ACTIONS);
+    (new OMenuBarPanel)->BuildMenuBar(*this, SLOT_MAIN_MENU);
+
+    WinItem::SetNextItemId(MAIN_ID_OUTPUT);
+    output = new OOutputPane(*pane_parent, PANE_OUTPUT);
+    WinItem::SetNextItemId(MAIN_ID_COMMAND);
+    command_line = new OCommandLine(pane_parent, PANE_COMMAND);
+
+    WinItem::SetNextItemId(MAIN_ID_STATUS_BAR);
+    CreateStatusBar("main");
+
+    if (const char* shown = get_var("main_panes")) ApplyPaneOrder(shown);
+    if (const char* order = get_var("main_pane_order")) OrderPanes(order);
+    if (!panes_watch_) panes_watch_ = add_callback("main_panes", CB_VARIABLE, main_panes_changed, this);
+
+    // The summaries take the keys; without them the command line does.
+    focus_item = FindPane(MAIN_ID_SUMMARIES);
+    if (!focus_item) focus_item = command_line->Field();
     SetTitleFromFolder();
+    // Laid out first: a kept placement then wins over the panes' size.
     AddPendingUpdate(FU_RELAYOUT);
+    RecalcLayout();
+    if (window && window->wnd) (void)RestoreWindowPlacement(window->wnd, "MainFramePos");
 }
 
 void OMainFrame::UpdateDisplay(std::uint32_t bits) {
     OFrame::UpdateDisplay(bits);
-    if ((bits & 0x4) || IsFolderChanged()) SetTitleFromFolder();
+    if (!(bits & 0x4) && !IsFolderChanged()) return;
+    SetTitleFromFolder();
+    UpdateNewMailIcon();
+    msg_folder* f = GetFolder();
+    if (!f) return;
+    const char* format = get_var("main_folder_title");
+    SetStatusText(format_folder_prompt(*f, format && *format ? format : CATMSG(22165)), 1);
 }
 
 int OMainFrame::Close() {
     // The main frame is never destroyed by closing.
     if (OMdiFrameWnd* mw = gui_state().main_window) native().show(mw->wnd, SHOW_MINIMIZED);
+    else Iconify();
     return 0;
-}
-
-bool OMainFrame::OnCmdMsg(int id, int code) {
-    // The command line is a pane: its lines reach it before the frame.
-    return OFrame::OnCmdMsg(id, code);
 }
 
 void OMainFrame::SetTitleFromFolder() {
     if (!window) return;
     msg_folder* f = GetFolder();
     window->SetTitle(f ? abbrev_path(f->mf_name) : std::string());
+}
+
+bool OMainFrame::NewMailPresent() {
+    for (const msg_folder* f : folder_state().open_folders)
+        if (f && (f->mf_flags & MF_IN_USE) && (f->mf_flags & MF_NEW_MAIL)) return true;
+    const MailCheckState& mc = mail_check_state();
+    return mc.last_spool_size != -1 && mc.spool_seen_size != -1 && mc.spool_seen_size != mc.last_spool_size;
+}
+
+void OMainFrame::UpdateNewMailIcon() {
+    const int present = NewMailPresent() ? 1 : 0;
+    if (present == new_mail_shown_ || !window || !window->wnd) return;
+    new_mail_shown_ = present;
+    native().set_image(window->wnd, present ? new_mail_icon : no_mail_icon);
 }
 
 void OMainFrame::AppendOutput(std::string_view text) {

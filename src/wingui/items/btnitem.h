@@ -6,6 +6,7 @@
 // visibility and focus in step with the button's conditions.  A panel
 // owns its items; an item's widget belongs to the panel's container.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,6 +14,12 @@
 #include "wingui/items/winitem.h"
 
 struct ButtonItem;
+struct DyncondWatch;
+
+// The button record's types and flag the items read beside the engine's.
+inline constexpr std::uint16_t BTN_TYPE_FOLDER_POPUP = 4;
+inline constexpr std::uint16_t BTN_TYPE_PRIORITY_POPUP = 7;
+inline constexpr std::uint32_t BTN_FOCUS_GIVEN = 0x200;   // the focus condition's focus was given
 class OManager;
 class OFolderSelector;
 
@@ -51,6 +58,11 @@ protected:
 // The label with "&" put before the first occurrence of the mnemonic
 // (case-sensitive); an "&" already in the label is doubled first.
 [[nodiscard]] std::string LabelWithMnemonic(std::string_view label, char mnemonic);
+
+// A button's condition evaluated for the windows: a failed evaluation
+// counts as true (-1), and is reported the first time only for each
+// condition text (the windows evaluate after every command).
+[[nodiscard]] std::int64_t EvalButtonCondition(const DyncondWatch& watch);
 
 // The routine every script button's command id runs: the button's script
 // in the frame that received the command.

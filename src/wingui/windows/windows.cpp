@@ -1,1 +1,9 @@
-// The windows and dialogs of the window application.
+#include "wingui/windows/windows.h"
+
+#include "wingui/windows/msgfield.h"
+#include "wingui/windows/summaries.h"
+
+void windows_install() {
+    RegisterMessagePanes();
+    summaries_install_pane();
+}

@@ -1,0 +1,8 @@
+#pragma once
+// The windows and dialogs of the window application: what the program
+// installs of them before the session starts.
+
+// Registers the window layer's panes with the frames (the makers of
+// GuiState::pane_makers: the summaries, the folder list, the message
+// field and label).  Before the main frame is built.
+void windows_install();

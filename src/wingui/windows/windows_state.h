@@ -1,0 +1,22 @@
+#pragma once
+// The window layer's part of the program's state: what the windows and
+// dialogs share between instances.  One record, part of the engine record
+// (general/engine_record.h), so ov_state_reset() gives tests a fresh one.
+
+#include "msgs/folder/summary_layout.h"
+
+struct WindowsState {
+    // The summaries' column list: parsed from ext_summary_fmt by the
+    // summaries pane, shown and edited by the column header bar, which
+    // writes it back to ext_summary_fmt after every edit.
+    ExtsummList summary_columns;
+    // Set by the first update of a summaries pane that found messages to
+    // list: the columns are laid out again then, once the list has its
+    // final width.
+    bool summaries_listed = false;
+};
+
+WindowsState& windows_state();
+
+// The shared column list (windows_state().summary_columns).
+inline ExtsummList& summary_columns() { return windows_state().summary_columns; }
