@@ -139,6 +139,8 @@ bool key_event(QtNative::Impl& d, QObject* obj, QKeyEvent* k) {
     }
     if (!d.find(target)) return true;
     if (!key.down) return false;
+    // As Qt's own mnemonic shortcuts never fire, the menu bar's come last.
+    if (key.mods == KM_ALT && qt_menu_mnemonic(d, target, key.vk)) return true;
     const QtWin& win = d.at(target);
     if (win.kind == NativeKind::list && (win.style & NS_KEY_NOTIFY) &&
         (key.vk == VK_DELETE || key.vk == VK_RETURN)) {

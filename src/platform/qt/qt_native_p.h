@@ -19,6 +19,8 @@
 
 #include "platform/qt/qt_native.h"
 
+struct QtMenus;   // the menus' part (qt_menu.cpp)
+
 struct QtWin {
     NativeKind kind = NativeKind::item;
     NativeWnd parent = 0;
@@ -79,6 +81,9 @@ struct QtNative::Impl {
     bool cursor_set = false;
     NativeWnd last_focus = 0;
 
+    // Menu bars and popups (qt_menu.cpp); made on first use.
+    std::shared_ptr<QtMenus> menus;
+
     // The key event last offered, so that Qt's propagation of an unused
     // key to the parent widgets does not offer it again.
     const QEvent* key_event = nullptr;
@@ -138,6 +143,10 @@ struct QtNative::Impl {
     QWidget* make_item(QWidget* parent, const NativeCreate& params);
     QWidget* make_vlist(QWidget* parent, const NativeCreate& params);
 };
+
+// Alt and a letter that no receiver took: the menu bar of the key's window
+// opens the item whose mnemonic it is (qt_menu.cpp); false when none has.
+bool qt_menu_mnemonic(QtNative::Impl& d, NativeWnd target, int vk);
 
 // Qt key codes and modifiers as the seam's virtual keys and KM_ bits.
 int qt_vk(int qt_key);

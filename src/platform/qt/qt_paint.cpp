@@ -16,6 +16,10 @@
 
 #include <algorithm>
 
+#include <QLayout>
+#include <QMainWindow>
+#include <QToolBar>
+
 #include "platform/qt/qt_native_p.h"
 
 namespace {
@@ -413,4 +417,36 @@ void QtNative::set_status_gauge(NativeWnd main, int percent) {
                     .arg(std::min(1.0, f + 0.0001), 0, 'f', 4);
     pane->setStyleSheet(sheet);
     pane->repaint();
+}
+
+// The main window's top band is a fixed tool bar of the QMainWindow holding
+// the pane alone: the window's own layout keeps the child area below it.
+void QtNative::set_top_band(NativeWnd main, NativeWnd pane, int height) {
+    Impl& d = *d_;
+    auto* mw = qobject_cast<QMainWindow*>(d.at(main).outer.data());
+    if (!mw) return;
+    auto* band = mw->findChild<QToolBar*>(QStringLiteral("top-band"), Qt::FindDirectChildrenOnly);
+    QWidget* w = pane != 0 ? d.at(pane).outer.data() : nullptr;
+    if (!w || height <= 0) {
+        if (band) band->hide();
+        return;
+    }
+    if (!band) {
+        band = new QToolBar(mw);
+        band->setObjectName(QStringLiteral("top-band"));
+        band->setMovable(false);
+        band->setFloatable(false);
+        band->toggleViewAction()->setVisible(false);
+        band->setContentsMargins(0, 0, 0, 0);
+        band->layout()->setContentsMargins(0, 0, 0, 0);
+        band->layout()->setSpacing(0);
+        mw->addToolBar(Qt::TopToolBarArea, band);
+    }
+    if (w->parentWidget() != band) {
+        w->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        band->addWidget(w);
+    }
+    w->setFixedHeight(height);
+    band->show();
+    w->show();
 }

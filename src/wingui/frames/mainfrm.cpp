@@ -11,8 +11,12 @@
 #include "wingui/frames/framewnd.h"
 #include "wingui/frames/gui_state.h"
 #include "wingui/frames/guiapi.h"
+#include "wingui/items/btnitem.h"
+#include "wingui/items/btnpanel.h"
 #include "wingui/items/cmdline.h"
+#include "wingui/items/itemnames.h"
 #include "wingui/items/manager.h"
+#include "wingui/items/menupanel.h"
 #include "wingui/items/outpane.h"
 #include "wingui/items/rowcol.h"
 #include "wingui/items/winedit.h"
@@ -34,6 +38,11 @@ constexpr std::uint32_t PANE_SUMMARIES = 0x06000000;
 constexpr std::uint32_t PANE_BUTTONS = 0x0A000000;
 constexpr std::uint32_t PANE_OUTPUT = 0x13000000;
 constexpr std::uint32_t PANE_COMMAND = 0x02000000;
+
+// Context slots of the script lists the main frame shows.
+constexpr int SLOT_MAIN_ACTIONS = 0;
+constexpr int SLOT_MAIN_MENU = 4;
+constexpr int SLOT_MAIN_CHILD_TOOLBAR = 17;
 
 // main_panes changed: the panes follow at once.
 int main_panes_changed(void* data, callback_event* event) {
@@ -72,6 +81,15 @@ void OMainFrame::BuildPanes() {
     WinItem::SetNextItemId(MAIN_ID_SUMMARIES);
     if (makers.summaries) summaries = makers.summaries(*pane_parent, PANE_SUMMARIES);
 
+    // The script-defined buttons (MainActions) in a row of their own, and
+    // the menu bar (MainMenu).
+    WinItem::SetNextItemId(MAIN_ID_BUTTONS);
+    auto* buttons = new ORowColumn(pane_parent, PANE_BUTTONS);
+    buttons->AssignItemId();
+    buttons->SetResourceClass(pane_parent, RC_BUTTONPANEL);
+    (new OButtonPanel)->Attach(*buttons, SLOT_MAIN_ACTIONS);
+    (new OMenuBarPanel)->BuildMenuBar(*this, SLOT_MAIN_MENU);
+
     WinItem::SetNextItemId(MAIN_ID_OUTPUT);
     output = new OOutputPane(*pane_parent, PANE_OUTPUT);
     WinItem::SetNextItemId(MAIN_ID_COMMAND);
@@ -85,7 +103,7 @@ void OMainFrame::BuildPanes() {
     if (!panes_watch_) panes_watch_ = add_callback("main_panes", CB_VARIABLE, main_panes_changed, this);
 
     // The summaries take the keys; without them the command line does.
-    focus_item = root_pane->FindChildById(MAIN_ID_SUMMARIES);
+    focus_item = FindPane(MAIN_ID_SUMMARIES);
     if (!focus_item) focus_item = command_line->Field();
     SetTitleFromFolder();
     // Laid out first: a kept placement then wins over the panes' size.
@@ -110,11 +128,6 @@ int OMainFrame::Close() {
     if (OMdiFrameWnd* mw = gui_state().main_window) native().show(mw->wnd, SHOW_MINIMIZED);
     else Iconify();
     return 0;
-}
-
-bool OMainFrame::OnCmdMsg(int id, int code) {
-    // The command line is a pane: its lines reach it before the frame.
-    return OFrame::OnCmdMsg(id, code);
 }
 
 void OMainFrame::SetTitleFromFolder() {

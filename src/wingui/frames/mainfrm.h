@@ -41,7 +41,6 @@ public:
     void BuildPanes() override;
     void UpdateDisplay(std::uint32_t bits) override;
     int Close() override;
-    bool OnCmdMsg(int id, int code) override;
 
     // The frame window's title: the abbreviated path of the frame's folder.
     void SetTitleFromFolder();

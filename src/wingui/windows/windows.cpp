@@ -1,3 +1,9 @@
 #include "wingui/windows/windows.h"
 
-void windows_install() {}
+#include "wingui/windows/msgfield.h"
+#include "wingui/windows/summaries.h"
+
+void windows_install() {
+    RegisterMessagePanes();
+    summaries_install_pane();
+}

@@ -30,7 +30,7 @@ protected:
         EXPECT_NE(m, nullptr);
         return *m;
     }
-    static WinItem* Pane(OMainFrame& m, int id) { return m.root_pane->FindChildById(id); }
+    static WinItem* Pane(OMainFrame& m, int id) { return m.FindPane(id); }
     static bool Shown(OMainFrame& m, int id) {
         WinItem* p = Pane(m, id);
         return p && (p->flags & WI_VISIBLE) && (p->flags & WI_MANAGED);
@@ -53,12 +53,15 @@ protected:
 
 TEST_F(MainFrameWindowsTest, EveryPaneOfTheTableIsBuiltUnderItsName) {
     OMainFrame& m = Make();
-    EXPECT_EQ(Built(m), "folder output command");
+    EXPECT_EQ(Built(m), "status folder messages buttons output command");
     EXPECT_EQ(ShownNames(m), Built(m));
     // The pane parent holds the panes in the builder's order.
     std::vector<int> order;
     for (WinItem* c : m.pane_parent->children) order.push_back(c->id);
-    EXPECT_EQ(order, (std::vector<int>{MAIN_ID_FOLDER_PANE, MAIN_ID_OUTPUT, MAIN_ID_COMMAND}));
+    EXPECT_EQ(order, (std::vector<int>{MAIN_ID_FOLDER_LIST, MAIN_ID_FOLDER_PANE, MAIN_ID_SUMMARIES, MAIN_ID_BUTTONS,
+                                         MAIN_ID_OUTPUT, MAIN_ID_COMMAND}));
+    // The summaries take the frame's keys.
+    EXPECT_EQ(m.focus_item, Pane(m, MAIN_ID_SUMMARIES));
 }
 
 TEST_F(MainFrameWindowsTest, MainPanesShowsOnlyThePanesItNamesAgainAtRunTime) {
@@ -69,13 +72,15 @@ TEST_F(MainFrameWindowsTest, MainPanesShowsOnlyThePanesItNamesAgainAtRunTime) {
     // Before the frame is built, then while it runs: each value is
     // followed at once; case and commas do not matter; an unknown word
     // shows nothing.
-    Run("set main_panes='folder output'");
+    Run("set main_panes='messages output'");
     OMainFrame& m = Make();
-    EXPECT_EQ(ShownNames(m), "folder output");
+    EXPECT_EQ(ShownNames(m), "messages output");
     const Case cases[] = {
         {"command", "command"},
         {"Output,COMMAND", "output command"},
         {"folder output command", "folder output command"},
+        {"status folder messages buttons output command", "status folder messages buttons output command"},
+        {"messages output", "messages output"},
         {"nosuchpane", ""},
         {"output", "output"},
     };
@@ -98,7 +103,8 @@ TEST_F(MainFrameWindowsTest, MainPaneOrderMovesTheNamedPanesFirst) {
     OMainFrame& m = Make();
     std::vector<int> order;
     for (WinItem* c : m.pane_parent->children) order.push_back(c->id);
-    EXPECT_EQ(order, (std::vector<int>{MAIN_ID_COMMAND, MAIN_ID_OUTPUT, MAIN_ID_FOLDER_PANE}));
+    EXPECT_EQ(order, (std::vector<int>{MAIN_ID_COMMAND, MAIN_ID_OUTPUT, MAIN_ID_FOLDER_LIST, MAIN_ID_FOLDER_PANE,
+                                         MAIN_ID_SUMMARIES, MAIN_ID_BUTTONS}));
 }
 
 TEST_F(MainFrameWindowsTest, TheStatusLineIsTheFolderPromptOfMainFolderTitle) {
