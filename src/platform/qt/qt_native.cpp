@@ -460,7 +460,8 @@ NativeSize QtNative::client_size(NativeWnd w) const {
         const QSize s = win.outer->contentsRect().size();
         return {s.width(), s.height()};
     }
-    return {win.outer->width(), win.outer->height()};
+    // A top-level window with a menu bar has its client below the bar.
+    return {win.client->width(), win.client->height()};
 }
 
 NativeSize QtNative::window_size_for(NativeWnd w, NativeSize client) const {

@@ -14,6 +14,7 @@
 #include "wingui/frames/winmenu.h"
 #include "wingui/items/item_state.h"
 #include "wingui/items/manager.h"
+#include "wingui/items/toolbar.h"
 
 namespace {
 
@@ -450,6 +451,7 @@ NativeRect DefaultMainPlacement(NativeSize screen) {
 }
 
 OMdiFrameWnd::~OMdiFrameWnd() {
+    toolbar.reset();
     const NativeWnd w = wnd;
     wnd = 0;
     if (w != 0 && native().exists(w)) {
@@ -490,7 +492,14 @@ void OMdiFrameWnd::ActivateNext(const OMdiChildWnd* after, bool backward) {
     }
 }
 
-bool OMdiFrameWnd::on_command(int id, int code, NativeWnd) { return code == NC_MENU && RunWindowMenuCommand(id); }
+bool OMdiFrameWnd::on_command(int id, int code, NativeWnd from) {
+    if (code == NC_MENU && RunWindowMenuCommand(id)) return true;
+    // The toolbar's buttons and its folder combo run in the main frame.
+    if (!toolbar || from == 0 || (from != toolbar->bar_wnd && from != toolbar->folder_combo)) return false;
+    OFrame* main = gui_state().main_frame;
+    if (!main || OFrame::IsDeleted(main)) return false;
+    return main->OnCommand(id, code, from);
+}
 
 void OMdiFrameWnd::on_size(int, int, int) { UpdateTitle(); }
 
@@ -520,6 +529,9 @@ OMdiFrameWnd* CreateMainMdiWindow() {
     m->wnd = native().create(c);
     native().set_events(m->wnd, m);
     g.main_window = m;
+    m->toolbar = std::make_unique<OToolBar>();
+    if (m->toolbar->Create(m->wnd, m, MAIN_TOOLBAR_SLOT)) m->toolbar->PlaceInBand(m->wnd);
+    else m->toolbar.reset();
     if (!RestoreWindowPlacement(m->wnd, "MainWindowPos")) {
         native().set_geometry(m->wnd, DefaultMainPlacement(native().screen_size()));
         native().show(m->wnd, SHOW_NORMAL);

@@ -3,16 +3,16 @@
 #include <algorithm>
 
 #include "wingui/items/btnitem.h"
-#include "wingui/items/cmdids.h"
 #include "wingui/items/manager.h"
 #include "wingui/items/rowcol.h"
 
 // --- button panels ----------------------------------------------------------
 
-OButtonPanel::~OButtonPanel() {
-    if (IsBuilt()) OButtonPanel::Clear();
-    // Buttons of a panel that was never registered (or whose list went).
-    while (!entries.empty()) OButtonPanel::RemoveButton(*entries.back().button);
+OButtonPanel::~OButtonPanel() { OButtonPanel::Clear(); }
+
+void OButtonPanel::Clear() {
+    while (!entries.empty()) RemoveButton(*entries.back().button);
+    Unregister();
 }
 
 void OButtonPanel::Attach(OManager& holder, int slot) {
@@ -45,7 +45,6 @@ void OButtonPanel::AddButton(ButtonItem& button, ButtonList& list) {
     WinItem::SetNextItemId(-1);
     OButtonItem& item = *entry.item;
     item.command_id = item.AllocateCommandId(button);
-    if (item.command_id < 0) ReportCommandIdsFull();
     const std::string label = item.GetLabel(button);
     entry.widget = item.CreateWidget(button, *container, item.command_id);
     if (entry.widget) {

@@ -25,7 +25,7 @@ public:
     // Shows the whole list: remembers it, registers in its view record and
     // adds every button in list order.
     virtual void Build(ButtonList& list, int slot);
-    // Removes every button (the last first) and leaves the list's record.
+    // Leaves the list's record; each kind removes its buttons first.
     virtual void Clear();
     [[nodiscard]] bool IsBuilt() const { return built_; }
 
@@ -75,6 +75,8 @@ public:
     // The button is made again where it stands (its type, icon, label,
     // script and conditions may all have changed).
     void ButtonChanged(ButtonItem& button, const ButtonItem& old) override;
+    // Removes every button, the last first, and leaves the list's record.
+    void Clear() override;
 
     OManager* container = nullptr;
 

@@ -19,7 +19,7 @@ ButtonList* existing_list(std::string_view name) {
 // takes its pull-right panel away): each is asked whether it is still there.
 template <typename View, typename F>
 void tell_each(const std::vector<View*>& views, F f) {
-    const std::vector<View*> now = views;
+    const std::vector<View*> now(views.begin(), views.end());
     for (View* v : now)
         if (std::find(views.begin(), views.end(), v) != views.end()) f(*v);
 }

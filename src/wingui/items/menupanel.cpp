@@ -6,6 +6,7 @@
 #include "general/ov_strings.h"
 #include "general/report.h"
 #include "shell/dyncond.h"
+#include "wingui/items/btnitem.h"
 #include "wingui/items/cmdids.h"
 #include "wingui/items/item_state.h"
 
@@ -20,24 +21,10 @@ bool holds(const std::unique_ptr<DyncondWatch>& cond) {
     return dyncond_eval(cond->text).value_or(-1) != 0;
 }
 
-// The text a menu shows for the button: an "&" of its own doubled, then
-// "&" before the first occurrence of the mnemonic (case-sensitive).
+// The text a menu shows for the button: its own "&" doubled, the mnemonic
+// marked.
 std::string menu_text(const ButtonItem& button) {
-    const std::string& label = button.label ? *button.label : button.name;
-    std::string text;
-    bool marked = button.mnemonic == 0;
-    for (const char c : label) {
-        if (c == '&') {
-            text += "&&";
-            continue;
-        }
-        if (!marked && c == button.mnemonic) {
-            text += '&';
-            marked = true;
-        }
-        text += c;
-    }
-    return text;
+    return LabelWithMnemonic(button.label ? *button.label : button.name, button.mnemonic);
 }
 
 // The frame's cut, copy and paste items (which the frame greys while the
@@ -48,8 +35,6 @@ int edit_slot(std::string_view name) {
     if (name == "em_paste") return 2;
     return -1;
 }
-
-void run_button(void* button, ItemFrame& frame) { frame.RunButton(*static_cast<const ButtonItem*>(button)); }
 
 }  // namespace
 
@@ -99,7 +84,7 @@ void OMenuPanel::AddButton(ButtonItem& button, ButtonList& list) {
     std::string text = menu_text(button);
     unsigned flags = 0;
     if (button.sensitivity && !holds(button.sensitivity)) flags |= MF_GRAYED;
-    entry.command_id = command_ids().Allocate(run_button, &button);
+    entry.command_id = command_ids().Allocate(RunButtonCommand, &button);
     if (entry.command_id < 0) ReportCommandIdsFull();
     if (entry.command_id > 0 && frame) {
         if (const int which = edit_slot(button.name); which >= 0) frame->RecordEditId(which, entry.command_id);

@@ -35,7 +35,6 @@ constexpr int kFlagsChars = 9;
 // AdjustWeight raises a small total to at least this before adding a move.
 constexpr int32_t kFineTotal = 100000;
 
-constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 
 // Resource colours are 0x00BBGGRR; the painter takes 0xRRGGBB.
 NativeColor painter_color(COLORREF c) {
@@ -131,10 +130,11 @@ void OHeaderManager::SetColumns(ExtsummList* list) {
 }
 
 void OHeaderManager::MeasureCharWidth() {
+    // The list counts its width in characters as wide as its "0" (which is
+    // what the summary format is laid out for): the headers must too.
     const NativeWnd from = list_box && list_box->GetWnd() != 0 ? list_box->GetWnd() : wnd;
     if (from == 0) return;
-    const int w = native().text_extent(from, kAlphabet).cx / static_cast<int>(kAlphabet.size());
-    char_width = std::max(1, w);
+    char_width = std::max(1, native().text_extent(from, "0").cx);
 }
 
 void OHeaderManager::MeasureColumns() {
@@ -166,6 +166,7 @@ void OHeaderManager::Layout() {
     if (children.empty() || wnd == 0) return;
     NativeSystem& ns = native();
     MeasureCharWidth();
+    MeasureColumns();
     const NativeSize client = ns.client_size(wnd);
     const int width = client.cx;
     const int cw = char_width;
@@ -297,7 +298,7 @@ void OHeaderManager::ApplyColumns() {
     }
     // The summaries pane rebuilds the headers from the variable; without
     // one the bar still shows what it wrote.
-    if (headers.size() != columns->columns.size() + 1) SetColumns(columns);
+    if (columns && headers.size() != columns->columns.size() + 1) SetColumns(columns);
 }
 
 void OHeaderManager::SetColumnType(int type) {

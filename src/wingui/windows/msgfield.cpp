@@ -76,7 +76,8 @@ void OFolderList::OnOpen() {
     if (!frame || !list) return;
     const int n = list->GetCaretIndex();
     if (n < 0) return;
-    (void)frame->ExecCommand(str_format("folder #%d\n", n), 0);
+    // A line end would be part of the last word: the line goes without one.
+    (void)frame->ExecCommand(str_format("folder #%d", n), 0);
 }
 
 bool OFolderList::OnCmdMsg(int id, int code) {

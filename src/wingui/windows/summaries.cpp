@@ -19,105 +19,19 @@
 #include "wingui/frames/gui_state.h"
 #include "wingui/items/itemnames.h"
 #include "wingui/items/manager.h"
-
-SummariesState& summaries_state() { return ov_state<SummariesState>(); }
-
-// --- the list window ------------------------------------------------------
-
-SummaryListBox::SummaryListBox(OManager* parent, int control_id, std::uint32_t add_flags) {
-    AssignItemId();
-    NativeCreate params;
-    params.kind = NativeKind::vlist;
-    params.control_id = control_id;
-    params.style = NS_MULTI_SELECT;
-    params.name = "summaries";
-    MakeWindow(parent->GetWnd(), params, this);
-    parent->AddChild(this, add_flags);
-}
-
-NativeSize SummaryListBox::ComputePreferredSize(const SizeRequest& req) {
-    // Ten rows of eighty columns; the frame stretches it to its cell.
-    (void)req;
-    const int w = native().text_extent(wnd, "0").cx * 80 + 2 * margin.cx;
-    const int h = native().vlist_row_height(wnd) * 10 + 2 * padding.cy + 2 * margin.cy;
-    return {w, h};
-}
-
-void SummaryListBox::SetGeometry(const NativeRect& cell) { native().set_geometry(wnd, ApplyMargins(cell)); }
-
-void SummaryListBox::Show(int show_command) { native().show(wnd, show_command); }
-
-int SummaryListBox::VisibleColumnCount() {
-    if (wnd == 0) return last_visible_columns;
-    const int width = native().client_size(wnd).cx;
-    // The average width of a character, as the window system's font
-    // metrics give it: the mean over the letters.
-    static constexpr std::string_view letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    const int avg = std::max(1, (native().text_extent(wnd, letters).cx + 26) / 52);
-    if (width > 0) last_visible_columns = width / avg;
-    return last_visible_columns;
-}
-
-int SummaryListBox::GetCount() const { return wnd ? native().vlist_count(wnd) : 0; }
-
-std::vector<int> SummaryListBox::GetSelectedIndexes() const {
-    return wnd ? native().vlist_selection(wnd) : std::vector<int>{};
-}
-
-void SummaryListBox::SetSelRange(int first, int last, bool on) {
-    if (wnd) native().vlist_select(wnd, first, last, on);
-}
-
-int SummaryListBox::GetTopIndex() const { return wnd ? native().vlist_top(wnd) : 0; }
-
-void SummaryListBox::SetTopIndex(int index) {
-    if (wnd) native().vlist_set_top(wnd, index);
-}
-
-int SummaryListBox::VisibleLineCount() const {
-    if (!wnd) return 1;
-    const int h = std::max(1, native().vlist_row_height(wnd));
-    return std::max(1, native().client_size(wnd).cy / h);
-}
-
-void SummaryListBox::EnsureVisible(int first, int last) {
-    if (!wnd || first < 0) return;
-    if (last < first) last = first;
-    const int top = GetTopIndex();
-    const int lines = VisibleLineCount();
-    if (first < top) SetTopIndex(first);
-    else if (last >= top + lines) SetTopIndex(std::min(first, last - lines + 1));
-}
-
-void SummaryListBox::SetSource(NativeListSource* source, int rows) {
-    if (wnd) native().vlist_set_source(wnd, source, rows);
-}
-
-void SummaryListBox::InsertRows(int row, int count) {
-    if (wnd) native().vlist_insert(wnd, row, count);
-}
-
-void SummaryListBox::RemoveRows(int row, int count) {
-    if (wnd) native().vlist_remove(wnd, row, count);
-}
-
-void SummaryListBox::RowsChanged(int first, int last) {
-    if (wnd) native().vlist_changed(wnd, first, last);
-}
-
-void SummaryListBox::SetRedraw(bool on) {
-    if (wnd) native().vlist_set_redraw(wnd, on);
-}
+#include "wingui/windows/colbar.h"
+#include "wingui/windows/windows_state.h"
 
 // --- the pane -------------------------------------------------------------
 
 OSummaries::OSummaries(OManager& parent, std::uint32_t add_flags, std::uint32_t second) {
-    (void)second;
     AttachToFrame(parent);
-    // The header bar heads the list once it exists; until then the list
-    // sits in the parent itself, and ShowColumns is where the two meet.
-    list_ = new SummaryListBox(&parent, ID_SUMMARIES, add_flags);
-    list_->SetResourceClass(&parent, RC_MESSAGE_SUMMARIES);
+    header_ = new OHeaderManager(&parent, add_flags, second);
+    list_ = new OListBox(header_, WS_VSCROLL | LBS_EXTENDEDSEL | LBS_USETABSTOPS | LBS_NOTIFY, ID_SUMMARIES_LIST,
+                         add_flags);
+    // The list's font and colours are the summaries' own.
+    list_->SetResourceClass(header_, RC_MESSAGE_SUMMARIES);
+    header_->SetListBox(list_);
     accept_wnd = list_->GetWnd();
     on_hidden_ = add_callback("hidden", CB_VARIABLE, OnHiddenChanged, this);
     on_format_ = add_callback("summary_fmt", CB_VARIABLE, OnSummaryFormatChanged, this);
@@ -135,20 +49,18 @@ OSummaries::~OSummaries() {
 }
 
 bool OSummaries::OnCmdMsg(int id, int code) {
-    if (id != ID_SUMMARIES) return false;
+    if (id != ID_SUMMARIES_LIST) return false;
     if (code == NC_SELCHANGE) OnSelChange();
     else if (code == NC_DBLCLK) OnDoubleClick();
     else return false;
     return true;
 }
 
-void OSummaries::ShowColumns(const ExtsummList* columns) {
-    (void)columns;   // no header bar yet: the list shows no column headers
-}
+void OSummaries::ShowColumns(ExtsummList* columns) { header_->SetColumns(columns); }
 
 void OSummaries::ApplyColumnSpec(const char* spec) {
     if (!spec) return;
-    ExtsummList& columns = summaries_state().columns;
+    ExtsummList& columns = summary_columns();
     if (!extsumm_parse(columns, spec)) {
         ShowColumns(nullptr);
         return;
@@ -206,7 +118,7 @@ namespace {
 class RowBatch {
 public:
     enum Kind { none, changed, removed, inserted };
-    explicit RowBatch(SummaryListBox& list) : list_(list) {}
+    explicit RowBatch(OListBox& list) : list_(list) {}
     ~RowBatch() { Flush(); }
     RowBatch(const RowBatch&) = delete;
     RowBatch& operator=(const RowBatch&) = delete;
@@ -234,7 +146,7 @@ public:
     }
 
 private:
-    SummaryListBox& list_;
+    OListBox& list_;
     Kind kind_ = none;
     int first_ = 0;
     int count_ = 0;
@@ -333,11 +245,11 @@ void OSummaries::Update(std::uint32_t bits) {
     // messages): the numbers of the old rows mean nothing any more.
     const bool relist = listed_ != folder || frame->IsFolderChanged() || data.NeedsResort(*folder) ||
                         count < shown_count_;
-    SummariesState& state = summaries_state();
+    WindowsState& state = windows_state();
     if (relist || work.Count() > 0) {
         const int n = relist ? count : work.Count();
-        if (n > 0 && !state.listed_once) {
-            state.listed_once = true;
+        if (n > 0 && !state.summaries_listed) {
+            state.summaries_listed = true;
             ApplyColumnSpec(get_var("ext_summary_fmt"));
             frame_db().UpdateAll(0);
         }

@@ -24,74 +24,24 @@
 #include "msgs/folder/summary_layout.h"
 #include "platform/qt/native.h"
 #include "wingui/items/frameitem.h"
+#include "wingui/items/listbox.h"
 #include "wingui/items/winitem.h"
 
+class OHeaderManager;
 class OManager;
 class OMsgGroup;
 struct callback_record;
 struct callback_event;
 struct msg_folder;
 
-// The fixed control id of the summaries list.
-inline constexpr int ID_SUMMARIES = 2514;
-
-// What the summaries panes share, part of the engine record.
-struct SummariesState {
-    // The extended-summary columns: parsed from ext_summary_fmt, read by the
-    // header bar, edited by its commands and written back by them.
-    ExtsummList columns;
-    // Set by the first update that found messages to list: the columns are
-    // laid out again then, once the list has its final width.
-    bool listed_once = false;
-};
-
-SummariesState& summaries_state();
-
-// The list window the pane writes: a virtual list of rows.  (The list item
-// of the item layer takes its place once it has a virtual mode; the pane
-// uses no call that it will not have.)
-class SummaryListBox : public WinItem, public NativeEvents {
-public:
-    // Takes the next item id, joins `parent` with `add_flags` (filling its
-    // cell) and creates an extended-selection virtual list with `control_id`.
-    SummaryListBox(OManager* parent, int control_id, std::uint32_t add_flags);
-
-    NativeSize ComputePreferredSize(const SizeRequest& req) override;
-    void SetGeometry(const NativeRect& cell) override;
-    void Show(int show_command) override;
-    void on_destroy() override { wnd = 0; }
-
-    // Average-width characters across the list; the last non-zero answer
-    // while the list has no width (0 before it ever had one).
-    int VisibleColumnCount();
-    [[nodiscard]] int GetCount() const;
-    [[nodiscard]] std::vector<int> GetSelectedIndexes() const;
-    void SetSelRange(int first, int last, bool on);
-    [[nodiscard]] int GetTopIndex() const;
-    void SetTopIndex(int index);
-    // Whole rows the list shows at once (at least 1).
-    [[nodiscard]] int VisibleLineCount() const;
-    // Scrolls the least so that rows first..last are shown, first before
-    // last when they do not fit.
-    void EnsureVisible(int first, int last);
-
-    void SetSource(NativeListSource* source, int rows);
-    void InsertRows(int row, int count);
-    void RemoveRows(int row, int count);
-    void RowsChanged(int first, int last);   // inclusive
-    void SetRedraw(bool on);
-
-    int last_visible_columns = 0;
-};
-
 class OSummaries : public OFrameItem, public NativeListSource {
 public:
-    // Joins the frame that owns `parent`, resolves class MessageSummaries,
-    // builds the header bar and the list in `parent` with `add_flags` and
-    // `second`, registers the variable callbacks and applies the current
-    // ext_summary_fmt.
+    // Joins the frame that owns `parent`, builds the header bar in `parent`
+    // with `add_flags` and `second` and the list (class MessageSummaries,
+    // control id ID_SUMMARIES_LIST) inside it, registers the variable
+    // callbacks and applies the current ext_summary_fmt.
     OSummaries(OManager& parent, std::uint32_t add_flags, std::uint32_t second);
-    // Removes the callbacks; the list goes with its manager.
+    // Removes the callbacks; the bar and the list go with their manager.
     ~OSummaries() override;
 
     // The frame's update pass: runs when bit 0 (the selection was set) is
@@ -112,7 +62,8 @@ public:
     // (empty when the frame shows another one by now).
     [[nodiscard]] std::string row_text(int row) override;
 
-    [[nodiscard]] SummaryListBox* List() const { return list_; }
+    [[nodiscard]] OListBox* List() const { return list_; }
+    [[nodiscard]] OHeaderManager* Header() const { return header_; }
     // The folder's message count at the end of the last update.
     [[nodiscard]] int ShownCount() const { return shown_count_; }
 
@@ -120,15 +71,16 @@ private:
     static int OnHiddenChanged(void* data, callback_event* event);
     static int OnSummaryFormatChanged(void* data, callback_event* event);
     static int OnColumnSpecChanged(void* data, callback_event* event);
-    // Hands the columns (null: none) to whatever heads the list.
-    void ShowColumns(const ExtsummList* columns);
+    // Hands the columns (null: none) to the header bar.
+    void ShowColumns(ExtsummList* columns);
     // Re-lists, removes or inserts the rows of the changed messages.
     void ListChanged(msg_folder& folder, const OMsgGroup& work, const OMsgGroup& hidden_before, int count);
     // Applies the frame's selection to the rows; answers the first and the
     // last message newly selected (-1 when none).
     std::pair<int, int> ApplySelection(msg_folder& folder, int count);
 
-    SummaryListBox* list_ = nullptr;   // owned by the parent manager
+    OHeaderManager* header_ = nullptr;   // owned by the parent manager
+    OListBox* list_ = nullptr;           // owned by the header bar
     int shown_count_ = 0;
     msg_folder* listed_ = nullptr;     // the folder the rows are of (not owned)
     callback_record* on_hidden_ = nullptr;

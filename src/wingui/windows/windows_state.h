@@ -10,6 +10,10 @@ struct WindowsState {
     // summaries pane, shown and edited by the column header bar, which
     // writes it back to ext_summary_fmt after every edit.
     ExtsummList summary_columns;
+    // Set by the first update of a summaries pane that found messages to
+    // list: the columns are laid out again then, once the list has its
+    // final width.
+    bool summaries_listed = false;
 };
 
 WindowsState& windows_state();

@@ -10,11 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "general/catalog.h"
 #include "item_fixture.h"
 #include "shell/front_end.h"
+#include "uisupp/uifldr.h"
 #include "wingui/items/button.h"
 #include "wingui/items/cmdline.h"
 #include "wingui/items/combo.h"
+#include "wingui/items/fldrsel.h"
 #include "wingui/items/labeltext.h"
 #include "wingui/items/resdata.h"
 #include "wingui/items/winedit.h"
@@ -263,6 +266,36 @@ TEST_F(Lists, LabelTextRowsLineUpAndTakeAButton) {
     a->SetLabel("Name:");
     EXPECT_EQ(fake.text(a->label->wnd), "Name:");
     EXPECT_TRUE(a->row_column->layout_pending);
+}
+
+// With no open folder the selector shows one line saying so, disabled,
+// and choosing it switches nothing.
+TEST_F(Lists, WithNoOpenFolderTheSelectorShowsOneDisabledLine) {
+    FolderList open;
+    std::vector<std::uint32_t> asked;
+    FolderSelectorLinks& links = item_state().folder_selectors;
+    links.folders = [&] { return &open; };
+    links.update_all_frames = [&](std::uint32_t bits) { asked.push_back(bits); };
+    const std::unique_ptr<OFolderSelector> sel = std::make_unique<OFolderSelector>(root.get());
+    // Every frame is asked to refresh its folder lists.
+    EXPECT_EQ(asked, std::vector<std::uint32_t>{0x400});
+    const NativeWnd combo = sel->combo->wnd;
+    EXPECT_EQ(native().control_id(combo), ID_FOLDER_SELECTOR);
+    EXPECT_EQ(sel->accept_wnd, combo);
+    sel->Update(0x400);
+    ASSERT_EQ(native().list_count(combo), 1);
+    EXPECT_EQ(native().list_text(combo, 0), CATMSG(32501));
+    EXPECT_FALSE(native().is_enabled(combo));
+    EXPECT_EQ(native().list_current(combo), 0);
+    fake.user_select(combo, {0});
+    EXPECT_TRUE(sel->OnCommand(ID_FOLDER_SELECTOR, NC_SELCHANGE, combo));
+    EXPECT_TRUE(frame.commands_run.empty());
+    EXPECT_EQ(frame.folder, nullptr);
+    EXPECT_EQ(native().list_current(combo), 0);
+    // The same version again fills nothing anew.
+    asked.clear();
+    sel->Update(0x400);
+    EXPECT_TRUE(asked.empty());
 }
 
 // What the command line prints goes to the test.

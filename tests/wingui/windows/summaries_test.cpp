@@ -14,6 +14,7 @@
 #include "msgs/cmds/sort.h"
 #include "support/outside_tool.h"
 #include "wingui/frames/guiapi_fixture.h"
+#include "wingui/windows/windows_state.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ class Summaries : public GuiApiTest {
 protected:
     void SetUp() override {
         GuiApiTest::SetUp();
-        summaries_state() = SummariesState{};
+        windows_state() = WindowsState{};
         register_headers_commands();
         register_sort_commands();
         guiapi_set_output_pane([this](std::string_view text) { pane += text; });
@@ -148,7 +149,7 @@ TEST_F(Summaries, TheListsOwnSelectionUpdatesNeverRunACommand) {
         int* n;
         NativeEvents* next;
         bool on_command(int id, int code, NativeWnd from) override {
-            if (id == ID_SUMMARIES) ++*n;
+            if (id == ID_SUMMARIES_LIST) ++*n;
             return next->on_command(id, code, from);
         }
     };
