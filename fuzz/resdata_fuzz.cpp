@@ -47,8 +47,8 @@ int leading(const std::string& v) {
     return static_cast<int>(n);
 }
 
-// Up to three "%d" with optional blanks between, each modulo 256: as
-// 10^8 is a multiple of 256, the last eight digits decide.
+// Up to three "%d" with optional blanks between, each limited to 0..255:
+// a negative one is 0, and past three significant digits it is 255.
 COLORREF triple(std::string_view v) {
     int ch[3] = {0, 0, 0};
     size_t i = 0;
@@ -59,12 +59,10 @@ COLORREF triple(std::string_view v) {
         const size_t from = i;
         while (i < v.size() && v[i] >= '0' && v[i] <= '9') ++i;
         if (i == from) break;
-        // Each channel is limited to 0..255: a negative one is 0, a large one 255.
-        const std::string_view digits = v.substr(from, i - from);
-        const size_t lead = digits.find_first_not_of('0');
-        const std::string_view sig = lead == std::string_view::npos ? std::string_view() : digits.substr(lead);
-        const long long n = sig.size() > 3 ? 255 : sig.empty() ? 0 : std::min(255LL, std::stoll(std::string(sig)));
-        c = neg ? 0 : static_cast<int>(n);
+        std::string_view digits = v.substr(from, i - from);
+        while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
+        const long long n = digits.size() > 3 ? 255 : std::min(255LL, std::stoll(std::string(digits)));
+        c = static_cast<int>(neg ? 0 : n);
     }
     return static_cast<COLORREF>(ch[0]) | static_cast<COLORREF>(ch[1]) << 8 | static_cast<COLORREF>(ch[2]) << 16;
 }
