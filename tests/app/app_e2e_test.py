@@ -206,6 +206,7 @@ def online(s, x, out, failures):
                 d.deliver("m2", message(2))
                 wait_for("the periodic timer's fetch", lambda: d.count() == 0, proc)
                 typed = os.path.join(s.home, "typed")
+                x.focus_command_line(wid, os.path.join(out, "before-typing.png"))
                 x.type_into(wid, "copy 1-2 ~/typed\n")
                 wait_for("the typed command's file",
                          lambda: len(ids_in(typed)) == 2, proc)
@@ -261,6 +262,7 @@ def offline(s, x, out, failures):
         try:
             wid = x.wait_window(r"^Orvex 4\.0 \(Offline\)$", alive=proc)
             check_screenshot(x, wid, out, "main-window-start.png", failures, default_size=True)
+            x.focus_command_line(wid, os.path.join(out, "before-typing.png"))
             x.type_into(wid, "delete 1\n")
             # The deletion shows only in the in-box written back at quit;
             # a marker file says when the typed line has run.

@@ -26,7 +26,9 @@ namespace {
 
 QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
-QColor qcolor(NativeColor c) { return QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF); }
+QColor qcolor(NativeColor c) {
+    return QColor(static_cast<int>((c >> 16) & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>(c & 0xFF));
+}
 
 QRect qrect(const NativeRect& r) { return QRect(r.left, r.top, std::max(0, r.width()), std::max(0, r.height())); }
 
@@ -113,8 +115,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
+        // Dark but see-through: what lies under the band stays readable.
+        QColor c = palette().color(QPalette::WindowText);
+        c.setAlpha(160);
         QPainter p(this);
-        p.fillRect(rect(), palette().color(QPalette::WindowText));
+        p.fillRect(rect(), c);
     }
 };
 

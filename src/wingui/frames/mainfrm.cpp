@@ -106,10 +106,13 @@ void OMainFrame::BuildPanes() {
     focus_item = FindPane(MAIN_ID_SUMMARIES);
     if (!focus_item) focus_item = command_line->Field();
     SetTitleFromFolder();
-    // Laid out first: a kept placement then wins over the panes' size.
     AddPendingUpdate(FU_RELAYOUT);
-    RecalcLayout();
-    if (window && window->wnd) (void)RestoreWindowPlacement(window->wnd, "MainFramePos");
+}
+
+void OMainFrame::RestorePlacement() {
+    // Without a kept placement the main view takes the whole main window.
+    if (window && window->wnd && !RestoreWindowPlacement(window->wnd, "MainFramePos"))
+        native().show(window->wnd, SHOW_MAXIMIZED);
 }
 
 void OMainFrame::UpdateDisplay(std::uint32_t bits) {
@@ -170,6 +173,8 @@ void MainFrameInstall() {
             delete f;
             return nullptr;
         }
+        // After the window showed: showing it puts it in its normal state.
+        f->RestorePlacement();
         return f;
     });
     guiapi_set_output_pane([](std::string_view text) {

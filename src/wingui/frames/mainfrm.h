@@ -44,6 +44,9 @@ public:
 
     // The frame window's title: the abbreviated path of the frame's folder.
     void SetTitleFromFolder();
+    // The frame window's placement kept under "MainFramePos", else the
+    // whole of the main window (maximised).
+    void RestorePlacement();
     // Switches the frame window's icon when new mail came or went since
     // the last call.
     void UpdateNewMailIcon();

@@ -3,6 +3,7 @@
 // standard icons (a question mark, a warning ...), which the desktop
 // theme draws, else the program's own image of it.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,6 +27,9 @@ public:
     // "std_" shows that standard icon.
     OStatic(OManager* parent_manager, std::optional<std::string_view> text, std::uint32_t style,
             int control_id, std::uint32_t add_flags);
+    // No text: the item's own.
+    OStatic(OManager* parent_manager, std::nullptr_t, std::uint32_t style, int control_id, std::uint32_t add_flags)
+        : OStatic(parent_manager, std::optional<std::string_view>(), style, control_id, add_flags) {}
     ~OStatic() override;
 
     // "question", "application", "hand", "exclamation", "asterisk"; any

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
 #include <optional>
 
 #include "general/engine_record.h"
@@ -61,17 +60,11 @@ const std::string& slot_name(int slot) {
 
 }  // namespace
 
-// Stands in for the list views' unit until it is linked beside this one:
-// its definition wins wherever it is.
-__attribute__((weak)) ButtonListViews& GetListViews(ButtonList& list) {
-    static std::map<const ButtonList*, ButtonListViews> records;
-    return records[&list];
-}
-
 // --- making and building ----------------------------------------------------
 
 OToolBar::~OToolBar() {
     destroying = true;
+    Unregister();
     StopTracking();
     ClearEntries();
     const NativeWnd w = bar_wnd;
@@ -142,6 +135,40 @@ void OToolBar::Build(ButtonList* shown, int bar_slot) {
     }
     prefix_fixed = true;
     ApplyButtons();
+    Register(list);
+}
+
+void OToolBar::Register(ButtonList* shown) {
+    if (!shown || registered_ == shown) return;
+    Unregister();
+    std::vector<ButtonListView*>& views = GetListViews(*shown).toolbars;
+    if (std::find(views.begin(), views.end(), this) == views.end()) views.push_back(this);
+    registered_ = shown;
+}
+
+void OToolBar::Unregister() {
+    if (!registered_) return;
+    if (ButtonListViews* v = FindListViews(*registered_)) std::erase(v->toolbars, static_cast<ButtonListView*>(this));
+    registered_ = nullptr;
+}
+
+void OToolBar::AddButton(ButtonItem& button, ButtonList& owning) {
+    if (FindEntryByButton(&button)) return;
+    AddEntry(button, owning);
+    ApplyButtons();
+}
+
+void OToolBar::ButtonChanged(ButtonItem& button, const ButtonItem& old) {
+    ToolbarEntry* e = FindEntryByButton(&button);
+    // A new kind of entry, or a button that had none (its image had
+    // failed), is built anew.
+    if (!e || old.type != button.type) {
+        Rebuild();
+        return;
+    }
+    e->text = button.label.value_or(button.name);
+    if (RefreshEntry(e) == 2) Rebuild();
+    else ApplyButtons();
 }
 
 void OToolBar::AddButton(ButtonItem& button) {
@@ -480,8 +507,7 @@ OShittyToolBar::OShittyToolBar(OManager& parent, int bar_slot, std::uint32_t add
 
 OShittyToolBar::~OShittyToolBar() {
     destroying = true;
-    if (registered_) std::erase(GetListViews(*registered_).toolbars, static_cast<ButtonListView*>(this));
-    registered_ = nullptr;
+    Unregister();
     StopTracking();
     ClearEntries();
     const NativeWnd w = bar_wnd;
@@ -496,16 +522,6 @@ OShittyToolBar::~OShittyToolBar() {
 void OShittyToolBar::on_destroy() {
     OToolBar::on_destroy();
     wnd = 0;
-}
-
-void OShittyToolBar::Build(ButtonList* shown, int bar_slot) {
-    OToolBar::Build(shown, bar_slot);
-    if (shown && registered_ != shown) {
-        if (registered_) std::erase(GetListViews(*registered_).toolbars, static_cast<ButtonListView*>(this));
-        std::vector<ButtonListView*>& views = GetListViews(*shown).toolbars;
-        if (std::find(views.begin(), views.end(), this) == views.end()) views.push_back(this);
-        registered_ = shown;
-    }
 }
 
 std::unique_ptr<ToolbarEntry> OShittyToolBar::MakeEntry(ButtonItem& button, int cmd_id) {
@@ -528,33 +544,17 @@ void OShittyToolBar::ApplyButtons() {
     }
 }
 
-void OShittyToolBar::AddButton(ButtonItem& button, ButtonList& owning) {
-    if (FindEntryByButton(&button)) return;
-    AddEntry(button, owning);
-    ApplyButtons();
-}
-
-void OShittyToolBar::RemoveButton(ButtonItem& button) { OToolBar::RemoveButton(button); }
-
 void OShittyToolBar::UpdateButton(ButtonItem& button) {
-    WithFrameCurrent([&] { ActOnRefresh(FindEntryByButton(&button)); });
+    WithFrameCurrent([&] { OToolBar::UpdateButton(button); });
 }
 
 void OShittyToolBar::ButtonChanged(ButtonItem& button, const ButtonItem& old) {
-    auto refresh = [&] {
-        ToolbarEntry* e = FindEntryByButton(&button);
-        // A new kind of entry, or a button that had none (its image had
-        // failed), is built anew.
-        if (!e || old.type != button.type) {
-            Rebuild();
-            return;
-        }
-        e->text = button.label.value_or(button.name);
-        if (RefreshEntry(e) == 2) Rebuild();
-        else ApplyButtons();
-    };
-    if (msg_folder* f = WinItem::frame ? WinItem::frame->GetFolder() : nullptr) with_current_folder(*f, refresh);
-    else refresh();
+    // Read in the frame's folder, without taking the current frame away
+    // from the command that redefined the button.
+    ItemFrame* f = WinItem::frame;
+    if (msg_folder* folder = f ? f->GetFolder() : nullptr)
+        with_current_folder(*folder, [&] { OToolBar::ButtonChanged(button, old); });
+    else OToolBar::ButtonChanged(button, old);
 }
 
 NativeSize OShittyToolBar::ComputePreferredSize(const SizeRequest& req) {

@@ -17,9 +17,12 @@
 // a button that could not be shown (no image, a second folder combo) has
 // no entry, and every later operation finds its entry by button or id.
 //
-// OToolBar is the main window's bar (slot 9, MainFrameToolbar), refreshed
-// by the engine's button hooks directly; OShittyToolBar is a bar that is a
-// pane inside a frame's containers and registers in its list's view record.
+// Every bar registers in its list's view record, so the engine's button
+// hooks (add, remove, a condition changed, a redefinition) reach it by
+// button: a button removed from the list leaves the bar at once, and no
+// entry keeps a button that is gone.  OToolBar is the main window's bar
+// (slot 9, MainFrameToolbar); OShittyToolBar is a bar that is a pane inside
+// a frame's containers.
 
 #include <cstdint>
 #include <functional>
@@ -53,10 +56,11 @@ struct ToolbarEntry {
     std::string image_name;       // the icon name last loaded
 };
 
-class OToolBar : public CToolBarEx {
+class OToolBar : public CToolBarEx, public ButtonListView {
 public:
     OToolBar() = default;
-    // Frees every command id and image; destroys the window.
+    // Leaves its list's view record, frees every command id and image;
+    // destroys the window.
     ~OToolBar() override;
 
     // Makes the bar's window inside `parent` (commands go to `owner`) and
@@ -75,10 +79,14 @@ public:
     virtual std::unique_ptr<ToolbarEntry> MakeEntry(ButtonItem& button, int id);
     // Shows the entries as they stand.
     virtual void ApplyButtons();
-    // The button's entry goes (its image and command id freed).
-    virtual void RemoveButton(ButtonItem& button);
-    // A condition of the button changed: redraws or rebuilds as needed.
-    virtual void UpdateButton(ButtonItem& button);
+    // ButtonListView: a button added to the list gets its entry; a removed
+    // one's entry goes (its image and command id freed); a condition that
+    // changed redraws or rebuilds as needed; a redefinition shows its new
+    // label, image or kind at once.
+    void AddButton(ButtonItem& button, ButtonList& list) override;
+    void RemoveButton(ButtonItem& button) override;
+    void UpdateButton(ButtonItem& button) override;
+    void ButtonChanged(ButtonItem& button, const ButtonItem& old) override;
 
     void ClearEntries();
     void Rebuild();
@@ -144,6 +152,10 @@ protected:
     // Creates the window; the control id is the next bar's.
     bool MakeBarWindow(NativeWnd parent);
 
+    // Joins the view record of the list shown; leaves it.
+    void Register(ButtonList* shown);
+    void Unregister();
+
     // Answers false once the bar was deleted (a command may close it).
     [[nodiscard]] std::weak_ptr<int> Alive() const { return alive_; }
 
@@ -153,6 +165,7 @@ private:
     [[nodiscard]] NativeWnd StatusWindow() const;
 
     NativeEvents* owner_ = nullptr;
+    ButtonList* registered_ = nullptr;   // the list whose view record holds the bar
     NativeWnd band_main_ = 0;
     std::string saved_status_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
@@ -160,21 +173,18 @@ private:
 
 // A bar that is a pane of a frame (item id 2): it registers in its list's
 // view record, so the engine's button hooks reach it.
-class OShittyToolBar final : public OToolBar, public WinItem, public OFrameItem, public ButtonListView {
+class OShittyToolBar final : public OToolBar, public WinItem, public OFrameItem {
 public:
     // Makes the bar in `parent` for slot `slot` and builds it.
     OShittyToolBar(OManager& parent, int slot, std::uint32_t add_flags);
     ~OShittyToolBar() override;
 
-    void Build(ButtonList* list, int slot) override;
     std::unique_ptr<ToolbarEntry> MakeEntry(ButtonItem& button, int id) override;
     void ApplyButtons() override;
     void on_destroy() override;
 
-    // ButtonListView.
-    using OToolBar::AddButton;
-    void AddButton(ButtonItem& button, ButtonList& list) override;
-    void RemoveButton(ButtonItem& button) override;
+    // With the frame current and its folder the engine's current one, as
+    // the button's conditions are meant to be read.
     void UpdateButton(ButtonItem& button) override;
     void ButtonChanged(ButtonItem& button, const ButtonItem& old) override;
 
@@ -188,7 +198,4 @@ protected:
     [[nodiscard]] NativeEvents* Owner() const override { return command_window; }
     void OnPressStart() override;
     void WithFrameCurrent(const std::function<void()>& fn) override;
-
-private:
-    ButtonList* registered_ = nullptr;   // the list whose view record holds the bar
 };

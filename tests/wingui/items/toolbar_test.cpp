@@ -19,6 +19,7 @@
 #include "shell/var_cmds.h"
 #include "support/gui_fake.h"
 #include "uidefs/buttons.h"
+#include "wingui/items/btnviews.h"
 #include "wingui/items/cmdids.h"
 
 namespace {
@@ -415,6 +416,39 @@ TEST_F(Toolbar, PaneJoinsItsListAndFrame) {
     delete &t;
     EXPECT_TRUE(GetListViews(*l).toolbars.empty());
     EXPECT_TRUE(frame.panes.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// With the windows up, the engine's hooks reach the main window's kind of
+// bar by button: a relabelled button shows its text at once, a removed one
+// leaves the bar with its id (its entry never keeps a button that is gone),
+// and an added one takes its place in the list's order.
+TEST_F(Toolbar, EngineHooksReachTheBarByButton) {
+    FrontEnd windows = front_end_plain();
+    windows.kind = [] { return FrontEndKind::windows; };
+    const FrontEnd* before = front_end_install(&windows);
+    InstallButtonHooks();
+    RunAll(kSample);
+    OToolBar& t = Bar();
+    const int next_id = t.entries[0]->command_id;
+    ASSERT_EQ(GetListViews(*get_button_list("MainFrameToolbar")).toolbars.size(), 1u);
+
+    Run("button -b MainFrameToolbar -relabel Next Onward");
+    EXPECT_EQ(t.entries[0]->text, "Onward");
+    Run("unbutton -b MainFrameToolbar -name Next");
+    EXPECT_EQ(t.entries.size(), 3u);
+    EXPECT_EQ(t.entries[0]->text, "Previous");
+    EXPECT_EQ(command_ids().Find(next_id), nullptr);
+    Run("button -b MainFrameToolbar -N Reply -I reply -p 1 reply");
+    EXPECT_EQ(t.entries[0]->text, "Reply");
+    EXPECT_EQ(t.entries.size(), 4u);
+
+    bars_.clear();
+    EXPECT_TRUE(GetListViews(*get_button_list("MainFrameToolbar")).toolbars.empty());
+    front_end_install(before);
 }
 
 }  // namespace
