@@ -16,7 +16,6 @@ class OManager;
 // Window style words of fields, as callers give them.
 inline constexpr std::uint32_t ES_MULTILINE = 0x0004;
 inline constexpr std::uint32_t ES_READONLY = 0x0800;
-inline constexpr std::uint32_t WS_BORDER = 0x00800000;
 
 class OWinEdit : public WinItem, public NativeEvents {
 public:
