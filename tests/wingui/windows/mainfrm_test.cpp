@@ -151,11 +151,14 @@ TEST_F(MainFrameWindowsTest, NewMailInAnotherFolderSwitchesTheIcon) {
     m.UpdateDisplay(UB_TITLES);
     EXPECT_EQ(fake.at(w).image, m.no_mail_icon);
     // Mail arrives in the folder that is not shown: the icon says so.
+    // (The open folders' list keeps the flag only while a message arrived.)
     second->mf_flags |= MF_NEW_MAIL;
+    second->mf_msgs[4].m_flags |= ARRIVED;
     m.UpdateDisplay(UB_TITLES);
     EXPECT_EQ(fake.at(w).image, m.new_mail_icon);
     EXPECT_EQ(m.GetFolder(), folder);
     second->mf_flags &= ~MF_NEW_MAIL;
+    second->mf_msgs[4].m_flags &= ~ARRIVED;
     m.UpdateDisplay(UB_TITLES);
     EXPECT_EQ(fake.at(w).image, m.no_mail_icon);
 }
