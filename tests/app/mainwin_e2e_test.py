@@ -175,7 +175,7 @@ def scenario(s, x, out, failures):
     with open(os.path.join(out, "orvex.log"), "wb") as log:
         r.proc = s.start(x, profile, log)
         try:
-            r.wid = x.wait_window(r"^Orvex 4\.0 \(Offline\)$", alive=r.proc)
+            r.wid = x.wait_window(r"^Orvex 4\.0 \(Offline\)( - \[.*\])?$", alive=r.proc)
             x.run("xdotool", "windowsize", "--sync", str(r.wid), "1024", "768")
             drive(r)
             app.quit_by_closing(x, r.wid, r.proc, failures)

@@ -14,11 +14,14 @@
 #include "wingui/items/btnitem.h"
 #include "wingui/items/btnpanel.h"
 #include "wingui/items/cmdline.h"
+#include "wingui/items/images.h"
 #include "wingui/items/itemnames.h"
 #include "wingui/items/manager.h"
 #include "wingui/items/menupanel.h"
 #include "wingui/items/outpane.h"
 #include "wingui/items/rowcol.h"
+#include "wingui/items/static.h"
+#include "wingui/items/toolbar.h"
 #include "wingui/items/winedit.h"
 
 namespace {
@@ -72,11 +75,19 @@ void OMainFrame::BuildPanes() {
     CreatePaneManager();
     const PaneMakers& makers = gui_state().pane_makers;
 
+    // The toolbar pane (MainChildToolbar) takes its id itself.
+    (void)new OShittyToolBar(*pane_parent, SLOT_MAIN_CHILD_TOOLBAR, 0);
+
     WinItem::SetNextItemId(MAIN_ID_FOLDER_LIST);
     if (makers.folder_list) folder_list = makers.folder_list(*pane_parent, PANE_LIST);
     // The ids of the pane-name table hold whatever the panes before took.
     WinItem::SetNextItemId(MAIN_ID_FOLDER_PANE);
-    (void)BuildStandardPanes(SP_FOLDER_SELECTOR | SP_MESSAGE_FIELD, PANE_FOLDER_ROW);
+    ORowColumn* folder_pane = BuildStandardPanes(SP_FOLDER_SELECTOR | SP_MESSAGE_FIELD, PANE_FOLDER_ROW);
+    // The status line at the row's end.
+    auto* end_column = new ORowColumn(folder_pane, RC_VERTICAL);
+    end_column->SetWidthAttach(ATTACH_END);
+    status_line = new OStatic(end_column, std::string_view(), SS_RIGHT, 0, 0);
+    status_line->SetWidthAttach(ATTACH_END);
 
     WinItem::SetNextItemId(MAIN_ID_SUMMARIES);
     if (makers.summaries) summaries = makers.summaries(*pane_parent, PANE_SUMMARIES);
@@ -101,6 +112,9 @@ void OMainFrame::BuildPanes() {
     if (const char* shown = get_var("main_panes")) ApplyPaneOrder(shown);
     if (const char* order = get_var("main_pane_order")) OrderPanes(order);
     if (!panes_watch_) panes_watch_ = add_callback("main_panes", CB_VARIABLE, main_panes_changed, this);
+
+    if (!new_mail_icon) new_mail_icon = LoadNamedImage("newmail2");
+    if (!no_mail_icon) no_mail_icon = LoadNamedImage("nomail2");
 
     // The summaries take the keys; without them the command line does.
     focus_item = FindPane(MAIN_ID_SUMMARIES);

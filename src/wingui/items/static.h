@@ -16,7 +16,6 @@ inline constexpr std::uint32_t SS_LEFT = 0x0;
 inline constexpr std::uint32_t SS_CENTER = 0x1;
 inline constexpr std::uint32_t SS_RIGHT = 0x2;
 inline constexpr std::uint32_t SS_ICON = 0x3;
-inline constexpr std::uint32_t WS_BORDER = 0x00800000;
 
 class OStatic : public WinItem, public NativeEvents {
 public:
