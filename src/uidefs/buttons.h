@@ -87,13 +87,19 @@ struct SavedButtonItem {
     uint16_t type = BTN_PUSHBUTTON;
 };
 
+// The windows' record of what shows a list (their panels and toolbars):
+// the engine only owns it, and destroys it with the list.
+struct ButtonListViewsBase {
+    virtual ~ButtonListViewsBase() = default;
+};
+
 struct ButtonList {
     std::string name;
     std::string kind = "menu_bar";
     std::vector<std::unique_ptr<ButtonItem>> items;  // in display order
     std::vector<SavedButtonItem> saved;
     uint16_t flags = 0;
-    void* views = nullptr;  // the windows' record of its panels
+    std::unique_ptr<ButtonListViewsBase> views;  // made by the windows when they show the list
 };
 
 inline constexpr size_t button_slot_count = 20;

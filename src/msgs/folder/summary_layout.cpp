@@ -56,12 +56,10 @@ private:
                 return number(col.width);
             case 'm':
                 col.kind = EXTSUMM_MESSAGE;
-                col.text = text();
-                return true;
+                return text(col.text);
             case 'f':
                 col.kind = EXTSUMM_F;
-                col.text = text();
-                return true;
+                return text(col.text);
             case 's':
                 col.kind = EXTSUMM_S;
                 col.text.clear();
@@ -88,19 +86,26 @@ private:
         return true;
     }
 
-    // A text up to "%." (consumed) or the end.
-    std::string text() {
+    // A text up to "%." (consumed) or the end.  A text that ends the
+    // layout with a lone backslash or percent sign does not read: written
+    // back, that sign would take the "%." after it into the text.
+    bool text(std::string& out) {
         const size_t start = pos_;
         while (!at_end()) {
             const char c = s_[pos_];
             if (c == '%' && pos_ + 1 < s_.size() && s_[pos_ + 1] == '.') {
-                std::string t(s_.substr(start, pos_ - start));
+                out = std::string(s_.substr(start, pos_ - start));
                 pos_ += 2;
-                return t;
+                return true;
             }
-            pos_ += (c == '\\' || c == '%') && pos_ + 1 < s_.size() ? 2 : 1;
+            if (c == '\\' || c == '%') {
+                if (pos_ + 1 == s_.size()) return false;
+                ++pos_;
+            }
+            ++pos_;
         }
-        return std::string(s_.substr(start));
+        out = std::string(s_.substr(start));
+        return true;
     }
 
     std::string_view s_;

@@ -17,8 +17,10 @@
 // A TEXT runs to the two characters "%." (which end it and are not part of
 // it) or to the end of the layout; a backslash and the character after it,
 // and a percent sign and the character after it (other than "."), stay
-// together, so "%%." does not end a text.  A column needs a kind and a
-// width other than 0; the layout needs a total width other than 0.
+// together, so "%%." does not end a text; a text may not end the layout
+// with such a sign alone.  A column needs a kind and a width other than 0;
+// the layout needs a total width other than 0.  A list read from a layout
+// is the same list once written back and read again.
 //
 // Example: "w10,m%n%.;w20,r,m%s%." laid out for 69 characters gives the
 // summary format "%19{%n%} %-40{%s%}".

@@ -514,6 +514,11 @@ public:
     // Pane 1 of the main window's status bar filled to `percent` (-1: its
     // text alone again).
     virtual void set_status_gauge(NativeWnd main, int percent) = 0;
+    // A band across the top of the main window, above its child area, that
+    // holds `pane` (an item window made as the main window's child):
+    // `height` pixels high and as wide as the window; the child area
+    // shrinks by it.  A pane of 0 or a height of 0 takes the band away.
+    virtual void set_top_band(NativeWnd main, NativeWnd pane, int height) = 0;
 };
 
 // The installed window system; a program installs one before any window is

@@ -129,6 +129,8 @@ bool key_event(QtNative::Impl& d, QObject* obj, QKeyEvent* k) {
     key.mods = qt_mods(k->modifiers()) | (k->key() == Qt::Key_Backtab ? KM_SHIFT : 0);
     key.down = k->type() == QEvent::KeyPress;
     for (char32_t c : k->text().toUcs4()) key.text.push_back(c);
+    d.observe_key(key);
+    if (!d.find(target)) return true;
     for (NativeWnd p = target; p != 0 && d.find(p);) {
         bool used = false;
         d.call(p, [&](NativeEvents& ev) { used = ev.on_key(key, target); });
@@ -137,6 +139,8 @@ bool key_event(QtNative::Impl& d, QObject* obj, QKeyEvent* k) {
     }
     if (!d.find(target)) return true;
     if (!key.down) return false;
+    // As Qt's own mnemonic shortcuts never fire, the menu bar's come last.
+    if (key.mods == KM_ALT && qt_menu_mnemonic(d, target, key.vk)) return true;
     const QtWin& win = d.at(target);
     if (win.kind == NativeKind::list && (win.style & NS_KEY_NOTIFY) &&
         (key.vk == VK_DELETE || key.vk == VK_RETURN)) {

@@ -170,7 +170,12 @@ void QtNative::Impl::connect_control(NativeWnd h, QWidget* w, NativeKind kind) {
         break;
     case NativeKind::list: {
         auto* l = static_cast<QListWidget*>(w);
-        QObject::connect(l, &QListWidget::currentRowChanged, ctx, [this, h] { notify(h, NC_SELCHANGE); });
+        // A multiple-selection list changes its selection without moving
+        // its current line (Ctrl+click on the current line).
+        if (l->selectionMode() == QAbstractItemView::ExtendedSelection)
+            QObject::connect(l, &QListWidget::itemSelectionChanged, ctx, [this, h] { notify(h, NC_SELCHANGE); });
+        else
+            QObject::connect(l, &QListWidget::currentRowChanged, ctx, [this, h] { notify(h, NC_SELCHANGE); });
         QObject::connect(l, &QListWidget::itemClicked, ctx, [this, h] { notify(h, NC_CLICKED); });
         QObject::connect(l, &QListWidget::itemDoubleClicked, ctx, [this, h] { notify(h, NC_DBLCLK); });
         break;
@@ -283,7 +288,12 @@ NativeWnd QtNative::create(const NativeCreate& params) {
         w = e;
         break;
     }
-    case NativeKind::list: w = new QListWidget(parent_client); break;
+    case NativeKind::list: {
+        auto* l = new QListWidget(parent_client);
+        if (params.style & NS_MULTI_SELECT) l->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        w = l;
+        break;
+    }
     case NativeKind::combo: w = new QComboBox(parent_client); break;
     case NativeKind::top_level: {
         QWidget* owner = params.owner != 0 ? d.widget(params.owner) : nullptr;
@@ -450,7 +460,8 @@ NativeSize QtNative::client_size(NativeWnd w) const {
         const QSize s = win.outer->contentsRect().size();
         return {s.width(), s.height()};
     }
-    return {win.outer->width(), win.outer->height()};
+    // A top-level window with a menu bar has its client below the bar.
+    return {win.client->width(), win.client->height()};
 }
 
 NativeSize QtNative::window_size_for(NativeWnd w, NativeSize client) const {
@@ -727,8 +738,17 @@ void QtNative::list_set_items(NativeWnd w, const std::vector<std::string>& items
 void QtNative::list_set_current(NativeWnd w, int index) {
     QtWin& win = d_->at(w);
     const QSignalBlocker quiet(win.outer.data());
-    if (win.kind == NativeKind::list) static_cast<QListWidget*>(win.outer.data())->setCurrentRow(index);
-    else if (win.kind == NativeKind::combo) static_cast<QComboBox*>(win.outer.data())->setCurrentIndex(index);
+    if (win.kind == NativeKind::list) {
+        auto* l = static_cast<QListWidget*>(win.outer.data());
+        // A multiple-selection list keeps its selected lines beside its
+        // current one.
+        if (l->selectionMode() == QAbstractItemView::ExtendedSelection) {
+            const QSignalBlocker quiet_model(l->selectionModel());
+            l->setCurrentRow(index, QItemSelectionModel::NoUpdate);
+        } else {
+            l->setCurrentRow(index);
+        }
+    } else if (win.kind == NativeKind::combo) static_cast<QComboBox*>(win.outer.data())->setCurrentIndex(index);
 }
 
 int QtNative::list_current(NativeWnd w) const {

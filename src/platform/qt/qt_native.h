@@ -160,6 +160,7 @@ public:
     void free_image(NativeImage img) override;
     void set_image(NativeWnd w, NativeImage img) override;
     void set_status_gauge(NativeWnd main, int percent) override;
+    void set_top_band(NativeWnd main, NativeWnd pane, int height) override;
 
     struct Impl;
 

@@ -7,6 +7,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QObject>
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
@@ -17,6 +18,8 @@
 #include <vector>
 
 #include "platform/qt/qt_native.h"
+
+struct QtMenus;   // the menus' part (qt_menu.cpp)
 
 struct QtWin {
     NativeKind kind = NativeKind::item;
@@ -78,11 +81,24 @@ struct QtNative::Impl {
     bool cursor_set = false;
     NativeWnd last_focus = 0;
 
+    // Menu bars and popups (qt_menu.cpp); made on first use.
+    std::shared_ptr<QtMenus> menus;
+
     // The key event last offered, so that Qt's propagation of an unused
     // key to the parent widgets does not offer it again.
     const QEvent* key_event = nullptr;
     QEvent::Type key_type = QEvent::None;
     QPointer<QObject> key_obj;
+
+    // Item windows (qt_paint.cpp): the window that has the mouse capture,
+    // the key observers, the loaded images.
+    NativeWnd captured = 0;
+    std::map<int, std::function<void(const NativeKey&)>> key_observers;
+    int next_observer = 1;
+    std::map<NativeImage, QPixmap> images;
+    NativeImage next_image = 1;
+    // Shows a key to every observer (they never take it).
+    void observe_key(const NativeKey& key);
 
     [[nodiscard]] const QtWin* find(NativeWnd w) const {
         auto it = wins.find(w);
@@ -127,6 +143,10 @@ struct QtNative::Impl {
     QWidget* make_item(QWidget* parent, const NativeCreate& params);
     QWidget* make_vlist(QWidget* parent, const NativeCreate& params);
 };
+
+// Alt and a letter that no receiver took: the menu bar of the key's window
+// opens the item whose mnemonic it is (qt_menu.cpp); false when none has.
+bool qt_menu_mnemonic(QtNative::Impl& d, NativeWnd target, int vk);
 
 // Qt key codes and modifiers as the seam's virtual keys and KM_ bits.
 int qt_vk(int qt_key);

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "wingui/frames/acceltbl.h"
 #include "wingui/items/frameitem.h"
 #include "wingui/items/winitem.h"
 
@@ -102,6 +103,7 @@ public:
     [[nodiscard]] msg_folder* GetFolder() const override;
     virtual void UpdateDisplay(std::uint32_t bits);
     void MakeCurrent() override;
+    [[nodiscard]] ItemFrame* CurrentFrame() const override { return GetCurrent(); }
     virtual int MoveMessage(int kind);
     // 0 when it did nothing or only hid the frame; after a destroy, whether
     // the frame was a child of the main window.
@@ -192,6 +194,8 @@ public:
     // the front of the pane parent in that order; unknown words are
     // skipped.
     void OrderPanes(std::string_view list);
+    // The pane of the pane-name table's `item_id`; null when not built.
+    [[nodiscard]] WinItem* FindPane(int item_id) const;
     void AddWindowMenuItem();
     void RemoveWindowMenuItem();
     // The Window menu is opened from this frame: its entry alone carries
@@ -224,6 +228,7 @@ public:
     std::uint32_t flags = 0;
     std::uint32_t pending = 0;
     int cut_id = 0, copy_id = 0, paste_id = 0;
+    OAccelTable accelerators;             // the frame's key table
     // The caption a frame kind gives its window when the frame's resources
     // set no text.
     std::string caption;

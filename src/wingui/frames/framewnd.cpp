@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 #include "msgs/folder/folder_state.h"
 #include "shell/option_list.h"
@@ -10,7 +11,10 @@
 #include "wingui/frames/gui_state.h"
 #include "wingui/frames/guitimer.h"
 #include "wingui/frames/profhelp.h"
+#include "wingui/frames/winmenu.h"
+#include "wingui/items/item_state.h"
 #include "wingui/items/manager.h"
+#include "wingui/items/toolbar.h"
 
 namespace {
 
@@ -89,9 +93,10 @@ void OFrameWindow::Layout() {
         OMdiFrameWnd* m = gui_state().main_window;
         if (mdi && native().is_maximized(wnd) && m && m->wnd) {
             // The child area lays its maximised child out again only when
-            // the main window's size changes.
-            NativeRect r = native().geometry(m->wnd);
-            r.bottom += 1;
+            // the main window's size changes: one pixel more, and back, so
+            // that the main window keeps its size over many layouts.
+            const NativeRect r = native().geometry(m->wnd);
+            native().set_geometry(m->wnd, {r.left, r.top, r.right, r.bottom + 1});
             native().set_geometry(m->wnd, r);
         }
     }
@@ -164,6 +169,12 @@ bool OFrameWindow::TranslateKey(const NativeKey& key, NativeWnd target) {
         m->ActivateNext(static_cast<const OMdiChildWnd*>(this), (key.mods & KM_SHIFT) != 0);
         return true;
     }
+    // The frame's key table comes first: a bound key runs its command as
+    // a menu choice does.
+    if (const std::optional<int> id = f.accelerators.Lookup(key)) {
+        (void)f.OnCommand(*id, NC_MENU, 0);
+        return true;
+    }
     if (key.vk == VK_ESCAPE && key.mods == 0) {
         if (!f.IsCancellable()) return false;
         f.modal_result = 1;
@@ -205,7 +216,18 @@ bool OFrameWindow::TranslateKey(const NativeKey& key, NativeWnd target) {
     return false;
 }
 
-bool OFrameWindow::on_command(int id, int code, NativeWnd from) { return frame->OnCommand(id, code, from); }
+bool OFrameWindow::on_command(int id, int code, NativeWnd from) {
+    if (code == NC_MENU && RunWindowMenuCommand(id)) return true;
+    return frame->OnCommand(id, code, from);
+}
+
+void OFrameWindow::on_init_menu(NativeMenu popup) {
+    // The Window menu checks the entry of the frame it opens from.
+    if (popup != 0 && popup == item_state().window_popup) {
+        frame->MarkWindowMenuEntry();
+        SyncWindowMenu();
+    }
+}
 
 bool OFrameWindow::on_key(const NativeKey& key, NativeWnd target) { return TranslateKey(key, target); }
 
@@ -429,6 +451,7 @@ NativeRect DefaultMainPlacement(NativeSize screen) {
 }
 
 OMdiFrameWnd::~OMdiFrameWnd() {
+    toolbar.reset();
     const NativeWnd w = wnd;
     wnd = 0;
     if (w != 0 && native().exists(w)) {
@@ -469,7 +492,14 @@ void OMdiFrameWnd::ActivateNext(const OMdiChildWnd* after, bool backward) {
     }
 }
 
-bool OMdiFrameWnd::on_command(int, int, NativeWnd) { return false; }
+bool OMdiFrameWnd::on_command(int id, int code, NativeWnd from) {
+    if (code == NC_MENU && RunWindowMenuCommand(id)) return true;
+    // The toolbar's buttons and its folder combo run in the main frame.
+    if (!toolbar || from == 0 || (from != toolbar->bar_wnd && from != toolbar->folder_combo)) return false;
+    OFrame* main = gui_state().main_frame;
+    if (!main || OFrame::IsDeleted(main)) return false;
+    return main->OnCommand(id, code, from);
+}
 
 void OMdiFrameWnd::on_size(int, int, int) { UpdateTitle(); }
 
@@ -499,12 +529,16 @@ OMdiFrameWnd* CreateMainMdiWindow() {
     m->wnd = native().create(c);
     native().set_events(m->wnd, m);
     g.main_window = m;
+    m->toolbar = std::make_unique<OToolBar>();
+    if (m->toolbar->Create(m->wnd, m, MAIN_TOOLBAR_SLOT)) m->toolbar->PlaceInBand(m->wnd);
+    else m->toolbar.reset();
     if (!RestoreWindowPlacement(m->wnd, "MainWindowPos")) {
         native().set_geometry(m->wnd, DefaultMainPlacement(native().screen_size()));
         native().show(m->wnd, SHOW_NORMAL);
     }
     native().repaint(m->wnd);
     m->UpdateTitle();
+    (void)BuildWindowMenu();
     return m;
 }
 
@@ -538,6 +572,7 @@ bool RestoreWindowPlacement(NativeWnd w, std::string_view key) {
 
 void DestroyMainMdiWindow() {
     GuiState& g = gui_state();
+    DestroyWindowMenu();
     delete g.main_window;
     g.main_window = nullptr;
 }

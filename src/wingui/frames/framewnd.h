@@ -6,6 +6,7 @@
 // the drain of queued input that runs when it goes off, and the modal loop.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "platform/qt/native.h"
 
 class OFrame;
+class OToolBar;
 
 // What a modal loop learns of its frame when the frame is deleted before
 // the loop has read its result.
@@ -69,6 +71,7 @@ public:
     // The engine front end's timers live on the main frame's window
     // (guitimer.h); no other timer is set on a frame window.
     void on_timer(int id) override;
+    void on_init_menu(NativeMenu popup) override;
 
     NativeWnd wnd = 0;
     OFrame* frame;
@@ -117,8 +120,9 @@ public:
 // whether it has a parent frame.
 [[nodiscard]] std::uint32_t FrameWindowStyle(const OFrame& frame);
 
-// The main window: the child area for the frames' windows, the status bar
-// with its two panes, the title.
+// The main window: the child area for the frames' windows, the toolbar of
+// slot 9 (MainFrameToolbar) in a band above it, the status bar with its two
+// panes, the title.  The toolbar's commands run in the main frame.
 class OMdiFrameWnd final : public NativeEvents {
 public:
     OMdiFrameWnd() = default;
@@ -143,6 +147,7 @@ public:
     void on_destroy() override { wnd = 0; }
 
     NativeWnd wnd = 0;
+    std::unique_ptr<OToolBar> toolbar;     // null when its window could not be made
     OMdiChildWnd* active_child = nullptr;
     std::vector<OMdiChildWnd*> children;   // not owned: their frames own them
     NativeWnd restore_focus = 0;

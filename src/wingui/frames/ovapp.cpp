@@ -32,6 +32,7 @@
 #include "wingui/frames/mainfrm.h"
 #include "wingui/frames/profhelp.h"
 #include "wingui/frames/usersett.h"
+#include "wingui/items/btnviews.h"
 
 namespace {
 
@@ -133,6 +134,8 @@ bool OApp::InitInstance() {
     settings = std::make_unique<OUserSettings>(gs.user_ini_path);
 
     MainFrameInstall();
+    // The panels hear of every button and menu change the scripts make.
+    InstallButtonHooks();
     guiapi_set_before_exit([this] { SavePlacements(); });
     StartupSeams& seams = startup_seams();
     seams.windowed = true;

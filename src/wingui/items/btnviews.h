@@ -2,13 +2,13 @@
 // What shows a script button list: every button panel, menu bar, pull-right
 // menu and toolbar pane that shows a list is registered in the list's view
 // record, and the engine's button hooks (add, remove, update, rebind) fan
-// out to them.  The record hangs on the list (ButtonList::views) and lives
-// as long as the list.
+// out to them.  The record hangs on the list (ButtonList::views), which
+// owns it: it goes with the list.
 
+#include <functional>
 #include <vector>
 
-struct ButtonItem;
-struct ButtonList;
+#include "uidefs/buttons.h"
 
 // One thing that shows a list (a panel or a toolbar pane).
 class ButtonListView {
@@ -27,10 +27,30 @@ protected:
 
 class OAbstractButtonPanel;
 
-struct ButtonListViews {
+struct ButtonListViews final : ButtonListViewsBase {
     std::vector<OAbstractButtonPanel*> panels;   // panels, menu bars, pull-right menus
     std::vector<ButtonListView*> toolbars;       // toolbar panes
 };
 
 // The view record of a list, made when missing.
 ButtonListViews& GetListViews(ButtonList& list);
+// The record of a list when it has one; null.
+ButtonListViews* FindListViews(ButtonList& list);
+
+// What the main window's toolbar does when the engine tells of a button
+// (before the panels hear of it): refresh or rebuild the toolbar button that
+// shows it, if any.  `old` is null when a condition changed, else the
+// button's state before its redefinition.  The toolbar sets it; empty: no
+// toolbar.
+using MainToolbarRefresh = std::function<void(ButtonItem& button, const ButtonItem* old)>;
+void SetMainToolbarRefresh(MainToolbarRefresh refresh);
+
+// The engine's hooks as the windows serve them.
+void gui_add_button(ButtonItem& button, ButtonList& list);
+void gui_remove_button(ButtonItem& button);
+void gui_update_button(ButtonItem& button, const ButtonItem* old);
+void gui_set_context_panel(int slot, const std::string& name);
+
+// Installs the four hooks into the engine's ButtonHooks; the window
+// application calls it at start-up, before the start-up files run.
+void InstallButtonHooks();

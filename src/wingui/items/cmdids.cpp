@@ -1,6 +1,8 @@
 #include "wingui/items/cmdids.h"
 
+#include "general/catalog.h"
 #include "general/engine_record.h"
+#include "shell/front_end.h"
 
 int CommandIdTable::Allocate(CommandRoutine callback, void* data) {
     int index = -1;
@@ -33,6 +35,21 @@ const CommandSlot* CommandIdTable::Free(int id) {
 
 CommandIdTable& command_ids() { return ov_state<CommandIdTable>(); }
 
+namespace {
+
+// Whether the user was told; part of the engine record, so a fresh engine
+// (a test's) tells again.
+struct CommandIdReport {
+    bool told = false;
+};
+
+}  // namespace
+
 void ReportCommandIdsFull() {
-    // Written by the toolbar unit: the report goes out once per run.
+    // Every item built after the table filled would say it again; once is
+    // enough for the user to know the windows need a restart.
+    CommandIdReport& r = ov_state<CommandIdReport>();
+    if (r.told) return;
+    r.told = true;
+    gui_print("%s", CATMSG(40329));
 }

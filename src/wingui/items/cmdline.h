@@ -1,27 +1,40 @@
 #pragma once
-// The command line of the main frame: a single-line field in which the
-// user types an engine command line.  Return in it sends the accept
-// notification (NC_ACCEPT) with the field's fixed id to the item's parent,
-// from where it reaches the frame's commands; the frame takes the text
-// (TakeText) and runs it.
+// The command line: a label and a one-line field in which the user types
+// an engine command line.  Return in the field echoes the line to the
+// output and runs it in the pane's frame; the field is then emptied for
+// the next line.
 
-#include <string>
+#include <cstdint>
+#include <memory>
+#include <string_view>
 
-#include "wingui/items/winitem.h"
+#include "wingui/items/frameitem.h"
+
+class OLabelText;
+class OManager;
+class OWinEdit;
+class ORowColumn;
 
 // The fixed id of the command-line field.
 inline constexpr int ID_COMMAND_LINE = 2510;
 
-class OCommandLine : public WinItem {
+class OCommandLine : public OFrameItem {
 public:
-    // Makes the field in `parent`'s window and adds it to `parent` with
-    // `add_flags`.
-    OCommandLine(OManager& parent, std::uint32_t add_flags);
+    // Joins the frame of `parent`; the label and field in a row-column
+    // made with `rc_flags` (its high word: the row-column's attachments in
+    // `parent`).  The row-column takes the item id reserved first.
+    OCommandLine(OManager* parent, std::uint32_t rc_flags);
+    ~OCommandLine() override;
 
-    NativeSize ComputePreferredSize(const SizeRequest& req) override;
-    void SetGeometry(const NativeRect& cell) override;
-    void Show(int show_command) override;
+    // Return in the field (NC_ACCEPT from ID_COMMAND_LINE).
+    bool OnCmdMsg(int id, int code) override;
+    void Accept();
+    void SetLabel(std::string_view text);
 
-    // The typed text, and the field emptied for the next line.
-    [[nodiscard]] std::string TakeText();
+    [[nodiscard]] OWinEdit* Field() const;
+    [[nodiscard]] ORowColumn* RowColumn() const;
+
+private:
+    // Not a pane of the frame on its own: the command line holds it.
+    std::unique_ptr<OLabelText> label_text_;
 };

@@ -126,8 +126,10 @@ void OFontSettings::ApplyToResources() const {
     ItemState& st = item_state();
     const auto& table = FontSettingsTable();
     for (size_t i = 0; i < table.size(); ++i)
-        if (ItemResources* r = st.resource_data.Get(table[i].id))
+        if (ItemResources* r = st.resource_data.Get(table[i].id)) {
             r->font_index = st.fonts.FindOrAdd(Description(static_cast<int>(i)));
+            r->font_assigned = true;
+        }
 }
 
 void OFontSettings::ApplyToControls(NativeWnd list) const {

@@ -6,9 +6,27 @@
 // item_state_reset().
 
 #include <array>
+#include <cstdint>
+#include <functional>
 
 #include "wingui/items/gdicache.h"
 #include "wingui/items/resdata.h"
+
+struct ButtonItem;
+struct FolderList;
+
+// What the folder selectors need of the layers above them, registered by
+// those layers: the windows' list of open folders, the frames' update
+// pass, and the main window toolbar's folder combo (0 while there is
+// none).  The selectors remember which combo they filled last, and with
+// which version of the list.
+struct FolderSelectorLinks {
+    std::function<FolderList*()> folders;
+    std::function<void(std::uint32_t bits)> update_all_frames;
+    std::function<NativeWnd()> toolbar_combo;
+    NativeWnd toolbar_filled = 0;
+    int toolbar_version = -1;
+};
 
 struct ItemState {
     ItemState();
@@ -21,6 +39,12 @@ struct ItemState {
     int palette_version = 0;
     COLORREF therm_color = 0;            // slider gauges; black until set
     std::array<COLORREF, SYS_COLOR_COUNT> sys_colors{};
+    // The main window's toolbar told of every button change (btnviews.h).
+    std::function<void(ButtonItem&, const ButtonItem*)> main_toolbar_refresh;
+    // The shared Window popup of the child-window commands, which menu
+    // items of the windows-menu type show (0: none yet; the frames make it).
+    NativeMenu window_popup = 0;
+    FolderSelectorLinks folder_selectors;
 };
 
 ItemState& item_state();

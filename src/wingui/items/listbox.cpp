@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "wingui/items/item_state.h"
 #include "wingui/items/itemnames.h"
 #include "wingui/items/manager.h"
 #include "wingui/items/resdata.h"
@@ -21,10 +22,10 @@ OListBox::OListBox(OManager* parent_manager, std::uint32_t list_style, int contr
     AssignItemId();
     if (control_id == 0) control_id = id;
     SetResourceClass(parent_manager, RC_LIST);
-    if (const ItemResources* r = FindResources()) {
-        rows = r->rows;
-        columns = r->columns;
-    }
+    // What the resources leave unset is 0: the list fills its cell that way.
+    const ItemResources* r = item_state().item_resources.Get(id);
+    rows = r ? r->rows : 0;
+    columns = r ? r->columns : 0;
     surround = {3, 3};
     if (rows == 0) add_flags |= ADD_FILL_HEIGHT;
     if (columns == 0) add_flags |= ADD_FILL_WIDTH;

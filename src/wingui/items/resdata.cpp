@@ -12,6 +12,7 @@ ItemResources::ItemResources(const ItemResources& o)
       bg_sys(o.bg_sys), style(o.style), icon(o.icon), menu(o.menu), text(o.text), fg_index(o.fg_index),
       bg_index(o.bg_index), top_index(o.top_index), bottom_index(o.bottom_index), foreground(o.foreground),
       background(o.background), top_shadow(o.top_shadow), bottom_shadow(o.bottom_shadow), font_index(o.font_index),
+      font_assigned(o.font_assigned),
       bindings(o.bindings ? std::make_unique<KeyBindingTable>(*o.bindings) : nullptr) {}
 
 int ColorBrightness(COLORREF c) { return (RedOf(c) + GreenOf(c) + BlueOf(c)) / 3; }
@@ -122,7 +123,10 @@ void OverlayResources(ItemResourcesPtr& target, const ItemResourcesPtr& source) 
         t.bg_sys = s.bg_sys;
         t.mask = (t.mask & ~IR_SYS_BACKGROUND) | (m & IR_SYS_BACKGROUND);
     }
-    if (m & IR_FONT) t.font_index = s.font_index;
+    if (m & IR_FONT) {
+        t.font_index = s.font_index;
+        t.font_assigned = s.font_assigned;
+    }
     if ((m & IR_BINDINGS) && s.bindings) {
         if (!t.bindings) t.bindings = std::make_unique<KeyBindingTable>();
         t.bindings->Merge(*s.bindings);
@@ -205,8 +209,9 @@ int LeadingInt(std::string_view v) {
     return n > INT_MAX ? INT_MAX : static_cast<int>(n);
 }
 
-// One "%d" of the triple, modulo 256: whitespace, a sign, digits.  False
-// (and `v` unchanged) when no number stands there.
+// One "%d" of the triple, limited to 0..255 (a "300" is full red, not a
+// dark one, and "-1" none): whitespace, a sign, digits.  False (and `v`
+// unchanged) when no number stands there.
 static bool read_channel(std::string_view& v, int& out) {
     size_t i = 0;
     while (i < v.size() && is_space(v[i])) ++i;
@@ -214,9 +219,9 @@ static bool read_channel(std::string_view& v, int& out) {
     if (i < v.size() && (v[i] == '+' || v[i] == '-')) neg = v[i++] == '-';
     const size_t digits = i;
     int n = 0;
-    for (; i < v.size() && v[i] >= '0' && v[i] <= '9'; ++i) n = (n * 10 + (v[i] - '0')) % 256;
+    for (; i < v.size() && v[i] >= '0' && v[i] <= '9'; ++i) n = std::min(255, n * 10 + (v[i] - '0'));
     if (i == digits) return false;
-    out = neg ? (256 - n) % 256 : n;
+    out = neg ? 0 : n;
     v.remove_prefix(i);
     return true;
 }

@@ -54,7 +54,9 @@ struct ItemResources {
     ItemResources& operator=(const ItemResources&) = delete;
 
     [[nodiscard]] bool HasText() const { return (mask & IR_TEXT) != 0; }
-    [[nodiscard]] bool HasFont() const { return (mask & IR_FONT) != 0; }
+    // A "font" key counts only once a font setting gave the record its
+    // font: before that the index names no font anyone chose.
+    [[nodiscard]] bool HasFont() const { return (mask & IR_FONT) && font_assigned; }
     [[nodiscard]] bool HasMenu() const { return (mask & IR_MENU) != 0; }
     [[nodiscard]] bool HasForeground() const { return (mask & IR_FOREGROUND) != 0; }
     [[nodiscard]] bool HasBackground() const { return (mask & IR_BACKGROUND) != 0; }
@@ -88,6 +90,7 @@ struct ItemResources {
     COLORREF top_shadow = 0;     // the light edge
     COLORREF bottom_shadow = 0;  // the dark edge
     int font_index = 0;          // font cache index (the font settings set it)
+    bool font_assigned = false;  // a font setting set font_index
     std::unique_ptr<KeyBindingTable> bindings;
 };
 using ItemResourcesPtr = std::shared_ptr<ItemResources>;
@@ -141,7 +144,8 @@ void ApplyResourceDataEntry(std::string_view entry);
 
 // The colour of a resource value: "std window_text", "std window", "std
 // button_face", "std button_text" (a system colour, its number in `sys`),
-// else a triple "red green blue", each channel modulo 256, missing ones 0.
+// else a triple "red green blue", each channel limited to 0..255, missing
+// ones 0.
 [[nodiscard]] COLORREF ParseColorValue(std::string_view value, int* sys);
 // The triple "red green blue" alone.
 [[nodiscard]] COLORREF ParseRgbTriple(std::string_view value);

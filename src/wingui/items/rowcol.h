@@ -32,6 +32,9 @@ inline constexpr std::uint32_t RC_NO_WRAP = 0x400;
 
 // The layout constraint a row-column parent attaches to each child.
 struct ItemConstraints {
+    // Other containers keep records of their own kinds here.
+    virtual ~ItemConstraints() = default;
+
     int width_attach = ATTACH_NONE;
     int height_attach = ATTACH_NONE;
     WinItem* same_size_next = nullptr;   // next of a closed ring sharing one length; null none

@@ -36,6 +36,9 @@ public:
 
     // The frame becomes the current one (its commands run in it).
     virtual void MakeCurrent() = 0;
+    // The frame current now (null: none), which a pane that makes its own
+    // frame current for a moment puts back afterwards.
+    [[nodiscard]] virtual ItemFrame* CurrentFrame() const { return nullptr; }
     // Runs a command line in the frame's context; the line's status.
     virtual int ExecCommand(std::string_view text, std::uint32_t flags) = 0;
     // Runs a script button chosen in the frame (its command id's routine).
@@ -55,8 +58,8 @@ public:
     // for `which` (0 cut, 1 copy, 2 paste) only while none is.
     virtual void RecordEditId(int which, int command_id) = 0;
     // A key of the frame's key table runs `command_id` (the key as scripts
-    // write it, "C-s", "F5"); false when the text names no key.  Removing
-    // takes every key of the id away.
+    // write it: modifier words and a key name, "ctrl-s", "Shift+F5"); false
+    // when the text names no key.  Removing takes every key of the id away.
     virtual bool AddAccelerator(std::string_view key, int command_id) = 0;
     virtual void RemoveAccelerator(int command_id) = 0;
 
@@ -85,6 +88,10 @@ inline constexpr std::uint32_t WI_TAB_GROUP = 0x40;     // a manager that keeps 
 inline constexpr std::uint32_t WI_DOCK_LEFT = 0x100;    // a side pane at the left
 inline constexpr std::uint32_t WI_NO_SASHES = 0x200;    // a paned window with sash bars
 inline constexpr std::uint32_t WI_GREY_EDIT = 0x80000000u;  // an edit child on light grey
+
+// The window style word of a bordered label or field (labels and fields
+// both take it).
+inline constexpr std::uint32_t WS_BORDER = 0x00800000;
 
 // The highest fixed item id; ids above it belong to one item each.
 inline constexpr int ITEM_ID_FIXED_MAX = 797;

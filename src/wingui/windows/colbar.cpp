@@ -7,6 +7,7 @@
 #include "shell/front_end.h"
 #include "wingui/frames/framedb.h"
 #include "wingui/items/item_state.h"
+#include "wingui/items/itemdraw.h"
 #include "wingui/items/resdata.h"
 
 const std::array<HeaderColumnType, HEADER_TYPE_COUNT> g_headerColumnTypes = {{
@@ -25,7 +26,7 @@ const std::array<HeaderColumnType, HEADER_TYPE_COUNT> g_headerColumnTypes = {{
 namespace {
 
 // Where each type row stands in the menu, and the other entries after them.
-constexpr std::array<int, HEADER_TYPE_COUNT> kTypeOrder = {5, 0, 2, 7, 6, 9, 8, 1, 3, 4};
+constexpr std::array<int, HEADER_TYPE_COUNT> kTypeOrder = {1, 7, 2, 8, 9, 0, 4, 3, 6, 5};
 constexpr int kSplitPos = HEADER_TYPE_COUNT + 1;
 constexpr int kRemovePos = HEADER_TYPE_COUNT + 2;
 constexpr int kSortPos = HEADER_TYPE_COUNT + 3;
@@ -35,13 +36,6 @@ constexpr int kFlagsChars = 9;
 // AdjustWeight raises a small total to at least this before adding a move.
 constexpr int32_t kFineTotal = 100000;
 
-constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-
-// Resource colours are 0x00BBGGRR; the painter takes 0xRRGGBB.
-NativeColor painter_color(COLORREF c) {
-    return static_cast<NativeColor>(RedOf(c)) << 16 | static_cast<NativeColor>(GreenOf(c)) << 8 |
-           static_cast<NativeColor>(BlueOf(c));
-}
 
 int type_of_format(const std::string& text) {
     for (int t = 0; t < HEADER_TYPE_COUNT; ++t)
@@ -81,8 +75,8 @@ void OHeaderManager::LoadMenu() {
     NativeSystem& ns = native();
     menu = ns.menu_create(false);
     for (int pos = 0; pos < HEADER_TYPE_COUNT; ++pos) {
-        const int t = static_cast<int>(std::find(kTypeOrder.begin(), kTypeOrder.end(), pos) - kTypeOrder.begin());
-        ns.menu_insert(menu, pos, 0, HM_TYPE_FIRST + t, g_headerColumnTypes[static_cast<size_t>(t)].menu_text);
+        const auto t = static_cast<size_t>(std::find(kTypeOrder.begin(), kTypeOrder.end(), pos) - kTypeOrder.begin());
+        ns.menu_insert(menu, pos, 0, HM_TYPE_FIRST + static_cast<int>(t), g_headerColumnTypes[t].menu_text);
     }
     ns.menu_insert(menu, HEADER_TYPE_COUNT, MF_SEPARATOR, 0, "");
     ns.menu_insert(menu, kSplitPos, 0, HM_SPLIT_COLUMN, "Split Column");
@@ -131,10 +125,11 @@ void OHeaderManager::SetColumns(ExtsummList* list) {
 }
 
 void OHeaderManager::MeasureCharWidth() {
+    // The list counts its width in characters as wide as its "0" (which is
+    // what the summary format is laid out for): the headers must too.
     const NativeWnd from = list_box && list_box->GetWnd() != 0 ? list_box->GetWnd() : wnd;
     if (from == 0) return;
-    const int w = native().text_extent(from, kAlphabet).cx / static_cast<int>(kAlphabet.size());
-    char_width = std::max(1, w);
+    char_width = std::max(1, native().text_extent(from, "0").cx);
 }
 
 void OHeaderManager::MeasureColumns() {
@@ -166,6 +161,7 @@ void OHeaderManager::Layout() {
     if (children.empty() || wnd == 0) return;
     NativeSystem& ns = native();
     MeasureCharWidth();
+    MeasureColumns();
     const NativeSize client = ns.client_size(wnd);
     const int width = client.cx;
     const int cw = char_width;
@@ -265,6 +261,9 @@ void OHeaderManager::MoveSeparator(int i, int delta) {
     const int avail = usable_width - kFlagsChars * char_width;
     AdjustWeight(i, delta, avail);
     AdjustWeight(i + 1, -delta, avail);
+    // Both moves are made against one total; a weight held at 1 may leave
+    // the sum off it.
+    if (columns) columns->total = static_cast<int32_t>(std::min<int64_t>(weight_sum(*columns), INT32_MAX));
     ApplyColumns();
 }
 
@@ -283,7 +282,6 @@ void OHeaderManager::AdjustWeight(int i, int delta, int avail) {
     const double added = static_cast<double>(delta) * total / avail;
     const auto weight = static_cast<int64_t>(col->width) + static_cast<int64_t>(added);
     col->width = static_cast<int32_t>(std::clamp<int64_t>(weight, 1, INT32_MAX / 2));
-    list.total = static_cast<int32_t>(std::min<int64_t>(weight_sum(list), INT32_MAX));
 }
 
 void OHeaderManager::ApplyColumns() {
@@ -295,7 +293,7 @@ void OHeaderManager::ApplyColumns() {
     }
     // The summaries pane rebuilds the headers from the variable; without
     // one the bar still shows what it wrote.
-    if (headers.size() != columns->columns.size() + 1) SetColumns(columns);
+    if (columns && headers.size() != columns->columns.size() + 1) SetColumns(columns);
 }
 
 void OHeaderManager::SetColumnType(int type) {
@@ -408,18 +406,16 @@ bool OHeaderManager::on_mouse(const NativeMouse& m) {
 void OHeaderManager::on_paint(NativePainter& p) {
     if (wnd == 0) return;
     const ItemResources* r = FindResources();
-    ColorCache& cache = item_state().colors;
-    p.fill_rect(p.update_rect(), painter_color(cache.GetRGB(BackgroundColor())));
+    const ItemPaintColors colors = PaintColorsOf(*this);
+    p.fill_rect(p.update_rect(), CacheColor(BackgroundColor()));
     if (r && r->HasFont()) p.set_font(item_state().fonts.GetFont(r->font_index));
-    const NativeColor text = r && r->HasForeground() ? painter_color(r->foreground) : 0x000000;
-    const NativeColor light = r && r->HasBackground() ? painter_color(r->top_shadow) : 0xFFFFFF;
     constexpr NativeColor black = 0x000000;
     const int hh = header_height;
     for (const HeaderColumn& h : headers) {
-        p.line(h.x, hh - 1, h.x, 0, light);
-        p.line(h.x, 0, h.x + h.width - 1, 0, light);
+        p.line(h.x, hh - 1, h.x, 0, colors.top_shadow);
+        p.line(h.x, 0, h.x + h.width - 1, 0, colors.top_shadow);
         p.line(h.x - 1, hh - 1, h.x - 1, 0, black);
-        p.text({h.x, 1, h.x + h.width - 1, hh - 1}, h.caption, DT_CENTER | DT_NOCLIP, text);
+        p.text({h.x, 1, h.x + h.width - 1, hh - 1}, h.caption, DT_CENTER | DT_NOCLIP, colors.foreground);
     }
     if (headers.empty()) return;
     const NativeSize client = native().client_size(wnd);

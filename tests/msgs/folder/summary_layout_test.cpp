@@ -77,7 +77,11 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"AnEmptyColumn", "w5,s;;w6,s", false, {}, 0},
         ParseCase{"EmptyLayout", "", false, {}, 0},
         ParseCase{"ATotalBeyond32Bits", "w2147483647,s;w1,s", false, {}, 0},
-        ParseCase{"AWidthBeyond32Bits", "w99999999999,s", false, {}, 0}));
+        ParseCase{"AWidthBeyond32Bits", "w99999999999,s", false, {}, 0},
+        // Written back, a lone sign at the end would swallow the "%.".
+        ParseCase{"ALoneBackslashEndsTheLayout", "w2,m%n%.;w2,m%s\\", false, {}, 0},
+        ParseCase{"ALonePercentEndsTheLayout", "w2,m%n%.;w2,m%s%", false, {}, 0},
+        ParseCase{"APairEndsTheLayout", "w2,m%s\\\\", true, {{EXTSUMM_MESSAGE, "%s\\\\", 2, 0}}, 2}));
 
 TEST(Extsumm, TheExampleLaidOutFor69CharactersSetsSummaryFmt) {
     ExtsummList list;

@@ -111,7 +111,8 @@ NativeSize NativeFake::window_size_for(NativeWnd w, NativeSize client) const {
 
 NativeRect NativeFake::child_area(NativeWnd main) const {
     NativeSize c = client_size(main);
-    return {0, 0, c.cx, c.cy};
+    // The top band takes its height off the child area.
+    return {0, 0, c.cx, std::max(0, c.cy - windows.at(main).band_height)};
 }
 
 void NativeFake::show(NativeWnd w, int cmd) {

@@ -51,6 +51,8 @@ public:
         NativeRect feedback;                           // set_feedback
         NativeMenu menu = 0;                           // set_menu
         int gauge = -1;                                // set_status_gauge
+        NativeWnd band = 0;                            // set_top_band: the pane
+        int band_height = 0;                           //   and its height
     };
     struct MenuItem {
         unsigned flags = 0;
@@ -230,6 +232,7 @@ public:
     void free_image(NativeImage img) override;
     void set_image(NativeWnd w, NativeImage img) override;
     void set_status_gauge(NativeWnd main, int percent) override;
+    void set_top_band(NativeWnd main, NativeWnd pane, int height) override;
 
 private:
     struct Event {

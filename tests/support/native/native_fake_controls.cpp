@@ -406,3 +406,16 @@ void NativeFake::free_image(NativeImage img) { images.erase(img); }
 void NativeFake::set_image(NativeWnd w, NativeImage img) { at(w).image = img; }
 
 void NativeFake::set_status_gauge(NativeWnd main, int percent) { at(main).gauge = percent; }
+
+// The band's pane is placed across the top of the main window's client area.
+void NativeFake::set_top_band(NativeWnd main, NativeWnd pane, int height) {
+    Window& m = at(main);
+    if (pane == 0 || height <= 0) {
+        m.band = 0;
+        m.band_height = 0;
+        return;
+    }
+    m.band = pane;
+    m.band_height = height;
+    set_geometry(pane, {0, 0, client_size(main).cx, height});
+}

@@ -10,6 +10,9 @@
 #include "wingui/items/cmdids.h"
 #include "wingui/items/item_state.h"
 #include "wingui/frames/profhelp.h"
+#include "shell/init.h"
+#include "uidefs/buttons.h"
+#include "wingui/items/toolbar.h"
 
 namespace {
 
@@ -514,6 +517,42 @@ TEST_F(FrameWindows, ThePeriodicCheckWaitsInsideAModalLoopOfACommand) {
     EXPECT_FALSE(may_run_inside);
     EXPECT_TRUE(PeriodicCheckMayRun());
     run_deferred();
+}
+
+}  // namespace
+
+namespace {
+
+// The main window's toolbar: the list of slot 9 in a band above the child
+// area; a click on a button runs its script in the main frame.
+TEST_F(FrameWindows, MainToolbarRunsItsButtonsInTheMainFrame) {
+    register_button_commands();
+    init_state().library_dir = OV_SOURCE_LIB_DIR;
+    ASSERT_EQ(cmd_line("Button -b MainFrameToolbar -N Mark -I next 'set toolbar_ran=yes'", nullptr), 0);
+    ASSERT_EQ(cmd_line("Button -b MainFrameToolbar -N Off -I save -s 0 'set toolbar_off=yes'", nullptr), 0);
+    TestFrame& main = Main();
+    OMdiFrameWnd* mw = gui_state().main_window;
+    ASSERT_NE(mw, nullptr);
+    ASSERT_NE(mw->toolbar, nullptr);
+    OToolBar& bar = *mw->toolbar;
+    ASSERT_EQ(bar.entries.size(), 2u);
+    EXPECT_EQ(fake.at(mw->wnd).band, bar.bar_wnd);
+    EXPECT_EQ(fake.at(mw->wnd).band_height, bar.BarHeight());
+    EXPECT_EQ(fake.parent(bar.bar_wnd), mw->wnd);
+    EXPECT_EQ(fake.child_area(mw->wnd).height(), fake.client_size(mw->wnd).cy - bar.BarHeight());
+
+    for (int index : {0, 1}) {
+        const NativeRect r = bar.GetItemRect(index);
+        fake.post_mouse(bar.bar_wnd, {NativeMouse::down, 1, r.left + 4, r.top + 4, 0});
+        fake.post_mouse(bar.bar_wnd, {NativeMouse::up, 1, r.left + 4, r.top + 4, 0});
+        while (fake.pump()) {
+        }
+    }
+    const char* ran = get_var("toolbar_ran");
+    ASSERT_NE(ran, nullptr);
+    EXPECT_STREQ(ran, "yes");
+    EXPECT_EQ(get_var("toolbar_off"), nullptr);   // greyed
+    EXPECT_EQ(OFrame::GetCurrent(), &main);
 }
 
 }  // namespace

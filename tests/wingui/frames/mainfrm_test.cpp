@@ -11,6 +11,7 @@
 #include "shell/paths.h"
 #include "wingui/items/cmdline.h"
 #include "wingui/items/outpane.h"
+#include "wingui/items/winedit.h"
 
 namespace {
 
@@ -24,8 +25,8 @@ protected:
         return *m;
     }
     void Type(OMainFrame& m, const std::string& line) {
-        fake.set_text(m.command_line->wnd, line);
-        fake.post_key(m.command_line->wnd, NativeKey{VK_RETURN, 0, true, U"\r"});
+        fake.set_text(m.command_line->Field()->wnd, line);
+        fake.post_key(m.command_line->Field()->wnd, NativeKey{VK_RETURN, 0, true, U"\r"});
         while (fake.pump()) {
         }
     }
@@ -35,13 +36,13 @@ TEST_F(MainFrameTest, TypedLinesRunInTheMainFrame) {
     OMainFrame& m = Make();
     ASSERT_NE(m.output, nullptr);
     ASSERT_NE(m.command_line, nullptr);
-    EXPECT_EQ(m.focus_item, m.command_line);
+    EXPECT_EQ(m.focus_item, m.command_line->Field());
     EXPECT_EQ(m.GetFolder(), folder);
     // The line's messages are the main frame's: its selection is message 1
     // of the open folder, and "pick" leaves its result as the selection.
     Type(m, "echo typed here");
     EXPECT_NE(m.output->Text().find("typed here"), std::string::npos) << m.output->Text();
-    EXPECT_EQ(fake.text(m.command_line->wnd), "");
+    EXPECT_EQ(fake.text(m.command_line->Field()->wnd), "");
     Type(m, "pick -s charlie");
     EXPECT_EQ(m.GetSelection(), "3");
     Type(m, "set typed_var=yes");

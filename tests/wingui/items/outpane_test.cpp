@@ -1,14 +1,16 @@
 // The main frame's two items: the output pane keeps the latest output in
 // whole lines, and Return in the command line reaches the frame as the
-// field's accept notification, its text taken once.
+// field's accept notification.
 #include "wingui/items/outpane.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "item_fixture.h"
 #include "wingui/items/cmdline.h"
+#include "wingui/items/winedit.h"
 
 namespace {
 
@@ -46,18 +48,17 @@ TEST_F(MainItems, OutputPaneKeepsTheLatestWholeLines) {
 
 TEST_F(MainItems, ReturnInTheCommandLineReachesTheFrame) {
     auto* col = new ORowColumn(root.get(), RC_VERTICAL);
-    auto* cmd = new OCommandLine(*col, ADD_FILL_WIDTH);
-    EXPECT_EQ(fake.at(cmd->wnd).params.kind, NativeKind::edit);
-    EXPECT_EQ(native().control_id(cmd->wnd), ID_COMMAND_LINE);
-    fake.set_text(cmd->wnd, "save 1 ~/typed");
-    fake.post_key(cmd->wnd, NativeKey{VK_RETURN, 0, true, U"\r"});
+    const std::unique_ptr<OCommandLine> cmd = std::make_unique<OCommandLine>(col, ADD_FILL_WIDTH);
+    const NativeWnd field = cmd->Field()->wnd;
+    EXPECT_EQ(fake.at(field).params.kind, NativeKind::edit);
+    EXPECT_EQ(native().control_id(field), ID_COMMAND_LINE);
+    EXPECT_EQ(cmd->accept_wnd, field);
+    fake.set_text(field, "save 1 ~/typed");
+    fake.post_key(field, NativeKey{VK_RETURN, 0, true, U"\r"});
     while (fake.pump()) {
     }
     ASSERT_EQ(recorder.commands.size(), 1u);
     EXPECT_EQ(recorder.commands[0], std::make_pair(ID_COMMAND_LINE, NC_ACCEPT));
-    EXPECT_EQ(cmd->TakeText(), "save 1 ~/typed");
-    EXPECT_EQ(fake.text(cmd->wnd), "");
-    EXPECT_EQ(cmd->TakeText(), "");
 }
 
 // The column gives the output pane the height and the command line one
@@ -65,17 +66,22 @@ TEST_F(MainItems, ReturnInTheCommandLineReachesTheFrame) {
 TEST_F(MainItems, OutputAboveOneLineOfCommand) {
     auto* col = new ORowColumn(root.get(), RC_VERTICAL | RC_NO_WRAP | ADD_FILL_WIDTH | ADD_FILL_HEIGHT);
     auto* pane = new OOutputPane(*col, ADD_FILL_WIDTH | ADD_FILL_HEIGHT);
-    auto* cmd = new OCommandLine(*col, ADD_FILL_WIDTH);
+    const std::unique_ptr<OCommandLine> cmd = std::make_unique<OCommandLine>(col, ADD_FILL_WIDTH);
     Place(800, 600);
     root->Layout();
     col->Layout();
     const NativeRect p = fake.geometry(pane->wnd);
-    const NativeRect c = fake.geometry(cmd->wnd);
+    const NativeRect c = fake.geometry(cmd->RowColumn()->wnd);
     EXPECT_LT(p.bottom, c.top + 1);
     EXPECT_GT(p.height(), 400);
     EXPECT_LT(c.height(), 40);
     EXPECT_GT(c.width(), 700);
-    EXPECT_EQ(p.width(), c.width());
+    EXPECT_GE(c.width(), p.width());
+    // Inside its row the field takes what the label leaves.
+    cmd->RowColumn()->Layout();
+    const NativeRect field = fake.geometry(cmd->Field()->wnd);
+    EXPECT_GT(field.width(), 600);
+    EXPECT_LE(field.right, c.width());
 }
 
 }  // namespace

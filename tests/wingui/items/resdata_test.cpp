@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "wingui/items/fontset.h"
 #include "wingui/items/item_state.h"
 #include "wingui/items/itemnames.h"
 #include "wingui/items/resdata.h"
@@ -69,9 +70,14 @@ TEST_F(ResData, EntriesSetWhatTheirKeysName) {
         // Nine characters name the colours.
         {"List.foregroun=1 2 3", IR_FOREGROUND,
          [](const ItemResources& r) { EXPECT_EQ(r.foreground, RgbColor(1, 2, 3)); }},
-        // Channels modulo 256; a missing one is 0.
+        // Each channel is limited to 0..255 (never taken modulo 256, which
+        // made 300 a dark red and -1 full green); a missing one is 0.
         {"List.foreground=300 -1", IR_FOREGROUND,
-         [](const ItemResources& r) { EXPECT_EQ(r.foreground, RgbColor(44, 255, 0)); }},
+         [](const ItemResources& r) { EXPECT_EQ(r.foreground, RgbColor(255, 0, 0)); }},
+        {"List.foreground=256 255 99999999999", IR_FOREGROUND,
+         [](const ItemResources& r) { EXPECT_EQ(r.foreground, RgbColor(255, 255, 255)); }},
+        {"List.background=-5 +7 0", IR_BACKGROUND,
+         [](const ItemResources& r) { EXPECT_EQ(r.background, RgbColor(0, 7, 0)); }},
         {"List.background=std button_face", IR_BACKGROUND | IR_SYS_BACKGROUND,
          [](const ItemResources& r) {
              EXPECT_EQ(r.background, 0xC0C0C0u);
@@ -191,7 +197,7 @@ TEST_F(ResData, TextOfAContainerIsNotInherited) {
     const ItemResources* child = Resolved(14, 13, RC_LABEL);
     ASSERT_NE(child, nullptr);
     EXPECT_FALSE(child->HasText());
-    EXPECT_TRUE(child->HasFont());
+    EXPECT_TRUE(child->mask & IR_FONT);
     EXPECT_EQ(child->background, RgbColor(0, 0, 255));
     // The parent keeps its own text: the child's record is a copy.
     EXPECT_NE(child, parent);
@@ -288,3 +294,19 @@ TEST_F(ResData, FramePaletteIsRebuiltOnlyWhenTheCacheOrVersionMoved) {
 }
 
 }  // namespace
+
+TEST_F(ResData, FontKeyCountsOnlyOnceASettingGaveTheFont) {
+    // "main-aa" is no font setting's id: its font key names no font anyone
+    // chose, and the record's index 0 must not be taken for one.
+    Apply({"main-aa.font=x", "List.font=x"});
+    EXPECT_FALSE(Data(13)->HasFont());
+    EXPECT_FALSE(Data(RC_LIST)->HasFont());
+    OFontSettings settings;
+    settings.ApplyToResources();
+    EXPECT_FALSE(Data(13)->HasFont());
+    ASSERT_TRUE(Data(RC_LIST)->HasFont());
+    EXPECT_EQ(item_state().fonts.GetFont(Data(RC_LIST)->font_index).family, "Courier New");
+    // A layer above passes the setting's font on with the key.
+    const ItemResources* child = Resolved(3, -1, RC_LIST);
+    EXPECT_TRUE(child->HasFont());
+}

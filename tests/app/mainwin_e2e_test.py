@@ -1,0 +1,284 @@
+#!/usr/bin/env python3
+"""The main window end to end: the real `orvex` started unattended and
+offline on a fixture profile (tests/app/fixtures/mainwin) whose start-up
+script defines a button panel, a menu with a pull-right submenu, a key of
+a menu item and a toolbar with images, driven with xdotool on a private
+X display (Xvfb, no window manager) and judged by what the items' command
+lines leave behind: every item copies a message of the folder to a file of
+its own, and Python's mailbox reads which message it copied.
+
+What it checks, in order:
+  - the summaries of the in-box show, with the current message selected;
+    the buttons and the toolbar show their images (found by their colours
+    in a picture of the window);
+  - the toolbar entry, the button that needs no messages, the menu item,
+    the pull-right submenu's item (through the keyboard) and that item's
+    key each run their command line in the main frame;
+  - clicking a row of the summaries selects its message in the engine: the
+    button that copies the selected messages then copies that one;
+  - in an empty folder the button that needs messages refuses ("Select one
+    or more messages." in a warning box) and copies nothing;
+  - a redefinition typed into the command line (a new image for the toolbar
+    entry) shows at once, a removal (the entry, the submenu's item) too: the
+    entry's image is gone and the removed item's key runs nothing;
+  - pictures of the main window at 800 x 600 and 1280 x 800 are kept in the
+    output directory (mainwin-800x600.png, mainwin-1280x800.png).
+Closing the window runs quit.
+
+Usage: mainwin_e2e_test.py ORVEX OUTPUT_DIR
+Exit status 77 (skipped) when a tool is missing.
+"""
+import mailbox
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
+import app_e2e_test as app  # noqa: E402
+import xsession  # noqa: E402
+from desktop_keyring import Keyring  # noqa: E402
+
+FIXTURE = os.path.join(HERE, "fixtures", "mainwin")
+SCREEN = (1600, 1000)
+SUBJECTS = ["alpha", "bravo", "charlie", "delta", "echo"]
+# The images of the items, each of one colour no other part of the window
+# has (the selection's colour is a blue).
+COLOURS = {"red": (255, 0, 0), "yellow": (255, 255, 0), "magenta": (255, 0, 255),
+           "green": (0, 160, 0)}
+
+
+def message(n):
+    return (f"From s{n}@example.org Tue Dec 29 12:00:00 2026\n"
+            f"From: Sender {n} <s{n}@example.org>\nTo: tester@example.org\n"
+            f"Subject: {SUBJECTS[n - 1]}\nMessage-ID: <{n}@mainwin.example>\n"
+            f"Date: Tue, 29 Dec 2026 12:0{n}:00 +0000\n\nBody of message {n}.\n\n").encode()
+
+
+def copied(path):
+    """The message numbers in the mbox `path` (by their Message-ID)."""
+    if not os.path.exists(path):
+        return []
+    return [int(m["Message-ID"].strip("<>").split("@")[0]) for m in mailbox.mbox(path)]
+
+
+class Picture(xsession.Picture):
+    """A screenshot, and the parts of the main window found by colour."""
+
+    def colour_box(self, rgb):
+        return self.box(lambda r, g, b: (r, g, b) == rgb)
+
+    def selection_box(self):
+        """The selected row of the summaries: the lowest band of the
+        selection's blue down the left of the window (the open folders'
+        list above the summaries has its own selected line)."""
+        def blue(p):
+            r, g, b = p
+            return b > 150 and b > r + 60 and b > g + 20
+        x = 12
+        bands, y = [], 0
+        while y < self.height:
+            if blue(self.pixel(x, y)):
+                top = y
+                while y < self.height and blue(self.pixel(x, y)):
+                    y += 1
+                bands.append((top, y - 1))
+            y += 1
+        if not bands:
+            return None
+        top, bottom = bands[-1]
+        mid = (top + bottom) // 2
+        right = x
+        while right + 1 < self.width and blue(self.pixel(right + 1, mid)):
+            right += 1
+        return x, top, right, bottom
+
+
+class Run:
+    def __init__(self, s, x, out, failures):
+        self.s, self.x, self.out, self.failures = s, x, out, failures
+        self.proc = None
+        self.wid = None
+        self.shots = 0
+
+    def path(self, name):
+        return os.path.join(self.s.home, "out", name)
+
+    def wait_copied(self, name, count):
+        app.wait_for(f"{name} holding {count} message(s)",
+                     lambda: len(copied(self.path(name))) >= count, self.proc)
+        return copied(self.path(name))
+
+    def picture(self, name):
+        path = os.path.join(self.out, name)
+        self.x.screenshot(self.wid, path)
+        return Picture(path)
+
+    def shot(self, what):
+        self.shots += 1
+        return self.picture(f"step-{self.shots:02d}-{what}.png")
+
+    def click(self, box):
+        cx, cy = (box[0] + box[2]) // 2, (box[1] + box[3]) // 2
+        self.x.run("xdotool", "mousemove", "--window", str(self.wid), str(cx), str(cy),
+                   "click", "1")
+
+    def keys(self, *keys):
+        self.x.run("xdotool", "windowfocus", "--sync", str(self.wid))
+        for k in keys:
+            self.x.run("xdotool", "key", k)
+
+    def typed(self, line, marker):
+        """Types a command line and then a copy of message 5 to `marker`:
+        when that file is there, the line before it has run."""
+        self.focus_command_line()
+        self.x.type_into(self.wid, line + "\n")
+        self.x.type_into(self.wid, f"copy 5 ~/out/{marker}\n")
+        self.wait_copied(marker, 1)
+
+    def focus_command_line(self):
+        self.x.focus_command_line(self.wid, os.path.join(self.out, "before-typing.png"))
+
+    def fail(self, text):
+        self.failures.append(text)
+
+    def check(self, cond, text):
+        if not cond:
+            self.fail(text)
+        return cond
+
+
+def make_icons(home):
+    d = os.path.join(home, "icons")
+    os.makedirs(d)
+    for name, (r, g, b) in COLOURS.items():
+        subprocess.run(["convert", "-size", "20x20", f"xc:rgb({r},{g},{b})",
+                        os.path.join(d, f"{name}.png")], check=True)
+
+
+def scenario(s, x, out, failures):
+    with open(s.inbox, "wb") as f:
+        for n in range(1, 6):
+            f.write(message(n))
+    open(os.path.join(s.home, "empty"), "w").close()
+    os.makedirs(os.path.join(s.home, "out"))
+    make_icons(s.home)
+    shutil.copy(os.path.join(FIXTURE, "orvex.rc"), os.path.join(s.home, "orvex.rc"))
+    profile = os.path.join(s.home, "users", "mainwin.ini")
+    s.write_profile(profile, [("USER", "tester"), ("MAILHOST", "127.0.0.1:9"),
+                              ("USE_POP", "1"), ("STARTOFFLINE", "1")])
+    app.store_password(s, profile, "tester", "mainwin-pass")
+    r = Run(s, x, out, failures)
+    with open(os.path.join(out, "orvex.log"), "wb") as log:
+        r.proc = s.start(x, profile, log)
+        try:
+            r.wid = x.wait_window(r"^Orvex 4\.0 \(Offline\)( - \[.*\])?$", alive=r.proc)
+            x.run("xdotool", "windowsize", "--sync", str(r.wid), "1024", "768")
+            drive(r)
+            app.quit_by_closing(x, r.wid, r.proc, failures)
+        finally:
+            app.stop(r.proc)
+    return 0
+
+
+def drive(r):
+    pic = r.shot("start")
+    boxes = {name: pic.colour_box(rgb) for name, rgb in COLOURS.items()}
+    for name, what in (("red", "the Stamp button"), ("yellow", "the Keep button"),
+                       ("magenta", "the toolbar's Tool entry")):
+        r.check(boxes[name] is not None, f"{what}'s image ({name}) is not in the window")
+    r.check(boxes["green"] is None, "the green image shows before it was given")
+    first = pic.selection_box()
+    r.check(first is not None, "no selected row of the summaries shows")
+
+    # Each item runs its line in the main frame.
+    if boxes["magenta"]:
+        r.click(boxes["magenta"])
+        r.check(r.wait_copied("tool", 1) == [4], f"the toolbar copied {copied(r.path('tool'))}")
+    if boxes["red"]:
+        r.click(boxes["red"])
+        r.check(r.wait_copied("stamp", 1) == [1], f"Stamp copied {copied(r.path('stamp'))}")
+    r.keys("alt+f", "c")
+    r.check(r.wait_copied("menu", 1) == [2], f"File > Copy copied {copied(r.path('menu'))}")
+    r.keys("alt+f", "m", "d")
+    r.check(r.wait_copied("deep", 1) == [3], f"File > More > Deep copied {copied(r.path('deep'))}")
+    r.keys("ctrl+t")
+    r.check(r.wait_copied("deep", 2) == [3, 3], f"ctrl+t (Deep) copied {copied(r.path('deep'))}")
+
+    # A click on the fourth row selects message 4 in the engine.
+    if first and boxes["yellow"]:
+        row = first[3] - first[1] + 1
+        r.click((first[0] + 20, first[1] + 3 * row + row // 2, first[0] + 20, first[1] + 3 * row + row // 2))
+        r.click(boxes["yellow"])
+        r.check(r.wait_copied("keep", 1) == [4], f"Keep after a click on row 4 copied {copied(r.path('keep'))}")
+        moved = r.shot("row-4-selected").selection_box()
+        r.check(moved is not None and moved[1] > first[1],
+                f"the selection shows at {moved}, it was at {first} before the click")
+
+    # In an empty folder nothing is selected: the button that needs
+    # messages refuses.
+    r.typed("folder -a ~/empty", "in-empty")
+    if boxes["yellow"]:
+        r.click(boxes["yellow"])
+        box = r.x.wait_window(r"^Orvex 4\.0 - Warning$", alive=r.proc)
+        r.picture("refusal-box.png")
+        r.x.close_window(box)
+        r.typed("folder #0", "back-in-inbox")
+        r.check(copied(r.path("keep")) == [4], f"the refused Keep copied {copied(r.path('keep'))}")
+
+    # A redefinition and removals typed in the command line show at once.
+    r.typed("Button -b MainChildToolbar -icon ~/icons/green.png Tool copy 4 ~/out/tool", "redefined")
+    pic = r.shot("redefined")
+    r.check(pic.colour_box(COLOURS["green"]) is not None, "the toolbar entry's new image does not show")
+    r.check(pic.colour_box(COLOURS["magenta"]) is None, "the toolbar entry's old image still shows")
+    r.typed("unbutton -b MainChildToolbar Tool", "tool-removed")
+    pic = r.shot("tool-removed")
+    r.check(pic.colour_box(COLOURS["green"]) is None, "the removed toolbar entry still shows")
+    r.typed("unmenu -b OrvexMore Deep", "deep-removed")
+    r.keys("ctrl+t")
+    r.typed("echo after the removed key", "after-key")
+    r.check(copied(r.path("deep")) == [3, 3], f"the removed item's key still ran: {copied(r.path('deep'))}")
+
+    for w, h in ((800, 600), (1280, 800)):
+        r.x.run("xdotool", "windowsize", "--sync", str(r.wid), str(w), str(h))
+        r.typed("echo resized", f"resized-{w}")
+        gx, gy, gw, gh = r.x.geometry(r.wid)
+        r.check((gw, gh) == (w, h), f"the main window is {gw}x{gh}, asked for {w}x{h}")
+        app.check_screenshot(r.x, r.wid, r.out, f"mainwin-{w}x{h}.png", r.failures)
+
+
+def main():
+    if len(sys.argv) != 3:
+        sys.exit(__doc__)
+    app.ORVEX = os.path.abspath(sys.argv[1])
+    out = os.path.abspath(sys.argv[2])
+    xsession.stop_on_sigterm()
+    gone = xsession.missing_tools() + Keyring.missing_tools()
+    if gone:
+        print(f"skipped: not installed: {', '.join(gone)}")
+        return 77
+    shutil.rmtree(out, ignore_errors=True)
+    os.makedirs(out)
+    failures = []
+    with tempfile.TemporaryDirectory() as root:
+        os.chmod(root, 0o755)
+        s = app.Session(root)
+        with xsession.XServer(*SCREEN) as x, s.keyring:
+            print(f"display {x.display}")
+            try:
+                scenario(s, x, out, failures)
+            except RuntimeError as e:
+                failures.append(str(e))
+    for f in failures:
+        print(f)
+    if failures:
+        print(f"(the program's output: {out}/orvex.log; pictures: {out})")
+    print("ok" if not failures else f"{len(failures)} failure(s)")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
