@@ -98,7 +98,7 @@ def run_gui(orvex, world, x):
             p.kill()
             raise RuntimeError("orvex: no main window")
         if mapped is None:
-            ids = x.find_windows(r"^Orvex 4\.0 \((On|Off)line\)$")
+            ids = x.find_windows(r"^Orvex 4\.0 \((On|Off)line\)( - \[.*\])?$")
             if ids:
                 wid, mapped = ids[0], time.monotonic()
         if ready is None and os.path.exists(world.ready):

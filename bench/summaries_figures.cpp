@@ -31,6 +31,7 @@
 #include "shell/cmdline.h"
 #include "syncstore/tomb.h"
 #include "uidefs/uidefs_install.h"
+#include "wingui/frames/fldrdata.h"
 #include "wingui/frames/framedb.h"
 #include "wingui/frames/gui_state.h"
 #include "wingui/frames/guiapi.h"
@@ -99,12 +100,25 @@ int main(int argc, char** argv) {
     custom_install();
     sync_install();
     windows_install();
+    // NO_SUMMARIES=1: the main frame without its summaries (what the rest
+    // of the application costs, for the memory figure).
+    const bool without = std::getenv("NO_SUMMARIES") != nullptr;
+    if (without) gui_state().pane_makers.summaries = nullptr;
     OApp app(strvec(argv + 1, argv + argc));
     if (!app.InitInstance()) {
         std::fprintf(stderr, "summaries_figures: the application did not start\n");
         return 1;
     }
-    for (int spins = 0; first.seconds < 0 && spins < 100000; ++spins) QApplication::processEvents();
+    for (int spins = 0; !without && first.seconds < 0 && spins < 100000; ++spins) QApplication::processEvents();
+    if (without) {
+        settle();
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        std::printf("first=0 count=%d rows=0 rss_kb=%ld\n", folder_state().current_folder->mf_group.msg_cnt,
+                    usage.ru_maxrss);
+        std::fflush(stdout);
+        std::_Exit(0);
+    }
     const double first_screen = first.seconds;
     auto* main = dynamic_cast<OMainFrame*>(gui_state().main_frame);
     auto* pane = main ? dynamic_cast<OSummaries*>(main->summaries) : nullptr;
@@ -114,6 +128,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     const int count = folder->mf_group.msg_cnt;
+    settle();
+    const size_t formatted = folder_data().Get(*folder).summaries.size();
+    const NativeSize list_size = native().client_size(pane->List()->GetWnd());
     main->MakeCurrent();
 
     const char* one = std::getenv("ONE");
@@ -134,8 +151,8 @@ int main(int argc, char** argv) {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("first=%.3f count=%d rows=%d new1=%.2f flags100=%.2f hide10=%.2f unhide10=%.2f "
-                "hidden_rows=%d rss_kb=%ld\n",
-                first_screen, count, first.rows, new1, flags100, hide10, unhide10, shown_hidden,
+                "hidden_rows=%d formatted=%zu list=%dx%d rss_kb=%ld\n",
+                first_screen, count, first.rows, new1, flags100, hide10, unhide10, shown_hidden, formatted, list_size.cx, list_size.cy,
                 usage.ru_maxrss);
     std::fflush(stdout);
     // Nothing is written back: the in-box stays as it was for the next run.

@@ -5,12 +5,13 @@
 // Checked, per line, against a reading of the same line written apart
 // from the program's (name before the first '.', key up to the first '='
 // after it, the value behind): what the entry set is what the line says
-// (rows and columns the leading integer, a colour its triple modulo 256 or
+// (rows and columns the leading integer, a colour its triple limited to 0..255 or
 // its system colour, a text, icon or menu the value, a boolean "true"
 // ignoring case, a binding its action under its key); a line the reading
 // rejects leaves the tables as they were; nothing grows without bound (the
 // table ends at the last class, a record holds one binding per key and
 // modifiers, no text is longer than its line).
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -46,8 +47,8 @@ int leading(const std::string& v) {
     return static_cast<int>(n);
 }
 
-// Up to three "%d" with optional blanks between, each modulo 256: as
-// 10^8 is a multiple of 256, the last eight digits decide.
+// Up to three "%d" with optional blanks between, each limited to 0..255:
+// a negative one is 0, and past three significant digits it is 255.
 COLORREF triple(std::string_view v) {
     int ch[3] = {0, 0, 0};
     size_t i = 0;
@@ -59,9 +60,9 @@ COLORREF triple(std::string_view v) {
         while (i < v.size() && v[i] >= '0' && v[i] <= '9') ++i;
         if (i == from) break;
         std::string_view digits = v.substr(from, i - from);
-        if (digits.size() > 8) digits = digits.substr(digits.size() - 8);
-        const long long n = std::stoll(std::string(digits)) % 256;
-        c = static_cast<int>(neg ? (256 - n) % 256 : n);
+        while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
+        const long long n = digits.size() > 3 ? 255 : std::min(255LL, std::stoll(std::string(digits)));
+        c = static_cast<int>(neg ? 0 : n);
     }
     return static_cast<COLORREF>(ch[0]) | static_cast<COLORREF>(ch[1]) << 8 | static_cast<COLORREF>(ch[2]) << 16;
 }

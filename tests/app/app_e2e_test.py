@@ -200,12 +200,13 @@ def online(s, x, out, failures):
         with open(os.path.join(out, "orvex.log"), "wb") as log:
             proc = s.start(x, profile, log)
             try:
-                wid = x.wait_window(r"^Orvex 4\.0 \(Online\)$", alive=proc)
+                wid = x.wait_window(r"^Orvex 4\.0 \(Online\)( - \[.*\])?$", alive=proc)
                 check_screenshot(x, wid, out, "main-window-start.png", failures, default_size=True)
                 wait_for("the first message fetched", lambda: d.count() == 0, proc)
                 d.deliver("m2", message(2))
                 wait_for("the periodic timer's fetch", lambda: d.count() == 0, proc)
                 typed = os.path.join(s.home, "typed")
+                x.focus_command_line(wid, os.path.join(out, "before-typing.png"))
                 x.type_into(wid, "copy 1-2 ~/typed\n")
                 wait_for("the typed command's file",
                          lambda: len(ids_in(typed)) == 2, proc)
@@ -259,8 +260,9 @@ def offline(s, x, out, failures):
     with open(os.path.join(out, "orvex.log"), "wb") as log:
         proc = s.start(x, profile, log)
         try:
-            wid = x.wait_window(r"^Orvex 4\.0 \(Offline\)$", alive=proc)
+            wid = x.wait_window(r"^Orvex 4\.0 \(Offline\)( - \[.*\])?$", alive=proc)
             check_screenshot(x, wid, out, "main-window-start.png", failures, default_size=True)
+            x.focus_command_line(wid, os.path.join(out, "before-typing.png"))
             x.type_into(wid, "delete 1\n")
             # The deletion shows only in the in-box written back at quit;
             # a marker file says when the typed line has run.
@@ -288,7 +290,7 @@ def missing_profile(s, x, out, failures):
         try:
             box = x.wait_window(r"^Could not find INI file$", alive=proc)
             x.close_window(box)
-            wid = x.wait_window(r"^Orvex 4\.0 \(Offline\)$", alive=proc)
+            wid = x.wait_window(r"^Orvex 4\.0 \(Offline\)( - \[.*\])?$", alive=proc)
             made = [f for f in os.listdir(os.path.join(s.home, ".config", "orvex"))
                     if f.endswith(".ini") and f != "orvex.ini"]
             if len(made) != 1:

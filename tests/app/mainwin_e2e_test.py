@@ -65,62 +65,36 @@ def copied(path):
     return [int(m["Message-ID"].strip("<>").split("@")[0]) for m in mailbox.mbox(path)]
 
 
-class Picture:
-    """A screenshot as rows of RGB pixels (through ImageMagick's PPM)."""
-
-    def __init__(self, path):
-        data = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], capture_output=True,
-                              check=True).stdout
-        fields, at = [], 0
-        while len(fields) < 4:
-            while data[at:at + 1].isspace():
-                at += 1
-            end = at
-            while not data[end:end + 1].isspace():
-                end += 1
-            fields.append(data[at:end])
-            at = end
-        self.width, self.height = int(fields[1]), int(fields[2])
-        self.pixels = data[at + 1:]
-
-    def pixel(self, x, y):
-        i = 3 * (y * self.width + x)
-        return tuple(self.pixels[i:i + 3])
-
-    def box(self, test):
-        """(left, top, right, bottom) of the pixels that pass `test`, or
-        None when none does."""
-        xs, ys = [], []
-        for y in range(self.height):
-            row = self.pixels[3 * y * self.width:3 * (y + 1) * self.width]
-            for x in range(self.width):
-                if test(row[3 * x], row[3 * x + 1], row[3 * x + 2]):
-                    xs.append(x)
-                    ys.append(y)
-        if not xs:
-            return None
-        return min(xs), min(ys), max(xs), max(ys)
+class Picture(xsession.Picture):
+    """A screenshot, and the parts of the main window found by colour."""
 
     def colour_box(self, rgb):
         return self.box(lambda r, g, b: (r, g, b) == rgb)
 
-    def lowest_white_band(self, x):
-        """(top, bottom) of the lowest run of white pixels in column x at
-        least 10 high (the command line's field), or None."""
-        y = self.height - 1
-        while y >= 0:
-            if self.pixel(x, y) == (255, 255, 255):
-                bottom = y
-                while y >= 0 and self.pixel(x, y) == (255, 255, 255):
-                    y -= 1
-                if bottom - y >= 10:
-                    return y + 1, bottom
-            y -= 1
-        return None
-
     def selection_box(self):
-        # The selected row of the summaries: a band of the selection's blue.
-        return self.box(lambda r, g, b: b > 150 and b > r + 60 and b > g + 20)
+        """The selected row of the summaries: the lowest band of the
+        selection's blue down the left of the window (the open folders'
+        list above the summaries has its own selected line)."""
+        def blue(p):
+            r, g, b = p
+            return b > 150 and b > r + 60 and b > g + 20
+        x = 12
+        bands, y = [], 0
+        while y < self.height:
+            if blue(self.pixel(x, y)):
+                top = y
+                while y < self.height and blue(self.pixel(x, y)):
+                    y += 1
+                bands.append((top, y - 1))
+            y += 1
+        if not bands:
+            return None
+        top, bottom = bands[-1]
+        mid = (top + bottom) // 2
+        right = x
+        while right + 1 < self.width and blue(self.pixel(right + 1, mid)):
+            right += 1
+        return x, top, right, bottom
 
 
 class Run:
@@ -162,19 +136,11 @@ class Run:
         when that file is there, the line before it has run."""
         self.focus_command_line()
         self.x.type_into(self.wid, line + "\n")
-        self.focus_command_line()
         self.x.type_into(self.wid, f"copy 5 ~/out/{marker}\n")
         self.wait_copied(marker, 1)
 
     def focus_command_line(self):
-        """Clicks into the command line's field: the frame's keys go to the
-        summaries, and the field is the lowest white band of the window."""
-        pic = self.picture("before-typing.png")
-        band = pic.lowest_white_band(pic.width // 2)
-        if band is None:
-            raise RuntimeError("no command line found in the window")
-        mid = (band[0] + band[1]) // 2
-        self.click((pic.width // 2, mid, pic.width // 2, mid))
+        self.x.focus_command_line(self.wid, os.path.join(self.out, "before-typing.png"))
 
     def fail(self, text):
         self.failures.append(text)
@@ -209,7 +175,7 @@ def scenario(s, x, out, failures):
     with open(os.path.join(out, "orvex.log"), "wb") as log:
         r.proc = s.start(x, profile, log)
         try:
-            r.wid = x.wait_window(r"^Orvex 4\.0 \(Offline\)$", alive=r.proc)
+            r.wid = x.wait_window(r"^Orvex 4\.0 \(Offline\)( - \[.*\])?$", alive=r.proc)
             x.run("xdotool", "windowsize", "--sync", str(r.wid), "1024", "768")
             drive(r)
             app.quit_by_closing(x, r.wid, r.proc, failures)

@@ -165,6 +165,18 @@ class XServer:
             if i < len(parts) - 1:
                 self.run("xdotool", "key", "Return")
 
+    def focus_command_line(self, wid, path):
+        """Clicks into the main window's command line (the frame's keys go
+        to its summaries): the lowest white band of the window, in a
+        picture kept at `path`."""
+        self.screenshot(wid, path)
+        pic = Picture(path)
+        band = pic.lowest_white_band(pic.width // 2)
+        if band is None:
+            raise RuntimeError(f"no command line in the window (see {path})")
+        self.run("xdotool", "mousemove", "--window", str(wid), str(pic.width // 2),
+                 str((band[0] + band[1]) // 2), "click", "1")
+
     def screenshot(self, wid, path):
         """Saves the window's picture; (width, height, colours) of it."""
         self.run("import", "-window", str(wid), path)
@@ -211,6 +223,57 @@ class XServer:
             x11.XFlush(dpy)
         finally:
             x11.XCloseDisplay(dpy)
+
+
+class Picture:
+    """A screenshot as rows of RGB pixels (through ImageMagick's PPM)."""
+
+    def __init__(self, path):
+        data = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], capture_output=True,
+                              check=True).stdout
+        fields, at = [], 0
+        while len(fields) < 4:
+            while data[at:at + 1].isspace():
+                at += 1
+            end = at
+            while not data[end:end + 1].isspace():
+                end += 1
+            fields.append(data[at:end])
+            at = end
+        self.width, self.height = int(fields[1]), int(fields[2])
+        self.pixels = data[at + 1:]
+
+    def pixel(self, x, y):
+        i = 3 * (y * self.width + x)
+        return tuple(self.pixels[i:i + 3])
+
+    def box(self, test):
+        """(left, top, right, bottom) of the pixels that pass `test`, or
+        None when none does."""
+        xs, ys = [], []
+        for y in range(self.height):
+            row = self.pixels[3 * y * self.width:3 * (y + 1) * self.width]
+            for x in range(self.width):
+                if test(row[3 * x], row[3 * x + 1], row[3 * x + 2]):
+                    xs.append(x)
+                    ys.append(y)
+        if not xs:
+            return None
+        return min(xs), min(ys), max(xs), max(ys)
+
+    def lowest_white_band(self, x):
+        """(top, bottom) of the lowest run of white pixels in column x at
+        least 10 high (the command line's field), or None."""
+        y = self.height - 1
+        while y >= 0:
+            if self.pixel(x, y) == (255, 255, 255):
+                bottom = y
+                while y >= 0 and self.pixel(x, y) == (255, 255, 255):
+                    y -= 1
+                if bottom - y >= 10:
+                    return y + 1, bottom
+            y -= 1
+        return None
 
 
 def picture_is_blank(path):

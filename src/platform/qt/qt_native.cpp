@@ -738,8 +738,17 @@ void QtNative::list_set_items(NativeWnd w, const std::vector<std::string>& items
 void QtNative::list_set_current(NativeWnd w, int index) {
     QtWin& win = d_->at(w);
     const QSignalBlocker quiet(win.outer.data());
-    if (win.kind == NativeKind::list) static_cast<QListWidget*>(win.outer.data())->setCurrentRow(index);
-    else if (win.kind == NativeKind::combo) static_cast<QComboBox*>(win.outer.data())->setCurrentIndex(index);
+    if (win.kind == NativeKind::list) {
+        auto* l = static_cast<QListWidget*>(win.outer.data());
+        // A multiple-selection list keeps its selected lines beside its
+        // current one.
+        if (l->selectionMode() == QAbstractItemView::ExtendedSelection) {
+            const QSignalBlocker quiet_model(l->selectionModel());
+            l->setCurrentRow(index, QItemSelectionModel::NoUpdate);
+        } else {
+            l->setCurrentRow(index);
+        }
+    } else if (win.kind == NativeKind::combo) static_cast<QComboBox*>(win.outer.data())->setCurrentIndex(index);
 }
 
 int QtNative::list_current(NativeWnd w) const {

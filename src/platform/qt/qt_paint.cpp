@@ -26,7 +26,9 @@ namespace {
 
 QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
-QColor qcolor(NativeColor c) { return QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF); }
+QColor qcolor(NativeColor c) {
+    return QColor(static_cast<int>((c >> 16) & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>(c & 0xFF));
+}
 
 QRect qrect(const NativeRect& r) { return QRect(r.left, r.top, std::max(0, r.width()), std::max(0, r.height())); }
 
@@ -101,20 +103,25 @@ private:
     QRect update_;
 };
 
+constexpr char kBandName[] = "feedback";
+
 // The feedback band of a drag: drawn over the window's children, never in
 // the mouse's way.
 class FeedbackBand final : public QWidget {
 public:
     explicit FeedbackBand(QWidget* parent) : QWidget(parent) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
-        setObjectName(QStringLiteral("feedback"));
+        setObjectName(QString::fromLatin1(kBandName));
         hide();
     }
 
 protected:
     void paintEvent(QPaintEvent*) override {
+        // Dark but see-through: what lies under the band stays readable.
+        QColor c = palette().color(QPalette::WindowText);
+        c.setAlpha(160);
         QPainter p(this);
-        p.fillRect(rect(), palette().color(QPalette::WindowText));
+        p.fillRect(rect(), c);
     }
 };
 
@@ -261,7 +268,9 @@ void QtNative::set_feedback(NativeWnd w, const NativeRect& r) {
     QtWin* win = d_->find(w);
     if (!win || !win->client) return;
     QWidget* host = win->client;
-    auto* band = host->findChild<FeedbackBand*>(QString(), Qt::FindDirectChildrenOnly);
+    // By name: the band is no QObject class of its own, so a search by
+    // type would take any child widget for it.
+    auto* band = dynamic_cast<FeedbackBand*>(host->findChild<QWidget*>(QString::fromLatin1(kBandName), Qt::FindDirectChildrenOnly));
     if (r.width() <= 0 || r.height() <= 0) {
         if (band) band->hide();
         return;

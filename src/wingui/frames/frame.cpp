@@ -23,7 +23,13 @@
 #include "wingui/items/cmdids.h"
 #include "wingui/items/item_state.h"
 #include "wingui/items/itemnames.h"
+#include "wingui/items/fldrlabel.h"
+#include "wingui/items/fldrsel.h"
+#include "wingui/items/labeltext.h"
 #include "wingui/items/manager.h"
+#include "wingui/items/paned.h"
+#include "wingui/items/static.h"
+#include "wingui/items/statusbar.h"
 #include "wingui/items/rowcol.h"
 
 namespace {
@@ -524,8 +530,7 @@ OActionArea* OFrame::CreateActionArea(int button_count, int first_item_id) {
 void OFrame::CreatePaneManager() {
     auto* root = new OFrameManager(this, 0, resource_id, window);
     SetRootPane(root);
-    // The panes stack from top to bottom, each as wide as the window.
-    pane_parent = new ORowColumn(root, RC_VERTICAL | RC_NO_WRAP | ADD_FILL_WIDTH | ADD_FILL_HEIGHT);
+    pane_parent = new OPanedWindow(root, 0);
 }
 
 ORowColumn* OFrame::BuildStandardPanes(std::uint32_t pane_flags, std::uint32_t rc_flags) {
@@ -534,22 +539,46 @@ ORowColumn* OFrame::BuildStandardPanes(std::uint32_t pane_flags, std::uint32_t r
     outer->AssignItemId();
     outer->SetResourceClass(pane_parent, RC_FOLDER_PANE);
     auto* inner = new ORowColumn(outer, RC_VERTICAL | ADD_FILL_WIDTH);
-    (void)inner;
+    if (pane_flags & SP_LABEL) static_pane = new OStatic(inner, std::nullopt, SS_LEFT, 0, ADD_FILL_WIDTH);
+    if (pane_flags & SP_GROUP_LABEL) {
+        auto* group = new OGroupBox(inner, ADD_FILL_WIDTH);
+        group->SetWidthAttach(ATTACH_FILL);
+        static_pane = new OStatic(group, std::nullopt, SS_LEFT, 0, 0);
+    }
+    if (static_pane) static_pane->SetText("");
+    if (pane_flags & SP_FOLDER_LABEL) (void)new OFolderLabel(inner, ADD_FILL_WIDTH);
+    if (pane_flags & SP_FOLDER_SELECTOR) {
+        auto* selector = new OFolderSelector(inner);
+        if (selector->label) selector->label->SetWidthAttach(ATTACH_FILL);
+    }
     if ((pane_flags & SP_MESSAGE_FIELD) && makers.message_field) (void)makers.message_field(*inner, ADD_FILL_WIDTH);
     if ((pane_flags & SP_MESSAGE_LABEL) && makers.message_label) (void)makers.message_label(*inner, 0);
+    if (pane_flags & SP_STATUS_LINE) status_line = new OStatic(outer, std::string_view(), SS_RIGHT, 0, 0);
     return outer;
 }
 
 void OFrame::CreateStatusBar(std::string_view prefix) {
-    const std::string variable = prefix.empty() ? std::string("status_bar_fmt") : std::string(prefix) + "_status_bar_fmt";
-    (void)variable;
+    auto* pane = new OStatusBarPane(root_pane);
+    status_bar = pane->Bar();
+    pane->SetFormatVariable(prefix.empty() ? std::string("status_bar_fmt") : std::string(prefix) + "_status_bar_fmt");
+}
+
+// The pane of a pane-name entry: a child of the pane parent or of the root
+// with that id first (items inside panes, such as a panel's buttons, take
+// ids of their own that may equal a later pane's), else any item below the
+// root.
+WinItem* OFrame::FindPane(int item_id) const {
+    for (const OManager* m : {static_cast<const OManager*>(pane_parent), static_cast<const OManager*>(root_pane)})
+        if (m)
+            for (WinItem* c : m->children)
+                if (c->id == item_id) return c;
+    return root_pane ? root_pane->FindChildById(item_id) : nullptr;
 }
 
 void OFrame::ApplyPaneOrder(std::string_view list) {
     if (list.empty() || !pane_names || !root_pane) return;
     for (const PaneName* p = pane_names; p->name; ++p)
-        if (WinItem* item = root_pane->FindChildById(p->item_id))
-            item->SetShown(lists_intersect(list, p->name, " ,"));
+        if (WinItem* item = FindPane(p->item_id)) item->SetShown(lists_intersect(list, p->name, " ,"));
     pending |= FU_RELAYOUT;
     RecalcLayout();
 }
@@ -568,11 +597,15 @@ void OFrame::OrderPanes(std::string_view list) {
         const PaneName* p = pane_names;
         while (p->name && word != p->name) ++p;
         if (!p->name) continue;
-        WinItem* item = pane_parent->FindChildById(p->item_id);
+        WinItem* item = FindPane(p->item_id);
         if (!item || item->GetParent() != pane_parent) continue;
         pane_parent->RemoveChild(item);
         pane_parent->InsertChild(item, std::min(position, pane_parent->GetChildCount()));
         ++position;
+    }
+    if (position > 0) {
+        pending |= FU_RELAYOUT;
+        pane_parent->InvalidateLayout();
     }
 }
 

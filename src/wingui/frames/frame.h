@@ -194,6 +194,8 @@ public:
     // the front of the pane parent in that order; unknown words are
     // skipped.
     void OrderPanes(std::string_view list);
+    // The pane of the pane-name table's `item_id`; null when not built.
+    [[nodiscard]] WinItem* FindPane(int item_id) const;
     void AddWindowMenuItem();
     void RemoveWindowMenuItem();
     // The Window menu is opened from this frame: its entry alone carries

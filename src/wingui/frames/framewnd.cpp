@@ -93,9 +93,10 @@ void OFrameWindow::Layout() {
         OMdiFrameWnd* m = gui_state().main_window;
         if (mdi && native().is_maximized(wnd) && m && m->wnd) {
             // The child area lays its maximised child out again only when
-            // the main window's size changes.
-            NativeRect r = native().geometry(m->wnd);
-            r.bottom += 1;
+            // the main window's size changes: one pixel more, and back, so
+            // that the main window keeps its size over many layouts.
+            const NativeRect r = native().geometry(m->wnd);
+            native().set_geometry(m->wnd, {r.left, r.top, r.right, r.bottom + 1});
             native().set_geometry(m->wnd, r);
         }
     }

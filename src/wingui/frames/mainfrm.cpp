@@ -11,10 +11,17 @@
 #include "wingui/frames/framewnd.h"
 #include "wingui/frames/gui_state.h"
 #include "wingui/frames/guiapi.h"
+#include "wingui/items/btnitem.h"
+#include "wingui/items/btnpanel.h"
 #include "wingui/items/cmdline.h"
+#include "wingui/items/images.h"
+#include "wingui/items/itemnames.h"
 #include "wingui/items/manager.h"
+#include "wingui/items/menupanel.h"
 #include "wingui/items/outpane.h"
 #include "wingui/items/rowcol.h"
+#include "wingui/items/static.h"
+#include "wingui/items/toolbar.h"
 #include "wingui/items/winedit.h"
 
 namespace {
@@ -34,6 +41,11 @@ constexpr std::uint32_t PANE_SUMMARIES = 0x06000000;
 constexpr std::uint32_t PANE_BUTTONS = 0x0A000000;
 constexpr std::uint32_t PANE_OUTPUT = 0x13000000;
 constexpr std::uint32_t PANE_COMMAND = 0x02000000;
+
+// Context slots of the script lists the main frame shows.
+constexpr int SLOT_MAIN_ACTIONS = 0;
+constexpr int SLOT_MAIN_MENU = 4;
+constexpr int SLOT_MAIN_CHILD_TOOLBAR = 17;
 
 // main_panes changed: the panes follow at once.
 int main_panes_changed(void* data, callback_event* event) {
@@ -63,14 +75,31 @@ void OMainFrame::BuildPanes() {
     CreatePaneManager();
     const PaneMakers& makers = gui_state().pane_makers;
 
+    // The toolbar pane (MainChildToolbar) takes its id itself.
+    (void)new OShittyToolBar(*pane_parent, SLOT_MAIN_CHILD_TOOLBAR, 0);
+
     WinItem::SetNextItemId(MAIN_ID_FOLDER_LIST);
     if (makers.folder_list) folder_list = makers.folder_list(*pane_parent, PANE_LIST);
     // The ids of the pane-name table hold whatever the panes before took.
     WinItem::SetNextItemId(MAIN_ID_FOLDER_PANE);
-    (void)BuildStandardPanes(SP_FOLDER_SELECTOR | SP_MESSAGE_FIELD, PANE_FOLDER_ROW);
+    ORowColumn* folder_pane = BuildStandardPanes(SP_FOLDER_SELECTOR | SP_MESSAGE_FIELD, PANE_FOLDER_ROW);
+    // The status line at the row's end.
+    auto* end_column = new ORowColumn(folder_pane, RC_VERTICAL);
+    end_column->SetWidthAttach(ATTACH_END);
+    status_line = new OStatic(end_column, std::string_view(), SS_RIGHT, 0, 0);
+    status_line->SetWidthAttach(ATTACH_END);
 
     WinItem::SetNextItemId(MAIN_ID_SUMMARIES);
     if (makers.summaries) summaries = makers.summaries(*pane_parent, PANE_SUMMARIES);
+
+    // The script-defined buttons (MainActions) in a row of their own, and
+    // the menu bar (MainMenu).
+    WinItem::SetNextItemId(MAIN_ID_BUTTONS);
+    auto* buttons = new ORowColumn(pane_parent, PANE_BUTTONS);
+    buttons->AssignItemId();
+    buttons->SetResourceClass(pane_parent, RC_BUTTONPANEL);
+    (new OButtonPanel)->Attach(*buttons, SLOT_MAIN_ACTIONS);
+    (new OMenuBarPanel)->BuildMenuBar(*this, SLOT_MAIN_MENU);
 
     WinItem::SetNextItemId(MAIN_ID_OUTPUT);
     output = new OOutputPane(*pane_parent, PANE_OUTPUT);
@@ -84,14 +113,20 @@ void OMainFrame::BuildPanes() {
     if (const char* order = get_var("main_pane_order")) OrderPanes(order);
     if (!panes_watch_) panes_watch_ = add_callback("main_panes", CB_VARIABLE, main_panes_changed, this);
 
+    if (!new_mail_icon) new_mail_icon = LoadNamedImage("newmail2");
+    if (!no_mail_icon) no_mail_icon = LoadNamedImage("nomail2");
+
     // The summaries take the keys; without them the command line does.
-    focus_item = root_pane->FindChildById(MAIN_ID_SUMMARIES);
+    focus_item = FindPane(MAIN_ID_SUMMARIES);
     if (!focus_item) focus_item = command_line->Field();
     SetTitleFromFolder();
-    // Laid out first: a kept placement then wins over the panes' size.
     AddPendingUpdate(FU_RELAYOUT);
-    RecalcLayout();
-    if (window && window->wnd) (void)RestoreWindowPlacement(window->wnd, "MainFramePos");
+}
+
+void OMainFrame::RestorePlacement() {
+    // Without a kept placement the main view takes the whole main window.
+    if (window && window->wnd && !RestoreWindowPlacement(window->wnd, "MainFramePos"))
+        native().show(window->wnd, SHOW_MAXIMIZED);
 }
 
 void OMainFrame::UpdateDisplay(std::uint32_t bits) {
@@ -110,11 +145,6 @@ int OMainFrame::Close() {
     if (OMdiFrameWnd* mw = gui_state().main_window) native().show(mw->wnd, SHOW_MINIMIZED);
     else Iconify();
     return 0;
-}
-
-bool OMainFrame::OnCmdMsg(int id, int code) {
-    // The command line is a pane: its lines reach it before the frame.
-    return OFrame::OnCmdMsg(id, code);
 }
 
 void OMainFrame::SetTitleFromFolder() {
@@ -157,6 +187,8 @@ void MainFrameInstall() {
             delete f;
             return nullptr;
         }
+        // After the window showed: showing it puts it in its normal state.
+        f->RestorePlacement();
         return f;
     });
     guiapi_set_output_pane([](std::string_view text) {

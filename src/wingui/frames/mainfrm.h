@@ -41,10 +41,12 @@ public:
     void BuildPanes() override;
     void UpdateDisplay(std::uint32_t bits) override;
     int Close() override;
-    bool OnCmdMsg(int id, int code) override;
 
     // The frame window's title: the abbreviated path of the frame's folder.
     void SetTitleFromFolder();
+    // The frame window's placement kept under "MainFramePos", else the
+    // whole of the main window (maximised).
+    void RestorePlacement();
     // Switches the frame window's icon when new mail came or went since
     // the last call.
     void UpdateNewMailIcon();

@@ -21,6 +21,12 @@ struct BrokenConditions {
     report_sink outer = nullptr;   // the sink around a quiet evaluation
 };
 
+// Reports swallowed, but a fatal one must still end the program.
+int quiet_sink(int level, const std::string& text) {
+    const report_sink outer = ov_state<BrokenConditions>().outer;
+    return msg_level_is_fatal(level) && outer ? outer(level, text) : 0;
+}
+
 // Output of the engine swallowed for the life of the scope.
 class QuietOutput {
 public:
@@ -29,15 +35,14 @@ public:
         quiet_.print = [](std::string_view) {};
         quiet_.message_box = [](int, const char*, void*) { return 1; };
         before_ = front_end_install(&quiet_);
-        // A fatal report must still end the program.
-        sink_ = report_install([](int level, const std::string& text) {
-            report_sink outer = ov_state<BrokenConditions>().outer;
-            return msg_level_is_fatal(level) && outer ? outer(level, text) : 0;
-        });
-        ov_state<BrokenConditions>().outer = sink_;
+        report_sink& outer = ov_state<BrokenConditions>().outer;
+        outer_before_ = outer;
+        sink_ = report_install(quiet_sink);
+        if (sink_ != quiet_sink) outer = sink_;
     }
     ~QuietOutput() {
         report_install(sink_);
+        ov_state<BrokenConditions>().outer = outer_before_;
         front_end_install(before_);
     }
     QuietOutput(const QuietOutput&) = delete;
@@ -47,6 +52,7 @@ private:
     FrontEnd quiet_{};
     const FrontEnd* before_ = nullptr;
     report_sink sink_ = nullptr;
+    report_sink outer_before_ = nullptr;
 };
 
 bool has_text(const OptText& t) { return t.has_value() && !t->empty(); }

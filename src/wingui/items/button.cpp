@@ -61,18 +61,6 @@ int size_class(std::string_view name) {
 }
 
 // The window that shows the status bar: the main window above `w`.
-// A face's image.  Where the program's named images are not built in, a
-// face comes from its file (a name with a "."), the way the named images
-// load such a name.
-NativeImage load_face(std::string_view name, NativeSize size) {
-#if __has_include("wingui/items/images.cpp")
-    return LoadNamedImage(name, size);
-#else
-    if (name.find('.') == std::string_view::npos) return 0;
-    return native().load_image(name, size);
-#endif
-}
-
 NativeWnd main_window_of(NativeWnd w) {
     NativeSystem& ns = native();
     for (NativeWnd p = w; p != 0 && ns.exists(p); p = ns.parent(p))
@@ -178,14 +166,14 @@ OBitmapButton::OBitmapButton(OManager* parent_manager, std::uint32_t button_styl
 }
 
 OBitmapButton::~OBitmapButton() {
-    if (pressed && wnd != 0) native().release_mouse();
+    if (tracking && wnd != 0) native().release_mouse();
     if (icon != 0) native().free_image(icon);
 }
 
 void OBitmapButton::SetBitmap(std::string_view name) {
     static constexpr NativeSize faces[] = {{16, 15}, {24, 22}, {32, 30}};
     face = faces[size_class(name)];
-    if (const NativeImage img = load_face(name, face); img != 0) {
+    if (const NativeImage img = LoadNamedImage(name, face); img != 0) {
         if (icon != 0) native().free_image(icon);
         icon = img;
         image_name = name;

@@ -3,6 +3,7 @@
 // standard icons (a question mark, a warning ...), which the desktop
 // theme draws, else the program's own image of it.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,7 +16,6 @@ inline constexpr std::uint32_t SS_LEFT = 0x0;
 inline constexpr std::uint32_t SS_CENTER = 0x1;
 inline constexpr std::uint32_t SS_RIGHT = 0x2;
 inline constexpr std::uint32_t SS_ICON = 0x3;
-inline constexpr std::uint32_t WS_BORDER = 0x00800000;
 
 class OStatic : public WinItem, public NativeEvents {
 public:
@@ -26,6 +26,9 @@ public:
     // "std_" shows that standard icon.
     OStatic(OManager* parent_manager, std::optional<std::string_view> text, std::uint32_t style,
             int control_id, std::uint32_t add_flags);
+    // No text: the item's own.
+    OStatic(OManager* parent_manager, std::nullptr_t, std::uint32_t style, int control_id, std::uint32_t add_flags)
+        : OStatic(parent_manager, std::optional<std::string_view>(), style, control_id, add_flags) {}
     ~OStatic() override;
 
     // "question", "application", "hand", "exclamation", "asterisk"; any

@@ -5,6 +5,7 @@
 // folder's status, "m" columns the first selected message's summary, "s"
 // columns stay empty.  While a task runs the bar shows a gauge instead.
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -73,9 +74,11 @@ public:
     // Watches the variable `name` (none: no variable) and applies its
     // value; each later change of it applies the new value.
     void SetFormatVariable(std::optional<std::string_view> name);
+    void SetFormatVariable(std::nullptr_t) { SetFormatVariable(std::optional<std::string_view>()); }
     // `format` (none: "w1,s"); a format that does not parse leaves no
     // panes.
     void ApplyFormat(std::optional<std::string_view> format);
+    void ApplyFormat(std::nullptr_t) { ApplyFormat(std::optional<std::string_view>()); }
     void Update(std::uint32_t bits) override;
     void ShowProgress(std::string_view text, int percent);
     void HideProgress();

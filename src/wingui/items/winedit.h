@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "wingui/items/static.h"   // WS_BORDER
 #include "wingui/items/winitem.h"
 
 class OManager;
@@ -16,7 +17,6 @@ class OManager;
 // Window style words of fields, as callers give them.
 inline constexpr std::uint32_t ES_MULTILINE = 0x0004;
 inline constexpr std::uint32_t ES_READONLY = 0x0800;
-inline constexpr std::uint32_t WS_BORDER = 0x00800000;
 
 class OWinEdit : public WinItem, public NativeEvents {
 public:

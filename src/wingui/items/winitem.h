@@ -89,6 +89,10 @@ inline constexpr std::uint32_t WI_DOCK_LEFT = 0x100;    // a side pane at the le
 inline constexpr std::uint32_t WI_NO_SASHES = 0x200;    // a paned window with sash bars
 inline constexpr std::uint32_t WI_GREY_EDIT = 0x80000000u;  // an edit child on light grey
 
+// The window style word of a bordered label or field (labels and fields
+// both take it).
+inline constexpr std::uint32_t WS_BORDER = 0x00800000;
+
 // The highest fixed item id; ids above it belong to one item each.
 inline constexpr int ITEM_ID_FIXED_MAX = 797;
 

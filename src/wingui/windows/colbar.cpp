@@ -7,6 +7,7 @@
 #include "shell/front_end.h"
 #include "wingui/frames/framedb.h"
 #include "wingui/items/item_state.h"
+#include "wingui/items/itemdraw.h"
 #include "wingui/items/resdata.h"
 
 const std::array<HeaderColumnType, HEADER_TYPE_COUNT> g_headerColumnTypes = {{
@@ -35,12 +36,6 @@ constexpr int kFlagsChars = 9;
 // AdjustWeight raises a small total to at least this before adding a move.
 constexpr int32_t kFineTotal = 100000;
 
-
-// Resource colours are 0x00BBGGRR; the painter takes 0xRRGGBB.
-NativeColor painter_color(COLORREF c) {
-    return static_cast<NativeColor>(RedOf(c)) << 16 | static_cast<NativeColor>(GreenOf(c)) << 8 |
-           static_cast<NativeColor>(BlueOf(c));
-}
 
 int type_of_format(const std::string& text) {
     for (int t = 0; t < HEADER_TYPE_COUNT; ++t)
@@ -411,18 +406,16 @@ bool OHeaderManager::on_mouse(const NativeMouse& m) {
 void OHeaderManager::on_paint(NativePainter& p) {
     if (wnd == 0) return;
     const ItemResources* r = FindResources();
-    ColorCache& cache = item_state().colors;
-    p.fill_rect(p.update_rect(), painter_color(cache.GetRGB(BackgroundColor())));
+    const ItemPaintColors colors = PaintColorsOf(*this);
+    p.fill_rect(p.update_rect(), CacheColor(BackgroundColor()));
     if (r && r->HasFont()) p.set_font(item_state().fonts.GetFont(r->font_index));
-    const NativeColor text = r && r->HasForeground() ? painter_color(r->foreground) : 0x000000;
-    const NativeColor light = r && r->HasBackground() ? painter_color(r->top_shadow) : 0xFFFFFF;
     constexpr NativeColor black = 0x000000;
     const int hh = header_height;
     for (const HeaderColumn& h : headers) {
-        p.line(h.x, hh - 1, h.x, 0, light);
-        p.line(h.x, 0, h.x + h.width - 1, 0, light);
+        p.line(h.x, hh - 1, h.x, 0, colors.top_shadow);
+        p.line(h.x, 0, h.x + h.width - 1, 0, colors.top_shadow);
         p.line(h.x - 1, hh - 1, h.x - 1, 0, black);
-        p.text({h.x, 1, h.x + h.width - 1, hh - 1}, h.caption, DT_CENTER | DT_NOCLIP, text);
+        p.text({h.x, 1, h.x + h.width - 1, hh - 1}, h.caption, DT_CENTER | DT_NOCLIP, colors.foreground);
     }
     if (headers.empty()) return;
     const NativeSize client = native().client_size(wnd);

@@ -246,37 +246,36 @@ void OSummaries::Update(std::uint32_t bits) {
     const bool relist = listed_ != folder || frame->IsFolderChanged() || data.NeedsResort(*folder) ||
                         count < shown_count_;
     WindowsState& state = windows_state();
-    if (relist || work.Count() > 0) {
-        const int n = relist ? count : work.Count();
-        if (n > 0 && !state.summaries_listed) {
-            state.summaries_listed = true;
-            ApplyColumnSpec(get_var("ext_summary_fmt"));
-            frame_db().UpdateAll(0);
-        }
-        // The meter's stop request is not consulted: the listing always
-        // completes.
+    const int n = relist ? count : work.Count();
+    if (n > 0 && !state.summaries_listed) {
+        state.summaries_listed = true;
+        ApplyColumnSpec(get_var("ext_summary_fmt"));
+        frame_db().UpdateAll(0);
+    }
+    // The meter's stop request is not consulted: the listing always
+    // completes.  Nothing to list shows no meter.
+    if (n > 0) {
         const std::string text = str_format(CATMSG(22049), n);
         (void)task_progress(TASK_START | TASK_TEXT | TASK_SHOW_A | TASK_SHOW_B, text.c_str(), n / 10);
-        if (meter_shown() && n > 0)
-            (void)task_progress(TASK_UPDATE | TASK_TEXT | TASK_SHOW_A | TASK_SHOW_B, text.c_str(), 0);
-        if (relist) {
-            // Another folder, or this one in another order: every line is
-            // formatted again when it is shown.
-            data.FreeSummaries(*folder);
-            listed_ = folder;
-            list_->SetSource(this, d.hiding ? static_cast<int>(d.row_to_msg.size()) : count);
-        } else {
-            ListChanged(*folder, work, hidden_before, count);
-            // Rows the notices did not account for (messages that came
-            // without a notice) are listed anew rather than shown wrong.
-            const int visible = d.hiding ? static_cast<int>(d.row_to_msg.size()) : count;
-            if (list_->GetCount() != visible) {
-                data.FreeSummaries(*folder);
-                list_->SetSource(this, visible);
-            }
-        }
-        (void)task_progress(TASK_END | TASK_TEXT | TASK_SHOW_A, CATMSG(22051), 100);
+        if (meter_shown()) (void)task_progress(TASK_UPDATE | TASK_TEXT | TASK_SHOW_A | TASK_SHOW_B, text.c_str(), 0);
     }
+    if (relist) {
+        // Another folder, or this one in another order: every line is
+        // formatted again when it is shown.
+        data.FreeSummaries(*folder);
+        listed_ = folder;
+        list_->SetSource(this, d.hiding ? static_cast<int>(d.row_to_msg.size()) : count);
+    } else if (n > 0) {
+        ListChanged(*folder, work, hidden_before, count);
+        // Rows the notices did not account for (messages that came without
+        // a notice) are listed anew rather than shown wrong.
+        const int visible = d.hiding ? static_cast<int>(d.row_to_msg.size()) : count;
+        if (list_->GetCount() != visible) {
+            data.FreeSummaries(*folder);
+            list_->SetSource(this, visible);
+        }
+    }
+    if (n > 0) (void)task_progress(TASK_END | TASK_TEXT | TASK_SHOW_A, CATMSG(22051), 100);
     const auto [first_sel, last_sel] = ApplySelection(*folder, count);
     int first = first_sel, last = last_sel;
     if (get_var("newmail_scroll") && shown_count_ < count) first = last = count - 1;

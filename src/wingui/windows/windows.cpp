@@ -1,5 +1,9 @@
 #include "wingui/windows/windows.h"
 
+#include "wingui/windows/msgfield.h"
 #include "wingui/windows/summaries.h"
 
-void windows_install() { summaries_install_pane(); }
+void windows_install() {
+    RegisterMessagePanes();
+    summaries_install_pane();
+}

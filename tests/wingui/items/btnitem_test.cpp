@@ -20,18 +20,6 @@
 #include "wingui/items/button.h"
 #include "wingui/items/cmdids.h"
 
-#if !__has_include("wingui/items/fldrsel.h")
-// The folder selector's popup item is built with the folder selector;
-// until it is there, a stand-in lets the factory's choice be seen.
-OFolderPopupItem::~OFolderPopupItem() = default;
-WinItem* OFolderPopupItem::CreateWidget(const ButtonItem&, OManager&, int) { return nullptr; }
-void OFolderPopupItem::Update(ButtonItem&, WinItem&) {}
-int OFolderPopupItem::AllocateCommandId(const ButtonItem&) { return 0; }
-std::string OFolderPopupItem::GetLabel(const ButtonItem&) const { return {}; }
-void OFolderPopupItem::Relabel(const ButtonItem&, WinItem&, std::string_view) {}
-NativeWnd OFolderPopupItem::GetWindow(const WinItem&) const { return 0; }
-#endif
-
 namespace {
 
 void set_var(const char* name) {

@@ -97,6 +97,10 @@ TEST_F(QtLists, CodeChangesLinesAndSelectionsWithoutNotifying) {
     EXPECT_EQ(qt().list_selection(multi), (std::vector<int>{3, 7}));
     qt().list_remove(multi, 0);
     EXPECT_EQ(qt().list_selection(multi), (std::vector<int>{2, 6}));
+    // The current line moves beside the selection.
+    qt().list_set_current(multi, 10);
+    EXPECT_EQ(qt().list_current(multi), 10);
+    EXPECT_EQ(qt().list_selection(multi), (std::vector<int>{2, 6}));
     qt().list_set_selected(multi, -1, true);
     EXPECT_EQ(qt().list_selection(multi).size(), 39u);
     qt().list_set_selected(multi, -1, false);

@@ -20,6 +20,8 @@ class MainFrameWindowsTest : public GuiApiTest {
 protected:
     void SetUp() override {
         GuiApiTest::SetUp();
+        // The program's own images are the library's.
+        init_state().library_dir = OV_SOURCE_LIB_DIR;
         register_gui_commands();
         windows_install();
         MainFrameInstall();
@@ -30,7 +32,7 @@ protected:
         EXPECT_NE(m, nullptr);
         return *m;
     }
-    static WinItem* Pane(OMainFrame& m, int id) { return m.root_pane->FindChildById(id); }
+    static WinItem* Pane(OMainFrame& m, int id) { return m.FindPane(id); }
     static bool Shown(OMainFrame& m, int id) {
         WinItem* p = Pane(m, id);
         return p && (p->flags & WI_VISIBLE) && (p->flags & WI_MANAGED);
@@ -53,12 +55,18 @@ protected:
 
 TEST_F(MainFrameWindowsTest, EveryPaneOfTheTableIsBuiltUnderItsName) {
     OMainFrame& m = Make();
-    EXPECT_EQ(Built(m), "folder output command");
+    EXPECT_EQ(Built(m), "toolbar status folder messages buttons output command status_bar");
     EXPECT_EQ(ShownNames(m), Built(m));
     // The pane parent holds the panes in the builder's order.
     std::vector<int> order;
     for (WinItem* c : m.pane_parent->children) order.push_back(c->id);
-    EXPECT_EQ(order, (std::vector<int>{MAIN_ID_FOLDER_PANE, MAIN_ID_OUTPUT, MAIN_ID_COMMAND}));
+    EXPECT_EQ(order, (std::vector<int>{MAIN_ID_TOOLBAR, MAIN_ID_FOLDER_LIST, MAIN_ID_FOLDER_PANE, MAIN_ID_SUMMARIES,
+                                         MAIN_ID_BUTTONS, MAIN_ID_OUTPUT, MAIN_ID_COMMAND}));
+    // The status bar lies along the bottom of the root, beside the panes.
+    EXPECT_EQ(Pane(m, MAIN_ID_STATUS_BAR), m.status_bar);
+    EXPECT_EQ(m.status_bar->GetParent(), m.root_pane);
+    // The summaries take the frame's keys.
+    EXPECT_EQ(m.focus_item, Pane(m, MAIN_ID_SUMMARIES));
 }
 
 TEST_F(MainFrameWindowsTest, MainPanesShowsOnlyThePanesItNamesAgainAtRunTime) {
@@ -69,13 +77,16 @@ TEST_F(MainFrameWindowsTest, MainPanesShowsOnlyThePanesItNamesAgainAtRunTime) {
     // Before the frame is built, then while it runs: each value is
     // followed at once; case and commas do not matter; an unknown word
     // shows nothing.
-    Run("set main_panes='folder output'");
+    Run("set main_panes='messages output'");
     OMainFrame& m = Make();
-    EXPECT_EQ(ShownNames(m), "folder output");
+    EXPECT_EQ(ShownNames(m), "messages output");
     const Case cases[] = {
         {"command", "command"},
         {"Output,COMMAND", "output command"},
         {"folder output command", "folder output command"},
+        {"toolbar status folder messages buttons output command status_bar",
+         "toolbar status folder messages buttons output command status_bar"},
+        {"messages output", "messages output"},
         {"nosuchpane", ""},
         {"output", "output"},
     };
@@ -98,7 +109,8 @@ TEST_F(MainFrameWindowsTest, MainPaneOrderMovesTheNamedPanesFirst) {
     OMainFrame& m = Make();
     std::vector<int> order;
     for (WinItem* c : m.pane_parent->children) order.push_back(c->id);
-    EXPECT_EQ(order, (std::vector<int>{MAIN_ID_COMMAND, MAIN_ID_OUTPUT, MAIN_ID_FOLDER_PANE}));
+    EXPECT_EQ(order, (std::vector<int>{MAIN_ID_COMMAND, MAIN_ID_OUTPUT, MAIN_ID_TOOLBAR, MAIN_ID_FOLDER_LIST,
+                                         MAIN_ID_FOLDER_PANE, MAIN_ID_SUMMARIES, MAIN_ID_BUTTONS}));
 }
 
 TEST_F(MainFrameWindowsTest, TheStatusLineIsTheFolderPromptOfMainFolderTitle) {
@@ -132,14 +144,21 @@ TEST_F(MainFrameWindowsTest, NewMailInAnotherFolderSwitchesTheIcon) {
     ASSERT_NE(folder_state().open_folders.size(), 1u);
     ASSERT_EQ(folder_state().current_folder, folder);
     const NativeWnd w = m.window->wnd;
+    // The program's own images.
+    ASSERT_NE(m.new_mail_icon, 0u);
+    ASSERT_NE(m.no_mail_icon, 0u);
+    ASSERT_NE(m.new_mail_icon, m.no_mail_icon);
     m.UpdateDisplay(UB_TITLES);
     EXPECT_EQ(fake.at(w).image, m.no_mail_icon);
     // Mail arrives in the folder that is not shown: the icon says so.
+    // (The open folders' list keeps the flag only while a message arrived.)
     second->mf_flags |= MF_NEW_MAIL;
+    second->mf_msgs[4].m_flags |= ARRIVED;
     m.UpdateDisplay(UB_TITLES);
     EXPECT_EQ(fake.at(w).image, m.new_mail_icon);
     EXPECT_EQ(m.GetFolder(), folder);
     second->mf_flags &= ~MF_NEW_MAIL;
+    second->mf_msgs[4].m_flags &= ~ARRIVED;
     m.UpdateDisplay(UB_TITLES);
     EXPECT_EQ(fake.at(w).image, m.no_mail_icon);
 }

@@ -6,12 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "general/catalog.h"
+#include "general/strfmt.h"
 #include "msgs/cmds/display_cmds.h"
 #include "msgs/cmds/headers_cmd.h"
 #include "msgs/cmds/sort.h"
+#include "support/meter_calls.h"
 #include "support/outside_tool.h"
 #include "wingui/frames/guiapi_fixture.h"
 #include "wingui/windows/windows_state.h"
@@ -205,6 +209,37 @@ TEST_F(Summaries, ScrollingFollowsNewSelectionsAndNewMail) {
     ASSERT_EQ(fake.vlist_count(list), 42);
     EXPECT_EQ(fake.vlist_top(list), 41 - lines + 1);
     EXPECT_TRUE(Selected().empty());
+}
+
+// The listing shows on the task meter when intr_level lets it: the count
+// at the start and at 0%, progress every fifth message re-listed; nothing
+// to list shows nothing.
+TEST_F(Summaries, TheTaskMeterFollowsTheListing) {
+    // The meter shows operations whose size (a tenth of the messages to
+    // list) reaches intr_level.
+    std::string box40;
+    for (int i = 0; i < 40; ++i)
+        box40 += "From a@example.com Mon Jan  1 09:00:00 2024\nSubject: s" + std::to_string(i) + "\n\nBody.\n\n";
+    const std::string forty = dir.write("forty", box40);
+    const std::string empty = dir.write("empty", "");
+    Run("set intr_level=3");
+    MeterCalls meter;
+    std::vector<std::string> shown;
+    MeterCalls::show = [&shown](const TaskMeterRecord& r) {
+        shown.emplace_back(r.text ? r.text : r.message);
+    };
+    Run("folder -N " + forty);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), str_format(CATMSG(22049), 40)), 2);
+    shown.clear();
+    Run("delete 1-40");
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), str_format(CATMSG(22049), 40)), 2);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), std::string(CATMSG(22050))), 8);
+    shown.clear();
+    Run("undelete 1-20");   // 2 of a tenth: too small to show
+    EXPECT_TRUE(shown.empty());
+    shown.clear();
+    Run("folder -N " + empty);
+    EXPECT_TRUE(shown.empty());
 }
 
 // A folder of `n` messages of varied authors, subjects and dates; some
