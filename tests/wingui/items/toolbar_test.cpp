@@ -459,7 +459,7 @@ TEST_F(Toolbar, EngineHooksReachTheBarByButton) {
 namespace {
 
 // A main window's bar with nothing to show is hidden and takes no band;
-// its first button brings the band.
+// its first button brings the band.  A pane takes no height until then.
 TEST_F(Toolbar, EmptyBarTakesNoBand) {
     NativeCreate main_params;
     main_params.kind = NativeKind::main_window;
@@ -476,6 +476,19 @@ TEST_F(Toolbar, EmptyBarTakesNoBand) {
     t.AddButton(*get_button_list("MainFrameToolbar")->items[0]);
     EXPECT_EQ(fake.at(main).band_height, t.BarHeight());
     EXPECT_TRUE(fake.is_visible(t.bar_wnd));
+
+    // So does a pane: no height in its frame until it shows a button.
+    OShittyToolBar& pane = Pane();
+    SizeRequest req;
+    req.flags = REQ_RECOMPUTE;
+    pane.GetPreferredSize(req);
+    EXPECT_EQ(req.height, 0);
+    Run("button -b MainChildToolbar -N Next -I next next");
+    pane.AddButton(*get_button_list("MainChildToolbar")->items[0], *get_button_list("MainChildToolbar"));
+    req = {};
+    req.flags = REQ_RECOMPUTE;
+    pane.GetPreferredSize(req);
+    EXPECT_EQ(req.height, pane.BarHeight());
 }
 
 }  // namespace
