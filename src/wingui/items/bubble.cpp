@@ -26,11 +26,20 @@ CBubble::CBubble() {
     wnd = native().create(params);
     native().set_events(wnd, this);
     native().set_font(wnd, bubble_font());
+    // Only item windows paint through their receiver.
+    NativeCreate inner;
+    inner.kind = NativeKind::item;
+    inner.parent = wnd;
+    inner.name = "bubble-face";
+    face = native().create(inner);
+    native().set_events(face, this);
+    native().set_font(face, bubble_font());
 }
 
 CBubble::~CBubble() {
     const NativeWnd w = wnd;
-    wnd = 0;
+    if (face != 0 && native().exists(face)) native().set_events(face, nullptr);
+    wnd = face = 0;
     if (w != 0 && native().exists(w)) {
         native().set_events(w, nullptr);
         native().destroy(w);
@@ -73,6 +82,8 @@ void CBubble::on_timer(int id) {
         const int width = outer.cx, height = outer.cy;
         const int left = at_.x < 0 ? -at_.x - width / 2 : at_.x;
         native().set_geometry(wnd, {left, at_.y, left + width, at_.y + height});
+        const NativeSize c = native().client_size(wnd);
+        if (face != 0) native().set_geometry(face, {0, 0, c.cx, c.cy});
         if (shown_once) {
             Reveal();
         } else if (!delay_running) {
@@ -87,7 +98,8 @@ void CBubble::on_timer(int id) {
 }
 
 void CBubble::on_paint(NativePainter& painter) {
-    const NativeSize c = native().client_size(wnd);
+    if (face == 0) return;
+    const NativeSize c = native().client_size(face);
     painter.fill_rect({0, 0, c.cx, c.cy}, BUBBLE_COLOR);
     // The thin black border of a tip window.
     painter.line(0, 0, c.cx, 0, 0x000000);

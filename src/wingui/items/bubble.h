@@ -44,9 +44,10 @@ public:
 
     void on_paint(NativePainter& painter) override;
     void on_timer(int id) override;
-    void on_destroy() override { wnd = 0; }
+    void on_destroy() override { wnd = face = 0; }
 
-    NativeWnd wnd = 0;
+    NativeWnd wnd = 0;         // the popup window
+    NativeWnd face = 0;        // the item window filling it, which paints
     int current_id = 0;        // the command id whose text it shows
     bool shown_once = false;   // a bubble was shown while tracking
     bool delay_running = false;

@@ -158,7 +158,7 @@ TEST_F(Bubble, TipIsTheSecondLineOnPaleYellow) {
     fake.fire_timers();
     fake.fire_timers();
     EXPECT_EQ(B().text, "Delete");
-    const std::vector<std::string> p = fake.paint(B().wnd);
+    const std::vector<std::string> p = fake.paint(B().face);
     ASSERT_FALSE(p.empty());
     EXPECT_EQ(p[0], "fill 0,0,54,22 #ffff70");
     EXPECT_NE(std::find_if(p.begin(), p.end(), [](const std::string& l) {

@@ -81,4 +81,33 @@ TEST_F(QtToolbar, PaintsItsImagesAndAClickRunsTheEntry) {
     EXPECT_SOON(get_var("qt_toolbar_ran") != nullptr);
 }
 
+// Resting on a button brings its bubble on the pale yellow, from the
+// bubble window's own timers; a key takes it away.
+TEST_F(QtToolbar, BubbleShowsOnItsTimersAndAKeyHidesIt) {
+    init_state().library_dir = OV_SOURCE_LIB_DIR;
+    {
+        const NativeImage probe = native().load_image(std::string(OV_SOURCE_LIB_DIR) + "/icons/md_next.png");
+        if (probe == 0) GTEST_SKIP() << "this build's window system loads no images";
+        native().free_image(probe);
+    }
+    register_button_commands();
+    ASSERT_EQ(cmd_line("Button -b MainFrameToolbar -N Next -L Onward -I next next", nullptr), 0);
+    (void)Main();
+    OToolBar& bar = *gui_state().main_window->toolbar;
+    QWidget* w = qt().widget(bar.bar_wnd);
+    ASSERT_SOON(w->isVisible() && w->height() == bar.BarHeight());
+    const NativeRect r = bar.GetItemRect(0);
+    QTest::mouseMove(w, QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    QWidget* bubble = qt().widget(bubble_state().bubble->wnd);
+    ASSERT_NE(bubble, nullptr);
+    ASSERT_SOON(bubble->isVisible());
+    EXPECT_EQ(bubble_state().bubble->text, "Onward");
+    const QImage face = bubble->grab().toImage();
+    EXPECT_EQ(face.pixelColor(face.width() / 2, 2).rgb(), QColor(0xFF, 0xFF, 0x70).rgb());
+    keep_screenshot(bubble, "bubble");
+    QTest::keyClick(w, Qt::Key_A);
+    EXPECT_SOON(!bubble->isVisible());
+    EXPECT_FALSE(bar.IsTracking());
+}
+
 }  // namespace
