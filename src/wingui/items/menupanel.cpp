@@ -185,6 +185,12 @@ void OMenuBarPanel::BuildMenuBar(ItemFrame& owner, int slot) {
     if (bar_wnd_ != 0) native().set_menu(bar_wnd_, menu);
 }
 
+void OMenuBarPanel::MoveToWindow(NativeWnd w) {
+    if (bar_wnd_ != 0 && bar_wnd_ != w && native().exists(bar_wnd_)) native().set_menu(bar_wnd_, 0);
+    bar_wnd_ = w;
+    if (bar_wnd_ != 0 && menu != 0) native().set_menu(bar_wnd_, menu);
+}
+
 // --- pull-right menus ---------------------------------------------------------
 
 OPullrightMenuPanel::OPullrightMenuPanel(OMenuPanel& parent) { parent_menu = &parent; }

@@ -61,6 +61,9 @@ public:
     // Joins the frame, makes an empty bar, builds the list the slot names
     // and sets the bar on the frame's window.
     void BuildMenuBar(ItemFrame& owner, int slot);
+    // The frame has a new window (it became a child window or a top-level
+    // one): the bar goes to it.
+    void MoveToWindow(NativeWnd w);
 
 private:
     NativeWnd bar_wnd_ = 0;

@@ -146,6 +146,22 @@ TEST_F(FrameKeys, ARebindingMovesTheKey) {
     EXPECT_EQ(m.accelerators.bindings.size(), 1u);
 }
 
+TEST_F(FrameKeys, TheBarAndItsKeysGoWithTheFrameToItsNewWindow) {
+    ASSERT_EQ(cmd_line("menu -window message -no-msgs -accelerator ctrl-k Keyed set hit", nullptr), 0);
+    (void)Main();
+    TestFrame& f = Shown(FT_MESSAGE, FF_MDI_CHILD);
+    auto* b = new OMenuBarPanel;
+    b->BuildMenuBar(f, 5);
+    const NativeMenu menu = b->menu;
+    ASSERT_TRUE(f.SetTopLevel(true));
+    EXPECT_EQ(fake.kind(f.window->wnd), NativeKind::top_level);
+    EXPECT_EQ(fake.at(f.window->wnd).menu, menu);
+    Press(f.window->wnd, 'K', KM_CTRL);
+    EXPECT_TRUE(Hit());
+    ASSERT_TRUE(f.SetTopLevel(false));
+    EXPECT_EQ(fake.at(f.window->wnd).menu, menu);
+}
+
 TEST_F(FrameKeys, TheWindowMenuFollowsTheFrames) {
     ASSERT_EQ(cmd_line("menu -window main -type windows-menu Window", nullptr), 0);
     TestFrame& m = WithBar();
