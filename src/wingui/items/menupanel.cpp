@@ -156,6 +156,21 @@ void OMenuPanel::RemoveButton(ButtonItem& button) {
     if (frame) frame->AddPendingUpdate(FU_MENU_BAR);
 }
 
+bool OMenuPanel::EnableCommand(NativeMenu popup, int command_id, bool on) {
+    if (popup == 0) return false;
+    if (popup == menu) {
+        int pos = 0;
+        for (const Entry& e : entries_) {
+            if (e.shown && e.command_id == command_id && !e.submenu) native().menu_enable(menu, pos, on);
+            if (e.shown) ++pos;
+        }
+        return true;
+    }
+    for (const Entry& e : entries_)
+        if (e.submenu && e.submenu->EnableCommand(popup, command_id, on)) return true;
+    return false;
+}
+
 void OMenuPanel::ButtonChanged(ButtonItem& button, const ButtonItem& old) {
     (void)old;
     ButtonList* list = ShownList();

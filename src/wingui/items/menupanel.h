@@ -41,6 +41,9 @@ public:
         std::unique_ptr<OPullrightMenuPanel> submenu;
     };
     [[nodiscard]] const std::vector<Entry>& Entries() const { return entries_; }
+    // Enables or greys the item of `command_id` in `popup`, this menu or one
+    // of its pull-right menus; false when none of them is `popup`.
+    bool EnableCommand(NativeMenu popup, int command_id, bool on);
 
     NativeMenu menu = 0;
     // The panel whose submenu item made this one (pull-right panels).
