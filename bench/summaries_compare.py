@@ -11,7 +11,9 @@ with the index), in one run (interleaved, medians):
     same in-box (under a pseudo-terminal of 80x24);
   - the memory per row beyond the engine's: how much more the application's
     peak exceeds orvex-term's at 100,000 messages than at 10,000, per
-    message added (the fixed cost of the toolkit cancels out);
+    message added (the fixed cost of the toolkit cancels out), and the same
+    of the application against itself without its summaries pane (what the
+    list itself costs a row);
   - one update after 1 new message, after 100 flag changes, and after
     hiding and showing again 10% of the messages (the update pass and the
     repaint, without the engine's command itself);
@@ -63,9 +65,11 @@ def boxes(build, term, n):
     return box, idx
 
 
-def run_figures(prog, world, lib, one):
+def run_figures(prog, world, lib, one, without=False):
     env = world.env()
     env.update({"OVLIB": lib, "ONE": one, "QT_QPA_PLATFORM": "offscreen"})
+    if without:
+        env["NO_SUMMARIES"] = "1"
     os.chmod(os.path.join(world.home, "tmp"), 0o700)
     out = subprocess.run([prog], env=env, cwd=world.home, stdin=subprocess.DEVNULL,
                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=900).stdout.decode()
@@ -88,7 +92,7 @@ def measure(build, n, runs, one):
     box, idx = boxes(build, term, n)
     if box is None:
         return None
-    res = {"first": [], "reopen": [], "term": [], "term_kb": [], "gui_kb": []}
+    res = {"first": [], "reopen": [], "term": [], "term_kb": [], "gui_kb": [], "bare_kb": []}
     for key in ("new1", "flags100", "hide10", "unhide10"):
         res[key] = []
     with tempfile.TemporaryDirectory(dir=os.path.join(build, "bench")) as root:
@@ -106,11 +110,13 @@ def measure(build, n, runs, one):
                 res[key].append(f[key])
             warm(idx)
             res["reopen"].append(run_figures(prog, World(root, idx, f"re{r}"), lib, one)["first"])
-            for d in (f"term{r}", f"first{r}", f"re{r}"):
+            res["bare_kb"].append(run_figures(prog, World(root, box, f"bare{r}"), lib, one, True)["rss_kb"])
+            for d in (f"term{r}", f"first{r}", f"re{r}", f"bare{r}"):
                 shutil.rmtree(os.path.join(root, d))
     med = {k: statistics.median(v) for k, v in res.items() if not k.endswith("_kb")}
     med["term_kb"] = max(res["term_kb"])
     med["gui_kb"] = max(res["gui_kb"])
+    med["bare_kb"] = max(res["bare_kb"])
     med["count"] = count
     return med
 
@@ -158,14 +164,16 @@ def main():
         for key, name in (("hide10", "hiding 10% of the messages"), ("unhide10", "showing them again")):
             share = m[key] / 1000 / m["first"]
             row(f"{name} ({m[key]:.1f} ms) against the listing", share, "x", "at most 0.2", share <= 0.2)
-        print(f"{'peak memory: orvex-term / the application (MB)':<58} {m['term_kb'] / 1024:>10.1f} "
-              f"/ {m['gui_kb'] / 1024:.1f}")
+        print(f"{'peak MB: orvex-term / the application / it without the list':<58} "
+              f"{m['term_kb'] / 1024:>10.1f} / {m['gui_kb'] / 1024:.1f} / {m['bare_kb'] / 1024:.1f}")
     if len(got) == 2:
         (n1, a), (n2, b) = sorted(got.items())
         print(f"-- growth from {n1} to {n2} messages")
         where = "growth"
         per_row = ((b["gui_kb"] - b["term_kb"]) - (a["gui_kb"] - a["term_kb"])) * 1024 / (n2 - n1)
-        row("memory per row beyond the engine's", per_row, "B", "at most 64 bytes", per_row <= 64)
+        row("memory per row beyond orvex-term's", per_row, "B", "at most 64 bytes", per_row <= 64)
+        own = ((b["gui_kb"] - b["bare_kb"]) - (a["gui_kb"] - a["bare_kb"])) * 1024 / (n2 - n1)
+        row("memory per row of the list (with it less without it)", own, "B", "at most 64 bytes", own <= 64)
         for key, name in (("reopen", "first screen, re-open"), ("first", "first screen, first open"),
                           ("new1", "update after 1 new message"), ("flags100", "update after 100 flags"),
                           ("hide10", "hiding 10%"), ("unhide10", "showing 10% again")):

@@ -103,13 +103,15 @@ private:
     QRect update_;
 };
 
+constexpr char kBandName[] = "feedback";
+
 // The feedback band of a drag: drawn over the window's children, never in
 // the mouse's way.
 class FeedbackBand final : public QWidget {
 public:
     explicit FeedbackBand(QWidget* parent) : QWidget(parent) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
-        setObjectName(QStringLiteral("feedback"));
+        setObjectName(QString::fromLatin1(kBandName));
         hide();
     }
 
@@ -266,7 +268,9 @@ void QtNative::set_feedback(NativeWnd w, const NativeRect& r) {
     QtWin* win = d_->find(w);
     if (!win || !win->client) return;
     QWidget* host = win->client;
-    auto* band = host->findChild<FeedbackBand*>(QString(), Qt::FindDirectChildrenOnly);
+    // By name: the band is no QObject class of its own, so a search by
+    // type would take any child widget for it.
+    auto* band = dynamic_cast<FeedbackBand*>(host->findChild<QWidget*>(QString::fromLatin1(kBandName), Qt::FindDirectChildrenOnly));
     if (r.width() <= 0 || r.height() <= 0) {
         if (band) band->hide();
         return;

@@ -2,9 +2,9 @@
 
 #include "msgs/folder/folder_prompt.h"
 #include "shell/option_list.h"
-#include "wingui/items/labeltext.h"
 #include "wingui/items/manager.h"
 #include "wingui/items/rowcol.h"
+#include "wingui/items/static.h"
 
 namespace {
 
@@ -22,12 +22,12 @@ std::string FormatFolderLabel(const ItemFrame* frame) {
 
 OFolderLabel::OFolderLabel(OManager* parent, std::uint32_t add_flags) {
     if (parent) AttachToFrame(*parent);
-    label = new OPaneLabel(parent, add_flags | ADD_FILL_WIDTH);
+    label = new OStatic(parent, std::nullopt, SS_LEFT, 0, add_flags | ADD_FILL_WIDTH);
     Update(0xFFFFFFFFu);
 }
 
 void OFolderLabel::Update(std::uint32_t bits) {
     if (!(bits & kTitlesBit) || !label) return;
-    // SetText does nothing when the text stays.
-    label->SetText(FormatFolderLabel(frame));
+    const std::string text = FormatFolderLabel(frame);
+    if (text != label->Text()) label->SetText(text);
 }

@@ -8,7 +8,7 @@
 #include "wingui/items/frameitem.h"
 
 class OManager;
-class OPaneLabel;
+class OStatic;
 
 class OFolderLabel : public OFrameItem {
 public:
@@ -18,7 +18,7 @@ public:
     // With the titles bit (0x4) the label shows the frame's folder anew.
     void Update(std::uint32_t bits) override;
 
-    OPaneLabel* label = nullptr;   // owned by its container
+    OStatic* label = nullptr;   // owned by its container
 };
 
 // "Folder: " and the frame's folder in the format of folder_title ("%f"

@@ -3,9 +3,9 @@
 #include "uidefs/buttons.h"
 #include "wingui/items/btnitem.h"
 #include "wingui/items/fldrsel.h"
-#include "wingui/items/labeltext.h"
 #include "wingui/items/manager.h"
 #include "wingui/items/rowcol.h"
+#include "wingui/items/static.h"
 
 OFolderPopupItem::~OFolderPopupItem() { delete selector; }
 

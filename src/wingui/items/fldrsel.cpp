@@ -11,9 +11,9 @@
 #include "uisupp/uifldr.h"
 #include "wingui/items/combo.h"
 #include "wingui/items/item_state.h"
-#include "wingui/items/labeltext.h"
 #include "wingui/items/manager.h"
 #include "wingui/items/rowcol.h"
+#include "wingui/items/static.h"
 
 namespace {
 
@@ -23,6 +23,11 @@ constexpr std::uint32_t kFolderListBit = 0x400;
 FolderSelectorLinks& links() { return item_state().folder_selectors; }
 
 FolderList* open_folders() { return links().folders ? links().folders() : nullptr; }
+
+NativeWnd toolbar_combo() {
+    const NativeWnd w = links().toolbar_combo ? links().toolbar_combo() : 0;
+    return w != 0 && native().exists(w) ? w : 0;
+}
 
 void update_all_frames(std::uint32_t bits) {
     if (links().update_all_frames) links().update_all_frames(bits);
@@ -41,15 +46,10 @@ void fill_combo(NativeWnd w, const FolderList& list) {
 
 }  // namespace
 
-void SetToolbarFolderCombo(NativeWnd combo) {
-    links().toolbar_combo = combo;
-    links().toolbar_version = -1;
-}
-
 OFolderSelector::OFolderSelector(OManager* parent) {
     if (parent) AttachToFrame(*parent);
     row_column = new ORowColumn(parent, RC_NO_WRAP);
-    label = new OPaneLabel(row_column, 0);
+    label = new OStatic(row_column, std::nullopt, SS_LEFT, 0, 0);
     combo = new OComboBox(row_column, CBS_DROPDOWNLIST, ID_FOLDER_SELECTOR, 0);
     combo->SetHeightAttach(ATTACH_CENTER);
     accept_wnd = combo->GetWnd();
@@ -62,7 +62,7 @@ OFolderSelector::~OFolderSelector() {
 
 void OFolderSelector::CreateLabel() {
     if (info_label) return;
-    info_label = new OPaneLabel(row_column, ADD_FILL_WIDTH);
+    info_label = new OStatic(row_column, std::nullopt, SS_LEFT, 0, ADD_FILL_WIDTH);
     row_column->InvalidateLayout();
     update_all_frames(kTitlesBit);
 }
@@ -78,7 +78,8 @@ void OFolderSelector::RefreshInfoLabel() {
     if (!f) return;
     const char* v = get_var("main_folder_title");
     const std::string format = v && *v ? v : CATMSG(22165);
-    info_label->SetText(format_folder_prompt(*f, format));
+    const std::string text = format_folder_prompt(*f, format);
+    if (text != info_label->Text()) info_label->SetText(text);
 }
 
 void OFolderSelector::RefreshFolderList() {
@@ -88,9 +89,11 @@ void OFolderSelector::RefreshFolderList() {
     if (f && !f->mf_name.empty()) uifldr_add(*list, *f);
     const int version = uifldr_refresh(*list);
     FolderSelectorLinks& l = links();
-    const NativeWnd toolbar = l.toolbar_combo != 0 && native().exists(l.toolbar_combo) ? l.toolbar_combo : 0;
-    if (toolbar && l.toolbar_version != version) {
+    const NativeWnd toolbar = toolbar_combo();
+    // A toolbar made again has a new, empty combo.
+    if (toolbar && (l.toolbar_filled != toolbar || l.toolbar_version != version)) {
         fill_combo(toolbar, *list);
+        l.toolbar_filled = toolbar;
         l.toolbar_version = version;
     }
     if (version != list_version) {
@@ -107,9 +110,10 @@ void OFolderSelector::RefreshFolderList() {
     if (toolbar) native().list_set_current(toolbar, pos);
 }
 
-void OFolderSelector::SelectFolder() {
+void OFolderSelector::SelectFolder(NativeWnd from) {
     FolderList* list = open_folders();
-    const int pos = combo ? combo->GetCurSel() : -1;
+    if (from == 0 && combo) from = combo->GetWnd();
+    const int pos = from != 0 && native().exists(from) ? native().list_current(from) : -1;
     bool switched = false;
     if (list && frame && pos >= 0 && static_cast<size_t>(pos) < list->entries.size()) {
         // The command may change the list: the entry is kept aside.
@@ -123,8 +127,12 @@ void OFolderSelector::SelectFolder() {
     else RefreshFolderList();   // the frame's own folder is selected again
 }
 
-bool OFolderSelector::OnCmdMsg(int id, int code) {
-    if (id != ID_FOLDER_SELECTOR || code != NC_SELCHANGE) return false;
-    SelectFolder();
+bool OFolderSelector::OnCommand(int id, int code, NativeWnd from) {
+    if (code != NC_SELCHANGE) return false;
+    const bool mine = id == ID_FOLDER_SELECTOR && combo && from == combo->GetWnd();
+    const NativeWnd toolbar = toolbar_combo();
+    const bool toolbars = id == ID_TOOLBAR_FOLDER_COMBO && toolbar != 0 && from == toolbar;
+    if (!mine && !toolbars) return false;
+    SelectFolder(from);
     return true;
 }

@@ -1,9 +1,10 @@
 #pragma once
 // The folder selector pane: a label and a combo box of the open folders;
 // choosing one switches the frame to it.  Every selector also fills the
-// main window toolbar's folder combo, when there is one (registered with
-// SetToolbarFolderCombo).  The selectors find the windows' list of open
-// folders and the frames' update pass through FolderSelectorLinks
+// main window toolbar's folder combo, when there is one, and a choice
+// there (which reaches the main frame's panes) switches the frame the same
+// way.  The selectors find the windows' list of open folders, the frames'
+// update pass and the toolbar's combo through FolderSelectorLinks
 // (item_state.h), which the window layer registers.
 
 #include <cstdint>
@@ -12,7 +13,7 @@
 
 class OComboBox;
 class OManager;
-class OPaneLabel;
+class OStatic;
 class ORowColumn;
 
 // The fixed id of the selector's combo box, and of the toolbar's.
@@ -39,20 +40,17 @@ public:
     // folders changed since it was last shown, and selects the frame's
     // folder in both.
     void RefreshFolderList();
-    // The user chose an entry: the frame switches to that folder when
-    // "folder #n" succeeded; otherwise the frame's own folder is selected
-    // again.
-    void SelectFolder();
-    bool OnCmdMsg(int id, int code) override;
+    // The user chose an entry in `from` (the selector's combo or the
+    // toolbar's): the frame switches to that folder when "folder #n"
+    // succeeded; otherwise the frame's own folder is selected again.
+    void SelectFolder(NativeWnd from = 0);
+    // The selection changes of its combo and of the toolbar's.
+    bool OnCommand(int id, int code, NativeWnd from) override;
 
-    OPaneLabel* label = nullptr;        // parts, owned by the row
-    OPaneLabel* info_label = nullptr;
+    OStatic* label = nullptr;           // parts, owned by the row
+    OStatic* info_label = nullptr;
     OComboBox* combo = nullptr;
     ORowColumn* row_column = nullptr;   // owned by the parent
     int list_version = -1;
     OFolderSelector** owner_slot = nullptr;
 };
-
-// The main window toolbar's folder combo (0: it is gone).  The selectors
-// fill it at their next refresh.
-void SetToolbarFolderCombo(NativeWnd combo);

@@ -17,12 +17,14 @@ struct FolderList;
 
 // What the folder selectors need of the layers above them, registered by
 // those layers: the windows' list of open folders, the frames' update
-// pass, and the main window toolbar's folder combo while it exists (its
-// version: the list version last shown in it).
+// pass, and the main window toolbar's folder combo (0 while there is
+// none).  The selectors remember which combo they filled last, and with
+// which version of the list.
 struct FolderSelectorLinks {
     std::function<FolderList*()> folders;
     std::function<void(std::uint32_t bits)> update_all_frames;
-    NativeWnd toolbar_combo = 0;
+    std::function<NativeWnd()> toolbar_combo;
+    NativeWnd toolbar_filled = 0;
     int toolbar_version = -1;
 };
 

@@ -1,35 +1,17 @@
 #pragma once
-// A row of a label, a text field and an optional button (OLabelText), and
-// the plain label the small panes of the windows are made of (OPaneLabel).
+// A row of a label, a text field and an optional button.
 
 #include <cstdint>
 #include <string_view>
 
 #include "wingui/items/frameitem.h"
+#include "wingui/items/static.h"
 #include "wingui/items/winitem.h"
 
 class OButton;
 class OManager;
 class ORowColumn;
 class OWinEdit;
-
-// A line of static text, sized to its text, its text from its item id.
-class OPaneLabel : public WinItem, public NativeEvents {
-public:
-    // Takes the next item id, resolves class Label, joins `parent` with
-    // `add_flags` and creates the window with the item's text.
-    OPaneLabel(OManager* parent, std::uint32_t add_flags);
-
-    NativeSize ComputePreferredSize(const SizeRequest& req) override;
-    void SetGeometry(const NativeRect& cell) override;
-    void Show(int show_command) override;
-    // Sets the text (nothing when it is the same), empties the size cache
-    // and invalidates the parent's layout.
-    void SetText(std::string_view text) override;
-    [[nodiscard]] std::string GetText() const;
-
-    void on_destroy() override { wnd = 0; }
-};
 
 // Row-column flag: the field has several lines (and the row-column gives
 // its parts one length).
@@ -56,5 +38,5 @@ public:
     ORowColumn* row_column = nullptr;
     OButton* button = nullptr;
     OWinEdit* field = nullptr;
-    OPaneLabel* label = nullptr;
+    OStatic* label = nullptr;
 };

@@ -160,6 +160,12 @@ OPanedWindow::OPanedWindow(OManager* parent_manager, std::uint32_t add_flags) {
     if (!(r && r->UsesSashes())) flags |= WI_NO_SASHES;
 }
 
+OPanedWindow::~OPanedWindow() {
+    // The id is the parent's: so is the resolved record it names, which
+    // the parent releases when it goes.
+    id = -1;
+}
+
 void OPanedWindow::AddChild(WinItem* child, std::uint32_t add_flags) {
     OManager::AddChild(child, add_flags);
     if (child->constraints) ItemConstraints::LeaveRing(child);

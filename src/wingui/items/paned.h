@@ -120,6 +120,7 @@ public:
     // decides use_sashes) and carries WI_NO_SASHES unless its resources
     // set use_sashes.
     OPanedWindow(OManager* parent_manager, std::uint32_t add_flags);
+    ~OPanedWindow() override;
 
     // OManager::AddChild, then a fresh PaneConstraints with the flags.
     void AddChild(WinItem* child, std::uint32_t add_flags) override;

@@ -98,7 +98,7 @@ bool OToolBar::Create(NativeWnd parent, NativeEvents* owner, int bar_slot) {
 
 void OToolBar::PlaceInBand(NativeWnd main) {
     band_main_ = main;
-    if (bar_wnd != 0 && main != 0) native().set_top_band(main, bar_wnd, BarHeight());
+    if (bar_wnd != 0 && main != 0) native().set_top_band(main, bar_wnd, entries.empty() ? 0 : BarHeight());
 }
 
 void OToolBar::ComputeImageSize(const ButtonList& shown) {
@@ -289,7 +289,8 @@ void OToolBar::ApplyButtons() {
                               {r.left, top, r.left + e.image, top + std::max(ButtonSize().cy, kComboMinHeight)});
         native().enable(folder_combo, (e.style & TBS_DISABLED) == 0);
     }
-    if (band_main_ != 0) native().set_top_band(band_main_, bar_wnd, BarHeight());
+    // A bar with nothing to show takes no room above the child area.
+    if (band_main_ != 0) native().set_top_band(band_main_, bar_wnd, entries.empty() ? 0 : BarHeight());
     native().repaint(bar_wnd);
 }
 

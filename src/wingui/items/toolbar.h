@@ -108,7 +108,7 @@ public:
     [[nodiscard]] static std::string ImageNameFor(const ButtonItem& button);
 
     // Keeps the bar in the band along the top of the main window `main`
-    // (its height follows the bar's).
+    // (its height follows the bar's; a bar without entries has no band).
     void PlaceInBand(NativeWnd main);
 
     [[nodiscard]] NativeSize ButtonSize() const { return {image_size.cx + 8, image_size.cy + 6}; }

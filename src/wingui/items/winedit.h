@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "wingui/items/static.h"   // WS_BORDER
 #include "wingui/items/winitem.h"
 
 class OManager;

@@ -8,13 +8,15 @@
 #include "msgs/folder/folder_state.h"
 #include "wingui/frames/frame.h"
 #include "wingui/frames/framedb.h"
+#include "wingui/frames/framewnd.h"
 #include "wingui/frames/guiapi_state.h"
 #include "wingui/frames/gui_state.h"
 #include "wingui/items/item_state.h"
-#include "wingui/items/labeltext.h"
 #include "wingui/items/listbox.h"
 #include "wingui/items/manager.h"
 #include "wingui/items/rowcol.h"
+#include "wingui/items/static.h"
+#include "wingui/items/toolbar.h"
 #include "wingui/items/winedit.h"
 
 namespace {
@@ -27,7 +29,7 @@ constexpr std::uint32_t kTitlesBit = 0x4;
 OMessageField::OMessageField(OManager* container, std::uint32_t add_flags) {
     if (container) AttachToFrame(*container);
     row_column = new ORowColumn(container, add_flags);
-    label = new OPaneLabel(row_column, 0);
+    label = new OStatic(row_column, std::nullopt, SS_LEFT, 0, 0);
     field = new OWinEdit(row_column, WS_BORDER, ID_MESSAGE_FIELD, 0);
     if (field->GetColumns() == 0) field->SetWidthAttach(ATTACH_FILL);
     accept_wnd = field->GetWnd();
@@ -59,11 +61,13 @@ void OMessageField::Update(std::uint32_t bits) {
 
 OMessageLabel::OMessageLabel(OManager* container, std::uint32_t add_flags) {
     if (container) AttachToFrame(*container);
-    label = new OPaneLabel(container, add_flags);
+    label = new OStatic(container, std::nullopt, SS_LEFT, 0, add_flags);
 }
 
 void OMessageLabel::Update(std::uint32_t bits) {
-    if ((bits & kSelectionBit) && frame && label) label->SetText("Messages: " + frame->GetSelection());
+    if (!(bits & kSelectionBit) || !frame || !label) return;
+    const std::string text = "Messages: " + frame->GetSelection();
+    if (text != label->Text()) label->SetText(text);
 }
 
 OFolderList::OFolderList(OManager* container, std::uint32_t add_flags) {
@@ -116,4 +120,8 @@ void RegisterMessagePanes() {
     FolderSelectorLinks& links = item_state().folder_selectors;
     links.folders = [] { return &gui_state().api.folders; };
     links.update_all_frames = [](std::uint32_t bits) { frame_db().UpdateAll(bits); };
+    links.toolbar_combo = []() -> NativeWnd {
+        const OMdiFrameWnd* main = gui_state().main_window;
+        return main && main->toolbar ? main->toolbar->folder_combo : 0;
+    };
 }

@@ -12,7 +12,7 @@
 
 class OListBox;
 class OManager;
-class OPaneLabel;
+class OStatic;
 class ORowColumn;
 class OWinEdit;
 
@@ -39,7 +39,7 @@ public:
 
     OWinEdit* field = nullptr;          // parts, owned by the row
     ORowColumn* row_column = nullptr;   // owned by the container
-    OPaneLabel* label = nullptr;
+    OStatic* label = nullptr;
 };
 
 class OMessageLabel : public OFrameItem {
@@ -48,7 +48,7 @@ public:
     // A set selection (0x1): "Messages: " and the frame's selection.
     void Update(std::uint32_t bits) override;
 
-    OPaneLabel* label = nullptr;   // owned by the container
+    OStatic* label = nullptr;   // owned by the container
 };
 
 class OFolderList : public OFrameItem {

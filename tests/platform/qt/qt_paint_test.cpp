@@ -139,7 +139,11 @@ TEST(QtPaint, EveryMoveWithNsMouse) {
 
 TEST(QtPaint, FeedbackBandCursorAndScreenPoints) {
     Item t;
+    // The window's own children stay where they are under the band.
+    Owned child{window_params(NativeKind::label, t.item, 0, "under")};
+    qt().set_geometry(child, {5, 5, 60, 25});
     qt().set_feedback(t.item, {0, 20, 200, 24});
+    EXPECT_EQ(qt().geometry(child), (NativeRect{5, 5, 60, 25}));
     QWidget* band = t.widget()->findChild<QWidget*>(QStringLiteral("feedback"));
     ASSERT_NE(band, nullptr);
     EXPECT_TRUE(band->isVisible());

@@ -278,3 +278,19 @@ TEST_F(Paned, ScrolledWindowNeverDividesByZero) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Paned, GoingLeavesTheRecordOfTheIdItShares) {
+    // A frame whose resource id is above the fixed items': its record is
+    // the frame's own, not the paned window's to release.
+    OFrameManager top(&frame, WI_MANAGED | WI_VISIBLE, 900, &recorder);
+    item_state().item_resources.GetOrCreate(900)->mask |= IR_USE_SASHES;
+    auto* pw = new OPanedWindow(&top, 0);
+    EXPECT_EQ(pw->id, 900);
+    delete pw;
+    ASSERT_NE(item_state().item_resources.Get(900), nullptr);
+    EXPECT_TRUE(item_state().item_resources.Get(900)->mask & IR_USE_SASHES);
+}
+
+}  // namespace

@@ -132,6 +132,9 @@ TEST_F(Toolbar, SizeVariableChoosesPrefixAndCells) {
         EXPECT_EQ(t.ButtonSize(), c.button);
         EXPECT_EQ(t.GetItemRect(1).width(), c.button.cx);
         EXPECT_EQ(t.GetItemRect(2).width(), 8);
+        // Fault: a rebuild keeps the images of the first build.
+        t.Rebuild();
+        EXPECT_EQ(Shown(t)[0], c.first);
         bars_.clear();
     }
 }

@@ -20,6 +20,7 @@
 #include "wingui/items/combo.h"
 #include "wingui/items/fldrlabel.h"
 #include "wingui/items/fldrsel.h"
+#include "wingui/items/item_state.h"
 #include "wingui/items/labeltext.h"
 #include "wingui/items/listbox.h"
 #include "wingui/items/winedit.h"
@@ -31,10 +32,6 @@ protected:
     void SetUp() override {
         FrameTest::SetUp();
         RegisterMessagePanes();
-    }
-    void TearDown() override {
-        SetToolbarFolderCombo(0);
-        FrameTest::TearDown();
     }
     // The main frame, its panes built by `build`.
     TestFrame& MainWith(std::function<void(TestFrame&)> build) {
@@ -149,7 +146,7 @@ TEST_F(Panes, TheSelectorSwitchesTheFrameToTheChosenFolder) {
     toolbar_combo.kind = NativeKind::combo;
     toolbar_combo.control_id = ID_TOOLBAR_FOLDER_COMBO;
     const NativeWnd toolbar = fake.create(toolbar_combo);
-    SetToolbarFolderCombo(toolbar);
+    item_state().folder_selectors.toolbar_combo = [toolbar] { return toolbar; };
     OFolderSelector* sel = nullptr;
     TestFrame& m = MainWith([&](TestFrame& f) { sel = new OFolderSelector(f.pane_parent); });
     ASSERT_NE(sel, nullptr);
@@ -173,6 +170,18 @@ TEST_F(Panes, TheSelectorSwitchesTheFrameToTheChosenFolder) {
     EXPECT_EQ(folder_state().current_folder, chosen) << seen().printed;
     EXPECT_EQ(m.GetFolder(), chosen);
     EXPECT_EQ(native().list_current(combo), pick);
+    EXPECT_EQ(native().list_current(toolbar), pick);
+
+    // The toolbar's combo reaches the main frame's panes (the main window
+    // hands them its commands), and switches back.
+    fake.user_select(toolbar, {mine});
+    EXPECT_TRUE(m.OnCommand(ID_TOOLBAR_FOLDER_COMBO, NC_SELCHANGE, toolbar));
+    Pump();
+    EXPECT_EQ(folder_state().current_folder, folder) << seen().printed;
+    EXPECT_EQ(m.GetFolder(), folder);
+    EXPECT_EQ(native().list_current(combo), mine);
+    // Another list's selection is not the selector's.
+    EXPECT_FALSE(sel->OnCommand(ID_FOLDER_SELECTOR, NC_SELCHANGE, toolbar));
 }
 
 // A stale entry (its folder closed since the list was shown): "folder #n"
