@@ -16,10 +16,8 @@ constexpr uint16_t BTN_TYPE_WINDOWS_MENU = 6;
 constexpr std::uint32_t FU_MENU_BAR = 0x200;   // the frame redraws its menu bar
 
 // A condition's value; one that cannot be evaluated counts as true, as
-// every condition's does.
-bool holds(const std::unique_ptr<DyncondWatch>& cond) {
-    return dyncond_eval(cond->text).value_or(-1) != 0;
-}
+// every condition's does, and is reported once.
+bool holds(const std::unique_ptr<DyncondWatch>& cond) { return EvalButtonCondition(*cond) != 0; }
 
 // The text a menu shows for the button: its own "&" doubled, the mnemonic
 // marked.
