@@ -132,12 +132,13 @@ class Run:
             self.x.run("xdotool", "key", k)
 
     def typed(self, line, marker):
-        """Types a command line and then a copy of message 5 to `marker`:
-        when that file is there, the line before it has run."""
+        """Types a command line and then one that writes the file
+        `marker`: when that file is there, the line before it has run."""
         self.focus_command_line()
         self.x.type_into(self.wid, line + "\n")
-        self.x.type_into(self.wid, f"copy 5 ~/out/{marker}\n")
-        self.wait_copied(marker, 1)
+        self.x.type_into(self.wid, f"echo -f ~/out/{marker} done\n")
+        path = self.path(marker)
+        app.wait_for(f"the typed line before {marker}", lambda: os.path.exists(path), self.proc)
 
     def focus_command_line(self):
         self.x.focus_command_line(self.wid, os.path.join(self.out, "before-typing.png"))
@@ -177,7 +178,12 @@ def scenario(s, x, out, failures):
         try:
             r.wid = x.wait_window(r"^Orvex 4\.0 \(Offline\)( - \[.*\])?$", alive=r.proc)
             x.run("xdotool", "windowsize", "--sync", str(r.wid), "1024", "768")
-            drive(r)
+            try:
+                drive(r)
+            except RuntimeError:
+                # What the window showed when the run gave up.
+                r.picture("gave-up.png")
+                raise
             app.quit_by_closing(x, r.wid, r.proc, failures)
         finally:
             app.stop(r.proc)
@@ -211,12 +217,13 @@ def drive(r):
     # A click on the fourth row selects message 4 in the engine.
     if first and boxes["yellow"]:
         row = first[3] - first[1] + 1
-        r.click((first[0] + 20, first[1] + 3 * row + row // 2, first[0] + 20, first[1] + 3 * row + row // 2))
+        y = first[1] + 3 * row + row // 2
+        r.click((first[0] + 20, y, first[0] + 20, y))
+        app.wait_for("the fourth row drawn selected",
+                     lambda: (r.picture("row-4-selected.png").selection_box() or (0, 0))[1] == first[1] + 3 * row,
+                     r.proc)
         r.click(boxes["yellow"])
         r.check(r.wait_copied("keep", 1) == [4], f"Keep after a click on row 4 copied {copied(r.path('keep'))}")
-        moved = r.shot("row-4-selected").selection_box()
-        r.check(moved is not None and moved[1] > first[1],
-                f"the selection shows at {moved}, it was at {first} before the click")
 
     # In an empty folder nothing is selected: the button that needs
     # messages refuses.
@@ -244,6 +251,9 @@ def drive(r):
 
     for w, h in ((800, 600), (1280, 800)):
         r.x.run("xdotool", "windowsize", "--sync", str(r.wid), str(w), str(h))
+        # Drawn at its new size: no corner is left black.
+        app.wait_for(f"the window drawn at {w}x{h}",
+                     lambda: r.picture("resized.png").pixel(w - 4, h - 4) != (0, 0, 0), r.proc)
         r.typed("echo resized", f"resized-{w}")
         gx, gy, gw, gh = r.x.geometry(r.wid)
         r.check((gw, gh) == (w, h), f"the main window is {gw}x{gh}, asked for {w}x{h}")

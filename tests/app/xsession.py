@@ -165,15 +165,22 @@ class XServer:
             if i < len(parts) - 1:
                 self.run("xdotool", "key", "Return")
 
-    def focus_command_line(self, wid, path):
+    def focus_command_line(self, wid, path, limit=120.0):
         """Clicks into the main window's command line (the frame's keys go
         to its summaries): the lowest white band of the window, in a
-        picture kept at `path`."""
-        self.screenshot(wid, path)
-        pic = Picture(path)
-        band = pic.lowest_white_band(pic.width // 2)
-        if band is None:
-            raise RuntimeError(f"no command line in the window (see {path})")
+        picture kept at `path`.  A window just resized may not be drawn
+        anew yet: its picture is taken again until the band shows (or the
+        limit, which only ends a hung run)."""
+        deadline = time.monotonic() + limit
+        while True:
+            self.screenshot(wid, path)
+            pic = Picture(path)
+            band = pic.lowest_white_band(pic.width // 2)
+            if band is not None:
+                break
+            if time.monotonic() > deadline:
+                raise RuntimeError(f"no command line in the window (see {path})")
+            time.sleep(0.1)
         self.run("xdotool", "mousemove", "--window", str(wid), str(pic.width // 2),
                  str((band[0] + band[1]) // 2), "click", "1")
 

@@ -19,6 +19,7 @@
 #include "wingui/items/manager.h"
 #include "wingui/items/menupanel.h"
 #include "wingui/items/outpane.h"
+#include "wingui/items/paned.h"
 #include "wingui/items/rowcol.h"
 #include "wingui/items/static.h"
 #include "wingui/items/toolbar.h"
@@ -32,15 +33,18 @@ constexpr PaneName kMainPanes[] = {
     {"command", MAIN_ID_COMMAND},   {"status_bar", MAIN_ID_STATUS_BAR}, {nullptr, 0},
 };
 
-// Placement requests of the panes in the paned window: a separator below
-// (0x200), resizable and taking the free height (0x400), the same when no
-// such pane shows (0x1000), asked with the others' width (0x800).
-constexpr std::uint32_t PANE_LIST = 0x13000000;
-constexpr std::uint32_t PANE_FOLDER_ROW = 0x12000000;
-constexpr std::uint32_t PANE_SUMMARIES = 0x06000000;
-constexpr std::uint32_t PANE_BUTTONS = 0x0A000000;
-constexpr std::uint32_t PANE_OUTPUT = 0x13000000;
-constexpr std::uint32_t PANE_COMMAND = 0x02000000;
+// Placement requests of the panes in the paned window: the summaries take
+// the free height, the open folders and the output pane when the summaries
+// are hidden.
+constexpr std::uint32_t PANE_LIST = PANE_SASH_DRAGGABLE | PANE_SEPARATOR | PANE_STRETCH_LAST;
+constexpr std::uint32_t PANE_FOLDER_ROW = PANE_SEPARATOR | PANE_STRETCH_LAST;
+constexpr std::uint32_t PANE_SUMMARIES = PANE_SEPARATOR | PANE_STRETCH;
+constexpr std::uint32_t PANE_BUTTONS = PANE_SEPARATOR | PANE_FOLLOW_WIDTH;
+constexpr std::uint32_t PANE_OUTPUT = PANE_SASH_DRAGGABLE | PANE_SEPARATOR | PANE_STRETCH_LAST;
+constexpr std::uint32_t PANE_COMMAND = PANE_SEPARATOR;
+// The output pane's first height, in lines: the summaries are the view's
+// main content (the user drags the sash for more).
+constexpr int OUTPUT_FIRST_LINES = 6;
 
 // Context slots of the script lists the main frame shows.
 constexpr int SLOT_MAIN_ACTIONS = 0;
@@ -103,6 +107,11 @@ void OMainFrame::BuildPanes() {
 
     WinItem::SetNextItemId(MAIN_ID_OUTPUT);
     output = new OOutputPane(*pane_parent, PANE_OUTPUT);
+    if (auto* paned = dynamic_cast<OPanedWindow*>(pane_parent)) {
+        PaneConstraints& c = paned->Pane(paned->IndexOfChild(output));
+        c.kept_height = native().line_height(output->wnd) * OUTPUT_FIRST_LINES + 2 * (output->padding.cy + output->margin.cy);
+        c.has_kept = true;
+    }
     WinItem::SetNextItemId(MAIN_ID_COMMAND);
     command_line = new OCommandLine(pane_parent, PANE_COMMAND);
 
@@ -142,7 +151,8 @@ void OMainFrame::UpdateDisplay(std::uint32_t bits) {
 
 int OMainFrame::Close() {
     // The main frame is never destroyed by closing.
-    if (OMdiFrameWnd* mw = gui_state().main_window) native().show(mw->wnd, SHOW_MINIMIZED);
+    OMdiFrameWnd* mw = gui_state().main_window;
+    if (IsMdiChild() && mw && mw->wnd) native().show(mw->wnd, SHOW_MINIMIZED);
     else Iconify();
     return 0;
 }
