@@ -517,7 +517,7 @@ public:
     // A band across the top of the main window, above its child area, that
     // holds `pane` (an item window made as the main window's child):
     // `height` pixels high and as wide as the window; the child area
-    // shrinks by it.  A pane of 0 or a height of 0 takes the band away.
+    // shrinks by it.  A height of 0 takes the band away and hides the pane.
     virtual void set_top_band(NativeWnd main, NativeWnd pane, int height) = 0;
 };
 

@@ -438,6 +438,7 @@ void QtNative::set_top_band(NativeWnd main, NativeWnd pane, int height) {
     QWidget* w = pane != 0 ? d.at(pane).outer.data() : nullptr;
     if (!w || height <= 0) {
         if (band) band->hide();
+        if (w) w->hide();
         return;
     }
     if (!band) {

@@ -27,6 +27,7 @@
 #include "wingui/items/fldrsel.h"
 #include "wingui/items/labeltext.h"
 #include "wingui/items/manager.h"
+#include "wingui/items/menupanel.h"
 #include "wingui/items/paned.h"
 #include "wingui/items/static.h"
 #include "wingui/items/statusbar.h"
@@ -450,6 +451,9 @@ bool OFrame::SetTopLevel(bool top_level) {
     if (root_pane && root_pane->GetWnd()) native().set_parent(root_pane->GetWnd(), made->wnd);
     if (old->wnd) native().set_text(made->wnd, native().text(old->wnd));
     made->modal_wait = old->modal_wait;
+    // The frame's menu bar follows it to the new window.
+    for (OFrameItem* pane : panes)
+        if (auto* bar = dynamic_cast<OMenuBarPanel*>(pane)) bar->MoveToWindow(made->wnd);
     old->Destroy();
     delete old;
     window = made;

@@ -14,6 +14,7 @@
 #include "wingui/frames/winmenu.h"
 #include "wingui/items/item_state.h"
 #include "wingui/items/manager.h"
+#include "wingui/items/menupanel.h"
 #include "wingui/items/toolbar.h"
 
 namespace {
@@ -226,7 +227,14 @@ void OFrameWindow::on_init_menu(NativeMenu popup) {
     if (popup != 0 && popup == item_state().window_popup) {
         frame->MarkWindowMenuEntry();
         SyncWindowMenu();
+        return;
     }
+    // The frame's paste item can be chosen only while there is text to
+    // paste.
+    if (frame->paste_id <= 0) return;
+    const bool text = native().clipboard_has_text();
+    for (OFrameItem* pane : frame->panes)
+        if (auto* m = dynamic_cast<OMenuPanel*>(pane); m && m->EnableCommand(popup, frame->paste_id, text)) return;
 }
 
 bool OFrameWindow::on_key(const NativeKey& key, NativeWnd target) { return TranslateKey(key, target); }

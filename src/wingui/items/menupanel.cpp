@@ -16,10 +16,8 @@ constexpr uint16_t BTN_TYPE_WINDOWS_MENU = 6;
 constexpr std::uint32_t FU_MENU_BAR = 0x200;   // the frame redraws its menu bar
 
 // A condition's value; one that cannot be evaluated counts as true, as
-// every condition's does.
-bool holds(const std::unique_ptr<DyncondWatch>& cond) {
-    return dyncond_eval(cond->text).value_or(-1) != 0;
-}
+// every condition's does, and is reported once.
+bool holds(const std::unique_ptr<DyncondWatch>& cond) { return EvalButtonCondition(*cond) != 0; }
 
 // The text a menu shows for the button: its own "&" doubled, the mnemonic
 // marked.
@@ -156,6 +154,21 @@ void OMenuPanel::RemoveButton(ButtonItem& button) {
     if (frame) frame->AddPendingUpdate(FU_MENU_BAR);
 }
 
+bool OMenuPanel::EnableCommand(NativeMenu popup, int command_id, bool on) {
+    if (popup == 0) return false;
+    if (popup == menu) {
+        int pos = 0;
+        for (const Entry& e : entries_) {
+            if (e.shown && e.command_id == command_id && !e.submenu) native().menu_enable(menu, pos, on);
+            if (e.shown) ++pos;
+        }
+        return true;
+    }
+    for (const Entry& e : entries_)
+        if (e.submenu && e.submenu->EnableCommand(popup, command_id, on)) return true;
+    return false;
+}
+
 void OMenuPanel::ButtonChanged(ButtonItem& button, const ButtonItem& old) {
     (void)old;
     ButtonList* list = ShownList();
@@ -183,6 +196,12 @@ void OMenuBarPanel::BuildMenuBar(ItemFrame& owner, int slot) {
         if (ButtonList* list = get_button_list(button_state().slots[static_cast<size_t>(slot)])) Build(*list, slot);
     bar_wnd_ = owner.FrameWnd();
     if (bar_wnd_ != 0) native().set_menu(bar_wnd_, menu);
+}
+
+void OMenuBarPanel::MoveToWindow(NativeWnd w) {
+    if (bar_wnd_ != 0 && bar_wnd_ != w && native().exists(bar_wnd_)) native().set_menu(bar_wnd_, 0);
+    bar_wnd_ = w;
+    if (bar_wnd_ != 0 && menu != 0) native().set_menu(bar_wnd_, menu);
 }
 
 // --- pull-right menus ---------------------------------------------------------

@@ -41,6 +41,9 @@ public:
         std::unique_ptr<OPullrightMenuPanel> submenu;
     };
     [[nodiscard]] const std::vector<Entry>& Entries() const { return entries_; }
+    // Enables or greys the item of `command_id` in `popup`, this menu or one
+    // of its pull-right menus; false when none of them is `popup`.
+    bool EnableCommand(NativeMenu popup, int command_id, bool on);
 
     NativeMenu menu = 0;
     // The panel whose submenu item made this one (pull-right panels).
@@ -61,6 +64,9 @@ public:
     // Joins the frame, makes an empty bar, builds the list the slot names
     // and sets the bar on the frame's window.
     void BuildMenuBar(ItemFrame& owner, int slot);
+    // The frame has a new window (it became a child window or a top-level
+    // one): the bar goes to it.
+    void MoveToWindow(NativeWnd w);
 
 private:
     NativeWnd bar_wnd_ = 0;

@@ -315,8 +315,11 @@ void OPanedWindow::Layout() {
 }
 
 NativeSize OPanedWindow::ComputePreferredSize(const SizeRequest& req) {
-    const bool from_window = wnd != 0 && native().is_visible(wnd) && !(flags & WI_DOCK_LEFT);
-    int width = from_window ? native().client_size(wnd).cx : 0;
+    // A shown paned window keeps the width it has; one not laid out yet
+    // (no width at all) asks its panes, so that a frame sized from its
+    // preferred size does not come out as narrow as nothing.
+    int width = wnd != 0 && native().is_visible(wnd) && !(flags & WI_DOCK_LEFT) ? native().client_size(wnd).cx : 0;
+    const bool from_window = width > 0;
     int sum = 0, last = -1;
     for (int i = 0; i < GetChildCount(); ++i) {
         WinItem* c = children[static_cast<size_t>(i)];

@@ -537,7 +537,8 @@ std::unique_ptr<ToolbarEntry> OShittyToolBar::MakeEntry(ButtonItem& button, int 
 
 void OShittyToolBar::ApplyButtons() {
     OToolBar::ApplyButtons();
-    const NativeSize min{image_size.cx + 11, image_size.cy + 11};
+    // A pane with nothing to show takes no room in its frame.
+    const NativeSize min = entries.empty() ? NativeSize{0, 0} : NativeSize{image_size.cx + 11, image_size.cy + 11};
     if (min != min_size) {
         min_size = min;
         InvalidatePreferredSize();
@@ -560,7 +561,7 @@ void OShittyToolBar::ButtonChanged(ButtonItem& button, const ButtonItem& old) {
 
 NativeSize OShittyToolBar::ComputePreferredSize(const SizeRequest& req) {
     (void)req;
-    return {0, BarHeight()};
+    return {0, entries.empty() ? 0 : BarHeight()};
 }
 
 void OShittyToolBar::SetGeometry(const NativeRect& cell) {

@@ -411,11 +411,13 @@ void NativeFake::set_status_gauge(NativeWnd main, int percent) { at(main).gauge 
 void NativeFake::set_top_band(NativeWnd main, NativeWnd pane, int height) {
     Window& m = at(main);
     if (pane == 0 || height <= 0) {
+        if (pane != 0) at(pane).visible = false;
         m.band = 0;
         m.band_height = 0;
         return;
     }
     m.band = pane;
     m.band_height = height;
+    at(pane).visible = true;
     set_geometry(pane, {0, 0, client_size(main).cx, height});
 }

@@ -146,6 +146,38 @@ TEST_F(FrameKeys, ARebindingMovesTheKey) {
     EXPECT_EQ(m.accelerators.bindings.size(), 1u);
 }
 
+TEST_F(FrameKeys, TheBarAndItsKeysGoWithTheFrameToItsNewWindow) {
+    ASSERT_EQ(cmd_line("menu -window message -no-msgs -accelerator ctrl-k Keyed set hit", nullptr), 0);
+    (void)Main();
+    TestFrame& f = Shown(FT_MESSAGE, FF_MDI_CHILD);
+    auto* b = new OMenuBarPanel;
+    b->BuildMenuBar(f, 5);
+    const NativeMenu menu = b->menu;
+    ASSERT_TRUE(f.SetTopLevel(true));
+    EXPECT_EQ(fake.kind(f.window->wnd), NativeKind::top_level);
+    EXPECT_EQ(fake.at(f.window->wnd).menu, menu);
+    Press(f.window->wnd, 'K', KM_CTRL);
+    EXPECT_TRUE(Hit());
+    ASSERT_TRUE(f.SetTopLevel(false));
+    EXPECT_EQ(fake.at(f.window->wnd).menu, menu);
+}
+
+TEST_F(FrameKeys, PasteCanBeChosenOnlyWithTextToPaste) {
+    ASSERT_EQ(cmd_line("menu -window main -no-msgs -menu EditMenu Edit", nullptr), 0);
+    ASSERT_EQ(cmd_line("menu -menulist EditMenu -no-msgs -name em_copy -label Copy echo", nullptr), 0);
+    ASSERT_EQ(cmd_line("menu -menulist EditMenu -no-msgs -name em_paste -label Paste echo", nullptr), 0);
+    TestFrame& m = WithBar();
+    const NativeMenu edit = fake.menus[bar->menu].items.at(0).popup;
+    ASSERT_NE(edit, 0u);
+    ASSERT_GT(m.paste_id, 0);
+    fake.clipboard_text = false;
+    m.window->on_init_menu(edit);
+    EXPECT_EQ(fake.menu_texts(edit), (std::vector<std::string>{"Copy", "(Paste)"}));
+    fake.clipboard_text = true;
+    m.window->on_init_menu(edit);
+    EXPECT_EQ(fake.menu_texts(edit), (std::vector<std::string>{"Copy", "Paste"}));
+}
+
 TEST_F(FrameKeys, TheWindowMenuFollowsTheFrames) {
     ASSERT_EQ(cmd_line("menu -window main -type windows-menu Window", nullptr), 0);
     TestFrame& m = WithBar();

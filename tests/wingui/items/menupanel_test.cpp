@@ -61,6 +61,16 @@ TEST_F(MenuTest, EachKindOfItemShowsAsTheBarSays) {
     EXPECT_NE(frame.pending & 0x200, 0u);
 }
 
+// A condition that cannot be evaluated leaves the item enabled, and is
+// reported the first time only however often the bar asks again.
+TEST_F(MenuTest, ABrokenConditionIsReportedOnce) {
+    Run("menu -menulist TestMenu -sensitivity '1 2' Odd echo");
+    Bar();
+    for (int i = 0; i < 3; ++i) bar->UpdateButton(Button("TestMenu", "Odd"));
+    EXPECT_EQ(Shown(), (Texts{"Odd"}));
+    EXPECT_EQ(panel_printed(), "the condition left 2 values where it should leave one\n");
+}
+
 TEST_F(MenuTest, AChoiceRunsItsButtonInTheFrame) {
     Run("menu -menulist TestMenu Open folder");
     Run("menu -menulist TestMenu -menu Sub Tools");

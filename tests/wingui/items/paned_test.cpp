@@ -294,3 +294,27 @@ TEST_F(Paned, GoingLeavesTheRecordOfTheIdItShares) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Paned, PreferredWidthIsTheWindowsOnceItHasOne) {
+    OPanedWindow* pw = MakePaned(false);
+    new Leaf(pw, {80, 40}, 0);
+    new Leaf(pw, {120, 30}, PANE_FOLLOW_WIDTH);
+    fake.show(pw->GetWnd(), SHOW_SHOW);
+    struct Step {
+        NativeRect geometry;
+        int width;
+    };
+    // Not laid out yet: the widest pane.  Then the width it was given,
+    // even where a pane would want more.
+    for (const Step& st : {Step{{0, 0, 0, 0}, 80}, Step{{0, 0, 60, 100}, 60}}) {
+        pw->SetGeometry(st.geometry);
+        SizeRequest req{500, 500, REQ_RECOMPUTE};
+        pw->GetPreferredSize(req);
+        EXPECT_EQ(req.width, st.width);
+        EXPECT_EQ(req.height, 70);
+    }
+}
+
+}  // namespace

@@ -455,3 +455,40 @@ TEST_F(Toolbar, EngineHooksReachTheBarByButton) {
 }
 
 }  // namespace
+
+namespace {
+
+// A main window's bar with nothing to show is hidden and takes no band;
+// its first button brings the band.  A pane takes no height until then.
+TEST_F(Toolbar, EmptyBarTakesNoBand) {
+    NativeCreate main_params;
+    main_params.kind = NativeKind::main_window;
+    const NativeWnd main = fake.create(main_params);
+    fake.set_geometry(main, {0, 0, 800, 600});
+    bars_.push_back(std::make_unique<OToolBar>());
+    OToolBar& t = *bars_.back();
+    ASSERT_TRUE(t.Create(main, &recorder, MAIN_TOOLBAR_SLOT));
+    t.PlaceInBand(main);
+    EXPECT_EQ(fake.at(main).band_height, 0);
+    EXPECT_FALSE(fake.is_visible(t.bar_wnd));
+    EXPECT_EQ(fake.child_area(main).height(), fake.client_size(main).cy);
+    Run("button -b MainFrameToolbar -N Next -I next next");
+    t.AddButton(*get_button_list("MainFrameToolbar")->items[0]);
+    EXPECT_EQ(fake.at(main).band_height, t.BarHeight());
+    EXPECT_TRUE(fake.is_visible(t.bar_wnd));
+
+    // So does a pane: no height in its frame until it shows a button.
+    OShittyToolBar& pane = Pane();
+    SizeRequest req;
+    req.flags = REQ_RECOMPUTE;
+    pane.GetPreferredSize(req);
+    EXPECT_EQ(req.height, 0);
+    Run("button -b MainChildToolbar -N Next -I next next");
+    pane.AddButton(*get_button_list("MainChildToolbar")->items[0], *get_button_list("MainChildToolbar"));
+    req = {};
+    req.flags = REQ_RECOMPUTE;
+    pane.GetPreferredSize(req);
+    EXPECT_EQ(req.height, pane.BarHeight());
+}
+
+}  // namespace

@@ -27,7 +27,7 @@ namespace {
 class SummariesFrame : public TestFrame {
 public:
     SummariesFrame() : TestFrame(FT_MAIN, FF_MDI_CHILD) {
-        build = [this](TestFrame& f) { pane = new OSummaries(*f.pane_parent, 0, 0); };
+        build = [this](TestFrame& f) { pane = new OSummaries(*f.pane_parent, ADD_FILL_WIDTH | ADD_FILL_HEIGHT, 0); };
     }
     int ExecCommand(std::string_view text, std::uint32_t exec_flags) override {
         commands.emplace_back(text);
@@ -56,6 +56,9 @@ protected:
         ASSERT_NE(main, nullptr);
         ASSERT_NE(main->pane, nullptr);
         list = main->pane->List()->GetWnd();
+        // A window of some size, so the list shows a screenful.
+        fake.set_geometry(main->window->wnd, {0, 0, 640, 400});
+        main->RecalcLayout();
         Refresh();
     }
 
@@ -184,6 +187,7 @@ TEST_F(Summaries, ScrollingFollowsNewSelectionsAndNewMail) {
     Run("folder -N " + path);
     ASSERT_EQ(fake.vlist_count(list), 40);
     const int lines = main->pane->List()->VisibleLineCount();
+    ASSERT_GT(lines, 2);
     ASSERT_LT(lines, 30);
     main->SetSelection("35");
     Refresh(UB_SELECTION);
@@ -191,6 +195,7 @@ TEST_F(Summaries, ScrollingFollowsNewSelectionsAndNewMail) {
     // The same selection again: the user's scrolling stays.
     fake.vlist_set_top(list, 0);
     Refresh(UB_SELECTION);
+
     EXPECT_EQ(fake.vlist_top(list), 0);
     main->SetSelection("2");
     Refresh(UB_SELECTION);
