@@ -542,7 +542,9 @@ ORowColumn* OFrame::BuildStandardPanes(std::uint32_t pane_flags, std::uint32_t r
     auto* outer = new ORowColumn(pane_parent, rc_flags | RC_NO_WRAP);
     outer->AssignItemId();
     outer->SetResourceClass(pane_parent, RC_FOLDER_PANE);
-    auto* inner = new ORowColumn(outer, RC_VERTICAL | ADD_FILL_WIDTH);
+    // One column that never wraps: a column offered the row's height would
+    // put its second pane beside the first, out of sight.
+    auto* inner = new ORowColumn(outer, RC_VERTICAL | RC_NO_WRAP | ADD_FILL_WIDTH);
     if (pane_flags & SP_LABEL) static_pane = new OStatic(inner, std::nullopt, SS_LEFT, 0, ADD_FILL_WIDTH);
     if (pane_flags & SP_GROUP_LABEL) {
         auto* group = new OGroupBox(inner, ADD_FILL_WIDTH);

@@ -45,11 +45,24 @@ constexpr std::uint32_t PANE_COMMAND = PANE_SEPARATOR;
 // The output pane's first height, in lines: the summaries are the view's
 // main content (the user drags the sash for more).
 constexpr int OUTPUT_FIRST_LINES = 6;
+// The open folders' list shows a few slots at first (a list asks for no
+// height of its own, and would never show while the summaries do).
+constexpr int FOLDER_LIST_FIRST_LINES = 3;
 
 // Context slots of the script lists the main frame shows.
 constexpr int SLOT_MAIN_ACTIONS = 0;
 constexpr int SLOT_MAIN_MENU = 4;
 constexpr int SLOT_MAIN_CHILD_TOOLBAR = 17;
+
+// The pane starts `lines` lines of its text high in the paned window, a
+// kept height the first layout uses instead of the pane's own request.
+void KeepFirstHeight(WinItem* pane, int lines) {
+    auto* paned = pane ? dynamic_cast<OPanedWindow*>(pane->GetParent()) : nullptr;
+    if (!paned || !pane->GetWnd()) return;
+    PaneConstraints& c = paned->Pane(paned->IndexOfChild(pane));
+    c.kept_height = native().line_height(pane->GetWnd()) * lines + 2 * (pane->padding.cy + pane->margin.cy);
+    c.has_kept = true;
+}
 
 // main_panes changed: the panes follow at once.
 int main_panes_changed(void* data, callback_event* event) {
@@ -107,11 +120,6 @@ void OMainFrame::BuildPanes() {
 
     WinItem::SetNextItemId(MAIN_ID_OUTPUT);
     output = new OOutputPane(*pane_parent, PANE_OUTPUT);
-    if (auto* paned = dynamic_cast<OPanedWindow*>(pane_parent)) {
-        PaneConstraints& c = paned->Pane(paned->IndexOfChild(output));
-        c.kept_height = native().line_height(output->wnd) * OUTPUT_FIRST_LINES + 2 * (output->padding.cy + output->margin.cy);
-        c.has_kept = true;
-    }
     WinItem::SetNextItemId(MAIN_ID_COMMAND);
     command_line = new OCommandLine(pane_parent, PANE_COMMAND);
 
@@ -125,8 +133,24 @@ void OMainFrame::BuildPanes() {
     if (!new_mail_icon) new_mail_icon = LoadNamedImage("newmail2");
     if (!no_mail_icon) no_mail_icon = LoadNamedImage("nomail2");
 
+    // The first heights.  The panes built before may have been laid out
+    // already (a new folder selector asks every frame to update), before
+    // the panes below them were there: no height kept from then counts.
+    if (auto* paned = dynamic_cast<OPanedWindow*>(pane_parent))
+        for (int i = 0; i < paned->GetChildCount(); ++i) {
+            paned->Pane(i).has_kept = false;
+            paned->Pane(i).kept_height = 0;
+        }
+    KeepFirstHeight(FindPane(MAIN_ID_FOLDER_LIST), FOLDER_LIST_FIRST_LINES);
+    KeepFirstHeight(output, OUTPUT_FIRST_LINES);
+
     // The summaries take the keys; without them the command line does.
+    // (The summaries' list may sit inside a container with its header.)
     focus_item = FindPane(MAIN_ID_SUMMARIES);
+    while (focus_item && focus_item->IsContainer()) {
+        auto* box = static_cast<OManager*>(focus_item);
+        focus_item = box->GetChildCount() > 0 ? box->GetChild(box->GetChildCount() - 1) : nullptr;
+    }
     if (!focus_item) focus_item = command_line->Field();
     SetTitleFromFolder();
     AddPendingUpdate(FU_RELAYOUT);

@@ -66,7 +66,19 @@ TEST_F(MainFrameWindowsTest, EveryPaneOfTheTableIsBuiltUnderItsName) {
     EXPECT_EQ(Pane(m, MAIN_ID_STATUS_BAR), m.status_bar);
     EXPECT_EQ(m.status_bar->GetParent(), m.root_pane);
     // The summaries take the frame's keys.
-    EXPECT_EQ(m.focus_item, Pane(m, MAIN_ID_SUMMARIES));
+    ASSERT_NE(m.focus_item, nullptr);
+    EXPECT_EQ(fake.at(m.focus_item->GetWnd()).params.kind, NativeKind::vlist);
+    // Laid out: the open folders and the output show a few lines each;
+    // the message field stands below the folder selector, not beside it.
+    m.AddPendingUpdate(FU_RELAYOUT);
+    m.RecalcLayout();
+    for (int id : {MAIN_ID_FOLDER_LIST, MAIN_ID_OUTPUT})
+        EXPECT_GT(fake.geometry(Pane(m, id)->GetWnd()).height(), 2 * native().line_height(Pane(m, id)->GetWnd())) << id;
+    ASSERT_NE(m.message_field, nullptr);
+    WinItem* field_row = m.message_field->GetParent();
+    WinItem* selector_row = field_row->GetParent()->GetChild(0);
+    ASSERT_NE(selector_row, field_row);
+    EXPECT_GE(fake.geometry(field_row->GetWnd()).top, fake.geometry(selector_row->GetWnd()).bottom);
 }
 
 TEST_F(MainFrameWindowsTest, MainPanesShowsOnlyThePanesItNamesAgainAtRunTime) {
