@@ -33,7 +33,6 @@ ButtonListViews& GetListViews(ButtonList& list) {
     return *FindListViews(list);
 }
 
-void SetMainToolbarRefresh(MainToolbarRefresh refresh) { item_state().main_toolbar_refresh = std::move(refresh); }
 
 void gui_add_button(ButtonItem& button, ButtonList& list) {
     ButtonListViews& views = GetListViews(list);
@@ -50,7 +49,6 @@ void gui_remove_button(ButtonItem& button) {
 }
 
 void gui_update_button(ButtonItem& button, const ButtonItem* old) {
-    if (const auto& refresh = item_state().main_toolbar_refresh) refresh(button, old);
     ButtonList* list = get_button_list(button.list_name);
     if (!list) return;
     ButtonListViews& views = GetListViews(*list);

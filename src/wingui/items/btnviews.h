@@ -5,7 +5,6 @@
 // out to them.  The record hangs on the list (ButtonList::views), which
 // owns it: it goes with the list.
 
-#include <functional>
 #include <vector>
 
 #include "uidefs/buttons.h"
@@ -36,14 +35,6 @@ struct ButtonListViews final : ButtonListViewsBase {
 ButtonListViews& GetListViews(ButtonList& list);
 // The record of a list when it has one; null.
 ButtonListViews* FindListViews(ButtonList& list);
-
-// What the main window's toolbar does when the engine tells of a button
-// (before the panels hear of it): refresh or rebuild the toolbar button that
-// shows it, if any.  `old` is null when a condition changed, else the
-// button's state before its redefinition.  The toolbar sets it; empty: no
-// toolbar.
-using MainToolbarRefresh = std::function<void(ButtonItem& button, const ButtonItem* old)>;
-void SetMainToolbarRefresh(MainToolbarRefresh refresh);
 
 // The engine's hooks as the windows serve them.
 void gui_add_button(ButtonItem& button, ButtonList& list);

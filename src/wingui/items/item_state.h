@@ -12,7 +12,6 @@
 #include "wingui/items/gdicache.h"
 #include "wingui/items/resdata.h"
 
-struct ButtonItem;
 struct FolderList;
 
 // What the folder selectors need of the layers above them, registered by
@@ -39,8 +38,6 @@ struct ItemState {
     int palette_version = 0;
     COLORREF therm_color = 0;            // slider gauges; black until set
     std::array<COLORREF, SYS_COLOR_COUNT> sys_colors{};
-    // The main window's toolbar told of every button change (btnviews.h).
-    std::function<void(ButtonItem&, const ButtonItem*)> main_toolbar_refresh;
     // The shared Window popup of the child-window commands, which menu
     // items of the windows-menu type show (0: none yet; the frames make it).
     NativeMenu window_popup = 0;

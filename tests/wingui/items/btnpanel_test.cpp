@@ -156,14 +156,4 @@ TEST_F(ButtonPanelTest, AddingAndUpdatingPutTheCurrentFrameBack) {
     EXPECT_GT(frame.made_current, 0);
 }
 
-TEST_F(ButtonPanelTest, TheMainToolbarHearsOfEveryChangeFirst) {
-    std::vector<std::string> heard;
-    SetMainToolbarRefresh([&](ButtonItem& b, const ButtonItem* old) { heard.push_back(b.name + (old ? "!" : "?")); });
-    Run("button -sensitivity '$?on' One echo");
-    Built();
-    Run("set on");
-    Run("button -relabel One Uno");
-    EXPECT_EQ(heard, (std::vector<std::string>{"One?", "One!"}));
-}
-
 }  // namespace
