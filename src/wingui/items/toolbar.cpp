@@ -9,6 +9,7 @@
 #include "shell/dyncond.h"
 #include "shell/option_list.h"
 #include "uidefs/buttons.h"
+#include "wingui/items/btnitem.h"
 #include "wingui/items/cmdids.h"
 #include "wingui/items/gdicache.h"
 #include "wingui/items/images.h"
@@ -33,11 +34,10 @@ NativeColor native_color(COLORREF c) {
 }
 
 // A condition's truth; a condition that fails to evaluate counts as true,
-// as everywhere buttons read their conditions.
+// as everywhere buttons read their conditions, and is reported once.
 std::optional<bool> holds(const std::unique_ptr<DyncondWatch>& watch) {
     if (!watch) return std::nullopt;
-    const std::optional<int64_t> v = dyncond_eval(watch->text);
-    return !v || *v != 0;
+    return EvalButtonCondition(*watch) != 0;
 }
 
 void run_button(void* button, ItemFrame& frame) { frame.RunButton(*static_cast<const ButtonItem*>(button)); }

@@ -224,6 +224,18 @@ TEST_F(Toolbar, ConditionsRedrawOrRebuild) {
     EXPECT_EQ(command_ids().Find(save_id), nullptr);
 }
 
+// A condition that cannot be evaluated leaves its button enabled and is
+// reported the first time only, however often the bar refreshes it.
+TEST_F(Toolbar, BrokenConditionIsReportedOnce) {
+    Run("button -b MainFrameToolbar -N Save -I save -s '1 2' save");
+    OToolBar& t = Bar();
+    ButtonList* l = get_button_list("MainFrameToolbar");
+    for (int i = 0; i < 3; ++i) t.UpdateButton(*l->items[0]);
+    t.Rebuild();
+    EXPECT_EQ(Shown(t), (std::vector<std::string>{"save.svg 16x15"}));   // enabled
+    EXPECT_EQ(gui.rec().printed, "the condition left 2 values where it should leave one\n");
+}
+
 // A press shows the button down and its script in the status bar; the
 // release on it runs the entry's command id; off it, nothing runs.  A
 // greyed button does not press.
