@@ -766,6 +766,10 @@ int QtNative::list_count(NativeWnd w) const {
 }
 
 void QtNative::set_font(NativeWnd w, const NativeFont& font) {
+    d_->at(w).outer->setFont(qt_font(font));
+}
+
+QFont qt_font(const NativeFont& font) {
     // Built on the application font, so that what the description leaves
     // out is the application's, whatever the parent window has.
     QFont f = QApplication::font();
@@ -780,7 +784,7 @@ void QtNative::set_font(NativeWnd w, const NativeFont& font) {
     f.setWeight(static_cast<QFont::Weight>(std::clamp(font.weight, 1, 1000)));
     f.setItalic(font.italic);
     f.setUnderline(font.underline);
-    d_->at(w).outer->setFont(f);
+    return f;
 }
 
 NativeSize QtNative::text_extent(NativeWnd w, std::string_view text) const {

@@ -3,6 +3,7 @@
 // its input part (qt_input.cpp).
 
 #include <QEvent>
+#include <QFont>
 #include <QHash>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -150,4 +151,6 @@ bool qt_menu_mnemonic(QtNative::Impl& d, NativeWnd target, int vk);
 
 // Qt key codes and modifiers as the seam's virtual keys and KM_ bits.
 int qt_vk(int qt_key);
+// The Qt font of a font description (set_font, the painters).
+QFont qt_font(const NativeFont& font);
 unsigned qt_mods(Qt::KeyboardModifiers m);

@@ -32,21 +32,6 @@ QColor qcolor(NativeColor c) {
 
 QRect qrect(const NativeRect& r) { return QRect(r.left, r.top, std::max(0, r.width()), std::max(0, r.height())); }
 
-// The font a description names, on the application font (what the seam's
-// default font is).
-QFont qfont(const NativeFont& font) {
-    QFont f = QApplication::font();
-    if (!font.family.empty()) {
-        f.setFamily(qs(font.family));
-        f.setStyleHint(QFont::AnyStyle);
-    }
-    if (font.points > 0) f.setPointSize(font.points);
-    f.setWeight(static_cast<QFont::Weight>(std::clamp(font.weight, 1, 1000)));
-    f.setItalic(font.italic);
-    f.setUnderline(font.underline);
-    return f;
-}
-
 class QtPainter final : public NativePainter {
 public:
     QtPainter(QPainter& p, const QRect& update) : p_(p), update_(update) {}
@@ -85,7 +70,7 @@ public:
         p_.setPen(qcolor(c));
         p_.drawText(qrect(r), align, qs(text));
     }
-    void set_font(const NativeFont& font) override { p_.setFont(qfont(font)); }
+    void set_font(const NativeFont& font) override { p_.setFont(qt_font(font)); }
     [[nodiscard]] NativeSize text_extent(std::string_view text) const override {
         const QFontMetrics fm(p_.font());
         return {fm.horizontalAdvance(qs(text)), fm.height()};
