@@ -207,6 +207,15 @@ protected:
         m->Show();
         return *m;
     }
+    // The same with a frame kind of the test's own (made with no arguments).
+    template <class F>
+    F& MainAs() {
+        (void)CreateMainMdiWindow();
+        auto* m = new F;
+        gui_state().main_frame = m;
+        m->Show();
+        return *m;
+    }
     TestFrame& Shown(int type, std::uint32_t extra_flags = 0) {
         auto* f = new TestFrame(type, extra_flags);
         f->Show();

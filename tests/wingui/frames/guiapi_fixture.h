@@ -3,6 +3,7 @@
 // window program installs it.
 
 #include <string>
+#include <type_traits>
 
 #include "frame_fixture.h"
 #include "shell/startup_options.h"
@@ -22,11 +23,17 @@ protected:
 
     // The main frame made through the front end, its output pane kept in
     // `pane`.
-    TestFrame& MakeMain() {
+    TestFrame& MakeMain() { return MakeMainAs<TestFrame>(); }
+    // The same with a frame kind of the test's own (made with no arguments).
+    template <class F>
+    F& MakeMainAs() {
         guiapi_set_output_pane([this](std::string_view text) { pane += text; });
-        guiapi_set_main_frame_maker([this]() -> OFrame* { return &Main(); });
+        guiapi_set_main_frame_maker([this]() -> OFrame* {
+            if constexpr (std::is_same_v<F, TestFrame>) return &Main();
+            else return &MainAs<F>();
+        });
         gui_create_main_window(CmdLineOptions{});
-        return static_cast<TestFrame&>(*gui_state().main_frame);
+        return static_cast<F&>(*gui_state().main_frame);
     }
     [[nodiscard]] NativeWnd MainWnd() const { return gui_state().main_window->wnd; }
 

@@ -44,16 +44,7 @@ protected:
         windows_state() = WindowsState{};
         register_headers_commands();
         register_sort_commands();
-        guiapi_set_output_pane([this](std::string_view text) { pane += text; });
-        guiapi_set_main_frame_maker([this]() -> OFrame* {
-            (void)CreateMainMdiWindow();
-            main = new SummariesFrame;
-            gui_state().main_frame = main;
-            main->Show();
-            return main;
-        });
-        gui_create_main_window(CmdLineOptions{});
-        ASSERT_NE(main, nullptr);
+        main = &MakeMainAs<SummariesFrame>();
         ASSERT_NE(main->pane, nullptr);
         list = main->pane->List()->GetWnd();
         // A window of some size, so the list shows a screenful.
