@@ -11,20 +11,9 @@
 #include "shell/option_list.h"
 #include "wingui/items/listbox.h"
 #include "wingui/windows/colbar.h"
+#include "wingui/windows/bar_holder.h"
 
 namespace {
-
-// Where the bar lives: a manager in the frame's window outside the frame's
-// layout, so that only the test sizes the bar.
-class Holder : public OManager {
-public:
-    Holder(ItemFrame* owner, NativeWnd parent_wnd) {
-        frame = owner;
-        id = 900;
-        CreateManagerWindow(parent_wnd);
-    }
-    NativeSize ComputePreferredSize(const SizeRequest&) override { return {1, 1}; }
-};
 
 // The bar, counting its paintings.
 class CountingBar : public OHeaderManager {

@@ -11,20 +11,9 @@
 #include "msgs/cmds/sort.h"
 #include "shell/option_list.h"
 #include "wingui/frames/frame_fixture.h"
+#include "bar_holder.h"
 
 namespace {
-
-// Where the bar lives in these tests: a manager of the main frame outside
-// the frame's own layout, so that only the test sizes the bar.
-class Holder : public OManager {
-public:
-    Holder(ItemFrame* owner, NativeWnd parent_wnd) {
-        frame = owner;
-        id = 900;
-        CreateManagerWindow(parent_wnd);
-    }
-    NativeSize ComputePreferredSize(const SizeRequest&) override { return {1, 1}; }
-};
 
 // The summaries list box in small: a virtual list inside the bar.
 class TestList : public WinItem {
