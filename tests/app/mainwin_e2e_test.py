@@ -34,6 +34,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -152,6 +153,15 @@ class Run:
         return cond
 
 
+def keep_picture(x, wid, path):
+    """A picture of a window kept for a reader, not judged: taken again a
+    few times while the window is not drawn yet."""
+    for _ in range(50):
+        if x.screenshot(wid, path)[2] > 1:
+            return
+        time.sleep(0.1)
+
+
 def make_icons(home):
     d = os.path.join(home, "icons")
     os.makedirs(d)
@@ -231,7 +241,7 @@ def drive(r):
     if boxes["yellow"]:
         r.click(boxes["yellow"])
         box = r.x.wait_window(r"^Orvex 4\.0 - Warning$", alive=r.proc)
-        r.picture("refusal-box.png")
+        keep_picture(r.x, box, os.path.join(r.out, "refusal-box.png"))
         r.x.close_window(box)
         r.typed("folder #0", "back-in-inbox")
         r.check(copied(r.path("keep")) == [4], f"the refused Keep copied {copied(r.path('keep'))}")
