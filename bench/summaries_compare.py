@@ -5,15 +5,18 @@ folder_compare.sh keeps in <build>/bench, and their copies written back
 with the index), in one run (interleaved, medians):
 
   - the first screen of rows after the start (summaries_figures: the first
-    paint of the list with rows in it), on the first open of the in-box and
-    on a re-open with its index;
-  - the first full listing beside orvex-term's open and first screen of the
-    same in-box (under a pseudo-terminal of 80x24);
-  - the memory per row beyond the engine's: how much more the application's
-    peak exceeds orvex-term's at 100,000 messages than at 10,000, per
-    message added (the fixed cost of the toolkit cancels out), and the same
-    of the application against itself without its summaries pane (what the
-    list itself costs a row);
+    paint of the list with rows in it, while the in-box may still load), on
+    the first open of the in-box and on a re-open with its index;
+  - the first full listing (the first paint of every row) beside
+    orvex-term's open and first screen of the same in-box (under a
+    pseudo-terminal of 80x24);
+  - the memory per row beyond the engine's: the slope of the application's
+    peak between 10,000 and 100,000 messages less orvex-term's (the
+    difference of the per-row slopes: the fixed cost of the toolkit
+    cancels out), and the same of the application against itself without
+    its summaries pane (what the list itself costs a row); beside them,
+    for comparison only, the whole difference at 100,000 divided by the
+    rows, which counts the toolkit's start-up memory as rows;
   - one update after 1 new message, after 100 flag changes, and after
     hiding and showing again 10% of the messages (the update pass and the
     repaint, without the engine's command itself);
@@ -92,7 +95,7 @@ def measure(build, n, runs, one):
     box, idx = boxes(build, term, n)
     if box is None:
         return None
-    res = {"first": [], "reopen": [], "term": [], "term_kb": [], "gui_kb": [], "bare_kb": []}
+    res = {"first": [], "full": [], "reopen": [], "term": [], "term_kb": [], "gui_kb": [], "bare_kb": []}
     for key in ("new1", "flags100", "hide10", "unhide10"):
         res[key] = []
     with tempfile.TemporaryDirectory(dir=os.path.join(build, "bench")) as root:
@@ -102,9 +105,10 @@ def measure(build, n, runs, one):
             res["term"].append(t)
             res["term_kb"].append(tkb)
             f = run_figures(prog, World(root, box, f"first{r}"), lib, one)
-            if int(f["rows"]) != count:
-                raise RuntimeError(f"the list showed {int(f['rows'])} rows of {count}")
+            if f.get("full", -1) < 0 or int(f["count"]) != count:
+                raise RuntimeError(f"the list never showed all {count} rows ({int(f['count'])} messages)")
             res["first"].append(f["first"])
+            res["full"].append(f["full"])
             res["gui_kb"].append(f["rss_kb"])
             for key in ("new1", "flags100", "hide10", "unhide10"):
                 res[key].append(f[key])
@@ -157,12 +161,13 @@ def main():
             m["reopen"] <= 0.5)
         row("first screen of rows after start, first open", m["first"], "s", "at most 1 s", m["first"] <= 1.0)
         print(f"{'orvex-term: open and first screen':<58} {m['term']:>10.3f} s")
-        ratio = m["first"] / m["term"]
+        print(f"{'first full listing in the main window':<58} {m['full']:>10.3f} s")
+        ratio = m["full"] / m["term"]
         row("first full listing against orvex-term's first screen", ratio, "x", "at most 1.2", ratio <= 1.2)
         for key, name in (("new1", "update after 1 new message"), ("flags100", "update after 100 flag changes")):
             row(name, m[key], "ms", "at most 20 ms", m[key] <= 20)
         for key, name in (("hide10", "hiding 10% of the messages"), ("unhide10", "showing them again")):
-            share = m[key] / 1000 / m["first"]
+            share = m[key] / 1000 / m["full"]
             row(f"{name} ({m[key]:.1f} ms) against the listing", share, "x", "at most 0.2", share <= 0.2)
         print(f"{'peak MB: orvex-term / the application / it without the list':<58} "
               f"{m['term_kb'] / 1024:>10.1f} / {m['gui_kb'] / 1024:.1f} / {m['bare_kb'] / 1024:.1f}")
@@ -171,10 +176,13 @@ def main():
         print(f"-- growth from {n1} to {n2} messages")
         where = "growth"
         per_row = ((b["gui_kb"] - b["term_kb"]) - (a["gui_kb"] - a["term_kb"])) * 1024 / (n2 - n1)
-        row("memory per row beyond orvex-term's", per_row, "B", "at most 64 bytes", per_row <= 64)
+        row("memory per row beyond orvex-term's (slope 10k to 100k)", per_row, "B", "at most 64 bytes", per_row <= 64)
+        whole = (b["gui_kb"] - b["term_kb"]) * 1024 / n2
+        print(f"{'  (whole difference at ' + str(n2) + ' / rows, start-up included)':<58} {whole:>10.3f} B")
         own = ((b["gui_kb"] - b["bare_kb"]) - (a["gui_kb"] - a["bare_kb"])) * 1024 / (n2 - n1)
         row("memory per row of the list (with it less without it)", own, "B", "at most 64 bytes", own <= 64)
         for key, name in (("reopen", "first screen, re-open"), ("first", "first screen, first open"),
+                          ("full", "first full listing"),
                           ("new1", "update after 1 new message"), ("flags100", "update after 100 flags"),
                           ("hide10", "hiding 10%"), ("unhide10", "showing 10% again")):
             g = b[key] / a[key] if a[key] > 0 else float("inf")

@@ -1,11 +1,13 @@
 // The summaries list of the window application, measured inside the real
 // program: the application starts as orvex does (offscreen unless the run
 // names a platform), opens the in-box that $MAIL names, and this program
-// watches for the first paint of the summaries list that shows rows.  Then
+// watches for the first paint of the summaries list that shows rows (while
+// the in-box still loads) and for the first that shows all of them (the
+// first full listing), with the number of row counts painted between.  Then
 // it runs, in the main frame, the changes whose update cost is measured:
 // one new message, 100 flag changes, hiding and unhiding 10% of the
 // messages.  It prints one line of figures for bench/summaries_compare.py:
-//   first=<s> count=<n> rows=<n> new1=<ms> flags100=<ms> hide10=<ms>
+//   first=<s> full=<s> paints=<n> count=<n> rows=<n> new1=<ms> flags100=<ms> hide10=<ms>
 //   unhide10=<ms> rss_kb=<peak KB>
 // Usage: summaries_figures  (HOME, MAIL, TMPDIR, ORVEX_WINDIR as orvex
 // takes them; ONE names a file of one message to merge.)
@@ -22,6 +24,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "custom/custom_install.h"
 #include "msgs/cmds/msgs_install.h"
@@ -47,22 +51,37 @@ const Clock::time_point started = Clock::now();
 
 double since_start() { return std::chrono::duration<double>(Clock::now() - started).count(); }
 
-// Notes the first paint of a list view that shows rows.
+// Notes the paints of a list view that shows rows: the first one, and the
+// time each row count was first painted (the rows grow while the folder
+// loads; the full listing is the first paint of all of them).
 class FirstPaint : public QObject {
 public:
     bool eventFilter(QObject* obj, QEvent* e) override {
-        if (e->type() == QEvent::Paint && seconds < 0) {
+        if (e->type() == QEvent::Paint) {
             auto* w = qobject_cast<QWidget*>(obj);
             auto* view = w ? qobject_cast<QListView*>(w->parentWidget()) : nullptr;
-            if (view && view->viewport() == w && view->model() && view->model()->rowCount() > 0) {
-                seconds = since_start();
-                rows = view->model()->rowCount();
+            const int n = view && view->viewport() == w && view->model() ? view->model()->rowCount() : 0;
+            if (n > 0 && n != last_rows) {
+                last_rows = n;
+                paints.emplace_back(since_start(), n);
+                if (seconds < 0) {
+                    seconds = paints.back().first;
+                    rows = n;
+                }
             }
         }
         return false;
     }
+    // When `n` rows were first painted; -1 when they never were.
+    [[nodiscard]] double painted(int n) const {
+        for (const auto& [t, rows_then] : paints)
+            if (rows_then == n) return t;
+        return -1;
+    }
     double seconds = -1;
     int rows = 0;
+    int last_rows = 0;
+    std::vector<std::pair<double, int>> paints;
 };
 
 // What is pending is delivered (the repaint of what an update changed).
@@ -128,6 +147,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     const int count = folder->mf_group.msg_cnt;
+    // The first paint of every row: the first full listing.
+    for (int spins = 0; first.painted(count) < 0 && spins < 100000; ++spins) QApplication::processEvents();
+    const double full = first.painted(count);
     settle();
     const size_t formatted = folder_data().Get(*folder).summaries.size();
     const NativeSize list_size = native().client_size(pane->List()->GetWnd());
@@ -150,9 +172,9 @@ int main(int argc, char** argv) {
 
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("first=%.3f count=%d rows=%d new1=%.2f flags100=%.2f hide10=%.2f unhide10=%.2f "
+    std::printf("first=%.3f full=%.3f paints=%zu count=%d rows=%d new1=%.2f flags100=%.2f hide10=%.2f unhide10=%.2f "
                 "hidden_rows=%d formatted=%zu list=%dx%d rss_kb=%ld\n",
-                first_screen, count, first.rows, new1, flags100, hide10, unhide10, shown_hidden, formatted, list_size.cx, list_size.cy,
+                first_screen, full, first.paints.size(), count, first.rows, new1, flags100, hide10, unhide10, shown_hidden, formatted, list_size.cx, list_size.cy,
                 usage.ru_maxrss);
     std::fflush(stdout);
     // Nothing is written back: the in-box stays as it was for the next run.

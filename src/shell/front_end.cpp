@@ -76,6 +76,7 @@ void plain_blocking_hook() {}
 
 void plain_folder(msg_folder&) {}
 void plain_new_msgs(msg_folder&, int) {}
+void plain_folder_loading(msg_folder&, int) {}
 void plain_msg_range(msg_folder&, int, int) {}
 void plain_msgs_changed(msg_folder&, const msg_group&) {}
 void plain_nothing() {}
@@ -142,6 +143,7 @@ const FrontEnd plain_table = {
     .folder_resorted = plain_folder,
     .folder_title_changed = plain_nothing,
     .update_folder = plain_update_folder,
+    .folder_loading = plain_folder_loading,
     .var_changed = plain_var_changed,
     .option_list_changed = plain_option_list_changed,
     .work_deferred = plain_nothing,
@@ -231,6 +233,7 @@ void gui_blocking_hook() { current().blocking_hook(); }
 void gui_folder_opened(msg_folder& folder) { current().folder_opened(folder); }
 void gui_folder_closed(msg_folder& folder) { current().folder_closed(folder); }
 void gui_new_msgs(msg_folder& folder, int first) { current().new_msgs(folder, first); }
+void gui_folder_loading(msg_folder& folder, int loaded) { current().folder_loading(folder, loaded); }
 void gui_refresh_msg_range(msg_folder& folder, int from, int to) {
     current().msg_range_changed(folder, from, to);
 }

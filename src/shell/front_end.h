@@ -160,6 +160,13 @@ struct FrontEnd {
     // its state (FOLDER_UPDATE_* flags; other bits name the occasion and
     // ask for nothing more).
     void (*update_folder)(msg_folder& folder, uint32_t flags);
+    // A full load of the folder is under way: its first `loaded` messages
+    // are read and their records final (the one being read is not among
+    // them).  Called once a screenful is read, then as often as the task
+    // meter is told of progress.  The front end may show those messages
+    // (read their headers, paint) but must run no command and take no
+    // user input; the load goes on when it returns.
+    void (*folder_loading)(msg_folder& folder, int loaded);
     // A variable was set or unset (null: all of them).
     void (*var_changed)(const char* name);
     // One of the option lists changed (aliases, the ignored or retained
@@ -266,6 +273,7 @@ void gui_blocking_hook();
 void gui_folder_opened(msg_folder& folder);
 void gui_folder_closed(msg_folder& folder);
 void gui_new_msgs(msg_folder& folder, int first);
+void gui_folder_loading(msg_folder& folder, int loaded);
 void gui_refresh_msg_range(msg_folder& folder, int from, int to);
 void gui_msgs_changed(msg_folder& folder, const msg_group& changed);
 void gui_folder_resorted(msg_folder& folder);

@@ -290,6 +290,8 @@ const FrontEnd fake_table = {
     .folder_resorted = fake_folder_resorted,
     .folder_title_changed = fake_title_changed,
     .update_folder = fake_update_folder,
+    // Not recorded: how often a load tells of its progress depends on time.
+    .folder_loading = [](msg_folder&, int) {},
     .var_changed = fake_var_changed,
     .option_list_changed = fake_option_list_changed,
     .work_deferred = fake_work_deferred,

@@ -37,6 +37,7 @@
 #include "msgs/mime/mime_params.h"
 #include "msgs/mime/mime_types.h"
 #include "shell/engine_state.h"
+#include "shell/front_end.h"
 #include "shell/init.h"
 #include "shell/msgout.h"
 #include "shell/option_list.h"
@@ -62,6 +63,9 @@ bool copy_vanished(const msg_folder& f) {
 constexpr int64_t release_step = 1 << 20;
 // The task meter is told of progress at most this often.
 constexpr auto meter_interval = std::chrono::milliseconds(250);
+// The front end hears of the messages read first once this many are: a
+// screenful, shown before the meter's first interval has passed.
+constexpr int first_notice = 100;
 
 // The packed date of now.
 std::string date_now() {
@@ -188,8 +192,38 @@ bool Loader::meter(bool force) {
         meter_text_ = static_format(CATMSG(24014), f_.mf_group.msg_cnt + 1, percent);
         if (task_ && task_->update(TASK_UPDATE | TASK_TEXT, meter_text_.c_str(), percent))
             return true;
+        tell_loaded();
+    } else if (told_ == 0 && f_.mf_group.msg_cnt > first_notice) {
+        tell_loaded();
     }
     return (st.engine_flags & EF_STOP) != 0;
+}
+
+// The front end is told how many messages are complete (the one being read
+// is not), and may read their headers meanwhile.  The folder has no
+// descriptor of the file being read until the load ends (or one of a file
+// it read before), and no stamp of it yet: for the call it reads through
+// this load's descriptor, under this load's lock, with no stamp to check
+// the file against; both are put back after, and so is the header cache's
+// block of the last message read.
+void Loader::tell_loaded() {
+    const int complete = f_.mf_group.msg_cnt - (in_msg_ ? 1 : 0);
+    if (!tells_ || complete <= told_ || src_fd_ < 0) return;
+    told_ = complete;
+    struct Lent {
+        msg_folder& f;
+        int fd;
+        FileStamp stamp;
+        ~Lent() {
+            f.mf_fd = fd;
+            f.mf_stamp = stamp;
+            mcache_reset();
+        }
+    } lent{f_, f_.mf_fd, f_.mf_stamp};
+    f_.mf_fd = src_fd_;
+    f_.mf_stamp.size = -1;
+    mcache_reset();
+    gui_folder_loading(f_, complete);
 }
 
 // The private file, open for this load (copy_fd_), its size then noted so
@@ -858,6 +892,9 @@ void Loader::start_meter() {
     task_ = std::make_unique<TaskScope>(start_flags, meter_text_.c_str(), static_cast<int>(job));
     last_meter_ = std::chrono::steady_clock::now();
     warning_ = ov_engine().engine_flags & EF_WARNING;
+    // Only the full load of a folder that is not a directory's message
+    // files: its records are the folder's messages in order.
+    tells_ = mode_ == LOAD_FOLDER && start_ == 0 && f_.mf_group.msg_cnt == 0;
 }
 
 // The separator line a message file of a directory folder is kept under,

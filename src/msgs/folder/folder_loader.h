@@ -121,6 +121,7 @@ private:
     bool separator(const Line& line, std::optional<FromLine> from);
     void leading_text(const Line& line);
     bool meter(bool force);
+    void tell_loaded();
     void write_failed();
     // Index-guided loading.
     bool take_index();
@@ -180,6 +181,10 @@ private:
     std::optional<msg_rec> aside_;  // mode 0: the record being replaced
     std::unique_ptr<TaskScope> task_;
     std::chrono::steady_clock::time_point last_meter_;
+    // A full load tells the front end how many messages are read (told_:
+    // how many it was last told), so that the windows show them meanwhile.
+    bool tells_ = false;
+    int told_ = 0;
     std::string meter_text_;
     BodySource body_source_;
     PartSharing sharing_;

@@ -18,6 +18,7 @@
 #include "shell/refresh.h"
 #include "shell/var_effects.h"
 #include "msgs/folder/folder_rec.h"
+#include "msgs/folder/folder_state.h"
 #include "uisupp/ui_cmd.h"
 #include "uisupp/uifldr.h"
 #include "wingui/frames/fldrdata.h"
@@ -175,6 +176,14 @@ void window_folder_closed(msg_folder& f) {
     folder_data().FreeSummaries(f);
 }
 
+void window_folder_loading(msg_folder& f, int loaded) {
+    const GuiApiState& a = api();
+    if (!gui_state().main_frame || !a.loading_view || a.exit_status) return;
+    if (&f != folder_state().current_folder) return;
+    a.loading_view(f, loaded);
+    window_blocking_hook();
+}
+
 void window_folder_title_changed() { frame_db().AddUpdate(UB_TITLES, nullptr); }
 
 // The frames showing the folder follow it; a notice about a folder in the
@@ -271,6 +280,7 @@ const FrontEnd window_table = [] {
     t.folder_resorted = window_folder_resorted;
     t.folder_title_changed = window_folder_title_changed;
     t.update_folder = window_update_folder;
+    t.folder_loading = window_folder_loading;
     t.work_deferred = window_work_deferred;
     t.kind = window_kind;
     t.open_dialog = window_open_dialog;
@@ -304,6 +314,8 @@ void guiapi_set_output_pane(std::function<void(std::string_view)> append) {
     if (a.output_pane && gui_state().main_frame && !a.early_output.empty())
         a.output_pane(std::exchange(a.early_output, {}));
 }
+
+void guiapi_set_loading_view(std::function<void(msg_folder&, int)> view) { api().loading_view = std::move(view); }
 
 void guiapi_set_before_exit(std::function<void()> fn) { api().before_exit = std::move(fn); }
 

@@ -14,7 +14,9 @@
 //    the login window; confirm: the question box of its type, owned by the
 //    current frame's window; bell: the window system's beep.
 //  - the folder notices mark the folders' display data and collect update
-//    bits; the redisplay happens at the next update pass.
+//    bits; the redisplay happens at the next update pass.  folder_loading
+//    is the exception: the loading view shows the rows read so far and
+//    they are painted at once (see guiapi_set_loading_view).
 //  - open_dialog: the frame type of the name ("unrecognized dialog name:
 //    %s" at the warning level and -1 for none); selected_msgs: the current
 //    frame's selection; msg_frame_available: fewer than 5 message frames.
@@ -50,6 +52,13 @@ const FrontEnd* gui_front_end_install();
 // answers it; null when it could not), and the output pane's append.
 void guiapi_set_main_frame_maker(std::function<OFrame*()> maker);
 void guiapi_set_output_pane(std::function<void(std::string_view)> append);
+// What shows a folder's messages while it loads (the summaries list
+// registers it; null: nothing does).  The front end's folder_loading calls
+// it for a full load of the engine's current folder while the main frame
+// exists, then delivers what is pending with user input and timers held
+// back (the blocking hook's filter), so the rows are painted and nothing
+// the user does runs inside the load.
+void guiapi_set_loading_view(std::function<void(msg_folder&, int)> view);
 // Runs first in the exit processing (the application saves the main
 // window's placement there).
 void guiapi_set_before_exit(std::function<void()> fn);

@@ -14,6 +14,7 @@
 #include "uisupp/uifldr.h"
 
 class OFrame;
+struct msg_folder;
 
 using GuiTimerFn = void (*)();
 
@@ -43,6 +44,9 @@ struct GuiApiState {
     std::function<OFrame*()> main_frame_maker;
     // Appends text to the main frame's output pane (registered with it).
     std::function<void(std::string_view)> output_pane;
+    // Shows the messages of a folder read so far while the rest loads (the
+    // summaries list registers it): the folder and how many are read.
+    std::function<void(msg_folder&, int)> loading_view;
     // Runs before the exit's folder work: the application saves the main
     // window's placement.
     std::function<void()> before_exit;

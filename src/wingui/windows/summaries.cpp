@@ -17,6 +17,7 @@
 #include "wingui/frames/frame.h"
 #include "wingui/frames/framedb.h"
 #include "wingui/frames/gui_state.h"
+#include "wingui/frames/guiapi.h"
 #include "wingui/items/itemnames.h"
 #include "wingui/items/manager.h"
 #include "wingui/windows/colbar.h"
@@ -37,9 +38,14 @@ OSummaries::OSummaries(OManager& parent, std::uint32_t add_flags, std::uint32_t 
     on_format_ = add_callback("summary_fmt", CB_VARIABLE, OnSummaryFormatChanged, this);
     on_columns_ = add_callback("ext_summary_fmt", CB_VARIABLE, OnColumnSpecChanged, this);
     ApplyColumnSpec(get_var("ext_summary_fmt"));
+    windows_state().loading_pane = this;
+    guiapi_set_loading_view([](msg_folder& folder, int loaded) {
+        if (OSummaries* pane = windows_state().loading_pane) pane->ShowLoading(folder, loaded);
+    });
 }
 
 OSummaries::~OSummaries() {
+    if (windows_state().loading_pane == this) windows_state().loading_pane = nullptr;
     remove_callback(on_hidden_);
     remove_callback(on_format_);
     remove_callback(on_columns_);
@@ -86,7 +92,37 @@ void OSummaries::OnDoubleClick() {
     if (frame) (void)frame->ExecCommand("read", 0);
 }
 
+void OSummaries::ShowLoading(msg_folder& folder, int loaded) {
+    if (!frame || !list_ || !list_->GetWnd()) return;
+    // Which messages are hidden is judged over the whole folder, and a
+    // sorted in-box comes in another order: their rows wait for the end.
+    if (get_var("hidden") || (&folder == &folder_state().spool_folder && get_var("sort"))) return;
+    loaded = std::min(loaded, folder.mf_group.msg_cnt);
+    if (loaded <= loading_rows_ && loading_ == &folder) return;
+    if (loading_ != &folder) {
+        // Lines cached for what the folder's slot held before mean nothing.
+        folder_data().FreeSummaries(folder);
+        loading_ = &folder;
+        loading_rows_ = loaded;
+        ApplyColumnSpec(get_var("ext_summary_fmt"));
+        list_->SetSource(this, loaded);
+    } else {
+        list_->InsertRows(loading_rows_, loaded - loading_rows_);
+        loading_rows_ = loaded;
+    }
+    // An update pass after the load reaches this pane whatever the load's
+    // outcome (the frame may keep its folder when the load failed).
+    if (msg_folder* shown = frame->GetFolder()) folder_data().MarkForUpdate(*shown);
+}
+
 std::string OSummaries::row_text(int row) {
+    if (loading_) {
+        // A load undone meanwhile has fewer messages than were shown.
+        msg_folder& f = *loading_;
+        if (&f != folder_state().current_folder || row < 0 || row >= loading_rows_ || row >= f.mf_group.msg_cnt)
+            return {};
+        return folder_data().GetSummary(f, row);
+    }
     msg_folder* folder = frame ? frame->GetFolder() : nullptr;
     if (!folder || folder != listed_) return {};
     OFolderDataTable& data = folder_data();
@@ -226,8 +262,11 @@ std::pair<int, int> OSummaries::ApplySelection(msg_folder& folder, int count) {
 void OSummaries::Update(std::uint32_t bits) {
     msg_folder* folder = frame ? frame->GetFolder() : nullptr;
     if (!folder || !list_ || !list_->GetWnd()) return;
+    // The rows shown while a folder loaded give way to the listing.
+    const bool after_load = std::exchange(loading_, nullptr) != nullptr;
+    loading_rows_ = 0;
     OFolderDataTable& data = folder_data();
-    if (!(bits & FU_SELECTION_SET) && !data.NeedsRepaint(*folder)) return;
+    if (!(bits & FU_SELECTION_SET) && !data.NeedsRepaint(*folder) && !after_load) return;
 
     OFolderData& d = data.SyncCount(*folder);
     const int count = folder->mf_group.msg_cnt;
@@ -243,7 +282,7 @@ void OSummaries::Update(std::uint32_t bits) {
     // Fewer messages than last time means the contents were replaced
     // (the folder's slot opened anew, or written back without its deleted
     // messages): the numbers of the old rows mean nothing any more.
-    const bool relist = listed_ != folder || frame->IsFolderChanged() || data.NeedsResort(*folder) ||
+    const bool relist = after_load || listed_ != folder || frame->IsFolderChanged() || data.NeedsResort(*folder) ||
                         count < shown_count_;
     WindowsState& state = windows_state();
     const int n = relist ? count : work.Count();

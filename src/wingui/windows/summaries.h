@@ -10,6 +10,15 @@
 // shown) and lists the folder anew only when the frame shows another folder
 // or the folder was sorted again, so its cost follows what changed.
 //
+// While the engine's current folder loads, the pane shows the rows of the
+// messages read so far (the front end's folder_loading, through the
+// loading view it registers): the first screenful appears and the list
+// grows as the load goes on, painted with user input held back.  Those
+// rows are the messages in the order read; a load whose folder hides
+// messages, or an in-box that is sorted once read, shows nothing until
+// it ends.  The first update after the load lists the folder anew, as
+// it would have without the rows shown meanwhile.
+//
 // The pane follows the frame's selection both ways: the user's selection of
 // rows becomes the frame's message selection, and every update applies the
 // frame's selection to the rows (which never notifies, so it never runs a
@@ -58,6 +67,10 @@ public:
     // The user double-clicked a row: "read" runs in the frame.
     void OnDoubleClick();
 
+    // The rows of the first `loaded` messages of `folder`, which is being
+    // loaded (see the top of this file).
+    void ShowLoading(msg_folder& folder, int loaded);
+
     // The text of a row, from the display data of the folder last listed
     // (empty when the frame shows another one by now).
     [[nodiscard]] std::string row_text(int row) override;
@@ -83,6 +96,8 @@ private:
     OListBox* list_ = nullptr;           // owned by the header bar
     int shown_count_ = 0;
     msg_folder* listed_ = nullptr;     // the folder the rows are of (not owned)
+    msg_folder* loading_ = nullptr;    // the folder being loaded the rows show meanwhile
+    int loading_rows_ = 0;
     callback_record* on_hidden_ = nullptr;
     callback_record* on_format_ = nullptr;
     callback_record* on_columns_ = nullptr;

@@ -5,6 +5,8 @@
 
 #include "msgs/folder/summary_layout.h"
 
+class OSummaries;
+
 struct WindowsState {
     // The summaries' column list: parsed from ext_summary_fmt by the
     // summaries pane, shown and edited by the column header bar, which
@@ -14,6 +16,9 @@ struct WindowsState {
     // list: the columns are laid out again then, once the list has its
     // final width.
     bool summaries_listed = false;
+    // The summaries pane that shows a folder's rows while it loads (the
+    // last one made; null when it is gone).
+    OSummaries* loading_pane = nullptr;
 };
 
 WindowsState& windows_state();

@@ -300,4 +300,85 @@ TEST_F(Summaries, RowsAreWhatHeadersPrints) {
     EXPECT_EQ(Rows(), headers_of(big, fmt + "; sort s"));
 }
 
+// While a folder loads, the list shows the rows of the messages read so
+// far (each one the line headers prints for it, so read from the file the
+// load is reading); a folder whose messages are hidden shows nothing until
+// its load ends.  Either way the
+// listing after the load is the one headers prints.
+TEST_F(Summaries, AFolderLoadingShowsItsFirstRows) {
+    struct Case {
+        const char* name;
+        const char* hidden;  // the value of hidden, or null
+        bool shows;
+    };
+    const Case cases[] = {{"plain", nullptr, true}, {"hiding", "deleted", false}};
+    const std::string fmt = "set summary_fmt='%-20n %M %d %.30s'";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Run("folder -N " + box);
+        Run(c.hidden ? std::string("set hidden=") + c.hidden : std::string("unset hidden"));
+        Run(fmt);
+        const int before = fake.vlist_count(list);
+        const std::string big = dir.write(std::string("loading-") + c.name, varied_folder(1500));
+        const std::vector<std::string> expected = headers_of(big, fmt);
+        ASSERT_EQ(expected.size(), 1500u);
+
+        struct Shown {
+            std::vector<std::string> rows;
+            int read = 0;
+        };
+        std::vector<Shown> during;
+        GuiApiState& api = gui_state().api;
+        const auto view = api.loading_view;
+        ASSERT_TRUE(view);
+        api.loading_view = [&](msg_folder& f, int loaded) {
+            view(f, loaded);
+            Shown s;
+            s.read = loaded;
+            for (int r = 0; r < fake.vlist_count(list); ++r) s.rows.push_back(fake.vlist_row(list, r));
+            during.push_back(std::move(s));
+        };
+        const int status = cmd_line("folder -N " + big, nullptr);
+        api.loading_view = view;
+        ASSERT_EQ(status, 0) << pane;
+        // Told once a screenful was read, before the load's end.
+        ASSERT_FALSE(during.empty());
+        for (const Shown& s : during) {
+            EXPECT_GE(s.read, 100);
+            EXPECT_LT(s.read, 1500);
+            if (c.shows) {
+                ASSERT_EQ(s.rows.size(), static_cast<size_t>(s.read));
+                EXPECT_TRUE(std::equal(s.rows.begin(), s.rows.end(), expected.begin()));
+            } else {
+                EXPECT_EQ(s.rows.size(), static_cast<size_t>(before));
+            }
+        }
+        Refresh();
+        EXPECT_EQ(Rows(), expected);
+        EXPECT_TRUE(main->commands.empty());
+    }
+}
+
+// What the user does while the rows of a load are painted waits: the keys
+// and the timers stay queued, and come after.
+TEST_F(Summaries, InputWaitsWhileTheRowsOfALoadArePainted) {
+    Run("set summary_fmt='%s'");
+    int keys = 0;
+    const int observer = fake.add_key_observer([&](const NativeKey&) { ++keys; });
+    fake.post_key(list, NativeKey{VK_DOWN, 0, true, {}});
+    fake.post_timer(main->window->wnd, 101);
+    const int dropped = fake.dropped;
+    gui_folder_loading(*folder, 3);
+    EXPECT_EQ(Subjects(), "echo delta charlie");
+    EXPECT_EQ(keys, 0);
+    EXPECT_EQ(fake.dropped, dropped);
+    EXPECT_TRUE(fake.pump());
+    EXPECT_EQ(keys, 1);
+    fake.remove_key_observer(observer);
+    // The next update lists the whole folder again.
+    Refresh();
+    EXPECT_EQ(Subjects(), "echo delta charlie bravo alpha");
+    EXPECT_TRUE(main->commands.empty());
+}
+
 }  // namespace
