@@ -14,6 +14,7 @@
 #include "general/strfmt.h"
 #include "msgs/cmds/display_cmds.h"
 #include "msgs/cmds/headers_cmd.h"
+#include "msgs/cmds/pick.h"
 #include "msgs/cmds/sort.h"
 #include "support/meter_calls.h"
 #include "support/outside_tool.h"
@@ -136,6 +137,19 @@ TEST_F(Summaries, TheUsersSelectionIsTheFrames) {
     fake.user_double_click(list, 0);
     EXPECT_EQ(main->GetSelection(), "1");
     EXPECT_EQ(main->commands, std::vector<std::string>{"read"});
+}
+
+// A command's result becomes the frame's selection, and the list selects
+// its rows: "pick" in the frame selects what it found.
+TEST_F(Summaries, APicksResultIsSelectedInTheList) {
+    register_pick_commands();
+    Run("set summary_fmt='%s'");
+    fake.user_select(list, {0});
+    ASSERT_EQ(main->ExecCommand("pick -s bravo", 0), 0) << pane;
+    EXPECT_EQ(main->GetSelection(), "4");   // the rows: echo delta charlie bravo alpha
+    EXPECT_EQ(Selected(), std::vector<int>{3});
+    ASSERT_EQ(main->ExecCommand("pick -s o", 0), 0) << pane;   // echo, bravo
+    EXPECT_EQ(Selected(), (std::vector<int>{0, 3}));
 }
 
 // What the pane sets in the list itself is never taken for the user's:
