@@ -37,6 +37,11 @@ bool same_modes(const termios& a, const termios& b) {
     if (record_interrupts) {
         signals_prepare();
         std::signal(SIGINT, interrupt);
+    } else {
+        // A program started in the background by a shell inherits SIGINT
+        // ignored; the terminal's interrupt key is to act as it does for
+        // a program started at a prompt.
+        std::signal(SIGINT, SIG_DFL);
     }
     termios before{}, after{};
     tcgetattr(STDIN_FILENO, &before);
