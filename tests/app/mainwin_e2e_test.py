@@ -23,11 +23,16 @@ What it checks, in order:
     entry's image is gone and the removed item's key runs nothing;
   - pictures of the main window at 800 x 600 and 1280 x 800 are kept in the
     output directory (mainwin-800x600.png, mainwin-1280x800.png).
-Closing the window runs quit.
+Closing the window runs quit.  Then the program starts again on the same
+folder with a private accessibility bus: the rows its summaries list shows,
+read through AT-SPI, are the first lines orvex-term's `headers` prints for
+the folder with the window's summary_fmt (without at-spi2-core or busctl
+that part is skipped, and says so).
 
 Usage: mainwin_e2e_test.py ORVEX OUTPUT_DIR
 Exit status 77 (skipped) when a tool is missing.
 """
+import contextlib
 import mailbox
 import os
 import shutil
@@ -41,10 +46,13 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 import app_e2e_test as app  # noqa: E402
 import xsession  # noqa: E402
+from desktop_a11y import A11yBus  # noqa: E402
 from desktop_keyring import Keyring  # noqa: E402
 
 FIXTURE = os.path.join(HERE, "fixtures", "mainwin")
 SCREEN = (1600, 1000)
+# The accessible name of the summaries list (the name its list box gives it).
+SUMMARIES = "summaries"
 SUBJECTS = ["alpha", "bravo", "charlie", "delta", "echo"]
 # The images of the items, each of one colour no other part of the window
 # has (the selection's colour is a blue).
@@ -170,6 +178,57 @@ def make_icons(home):
                         os.path.join(d, f"{name}.png")], check=True)
 
 
+class Session(app.Session):
+    """The run's scratch world, with the accessibility bus's variables in
+    the program's environment."""
+
+    a11y = None
+
+    def env(self, x):
+        env = super().env(x)
+        if self.a11y is not None:
+            env.update(self.a11y.env())
+        return env
+
+
+def normalised(line):
+    """A summary line as compared: the list draws a tab as a move to the
+    next column and headers prints it as it is, so runs of blanks (tabs
+    and spaces) count as one space, and blanks at the ends not at all."""
+    return " ".join(line.split())
+
+
+def check_summaries_by_a11y(r):
+    """The summaries list's rows as AT-SPI reads them against what
+    orvex-term prints for `headers` with the summary_fmt the window uses
+    (which the window writes to a file: its columns are laid out for its
+    width)."""
+    a11y = r.s.a11y
+    app.wait_for("the accessibility bus", a11y.ready, r.proc)
+    r.typed('echo -f ~/out/summary_fmt "$summary_fmt"', "fmt-written")
+    with open(r.path("summary_fmt")) as f:
+        fmt = f.read().rstrip("\n")
+    if not r.check("'" not in fmt, f"summary_fmt {fmt!r} cannot be quoted for orvex-term"):
+        return
+    found = []
+
+    def listed():
+        found[:] = [rows for name, rows in a11y.find("list") if name == SUMMARIES and rows]
+        return bool(found)
+    app.wait_for(f"the list {SUMMARIES} on the accessibility bus", listed, r.proc)
+    shown = [normalised(t) for t in found[0]]
+    term = os.path.join(os.path.dirname(app.ORVEX), "orvex-term")
+    env = {k: v for k, v in r.s.env(r.x).items() if k != "DISPLAY"}
+    p = subprocess.run([term, "-n", "-f", r.s.inbox, "-e", f"set summary_fmt = '{fmt}'",
+                        "-e", "headers"], cwd=r.s.home, env=env, capture_output=True,
+                       text=True, timeout=120)
+    r.check(p.returncode == 0, f"orvex-term headers failed ({p.returncode}): {p.stderr.strip()}")
+    printed = [normalised(t) for t in p.stdout.splitlines() if t.strip()][:len(shown)]
+    print(f"summaries by AT-SPI: {shown}")
+    r.check(shown == printed and len(shown) == len(SUBJECTS),
+            f"the summaries by AT-SPI {shown} are not headers' first lines {printed}")
+
+
 def scenario(s, x, out, failures):
     with open(s.inbox, "wb") as f:
         for n in range(1, 6):
@@ -197,7 +256,25 @@ def scenario(s, x, out, failures):
             app.quit_by_closing(x, r.wid, r.proc, failures)
         finally:
             app.stop(r.proc)
-    return 0
+    return profile
+
+
+def a11y_scenario(s, a11y, x, profile, out, failures):
+    """A second start of the program on the same folder, this time with
+    the accessibility bus (only this run has it, so that the driven run
+    above is not slowed or changed by it): the summaries list is read
+    through AT-SPI and closed again."""
+    s.a11y = a11y
+    r = Run(s, x, out, failures)
+    with open(os.path.join(out, "orvex-a11y.log"), "wb") as log:
+        r.proc = s.start(x, profile, log)
+        try:
+            r.wid = x.wait_window(r"^Orvex 4\.0 \(Offline\)( - \[.*\])?$", alive=r.proc)
+            check_summaries_by_a11y(r)
+            app.quit_by_closing(x, r.wid, r.proc, failures)
+        finally:
+            app.stop(r.proc)
+            s.a11y = None
 
 
 def drive(r):
@@ -285,11 +362,17 @@ def main():
     failures = []
     with tempfile.TemporaryDirectory() as root:
         os.chmod(root, 0o755)
-        s = app.Session(root)
-        with xsession.XServer(*SCREEN) as x, s.keyring:
+        s = Session(root)
+        no_a11y = A11yBus.missing_tools()
+        if no_a11y:
+            print(f"the AT-SPI check is skipped: not installed: {', '.join(no_a11y)}")
+        with xsession.XServer(*SCREEN) as x, s.keyring, contextlib.ExitStack() as stack:
             print(f"display {x.display}")
             try:
-                scenario(s, x, out, failures)
+                profile = scenario(s, x, out, failures)
+                if not no_a11y:
+                    a11y = stack.enter_context(A11yBus(os.path.join(root, "a11y"), s.keyring.env()))
+                    a11y_scenario(s, a11y, x, profile, out, failures)
             except RuntimeError as e:
                 failures.append(str(e))
     for f in failures:

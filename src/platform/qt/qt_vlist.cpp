@@ -436,7 +436,11 @@ VListView* view_of(QtNative::Impl& d, NativeWnd w) {
 }  // namespace
 
 QWidget* QtNative::Impl::make_vlist(QWidget* parent, const NativeCreate& params) {
-    return new VListView(*this, parent, params.style);
+    auto* v = new VListView(*this, parent, params.style);
+    // Screen readers (and the window tests, through AT-SPI) find the list
+    // by the name code gave it; its rows are named by the model's text.
+    v->setAccessibleName(qs(params.name));
+    return v;
 }
 
 void QtNative::vlist_set_source(NativeWnd w, NativeListSource* source, int rows) {

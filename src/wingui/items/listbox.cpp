@@ -33,6 +33,8 @@ OListBox::OListBox(OManager* parent_manager, std::uint32_t list_style, int contr
 
     NativeCreate params;
     params.kind = virtual_rows ? NativeKind::vlist : NativeKind::list;
+    // The name screen readers (and the window tests) find the summaries by.
+    if (virtual_rows) params.name = "summaries";
     params.control_id = control_id > 0 ? control_id : 0;
     // Return and Delete always reach the frame (notifications 2 and 50).
     params.style = NS_KEY_NOTIFY | NS_BORDER;

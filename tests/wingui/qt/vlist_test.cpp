@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
+#include <QAccessible>
 #include <QListView>
 #include <QSignalSpy>
 #include <QTest>
@@ -100,6 +101,22 @@ TEST_F(VList, ShowsTheSourcesRowsAndAsksOnlyForThoseShown) {
     view->viewport()->repaint();
     EXPECT_GE(*source.asked.begin(), 50000);
     EXPECT_LE(static_cast<int>(source.asked.size()), screen);
+}
+
+// Screen readers and the window tests find the list by the name code gave
+// it and read its rows as the source's text.
+TEST_F(VList, TellsAccessibilityItsNameAndItsRowsTexts) {
+    Fill(3);
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(view);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->role(), QAccessible::List);
+    EXPECT_EQ(a->text(QAccessible::Name), "rows");
+    ASSERT_EQ(a->childCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        QAccessibleInterface* row = a->child(i);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->text(QAccessible::Name), QString("row %1\tend").arg(i));
+    }
 }
 
 TEST_F(VList, WhatCodeDoesNeverNotifiesAndAClickNotifiesOnce) {
