@@ -310,13 +310,10 @@ def store_password(s, profile, user, password):
                      "item": "PASSWD"}, password)
 
 
-def main():
-    global ORVEX
-    if len(sys.argv) != 4:
-        sys.exit(__doc__)
-    ORVEX = os.path.abspath(sys.argv[1])
-    scenario = sys.argv[2]
-    out = os.path.abspath(os.path.join(sys.argv[3], scenario))
+def begin(out):
+    """The start of every end-to-end run: stopped cleanly by SIGTERM, 77
+    (skipped) when a tool it needs is missing, else None with `out` a fresh
+    output directory."""
     xsession.stop_on_sigterm()
     gone = xsession.missing_tools() + Keyring.missing_tools()
     if gone:
@@ -324,6 +321,19 @@ def main():
         return 77
     shutil.rmtree(out, ignore_errors=True)
     os.makedirs(out)
+    return None
+
+
+def main():
+    global ORVEX
+    if len(sys.argv) != 4:
+        sys.exit(__doc__)
+    ORVEX = os.path.abspath(sys.argv[1])
+    scenario = sys.argv[2]
+    out = os.path.abspath(os.path.join(sys.argv[3], scenario))
+    skipped = begin(out)
+    if skipped is not None:
+        return skipped
     failures = []
     with tempfile.TemporaryDirectory() as root:
         os.chmod(root, 0o755)

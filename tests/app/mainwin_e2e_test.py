@@ -47,7 +47,6 @@ sys.path.insert(0, os.path.join(HERE, "..", "support"))
 import app_e2e_test as app  # noqa: E402
 import xsession  # noqa: E402
 from desktop_a11y import A11yBus  # noqa: E402
-from desktop_keyring import Keyring  # noqa: E402
 
 FIXTURE = os.path.join(HERE, "fixtures", "mainwin")
 SCREEN = (1600, 1000)
@@ -352,13 +351,9 @@ def main():
         sys.exit(__doc__)
     app.ORVEX = os.path.abspath(sys.argv[1])
     out = os.path.abspath(sys.argv[2])
-    xsession.stop_on_sigterm()
-    gone = xsession.missing_tools() + Keyring.missing_tools()
-    if gone:
-        print(f"skipped: not installed: {', '.join(gone)}")
-        return 77
-    shutil.rmtree(out, ignore_errors=True)
-    os.makedirs(out)
+    skipped = app.begin(out)
+    if skipped is not None:
+        return skipped
     failures = []
     with tempfile.TemporaryDirectory() as root:
         os.chmod(root, 0o755)
