@@ -277,8 +277,17 @@ def a11y_scenario(s, a11y, x, profile, out, failures):
 
 
 def drive(r):
-    pic = r.shot("start")
-    boxes = {name: pic.colour_box(rgb) for name, rgb in COLOURS.items()}
+    # The first picture is taken again while the window is still being
+    # drawn (a slow build, under the sanitizers, paints late): until the
+    # three images and the selected row show, for at most 10 s.
+    for _ in range(100):
+        pic = r.shot("start")
+        r.shots -= 1
+        boxes = {name: pic.colour_box(rgb) for name, rgb in COLOURS.items()}
+        if all(boxes[n] for n in ("red", "yellow", "magenta")) and pic.selection_box():
+            break
+        time.sleep(0.1)
+    r.shots += 1
     for name, what in (("red", "the Stamp button"), ("yellow", "the Keep button"),
                        ("magenta", "the toolbar's Tool entry")):
         r.check(boxes[name] is not None, f"{what}'s image ({name}) is not in the window")
