@@ -64,10 +64,10 @@ bool OSummaries::OnCmdMsg(int id, int code) {
 
 void OSummaries::ShowColumns(ExtsummList* columns) { header_->SetColumns(columns); }
 
-void OSummaries::ApplyColumnSpec(const char* spec) {
-    if (!spec) return;
+void OSummaries::ApplyColumnSpec(const char* layout) {
+    if (!layout) return;
     ExtsummList& columns = summary_columns();
-    if (!extsumm_parse(columns, spec)) {
+    if (!extsumm_parse(columns, layout)) {
         ShowColumns(nullptr);
         return;
     }

@@ -58,10 +58,11 @@ public:
     void Update(std::uint32_t bits) override;
     bool OnCmdMsg(int id, int code) override;
 
-    // Parses `spec` into the shared columns and lays them out for the
-    // list's width (which sets summary_fmt); the header bar gets them, or
-    // none when the spec is invalid.  Null does nothing.
-    void ApplyColumnSpec(const char* spec);
+    // Parses the column list `layout` (ext_summary_fmt) into the shared
+    // columns and lays them out for the list's width (which sets
+    // summary_fmt); the header bar gets them, or none when the list is
+    // invalid.  Null does nothing.
+    void ApplyColumnSpec(const char* layout);
     // The user changed the rows selected: they become the frame's selection.
     void OnSelChange();
     // The user double-clicked a row: "read" runs in the frame.

@@ -38,7 +38,7 @@ protected:
         extsumm_free(summary_columns());
         QtFrames::TearDown();
     }
-    // What the summaries pane does with a new spec.
+    // What the summaries pane does with a new column list.
     static int SpecChanged(void* data, callback_event* event) {
         if (event->event != 1) return 0;
         auto* self = static_cast<QtColBar*>(data);

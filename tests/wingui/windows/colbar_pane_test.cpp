@@ -129,11 +129,11 @@ TEST_F(ColBarPane, ADragLaysTheSummaryFormatOutAgain) {
     EXPECT_GT(written.columns[0].width * 20, written.columns[1].width * 10);
     EXPECT_NEAR(bar->Headers()[2].x, subject.x + 4 * cw, cw);
     // Narrowed to nothing and back, the list keeps both columns.
-    const std::string spec = Var("ext_summary_fmt");
+    const std::string layout = Var("ext_summary_fmt");
     const NativeRect r = fake.at(bar->GetWnd()).rect;
     bar->SetGeometry({r.left, r.top, r.left + 40, r.bottom});
     bar->SetGeometry(r);
-    EXPECT_EQ(Var("ext_summary_fmt"), spec);
+    EXPECT_EQ(Var("ext_summary_fmt"), layout);
     EXPECT_EQ(summary_columns().columns.size(), 2u);
 }
 

@@ -58,9 +58,9 @@ protected:
         FrameTest::TearDown();
     }
 
-    // The bar over a list, `width` pixels wide, showing `spec`; the
-    // variable's callback does what the summaries pane does with a spec.
-    void Build(const std::string& spec, int width = 800) {
+    // The bar over a list, `width` pixels wide, showing `layout`; the
+    // variable's callback does what the summaries pane does with a column list.
+    void Build(const std::string& layout, int width = 800) {
         TestFrame& m = Main();
         main_ = &m;
         holder_ = std::make_unique<Holder>(&m, m.FrameWnd());
@@ -69,16 +69,16 @@ protected:
         bar->SetListBox(list);
         callback_ = add_callback("ext_summary_fmt", CB_VARIABLE, &ColBarTest::SpecChanged, this);
         Resize(width);
-        ASSERT_EQ(set_var("ext_summary_fmt", "=", spec), 0);
+        ASSERT_EQ(set_var("ext_summary_fmt", "=", layout), 0);
     }
     static int SpecChanged(void* data, callback_event* event) {
         if (event->event == 1) static_cast<ColBarTest*>(data)->ApplySpec();
         return 0;
     }
     void ApplySpec() {
-        const char* spec = get_var("ext_summary_fmt");
+        const char* layout = get_var("ext_summary_fmt");
         ExtsummList& cols = summary_columns();
-        if (!spec || extsumm_parse(cols, spec) == 0) {
+        if (!layout || extsumm_parse(cols, layout) == 0) {
             bar->SetColumns(nullptr);
             bar->Layout();
             return;
@@ -106,7 +106,7 @@ protected:
         for (const HeaderColumn& h : bar->Headers()) out.emplace_back(h.caption, h.x);
         return out;
     }
-    static std::string Spec() { return get_var("ext_summary_fmt") ? get_var("ext_summary_fmt") : ""; }
+    static std::string LayoutText() { return get_var("ext_summary_fmt") ? get_var("ext_summary_fmt") : ""; }
 
     TestBar* bar = nullptr;
     TestList* list = nullptr;
@@ -144,7 +144,7 @@ TEST_F(ColBarTest, OneColumnFillsTheWidthAndCannotBeRemoved) {
     EXPECT_EQ(menu[kSort], "Sort");
     // Removing it anyway (a command the menu did not offer) keeps it.
     EXPECT_TRUE(bar->on_command(HM_REMOVE_COLUMN, NC_MENU, 0));
-    EXPECT_EQ(Spec(), "w5,m%s%.");
+    EXPECT_EQ(LayoutText(), "w5,m%s%.");
 }
 
 TEST_F(ColBarTest, DragsInWholeCharactersAndNeverBelowTheMinimum) {
@@ -169,10 +169,10 @@ TEST_F(ColBarTest, DragsInWholeCharactersAndNeverBelowTheMinimum) {
         Mouse(NativeMouse::up, 1, c.from + c.dx);
         EXPECT_EQ(fake.captured, 0u);
         EXPECT_EQ(fake.at(bar->GetWnd()).feedback, NativeRect{});
-        EXPECT_EQ(Spec() == kThree, c.line == c.from) << Spec();
+        EXPECT_EQ(LayoutText() == kThree, c.line == c.from) << LayoutText();
         // Laid out again from the written weights, every column keeps its
         // minimum.
-        for (const HeaderColumn& h : bar->Headers()) EXPECT_GE(h.width, h.min_width) << h.caption << " " << Spec();
+        for (const HeaderColumn& h : bar->Headers()) EXPECT_GE(h.width, h.min_width) << h.caption << " " << LayoutText();
         EXPECT_EQ(summary_columns().columns.size(), 3u);
     }
 }
@@ -197,16 +197,16 @@ TEST_F(ColBarTest, TheFlagsSeparatorNeverDragsAndShowsTheArrow) {
 
 TEST_F(ColBarTest, NarrowingOrMinimisingKeepsEveryColumn) {
     Build(kThree);
-    const std::string before = Spec();
+    const std::string before = LayoutText();
     // Minimised, then back: nothing of the list changed.
     const std::vector<ExtsummColumn> weights = summary_columns().columns;
     for (int w : {0, 40, 800}) Resize(w);
     ASSERT_EQ(summary_columns().columns.size(), weights.size());
     for (size_t i = 0; i < weights.size(); ++i) EXPECT_EQ(summary_columns().columns[i].width, weights[i].width);
-    EXPECT_EQ(Spec(), before);
+    EXPECT_EQ(LayoutText(), before);
     // So narrow that Subject and Date begin beyond the edge: they stay.
     Resize(200);
-    EXPECT_EQ(Spec(), before);
+    EXPECT_EQ(LayoutText(), before);
     EXPECT_EQ(summary_columns().columns.size(), 3u);
     EXPECT_EQ(bar->Headers().size(), 4u);
     for (const ExtsummColumn& c : summary_columns().columns) EXPECT_GT(c.width, 0);
@@ -214,7 +214,7 @@ TEST_F(ColBarTest, NarrowingOrMinimisingKeepsEveryColumn) {
     RightClick(100);
     EXPECT_TRUE(bar->on_command(HM_RIGHT_ALIGN, NC_MENU, 0));
     ExtsummList written;
-    ASSERT_EQ(extsumm_parse(written, Spec()), 1) << Spec();
+    ASSERT_EQ(extsumm_parse(written, LayoutText()), 1) << LayoutText();
     ASSERT_EQ(written.columns.size(), 3u);
     EXPECT_EQ(written.columns[0].flags & EXTSUMM_RIGHT, EXTSUMM_RIGHT);
     EXPECT_EQ(written.columns[2].text, "%M %-2N");
@@ -250,7 +250,7 @@ TEST_F(ColBarTest, SortIsGreyWhereTheColumnCannotSort) {
 TEST_F(ColBarTest, ChoosingDateSetsItsFormatAndTheVariablesFollow) {
     Build(kThree);
     RightClick(300, kDate);
-    EXPECT_EQ(Spec(), "w10,m%n%.;w20,m%M %-2N%.;w10,m%M %-2N%.");
+    EXPECT_EQ(LayoutText(), "w10,m%n%.;w20,m%M %-2N%.;w10,m%M %-2N%.");
     EXPECT_EQ(std::string(get_var("summary_fmt")), "%22{%n%} %45{%M %-2N%} %23{%M %-2N%}");
     EXPECT_EQ(bar->Headers()[2].caption, "Date");
     // The command language sees the same.
@@ -262,19 +262,19 @@ TEST_F(ColBarTest, ChoosingDateSetsItsFormatAndTheVariablesFollow) {
 TEST_F(ColBarTest, SplitsAndRemovesColumns) {
     Build(kThree);
     RightClick(300, kSplit);
-    EXPECT_EQ(Spec(), "w10,m%n%.;w10,m%s%.;w10,m%s%.;w10,m%M %-2N%.");
+    EXPECT_EQ(LayoutText(), "w10,m%n%.;w10,m%s%.;w10,m%s%.;w10,m%M %-2N%.");
     EXPECT_EQ(bar->Headers().size(), 5u);
     // The last gives its weight to the one before it.
     RightClick(790, kRemove);
-    EXPECT_EQ(Spec(), "w10,m%n%.;w10,m%s%.;w20,m%s%.");
+    EXPECT_EQ(LayoutText(), "w10,m%n%.;w10,m%s%.;w20,m%s%.");
     // Others give it to the next.
     RightClick(100, kRemove);
-    EXPECT_EQ(Spec(), "w20,m%s%.;w20,m%s%.");
+    EXPECT_EQ(LayoutText(), "w20,m%s%.;w20,m%s%.");
     EXPECT_EQ(Captions(), (CaptionList{{"Flags", 0}, {"Subject", 72}, {"Subject", 440}}));
     // A column of weight 1 is not split, and the list is written as it was.
     ASSERT_EQ(set_var("ext_summary_fmt", "=", "w1,m%n%.;w1,m%s%."), 0);
     RightClick(100, kSplit);
-    EXPECT_EQ(Spec(), "w1,m%n%.;w1,m%s%.");
+    EXPECT_EQ(LayoutText(), "w1,m%n%.;w1,m%s%.");
 }
 
 TEST_F(ColBarTest, SortRunsInTheFrame) {
@@ -286,7 +286,7 @@ TEST_F(ColBarTest, SortRunsInTheFrame) {
     EXPECT_GT(folder->mf_msgs[0].m_offset, folder->mf_msgs[4].m_offset);
     EXPECT_EQ(folder->mf_msgs[4].m_offset, first);
     EXPECT_EQ(OFrame::GetCurrent(), main_);
-    EXPECT_EQ(Spec(), kThree);
+    EXPECT_EQ(LayoutText(), kThree);
     // A column of no type has no sort to run.
     ASSERT_EQ(set_var("ext_summary_fmt", "=", "w1,m%x%."), 0);
     RightClick(100);
@@ -303,7 +303,7 @@ TEST_F(ColBarTest, ARejectedSpecLeavesNoHeaders) {
     RightClick(100);
     EXPECT_TRUE(fake.popups.empty());
     EXPECT_TRUE(bar->on_command(HM_SPLIT_COLUMN, NC_MENU, 0));
-    EXPECT_EQ(Spec(), "w0,m%n%.");
+    EXPECT_EQ(LayoutText(), "w0,m%n%.");
 }
 
 }  // namespace
