@@ -121,10 +121,6 @@ void OButton::SetGeometry(const NativeRect& cell) {
     if (wnd != 0) native().set_geometry(wnd, ApplyMargins(cell));
 }
 
-void OButton::Show(int show_command) {
-    if (wnd != 0) native().show(wnd, show_command);
-}
-
 void OButton::SetCheck(int value) {
     checked = value > 0 ? 1 : 0;
     ShowCheck();

@@ -27,7 +27,6 @@ public:
 
     NativeSize ComputePreferredSize(const SizeRequest& req) override;
     void SetGeometry(const NativeRect& cell) override;
-    void Show(int show_command) override;
     // The face's size: for a text button the label's extent, less the
     // width of a mnemonic's "&".
     [[nodiscard]] virtual NativeSize GetFaceSize() const;

@@ -53,10 +53,6 @@ void OComboBox::SetGeometry(const NativeRect& cell) {
     if (wnd != 0) native().set_geometry(wnd, ApplyMargins(cell));
 }
 
-void OComboBox::Show(int show_command) {
-    if (wnd != 0) native().show(wnd, show_command);
-}
-
 void OComboBox::FitDropDown() {
     // The window system draws the open list itself: the closed window
     // keeps its place and size, and only the sizes are worked out again.

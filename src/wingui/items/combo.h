@@ -29,7 +29,6 @@ public:
     // (DropDownHeight).
     NativeSize ComputePreferredSize(const SizeRequest& req) override;
     void SetGeometry(const NativeRect& cell) override;
-    void Show(int show_command) override;
 
     // Works the sizes out again for the present entries.
     void FitDropDown();

@@ -56,10 +56,6 @@ void OListBox::SetGeometry(const NativeRect& cell) {
     if (wnd != 0) native().set_geometry(wnd, ApplyMargins(cell));
 }
 
-void OListBox::Show(int show_command) {
-    if (wnd != 0) native().show(wnd, show_command);
-}
-
 int OListBox::VisibleColumnCount() {
     if (wnd == 0) return last_visible_columns;
     const int n = native().client_size(wnd).cx / average_char_width(wnd);

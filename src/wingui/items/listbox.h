@@ -48,7 +48,6 @@ public:
 
     NativeSize ComputePreferredSize(const SizeRequest& req) override;
     void SetGeometry(const NativeRect& cell) override;
-    void Show(int show_command) override;
 
     // Average-width characters across the list; the last non-zero answer
     // while the list has no width.

@@ -148,10 +148,6 @@ void OManager::SetGeometry(const NativeRect& cell) {
     if (!(r == old_rect)) ns.repaint(wnd);
 }
 
-void OManager::Show(int show_command) {
-    if (wnd != 0) native().show(wnd, show_command);
-}
-
 void OManager::Enable(bool on) {
     for (WinItem* c : children) c->Enable(on);
 }

@@ -65,7 +65,6 @@ public:
 
     void GetPreferredSize(SizeRequest& req) override;
     void SetGeometry(const NativeRect& cell) override;
-    void Show(int show_command) override;
     void Enable(bool on) override;
     [[nodiscard]] bool IsContainer() const override { return true; }
 

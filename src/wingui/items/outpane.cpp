@@ -25,10 +25,6 @@ void OOutputPane::SetGeometry(const NativeRect& cell) {
     native().set_geometry(wnd, ApplyMargins(cell));
 }
 
-void OOutputPane::Show(int show_command) {
-    native().show(wnd, show_command);
-}
-
 void OOutputPane::AppendText(std::string_view text) {
     if (text.empty()) return;
     text_.append(text);

@@ -19,7 +19,6 @@ public:
 
     NativeSize ComputePreferredSize(const SizeRequest& req) override;
     void SetGeometry(const NativeRect& cell) override;
-    void Show(int show_command) override;
 
     // Appends `text` as it stands (line ends included) and shows the end.
     void AppendText(std::string_view text);

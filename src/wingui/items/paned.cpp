@@ -46,10 +46,6 @@ void OSeparator::SetGeometry(const NativeRect& r) {
     if (wnd != 0) native().set_geometry(wnd, r);
 }
 
-void OSeparator::Show(int show_command) {
-    if (wnd != 0) native().show(wnd, show_command);
-}
-
 void OSeparator::on_paint(NativePainter& p) {
     const ItemPaintColors c = PaintColorsOf(*paned);
     const NativeSize s = native().client_size(wnd);

@@ -53,7 +53,6 @@ public:
     NativeSize ComputePreferredSize(const SizeRequest& req) override { return {req.width, req.height}; }
     // Moves the window to the rectangle as given (no margin).
     void SetGeometry(const NativeRect& r) override;
-    void Show(int show_command) override;
     void on_paint(NativePainter& p) override;
     void on_destroy() override { wnd = 0; }
 

@@ -93,10 +93,6 @@ void OSlider::SetGeometry(const NativeRect& cell) {
     Measure();
 }
 
-void OSlider::Show(int show_command) {
-    if (wnd != 0) native().show(wnd, show_command);
-}
-
 bool OSlider::on_mouse(const NativeMouse& m) {
     NativeSystem& ns = native();
     switch (m.kind) {

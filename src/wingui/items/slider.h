@@ -24,7 +24,6 @@ public:
     void GetPreferredSize(SizeRequest& req) override;
     NativeSize ComputePreferredSize(const SizeRequest& req) override;
     void SetGeometry(const NativeRect& cell) override;
-    void Show(int show_command) override;
 
     [[nodiscard]] int ValueToPixel(int v) const;
     [[nodiscard]] int PixelToValue(int p) const;

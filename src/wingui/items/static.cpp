@@ -94,10 +94,6 @@ void OStatic::SetGeometry(const NativeRect& cell) {
     if (wnd != 0) native().set_geometry(wnd, ApplyMargins(cell));
 }
 
-void OStatic::Show(int show_command) {
-    if (wnd != 0) native().show(wnd, show_command);
-}
-
 void OStatic::SetText(std::string_view text) {
     text_ = std::string(text);
     if (wnd != 0) native().set_text(wnd, text);

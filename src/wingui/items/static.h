@@ -37,7 +37,6 @@ public:
 
     NativeSize ComputePreferredSize(const SizeRequest& req) override;
     void SetGeometry(const NativeRect& cell) override;
-    void Show(int show_command) override;
     void SetText(std::string_view text) override;
     void on_destroy() override { wnd = 0; }
 

@@ -59,10 +59,6 @@ void OStatusBar::SetGeometry(const NativeRect& r) {
     LayoutPanes(columns, false);
 }
 
-void OStatusBar::Show(int show_command) {
-    if (wnd != 0) native().show(wnd, show_command);
-}
-
 void OStatusBar::LayoutPanes(const ExtsummList* cols, bool rebuild) {
     if (rebuild) panes.clear();
     columns = cols;

@@ -37,7 +37,6 @@ public:
     NativeSize ComputePreferredSize(const SizeRequest& req) override;
     // Moves the window there (no margin) and places the panes again.
     void SetGeometry(const NativeRect& r) override;
-    void Show(int show_command) override;
 
     // Makes the panes of `cols` (null: none) anew, or only places them
     // again (`rebuild` false), keeping their texts.

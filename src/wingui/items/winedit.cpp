@@ -47,10 +47,6 @@ void OWinEdit::SetGeometry(const NativeRect& cell) {
     if (wnd != 0) native().set_geometry(wnd, ApplyMargins(cell));
 }
 
-void OWinEdit::Show(int show_command) {
-    if (wnd != 0) native().show(wnd, show_command);
-}
-
 void OWinEdit::SetFocus() {
     if (frame) frame->MakeCurrent();
     if (wnd == 0) return;

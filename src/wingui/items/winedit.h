@@ -32,7 +32,6 @@ public:
     // width with WS_VSCROLL.
     NativeSize ComputePreferredSize(const SizeRequest& req) override;
     void SetGeometry(const NativeRect& cell) override;
-    void Show(int show_command) override;
     // The frame becomes current and the field takes the focus, its text
     // selected.
     void SetFocus() override;

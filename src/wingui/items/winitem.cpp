@@ -130,3 +130,7 @@ void WinItem::MakeWindow(NativeWnd parent_wnd, NativeCreate params, NativeEvents
     if (receiver) native().set_events(wnd, receiver);
     apply_font(*this);
 }
+
+void WinItem::Show(int show_command) {
+    if (wnd != 0) native().show(wnd, show_command);
+}

@@ -113,7 +113,8 @@ public:
     virtual NativeSize ComputePreferredSize(const SizeRequest& req) = 0;
     // Places the item in the cell (its margin applied by the item).
     virtual void SetGeometry(const NativeRect& cell) = 0;
-    virtual void Show(int show_command) = 0;
+    // Shows or hides the item's window (nothing while it has none).
+    virtual void Show(int show_command);
     // Enables the window; an item whose resources say greyed stays disabled.
     virtual void Enable(bool on);
     virtual void SetFocus();

@@ -92,10 +92,6 @@ void OHeaderManager::SetListBox(WinItem* list) {
     InvalidateLayout();
 }
 
-void OHeaderManager::Show(int show_command) {
-    if (wnd != 0) native().show(wnd, show_command);
-}
-
 ExtsummColumn* OHeaderManager::ColumnOf(int header) const {
     if (!columns || header < 1 || header > static_cast<int>(columns->columns.size())) return nullptr;
     return &columns->columns[static_cast<size_t>(header - 1)];

@@ -82,7 +82,6 @@ public:
     void Layout() override;
     void AddChild(WinItem* child, std::uint32_t add_flags) override;
     NativeSize ComputePreferredSize(const SizeRequest& req) override;
-    void Show(int show_command) override;
 
     // After the bar's width changed: the last column takes the change, the
     // others keep their width.  No column ever leaves the list here, and a
