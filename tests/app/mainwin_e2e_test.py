@@ -278,15 +278,20 @@ def a11y_scenario(s, a11y, x, profile, out, failures):
 
 def drive(r):
     # The first picture is taken again while the window is still being
-    # drawn (a slow build, under the sanitizers, paints late): until the
-    # three images and the selected row show, for at most 10 s.
+    # drawn or laid out (a slow build, under the sanitizers, paints late;
+    # the panes move once the folder list fills): until the three images
+    # and the selected row show in the same places in two pictures running,
+    # for at most 10 s.
+    before = None
     for _ in range(100):
         pic = r.shot("start")
         r.shots -= 1
         boxes = {name: pic.colour_box(rgb) for name, rgb in COLOURS.items()}
-        if all(boxes[n] for n in ("red", "yellow", "magenta")) and pic.selection_box():
+        found = (boxes["red"], boxes["yellow"], boxes["magenta"], pic.selection_box())
+        if all(found) and found == before:
             break
-        time.sleep(0.1)
+        before = found
+        time.sleep(0.2)
     r.shots += 1
     for name, what in (("red", "the Stamp button"), ("yellow", "the Keep button"),
                        ("magenta", "the toolbar's Tool entry")):
