@@ -72,6 +72,32 @@ def wait_for(what, test, proc=None, limit=LIMIT):
         time.sleep(0.1)
 
 
+def _cpu_and_state(pid):
+    """The CPU ticks the process has used and the state of its main thread."""
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return int(fields[11]) + int(fields[12]), fields[0]
+
+
+def wait_idle(proc, limit=LIMIT):
+    """Waits until the program sleeps in its event loop: its main thread
+    asleep and no CPU time used, three looks running 100 ms apart.  A
+    command line the window runs keeps the frame busy to its end, and a
+    click or a key that comes while it is busy is dropped, so a test that
+    saw a command's effect waits for this before its next input."""
+    deadline = time.monotonic() + limit
+    quiet, last = 0, None
+    while quiet < 3:
+        if proc.poll() is not None:
+            raise RuntimeError(f"orvex ended ({proc.returncode}) while waiting for it to idle")
+        if time.monotonic() > deadline:
+            raise RuntimeError("gave up waiting for orvex to idle")
+        ticks, state = _cpu_and_state(proc.pid)
+        quiet = quiet + 1 if last is not None and ticks - last <= 1 and state == "S" else 0
+        last = ticks
+        time.sleep(0.1)
+
+
 def ids_in(path):
     if not os.path.exists(path):
         return []

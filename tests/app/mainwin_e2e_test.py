@@ -118,6 +118,7 @@ class Run:
     def wait_copied(self, name, count):
         app.wait_for(f"{name} holding {count} message(s)",
                      lambda: len(copied(self.path(name))) >= count, self.proc)
+        app.wait_idle(self.proc)
         return copied(self.path(name))
 
     def picture(self, name):
@@ -147,6 +148,7 @@ class Run:
         self.x.type_into(self.wid, f"echo -f ~/out/{marker} done\n")
         path = self.path(marker)
         app.wait_for(f"the typed line before {marker}", lambda: os.path.exists(path), self.proc)
+        app.wait_idle(self.proc)
 
     def focus_command_line(self):
         self.x.focus_command_line(self.wid, os.path.join(self.out, "before-typing.png"))
@@ -293,6 +295,7 @@ def drive(r):
         before = found
         time.sleep(0.2)
     r.shots += 1
+    app.wait_idle(r.proc)
     for name, what in (("red", "the Stamp button"), ("yellow", "the Keep button"),
                        ("magenta", "the toolbar's Tool entry")):
         r.check(boxes[name] is not None, f"{what}'s image ({name}) is not in the window")
@@ -322,6 +325,7 @@ def drive(r):
         app.wait_for("the fourth row drawn selected",
                      lambda: (r.picture("row-4-selected.png").selection_box() or (0, 0))[1] == first[1] + 3 * row,
                      r.proc)
+        app.wait_idle(r.proc)
         r.click(boxes["yellow"])
         r.check(r.wait_copied("keep", 1) == [4], f"Keep after a click on row 4 copied {copied(r.path('keep'))}")
 
