@@ -39,6 +39,7 @@ ORDER = [
     "syncstore",
     "term",
     "platform/qt",
+    "platform/spell",
     "wingui/items",
     "wingui/frames",
     "wingui/windows",

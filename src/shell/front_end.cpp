@@ -94,6 +94,7 @@ FrontEndKind plain_kind() { return static_cast<FrontEndKind>(ov_engine().gui_mod
 int plain_open_dialog(const char*) { return -1; }
 std::optional<std::string> plain_selected_msgs() { return std::nullopt; }
 std::optional<int> plain_window_cmd_line(std::string_view, uint32_t) { return std::nullopt; }
+int plain_compose_open(Composition&) { return -1; }
 int plain_compose_escape(int, const char*, Composition&) { return 2; }
 void plain_compose_refresh(Composition&) {}
 int plain_prompt_recipients(Composition&) { return 0; }
@@ -153,6 +154,7 @@ const FrontEnd plain_table = {
     .msg_frame_available = plain_msg_frame_available,
     .iconify_all = plain_iconify_all,
     .window_cmd_line = plain_window_cmd_line,
+    .compose_open = plain_compose_open,
     .compose_escape = plain_compose_escape,
     .compose_refresh = plain_compose_refresh,
     .prompt_recipients = plain_prompt_recipients,
@@ -257,6 +259,7 @@ bool gui_iconify_all() { return current().iconify_all(); }
 std::optional<int> gui_window_cmd_line(std::string_view line, uint32_t flags) {
     return current().window_cmd_line(line, flags);
 }
+int gui_compose_open(Composition& comp) { return current().compose_open(comp); }
 int gui_compose_escape(int escape, const char* argument, Composition& comp) {
     return current().compose_escape(escape, argument, comp);
 }

@@ -194,6 +194,10 @@ struct FrontEnd {
     // when there is no window to run it in and the line is to run as it
     // stands.
     std::optional<int> (*window_cmd_line)(std::string_view line, uint32_t flags);
+    // Shows a new composition in a compose window: its edit file is
+    // complete and closed, the composition suspended.  0 when a window
+    // shows it, -1 when it was refused (the front end has said why).
+    int (*compose_open)(Composition& comp);
     // The compositions' window side: the escape (the answer tells the
     // engine how to go on: 0 done, -1 failed, 1 the engine carries it out
     // and the window reloads, 2 the engine carries it out), the reload,
@@ -294,6 +298,7 @@ std::optional<std::string> gui_selected_msgs();
 bool gui_msg_frame_available();
 bool gui_iconify_all();
 std::optional<int> gui_window_cmd_line(std::string_view line, uint32_t flags);
+int gui_compose_open(Composition& comp);
 int gui_compose_escape(int escape, const char* argument, Composition& comp);
 void gui_compose_refresh(Composition& comp);
 int gui_prompt_recipients(Composition& comp);

@@ -216,6 +216,10 @@ std::optional<std::string> fake_selected_msgs() {
     record("selected_msgs");
     return active().selected;
 }
+int fake_compose_open(Composition&) {
+    record("compose_open");
+    return -1;
+}
 int fake_compose_escape(int escape, const char* argument, Composition&) {
     record("compose_escape", {std::to_string(escape), text_arg(argument)});
     return 2;
@@ -301,6 +305,7 @@ const FrontEnd fake_table = {
     .msg_frame_available = fake_msg_frame_available,
     .iconify_all = fake_iconify_all,
     .window_cmd_line = fake_window_cmd_line,
+    .compose_open = fake_compose_open,
     .compose_escape = fake_compose_escape,
     .compose_refresh = fake_compose_refresh,
     .prompt_recipients = fake_prompt_recipients,

@@ -333,7 +333,20 @@ int start_compose(msg_group* group, const std::string& insert_file) {
         if (comp_current() == &comp) end_composition((comp.comp_flags & CF_FORWARD) ? -1 : 0);
         return -1;
     }
-    if (gui_windows_up()) return fail(-1);  // the compose window is the windows' own
+    if (gui_windows_up()) {
+        // A compose window takes the composition over: it works on the
+        // complete edit file by name, and the composition waits suspended.
+        if (make_edit_file() != 0) return fail(-1);
+        suspend_composition(comp);
+        if (gui_compose_open(comp) < 0) {
+            if (Composition* still = comp_current(); still == &comp) {
+                resume_composition(comp);
+                return fail(-1);
+            }
+            return -1;
+        }
+        return 0;
+    }
     if (comp.comp_flags & CF_AUTOEDIT) {
         if (edit_composition(std::nullopt) != 0) return -1;
         comp.comp_flags |= CF_EDITED;

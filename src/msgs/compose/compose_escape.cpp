@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
@@ -815,7 +816,23 @@ int compose_escape(std::string_view line, bool expand, EscapeSource source) {
         return ESCAPE_REFUSED;
     }
 
+    // A composition shown in a compose window: the window acts on the
+    // escape first, and says whether the engine carries it out after it
+    // (1: and the window reloads the composition then, 2: without).
+    int window_answer = 2;
+    if (comp.window && gui_windows_up()) {
+        window_answer = gui_compose_escape(static_cast<unsigned char>(e.letter), e.arg.c_str(), comp);
+        if (window_answer == 0) return ESCAPE_DONE;
+        if (window_answer < 0) return ESCAPE_REFUSED;
+    }
     const int result = carry_out(comp, e);
+    const auto& list = compose_state().comp_list;
+    const bool still_there =
+        std::any_of(list.begin(), list.end(), [&](const std::unique_ptr<Composition>& c) { return c.get() == &comp; });
+    if (window_answer == 1 && still_there && comp.window) {
+        if (comp.edit_stream) (void)std::fflush(comp.edit_stream.get());
+        gui_compose_refresh(comp);
+    }
     if (result == -100) {
         std::unique_ptr<Pager> pager = pager_start(PAGER_BINDINGS);
         pager_write(*pager, escape_help_text(esc));

@@ -156,6 +156,9 @@ struct Composition {
     // always an address when the message is sent, never a file or a
     // program, whatever the user does with the field afterwards.
     std::unordered_set<std::string> message_addresses;
+    // Borrowed: the compose window that shows it (set and cleared by the
+    // windows); null at the terminal and while no window has it.
+    void* window = nullptr;
 };
 
 // mta_flags, from the words of picky_mta.

@@ -37,12 +37,16 @@ int check_recipients(Composition& comp, bool stop_on_cancel) {
 
 int confirm_addresses(const Composition& comp) {
     const int type = (comp.comp_flags2 & CF2_UNEDITED) ? 3 : 1;
-    if (!gui_windows_up()) {
-        print("From: %s\n", comp.receipt_address.c_str());
-        for (const int n : {FIELD_SUBJECT, FIELD_TO, FIELD_CC, FIELD_BCC}) {
-            const std::string text = field_text(comp, n);
-            if (!text.empty()) print("%s: %s\n", field_header_name(comp, n).c_str(), text.c_str());
-        }
+    // What is about to be sent, then the question: printed at the
+    // terminal, in the question's own box in the windows.
+    std::string shown = "From: " + comp.receipt_address + "\n";
+    for (const int n : {FIELD_SUBJECT, FIELD_TO, FIELD_CC, FIELD_BCC}) {
+        const std::string text = field_text(comp, n);
+        if (!text.empty()) shown += field_header_name(comp, n) + ": " + text + "\n";
     }
-    return ask_confirm(type, "%s", CATMSG(23866));
+    if (!gui_windows_up()) {
+        print("%s", shown.c_str());
+        return ask_confirm(type, "%s", CATMSG(23866));
+    }
+    return ask_confirm(type, "%s\n%s", shown.c_str(), CATMSG(23866));
 }

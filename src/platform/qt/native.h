@@ -325,6 +325,56 @@ protected:
     ~NativeListSource() = default;
 };
 
+// A field's selection: bytes from `start` to before `end` (start <= end);
+// the caret stands at `end`.
+struct NativeSel {
+    int start = 0, end = 0;
+    friend bool operator==(const NativeSel&, const NativeSel&) = default;
+};
+
+// Edits of a field that go through its own machinery (text_op).
+enum class NativeTextOp {
+    clear,   // deletes the selection
+    copy,    // the selection to the clipboard
+    cut,
+    paste,   // the clipboard's text replaces the selection
+    undo,
+    redo,
+};
+
+// Caret moves by what the field shows (text_move): display lines, which a
+// wrapping field breaks where it wraps.
+enum class NativeCaretMove { line_up, line_down, line_start, line_end };
+
+// What the file dialog is asked (file_dialog).
+struct NativeFileQuery {
+    std::string title;
+    std::string start;         // a file or directory to start from; may be empty
+    bool save = false;         // asks for a name to write (an existing one may be chosen)
+    bool multiple = false;     // several existing files
+};
+
+// A word the spell check questions, and what the user said (spell_ask).
+struct NativeSpellQuery {
+    std::string word;
+    std::string context;                    // the line it stands in
+    std::vector<std::string> suggestions;   // best first
+};
+struct NativeSpellAnswer {
+    enum Kind { replace, ignore, ignore_all, stop } kind = stop;
+    std::string text;   // replace: the word to put in its place
+};
+
+// A print job (print_begin; 0: none).
+using NativePrintJob = std::uint32_t;
+// The printer's page as a job sees it: pixels and pixels per inch, and the
+// job's font measured (the width of one character and a line's height).
+struct NativePrintPage {
+    NativeSize page;
+    int dpi_x = 0, dpi_y = 0;
+    int char_width = 0, line_height = 0;
+};
+
 class NativeSystem {
 public:
     virtual ~NativeSystem() = default;
@@ -519,6 +569,73 @@ public:
     // `height` pixels high and as wide as the window; the child area
     // shrinks by it.  A height of 0 takes the band away and hides the pane.
     virtual void set_top_band(NativeWnd main, NativeWnd pane, int height) = 0;
+
+    // Text fields (edit and multiline).  Positions count bytes of the
+    // field's UTF-8 text (one inside a character counts as its start) and
+    // -1 stands for the end; a multi-line field's line ends are LF.  What
+    // code changes never notifies, but replace_selection and text_op are
+    // edits as the user's are: undoable, and the field is marked modified.
+    [[nodiscard]] virtual NativeSel text_selection(NativeWnd w) const = 0;
+    [[nodiscard]] virtual int text_length(NativeWnd w) const = 0;
+    // The caret goes after the new text.
+    virtual void replace_selection(NativeWnd w, std::string_view text) = 0;
+    // False when there was nothing to do (no selection to copy, nothing to
+    // undo, no text on the clipboard).
+    virtual bool text_op(NativeWnd w, NativeTextOp op) = 0;
+    // Moves the caret (`extend`: the selection grows or shrinks with it).
+    virtual void text_move(NativeWnd w, NativeCaretMove move, bool extend) = 0;
+    // The first line shown, moved by `lines` (negative: up), and read.
+    virtual void scroll_lines(NativeWnd w, int lines) = 0;
+    [[nodiscard]] virtual int first_visible_line(NativeWnd w) const = 0;
+    virtual void set_modified(NativeWnd w, bool on) = 0;
+    [[nodiscard]] virtual bool is_modified(NativeWnd w) const = 0;
+    virtual void set_read_only(NativeWnd w, bool on) = 0;
+    // Line wrapping of a multi-line field: 0 none (a horizontal scroll
+    // bar), -1 at the field's width, n > 0 after n columns of its font.
+    virtual void set_wrap(NativeWnd w, int columns) = 0;
+    // Room between the field's border and its text, in pixels.
+    virtual void set_text_margins(NativeWnd w, int left, int top, int right, int bottom) = 0;
+    virtual void set_text_colors(NativeWnd w, NativeColor text, NativeColor background) = 0;
+    // The text as shown: a LF wherever a wrapping field breaks a line.
+    [[nodiscard]] virtual std::string shown_text(NativeWnd w) const = 0;
+    // The field's own search dialog (and replace, when `replace`), modeless
+    // over the field's window.
+    virtual void text_find_dialog(NativeWnd w, bool replace) = 0;
+    // Whether files may be dropped on the window (on_drop_files).
+    virtual void accept_drops(NativeWnd w, bool on) = 0;
+
+    // The clipboard's text ("" when it holds none), and setting it.
+    [[nodiscard]] virtual std::string clipboard_text() const = 0;
+    virtual void set_clipboard_text(std::string_view text) = 0;
+
+    // The file dialog, modal over `owner`: the full paths chosen (one, or
+    // several with `multiple`), none on Cancel.
+    [[nodiscard]] virtual std::vector<std::string> file_dialog(NativeWnd owner,
+                                                               const NativeFileQuery& query) = 0;
+
+    // A picture of one bit a pixel, `width` x `height`, rows of
+    // (width + 7) / 8 bytes, the highest bit first, 1 black: an image for
+    // set_image and the painters (0 when it cannot be made).
+    [[nodiscard]] virtual NativeImage image_from_bits(const std::uint8_t* bits, int width, int height) = 0;
+
+    // The spell check's question about one word, modal over `owner`.
+    [[nodiscard]] virtual NativeSpellAnswer spell_ask(NativeWnd owner, const NativeSpellQuery& query) = 0;
+
+    // Printing.  print_begin asks for a printer (the print dialog, modal
+    // over `owner`) unless a print file is set, opens the document named
+    // `document` with its first page begun and `font` as its font: 0 when
+    // none was chosen or the printer refused.  Positions are the page's
+    // pixels.  Each call answers false when the printer failed.
+    [[nodiscard]] virtual NativePrintJob print_begin(NativeWnd owner, std::string_view document,
+                                                     const NativeFont& font) = 0;
+    [[nodiscard]] virtual NativePrintPage print_page(NativePrintJob job) const = 0;
+    virtual bool print_text(NativePrintJob job, int x, int y, std::string_view text) = 0;
+    virtual bool print_new_page(NativePrintJob job) = 0;
+    // Ends the document (and the job) and answers whether it was printed.
+    virtual bool print_end(NativePrintJob job) = 0;
+    // Later print jobs go to this PDF file without asking; empty: they ask
+    // again.
+    virtual void set_print_file(std::string_view path) = 0;
 };
 
 // The installed window system; a program installs one before any window is

@@ -161,6 +161,35 @@ public:
     void set_image(NativeWnd w, NativeImage img) override;
     void set_status_gauge(NativeWnd main, int percent) override;
     void set_top_band(NativeWnd main, NativeWnd pane, int height) override;
+    // Text fields, clipboard, dialogs and printing (qt_text.cpp, qt_dialogs.cpp, qt_print.cpp).
+    [[nodiscard]] NativeSel text_selection(NativeWnd w) const override;
+    [[nodiscard]] int text_length(NativeWnd w) const override;
+    void replace_selection(NativeWnd w, std::string_view text) override;
+    bool text_op(NativeWnd w, NativeTextOp op) override;
+    void text_move(NativeWnd w, NativeCaretMove move, bool extend) override;
+    void scroll_lines(NativeWnd w, int lines) override;
+    [[nodiscard]] int first_visible_line(NativeWnd w) const override;
+    void set_modified(NativeWnd w, bool on) override;
+    [[nodiscard]] bool is_modified(NativeWnd w) const override;
+    void set_read_only(NativeWnd w, bool on) override;
+    void set_wrap(NativeWnd w, int columns) override;
+    void set_text_margins(NativeWnd w, int left, int top, int right, int bottom) override;
+    void set_text_colors(NativeWnd w, NativeColor text, NativeColor background) override;
+    [[nodiscard]] std::string shown_text(NativeWnd w) const override;
+    void text_find_dialog(NativeWnd w, bool replace) override;
+    void accept_drops(NativeWnd w, bool on) override;
+    [[nodiscard]] std::string clipboard_text() const override;
+    void set_clipboard_text(std::string_view text) override;
+    [[nodiscard]] std::vector<std::string> file_dialog(NativeWnd owner, const NativeFileQuery& query) override;
+    [[nodiscard]] NativeImage image_from_bits(const std::uint8_t* bits, int width, int height) override;
+    [[nodiscard]] NativeSpellAnswer spell_ask(NativeWnd owner, const NativeSpellQuery& query) override;
+    [[nodiscard]] NativePrintJob print_begin(NativeWnd owner, std::string_view document,
+                                             const NativeFont& font) override;
+    [[nodiscard]] NativePrintPage print_page(NativePrintJob job) const override;
+    bool print_text(NativePrintJob job, int x, int y, std::string_view text) override;
+    bool print_new_page(NativePrintJob job) override;
+    bool print_end(NativePrintJob job) override;
+    void set_print_file(std::string_view path) override;
 
     struct Impl;
 

@@ -1,10 +1,6 @@
 #include "wingui/items/winedit.h"
 
-#include "wingui/items/item_state.h"
-#include "wingui/items/itemnames.h"
-#include "wingui/items/listbox.h"
 #include "wingui/items/manager.h"
-#include "wingui/items/resdata.h"
 
 namespace {
 
@@ -12,25 +8,8 @@ constexpr int kScrollBarSize = 16;
 
 }  // namespace
 
-OWinEdit::OWinEdit(OManager* parent_manager, std::uint32_t edit_style, int control_id, std::uint32_t add_flags)
-    : style(edit_style) {
-    AssignItemId();
-    if (control_id == 0) control_id = id;
-    const int cls = (style & ES_READONLY) ? RC_TEXT : (style & ES_MULTILINE) ? RC_EDIT_TEXT : RC_INPUTFIELD;
-    SetResourceClass(parent_manager, cls);
-    if (style & ES_READONLY) flags |= WI_NO_TABSTOP;
-    if (const ItemResources* r = item_state().item_resources.Get(id)) {
-        if (r->rows > 0) visible_lines = r->rows;
-        if (r->columns > 0) fill_width = r->columns;
-    }
-    surround = {3, 3};
-    if (parent_manager) parent_manager->AddChild(this, add_flags);
-    NativeCreate params;
-    params.kind = (style & ES_MULTILINE) ? NativeKind::multiline : NativeKind::edit;
-    params.control_id = control_id > 0 ? control_id : 0;
-    if (style & ES_READONLY) params.style |= NS_READONLY;
-    params.text = std::string(ItemDefaultLabel(id));
-    MakeWindow(parent_manager ? parent_manager->GetWnd() : 0, params, this);
+OWinEdit::OWinEdit(OManager* parent, std::uint32_t edit_style, int control_id_given, std::uint32_t add_flags) {
+    Construct(parent, edit_style, control_id_given, add_flags);
 }
 
 NativeSize OWinEdit::ComputePreferredSize(const SizeRequest& req) {
@@ -43,19 +22,4 @@ NativeSize OWinEdit::ComputePreferredSize(const SizeRequest& req) {
     return s;
 }
 
-void OWinEdit::SetGeometry(const NativeRect& cell) {
-    if (wnd != 0) native().set_geometry(wnd, ApplyMargins(cell));
-}
-
-void OWinEdit::SetFocus() {
-    if (frame) frame->MakeCurrent();
-    if (wnd == 0) return;
-    native().set_focus(wnd);
-    if (!(style & ES_MULTILINE)) native().select_text(wnd, 0, -1);
-}
-
-void OWinEdit::SetText(std::string_view text) {
-    if (wnd != 0) native().set_text(wnd, text);
-}
-
-std::string OWinEdit::GetText() const { return wnd != 0 ? native().text(wnd) : std::string(); }
+int OWinEdit::PerformAction(int action, TextActionRequest* request) { return OEdit::PerformAction(action, request); }

@@ -1,50 +1,38 @@
 #pragma once
-// The one-line text field item: a native single-line field with the item
-// mix-in.  Return in it sends the accept notification (NC_ACCEPT) with its
-// control id to the parent manager, from where it reaches the frame's
-// panes.  (What the multi-line editors add, key bindings and text actions,
-// is not here.)
+// The text field item on the ordinary native field: one-line input
+// fields, read-only texts and multi-line editors (the compose body).
+// Return in a one-line field sends the accept notification (NC_ACCEPT)
+// with its control id to the parent manager, from where it reaches the
+// frame's panes.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "wingui/items/static.h"   // WS_BORDER
-#include "wingui/items/winitem.h"
+#include "wingui/items/edit.h"
+#include "wingui/items/listbox.h"   // WS_HSCROLL, WS_VSCROLL
+#include "wingui/items/static.h"    // WS_BORDER
 
 class OManager;
 
-// Window style words of fields, as callers give them.
-inline constexpr std::uint32_t ES_MULTILINE = 0x0004;
-inline constexpr std::uint32_t ES_READONLY = 0x0800;
-
-class OWinEdit : public WinItem, public NativeEvents {
+class OWinEdit : public OEdit {
 public:
     // Takes the next item id (a control id of 0 becomes the item id),
     // resolves class Text (read-only), EditText (multi-line) or Inputfield,
     // takes the visible lines and fill width from the resources' rows and
     // columns when they are set, joins `parent` with `add_flags` and
     // creates the window with the item's default label as its text.
+    // `style` holds the ES_ bits and the WS_ bits (WS_BORDER, WS_VSCROLL,
+    // WS_HSCROLL) in one word.
     OWinEdit(OManager* parent, std::uint32_t style, int control_id, std::uint32_t add_flags);
 
     // Average character width x fill width, character height x visible
     // lines + 6; plus the padding, (8, 8) for a border and a scroll bar's
-    // width with WS_VSCROLL.
+    // width with WS_VSCROLL or WS_HSCROLL.
     NativeSize ComputePreferredSize(const SizeRequest& req) override;
-    void SetGeometry(const NativeRect& cell) override;
-    // The frame becomes current and the field takes the focus, its text
-    // selected.
-    void SetFocus() override;
-    void SetText(std::string_view text) override;
+    // The ordinary field's actions (the character and line motions are
+    // the field's own keys); -1 for the others.
+    int PerformAction(int action, TextActionRequest* request) override;
 
-    [[nodiscard]] std::string GetText() const;
-    void DeleteAll() { SetText(""); }
-    [[nodiscard]] int GetColumns() const { return fill_width; }
     void SetColumns(int n) { fill_width = n; }
-
-    void on_destroy() override { wnd = 0; }
-
-    std::uint32_t style = 0;
-    int visible_lines = 1;
-    int fill_width = 0;
 };

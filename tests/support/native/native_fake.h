@@ -53,6 +53,16 @@ public:
         int gauge = -1;                                // set_status_gauge
         NativeWnd band = 0;                            // set_top_band: the pane
         int band_height = 0;                           //   and its height
+        bool modified = false;                         // text fields
+        bool read_only = false;
+        int wrap = 0;                                  // set_wrap
+        int margins[4] = {0, 0, 0, 0};                 // set_text_margins
+        NativeColor fg = 0x000000, bg = 0xFFFFFF;      // set_text_colors
+        int first_line = 0;                            // scroll_lines
+        bool drops = false;                            // accept_drops
+        std::vector<std::string> undo, redo;           // texts before each edit
+        int find_dialogs = 0;                          // text_find_dialog: 1 search,
+        int replace_dialogs = 0;                       //   replace
     };
     struct MenuItem {
         unsigned flags = 0;
@@ -118,7 +128,24 @@ public:
     std::vector<InputMode> modes;           // the filter stack, bottom first
     std::vector<NativeWnd> mode_windows;
     int dropped = 0;                        // events thrown away by the filter
-    bool clipboard_text = false;
+    std::string clipboard;                  // clipboard_text
+    // Answers of the file dialog, spell_ask and print_begin, in order;
+    // none left: Cancel, stop, no printer.
+    std::deque<std::vector<std::string>> file_answers;
+    std::vector<NativeFileQuery> file_queries;
+    std::deque<NativeSpellAnswer> spell_answers;
+    std::vector<NativeSpellQuery> spell_queries;
+    // A print job: its pages, each the lines printed as "x,y text".
+    struct PrintJob {
+        std::string document;
+        NativeFont font;
+        std::vector<std::vector<std::string>> pages;
+        bool ended = false;
+        bool fail = false;                  // set by a test: every later call fails
+    };
+    std::map<NativePrintJob, PrintJob> print_jobs;
+    bool printer_available = true;          // false: print_begin answers 0
+    std::string print_file;
     std::map<NativeMenu, Menu> menus;
     std::vector<Popup> popups;              // every track_popup, in order
     std::deque<int> popup_choices;          // positions track_popup chooses (none: it closes)
@@ -182,7 +209,7 @@ public:
     void beep() override { ++beeps; }
     int message_box(NativeWnd owner, std::string_view text, std::string_view caption,
                     unsigned flags) override;
-    [[nodiscard]] bool clipboard_has_text() const override { return clipboard_text; }
+    [[nodiscard]] bool clipboard_has_text() const override { return !clipboard.empty(); }
     void set_size_limits(NativeWnd w, NativeSize min, NativeSize max) override;
     void set_status_text(NativeWnd main, int pane, std::string_view text) override;
     [[nodiscard]] std::string status_text(NativeWnd main, int pane) const override;
@@ -233,6 +260,46 @@ public:
     void set_image(NativeWnd w, NativeImage img) override;
     void set_status_gauge(NativeWnd main, int percent) override;
     void set_top_band(NativeWnd main, NativeWnd pane, int height) override;
+    // Text fields: lines are LF-separated, a display line is a text line
+    // (the fake never wraps), and every edit keeps the text before it for
+    // undo.
+    [[nodiscard]] NativeSel text_selection(NativeWnd w) const override;
+    [[nodiscard]] int text_length(NativeWnd w) const override;
+    void replace_selection(NativeWnd w, std::string_view text) override;
+    bool text_op(NativeWnd w, NativeTextOp op) override;
+    void text_move(NativeWnd w, NativeCaretMove move, bool extend) override;
+    void scroll_lines(NativeWnd w, int lines) override;
+    [[nodiscard]] int first_visible_line(NativeWnd w) const override;
+    void set_modified(NativeWnd w, bool on) override { at(w).modified = on; }
+    [[nodiscard]] bool is_modified(NativeWnd w) const override;
+    void set_read_only(NativeWnd w, bool on) override { at(w).read_only = on; }
+    void set_wrap(NativeWnd w, int columns) override { at(w).wrap = columns; }
+    void set_text_margins(NativeWnd w, int left, int top, int right, int bottom) override;
+    void set_text_colors(NativeWnd w, NativeColor text, NativeColor background) override;
+    // With a wrap of n > 0 columns, lines are broken at n characters.
+    [[nodiscard]] std::string shown_text(NativeWnd w) const override;
+    void text_find_dialog(NativeWnd w, bool replace) override;
+    void accept_drops(NativeWnd w, bool on) override { at(w).drops = on; }
+    [[nodiscard]] std::string clipboard_text() const override { return clipboard; }
+    void set_clipboard_text(std::string_view text) override { clipboard = std::string(text); }
+    [[nodiscard]] std::vector<std::string> file_dialog(NativeWnd owner, const NativeFileQuery& query) override;
+    // The bits are kept as the image's path: "bits WxH <hex>".
+    [[nodiscard]] NativeImage image_from_bits(const std::uint8_t* bits, int width, int height) override;
+    [[nodiscard]] NativeSpellAnswer spell_ask(NativeWnd owner, const NativeSpellQuery& query) override;
+    // Pages of 600 x 800 pixels at 60 dpi; every character 6 wide, a line 10 high.
+    [[nodiscard]] NativePrintJob print_begin(NativeWnd owner, std::string_view document,
+                                             const NativeFont& font) override;
+    [[nodiscard]] NativePrintPage print_page(NativePrintJob job) const override;
+    bool print_text(NativePrintJob job, int x, int y, std::string_view text) override;
+    bool print_new_page(NativePrintJob job) override;
+    bool print_end(NativePrintJob job) override;
+    void set_print_file(std::string_view path) override { print_file = std::string(path); }
+
+    // The user types `text` into a field: it replaces the selection, the
+    // field is modified, and the parent is told NC_CHANGE.
+    void user_type(NativeWnd w, std::string_view text);
+    // Files dropped on a window (only when it accepts drops).
+    bool user_drop(NativeWnd w, const std::vector<std::string>& paths);
 
 private:
     struct Event {
@@ -252,6 +319,7 @@ private:
     NativeWnd next_ = 1;
     NativeMenu next_menu_ = 1;
     NativeImage next_image_ = 1;
+    NativePrintJob next_job_ = 1;
     int next_observer_ = 1;
     NativeWnd focused = 0;
     NativeWnd active = 0;

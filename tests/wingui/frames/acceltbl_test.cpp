@@ -170,10 +170,10 @@ TEST_F(FrameKeys, PasteCanBeChosenOnlyWithTextToPaste) {
     const NativeMenu edit = fake.menus[bar->menu].items.at(0).popup;
     ASSERT_NE(edit, 0u);
     ASSERT_GT(m.paste_id, 0);
-    fake.clipboard_text = false;
+    fake.clipboard.clear();
     m.window->on_init_menu(edit);
     EXPECT_EQ(fake.menu_texts(edit), (std::vector<std::string>{"Copy", "(Paste)"}));
-    fake.clipboard_text = true;
+    fake.clipboard = "x";
     m.window->on_init_menu(edit);
     EXPECT_EQ(fake.menu_texts(edit), (std::vector<std::string>{"Copy", "Paste"}));
 }
