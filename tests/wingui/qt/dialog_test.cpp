@@ -124,4 +124,36 @@ TEST(QtDialog, CloseOptionsTakesTheUsersKeysAndEndsAsTheUserEndsIt) {
     qt().destroy(owner);
 }
 
+// Return in the aliases list is the list's double click (its code adds
+// the alias to To), not the default button; Alt and a mnemonic press its
+// button; Escape ends the dialog, which has no Cancel button.
+TEST(QtDialog, ChooseAliasesGivesReturnInItsListToTheList) {
+    struct ChooseAliases : ODialog {
+        ChooseAliases() : ODialog(142, 0) {}
+        std::vector<std::pair<int, int>> told;
+        bool OnInitDialog() override {
+            native().list_set_items(Control(1021), {"anna    anna@example.org", "bob"});
+            native().list_set_current(Control(1021), 0);
+            return true;
+        }
+        bool OnControl(int id, int code) override {
+            told.emplace_back(id, code);
+            return ODialog::OnControl(id, code);
+        }
+    } d;
+    UserSteps user;
+    user.Then("the list has the focus", [&] { return d.Wnd() != 0 && qt().focus() == d.Control(1021); }, [&] {
+        keep_screenshot(qt().widget(d.Wnd()), "choose-aliases");
+        QTest::keyClick(control_widget(d, 1021), Qt::Key_Return);
+        QTest::keyClick(control_widget(d, 1021), Qt::Key_B, Qt::AltModifier);
+    });
+    user.Then("both were told", [&] { return d.told.size() >= 2; },
+              [&] { QTest::keyClick(control_widget(d, 1021), Qt::Key_Escape); });
+    user.stuck = [&] { d.EndDialog(-5); };
+    EXPECT_EQ(d.DoModal(), ID_CANCEL);
+    EXPECT_TRUE(user.Finished()) << testing::PrintToString(user.done);
+    const std::vector<std::pair<int, int>> want{{1021, NC_DBLCLK}, {1026, NC_CLICKED}, {ID_CANCEL, NC_CLICKED}};
+    EXPECT_EQ(d.told, want);
+}
+
 }  // namespace
