@@ -10,58 +10,57 @@
 #include "general/ov_strings.h"
 #include "general/strvec.h"
 #include "msgs/compose/text_format.h"
+#include "wingui/items/keybind.h"
 #include "wingui/items/manager.h"
 
 namespace {
 
-// The text actions by their place in TextActionNames.
-enum : int {
-    ACT_ACCEPT = 0,
-    ACT_BACKWARD_WORD = 2,
-    ACT_BEGINNING = 3,
-    ACT_BEGINNING_OF_LINE = 4,
-    ACT_CLEAR = 5,
-    ACT_COPY = 6,
-    ACT_CUT = 7,
-    ACT_DELETE_ALL = 8,
-    ACT_DELETE_BACKWARD_WORD = 10,
-    ACT_DELETE_FORWARD_WORD = 12,
-    ACT_DELETE_TO_LINE_START = 13,
-    ACT_DELETE_TO_LINE_END = 14,
-    ACT_DESELECT = 15,
-    ACT_END = 16,
-    ACT_END_OF_LINE = 17,
-    ACT_FILL = 18,
-    ACT_FORWARD_WORD = 20,
-    ACT_GET_SELECTION = 21,
-    ACT_GET_SELECTION_POSITION = 22,
-    ACT_GET_TEXT = 23,
-    ACT_INDENT = 24,
-    ACT_NEXT_LINE = 26,
-    ACT_NEXT_PAGE = 27,
-    ACT_PASTE = 29,
-    ACT_PREVIOUS_LINE = 31,
-    ACT_PREVIOUS_PAGE = 32,
-    ACT_SAVE_TO_FILE = 34,
-    ACT_SCROLL_DOWN = 35,
-    ACT_SCROLL_UP = 36,
-    ACT_SELECT_ALL = 37,
-    ACT_SET_SELECTION_POSITION = 38,
-    ACT_UNINDENT = 41,
-    ACT_UNDO = 42,
-    ACT_REDO = 43,
-    ACT_UPPERCASE = 44,
-    ACT_LOWERCASE = 45,
-    ACT_CENTER = 46,
-    ACT_SEARCH_REPLACE = 47,
-    ACT_SEARCH = 48,
-    ACT_SPELLCHECK = 49,
-    ACT_CUT_APPEND = 50,
-    ACT_DUPLICATE_LINE = 51,
-    ACT_REFORMAT_PARAGRAPH = 52,
-    ACT_REFORMAT_ALL = 53,
-    ACT_AUTOINDENT = 54,
-};
+// The text actions this item carries out.
+constexpr int ACT_ACCEPT = TextAction("inputfield-accept");
+constexpr int ACT_BACKWARD_WORD = TextAction("text-backward-word");
+constexpr int ACT_BEGINNING = TextAction("text-beginning");
+constexpr int ACT_BEGINNING_OF_LINE = TextAction("text-beginning-of-line");
+constexpr int ACT_CLEAR = TextAction("text-clear-selection");
+constexpr int ACT_COPY = TextAction("text-copy-selection");
+constexpr int ACT_CUT = TextAction("text-cut-selection");
+constexpr int ACT_DELETE_ALL = TextAction("text-delete-all");
+constexpr int ACT_DELETE_BACKWARD_WORD = TextAction("text-delete-backward-word");
+constexpr int ACT_DELETE_FORWARD_WORD = TextAction("text-delete-forward-word");
+constexpr int ACT_DELETE_TO_LINE_START = TextAction("text-delete-to-beginning-of-line");
+constexpr int ACT_DELETE_TO_LINE_END = TextAction("text-delete-to-end-of-line");
+constexpr int ACT_DESELECT = TextAction("text-deselect");
+constexpr int ACT_END = TextAction("text-end");
+constexpr int ACT_END_OF_LINE = TextAction("text-end-of-line");
+constexpr int ACT_FILL = TextAction("text-fill");
+constexpr int ACT_FORWARD_WORD = TextAction("text-forward-word");
+constexpr int ACT_GET_SELECTION = TextAction("text-get-selection");
+constexpr int ACT_GET_SELECTION_POSITION = TextAction("text-get-selection-position");
+constexpr int ACT_GET_TEXT = TextAction("text-get-text");
+constexpr int ACT_INDENT = TextAction("text-indent");
+constexpr int ACT_NEXT_LINE = TextAction("text-next-line");
+constexpr int ACT_NEXT_PAGE = TextAction("text-next-page");
+constexpr int ACT_PASTE = TextAction("text-paste");
+constexpr int ACT_PREVIOUS_LINE = TextAction("text-previous-line");
+constexpr int ACT_PREVIOUS_PAGE = TextAction("text-previous-page");
+constexpr int ACT_SAVE_TO_FILE = TextAction("text-save-to-file");
+constexpr int ACT_SCROLL_DOWN = TextAction("text-scroll-down");
+constexpr int ACT_SCROLL_UP = TextAction("text-scroll-up");
+constexpr int ACT_SELECT_ALL = TextAction("text-select-all");
+constexpr int ACT_SET_SELECTION_POSITION = TextAction("text-set-selection-position");
+constexpr int ACT_UNINDENT = TextAction("text-unindent");
+constexpr int ACT_UNDO = TextAction("text-undo");
+constexpr int ACT_REDO = TextAction("text-redo");
+constexpr int ACT_UPPERCASE = TextAction("text-uppercase");
+constexpr int ACT_LOWERCASE = TextAction("text-lowercase");
+constexpr int ACT_CENTER = TextAction("text-center");
+constexpr int ACT_SEARCH_REPLACE = TextAction("text-searchreplace");
+constexpr int ACT_SEARCH = TextAction("text-search");
+constexpr int ACT_SPELLCHECK = TextAction("text-spellcheck");
+constexpr int ACT_CUT_APPEND = TextAction("text-cutappend");
+constexpr int ACT_DUPLICATE_LINE = TextAction("text-dupline");
+constexpr int ACT_REFORMAT_PARAGRAPH = TextAction("text-reformatpara");
+constexpr int ACT_REFORMAT_ALL = TextAction("text-reformatall");
+constexpr int ACT_AUTOINDENT = TextAction("text-autoindent");
 
 // A word character: a letter, a digit, or any byte of a UTF-8 sequence
 // (so that a word in another script is one word).
@@ -509,15 +508,18 @@ int OBigEdit::CutAppend() {
 }
 
 bool OBigEdit::on_key(const NativeKey& key, NativeWnd target) {
-    if (key.down && key.vk == VK_RETURN && key.mods == 0 && auto_indent_ && wnd != 0 && IsEditable() &&
-        !(bindings && bindings->Lookup(U'\r', 0))) {
-        const NativeSel sel = Selection();
-        const std::string t = GetText();
-        const int from = line_start(t, sel.start);
-        const std::string indent = leading_blanks(slice(t, from, sel.start));
-        native().replace_selection(wnd, "\n" + indent);
-        if (options & EO_RETURN_NOTIFY) SendCommandToParent(NC_RETURN);
-        return true;
+    if (key.down && target == wnd && wnd != 0 && auto_indent_ && IsEditable() && key.mods == 0 &&
+        BindingChar(key) == 13) {
+        const KeyBindingTable* table = ActiveBindings();
+        if (!(table && table->Lookup(13, 0))) {
+            const NativeSel sel = Selection();
+            const std::string t = GetText();
+            const int from = line_start(t, sel.start);
+            native().replace_selection(wnd, "\n" + leading_blanks(slice(t, from, sel.start)));
+            (void)SendCommandToParent(NC_CHANGE);
+            if (options & EO_RETURN_NOTIFY) (void)SendCommandToParent(NC_RETURN);
+            return true;
+        }
     }
     return OEdit::on_key(key, target);
 }

@@ -300,12 +300,12 @@ TEST_F(BigEditTest, ReturnWithAutoIndentKeepsTheIndent) {
     ASSERT_FALSE(recorder.commands.empty());
     EXPECT_EQ(recorder.commands.back(), std::make_pair(kId, NC_RETURN));
 
-    // Without auto-indent the key is the field's own.
+    // Without auto-indent Return is a plain line end.
     edit->SetOption("AutoIndent", 0);
     fake.post_key(edit->wnd, NativeKey{VK_RETURN, 0, true, U"\r"});
     while (fake.pump()) {
     }
-    EXPECT_EQ(Text(), "    item one\n    \r");
+    EXPECT_EQ(Text(), "    item one\n    \n");
 }
 
 // InsertText makes every line end LF; the caret goes after the text.
