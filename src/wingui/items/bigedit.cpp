@@ -300,7 +300,7 @@ int OBigEdit::PerformAction(int action, TextActionRequest* request) {
     case ACT_SCROLL_DOWN: native().scroll_lines(wnd, -1); return 0;
     case ACT_SCROLL_UP: native().scroll_lines(wnd, 1); return 0;
     case ACT_SAVE_TO_FILE:
-        if (!request || !request->arguments || request->arguments->empty()) return -1;
+        if (IsPassword() || !request || !request->arguments || request->arguments->empty()) return -1;
         return SaveToFile(request->arguments->front()) ? 0 : -1;
     case ACT_SELECT_ALL: SelectAll(); return 0;
     case ACT_SET_SELECTION_POSITION: return request ? SetSelectionPositionRequest(*request) : -1;
@@ -314,7 +314,10 @@ int OBigEdit::PerformAction(int action, TextActionRequest* request) {
     case ACT_CENTER: return Center();
     case ACT_SEARCH_REPLACE: native().text_find_dialog(wnd, true); return 0;
     case ACT_SEARCH: native().text_find_dialog(wnd, false); return 0;
-    case ACT_SPELLCHECK: SpellCheck(); return 0;
+    case ACT_SPELLCHECK:
+        if (IsPassword()) return -1;
+        SpellCheck();
+        return 0;
     case ACT_CUT_APPEND: return CutAppend();
     case ACT_DUPLICATE_LINE: return DuplicateLine();
     case ACT_REFORMAT_PARAGRAPH: return Reformat(false);

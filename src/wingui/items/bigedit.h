@@ -47,6 +47,8 @@ public:
     // The fill width of text-fill: the right margin when one is set, else
     // the "columns" resource, else BE_DEFAULT_WIDTH.
     [[nodiscard]] int GetFillWidth() const override;
+    // Word wrap is the "Wordwrap" option: no new window is needed.
+    void SetWordWrap(bool on) override { SetOption("Wordwrap", on ? 1 : 0); }
     // Return with "AutoIndent" on starts the new line with the blanks that
     // begin the current one.
     bool on_key(const NativeKey& key, NativeWnd target) override;

@@ -16,6 +16,12 @@ namespace {
 // border and a vertical scroll bar.
 constexpr std::uint32_t kPaneStyle = ES_READONLY | ES_MULTILINE | WS_BORDER | WS_VSCROLL;
 
+// The timer of the pane's window that puts the waiting text in, and its
+// delay: about two frames of the screen, so that a command that prints
+// many lines has them shown a screenful at a time, not line by line.
+constexpr int kFlushTimer = 1;
+constexpr std::uint32_t kFlushDelayMs = 30;
+
 // "r,g,b" of the user's [Colors] as 0xRRGGBB; `dflt` when the key is
 // missing or holds fewer than three numbers.
 NativeColor profile_color(std::string_view key, NativeColor dflt) {
@@ -46,8 +52,10 @@ OOutputPane::OOutputPane(OManager& parent, std::uint32_t add_flags)
     SetTextColor(profile_color("OutputText", 0x000000));
     SetBackgroundColor(profile_color("OutputBackground", 0xFFFFFF));
     SetOption("GoFreeSpace", 0);
+    // No horizontal scroll bar: long lines wrap at the pane's width.
+    SetOption("Wordwrap", 1);
     // The field may start with the item's default label.
-    length_ = static_cast<std::size_t>(GetTextLength());
+    Track(OBigEdit::GetText());
 }
 
 NativeSize OOutputPane::ComputePreferredSize(const SizeRequest& req) {
@@ -84,46 +92,97 @@ void OOutputPane::InsertAtEnd(std::string_view text) {
 
 void OOutputPane::Put(std::string_view text) {
     if (text.empty()) return;
-    AppendAtEnd(text);
+    if (pending_.empty()) native().set_timer(wnd, kFlushTimer, kFlushDelayMs);
+    pending_.append(text);
+    Track(text);
+    // Past the limit the text goes in now, so that what waits stays small.
+    if (length_ > drop_at_) Flush();
+}
+
+void OOutputPane::Track(std::string_view text) {
+    for (std::size_t p = text.find('\n'); p != std::string_view::npos; p = text.find('\n', p + 1))
+        line_ends_.push_back(stream_ + p + 1);
+    stream_ += text.size();
     length_ += text.size();
-    if (length_ > limit_) DropOldest();
+}
+
+void OOutputPane::Flush() {
+    if (pending_.empty() || wnd == 0) return;
+    native().kill_timer(wnd, kFlushTimer);
+    AppendAtEnd(pending_);
+    std::string().swap(pending_);
+    if (length_ > drop_at_) DropOldest();
+}
+
+void OOutputPane::on_timer(int id) {
+    if (id == kFlushTimer) Flush();
+    else OBigEdit::on_timer(id);
+}
+
+std::string OOutputPane::GetText() const { return OBigEdit::GetText() + pending_; }
+
+int OOutputPane::GetTextLength() const { return OBigEdit::GetTextLength() + static_cast<int>(pending_.size()); }
+
+int OOutputPane::PerformAction(int action, TextActionRequest* request) {
+    Flush();
+    return OBigEdit::PerformAction(action, request);
 }
 
 void OOutputPane::DropOldest() {
-    // Down to three quarters of the limit, so that a drop (which reads the
-    // text once) comes once per quarter of the limit appended.
-    const std::string t = OBigEdit::GetText();
-    length_ = t.size();
+    // Whatever this drop achieves, the next comes after another quarter of
+    // the limit: a drop costs what it removes, once per quarter.
+    drop_at_ = std::max(limit_, length_ + limit_ / 4);
     if (length_ <= limit_) return;
-    const std::size_t cut = length_ - limit_ / 4 * 3;
-    // Whole lines only: up to the line end at or after the cut, else up to
-    // the last line end (an unended last line stays whole).
-    std::size_t end = t.find('\n', cut > 0 ? cut - 1 : 0);
-    if (end == std::string::npos) end = t.rfind('\n');
-    if (end == std::string::npos || end + 1 <= notice_length_) return;
-    ++end;
-    const std::size_t from = std::min(notice_length_, end);
-    dropped_lines_ += static_cast<std::size_t>(
-        std::count(t.begin() + static_cast<std::ptrdiff_t>(from), t.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
+    // Down to three quarters of the limit, in whole lines: up to the first
+    // line end that gets there, else up to the last one (an unended last
+    // line stays whole).
+    const std::size_t need = length_ - limit_ / 4 * 3;
+    const std::size_t target = kept_base_ + (need > notice_length_ ? need - notice_length_ : 1);
+    std::size_t cut = 0, lines = 0;
+    while (!line_ends_.empty()) {
+        cut = line_ends_.front();
+        line_ends_.pop_front();
+        ++lines;
+        if (cut >= target) break;
+    }
+    if (lines == 0) return;
+    dropped_lines_ += lines;
     const std::string notice = str_format(CATMSG(40340), static_cast<unsigned long>(dropped_lines_)) + "\n";
-    native().select_text(wnd, 0, static_cast<int>(end));
+    native().select_text(wnd, 0, static_cast<int>(notice_length_ + (cut - kept_base_)));
     native().replace_selection(wnd, notice);
     native().select_text(wnd, -1, -1);
-    length_ = length_ - end + notice.size();
+    kept_base_ = cut;
     notice_length_ = notice.size();
+    length_ = notice_length_ + (stream_ - kept_base_);
+    drop_at_ = std::max(limit_, length_ + limit_ / 4);
+}
+
+void OOutputPane::Reset(std::string_view text) {
+    native().kill_timer(wnd, kFlushTimer);
+    pending_.clear();
+    line_ends_.clear();
+    kept_base_ = stream_ = length_ = notice_length_ = 0;
+    after_cr_ = false;
+    drop_at_ = limit_;
+    OBigEdit::SetText(text);
+    Track(text);
+}
+
+void OOutputPane::SetText(std::string_view text) {
+    if (wnd == 0) return;
+    Reset(text);
+    Flush();
+    if (length_ > limit_) DropOldest();
 }
 
 void OOutputPane::GetText(OTextBuffer& out) const {
     out.Free();
-    out.AppendBytes(OBigEdit::GetText());
+    out.AppendBytes(GetText());
 }
 
 void OOutputPane::SetText(const OTextBuffer& in) {
     if (wnd == 0) return;
-    OBigEdit::SetText(in.Text());
-    length_ = in.Length();
-    notice_length_ = 0;
-    after_cr_ = false;
+    Reset(in.Text());
     if (length_ > limit_) DropOldest();
     // The caret after the last line, and the last lines in view.
     native().select_text(wnd, -1, -1);

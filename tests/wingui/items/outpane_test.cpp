@@ -20,6 +20,7 @@
 #include "item_fixture.h"
 #include "support/outside_tool.h"
 #include "wingui/items/cmdline.h"
+#include "wingui/items/keybind.h"
 #include "wingui/items/textbuf.h"
 #include "wingui/items/winedit.h"
 
@@ -52,7 +53,11 @@ protected:
         item_state_reset();
     }
     OOutputPane* Make() { return new OOutputPane(*col, ADD_FILL_WIDTH); }
-    [[nodiscard]] std::string Shown(const OOutputPane* p) const { return fake.NativeFake::text(p->wnd); }
+    // The field's text once the pending events (the pane's timer) came.
+    std::string Shown(const OOutputPane* p) {
+        (void)fake.fire_timers();
+        return fake.NativeFake::text(p->wnd);
+    }
 
     CountingFake fake;
     FakeFrame frame;
@@ -88,9 +93,29 @@ TEST_F(OutputPaneTest, AppendsJoinAndLineEndsBecomeLf) {
     EXPECT_TRUE(Shown(pane).ends_with("d\nx\r\n"));
 }
 
+// What is appended while no events come goes into the field as one edit
+// when they come; the pane's readers see it at once.
+TEST_F(OutputPaneTest, AppendsWaitForTheNextEventsAsOneEdit) {
+    OOutputPane* pane = Make();
+    const size_t edits = fake.at(pane->wnd).undo.size();
+    for (int i = 0; i < 100; ++i) pane->AppendText("line " + std::to_string(i) + "\n");
+    EXPECT_EQ(fake.NativeFake::text(pane->wnd), "");
+    EXPECT_TRUE(pane->Text().ends_with("line 99\n"));
+    EXPECT_EQ(pane->GetTextLength(), static_cast<int>(pane->Text().size()));
+    EXPECT_TRUE(Shown(pane).starts_with("line 0\nline 1\n"));
+    EXPECT_TRUE(Shown(pane).ends_with("line 99\n"));
+    EXPECT_EQ(fake.at(pane->wnd).undo.size(), edits + 1);
+    // An action sees the whole text too.
+    pane->AppendText("last\n");
+    std::vector<std::string> no_args;
+    TextActionRequest r;
+    r.arguments = &no_args;
+    EXPECT_EQ(pane->PerformAction(TextActionIndex("text-end"), &r), 0);
+    EXPECT_EQ(fake.text_selection(pane->wnd).end, static_cast<int>(pane->Text().size()));
+}
+
 // An append never reads or sets the whole text: the cost of the output is
-// what is appended, however long the pane has grown.  Past the limit the
-// text is read once per quarter of the limit appended.
+// what is appended, however long the pane has grown, past its limit too.
 TEST_F(OutputPaneTest, AppendsNeverTouchTheWholeText) {
     OOutputPane* pane = Make();
     pane->SetLimit(100000);
@@ -101,10 +126,20 @@ TEST_F(OutputPaneTest, AppendsNeverTouchTheWholeText) {
     EXPECT_EQ(fake.whole_reads, reads);
     for (int i = 0; i < 1000; ++i) pane->AppendText(line);
     EXPECT_EQ(fake.whole_sets, sets);
-    // 190,000 bytes into a pane of 100,000 that keeps 75,000 after a drop:
-    // the first drop after 100,000, then one per 25,000.
-    EXPECT_LE(fake.whole_reads - reads, 5);
-    EXPECT_GE(fake.whole_reads - reads, 3);
+    EXPECT_EQ(fake.whole_reads, reads);
+    EXPECT_GT(pane->DroppedLines(), 0u);
+
+    // A long last line without its end stays whole, and does not make
+    // every later append try again: 40,000 bytes past a limit of 10,000
+    // edit the field once per 2,500.
+    pane->SetLimit(10000);
+    (void)fake.fire_timers();
+    const size_t edits = fake.at(pane->wnd).undo.size();
+    for (int i = 0; i < 400; ++i) pane->AppendText(std::string(100, 'y'));
+    EXPECT_LE(fake.at(pane->wnd).undo.size() - edits, 40u);
+    EXPECT_TRUE(Shown(pane).ends_with(std::string(40000, 'y')));
+    EXPECT_EQ(fake.whole_sets, sets);
+    EXPECT_EQ(fake.whole_reads, reads);
 }
 
 // Past the limit the oldest whole lines go, and the first line says how
