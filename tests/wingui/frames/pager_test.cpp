@@ -62,7 +62,7 @@ protected:
         return pager_end(std::move(p));
     }
     std::string Title(const OPagerFrame* f) { return fake.at(f->window->wnd).text; }
-    std::string Shown(const OPagerFrame* f) { return fake.at(f->text_pane->GetWnd()).text; }
+    std::string ShownText(const OPagerFrame* f) { return fake.at(f->text_pane->GetWnd()).text; }
 
     std::vector<OPagerFrame*> made;
     std::size_t limit = 0x7FFFFFFF;
@@ -92,7 +92,7 @@ TEST_F(PagerRowsTest, TextWindowsTakeTheirCaptionFromThePager) {
         EXPECT_EQ(Page(c.type, {"line one\n", "line two\n"}, c.flags, c.title, c.file), 0) << c.name;
         ASSERT_EQ(made.size(), 1u) << c.name;
         EXPECT_EQ(Title(made[0]), c.caption) << c.name;
-        EXPECT_EQ(Shown(made[0]), "line one\nline two\n") << c.name;
+        EXPECT_EQ(ShownText(made[0]), "line one\nline two\n") << c.name;
         EXPECT_TRUE(made[0]->IsShown()) << c.name;
         EXPECT_EQ(made[0]->buffer.Length(), 0u) << c.name;   // handed over, freed
         EXPECT_FALSE(made[0]->text_pane->IsModified()) << c.name;
@@ -107,12 +107,12 @@ TEST_F(PagerRowsTest, ATextOfAnySizeIsShownWhole) {
     for (std::size_t at = 0; at < big.size(); at += 4000) writes.push_back(big.substr(at, 4000));
     ASSERT_EQ(Page(PAGER_LISTING, writes), 0);
     ASSERT_EQ(made.size(), 1u);
-    EXPECT_EQ(Shown(made[0]), big);
+    EXPECT_EQ(ShownText(made[0]), big);
     // A second text in a new window replaces nothing of the first.
     ASSERT_EQ(Page(PAGER_LISTING, {"short\n"}), 0);
     ASSERT_EQ(made.size(), 2u);
-    EXPECT_EQ(Shown(made[1]), "short\n");
-    EXPECT_EQ(Shown(made[0]), big);
+    EXPECT_EQ(ShownText(made[1]), "short\n");
+    EXPECT_EQ(ShownText(made[0]), big);
 }
 
 TEST_F(PagerRowsTest, PastTheTextLimitTheWindowSaysSoAndThePagerStops) {
@@ -126,7 +126,39 @@ TEST_F(PagerRowsTest, PastTheTextLimitTheWindowSaysSoAndThePagerStops) {
     pager_write(*p, "never\n");
     ASSERT_EQ(pager_end(std::move(p)), 0);
     ASSERT_EQ(made.size(), 1u);
-    EXPECT_EQ(Shown(made[0]), sixty + "\n" + str_format(CATMSG(22350), 60ul));
+    EXPECT_EQ(ShownText(made[0]), sixty + "\n" + str_format(CATMSG(22350), 60ul));
+}
+
+TEST_F(PagerRowsTest, InsideAModalLoopTheTextIsReadBeforeControlGoesBack) {
+    TestFrame& dialog = Shown(30);
+    std::vector<InputMode> modes;
+    NativeWnd loop_window = 0;
+    const int observer = fake.add_key_observer([&](const NativeKey&) {
+        modes = fake.modes;
+        loop_window = fake.mode_windows.empty() ? 0 : fake.mode_windows.back();
+    });
+    for (bool inside : {false, true}) {
+        gui_state().modal_window = inside ? dialog.window : nullptr;
+        made.clear();
+        loop_window = 0;
+        std::unique_ptr<Pager> p = pager_start(PAGER_LISTING);
+        pager_write(*p, "text\n");
+        ASSERT_EQ(made.size(), 1u);
+        // The user's key, waiting while the text is written.
+        fake.post_key(made[0]->text_pane->GetWnd(), NativeKey{'A', 0, true, U"a"});
+        ASSERT_EQ(pager_end(std::move(p)), 0);
+        if (inside) {
+            EXPECT_EQ(loop_window, made[0]->window->wnd);
+            ASSERT_FALSE(modes.empty());
+            EXPECT_EQ(modes.back(), InputMode::only_window);
+            EXPECT_TRUE(fake.modes.empty());   // the loop is over
+        } else {
+            EXPECT_EQ(loop_window, 0u) << "no loop of its own outside a modal one";
+            (void)fake.pump();
+        }
+    }
+    gui_state().modal_window = nullptr;
+    fake.remove_key_observer(observer);
 }
 
 TEST_F(PagerRowsTest, AWindowThatCannotBeMadeFailsThePager) {
@@ -163,7 +195,7 @@ TEST_F(PagerRowsTest, CommandOutputGoesWhereMainPanesSays) {
             EXPECT_EQ(pane, "") << name;
             ASSERT_EQ(made.size(), 1u) << name;
             EXPECT_EQ(Title(made[0]), "Output") << name;
-            EXPECT_EQ(Shown(made[0]), "first\nsecond\n") << name;
+            EXPECT_EQ(ShownText(made[0]), "first\nsecond\n") << name;
         }
     }
     EXPECT_TRUE(gui_state().pager_rows.empty());
