@@ -1,11 +1,8 @@
 #include "wingui/windows/pagerdlg.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -85,72 +82,6 @@ std::string field_text(std::string_view bytes) {
     OTextBuffer b;
     b.AppendText(bytes);
     return b.Text();
-}
-
-// The whole file, or nothing (reported) when it cannot be read.
-std::optional<std::string> read_whole_file(const std::string& path) {
-    errno = 0;
-    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "rb"), std::fclose);
-    if (!f) {
-        error_message(MSG_SYS_ERROR, "%s", path.c_str());
-        return std::nullopt;
-    }
-    std::string out;
-    char chunk[65536];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f.get())) > 0) out.append(chunk, n);
-    if (std::ferror(f.get())) {
-        error_message(MSG_SYS_ERROR, "%s", path.c_str());
-        return std::nullopt;
-    }
-    return out;
-}
-
-// Writes `text` to a new file beside `path` and renames it over `path`:
-// true when every write, the flush to disk and the close succeeded and the
-// rename was done.  On any failure the new file goes and the old one stays
-// as it was (reported).
-bool replace_file(const std::string& path, std::string_view text) {
-    const size_t slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string temp = dir + "." + base + ".XXXXXX";
-    errno = 0;
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        error_message(MSG_SYS_ERROR, "%s", path.c_str());
-        return false;
-    }
-    // The new file keeps the old one's permissions, or gets the ordinary
-    // ones of a new file.
-    struct stat old {};
-    mode_t mode;
-    if (::stat(path.c_str(), &old) == 0) {
-        mode = old.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        (void)::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    bool ok = ::fchmod(fd, mode) == 0;
-    for (size_t done = 0; ok && done < text.size();) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else done += static_cast<size_t>(n);
-    }
-    if (ok && ::fsync(fd) != 0) ok = false;
-    const int saved = errno;
-    if (::close(fd) != 0) ok = false;
-    else errno = saved;
-    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) ok = false;
-    if (!ok) {
-        const int why = errno;
-        (void)::unlink(temp.c_str());
-        errno = why;
-        error_message(MSG_SYS_ERROR, "%s", path.c_str());
-    }
-    return ok;
 }
 
 // Asks for a file name: the expanded path, or nothing when the user gave
@@ -311,7 +242,13 @@ bool OPagerDialog::OnCmdMsg(int id, int code) {
 bool OPagerDialog::Save() {
     if (file_name.empty()) return SaveAs();
     if (!text_pane) return false;
-    if (!replace_file(file_name, text_pane->GetText())) return false;
+    // The pane writes a new file beside the old and renames it over it: a
+    // failure leaves the old file as it was.
+    errno = 0;
+    if (!text_pane->SaveToFile(file_name)) {
+        error_message(MSG_SYS_ERROR, "%s", file_name.c_str());
+        return false;
+    }
     print("Saved to %s.\n", file_name.c_str());
     text_pane->SetModified(false);
     return true;
@@ -344,9 +281,7 @@ bool OPagerDialog::Open() {
         return false;
     }
     if (file_exists(p->text)) {
-        const std::optional<std::string> bytes = read_whole_file(p->text);
-        if (!bytes) return false;   // the old text stays
-        text_pane->SetText(field_text(*bytes));
+        if (!LoadFile(p->text, false)) return false;   // the old text stays
     } else {
         text_pane->DeleteAll();   // a new file
     }
@@ -363,10 +298,17 @@ bool OPagerDialog::Insert() {
         error_message(MSG_WARNING, "\"%s\" is a directory.", p->text.c_str());
         return false;
     }
-    const std::optional<std::string> bytes = read_whole_file(p->text);
-    if (!bytes) return false;
-    TextPane()->InsertText(field_text(*bytes));
-    text_pane->SetModified(true);
+    return LoadFile(p->text, true);
+}
+
+bool OPagerDialog::LoadFile(const std::string& path, bool at_caret) {
+    errno = 0;
+    const int done = text_pane->InsertFile(path, at_caret);
+    if (done == EDIT_FILE_UNREADABLE) {
+        error_message(MSG_SYS_ERROR, "%s", path.c_str());
+        return false;
+    }
+    if (done == EDIT_FILE_TRUNCATED) error_message(MSG_WARNING, "File was truncated.");
     return true;
 }
 

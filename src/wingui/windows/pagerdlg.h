@@ -86,6 +86,9 @@ public:
 
 private:
     void BuildMenuBar();
+    // The file's text in place of the text or at the caret; false, and the
+    // text as it was, when the file cannot be read (reported).
+    bool LoadFile(const std::string& path, bool at_caret);
     void EnableItem(int command_id, bool on);
     void CheckItem(int command_id, bool on);
     [[nodiscard]] bool Modified() const;
