@@ -4,5 +4,6 @@
 
 // Registers the window layer's panes with the frames (the makers of
 // GuiState::pane_makers: the summaries, the folder list, the message
-// field and label).  Before the main frame is built.
+// field and label) and the pager rows' maker of message windows.  Before
+// the main frame is built.
 void windows_install();
