@@ -178,8 +178,10 @@ void OMessageFrame::BuildPanes() {
     CreateWindowObject();
     CreatePaneManager();
 
-    WinItem::SetNextItemId(MSGWIN_ID_TOOLBAR);
-    (void)new OShittyToolBar(*pane_parent, SLOT_MESSAGE_CHILD_TOOLBAR, 0);
+    // The toolbar pane takes the main frame's toolbar id; the pane-name
+    // table knows it by the window's own.
+    auto* toolbar = new OShittyToolBar(*pane_parent, SLOT_MESSAGE_CHILD_TOOLBAR, 0);
+    toolbar->id = MSGWIN_ID_TOOLBAR;
 
     WinItem::SetNextItemId(MSGWIN_ID_FOLDER_PANE);
     ORowColumn* folder_row =

@@ -325,6 +325,25 @@ TEST_F(MessageWindowTest, AFolderWithoutMessagesClosesItsWindow) {
     EXPECT_FALSE(Live(f));
 }
 
+TEST_F(MessageWindowTest, MessagePanesNamesThePanesThatShowWhileTheWindowIsOpen) {
+    OMessageFrame* f = Display(0);
+    ASSERT_NE(f, nullptr);
+    const auto shown = [&] {
+        std::string out;
+        for (const PaneName* p = f->pane_names; p->name; ++p) {
+            WinItem* pane = f->FindPane(p->item_id);
+            if (pane && (pane->flags & WI_VISIBLE) && (pane->flags & WI_MANAGED))
+                out += std::string(out.empty() ? "" : " ") + p->name;
+        }
+        return out;
+    };
+    EXPECT_EQ(shown(), "toolbar folder headers subject body action_area status_bar");
+    Run("set message_panes=body,subject");
+    EXPECT_EQ(shown(), "subject body");
+    Run("set message_panes='headers body status_bar'");
+    EXPECT_EQ(shown(), "headers body status_bar");
+}
+
 TEST_F(MessageWindowTest, TheBodysRightMarginIsWrapcolumn) {
     struct Case {
         const char* setting;
