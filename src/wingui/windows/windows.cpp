@@ -2,10 +2,12 @@
 
 #include "wingui/windows/msgfield.h"
 #include "wingui/windows/pagerdlg.h"
+#include "wingui/windows/msgwin.h"
 #include "wingui/windows/summaries.h"
 
 void windows_install() {
     RegisterMessagePanes();
     summaries_install_pane();
     pager_dialog_install();
+    msgwin_install();
 }

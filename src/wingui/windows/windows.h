@@ -4,6 +4,7 @@
 
 // Registers the window layer's panes with the frames (the makers of
 // GuiState::pane_makers: the summaries, the folder list, the message
-// field and label) and the Text Pager as the pager's text window.  Before
+// field and label), the Text Pager as the pager's text window and the
+// pager rows' maker of message windows.  Before
 // the main frame is built.
 void windows_install();
