@@ -21,6 +21,8 @@
 #include "msgs/compose/composition.h"
 #include "shell/script.h"
 #include "shell/var_cmds.h"
+#include "msgs/send/deliver.h"
+#include "support/mail_servers.h"
 #include "support/outside_tool.h"
 #include "wingui/frames/guiapi_fixture.h"
 #include "wingui/items/combo.h"
@@ -614,6 +616,138 @@ TEST_F(ComposeWindowTest, DroppedFilesAreAttachedByTheirWholePaths) {
     close_answers = {0};
     (void)f.Close(1);
     EXPECT_FALSE(fake.windows[f.GetWnd()].drops);
+}
+
+}  // namespace
+
+namespace {
+
+// verify holding "addresses": the send asks in the window's box with the
+// sender and the header fields in the text; No leaves the message unsent
+// and the window bound, Yes sends.
+TEST_F(ComposeWindowTest, AddressConfirmationShowsTheHeadersAndAsks) {
+    ASSERT_EQ(set_var("verify", "=", "addresses"), 0);
+    OComposeFrame* f = Mail("Grüße", "-c carol@example.org -b dave@example.org bob@example.org");
+    ASSERT_NE(f, nullptr) << seen().printed << pane;
+    Type(*f, "body\n");
+    (void)Boxes();
+    Answer({ID_NO});
+    EXPECT_EQ(f->Send(), -1);
+    std::vector<std::string> boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    for (const char* line : {"From: <tester@home.example>\n", "Subject: Grüße\n", "To: bob@example.org\n", "Cc: carol@example.org\n",
+                             "Bcc: dave@example.org\n"})
+        EXPECT_NE(boxes[0].find(line), std::string::npos) << line << " in " << boxes[0];
+    EXPECT_NE(f->GetComposition(), nullptr);
+    EXPECT_FALSE(Exists(queue));
+
+    Answer({ID_YES});
+    EXPECT_EQ(f->Send(), 0) << seen().printed << pane;
+    EXPECT_EQ(Boxes().size(), 1u);
+    EXPECT_NE(ScratchDir::read(queue).find("\nbody\n"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// What Python's email package reads in a message: "Subject|To|Cc|charset|body".
+std::string python_reads(const std::string& wire) {
+    const std::string python = find_tool("python3");
+    if (python.empty()) return {};
+    const ToolRun r = run_tool({python, "-c",
+                                "import email,sys\n"
+                                "from email import policy\n"
+                                "m = email.message_from_bytes(sys.stdin.buffer.read(), policy=policy.default)\n"
+                                "b = m.get_body()\n"
+                                "sys.stdout.write('|'.join([m['Subject'], m['To'], m['Cc'] or '', "
+                                "b.get_content_charset() or '', b.get_content()]))\n"},
+                               wire);
+    return r.status == 0 ? r.output : std::string();
+}
+
+// Online: the window's message goes by SMTP to the server the test
+// started, and "Message sent." is said.
+TEST_F(ComposeWindowTest, SentBySmtpTheServerReadsTheWindowsHeadersAndBody) {
+    if (const std::string why = smtp_server_unavailable(); !why.empty()) GTEST_SKIP() << why;
+    ScratchDir sd;
+    SmtpTestServer server(sd.path());
+    ASSERT_NE(server.port(), 0);
+    send_hooks() = SendHooks{};
+    send_hooks().smtp_timeout_ms = 3000;
+    ASSERT_EQ(set_var("connected"), 0);
+    ASSERT_EQ(set_var("SMTPHOST", "=", "127.0.0.1:" + std::to_string(server.port())), 0);
+    OComposeFrame& f = Open("placeholder");
+    OHeaderPrompt& hp = *f.header_prompt;
+    hp.address_field->SetText("cc:carol@example.org");
+    hp.address_field->SetModified(true);
+    hp.AcceptAddress();
+    f.subject_field->field->SetText("Grüße aus Zürich");
+    (void)hp.OnCommand(ID_HP_SUBJECT, NC_CHANGE, 0);
+    Type(f, "Liebe Grüße,\nBob\n");
+    EXPECT_EQ(f.Send(), 0) << seen().printed << pane;
+    EXPECT_NE(pane.find("Message sent."), std::string::npos) << pane;
+    ASSERT_EQ(server.stored(), 1);
+    const std::string read = python_reads(server.message(1));
+    if (read.empty()) GTEST_SKIP() << "python3 could not read the message";
+    EXPECT_EQ(read, "Grüße aus Zürich|bob@example.org|carol@example.org|utf-8|Liebe Grüße,\r\nBob\r\n");
+    send_hooks() = SendHooks{};
+}
+
+}  // namespace
+
+namespace {
+
+// The spelling question before a send: asked when verify holds
+// "spell_check" anywhere in its text and the body holds text.
+TEST_F(ComposeWindowTest, SpellCheckQuestionFollowsVerifyAndTheBody) {
+    struct Case {
+        const char* verify;
+        const char* body;
+        bool asked;
+    };
+    const Case cases[] = {
+        {"spell_check", "text\n", true},
+        {"mail nospell_checking", "text\n", true},
+        {"spell_check", "", false},
+        {"spell", "text\n", false},
+        {nullptr, "text\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.verify ? c.verify : "(unset)") + " / " + c.body);
+        (void)unset_var(OptionListId::set_options, "verify");
+        if (c.verify) {
+            ASSERT_EQ(set_var("verify", "=", c.verify), 0);
+        }
+        OComposeFrame& f = Open("spelling");
+        Type(f, c.body);
+        (void)Boxes();
+        Answer({ID_NO});
+        EXPECT_EQ(f.Send(), 0) << seen().printed;
+        const std::vector<std::string> boxes = Boxes();
+        const bool asked = !boxes.empty() &&
+                           boxes[0] == "Orvex 4.0 - Question|Do you wish to spell check before sending?";
+        EXPECT_EQ(asked, c.asked);
+        fake.box_answers.clear();
+    }
+}
+
+// compose_panes and wrapcolumn are followed while the window is open.
+TEST_F(ComposeWindowTest, PanesAndWrapColumnFollowTheirVariables) {
+    ASSERT_EQ(set_var("wrapcolumn", "=", "60"), 0);
+    OComposeFrame& f = Open("panes");
+    EXPECT_EQ(fake.windows[f.Body()->GetWnd()].wrap, 60);
+    ASSERT_EQ(set_var("wrapcolumn", "=", "72"), 0);
+    EXPECT_EQ(fake.windows[f.Body()->GetWnd()].wrap, 72);
+    ASSERT_EQ(set_var("compose_panes", "=", "body status_bar"), 0);
+    const auto shown = [&](int id) {
+        WinItem* p = f.FindPane(id);
+        return p && (p->flags & WI_VISIBLE) && (p->flags & WI_MANAGED);
+    };
+    EXPECT_FALSE(shown(26));
+    EXPECT_FALSE(shown(55));
+    EXPECT_TRUE(shown(54));
+    EXPECT_TRUE(shown(56));
 }
 
 }  // namespace
