@@ -545,7 +545,7 @@ bool OComposeFrame::InsertFile(const std::string& path) {
 
 bool OComposeFrame::WriteBodyToFile(const std::string& path) {
     OWinEdit* body = Body();
-    return body && !path.empty() && replace_file(path, body->GetText());
+    return body && !path.empty() && body->SaveToFile(path);
 }
 
 void OComposeFrame::EnableEditing(bool on) {

@@ -409,6 +409,12 @@ TEST_F(ComposeWindowTest, EscapesAnswerAsTheirTableSays) {
         EXPECT_EQ(ScratchDir::read(comp.edit_file) == body, c.stores) << ScratchDir::read(comp.edit_file);
     }
     EXPECT_EQ(ScratchDir::read(out), "body 12\n");
+    // ~r puts a file in at the caret; the engine is not asked to.
+    Type(f, "before after\n");
+    f.Body()->SetSelectionRange(7, 7);
+    const std::string part = dir.write("part", "inserted ");
+    EXPECT_EQ(compose_window_escape('r', part.c_str(), comp), 0);
+    EXPECT_EQ(f.Body()->GetText(), "before inserted after\n");
     // Inside the send interposers the window leaves quitting to the engine
     // and an edit thwarts the send.
     comp.comp_flags |= CF_IN_SEND_HOOK;
@@ -748,6 +754,55 @@ TEST_F(ComposeWindowTest, PanesAndWrapColumnFollowTheirVariables) {
     EXPECT_FALSE(shown(55));
     EXPECT_TRUE(shown(54));
     EXPECT_TRUE(shown(56));
+}
+
+}  // namespace
+
+namespace {
+
+// The Close Options dialog run by its template over the window: "Discard
+// Letter" checked at the start, the choice given back on OK only.
+class ScriptedCloseOptions : public OCloseOptionsDialog {
+public:
+    ScriptedCloseOptions(NativeFake& f, int* choice, std::vector<int> clicks)
+        : OCloseOptionsDialog(0, choice), fake_(f), clicks_(std::move(clicks)) {}
+    bool discard_checked_at_start = false;
+
+protected:
+    bool OnInitDialog() override {
+        const bool r = OCloseOptionsDialog::OnInitDialog();
+        discard_checked_at_start = fake_.windows[Control(ID_DISCARD)].checked &&
+                                   !fake_.windows[Control(ID_SEND)].checked &&
+                                   fake_.focus() == Control(ID_DISCARD);
+        for (int id : clicks_) fake_.post_click(Control(id));
+        return r;
+    }
+
+private:
+    NativeFake& fake_;
+    std::vector<int> clicks_;
+};
+
+TEST_F(ComposeWindowTest, CloseOptionsDialogGivesTheChoiceOnOk) {
+    struct Case {
+        const char* name;
+        std::vector<int> clicks;
+        int result, choice;
+    };
+    const Case cases[] = {
+        {"OK at once discards", {ID_OK}, ID_OK, 0},
+        {"Send Letter, OK", {OCloseOptionsDialog::ID_SEND, ID_OK}, ID_OK, 1},
+        {"Send then Discard, OK", {OCloseOptionsDialog::ID_SEND, OCloseOptionsDialog::ID_DISCARD, ID_OK}, ID_OK, 0},
+        {"Send Letter, Cancel", {OCloseOptionsDialog::ID_SEND, ID_CANCEL}, ID_CANCEL, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int choice = -1;
+        ScriptedCloseOptions dialog(fake, &choice, c.clicks);
+        EXPECT_EQ(dialog.DoModal(), c.result);
+        EXPECT_TRUE(dialog.discard_checked_at_start);
+        EXPECT_EQ(choice, c.choice);
+    }
 }
 
 }  // namespace
