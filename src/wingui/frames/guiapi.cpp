@@ -292,6 +292,22 @@ int window_prompt_recipients(Composition& comp) {
     return 0;
 }
 
+int window_compose_open(Composition& comp) {
+    const GuiApiState& a = api();
+    return a.compose_open ? a.compose_open(comp) : plain().compose_open(comp);
+}
+
+int window_compose_escape(int escape, const char* argument, Composition& comp) {
+    const GuiApiState& a = api();
+    return a.compose_escape ? a.compose_escape(escape, argument, comp) : plain().compose_escape(escape, argument, comp);
+}
+
+void window_compose_refresh(Composition& comp) {
+    const GuiApiState& a = api();
+    if (a.compose_refresh) a.compose_refresh(comp);
+    else plain().compose_refresh(comp);
+}
+
 const FrontEnd window_table = [] {
     FrontEnd t = front_end_plain();
     t.print = window_print;
@@ -321,6 +337,9 @@ const FrontEnd window_table = [] {
     t.iconify_all = window_iconify_all;
     t.prompt_recipients = window_prompt_recipients;
     t.choose_one = window_choose_one;
+    t.compose_open = window_compose_open;
+    t.compose_escape = window_compose_escape;
+    t.compose_refresh = window_compose_refresh;
     t.create_main_window = window_create_main_window;
     t.show_help = window_show_help;
     t.wait_cursor = window_wait_cursor;
@@ -348,6 +367,15 @@ void guiapi_set_output_pane(std::function<void(std::string_view)> append) {
 }
 
 void guiapi_set_loading_view(std::function<void(msg_folder&, int)> view) { api().loading_view = std::move(view); }
+
+void guiapi_set_compose_hooks(std::function<int(Composition&)> open,
+                              std::function<int(int, const char*, Composition&)> escape,
+                              std::function<void(Composition&)> refresh) {
+    GuiApiState& a = api();
+    a.compose_open = std::move(open);
+    a.compose_escape = std::move(escape);
+    a.compose_refresh = std::move(refresh);
+}
 
 void guiapi_set_before_exit(std::function<void()> fn) { api().before_exit = std::move(fn); }
 

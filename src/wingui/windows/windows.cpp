@@ -1,5 +1,6 @@
 #include "wingui/windows/windows.h"
 
+#include "wingui/windows/compose.h"
 #include "wingui/windows/msgfield.h"
 #include "wingui/windows/pagerdlg.h"
 #include "wingui/windows/msgwin.h"
@@ -10,4 +11,5 @@ void windows_install() {
     summaries_install_pane();
     pager_dialog_install();
     msgwin_install();
+    compose_install();
 }
