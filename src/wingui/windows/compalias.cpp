@@ -30,9 +30,10 @@ std::string_view CompAliasName(std::string_view entry) { return entry.substr(0, 
 
 std::string CompAliasCommand(std::string_view composition, std::string_view field,
                              const std::vector<std::string>& names) {
-    std::string line = "builtin compcmd %";
-    line.append(composition);
-    line += ' ';
+    // The engine's compcmd takes "%" and the composition's name as two
+    // words ("%1" would be read as an action).
+    std::string line = "builtin compcmd % ";
+    AppendQuotedWord(line, composition);
     line.append(field);
     line += ' ';
     for (const std::string& n : names) AppendQuotedWord(line, n);

@@ -2,7 +2,7 @@
 // The Choose Aliases dialog of a compose window: the user's mail aliases
 // in a list, and buttons that add the chosen ones to the To, Cc or Bcc
 // field.  It adds them through the engine: the command "builtin compcmd
-// %<composition> <field> <aliases>" runs in the compose frame, whose
+// % <composition> <field> <aliases>" runs in the compose frame, whose
 // compose escape adds the addresses and reloads the window.  Every alias
 // name goes into the command quoted as one word.
 
