@@ -208,6 +208,11 @@ bool OCompOptionsFrame::OnCmdMsg(int id, int code) {
     }
 }
 
+void SyncCompOptionsOf(const OFrame& compose) {
+    if (auto* f = dynamic_cast<OCompOptionsFrame*>(frame_db().FindByParent(FT_COMP_OPTIONS, &compose)))
+        if (!OFrame::IsDeleted(f)) f->Sync();
+}
+
 // --- the priority selector ----------------------------------------------------
 
 OPrioritySelector::OPrioritySelector(OManager& parent, std::uint32_t add_flags) {

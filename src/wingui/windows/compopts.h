@@ -131,6 +131,11 @@ public:
     OPrioritySelector* selector = nullptr;   // owned
 };
 
+// The Sync of the Compose Options frame open for `compose` (nothing when
+// none is): what the compose window runs before it sends, so that a file
+// name typed a moment ago is the composition's.
+void SyncCompOptionsOf(const OFrame& compose);
+
 // Registers the Compose Options frame with the frame database and the
 // priority popup with the button items.
 void compopts_install();

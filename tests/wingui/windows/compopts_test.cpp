@@ -112,9 +112,10 @@ TEST_F(CompOptions, SyncCarriesFileNamesBothWays) {
         std::string Composition::*name;
     } rows[] = {{f.log_field, &Composition::log_file}, {f.record_field, &Composition::record_file}};
     for (const Row& r : rows) {
-        // Typed by the user: the composition takes it at the next Sync.
+        // Typed by the user: the composition takes it at the next Sync,
+        // which the compose window runs before sending.
         fake.user_type(r.field->GetWnd(), "typed.txt");
-        f.Sync();
+        SyncCompOptionsOf(*compose);
         EXPECT_EQ(comp->*r.name, "typed.txt");
         // Changed by the engine (a compose escape): the field shows it.
         comp->*r.name = "engine.txt";
