@@ -427,7 +427,8 @@ public:
     // Text: a control's text, a window's title.  Never notifies.
     virtual void set_text(NativeWnd w, std::string_view text) = 0;
     [[nodiscard]] virtual std::string text(NativeWnd w) const = 0;
-    // A field's selection (characters from `from` to before `to`; -1 the end).
+    // A field's selection: bytes from `from` (the anchor) to before `to`
+    // (the caret), as the text fields' positions below; -1 the end.
     virtual void select_text(NativeWnd w, int from, int to) = 0;
 
     // Focus and keys.

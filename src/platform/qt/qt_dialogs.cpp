@@ -1,7 +1,146 @@
 // The file dialog, the spell check's question and pictures made of bits.
+//
+// The dialogs are Qt's own widgets, modal for the application: whatever
+// input mode the caller is in, their input is the user's while they run.
+// Their parts carry object names, so that tests and accessibility tools
+// find them.
+
+#include <QDialog>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cstring>
 
 #include "platform/qt/qt_native_p.h"
 
-std::vector<std::string> QtNative::file_dialog(NativeWnd, const NativeFileQuery&) { return {}; }
-NativeImage QtNative::image_from_bits(const std::uint8_t*, int, int) { return 0; }
-NativeSpellAnswer QtNative::spell_ask(NativeWnd, const NativeSpellQuery&) { return {}; }
+namespace {
+
+QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+QWidget* owner_window(const QtNative::Impl& d, NativeWnd owner) {
+    QWidget* w = d.widget(owner);
+    return w ? w->window() : nullptr;
+}
+
+QLabel* plain_label(const QString& text, const char* name, QWidget* parent) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QString::fromLatin1(name));
+    // A word or a line of a message: never markup.
+    l->setTextFormat(Qt::PlainText);
+    return l;
+}
+
+}  // namespace
+
+std::vector<std::string> QtNative::file_dialog(NativeWnd owner, const NativeFileQuery& query) {
+    QFileDialog dlg(owner_window(*d_, owner), qs(query.title));
+    dlg.setObjectName(QStringLiteral("file_dialog"));
+    // One look on every desktop, and one the tests can drive.
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    dlg.setWindowModality(Qt::ApplicationModal);
+    dlg.setAcceptMode(query.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dlg.setFileMode(query.save       ? QFileDialog::AnyFile
+                    : query.multiple ? QFileDialog::ExistingFiles
+                                     : QFileDialog::ExistingFile);
+    if (!query.start.empty()) {
+        const QFileInfo start(qs(query.start));
+        if (start.isDir()) {
+            dlg.setDirectory(start.absoluteFilePath());
+        } else {
+            dlg.setDirectory(start.absolutePath());
+            dlg.selectFile(start.fileName());
+        }
+    }
+    push_input_mode(InputMode::normal, 0);
+    const int answer = dlg.exec();
+    pop_input_mode();
+    if (answer != QDialog::Accepted) return {};
+    // Every name whole and with its directory, as the file system spells it.
+    std::vector<std::string> paths;
+    for (const QString& f : dlg.selectedFiles()) paths.push_back(QFile::encodeName(f).toStdString());
+    return paths;
+}
+
+NativeImage QtNative::image_from_bits(const std::uint8_t* bits, int width, int height) {
+    if (!bits || width <= 0 || height <= 0) return 0;
+    const qsizetype row = width / 8 + (width % 8 != 0 ? 1 : 0);
+    QImage img(width, height, QImage::Format_Mono);
+    if (img.isNull()) return 0;
+    img.setColor(0, qRgb(255, 255, 255));
+    img.setColor(1, qRgb(0, 0, 0));
+    for (int y = 0; y < height; ++y) std::memcpy(img.scanLine(y), bits + static_cast<qsizetype>(y) * row, row);
+    const NativeImage id = d_->next_image++;
+    d_->images.emplace(id, QPixmap::fromImage(img));
+    return id;
+}
+
+NativeSpellAnswer QtNative::spell_ask(NativeWnd owner, const NativeSpellQuery& query) {
+    QDialog dlg(owner_window(*d_, owner));
+    dlg.setObjectName(QStringLiteral("spell_dialog"));
+    dlg.setWindowTitle(QStringLiteral("Check Spelling"));
+    dlg.setWindowModality(Qt::ApplicationModal);
+    auto* grid = new QGridLayout(&dlg);
+    grid->addWidget(new QLabel(QStringLiteral("Not in the dictionary:"), &dlg), 0, 0);
+    grid->addWidget(plain_label(qs(query.word), "spell_word", &dlg), 0, 1);
+    auto* context = plain_label(qs(query.context), "spell_context", &dlg);
+    context->setWordWrap(true);
+    grid->addWidget(context, 1, 0, 1, 2);
+    auto* with = new QLineEdit(&dlg);
+    with->setObjectName(QStringLiteral("spell_replacement"));
+    with->setText(query.suggestions.empty() ? qs(query.word) : qs(query.suggestions.front()));
+    auto* with_label = new QLabel(QStringLiteral("Change &to:"), &dlg);
+    with_label->setBuddy(with);
+    grid->addWidget(with_label, 2, 0);
+    grid->addWidget(with, 2, 1);
+    auto* list = new QListWidget(&dlg);
+    list->setObjectName(QStringLiteral("spell_suggestions"));
+    for (const auto& s : query.suggestions) list->addItem(qs(s));
+    grid->addWidget(new QLabel(QStringLiteral("Suggestions:"), &dlg), 3, 0, Qt::AlignTop);
+    grid->addWidget(list, 3, 1);
+
+    NativeSpellAnswer answer;   // stop, unless a button says otherwise
+    auto* buttons = new QVBoxLayout;
+    auto add = [&](const char* name, const char* text, NativeSpellAnswer::Kind kind) {
+        auto* b = new QPushButton(QString::fromLatin1(text), &dlg);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+        QObject::connect(b, &QPushButton::clicked, &dlg, [&dlg, &answer, with, kind] {
+            answer.kind = kind;
+            if (kind == NativeSpellAnswer::replace) answer.text = with->text().toStdString();
+            if (kind == NativeSpellAnswer::stop) dlg.reject();
+            else dlg.accept();
+        });
+        return b;
+    };
+    add("spell_replace", "&Replace", NativeSpellAnswer::replace)->setDefault(true);
+    add("spell_ignore", "&Ignore", NativeSpellAnswer::ignore);
+    add("spell_ignore_all", "Ignore &All", NativeSpellAnswer::ignore_all);
+    add("spell_cancel", "Cancel", NativeSpellAnswer::stop);
+    buttons->addStretch();
+    grid->addLayout(buttons, 0, 2, 4, 1);
+    QObject::connect(list, &QListWidget::currentTextChanged, with, &QLineEdit::setText);
+    QObject::connect(list, &QListWidget::itemDoubleClicked, &dlg, [&dlg, &answer, with] {
+        answer.kind = NativeSpellAnswer::replace;
+        answer.text = with->text().toStdString();
+        dlg.accept();
+    });
+    with->setFocus();
+    with->selectAll();
+
+    push_input_mode(InputMode::normal, 0);
+    const int done = dlg.exec();
+    pop_input_mode();
+    // Escape and the close box stop the check.
+    if (done != QDialog::Accepted) return {};
+    return answer;
+}

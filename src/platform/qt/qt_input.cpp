@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QMainWindow>
@@ -184,15 +185,16 @@ void report_size(QtNative::Impl& d, NativeWnd h) {
 bool drop_event(QtNative::Impl& d, QObject* obj, QDropEvent* e) {
     const QMimeData* m = e->mimeData();
     if (!m || !m->hasUrls()) return false;
+    // Each name whole, as the file system spells it.
     std::vector<std::string> paths;
     for (const QUrl& u : m->urls())
-        if (u.isLocalFile()) paths.push_back(u.toLocalFile().toUtf8().toStdString());
+        if (u.isLocalFile()) paths.push_back(QFile::encodeName(u.toLocalFile()).toStdString());
     if (paths.empty()) return false;
-    // The top-level or main window it lands in takes it.
+    // The innermost window that takes drops, else the top-level or main
+    // window it lands in.
     NativeWnd h = d.owner_of(obj);
-    while (d.find(h) && d.at(h).parent != 0) h = d.at(h).parent;
-    const QtWin* win = d.find(h);
-    if (!win || (win->kind != NativeKind::top_level && win->kind != NativeKind::main_window)) return false;
+    while (d.find(h) && !d.at(h).drops) h = d.at(h).parent;
+    if (!d.find(h)) return false;
     if (judge(d, obj, Input::pointer) != Verdict::deliver) {
         e->ignore();
         return true;

@@ -20,13 +20,12 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStatusBar>
-#include <QTextBlock>
-#include <QTextCursor>
 #include <QWindow>
 
 #include <algorithm>
 #include <cassert>
 #include <climits>
+#include <limits>
 
 #include "platform/qt/qt_native_p.h"
 
@@ -56,14 +55,6 @@ int menu_height(QWidget* w) {
     if (auto* mw = qobject_cast<QMainWindow*>(w)) menu = mw->menuWidget();
     else menu = w->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
     return menu && !menu->isHidden() ? menu->sizeHint().height() : 0;
-}
-
-// A position in characters (code points) as a position in the QString.
-int utf16_pos(const QString& s, int chars) {
-    if (chars < 0) return static_cast<int>(s.size());
-    int i = 0;
-    for (int n = 0; n < chars && i < s.size(); ++n) i += (s.at(i).isHighSurrogate() && i + 1 < s.size()) ? 2 : 1;
-    return i;
 }
 
 Qt::WindowFlags frame_flags(NativeKind kind, std::uint32_t style) {
@@ -277,15 +268,15 @@ NativeWnd QtNative::create(const NativeCreate& params) {
     }
     case NativeKind::edit: {
         auto* e = new QLineEdit(text, parent_client);
+        // A field holds what it is given: Qt's own limit is 32767.
+        e->setMaxLength(std::numeric_limits<int>::max());
         e->setReadOnly((params.style & NS_READONLY) != 0);
         if (params.style & NS_PASSWORD) e->setEchoMode(QLineEdit::Password);
         w = e;
         break;
     }
     case NativeKind::multiline: {
-        auto* e = new QPlainTextEdit(text, parent_client);
-        e->setReadOnly((params.style & NS_READONLY) != 0);
-        w = e;
+        w = qt_make_multiline(parent_client, text, (params.style & NS_READONLY) != 0);
         break;
     }
     case NativeKind::list: {
@@ -346,6 +337,8 @@ NativeWnd QtNative::create(const NativeCreate& params) {
     w->setObjectName(qs(params.name));
     win.outer = w;
     if (!win.client) win.client = w;
+    // Files dropped anywhere in a frame reach it unless a window inside takes them.
+    win.drops = params.kind == NativeKind::top_level || params.kind == NativeKind::main_window;
     d.by_widget.insert(w, h);
     if (win.client != w) d.by_widget.insert(win.client.data(), h);
     d.sized.insert(win.kind == NativeKind::main_window ? win.area->viewport() : win.client.data(), h);
@@ -619,7 +612,7 @@ std::string QtNative::text(NativeWnd w) const {
     case NativeKind::check:
     case NativeKind::radio: return u8(static_cast<QAbstractButton*>(o)->text());
     case NativeKind::edit: return u8(static_cast<QLineEdit*>(o)->text());
-    case NativeKind::multiline: return u8(static_cast<QPlainTextEdit*>(o)->toPlainText());
+    case NativeKind::multiline: return u8(qt_multiline_text(static_cast<QPlainTextEdit*>(o)));
     case NativeKind::combo: return u8(static_cast<QComboBox*>(o)->currentText());
     case NativeKind::list:
     case NativeKind::vlist:
@@ -629,23 +622,6 @@ std::string QtNative::text(NativeWnd w) const {
     case NativeKind::mdi_child: return u8(o->windowTitle());
     }
     return {};
-}
-
-void QtNative::select_text(NativeWnd w, int from, int to) {
-    QtWin& win = d_->at(w);
-    if (win.kind == NativeKind::edit) {
-        auto* e = static_cast<QLineEdit*>(win.outer.data());
-        const int a = utf16_pos(e->text(), std::max(0, from));
-        const int b = utf16_pos(e->text(), to);
-        e->setSelection(a, std::max(0, b - a));
-    } else if (win.kind == NativeKind::multiline) {
-        auto* e = static_cast<QPlainTextEdit*>(win.outer.data());
-        const QString all = e->toPlainText();
-        QTextCursor c(e->document());
-        c.setPosition(utf16_pos(all, std::max(0, from)));
-        c.setPosition(utf16_pos(all, to), QTextCursor::KeepAnchor);
-        e->setTextCursor(c);
-    }
 }
 
 void QtNative::set_focus(NativeWnd w) {

@@ -25,8 +25,9 @@
 //    active whatever the filter does.
 //  - Size limits hold for sizes set by code too (Qt keeps every widget
 //    within them); the frames set them to the size the window has.
-//  - Dropped files go to the receiver of the top-level or main window they
-//    land in, wherever in it they land.
+//  - Dropped files go to the receiver of the innermost window around where
+//    they land that accepts drops (accept_drops), else to the top-level or
+//    main window they land in.
 //  - A window destroyed while one of its own notifications runs is taken
 //    out of the table at once and its widget deleted when control is back
 //    in the event loop.

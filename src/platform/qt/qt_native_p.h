@@ -20,7 +20,9 @@
 
 #include "platform/qt/qt_native.h"
 
-struct QtMenus;   // the menus' part (qt_menu.cpp)
+struct QtMenus;      // the menus' part (qt_menu.cpp)
+struct QtPrintJob;   // a print job (qt_print.cpp)
+class QPlainTextEdit;
 
 struct QtWin {
     NativeKind kind = NativeKind::item;
@@ -33,6 +35,7 @@ struct QtWin {
     QPointer<QMdiArea> area;    // main_window: its child area
     QPointer<QMdiSubWindow> active_sub;   // main_window: the child last reported active
     QPointer<QWidget> status[2];          // main_window: the status bar's panes (QLabel)
+    bool drops = false;                   // files dropped inside go to this window (accept_drops)
     std::vector<NativeWnd> kids;
 };
 
@@ -98,6 +101,10 @@ struct QtNative::Impl {
     int next_observer = 1;
     std::map<NativeImage, QPixmap> images;
     NativeImage next_image = 1;
+    // Print jobs (qt_print.cpp) and the PDF file they go to, if set.
+    std::map<NativePrintJob, std::shared_ptr<QtPrintJob>> print_jobs;
+    NativePrintJob next_job = 1;
+    QString print_file;
     // Shows a key to every observer (they never take it).
     void observe_key(const NativeKey& key);
 
@@ -148,6 +155,10 @@ struct QtNative::Impl {
 // Alt and a letter that no receiver took: the menu bar of the key's window
 // opens the item whose mnemonic it is (qt_menu.cpp); false when none has.
 bool qt_menu_mnemonic(QtNative::Impl& d, NativeWnd target, int vk);
+
+// A multi-line field (qt_text.cpp), and its text with LF line ends.
+QPlainTextEdit* qt_make_multiline(QWidget* parent, const QString& text, bool read_only);
+QString qt_multiline_text(const QPlainTextEdit* e);
 
 // Qt key codes and modifiers as the seam's virtual keys and KM_ bits.
 int qt_vk(int qt_key);

@@ -181,7 +181,7 @@ TEST(QtNative, ControlStateFollowsTheUserAndTheCode) {
 
     Owned edit(window_params(NativeKind::edit, top.w, 4, "h\xc3\xa9llo"));
     EXPECT_EQ(qt().text(edit), "h\xc3\xa9llo");
-    qt().select_text(edit, 1, 3);
+    qt().select_text(edit, 1, 4);   // bytes: é is two
     EXPECT_EQ(widget_as<QLineEdit>(edit)->selectedText(), QString::fromUtf8("\xc3\xa9l"));
     EXPECT_EQ(qt().dialog_code(edit) & DC_READONLY, 0u);
     Owned ro(window_params(NativeKind::multiline, top.w, 5, "", NS_READONLY));

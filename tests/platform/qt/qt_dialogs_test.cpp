@@ -1,0 +1,274 @@
+// Qt's dialogs through the seam, driven as a user would by finding their
+// parts by name: the file dialog's full paths, the spell check's answers;
+// pictures made of bits; printing into a PDF read back with poppler.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "qt_support.h"
+
+namespace {
+
+// Runs `act` on the modal dialog named `name` once it shows (the call
+// that opens it returns only when it is closed).
+struct WhenShown {
+    QTimer timer;
+    bool seen = false;
+    WhenShown(const char* name, std::function<void(QWidget*)> act) {
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout, [this, n = QString::fromLatin1(name), act = std::move(act)] {
+            QWidget* m = QApplication::activeModalWidget();
+            if (!m || m->objectName() != n || !m->isVisible()) return;
+            timer.stop();
+            seen = true;
+            act(m);
+        });
+        timer.start();
+    }
+};
+
+template <typename T>
+T* part(QWidget* dlg, const char* name) {
+    T* w = dlg->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+}
+
+struct Top {
+    Owned w{window_params(NativeKind::top_level, 0, 0, "Owner")};
+    Top() {
+        qt().set_geometry(w, {40, 40, 440, 340});
+        qt().show(w, SHOW_NORMAL);
+    }
+};
+
+std::string local(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+void touch(const QString& path) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+}
+
+TEST(QtDialogs, TheFileDialogAnswersFullPathsAndNoneOnCancel) {
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    // A directory deep enough that its paths pass 256 bytes.
+    const QString dir = scratch.path() + "/" + QString(100, 'd') + "/" + QString(100, QChar(0xE9)) + " x";
+    ASSERT_TRUE(QDir().mkpath(dir));
+    touch(dir + "/a b.txt");
+    touch(dir + "/c;d $(e).txt");
+    Top top;
+    struct Row {
+        const char* name;
+        NativeFileQuery query;
+        QString typed;                    // into the name field; empty: Cancel
+        std::vector<std::string> answer;
+    };
+    const std::string d = local(dir);
+    const Row rows[] = {
+        {"several", {"Attach", local(dir), false, true}, "\"a b.txt\" \"c;d $(e).txt\"",
+         {d + "/a b.txt", d + "/c;d $(e).txt"}},
+        {"one, from a file to start at", {"Open", local(dir + "/a b.txt"), false, false}, "", {}},
+        {"one", {"Open", local(dir), false, false}, "c;d $(e).txt", {d + "/c;d $(e).txt"}},
+        {"a new name to save as", {"Save As", local(dir), true, false}, "new name.txt", {d + "/new name.txt"}},
+    };
+    for (const Row& r : rows) {
+        QString title;
+        QFileDialog::FileMode mode = QFileDialog::AnyFile;
+        QFileDialog::AcceptMode accept = QFileDialog::AcceptOpen;
+        QString started;
+        WhenShown driver("file_dialog", [&](QWidget* w) {
+            auto* dlg = qobject_cast<QFileDialog*>(w);
+            ASSERT_NE(dlg, nullptr);
+            title = dlg->windowTitle();
+            mode = dlg->fileMode();
+            accept = dlg->acceptMode();
+            started = dlg->directory().absolutePath();
+            if (r.typed.isEmpty()) {
+                dlg->reject();
+                return;
+            }
+            auto* name = part<QLineEdit>(dlg, "fileNameEdit");
+            if (!name) return dlg->reject();
+            name->setText(r.typed);
+            auto* box = part<QDialogButtonBox>(dlg, "buttonBox");
+            QPushButton* ok = box ? box->button(r.query.save ? QDialogButtonBox::Save : QDialogButtonBox::Open) : nullptr;
+            if (!ok) return dlg->reject();
+            QTest::mouseClick(ok, Qt::LeftButton);
+        });
+        const std::vector<std::string> got = qt().file_dialog(top.w, r.query);
+        ASSERT_TRUE(driver.seen) << r.name;
+        EXPECT_EQ(got, r.answer) << r.name;
+        EXPECT_EQ(title.toStdString(), r.query.title) << r.name;
+        EXPECT_EQ(started, dir) << r.name;
+        EXPECT_EQ(accept, r.query.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen) << r.name;
+        EXPECT_EQ(mode, r.query.save       ? QFileDialog::AnyFile
+                        : r.query.multiple ? QFileDialog::ExistingFiles
+                                           : QFileDialog::ExistingFile)
+            << r.name;
+    }
+    EXPECT_GT(d.size() + 8, 256u);
+}
+
+TEST(QtDialogs, TheSpellQuestionAnswersWithTheButtonPressed) {
+    struct Row {
+        const char* name;
+        std::function<void(QWidget*)> act;
+        NativeSpellAnswer::Kind kind;
+        std::string text;
+    };
+    const auto press = [](const char* button) {
+        return [button](QWidget* dlg) {
+            if (auto* b = part<QPushButton>(dlg, button)) QTest::mouseClick(b, Qt::LeftButton);
+        };
+    };
+    const Row rows[] = {
+        {"the first suggestion", press("spell_replace"), NativeSpellAnswer::replace, "Wetter"},
+        {"another suggestion chosen",
+         [&](QWidget* dlg) {
+             auto* list = part<QListWidget>(dlg, "spell_suggestions");
+             if (list) list->setCurrentRow(1);
+             press("spell_replace")(dlg);
+         },
+         NativeSpellAnswer::replace, "W\xC3\xA4tter"},
+        {"a word typed",
+         [&](QWidget* dlg) {
+             if (auto* with = part<QLineEdit>(dlg, "spell_replacement")) with->setText("Gewitter");
+             press("spell_replace")(dlg);
+         },
+         NativeSpellAnswer::replace, "Gewitter"},
+        {"a suggestion double-clicked",
+         [](QWidget* dlg) {
+             auto* list = part<QListWidget>(dlg, "spell_suggestions");
+             if (!list) return;
+             list->setCurrentRow(2);
+             emit list->itemDoubleClicked(list->item(2));
+         },
+         NativeSpellAnswer::replace, "Vetter"},
+        {"ignore", press("spell_ignore"), NativeSpellAnswer::ignore, ""},
+        {"ignore all", press("spell_ignore_all"), NativeSpellAnswer::ignore_all, ""},
+        {"cancel", press("spell_cancel"), NativeSpellAnswer::stop, ""},
+        {"escape", [](QWidget* dlg) { QTest::keyClick(dlg, Qt::Key_Escape); }, NativeSpellAnswer::stop, ""},
+    };
+    Top top;
+    const NativeSpellQuery query{"Wettr", "Das <b>Wettr</b> ist sch\xC3\xB6n.", {"Wetter", "W\xC3\xA4tter", "Vetter"}};
+    for (const Row& r : rows) {
+        QString word, context;
+        WhenShown driver("spell_dialog", [&](QWidget* dlg) {
+            if (auto* l = part<QLabel>(dlg, "spell_word")) word = l->text();
+            if (auto* l = part<QLabel>(dlg, "spell_context")) {
+                context = l->text();
+                EXPECT_EQ(l->textFormat(), Qt::PlainText) << "a message's line is never markup";
+            }
+            r.act(dlg);
+        });
+        const NativeSpellAnswer got = qt().spell_ask(top.w, query);
+        ASSERT_TRUE(driver.seen) << r.name;
+        EXPECT_EQ(got.kind, r.kind) << r.name;
+        EXPECT_EQ(got.text, r.text) << r.name;
+        EXPECT_EQ(word, "Wettr");
+        EXPECT_EQ(context.toStdString(), query.context);
+    }
+}
+
+TEST(QtDialogs, APictureOfBitsIsBlackWhereABitIsSet) {
+    // 10 x 2: row 0 is 1000000001, row 1 is 0110000000; the bits past the
+    // width are set and must not show.
+    const std::uint8_t bits[] = {0x80, 0x7F, 0x60, 0x3F};
+    const NativeImage img = qt().image_from_bits(bits, 10, 2);
+    ASSERT_NE(img, 0u);
+    EXPECT_EQ(qt().image_size(img), (NativeSize{10, 2}));
+    Top top;
+    Owned label(window_params(NativeKind::label, top.w, 0, "face"));
+    qt().set_image(label, img);
+    const QImage shown = widget_as<QLabel>(label)->pixmap().toImage();
+    ASSERT_EQ(shown.size(), QSize(10, 2));
+    std::string rows[2];
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 10; ++x) rows[y] += qGray(shown.pixel(x, y)) < 128 ? '1' : '0';
+    EXPECT_EQ(rows[0], "1000000001");
+    EXPECT_EQ(rows[1], "0110000000");
+    EXPECT_EQ(qt().image_from_bits(nullptr, 10, 2), 0u);
+    EXPECT_EQ(qt().image_from_bits(bits, 0, 2), 0u);
+    qt().set_image(label, 0);
+    qt().free_image(img);
+}
+
+// What a poppler tool prints about a file.
+std::string poppler(const char* tool, const QStringList& args) {
+    QProcess p;
+    p.start(QString::fromLatin1(tool), args);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) return "(" + std::string(tool) + " failed)";
+    return p.readAllStandardOutput().toStdString();
+}
+
+TEST(QtPrint, AFormOfTwoPagesGoesIntoThePdfFile) {
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const QString pdf = scratch.filePath("form.pdf");
+    qt().set_print_file(pdf.toStdString());
+    const NativePrintJob job = qt().print_begin(0, "Orvex: Bericht", {"Courier New", 10});
+    ASSERT_NE(job, 0u);
+    const NativePrintPage page = qt().print_page(job);
+    EXPECT_GT(page.dpi_x, 0);
+    EXPECT_EQ(page.dpi_x, page.dpi_y);
+    EXPECT_GT(page.char_width, 0);
+    EXPECT_GT(page.line_height, page.char_width);
+    // Ten points is a seventh of an inch, give or take the line's leading.
+    EXPECT_NEAR(page.line_height, page.dpi_y * 10 / 72, page.dpi_y * 6 / 72);
+    EXPECT_GT(page.page.cx, 60 * page.char_width) << "a page holds a line of a letter";
+    EXPECT_GT(page.page.cy, 50 * page.line_height);
+    EXPECT_TRUE(qt().print_text(job, 0, 0, "Von: Gr\xC3\xBC\xC3\x9F" "e aus Z\xC3\xBCrich"));
+    EXPECT_TRUE(qt().print_text(job, 10 * page.char_width, page.line_height, "einger\xC3\xBC" "ckt"));
+    EXPECT_TRUE(qt().print_new_page(job));
+    EXPECT_TRUE(qt().print_text(job, 0, 0, "Seite zwei"));
+    EXPECT_TRUE(qt().print_end(job));
+    EXPECT_FALSE(qt().print_text(job, 0, 0, "after the end")) << "the job is over";
+    qt().set_print_file("");
+
+    const std::string info = poppler("pdfinfo", {pdf});
+    EXPECT_TRUE(std::regex_search(info, std::regex("\nPages: +2\n"))) << info;
+    EXPECT_NE(info.find("Orvex: Bericht"), std::string::npos) << "the document's name is its title\n" << info;
+    const std::string one = poppler("pdftotext", {"-layout", "-f", "1", "-l", "1", pdf, "-"});
+    EXPECT_NE(one.find("Von: Gr\xC3\xBC\xC3\x9F" "e aus Z\xC3\xBCrich"), std::string::npos) << one;
+    EXPECT_NE(one.find("\n          eingerückt"), std::string::npos) << "ten columns in, on the next line\n" << one;
+    EXPECT_EQ(one.find("Seite zwei"), std::string::npos) << one;
+    const std::string two = poppler("pdftotext", {"-f", "2", "-l", "2", pdf, "-"});
+    EXPECT_NE(two.find("Seite zwei"), std::string::npos) << two;
+    const std::string fonts = poppler("pdffonts", {pdf});
+    EXPECT_NE(fonts.find("Mono"), std::string::npos) << "Courier New is printed in a fixed font\n" << fonts;
+}
+
+TEST(QtPrint, APrinterThatCannotStartOrADialogCancelledGivesNoJob) {
+    qt().set_print_file("/nonexistent-dir/sub/out.pdf");
+    EXPECT_EQ(qt().print_begin(0, "doc", {}), 0u) << "a file that cannot be written";
+    qt().set_print_file("");
+    Top top;
+    WhenShown driver("print_dialog", [](QWidget* dlg) { static_cast<QDialog*>(dlg)->reject(); });
+    EXPECT_EQ(qt().print_begin(top.w, "doc", {}), 0u);
+    EXPECT_TRUE(driver.seen) << "without a print file the user is asked";
+    EXPECT_EQ(qt().print_page(12345).dpi_x, 0) << "no such job";
+    EXPECT_FALSE(qt().print_new_page(12345));
+    EXPECT_FALSE(qt().print_end(12345));
+}
+
+}  // namespace
