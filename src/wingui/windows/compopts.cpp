@@ -220,12 +220,16 @@ OPrioritySelector::OPrioritySelector(OManager& parent, std::uint32_t add_flags) 
     combo = new OComboBox(&parent, CBS_DROPDOWNLIST, kComboId, add_flags);
     (void)combo->AddStrings(kPriorities);
     combo->FitDropDown();
+    // Only this combo's choices: another selector in the frame has the
+    // same control id.
+    accept_wnd = combo->GetWnd();
     state_watch = add_callback("compose_state", CB_VARIABLE, selector_state_changed, this);
     ShowPriority();
 }
 
 OPrioritySelector::~OPrioritySelector() {
     if (state_watch) remove_callback(state_watch);
+    if (owner_slot) *owner_slot = nullptr;
 }
 
 Composition* OPrioritySelector::Target() const {
@@ -267,6 +271,7 @@ WinItem* OPriorityPopupItem::CreateWidget(const ButtonItem& button, OManager& co
     (void)button, (void)id;
     delete selector;
     selector = new OPrioritySelector(container, 0);
+    selector->owner_slot = &selector;
     return selector->combo;
 }
 

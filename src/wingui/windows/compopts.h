@@ -111,6 +111,10 @@ public:
 
     OComboBox* combo = nullptr;   // owned by its container
     callback_record* state_watch = nullptr;
+    // The pointer of the button item that holds the selector: a frame
+    // deletes its panes before the button panel that made this one, and
+    // the item must not delete it again.
+    OPrioritySelector** owner_slot = nullptr;
 
 private:
     [[nodiscard]] Composition* Target() const;

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "compose_companion.h"
@@ -16,7 +18,38 @@
 
 namespace {
 
-class CompAliases : public ComposeCompanionTest {};
+class CompAliases : public ComposeCompanionTest {
+protected:
+    void SetUp() override {
+        ComposeCompanionTest::SetUp();
+        register_compose_action_commands();
+    }
+    void Aliases() {
+        (void)option_list_add(OptionListId::alias_list, "bob", "bob@example.com");
+        (void)option_list_add(OptionListId::alias_list, "al", "al@example.com, ann@example.com");
+        (void)option_list_add(OptionListId::alias_list, "nobody", "");
+    }
+};
+
+// The dialog with what the user does once it is up.
+class ScriptedAliasesDialog : public OCompAliasesDialog {
+public:
+    ScriptedAliasesDialog(OFrame& compose, std::function<void(ScriptedAliasesDialog&)> user)
+        : OCompAliasesDialog(compose), user_(std::move(user)) {}
+    NativeWnd List() const { return Control(kList); }
+    std::vector<std::string> rows;   // the list when the user was done
+
+protected:
+    bool OnInitDialog() override {
+        const bool r = OCompAliasesDialog::OnInitDialog();
+        user_(*this);
+        for (int i = 0; i < native().list_count(List()); ++i) rows.push_back(native().list_text(List(), i));
+        return r;
+    }
+
+private:
+    std::function<void(ScriptedAliasesDialog&)> user_;
+};
 
 TEST_F(CompAliases, EntriesLineUpValuesAndNameTheAlias) {
     (void)option_list_add(OptionListId::alias_list, "bob", "bob@example.com");
@@ -34,7 +67,6 @@ TEST_F(CompAliases, EntriesLineUpValuesAndNameTheAlias) {
 }
 
 TEST_F(CompAliases, TheCommandCarriesEachNameAsOneWord) {
-    register_compose_action_commands();
     Compose();
     struct Row {
         const char* field;
@@ -55,6 +87,52 @@ TEST_F(CompAliases, TheCommandCarriesEachNameAsOneWord) {
     }
     // Nothing of a name ran as a command.
     EXPECT_EQ(pane.find("echo"), std::string::npos);
+}
+
+TEST_F(CompAliases, TheButtonsAndADoubleClickAddTheChosenAlias) {
+    Aliases();
+    struct Row {
+        const char* what;
+        std::function<void(ScriptedAliasesDialog&)> user;
+        int field;
+        const char* shown;
+    } rows[] = {
+        {"double click", [this](ScriptedAliasesDialog& d) { fake.user_double_click(d.List(), 1); }, FIELD_TO, "bob"},
+        {"To", [this](ScriptedAliasesDialog& d) {
+             fake.user_select(d.List(), {0});
+             fake.click(d.Control(OCompAliasesDialog::kTo));
+         }, FIELD_TO, "al"},
+        {"Cc", [this](ScriptedAliasesDialog& d) {
+             fake.user_select(d.List(), {2});
+             fake.click(d.Control(OCompAliasesDialog::kCc));
+         }, FIELD_CC, "nobody"},
+        {"Bcc", [this](ScriptedAliasesDialog& d) {
+             fake.user_select(d.List(), {1});
+             fake.click(d.Control(OCompAliasesDialog::kBcc));
+         }, FIELD_BCC, "bob"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        TestComposeFrame& compose = Compose();
+        ScriptedAliasesDialog dialog(compose, r.user);
+        EXPECT_EQ(dialog.DoModal(), ID_CANCEL);
+        EXPECT_EQ(dialog.rows, CompAliasEntries());
+        EXPECT_EQ(field_text(*comp, r.field), r.shown);
+    }
+}
+
+TEST_F(CompAliases, CloseEndsTheDialogAndAFrameWithoutCompositionGetsNothing) {
+    Aliases();
+    TestComposeFrame& compose = Compose();
+    ScriptedAliasesDialog dialog(compose, [this](ScriptedAliasesDialog& d) {
+        // The frame shows no composition any more: nothing is run.
+        comp->window = nullptr;
+        fake.user_select(d.List(), {1});
+        EXPECT_FALSE(d.AddToField("to"));
+        fake.post_click(d.Control(OCompAliasesDialog::kClose));
+    });
+    EXPECT_EQ(dialog.DoModal(), ID_OK);
+    EXPECT_EQ(field_text(*comp, FIELD_TO), "");
 }
 
 TEST_F(CompAliases, OpensOnlyFromAComposeFrame) {

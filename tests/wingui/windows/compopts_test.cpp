@@ -11,6 +11,10 @@
 #include "general/callback.h"
 #include "msgs/compose/header_list.h"
 #include "uidefs/buttons.h"
+#include "shell/cmdline.h"
+#include "uidefs/buttons.h"
+#include "wingui/items/btnpanel.h"
+#include "wingui/items/btnviews.h"
 #include "wingui/items/button.h"
 #include "wingui/items/combo.h"
 #include "wingui/items/item_state.h"
@@ -210,6 +214,35 @@ TEST_F(Priority, AScriptButtonOfTypeSevenIsASelector) {
     ASSERT_TRUE(popup->selector->combo->GetSelectedText(s));
     EXPECT_EQ(s, "High");
     delete widget;
+}
+
+class PriorityPopup : public ComposeCompanionTest {};
+
+// A script's priority-popup button in a compose frame's button panel is a
+// selector there: it follows the composition and sets it.
+TEST_F(PriorityPopup, AScriptButtonInAPanelIsASelector) {
+    register_button_commands();
+    InstallButtonHooks();
+    // The engine tells panels of new buttons once the windows are up.
+    MakeMain();
+    TestComposeFrame& compose = Compose();
+    (new OButtonPanel)->Attach(*compose.buttons, 12);
+    ASSERT_EQ(cmd_line("button -b ComposeAddressOptions -t priority-popup Prio", nullptr), 0);
+    ASSERT_EQ(cmd_line("button -b ComposeAddressOptions Second echo", nullptr), 0);
+    OComboBox* combo = nullptr;
+    for (int i = 0; i < compose.buttons->GetChildCount() && !combo; ++i)
+        combo = dynamic_cast<OComboBox*>(compose.buttons->GetChild(i));
+    ASSERT_NE(combo, nullptr);
+    set_priority(comp, std::string_view("Medium"));
+    std::string shown;
+    ASSERT_TRUE(combo->GetSelectedText(shown));
+    EXPECT_EQ(shown, "Medium");
+    // Another selector in the same frame does not take this one's choice.
+    auto* other = new OPrioritySelector(*compose.buttons, 0);
+    fake.user_select(combo->GetWnd(), {2});
+    EXPECT_EQ(get_priority(comp), "High");
+    ASSERT_TRUE(other->combo->GetSelectedText(shown));
+    EXPECT_EQ(shown, "High");
 }
 
 }  // namespace
