@@ -75,6 +75,7 @@ struct GuiState {
     OMdiFrameWnd* main_window = nullptr;   // the main window (not owned)
     OFrameWindow* modal_window = nullptr;  // the window running a modal loop
     int busy_count = 0;                // depth of the counted wait cursor
+    std::vector<int> dialog_busy;      // the counts set aside by the dialogs' loops now running
     int command_depth = 0;             // commands running now (the timer waits for 0)
     bool exiting = false;              // the program is ending: frames go at once
     bool connected_seen = false;       // the callback on "connected" has run

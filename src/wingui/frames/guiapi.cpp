@@ -32,6 +32,7 @@
 #include "wingui/frames/guibox.h"
 #include "wingui/frames/guiexec.h"
 #include "wingui/frames/guitimer.h"
+#include "wingui/items/item_state.h"
 
 namespace {
 
@@ -353,7 +354,25 @@ const FrontEnd window_table = [] {
 
 const FrontEnd& gui_front_end() { return window_table; }
 
-const FrontEnd* gui_front_end_install() { return front_end_install(&window_table); }
+const FrontEnd* gui_front_end_install() {
+    // A dialog's loop takes input while the command that opened it keeps
+    // the wait cursor's count up: the count is set aside for the loop, as
+    // a modal frame's loop does.
+    item_state().dialog_modal = [](bool entering) {
+        GuiState& g = gui_state();
+        if (entering) {
+            g.dialog_busy.push_back(g.busy_count);
+            g.busy_count = 0;
+            if (g.dialog_busy.back() > 0) native().set_cursor(NativeCursor::arrow);
+            return;
+        }
+        if (g.dialog_busy.empty()) return;
+        g.busy_count = g.dialog_busy.back();
+        g.dialog_busy.pop_back();
+        if (g.busy_count > 0) native().set_cursor(NativeCursor::wait);
+    };
+    return front_end_install(&window_table);
+}
 
 void guiapi_set_main_frame_maker(std::function<OFrame*()> maker) {
     api().main_frame_maker = std::move(maker);

@@ -51,6 +51,10 @@ struct ItemState {
     // items of the windows-menu type show (0: none yet; the frames make it).
     NativeMenu window_popup = 0;
     FolderSelectorLinks folder_selectors;
+    // Called by a dialog's modal loop as it starts (true) and ends: the
+    // frames set the wait cursor's count aside meanwhile, so that a dialog
+    // opened by a command takes the user's input under the arrow.
+    std::function<void(bool entering)> dialog_modal;
     ButtonItemMakers button_item_makers;
 };
 

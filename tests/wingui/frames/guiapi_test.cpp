@@ -12,6 +12,7 @@
 #include "shell/exit.h"
 #include "shell/var_effects.h"
 #include "wingui/frames/guitimer.h"
+#include "wingui/items/dlgtmpl.h"
 
 namespace {
 
@@ -256,3 +257,31 @@ TEST_F(GuiApiTest, FrameNavigationIsTheCurrentFrames) {
 }
 
 }  // namespace
+
+// A dialog opened by a command takes the user's input: its loop runs with
+// the wait cursor's count set aside, under the arrow, and the count and
+// the wait cursor come back when it ends.
+TEST_F(GuiApiTest, ADialogOpenedByACommandRunsUnderTheArrow) {
+    MakeMain();
+    struct Probe : ODialog {
+        using ODialog::ODialog;
+        int busy_inside = -1;
+        NativeCursor cursor_inside = NativeCursor::wait;
+        NativeFake* fake = nullptr;
+        bool OnInitDialog() override {
+            busy_inside = gui_state().busy_count;
+            cursor_inside = fake->cursor;
+            EndDialog(ID_OK);
+            return false;
+        }
+    };
+    gui_wait_cursor(true);
+    Probe probe(144, MainWnd());
+    probe.fake = &fake;
+    EXPECT_EQ(probe.DoModal(), ID_OK);
+    EXPECT_EQ(probe.busy_inside, 0);
+    EXPECT_EQ(probe.cursor_inside, NativeCursor::arrow);
+    EXPECT_EQ(gui_state().busy_count, 1);
+    EXPECT_EQ(fake.cursor, NativeCursor::wait);
+    gui_wait_cursor(false);
+}
