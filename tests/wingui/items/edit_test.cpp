@@ -20,7 +20,6 @@
 #include "general/report.h"
 #include "item_fixture.h"
 #include "shell/front_end.h"
-#include "support/test_util.h"
 #include "wingui/items/edit.h"
 #include "wingui/items/keybind.h"
 #include "wingui/items/resdata.h"
