@@ -96,9 +96,10 @@ public:
     [[nodiscard]] virtual int GetColumns() const { return fill_width; }
     virtual void DeleteAll() { SetText(""); }
     virtual void SelectAll();
-    // Puts the file's text in at the caret (`at_caret`) or in place of the
-    // whole text: EDIT_FILE_DONE, or EDIT_FILE_UNREADABLE (nothing
-    // changed).  The text is marked modified.
+    // Puts the whole file's text (its CR LF turned into LF) in at the caret
+    // (`at_caret`; the caret goes after it) or in place of the whole text,
+    // as an edit of the user's: EDIT_FILE_DONE, or EDIT_FILE_UNREADABLE
+    // when it cannot be opened or read (nothing changed).
     virtual int InsertFile(const std::string& path, bool at_caret);
     // Writes the text (lines as shown for a wrapping item) to a new file
     // beside `path` and renames it over `path`: true when every write and

@@ -2,9 +2,11 @@
 // questions, and a check of a field answered from the fake window system's
 // spell answers.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -129,6 +131,42 @@ TEST_F(Spell, IgnoredWordsLastUntilTheCheckerCloses) {
     SpellCounts third;
     ospell_check_window(field_, third);
     EXPECT_EQ(fake_.spell_queries.size(), 2u);
+}
+
+// A dictionary of the library directory in another character set than the
+// field's UTF-8: words and suggestions are carried over both ways.
+TEST(SpellInit, ALatin1DictionaryOfTheLibraryDirectory) {
+    const std::filesystem::path lib =
+        std::filesystem::temp_directory_path() / ("ospell_test." + std::to_string(::getpid()));
+    std::filesystem::create_directories(lib / "dict");
+    {
+        std::ofstream aff(lib / "dict" / "xx_LATIN.aff", std::ios::binary);
+        aff << "SET ISO8859-1\nTRY aeiouc\xe9\n";
+        std::ofstream dic(lib / "dict" / "xx_LATIN.dic", std::ios::binary);
+        dic << "2\ncaf\xe9\nna\xefve\n";
+    }
+    const char* before = std::getenv("DICTIONARY");
+    const std::optional<std::string> saved = before ? std::optional<std::string>(before) : std::nullopt;
+    ::setenv("DICTIONARY", "xx_LATIN", 1);
+    ASSERT_EQ(ospell_init("", lib.string(), ""), 1);
+    NativeFake fake;
+    NativeCreate field;
+    field.kind = NativeKind::multiline;
+    field.text = "caf\xc3\xa9 cafe na\xc3\xafve";
+    const NativeWnd w = fake.create(field);
+    fake.spell_answers = {{A::replace, "caf\xc3\xa9"}};
+    SpellCounts counts;
+    ospell_check_window(w, counts);
+    ospell_exit();
+    ASSERT_EQ(fake.spell_queries.size(), 1u);
+    EXPECT_EQ(fake.spell_queries[0].word, "cafe");
+    EXPECT_EQ(fake.spell_queries[0].suggestions, std::vector<std::string>{"caf\xc3\xa9"});
+    EXPECT_EQ(fake.text(w), "caf\xc3\xa9 caf\xc3\xa9 na\xc3\xafve");
+    EXPECT_EQ(counts.checked, 3u);
+    EXPECT_EQ(counts.replaced, 1u);
+    if (saved) ::setenv("DICTIONARY", saved->c_str(), 1);
+    else ::unsetenv("DICTIONARY");
+    std::filesystem::remove_all(lib);
 }
 
 TEST(SpellInit, ANamedDictionaryThatIsMissingSaysWhy) {

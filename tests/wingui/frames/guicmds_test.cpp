@@ -11,7 +11,9 @@
 #include "msgs/mime/attach_types.h"
 #include "shell/engine_main.h"
 #include "shell/option_list.h"
+#include "wingui/items/edit.h"
 #include "wingui/items/keybind.h"
+#include "wingui/items/winedit.h"
 
 namespace {
 
@@ -137,6 +139,33 @@ TEST_F(GuiCommands, TexteditActsOnTheItemSetByName) {
     // The item's frame gone: no item to act on.
     f.Destroy();
     EXPECT_EQ(run("textedit get-selection a"), -1);
+}
+
+// A script cannot read a password out of its field into a variable (which
+// saveopts would write out); the same field as plain text gives it.
+TEST_F(GuiCommands, TexteditGetsNoTextOutOfAPasswordField) {
+    MakeMain();
+    TestFrame& f = Shown(17);
+    WinItem::SetNextItemId(17);
+    auto* field = new OWinEdit(f.pane_parent, ES_PASSWORD, 0, 0);
+    WinItem::SetNextItemId(-1);
+    native().set_text(field->GetWnd(), "hunter2");
+    native().set_clipboard_text("clip");
+    f.MakeCurrent();
+    ASSERT_EQ(run("textedit set-item command-field"), 0);
+    for (const char* line : {"textedit get-text v", "textedit get-selection v", "textedit copy-selection",
+                             "textedit cut-selection", "textedit save-to-file"}) {
+        SCOPED_TRACE(line);
+        (void)run("unset v");
+        EXPECT_EQ(run("textedit select-all"), 0);
+        EXPECT_EQ(run(line), -1);
+        EXPECT_EQ(get_var(OptionListId::set_options, "v"), nullptr);
+        EXPECT_EQ(native().clipboard_text(), "clip");
+        EXPECT_EQ(native().text(field->GetWnd()), "hunter2");
+    }
+    field->SetPassword(false);
+    EXPECT_EQ(run("textedit get-text v"), 0);
+    EXPECT_STREQ(get_var(OptionListId::set_options, "v"), "hunter2");
 }
 
 TEST_F(GuiCommands, GetServerStoresTheViewerOfTheExtensionsType) {

@@ -20,7 +20,6 @@
 #include "general/report.h"
 #include "item_fixture.h"
 #include "shell/front_end.h"
-#include "support/test_util.h"
 #include "wingui/items/edit.h"
 #include "wingui/items/keybind.h"
 #include "wingui/items/resdata.h"
@@ -219,6 +218,28 @@ TEST_F(Edit, EveryActionByNameWithItsArgumentsAndItsAnswer) {
         printed().clear();
     }
     EXPECT_EQ(named.size(), static_cast<size_t>(TA_NONE));
+}
+
+TEST_F(Edit, WordStartsAndPagesOfTheField) {
+    // A UTF-8 letter is a letter; punctuation and blanks lie between words.
+    auto e = Make(ES_MULTILINE, "caf\xc3\xa9, au-lait (x2)");
+    const struct {
+        int from, next, previous;
+    } cases[] = {
+        {0, 7, 0}, {3, 7, 0}, {7, 10, 0}, {10, 16, 7}, {16, 19, 10}, {19, 19, 16}, {-5, 7, 0}, {100, 19, 16},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(e->NextWordStart(c.from), c.next) << c.from;
+        EXPECT_EQ(e->PreviousWordStart(c.from), c.previous) << c.from;
+    }
+    // A page is as many lines as the field shows.
+    auto pages = Make(ES_MULTILINE, "1\n2\n3\n4\n5\n6\n7\n8\n9\n10");
+    fake.set_geometry(pages->wnd, {0, 0, 200, 4 * fake.line_height(pages->wnd)});
+    EXPECT_EQ(pages->GetVisibleLines(), 4);
+    EXPECT_EQ(Run(*pages, "text-next-page", {}), 0);
+    EXPECT_EQ(fake.first_visible_line(pages->wnd), 4);
+    EXPECT_EQ(Run(*pages, "text-previous-page", {}), 0);
+    EXPECT_EQ(fake.first_visible_line(pages->wnd), 0);
 }
 
 TEST_F(Edit, ActionsThatEditRefuseAReadOnlyField) {
