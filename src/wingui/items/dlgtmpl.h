@@ -1,34 +1,60 @@
 #pragma once
 // Dialogs built from templates.  Each dialog is one text file in
-// lib/dialogs ("<id>-<name>.dlg": its caption, font and size, then a line
-// per control: text, id, kind, style word, x, y, width, height in dialog
-// units), compiled into the tables below when the program is built.  A
-// dialog made from a template places its controls by the template's
-// geometry, converted from dialog units by the dialog font's average
-// character size (x / 4 of a character's width, y / 8 of its height), and
-// runs modally over its owner.
+// lib/dialogs ("<id>-<name>.dlg", described in lib/dialogs/README): its
+// caption, font and size, then a line per control: text, id, class, style
+// words, x, y, width, height in dialog units.  scripts/dialog_tables.py
+// compiles them into the tables below when the program is built; a
+// malformed template fails the build.
+//
+// A dialog made from a template is a modal top-level window over its
+// owner.  Its controls are placed by the template's geometry, converted
+// from dialog units by the dialog font's average character size (x / 4 of
+// a character's width, y / 8 of its height).  While it runs, input for
+// other windows is thrown away, and the dialog itself does what a dialog
+// does with the keyboard:
+//  - Tab and Shift+Tab go through the controls with WS_TABSTOP in template
+//    order (into a radio group at its checked button);
+//  - the arrow keys move inside a group (WS_GROUP starts one) and press
+//    the radio button they reach;
+//  - Return presses the focused push button, else the default button
+//    (DEFPUSHBUTTON), else OK; a multi-line field keeps it, and so does a
+//    list with LBS_NOTIFY, which reports it as a double click;
+//  - Escape and the close box are Cancel;
+//  - a mnemonic (the letter after "&", with Alt, or alone where the focus
+//    takes no characters) presses its button, or focuses its control (a
+//    label's: the control after it).
+// Pressing a radio button unchecks the others of its group.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/qt/native.h"
 
+// Style words of the templates that no control item of its own defines
+// (the rest: LBS_ and WS_ scroll bars in listbox.h, ES_ in edit.h, CBS_
+// in combo.h).
+inline constexpr std::uint32_t WS_TABSTOP = 0x00010000;
+inline constexpr std::uint32_t WS_GROUP = 0x00020000;
+inline constexpr std::uint32_t WS_DISABLED = 0x08000000;
+inline constexpr std::uint32_t LBS_SORT = 0x0002;
+
 struct DialogControl {
     std::string text;
-    int id = 0;               // -1: a control with no id (a static label)
-    std::string kind;         // LTEXT, CTEXT, RTEXT, GROUPBOX, PUSHBUTTON, DEFPUSHBUTTON,
-                              // CHECKBOX, AUTOCHECKBOX, RADIOBUTTON, AUTORADIOBUTTON,
-                              // EDITTEXT, LISTBOX, COMBOBOX
-    std::uint32_t style = 0;  // the control's own style bits (WS_TABSTOP 0x10000, WS_GROUP 0x20000,
-                              // LBS_SORT 0x2, LBS_NOTIFY 0x1, LBS_EXTENDEDSEL 0x800, ...)
+    int id = 0;               // -1: a control with no id (a static label, a group box)
+    std::string kind;         // the class: LTEXT, CTEXT, RTEXT, GROUPBOX, PUSHBUTTON,
+                              // DEFPUSHBUTTON, CHECKBOX, AUTOCHECKBOX, RADIOBUTTON,
+                              // AUTORADIOBUTTON, EDITTEXT, LISTBOX, COMBOBOX
+    std::uint32_t style = 0;  // the style words' bits (WS_TABSTOP, WS_GROUP, WS_DISABLED,
+                              // LBS_NOTIFY, LBS_SORT, LBS_EXTENDEDSEL, ES_PASSWORD, ...)
     int x = 0, y = 0, width = 0, height = 0;
 };
 
 struct DialogTemplate {
     int id = 0;
-    std::string name;
+    std::string name;          // from the file's name: "choose-aliases"
     std::string caption;
     std::string font;          // the dialog's font family
     int points = 8;
@@ -38,25 +64,48 @@ struct DialogTemplate {
 
 // The template of dialog `id`, or null.
 [[nodiscard]] const DialogTemplate* FindDialogTemplate(int id);
-// Every template, by id.
+// Every template, by rising id (the table the build made).
 [[nodiscard]] const std::vector<DialogTemplate>& AllDialogTemplates();
+
+// What a template's class is made as: its native kind and the native
+// style bits its style words give (NS_DEFAULT for DEFPUSHBUTTON,
+// NS_KEY_NOTIFY for LBS_NOTIFY, NS_MULTI_SELECT for LBS_EXTENDEDSEL and
+// LBS_MULTIPLESEL, NS_PASSWORD and NS_READONLY for the fields; EDITTEXT
+// with ES_MULTILINE is a multi-line field).
+struct DialogNativeClass {
+    NativeKind kind = NativeKind::label;
+    std::uint32_t style = 0;
+};
+[[nodiscard]] DialogNativeClass DialogControlClass(const DialogControl& control);
+
+// The letter a control's text marks with "&" (upper case; "&&" is an
+// ampersand), or 0.
+[[nodiscard]] char DialogMnemonic(std::string_view text);
 
 class ODialog : public NativeEvents {
 public:
+    // `owner` may be 0 (the dialog is centred on the screen).
     ODialog(int template_id, NativeWnd owner);
     virtual ~ODialog();
     ODialog(const ODialog&) = delete;
     ODialog& operator=(const ODialog&) = delete;
 
-    // Makes the window and its controls, calls OnInitDialog, and runs the
-    // modal loop until EndDialog: its result (ID_CANCEL when the window
-    // was closed; -1 when there is no such template).
+    // Makes the window and its controls, shows it centred on its owner,
+    // calls OnInitDialog, and runs the modal loop until EndDialog; the
+    // window is destroyed before it returns.  The result is EndDialog's
+    // (ID_CANCEL when the loop ended without one, as at the program's
+    // end); -1 when there is no such template or no window could be made.
     int DoModal();
+    // Ends the modal loop with `result` once the current event is done
+    // (also from OnInitDialog: then no loop runs).
     void EndDialog(int result);
     // The control of an id (0 when none), and the dialog's own window.
     [[nodiscard]] NativeWnd Control(int id) const;
     [[nodiscard]] NativeWnd Wnd() const { return wnd_; }
     [[nodiscard]] const DialogTemplate* Template() const { return template_; }
+    // Dialog units to pixels, by the dialog font (valid while the window
+    // exists).
+    [[nodiscard]] NativeRect MapDialogRect(int x, int y, int width, int height) const;
 
 protected:
     // After the controls were made; true lets the first tab stop take the
@@ -71,12 +120,28 @@ protected:
     bool on_command(int id, int code, NativeWnd from) override;
     bool on_key(const NativeKey& key, NativeWnd target) override;
     void on_close() override { OnCancel(); }
+    void on_destroy() override;
 
 private:
+    struct Made {
+        const DialogControl* control = nullptr;
+        NativeWnd wnd = 0;
+    };
+    [[nodiscard]] int IndexOf(NativeWnd w) const;
+    [[nodiscard]] bool Reachable(size_t i) const;
+    [[nodiscard]] std::pair<size_t, size_t> GroupOf(size_t i) const;
+    void TabFrom(int at, int step);
+    bool ArrowFrom(size_t at, int step);
+    bool PressReturn(NativeWnd target);
+    bool PressMnemonic(char letter, bool alt);
+    void KeepRadioGroup(size_t pressed);
+    void FocusFirstTabStop();
+
     const DialogTemplate* template_ = nullptr;
     NativeWnd owner_ = 0;
     NativeWnd wnd_ = 0;
     bool running_ = false;
     int result_ = ID_CANCEL;
-    std::vector<std::pair<int, NativeWnd>> controls_;
+    int base_x_ = 8, base_y_ = 16;   // the dialog font's average character, in pixels
+    std::vector<Made> controls_;     // in template order
 };

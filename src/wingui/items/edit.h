@@ -38,6 +38,14 @@ inline constexpr int EDIT_FILE_DONE = 0;
 inline constexpr int EDIT_FILE_UNREADABLE = 1;
 inline constexpr int EDIT_FILE_TRUNCATED = 2;   // never from these items: nothing is cut
 
+// Replaces the file at `path` with `text`: the text goes to a new file in
+// the same directory (mode of the old file, else as a created file), every
+// write, the flush to disk and the close are checked, and only then is it
+// renamed over `path` (a link's target is what is replaced).  False, with
+// the new file gone and the old one as it was, on any failure; errno then
+// tells why.
+[[nodiscard]] bool WriteTextFile(const std::string& path, std::string_view text);
+
 class OEdit : public WinItem, public NativeEvents {
 public:
     ~OEdit() override;
@@ -57,9 +65,12 @@ public:
     // arguments (decimal numbers); -1 without two arguments.
     virtual int SetSelectionPositionRequest(TextActionRequest& request);
     // text-fill (with the fill width), text-indent (with the prefix in the
-    // first argument) and text-unindent of the selected lines: -1 with no
-    // selection, a missing argument or nothing that could be made, and then
-    // nothing changed.
+    // first argument) and text-unindent of the selected lines, the result in
+    // place of the selection (the text around it stays; a line end that
+    // ended the selection stays) and the caret after it: 0.  -1 with no
+    // selection, a missing argument, no fill width, no common indent to
+    // take away or a field that cannot be edited; then nothing is changed
+    // and a warning says why.  The large-text editor fills with this too.
     virtual int FormatSelection(TextActionRequest& request);
     [[nodiscard]] virtual int GetVisibleLines() const;
     [[nodiscard]] virtual int GetFillWidth() const { return fill_width; }
@@ -74,7 +85,9 @@ public:
     [[nodiscard]] virtual bool IsEditable() const { return !(style & ES_READONLY); }
     // Runs the spell check on the item's window, then says what it did
     // through gui_print ("Spell checked ..."), or warns that the checker
-    // could not start.
+    // could not start.  The checker is given $OVROOT (else the library
+    // directory's parent) and the library directory; the user's settings
+    // file is the frames' and is not known here (the checker reads none).
     virtual void SpellCheck();
     [[nodiscard]] virtual std::string GetSelectedText() const;
     [[nodiscard]] virtual std::string GetText() const;
@@ -93,13 +106,23 @@ public:
     virtual bool SaveToFile(const std::string& path);
 
     // --- WinItem ------------------------------------------------------------
+    // The actions of every text item, on the field (the character and line
+    // motions beyond these are the field's own keys): see edit.cpp's table.
+    // 0 done, -1 not supported here, refused or missing an argument (and
+    // then nothing changed).  A password field refuses every action that
+    // would hand its text out: get-text, get-selection, copy, cut, save to
+    // a file and the spell check.
     int PerformAction(int action, TextActionRequest* request) override;
     void SetFocus() override;
     void SetGeometry(const NativeRect& cell) override;
 
     // --- NativeEvents of the item's own window -----------------------------
-    // A key with a binding runs its action (and is taken); Return then
-    // tells the parent NC_RETURN with EO_RETURN_NOTIFY.
+    // A key with a binding runs its action (and is taken).  With
+    // EO_RETURN_NOTIFY, Return is handled here as the field would (a line
+    // end in a multi-line field, NC_ACCEPT from a one-line one) unless a
+    // binding took it, and then NC_RETURN goes to the parent.  (The seam
+    // tells the parent of every field's focus with NC_SETFOCUS, so
+    // EO_FOCUS_NOTIFY asks for what every field does.)
     bool on_key(const NativeKey& key, NativeWnd target) override;
     void on_destroy() override { wnd = 0; }
 
@@ -115,7 +138,9 @@ public:
     int visible_lines = 1;
     int fill_width = 0;
     std::uint32_t options = 0;
-    const KeyBindingTable* bindings = nullptr;   // from the resolved resources; not owned
+    // The key bindings: this table when set (not owned), else the item's
+    // resolved resources' (their "bind" entries), looked up at each key.
+    const KeyBindingTable* bindings = nullptr;
     int control_id = 0;
 
 protected:
@@ -127,5 +152,14 @@ protected:
     // Creates (or re-creates, keeping text, id and rectangle) the window.
     virtual void CreateEditWindow(std::string_view text);
     [[nodiscard]] virtual NativeKind EditKind() const;
+    // The character a key types as the bindings see it (Ctrl or Alt with a
+    // letter: its control character); 0 for none.
+    [[nodiscard]] static char32_t BindingChar(const NativeKey& key);
+    [[nodiscard]] const KeyBindingTable* ActiveBindings() const;
+    // Re-creates the window for a new style (password, word wrap) and asks
+    // for a relayout; nothing when the style stays.
+    void ChangeStyle(std::uint32_t new_style);
+    // The arguments of a request (none from a key).
+    [[nodiscard]] static const std::string* Argument(const TextActionRequest* request, size_t n);
     OManager* parent_manager = nullptr;
 };

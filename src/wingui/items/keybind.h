@@ -14,10 +14,79 @@
 inline constexpr int TA_INPUTFIELD_ACCEPT = 0;
 inline constexpr int TA_DEFAULT = 55;        // the key does its ordinary work
 inline constexpr int TA_NONE = 56;           // no such action
-extern const std::array<std::string_view, TA_NONE> TextActionNames;
+inline constexpr std::array<std::string_view, TA_NONE> TextActionNames = {
+    "inputfield-accept",
+    "text-backward-char",
+    "text-backward-word",
+    "text-beginning",
+    "text-beginning-of-line",
+    "text-clear-selection",
+    "text-copy-selection",
+    "text-cut-selection",
+    "text-delete-all",
+    "text-delete-backward-char",
+    "text-delete-backward-word",
+    "text-delete-forward-char",
+    "text-delete-forward-word",
+    "text-delete-to-beginning-of-line",
+    "text-delete-to-end-of-line",
+    "text-deselect",
+    "text-end",
+    "text-end-of-line",
+    "text-fill",
+    "text-forward-char",
+    "text-forward-word",
+    "text-get-selection",
+    "text-get-selection-position",
+    "text-get-text",
+    "text-indent",
+    "text-insert",
+    "text-next-line",
+    "text-next-page",
+    "text-open-line",
+    "text-paste",
+    "text-pipe",
+    "text-previous-line",
+    "text-previous-page",
+    "text-resume-selecting",
+    "text-save-to-file",
+    "text-scroll-down",
+    "text-scroll-up",
+    "text-select-all",
+    "text-set-selection-position",
+    "text-start-selecting",
+    "text-stop-selecting",
+    "text-unindent",
+    "text-undo",
+    "text-redo",
+    "text-uppercase",
+    "text-lowercase",
+    "text-center",
+    "text-searchreplace",
+    "text-search",
+    "text-spellcheck",
+    "text-cutappend",
+    "text-dupline",
+    "text-reformatpara",
+    "text-reformatall",
+    "text-autoindent",
+    "default",
+};
 
 // The index of an action name (exact, case-sensitive); TA_NONE when none.
-[[nodiscard]] int TextActionIndex(std::string_view name);
+[[nodiscard]] constexpr int TextActionIndex(std::string_view name) {
+    int i = 0;
+    while (i < TA_NONE && TextActionNames[static_cast<size_t>(i)] != name) ++i;
+    return i;
+}
+
+// The index of a name the code spells: a name that is no action does not
+// compile.
+consteval int TextAction(std::string_view name) {
+    const int i = TextActionIndex(name);
+    if (i == TA_NONE) throw "no such text action";
+    return i;
+}
 
 // One request for an action.  The item fills the results and says which
 // it filled in `result_flags`.

@@ -6,6 +6,7 @@
 #include "wingui/items/edit.h"
 
 void OTextBuffer::AppendText(std::string_view text) {
+    if (text.empty()) return;
     text_.reserve(text_.size() + text.size());
     size_t i = 0;
     if (pending_cr_ && !text.empty() && text[0] == '\n') {
@@ -16,7 +17,7 @@ void OTextBuffer::AppendText(std::string_view text) {
         if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
         text_ += text[i];
     }
-    pending_cr_ = !text.empty() && text.back() == '\r';
+    pending_cr_ = text.back() == '\r';
 }
 
 void OTextBuffer::AppendBytes(std::string_view bytes) {

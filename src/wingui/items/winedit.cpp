@@ -21,5 +21,3 @@ NativeSize OWinEdit::ComputePreferredSize(const SizeRequest& req) {
     if (style & WS_HSCROLL) s.cy += kScrollBarSize;
     return s;
 }
-
-int OWinEdit::PerformAction(int action, TextActionRequest* request) { return OEdit::PerformAction(action, request); }

@@ -30,9 +30,8 @@ public:
     // lines + 6; plus the padding, (8, 8) for a border and a scroll bar's
     // width with WS_VSCROLL or WS_HSCROLL.
     NativeSize ComputePreferredSize(const SizeRequest& req) override;
-    // The ordinary field's actions (the character and line motions are
-    // the field's own keys); -1 for the others.
-    int PerformAction(int action, TextActionRequest* request) override;
+    // The actions are OEdit's (the character and line motions are the
+    // field's own keys).
 
     void SetColumns(int n) { fill_width = n; }
 };
