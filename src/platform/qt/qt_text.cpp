@@ -225,9 +225,13 @@ public:
         next->setDefault(true);
         connect(next, &QPushButton::clicked, this, [this] { find_next(); });
         if (replace) {
-            connect(button(buttons, "replace", "&Replace"), &QPushButton::clicked, this, [this] { replace_one(); });
-            connect(button(buttons, "replace_all", "Replace &All"), &QPushButton::clicked, this,
-                    [this] { replace_all(); });
+            // A read-only field is searched, never changed.
+            QPushButton* one = button(buttons, "replace", "&Replace");
+            QPushButton* all = button(buttons, "replace_all", "Replace &All");
+            one->setEnabled(!read_only());
+            all->setEnabled(!read_only());
+            connect(one, &QPushButton::clicked, this, [this] { replace_one(); });
+            connect(all, &QPushButton::clicked, this, [this] { replace_all(); });
         }
         connect(button(buttons, "close", "Close"), &QPushButton::clicked, this, &QDialog::close);
         buttons->addStretch();

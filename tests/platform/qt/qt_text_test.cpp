@@ -467,6 +467,12 @@ TEST(QtText, TheFindDialogOfASingleLineFieldAndOneWithoutReplace) {
     EXPECT_NE(find_dialog_of(f), nullptr);
     EXPECT_EQ(qt().widget(f)->findChildren<QDialog*>(QStringLiteral("text_find")).size(), 1) << "one per field";
     ASSERT_NE(find_dialog_of(f)->findChild<QLineEdit*>(QStringLiteral("replace_text")), nullptr);
+
+    Field ro(NativeKind::multiline, "eins", 400, 200, NS_READONLY);
+    qt().text_find_dialog(ro, true);
+    ASSERT_NE(find_dialog_of(ro), nullptr);
+    EXPECT_FALSE(part<QPushButton>(find_dialog_of(ro), "replace_all")->isEnabled()) << "a read-only field stays";
+    EXPECT_TRUE(part<QPushButton>(find_dialog_of(ro), "find_next")->isEnabled());
 }
 
 }  // namespace
