@@ -15,8 +15,10 @@
 #include "shell/paths.h"
 #include "shell/refresh.h"
 #include "wingui/frames/framewnd.h"
+#include "wingui/frames/mainfrm.h"
 #include "wingui/items/bigedit.h"
 #include "wingui/items/edit.h"
+#include "wingui/items/outpane.h"
 
 OPagerFrame::OPagerFrame(int frame_type, int resource_id) : OFrame(frame_type, resource_id) {}
 
@@ -151,13 +153,16 @@ int output_close(Pager& pager) {
     GuiState& g = gui_state();
     auto it = g.pager_rows.find(&pager);
     if (it == g.pager_rows.end()) return 0;
-    const std::string text = it->second.collected.Text();
+    // The main frame's pane takes the text in place of its own; another
+    // main frame gets it appended, and before there is one it is kept.
+    if (OOutputPane* pane = MainOutputPane()) {
+        pane->SetText(it->second.collected);
+    } else if (g.main_frame && g.api.output_pane) {
+        g.api.output_pane(it->second.collected.Text());
+    } else {
+        g.api.early_output += it->second.collected.Text();
+    }
     g.pager_rows.erase(it);
-    if (text.empty()) return 0;
-    if (g.main_frame && g.api.output_pane)
-        g.api.output_pane(text);
-    else
-        g.api.early_output += text;
     return 0;
 }
 

@@ -22,8 +22,9 @@
 //  - 4, 5 (command output): collected for the main window's output pane
 //    when main_panes lists "output" (an empty or unset main_panes shows
 //    every pane, the output pane too), else shown as a type-2 text window.
-//    7: always collected for the output pane.  The pane gets the text at
-//    the close (kept for it while there is no main frame).
+//    7: always collected for the output pane.  At the close the text
+//    replaces the main frame's output pane's (kept for the pane while
+//    there is no main frame).
 //  - 6 (printing): a print job on the printer the user chooses, document
 //    "Message%d" (the pager's number), Courier New 10 pt, half an inch off
 //    every side of the page; tabs stop every 8 characters, a form feed

@@ -120,6 +120,7 @@ TEST_F(PagerWindowsTest, HelpOpensAHelpWindowWithItsFolderPane) {
 
 TEST_F(PagerWindowsTest, ListingsAndCommandOutputGoWhereMainPanesSays) {
     Run("filter big 'save +big' -s urgent");
+    MainOutputPane()->AppendText("earlier output\n");
     struct Case {
         std::string command;
         const char* main_panes;
@@ -146,8 +147,9 @@ TEST_F(PagerWindowsTest, ListingsAndCommandOutputGoWhereMainPanesSays) {
             EXPECT_FALSE(d.FindPane(PAGER_ID_FOLDER_PANE)->flags & WI_VISIBLE) << name;
             EXPECT_EQ(Output(), output_before) << name;
         } else {
+            // The listing takes the place of what the pane showed.
             EXPECT_EQ(Pagers().size(), before) << name;
-            EXPECT_NE(Output().find(c.text, output_before.size()), std::string::npos) << name << ": " << Output();
+            EXPECT_EQ(Output(), std::string(c.text) + " \n") << name;
         }
     }
 }
