@@ -35,8 +35,8 @@ int check_recipients(Composition& comp, bool stop_on_cancel) {
     return status;
 }
 
-int confirm_addresses(const Composition& comp) {
-    const int type = (comp.comp_flags2 & CF2_UNEDITED) ? 3 : 1;
+int confirm_addresses(const Composition& comp, int type) {
+    if (type < 0) type = (comp.comp_flags2 & CF2_UNEDITED) ? 3 : 1;
     // What is about to be sent, then the question: printed at the
     // terminal, in the question's own box in the windows.
     std::string shown = "From: " + comp.receipt_address + "\n";

@@ -12,6 +12,7 @@ struct Composition;
 int check_recipients(Composition& comp, bool stop_on_cancel);
 
 // Shows the sender and the non-empty Subject, To, Cc and Bcc fields and
-// asks whether to send (1 yes, 2 no, 4 cancel).  The text of each field is
-// shown through the display sink.
-int confirm_addresses(const Composition& comp);
+// asks whether to send (1 yes, 2 no, 4 cancel) with a question of `type`
+// (-1: Yes/No for an unedited message, else Yes/No/Cancel).  The text of
+// each field is shown through the display sink.
+int confirm_addresses(const Composition& comp, int type = -1);

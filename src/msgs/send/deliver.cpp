@@ -639,8 +639,14 @@ int send_composition() {
         if ((comp.comp_flags & CF_SENDTIME_CHECK) && get_var("connected") && !using_uucp() &&
             check_recipients(comp, true) < 0)
             return -1;
+    }
+    // The confirmation shows the sender and the header fields, in the
+    // windows as at the terminal; the windows always have someone to ask,
+    // whatever the standard input is.
+    const uint32_t ef = ov_engine().engine_flags;
+    if (!(ef & EF_STARTUP) && (gui || !(ef & EF_NOT_TTY))) {
         if (comp.comp_flags & CF_CONFIRM_SEND) {
-            int answer = ask_confirm(gui || !edited ? 3 : 1, CATMSG(24105));
+            int answer = confirm_addresses(comp, gui || !edited ? 3 : 1);
             if (answer == 2) {
                 if (!gui && edited) print(CATMSG(23836));
                 return -1;

@@ -15,6 +15,9 @@
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
 #include "shell/exit.h"
+#include "shell/help.h"
+#include "shell/help_file.h"
+#include "shell/paths.h"
 #include "shell/refresh.h"
 #include "shell/var_effects.h"
 #include "msgs/folder/folder_rec.h"
@@ -31,6 +34,9 @@
 #include "wingui/frames/guitimer.h"
 
 namespace {
+
+// The file question's bit: the file must exist (a name to read).
+constexpr uint32_t CHOOSE_FILE_MUST_EXIST = 0x20;
 
 // How many message windows may be open at one time.
 constexpr int message_frame_limit = 5;
@@ -221,9 +227,11 @@ void window_create_main_window(const CmdLineOptions&) {
     if (a.output_pane && !a.early_output.empty()) a.output_pane(std::exchange(a.early_output, {}));
 }
 
-// Help comes with the help set of a later version.
+// The command help is the engine's own (in a text window through the
+// pager); the program help comes with the help set of a later version.
 int window_show_help(const char* topic, uint32_t flags) {
-    if (flags & 0x1) return -1;
+    if (flags & HELP_NOTHING) return -1;
+    if (!(flags & (HELP_PROGRAM | HELP_INDEX))) return show_help_topic(topic, flags);
     error_message(MSG_WARNING, "No help is available for \"%s\": this version has no help set.",
                   topic ? topic : "");
     return -1;
@@ -251,6 +259,29 @@ void window_exit(int status) {
     throw ov_exit_unwind{*a.exit_status};
 }
 
+// A file question (CHOOSE_FILE) is the file dialog, owned by the current
+// frame's window; a default names the file proposed, or the directory to
+// start in.  Others are the plain table's until their frames exist.
+int window_choose_one(std::string& answer, std::string_view prompt, const char* deflt, const strvec& choices,
+                      uint32_t flags) {
+    if (!(flags & CHOOSE_FILE)) return plain().choose_one(answer, prompt, deflt, choices, flags);
+    NativeFileQuery query;
+    query.title = std::string(prompt);
+    // Without the must-exist bit a new name may be given.
+    query.save = !(flags & CHOOSE_FILE_MUST_EXIST);
+    if (deflt && *deflt) {
+        const ExpandedPath p = expand_path(deflt, IfMissing::accept);
+        std::string start = p.kind == PathKind::error ? std::string(deflt) : p.text;
+        if (p.kind == PathKind::directory || start.ends_with('/'))
+            while (start.size() > 1 && start.ends_with('/')) start.pop_back();
+        query.start = start;
+    }
+    const std::vector<std::string> chosen = native().file_dialog(current_wnd(), query);
+    if (chosen.empty()) return -1;
+    answer = chosen.front();
+    return 0;
+}
+
 // The recipients of a composition that has none: asked for as a free
 // answer; the answer replaces the To field.
 int window_prompt_recipients(Composition& comp) {
@@ -259,6 +290,22 @@ int window_prompt_recipients(Composition& comp) {
     if (choose_one_dyn(&answer, prompt, nullptr, strvec(), 0, 0) < 0) return -1;
     comp.fields[FIELD_TO] = answer.text;
     return 0;
+}
+
+int window_compose_open(Composition& comp) {
+    const GuiApiState& a = api();
+    return a.compose_open ? a.compose_open(comp) : plain().compose_open(comp);
+}
+
+int window_compose_escape(int escape, const char* argument, Composition& comp) {
+    const GuiApiState& a = api();
+    return a.compose_escape ? a.compose_escape(escape, argument, comp) : plain().compose_escape(escape, argument, comp);
+}
+
+void window_compose_refresh(Composition& comp) {
+    const GuiApiState& a = api();
+    if (a.compose_refresh) a.compose_refresh(comp);
+    else plain().compose_refresh(comp);
 }
 
 const FrontEnd window_table = [] {
@@ -289,6 +336,10 @@ const FrontEnd window_table = [] {
     t.msg_frame_available = window_msg_frame_available;
     t.iconify_all = window_iconify_all;
     t.prompt_recipients = window_prompt_recipients;
+    t.choose_one = window_choose_one;
+    t.compose_open = window_compose_open;
+    t.compose_escape = window_compose_escape;
+    t.compose_refresh = window_compose_refresh;
     t.create_main_window = window_create_main_window;
     t.show_help = window_show_help;
     t.wait_cursor = window_wait_cursor;
@@ -316,6 +367,15 @@ void guiapi_set_output_pane(std::function<void(std::string_view)> append) {
 }
 
 void guiapi_set_loading_view(std::function<void(msg_folder&, int)> view) { api().loading_view = std::move(view); }
+
+void guiapi_set_compose_hooks(std::function<int(Composition&)> open,
+                              std::function<int(int, const char*, Composition&)> escape,
+                              std::function<void(Composition&)> refresh) {
+    GuiApiState& a = api();
+    a.compose_open = std::move(open);
+    a.compose_escape = std::move(escape);
+    a.compose_refresh = std::move(refresh);
+}
 
 void guiapi_set_before_exit(std::function<void()> fn) { api().before_exit = std::move(fn); }
 

@@ -28,9 +28,11 @@
 //    registers; exit: see gui_command_boundary.
 //  - show_help: no help set yet: a warning says so, -1.
 //  - exec_program, check_disk_space: guiexec.h.
-//  - The questions (choose_one, prompt, the synchronisation dialogs), the
-//    task meter and the compose hooks are the plain table's until their
-//    windows exist; prompt_recipients asks through choose_one_dyn.
+//  - compose_open, compose_escape, compose_refresh: what the compose
+//    window registers (guiapi_set_compose_hooks), else the plain table's.
+//  - The questions (choose_one, prompt, the synchronisation dialogs) and
+//    the task meter are the plain table's until their windows exist;
+//    prompt_recipients asks through choose_one_dyn.
 
 #include <functional>
 #include <optional>
@@ -41,6 +43,7 @@
 #include "wingui/frames/guiapi_state.h"
 
 class OFrame;
+struct Composition;
 
 // The table, and its installation (the application, before engine_main;
 // the window system must be installed first).  Returns the table before.
@@ -59,6 +62,12 @@ void guiapi_set_output_pane(std::function<void(std::string_view)> append);
 // back (the blocking hook's filter), so the rows are painted and nothing
 // the user does runs inside the load.
 void guiapi_set_loading_view(std::function<void(msg_folder&, int)> view);
+// What the compose window registers for the engine's compose hooks (see
+// FrontEnd::compose_open, compose_escape, compose_refresh); an empty
+// function leaves that hook to the plain table.
+void guiapi_set_compose_hooks(std::function<int(Composition&)> open,
+                              std::function<int(int, const char*, Composition&)> escape,
+                              std::function<void(Composition&)> refresh);
 // Runs first in the exit processing (the application saves the main
 // window's placement there).
 void guiapi_set_before_exit(std::function<void()> fn);

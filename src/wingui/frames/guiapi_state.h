@@ -14,6 +14,7 @@
 #include "uisupp/uifldr.h"
 
 class OFrame;
+struct Composition;
 struct msg_folder;
 
 using GuiTimerFn = void (*)();
@@ -58,4 +59,9 @@ struct GuiApiState {
     // its id, looked up again at each use, since the frame may be gone.
     OFrame* text_frame = nullptr;
     int text_item_id = -1;
+    // The compose window's side of the engine's compose hooks (the window
+    // layer registers them; empty: the plain table's answers).
+    std::function<int(Composition&)> compose_open;
+    std::function<int(int, const char*, Composition&)> compose_escape;
+    std::function<void(Composition&)> compose_refresh;
 };

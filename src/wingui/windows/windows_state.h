@@ -3,7 +3,11 @@
 // dialogs share between instances.  One record, part of the engine record
 // (general/engine_record.h), so ov_state_reset() gives tests a fresh one.
 
+#include <array>
+#include <functional>
+
 #include "msgs/folder/summary_layout.h"
+#include "platform/qt/native.h"
 
 class OSummaries;
 
@@ -19,6 +23,18 @@ struct WindowsState {
     // The summaries pane that shows a folder's rows while it loads (the
     // last one made; null when it is gone).
     OSummaries* loading_pane = nullptr;
+
+    // The compose windows that hold a composition: one slot each (its
+    // title is Compose and the slot's number from 1), at most five.
+    std::array<bool, 5> compose_slots{};
+    int compose_active = 0;
+    // The share (percent) of the attachment row in a compose window's
+    // header area: 30 once a compose window was made while
+    // alternate_compose was set, for every later one too.
+    int compose_attach_share = 45;
+    // Asks the Close Options question over `owner`: 0 discard the letter,
+    // 1 send it, 2 cancel.  Empty: the Close Options dialog asks.
+    std::function<int(NativeWnd owner)> close_options;
 };
 
 WindowsState& windows_state();
