@@ -72,9 +72,9 @@ Shown show(int n) {
         frame->Popup();
         frame_db().UpdateAll(0);
         settle();
-        out.shown = frame->text_pane ? static_cast<size_t>(frame->text_pane->GetTextLength()) : 0;
     }
     out.seconds = static_cast<double>(t.nsecsElapsed()) / 1e9;
+    if (frame && frame->text_pane) out.shown = static_cast<size_t>(frame->text_pane->GetTextLength());
     out.bytes = length;
     std::free(text);
     return out;

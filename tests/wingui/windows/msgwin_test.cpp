@@ -16,6 +16,7 @@
 #include "msgs/cmds/sort.h"
 #include "msgs/folder/folder_state.h"
 #include "shell/front_end.h"
+#include "shell/pager.h"
 #include "shell/paths.h"
 #include "wingui/frames/guiapi_fixture.h"
 #include "wingui/items/bigedit.h"
@@ -84,29 +85,32 @@ protected:
         register_display_commands();
         windows_install();
         (void)MakeMain();
+        pager_install_window_rows();
+        // The window each display was given, to find it again.
+        PagerWindowMakers& makers = pager_window_makers();
+        makers.message_window = [this, make = makers.message_window](bool pinned) {
+            made_ = make(pinned);
+            return made_;
+        };
     }
     void TearDown() override {
+        (void)pager_install_gui_table(nullptr);
         pager_window_makers().message_window = nullptr;
         GuiApiTest::TearDown();
     }
 
-    // What the window pager rows do for a display of message n of the
-    // current folder: the engine's check, a window from the maker, the
-    // text into its buffer and from there into its text pane, the popup.
-    OMessageFrame* Display(int n, bool pinned = false, const std::string& text = "Body.\n") {
-        msg_folder* f = folder_state().current_folder;
-        f->mf_group.mg_current = n;
-        if (!gui_msg_frame_available()) return nullptr;
-        OPagerFrame* p = pager_window_makers().message_window(pinned);
-        if (!p) return nullptr;
-        p->EnsurePanes();
-        p->buffer.Free();
-        p->buffer.AppendText(text);
-        if (p->text_pane) p->buffer.StoreToItem(*p->text_pane);
-        p->buffer.Free();
-        p->Popup();
-        frame_db().UpdateAll(0);
-        return dynamic_cast<OMessageFrame*>(p);
+    // Message n displayed by the engine ("pinup" for a pinned window) as
+    // a command of the main frame: the window it went to, or null when it
+    // went to none.
+    OMessageFrame* Display(int n, bool pinned = false) {
+        made_ = nullptr;
+        const std::string line = std::string(pinned ? "pinup " : "display ") + std::to_string(n + 1);
+        if (gui_state().main_frame->ExecCommand(line, 0) != 0) return nullptr;
+        return dynamic_cast<OMessageFrame*>(made_);
+    }
+    static void CloseMessageWindows() {
+        for (OFrame* f : frame_db().Frames(FT_MESSAGE)) (void)f->Close();
+        run_deferred();
     }
     // Opens a folder of the test's messages.
     void OpenFolder(const std::vector<std::string>& messages) {
@@ -124,6 +128,7 @@ protected:
     std::string Title(OMessageFrame& f) { return fake.at(f.GetWnd()).text; }
 
     int folders_ = 0;
+    OPagerFrame* made_ = nullptr;
 };
 
 TEST_F(MessageWindowTest, AtMostFiveMessageWindowsExistAtOneTime) {
@@ -170,8 +175,7 @@ TEST_F(MessageWindowTest, ADisplayReusesTheFoldersReusableWindowButNeverAPinnedO
         if (!c.same) {
             EXPECT_EQ(first->message_number, 0) << c.name << ": the first keeps its message";
         }
-        frame_db().CloseAll();
-        run_deferred();
+        CloseMessageWindows();
     }
 }
 
@@ -185,19 +189,22 @@ TEST_F(MessageWindowTest, AutopinupMakesEveryMessageWindowTopLevel) {
 }
 
 TEST_F(MessageWindowTest, ShowsTheHeaderSummarySubjectTitleAndTheWholeBody) {
-    OpenFolder({message("first", "", "one"), message("Grüße aus Köln", "To: you@example.com\n", "two")});
     Run("set msg_win_hdr_fmt='From: %f\\nTo: %t'");
     // Far past 1 MB: the window shows every byte of it.
     std::string body;
     while (body.size() < 3 * 1024 * 1024) body += "A line of the body, " + std::to_string(body.size()) + "\n";
-    OMessageFrame* f = Display(1, false, body);
+    OpenFolder({message("first", "", "one"), message("Grüße aus Köln", "To: you@example.com\n", body)});
+    OMessageFrame* f = Display(1);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(Text(f->header_pane), "From: Sender <sender@example.com>\nTo: you@example.com");
     EXPECT_EQ(f->header_pane->visible_lines, 2);
     EXPECT_EQ(Text(f->subject_line), "Subject: Grüße aus Köln");
     EXPECT_EQ(Title(*f), abbrev_path(folder->mf_name) + " - Grüße aus Köln");
-    EXPECT_EQ(fake.at(f->body->GetWnd()).text.size(), body.size());
-    EXPECT_EQ(fake.at(f->body->GetWnd()).text, body);
+    const std::string& shown = fake.at(f->body->GetWnd()).text;
+    EXPECT_GT(shown.size(), body.size());
+    const size_t at = shown.find(body);
+    ASSERT_NE(at, std::string::npos) << "the body is shown whole";
+    EXPECT_LE(shown.size() - (at + body.size()), 2u) << "and nothing after it";
     EXPECT_EQ(f->GetSelection(), "2");
     EXPECT_EQ(gui_state().main_frame->GetSelection(), "2") << "the main frame shows the same folder";
     EXPECT_EQ(f->focus_item, f->body);
@@ -286,15 +293,16 @@ TEST_F(MessageWindowTest, ADeletedMessageStaysIsReplacedOrItsWindowGoes) {
             }
             break;
         case next_displayed:
-            // The display ran in the frame: the next message is the
-            // folder's current one and has been read.
-            EXPECT_EQ(folder->mf_group.mg_current, c.shown + 1) << c.name;
+            // Displayed in the same window, and read.
+            EXPECT_TRUE(Live(f)) << c.name;
+            if (Live(f)) {
+                EXPECT_EQ(f->message_number, c.shown + 1) << c.name;
+            }
             EXPECT_FALSE(folder->mf_msgs[static_cast<size_t>(c.shown + 1)].m_flags & UNREAD) << c.name;
             break;
         }
         EXPECT_EQ(gui_state().api.status_text == "No more messages.", c.no_more) << c.name;
-        frame_db().CloseAll();
-        run_deferred();
+        CloseMessageWindows();
     }
 }
 
