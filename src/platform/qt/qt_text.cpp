@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -419,6 +420,10 @@ int QtNative::text_length(NativeWnd w) const {
 }
 
 void QtNative::replace_selection(NativeWnd w, std::string_view text) {
+    QtWin* win = d_->find(w);
+    if (!win || !win->outer) return;
+    // An edit by code: the parent hears nothing of it.
+    const QSignalBlocker quiet(win->outer.data());
     if (QLineEdit* e = as_line(*d_, w)) {
         e->insert(qs(text));
     } else if (QtPlainEdit* p = as_plain(*d_, w)) {
@@ -430,6 +435,9 @@ void QtNative::replace_selection(NativeWnd w, std::string_view text) {
 }
 
 bool QtNative::text_op(NativeWnd w, NativeTextOp op) {
+    QtWin* win = d_->find(w);
+    if (!win || !win->outer) return false;
+    const QSignalBlocker quiet(win->outer.data());
     if (QLineEdit* e = as_line(*d_, w)) {
         const bool secret = e->echoMode() != QLineEdit::Normal;
         switch (op) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdint>
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
@@ -47,7 +48,7 @@ std::optional<std::string> locale_language() {
 
 std::optional<std::string> convert(const std::string& from, const std::string& to, std::string_view text) {
     iconv_t cd = ::iconv_open(to.c_str(), from.c_str());
-    if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+    if (reinterpret_cast<std::intptr_t>(cd) == -1) return std::nullopt;
     std::string out(text.size() * 4 + 4, '\0');
     char* in = const_cast<char*>(text.data());
     size_t in_left = text.size();
@@ -108,9 +109,10 @@ int ospell_init(std::string_view root, std::string_view library, std::string_vie
     std::vector<std::string> names;
     // A dictionary the user named is the one wanted: without it the check
     // would question every word of the text.
-    if (const char* d = std::getenv("DICTIONARY"); d && *d) {
-        if (std::string_view(d).find('/') == std::string_view::npos) names.emplace_back(d);
-    } else {
+    const char* named = std::getenv("DICTIONARY");
+    const bool chosen = named && *named;
+    if (chosen && std::string_view(named).find('/') == std::string_view::npos) names.emplace_back(named);
+    if (!chosen) {
         if (std::optional<std::string> lang = locale_language()) names.push_back(*lang);
         names.emplace_back("en_US");
     }
@@ -134,8 +136,8 @@ int ospell_init(std::string_view root, std::string_view library, std::string_vie
     if (why) {
         std::string list;
         for (const std::string& dir : dirs) list += (list.empty() ? "" : ", ") + dir;
-        const char* d = std::getenv("DICTIONARY");
-        *why = "no dictionary " + (names.empty() ? std::string(d ? d : "") : names.front()) + " (.aff and .dic) in " + list;
+        *why = "no dictionary " + (names.empty() ? std::string(named ? named : "") : names.front()) +
+               " (.aff and .dic) in " + list;
     }
     return 0;
 }
@@ -191,14 +193,10 @@ std::vector<SpellWord> spell_words(std::string_view text) {
         const size_t start = i;
         bool digits = false;
         while (i < text.size()) {
-            if (letter(at(i))) {
-                digits = digits || std::isdigit(at(i));
-                ++i;
-            } else if ((text[i] == '\'' || text[i] == '-') && i + 1 < text.size() && letter(at(i + 1))) {
-                ++i;
-            } else {
-                break;
-            }
+            const bool inner = (text[i] == '\'' || text[i] == '-') && i + 1 < text.size() && letter(at(i + 1));
+            if (!letter(at(i)) && !inner) break;
+            digits = digits || std::isdigit(at(i)) != 0;
+            ++i;
         }
         if (!digits) out.push_back({static_cast<int>(start), std::string(text.substr(start, i - start))});
     }

@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "wingui/frames/guiapi_state.h"
+#include "wingui/items/textbuf.h"
 
 class OFrame;
 class OFrameWindow;
@@ -19,6 +21,8 @@ class OMdiFrameWnd;
 class OApp;
 class OManager;
 class OFrameItem;
+class OPagerFrame;
+struct Pager;
 
 // The panes of the window layer (wingui/windows) that frames build among
 // their standard panes: that layer registers their makers when the program
@@ -33,6 +37,35 @@ struct PaneMakers {
     Maker message_label;   // "Messages: " and the selection
 };
 
+// What the window layer makes for the engine's pager rows (frames/pager.h;
+// windows_install fills them): a text window (the Text Pager, its panes
+// built, set up from the pager: editable flag and file name), and the
+// message window for a display (the current folder's reusable one, else a
+// new one; `pinned` asks for a new top-level one).  Null when it could not
+// be made; a maker left empty leaves the text to the terminal's row.
+struct PagerWindowMakers {
+    std::function<OPagerFrame*(const Pager& pager)> text_window;
+    std::function<OPagerFrame*(bool pinned)> message_window;
+};
+
+// The printer state of one print pager (the print row's context): the job
+// and where the next line goes, in the page's pixels.
+struct PagerPrintState {
+    NativePrintJob job = 0;
+    int line_height = 0;
+    int chars_per_line = 0;
+    int y = 0, left = 0, top = 0, bottom = 0;
+    bool page_begun = true;   // the page y stands on was begun (the first by the job)
+    std::string partial;      // text after the last line end, printed with the next line or at the end
+};
+
+// What an open pager of the window rows keeps: the text collected for the
+// output pane, or the printer's state.
+struct PagerRowState {
+    OTextBuffer collected;
+    PagerPrintState print;
+};
+
 struct GuiState {
     OFrame* active_frame = nullptr;    // made current by OFrame::MakeCurrent
     OFrame* main_frame = nullptr;      // null until the main window is up
@@ -42,6 +75,7 @@ struct GuiState {
     OMdiFrameWnd* main_window = nullptr;   // the main window (not owned)
     OFrameWindow* modal_window = nullptr;  // the window running a modal loop
     int busy_count = 0;                // depth of the counted wait cursor
+    std::vector<int> dialog_busy;      // the counts set aside by the dialogs' loops now running
     int command_depth = 0;             // commands running now (the timer waits for 0)
     bool exiting = false;              // the program is ending: frames go at once
     bool connected_seen = false;       // the callback on "connected" has run
@@ -66,6 +100,11 @@ struct GuiState {
 
     GuiApiState api;                   // the engine's front end (guiapi.h)
     PaneMakers pane_makers;
+    PagerWindowMakers pager_makers;
+    // The open pagers of the output and print rows, by pager (an entry of a
+    // pager dropped without its close is taken over by the next open at
+    // its address).
+    std::map<const Pager*, PagerRowState> pager_rows;
 };
 
 GuiState& gui_state();

@@ -15,6 +15,9 @@
 #include "shell/cmdtab.h"
 #include "shell/engine_state.h"
 #include "shell/exit.h"
+#include "shell/help.h"
+#include "shell/help_file.h"
+#include "shell/paths.h"
 #include "shell/refresh.h"
 #include "shell/var_effects.h"
 #include "msgs/folder/folder_rec.h"
@@ -29,8 +32,12 @@
 #include "wingui/frames/guibox.h"
 #include "wingui/frames/guiexec.h"
 #include "wingui/frames/guitimer.h"
+#include "wingui/items/item_state.h"
 
 namespace {
+
+// The file question's bit: the file must exist (a name to read).
+constexpr uint32_t CHOOSE_FILE_MUST_EXIST = 0x20;
 
 // How many message windows may be open at one time.
 constexpr int message_frame_limit = 5;
@@ -221,9 +228,11 @@ void window_create_main_window(const CmdLineOptions&) {
     if (a.output_pane && !a.early_output.empty()) a.output_pane(std::exchange(a.early_output, {}));
 }
 
-// Help comes with the help set of a later version.
+// The command help is the engine's own (in a text window through the
+// pager); the program help comes with the help set of a later version.
 int window_show_help(const char* topic, uint32_t flags) {
-    if (flags & 0x1) return -1;
+    if (flags & HELP_NOTHING) return -1;
+    if (!(flags & (HELP_PROGRAM | HELP_INDEX))) return show_help_topic(topic, flags);
     error_message(MSG_WARNING, "No help is available for \"%s\": this version has no help set.",
                   topic ? topic : "");
     return -1;
@@ -249,6 +258,29 @@ void window_exit(int status) {
         guitimer_stop_all();
     }
     throw ov_exit_unwind{*a.exit_status};
+}
+
+// A file question (CHOOSE_FILE) is the file dialog, owned by the current
+// frame's window; a default names the file proposed, or the directory to
+// start in.  Others are the plain table's until their frames exist.
+int window_choose_one(std::string& answer, std::string_view prompt, const char* deflt, const strvec& choices,
+                      uint32_t flags) {
+    if (!(flags & CHOOSE_FILE)) return plain().choose_one(answer, prompt, deflt, choices, flags);
+    NativeFileQuery query;
+    query.title = std::string(prompt);
+    // Without the must-exist bit a new name may be given.
+    query.save = !(flags & CHOOSE_FILE_MUST_EXIST);
+    if (deflt && *deflt) {
+        const ExpandedPath p = expand_path(deflt, IfMissing::accept);
+        std::string start = p.kind == PathKind::error ? std::string(deflt) : p.text;
+        if (p.kind == PathKind::directory || start.ends_with('/'))
+            while (start.size() > 1 && start.ends_with('/')) start.pop_back();
+        query.start = start;
+    }
+    const std::vector<std::string> chosen = native().file_dialog(current_wnd(), query);
+    if (chosen.empty()) return -1;
+    answer = chosen.front();
+    return 0;
 }
 
 // The recipients of a composition that has none: asked for as a free
@@ -305,6 +337,7 @@ const FrontEnd window_table = [] {
     t.msg_frame_available = window_msg_frame_available;
     t.iconify_all = window_iconify_all;
     t.prompt_recipients = window_prompt_recipients;
+    t.choose_one = window_choose_one;
     t.compose_open = window_compose_open;
     t.compose_escape = window_compose_escape;
     t.compose_refresh = window_compose_refresh;
@@ -321,7 +354,25 @@ const FrontEnd window_table = [] {
 
 const FrontEnd& gui_front_end() { return window_table; }
 
-const FrontEnd* gui_front_end_install() { return front_end_install(&window_table); }
+const FrontEnd* gui_front_end_install() {
+    // A dialog's loop takes input while the command that opened it keeps
+    // the wait cursor's count up: the count is set aside for the loop, as
+    // a modal frame's loop does.
+    item_state().dialog_modal = [](bool entering) {
+        GuiState& g = gui_state();
+        if (entering) {
+            g.dialog_busy.push_back(g.busy_count);
+            g.busy_count = 0;
+            if (g.dialog_busy.back() > 0) native().set_cursor(NativeCursor::arrow);
+            return;
+        }
+        if (g.dialog_busy.empty()) return;
+        g.busy_count = g.dialog_busy.back();
+        g.dialog_busy.pop_back();
+        if (g.busy_count > 0) native().set_cursor(NativeCursor::wait);
+    };
+    return front_end_install(&window_table);
+}
 
 void guiapi_set_main_frame_maker(std::function<OFrame*()> maker) {
     api().main_frame_maker = std::move(maker);

@@ -11,6 +11,7 @@
 #include "wingui/frames/framewnd.h"
 #include "wingui/frames/gui_state.h"
 #include "wingui/frames/guiapi.h"
+#include "wingui/frames/pager.h"
 #include "wingui/items/btnitem.h"
 #include "wingui/items/btnpanel.h"
 #include "wingui/items/cmdline.h"
@@ -228,4 +229,7 @@ void MainFrameInstall() {
     guiapi_set_output_pane([](std::string_view text) {
         if (OOutputPane* p = MainOutputPane()) p->AppendText(text);
     });
+    // Long texts go to the windows (text windows, the output pane, the
+    // printer) once the windows are up.
+    pager_install_window_rows();
 }

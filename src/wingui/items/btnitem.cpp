@@ -9,6 +9,7 @@
 #include "uidefs/buttons.h"
 #include "wingui/items/button.h"
 #include "wingui/items/cmdids.h"
+#include "wingui/items/item_state.h"
 #include "wingui/items/manager.h"
 
 namespace {
@@ -199,9 +200,9 @@ std::unique_ptr<OButtonItem> MakeButtonItem(const ButtonItem& button) {
     switch (button.type) {
     case BTN_TYPE_TOGGLE: return std::make_unique<OToggleButtonItem>();
     case BTN_TYPE_FOLDER_POPUP: return std::make_unique<OFolderPopupItem>();
-    // The priority selector is not built yet: a priority popup shows as a
-    // push button that runs its script.
     case BTN_TYPE_PRIORITY_POPUP:
+        if (const auto& make = item_state().button_item_makers.priority_popup) return make();
+        return std::make_unique<OPushButtonItem>();
     default: return std::make_unique<OPushButtonItem>();
     }
 }

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 #include "wingui/items/edit.h"
+#include "wingui/items/item_state.h"
 #include "wingui/items/listbox.h"
 
 // AllDialogTemplates() is defined by the table the build generates from
@@ -140,12 +142,28 @@ int ODialog::DoModal() {
 
     result_ = ID_CANCEL;
     running_ = true;
+    // Set aside for the dialog's whole life, however it ends (the end of
+    // the program unwinds through here).
+    struct ModalTurn {
+        std::function<void(bool)> hook = item_state().dialog_modal;
+        ModalTurn() {
+            if (hook) hook(true);
+        }
+        ~ModalTurn() {
+            if (hook) hook(false);
+        }
+        ModalTurn(const ModalTurn&) = delete;
+        ModalTurn& operator=(const ModalTurn&) = delete;
+    };
+    std::optional<ModalTurn> turn;
+    turn.emplace();
     if (OnInitDialog() && running_) FocusFirstTabStop();
     if (running_ && wnd_ != 0) {
         ns.push_input_mode(InputMode::only_window, wnd_);
         ns.run_loop([this] { return running_ && wnd_ != 0 && native().exists(wnd_); });
         ns.pop_input_mode();
     }
+    turn.reset();
     running_ = false;
     if (wnd_ != 0 && ns.exists(wnd_)) ns.destroy(wnd_);
     wnd_ = 0;

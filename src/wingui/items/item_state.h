@@ -8,11 +8,13 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "wingui/items/gdicache.h"
 #include "wingui/items/resdata.h"
 
 struct FolderList;
+class OButtonItem;
 
 // What the folder selectors need of the layers above them, registered by
 // those layers: the windows' list of open folders, the frames' update
@@ -25,6 +27,13 @@ struct FolderSelectorLinks {
     std::function<NativeWnd()> toolbar_combo;
     NativeWnd toolbar_filled = 0;
     int toolbar_version = -1;
+};
+
+// Button item kinds that the window layer builds (registered by it): the
+// priority popup (button type 7).  Left empty, a priority popup shows as
+// a push button that runs its script.
+struct ButtonItemMakers {
+    std::function<std::unique_ptr<OButtonItem>()> priority_popup;
 };
 
 struct ItemState {
@@ -42,6 +51,11 @@ struct ItemState {
     // items of the windows-menu type show (0: none yet; the frames make it).
     NativeMenu window_popup = 0;
     FolderSelectorLinks folder_selectors;
+    // Called by a dialog's modal loop as it starts (true) and ends: the
+    // frames set the wait cursor's count aside meanwhile, so that a dialog
+    // opened by a command takes the user's input under the arrow.
+    std::function<void(bool entering)> dialog_modal;
+    ButtonItemMakers button_item_makers;
 };
 
 ItemState& item_state();

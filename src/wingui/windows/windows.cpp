@@ -1,11 +1,21 @@
 #include "wingui/windows/windows.h"
 
+#include "wingui/windows/compalias.h"
+#include "wingui/windows/compopts.h"
 #include "wingui/windows/compose.h"
 #include "wingui/windows/msgfield.h"
+#include "wingui/windows/msgwin.h"
+#include "wingui/windows/pagerdlg.h"
+#include "wingui/windows/srchrepl.h"
 #include "wingui/windows/summaries.h"
 
 void windows_install() {
     RegisterMessagePanes();
     summaries_install_pane();
+    pager_dialog_install();
+    msgwin_install();
     compose_install();
+    compopts_install();
+    srchrepl_install();
+    compalias_install();
 }

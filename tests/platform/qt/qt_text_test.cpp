@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QUrl>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,8 @@ TEST(QtText, PositionsStayRightThroughAppendsAndEditsBeforeThem) {
 TEST(QtText, ReplacingIsAnEditThatUndoesAndMarksTheFieldModified) {
     for (NativeKind kind : {NativeKind::edit, NativeKind::multiline}) {
         Field f(kind, "Hallo Welt");
+        Recorder parent;
+        qt().set_events(f.item, &parent);
         EXPECT_FALSE(qt().is_modified(f)) << "a text set by code is no edit";
         EXPECT_FALSE(qt().text_op(f, NativeTextOp::undo)) << "nothing to undo";
         qt().select_text(f, 6, 10);
@@ -144,6 +147,8 @@ TEST(QtText, ReplacingIsAnEditThatUndoesAndMarksTheFieldModified) {
         ASSERT_TRUE(qt().text_op(f, NativeTextOp::redo));
         EXPECT_EQ(qt().text(f), "Hallo W\xC3\xB6rld");
         EXPECT_FALSE(qt().text_op(f, NativeTextOp::redo)) << "nothing more to redo";
+        EXPECT_TRUE(parent.commands.empty()) << "edits by code are never reported";
+        qt().set_events(f.item, nullptr);
     }
 }
 
@@ -420,7 +425,13 @@ TEST(QtText, TheFindDialogFindsReplacesAndReplacesAllInOneUndo) {
     EXPECT_EQ(qt().text_selection(f), (NativeSel{16, 19})) << "on to the next one";
 
     ignore->setChecked(true);
+    Recorder parent;
+    qt().set_events(f.item, &parent);
     QTest::mouseClick(part<QPushButton>(dlg, "replace_all"), Qt::LeftButton);
+    EXPECT_NE(std::find(parent.commands.begin(), parent.commands.end(), Recorder::Command{5, NC_CHANGE, f.w}),
+              parent.commands.end())
+        << "the user's replacing is reported";
+    qt().set_events(f.item, nullptr);
     EXPECT_EQ(qt().text(f), "b\xC3\xA4r b\xC3\xA4r\nb\xC3\xA4r \\S b\xC3\xA4r");
     EXPECT_EQ(part<QLabel>(dlg, "find_status")->text(), "3 replaced.");
     ASSERT_TRUE(qt().text_op(f, NativeTextOp::undo));

@@ -12,6 +12,7 @@
 #include "shell/exit.h"
 #include "shell/var_effects.h"
 #include "wingui/frames/guitimer.h"
+#include "wingui/items/dlgtmpl.h"
 
 namespace {
 
@@ -201,11 +202,50 @@ TEST_F(GuiApiTest, TheEndUnwindsToTheCommandBoundaryAndTheLoopEnds) {
 
 TEST_F(GuiApiTest, HelpSaysThereIsNoneYet) {
     MakeMain();
-    EXPECT_EQ(gui_show_help("folder", 0), -1);
+    // The program help (the command help is the engine's, in a window).
+    EXPECT_EQ(gui_show_help("folder", 0x2), -1);
     ASSERT_EQ(fake.boxes.size(), 1u);
     EXPECT_NE(fake.boxes[0].find("\"folder\""), std::string::npos) << fake.boxes[0];
     EXPECT_EQ(gui_show_help("folder", 0x1), -1);
     EXPECT_EQ(fake.boxes.size(), 1u) << "flag 0x1 asks for nothing to be shown";
+}
+
+TEST_F(GuiApiTest, FileQuestionsAreTheFileDialog) {
+    MakeMain();
+    const std::string d = dir.path();
+    struct Case {
+        std::string deflt;   // "": none
+        uint32_t flags;
+        std::vector<std::string> chosen;
+        int result;
+        std::string start;
+        bool save;
+    };
+    const Case cases[] = {
+        {"", 66, {d + "/new.txt"}, 0, "", true},
+        {d + "/", 66, {}, -1, d, true},                  // a directory to start in; Cancel
+        {box, 98, {d + "/a b.txt"}, 0, box, false},      // the file must exist
+    };
+    for (const Case& c : cases) {
+        fake.file_queries.clear();
+        if (!c.chosen.empty()) fake.file_answers.push_back(c.chosen);
+        std::string answer = "before";
+        EXPECT_EQ(gui_choose_one(answer, "Which file:", c.deflt.empty() ? nullptr : c.deflt.c_str(), {}, c.flags),
+                  c.result)
+            << c.deflt;
+        ASSERT_EQ(fake.file_queries.size(), 1u) << c.deflt;
+        EXPECT_EQ(fake.file_queries[0].title, "Which file:");
+        EXPECT_EQ(fake.file_queries[0].start, c.start) << c.deflt;
+        EXPECT_EQ(fake.file_queries[0].save, c.save) << c.deflt;
+        if (c.result == 0) {
+            EXPECT_EQ(answer, c.chosen[0]) << c.deflt;
+        }
+    }
+    // Other questions are no file dialog.
+    fake.file_queries.clear();
+    std::string answer;
+    (void)gui_choose_one(answer, "Name:", nullptr, {}, 0);
+    EXPECT_TRUE(fake.file_queries.empty());
 }
 
 TEST_F(GuiApiTest, FrameNavigationIsTheCurrentFrames) {
@@ -217,3 +257,31 @@ TEST_F(GuiApiTest, FrameNavigationIsTheCurrentFrames) {
 }
 
 }  // namespace
+
+// A dialog opened by a command takes the user's input: its loop runs with
+// the wait cursor's count set aside, under the arrow, and the count and
+// the wait cursor come back when it ends.
+TEST_F(GuiApiTest, ADialogOpenedByACommandRunsUnderTheArrow) {
+    MakeMain();
+    struct Probe : ODialog {
+        using ODialog::ODialog;
+        int busy_inside = -1;
+        NativeCursor cursor_inside = NativeCursor::wait;
+        NativeFake* fake = nullptr;
+        bool OnInitDialog() override {
+            busy_inside = gui_state().busy_count;
+            cursor_inside = fake->cursor;
+            EndDialog(ID_OK);
+            return false;
+        }
+    };
+    gui_wait_cursor(true);
+    Probe probe(144, MainWnd());
+    probe.fake = &fake;
+    EXPECT_EQ(probe.DoModal(), ID_OK);
+    EXPECT_EQ(probe.busy_inside, 0);
+    EXPECT_EQ(probe.cursor_inside, NativeCursor::arrow);
+    EXPECT_EQ(gui_state().busy_count, 1);
+    EXPECT_EQ(fake.cursor, NativeCursor::wait);
+    gui_wait_cursor(false);
+}
