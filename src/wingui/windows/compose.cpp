@@ -1,6 +1,5 @@
 #include "wingui/windows/compose.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "general/callback.h"
@@ -59,9 +57,6 @@ constexpr int SLOT_COMPOSE_ACTIONS = 2;
 constexpr int SLOT_COMPOSE_MENU = 6;
 constexpr int SLOT_COMPOSE_ADDRESS_OPTIONS = 12;
 constexpr int SLOT_COMPOSE_CHILD_TOOLBAR = 18;
-
-// The frame type of the compose options (its child).
-constexpr int FT_COMPOSE_OPTIONS = 6;
 
 constexpr PaneName kComposePanes[] = {
     {"toolbar", 26}, {"folder", 27}, {"body", ITEM_BODY}, {"action_area", ITEM_ACTIONS},

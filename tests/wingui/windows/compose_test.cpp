@@ -806,3 +806,45 @@ TEST_F(ComposeWindowTest, CloseOptionsDialogGivesTheChoiceOnOk) {
 }
 
 }  // namespace
+
+namespace {
+
+// A message no transport took (the queue cannot be written): the Close
+// Options decide; Cancel keeps it for another try, Discard ends it with
+// "Message not sent.".
+TEST_F(ComposeWindowTest, KilledOnSendTheCloseOptionsDecide) {
+    ASSERT_EQ(set_var("mail_queue", "=", dir.path()), 0);   // a directory
+    OComposeFrame& f = Open("killed");
+    Type(f, "kept for later\n");
+    close_answers = {2};
+    EXPECT_EQ(f.Send(), -1);
+    EXPECT_EQ(close_options_asked, 1);
+    ASSERT_NE(f.GetComposition(), nullptr);
+    EXPECT_EQ(f.Body()->GetText(), "kept for later\n");
+    EXPECT_EQ(windows_state().compose_active, 1);
+
+    pane.clear();
+    seen().printed.clear();
+    close_answers = {0};
+    EXPECT_EQ(f.Send(), -1);
+    EXPECT_EQ(close_options_asked, 2);
+    EXPECT_TRUE(OFrame::IsDeleted(&f));
+    EXPECT_NE((pane + seen().printed).find("Message not sent."), std::string::npos);
+    EXPECT_EQ(comp_current(), nullptr);
+}
+
+// autoclear empties the body of a window left open after a send.
+TEST_F(ComposeWindowTest, AutoclearEmptiesTheBodyAfterASend) {
+    for (const bool clear : {false, true}) {
+        SCOPED_TRACE(clear ? "autoclear" : "no autoclear");
+        if (clear) {
+            ASSERT_EQ(set_var("autoclear"), 0);
+        }
+        OComposeFrame& f = Open("clear");
+        Type(f, "sent text\n");
+        ASSERT_EQ(f.Send(), 0);
+        EXPECT_EQ(f.Body()->GetText(), clear ? "" : "sent text\n");
+    }
+}
+
+}  // namespace
