@@ -284,7 +284,7 @@ void OSearchReplaceFrame::Search() {
         error_message(MSG_WARNING, "You must provide something to search for.");
         return;
     }
-    if (!IsNext() || !TakeBody()) return;
+    if (!TakeBody() || !IsNext()) return;
     search_start = std::max(text_item->Selection().end, 0);
     if (Find(true)) {
         ShowNotice(str_format("Pattern found at offset %ld.", static_cast<long>(match_start)));
