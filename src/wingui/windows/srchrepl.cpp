@@ -126,9 +126,9 @@ int OSearchReplaceFrame::Id(int replace_form_id) const {
 }
 
 void OSearchReplaceFrame::BuildPanes() {
-    OFrame* compose = ComposeFrameOf(parent_frame);
+    compose = ComposeFrameOf(parent_frame);
     if (!compose) compose = ComposeFrameOf(GetCurrent());
-    text_item = compose && FrameComposition(compose) ? ComposeBody(compose) : nullptr;
+    (void)TakeBody();
     replace_allowed = text_item && text_item->IsEditable();
     if (!replace_allowed) {
         resource_id = kSearchOnlyResource;
@@ -186,6 +186,19 @@ void OSearchReplaceFrame::BuildPanes() {
     ApplyEnabling();
 }
 
+bool OSearchReplaceFrame::TakeBody() {
+    text_item = !IsDeleted(compose) && FrameComposition(compose) ? ComposeBody(compose) : nullptr;
+    return text_item != nullptr;
+}
+
+void OSearchReplaceFrame::OnShow() {
+    if (OFrame* from = ComposeFrameOf(GetCurrent()); from && from != compose && FrameComposition(from)) {
+        compose = from;
+        search_start = match_start = match_end = 0;
+    }
+    OFrame::OnShow();
+}
+
 bool OSearchReplaceFrame::IsNext() const { return !occurrence || occurrence->GetValue() != 2; }
 
 std::uint32_t OSearchReplaceFrame::Options() const { return options ? options->GetValue() : 0; }
@@ -241,7 +254,7 @@ bool OSearchReplaceFrame::OnCmdMsg(int id, int code) {
 
 bool OSearchReplaceFrame::Find(bool wrap_allowed) {
     pattern_failed_ = false;
-    if (!text_item || !search_field) return false;
+    if (!TakeBody() || !search_field) return false;
     const bool wrap = wrap_allowed && (Options() & kWrapAround);
     OWinEdit* field = search_field->field;
     if (field->IsModified() || !pattern.Compiled()) {
@@ -271,7 +284,7 @@ void OSearchReplaceFrame::Search() {
         error_message(MSG_WARNING, "You must provide something to search for.");
         return;
     }
-    if (!IsNext() || !text_item) return;
+    if (!TakeBody() || !IsNext()) return;
     search_start = std::max(text_item->Selection().end, 0);
     if (Find(true)) {
         ShowNotice(str_format("Pattern found at offset %ld.", static_cast<long>(match_start)));
@@ -297,7 +310,7 @@ bool OSearchReplaceFrame::ReplaceOne() {
 }
 
 void OSearchReplaceFrame::Replace() {
-    if (!replace_allowed || !text_item) return;
+    if (!replace_allowed || !TakeBody()) return;
     if (!search_field || search_field->field->GetText().empty()) {
         error_message(MSG_WARNING, "You must provide something to search for.");
         return;
@@ -319,6 +332,7 @@ void OSearchReplaceFrame::Replace() {
 
 void OSearchReplaceFrame::ReplaceAll() {
     search_start = 0;
+    if (!TakeBody()) return;
     // Compiles the pattern when it changed; the matches come from one copy
     // of the text.
     if (!Find(false) && pattern_failed_) return;
@@ -360,7 +374,7 @@ void OSearchReplaceFrame::Clear() {
     if (options) options->SetValue(replace_allowed ? kConfirmReplace : 0);
     ApplyEnabling();
     ShowNotice("");
-    if (text_item) {
+    if (TakeBody()) {
         const int caret = std::max(text_item->Selection().end, 0);
         text_item->SetSelectionRange(caret, caret);
     }

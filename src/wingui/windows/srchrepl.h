@@ -105,6 +105,9 @@ public:
     void BuildPanes() override;
     bool OnCommand(int id, int code, NativeWnd from) override;
     bool OnCmdMsg(int id, int code) override;
+    // Raised again from a compose frame, the frame searches that one's
+    // body.
+    void OnShow() override;
 
     // The button and Enter actions.
     void Search();
@@ -121,6 +124,11 @@ public:
     // The notice the frame shows now.
     [[nodiscard]] std::string Notice() const;
 
+    // The frame is not a child of the compose frame and outlives it: the
+    // body is looked up again from the compose frame (`compose`, checked
+    // with OFrame::IsDeleted) before each action, and is null once that
+    // frame is gone or shows no composition.
+    OFrame* compose = nullptr;
     OEdit* text_item = nullptr;   // the compose body; not owned
     bool replace_allowed = false;
     OLabelText* search_field = nullptr;
@@ -137,6 +145,8 @@ private:
     // Replaces the recorded match (asking first with Confirm Replace):
     // false when the user cancelled.
     bool ReplaceOne();
+    // text_item from `compose`; false when there is none.
+    bool TakeBody();
     void ReplaceAll();
     void ApplyEnabling();
     void ShowNotice(std::string_view notice);

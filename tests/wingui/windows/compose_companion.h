@@ -28,7 +28,8 @@ public:
         text_pane = new OWinEdit(pane_parent, ES_MULTILINE | (read_only_ ? ES_READONLY : 0), 0, 0);
     }
     [[nodiscard]] bool OwnsFrameType(int t) const override {
-        return t == 2 || t == 4 || t == 6 || t == 27 || t == 35;
+        // As the compose window: the search frame (27) is no child of it.
+        return (t >= 2 && t <= 6) || t == 8 || t == 35;
     }
     ORowColumn* buttons = nullptr;
 

@@ -94,7 +94,8 @@ protected:
         compose = &Compose(read_only);
         compose->text_pane->SetText(body);
         EXPECT_EQ(frame_db().OpenDialog(FT_SEARCH_REPLACE), 0);
-        auto* f = dynamic_cast<OSearchReplaceFrame*>(frame_db().FindByParent(FT_SEARCH_REPLACE, compose));
+        // A top-level frame: no child of the compose frame.
+        auto* f = dynamic_cast<OSearchReplaceFrame*>(frame_db().FindByParent(FT_SEARCH_REPLACE, nullptr));
         EXPECT_NE(f, nullptr);
         return *f;
     }
@@ -255,6 +256,24 @@ TEST_F(SearchFrame, ClearPutsTheFormBack) {
     EXPECT_EQ(f.Options(), OSearchReplaceFrame::kConfirmReplace);
     EXPECT_TRUE(fake.is_enabled(f.options->GetButton(1)->GetWnd()));
     EXPECT_EQ(f.Notice(), "");
+}
+
+TEST_F(SearchFrame, OutlivesItsComposeFrameAndFollowsTheOneItIsRaisedFrom) {
+    OSearchReplaceFrame& f = Open("first body");
+    Type(f.search_field, "body");
+    TestComposeFrame* first = compose;
+    first->Destroy();
+    run_deferred();
+    f.Search();
+    EXPECT_EQ(f.text_item, nullptr);
+    EXPECT_NE(f.Notice(), "Pattern found at offset 6.");
+    // Raised from another compose frame, it searches that one's body.
+    compose = &Compose();
+    compose->text_pane->SetText("the second body");
+    EXPECT_EQ(frame_db().OpenDialog(FT_SEARCH_REPLACE), 0);
+    EXPECT_EQ(frame_db().Frames(FT_SEARCH_REPLACE).size(), 1u);
+    f.Search();
+    EXPECT_EQ(f.Notice(), "Pattern found at offset 11.");
 }
 
 TEST_F(SearchFrame, OpensOnlyFromAComposeFrame) {
