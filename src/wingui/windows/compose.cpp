@@ -39,6 +39,7 @@
 #include "wingui/items/rowcol.h"
 #include "wingui/items/toolbar.h"
 #include "wingui/items/winedit.h"
+#include "wingui/windows/compopts.h"
 #include "wingui/windows/hdrprompt.h"
 #include "wingui/windows/windows_state.h"
 
@@ -406,6 +407,8 @@ int OComposeFrame::Send() {
             if (yes == ID_YES) body->SpellCheck();
         }
     }
+    // An open Compose Options frame hands over what was typed in it.
+    SyncCompOptionsOf(*this);
     if (StoreComposition() == 0) return -1;
     StoreHeaderFields();
     Composition& c = *comp;
