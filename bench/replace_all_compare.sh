@@ -10,7 +10,8 @@
 set -euo pipefail
 build=${1:-build-release}
 bench="$build/bench/replace_all_bench"
-[ -x "$bench" ] || { echo "replace_all_compare: $bench not built" >&2; exit 1; }
+# Built only with Qt (it is a window-layer unit).
+[ -x "$bench" ] || { echo "replace_all_compare: $bench not built (no Qt?)" >&2; exit 0; }
 command -v sed >/dev/null || { echo "replace_all_compare: no sed" >&2; exit 0; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/ov-bench-XXXXXX")
