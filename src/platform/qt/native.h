@@ -350,7 +350,8 @@ enum class NativeCaretMove { line_up, line_down, line_start, line_end };
 struct NativeFileQuery {
     std::string title;
     std::string start;         // a file or directory to start from; may be empty
-    bool save = false;         // asks for a name to write (an existing one may be chosen)
+    bool save = false;         // asks for a name to write (an existing one may be chosen;
+                               // whether to write over it is the caller's question)
     bool multiple = false;     // several existing files
 };
 

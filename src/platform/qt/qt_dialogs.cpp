@@ -48,6 +48,9 @@ std::vector<std::string> QtNative::file_dialog(NativeWnd owner, const NativeFile
     dlg.setOption(QFileDialog::DontUseNativeDialog);
     dlg.setWindowModality(Qt::ApplicationModal);
     dlg.setAcceptMode(query.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    // Whether an existing file may be written over is the caller's
+    // question (the Text Pager's Save As asks it): never asked twice.
+    dlg.setOption(QFileDialog::DontConfirmOverwrite);
     dlg.setFileMode(query.save       ? QFileDialog::AnyFile
                     : query.multiple ? QFileDialog::ExistingFiles
                                      : QFileDialog::ExistingFile);
