@@ -362,6 +362,16 @@ TEST_F(MessageWindowTest, TheBodysRightMarginIsWrapcolumn) {
     for (const Case& c : cases) {
         Run(c.setting);
         EXPECT_EQ(MessageBodyMargin(), c.margin) << c.setting;
+        // A new window's body wraps there, with the text 5 pixels inside
+        // its border.
+        OMessageFrame* f = Display(0, true);
+        ASSERT_NE(f, nullptr) << c.setting;
+        EXPECT_EQ(f->body->GetOption("RightMargin"), c.margin) << c.setting;
+        const NativeFake::Window& w = fake.at(f->body->GetWnd());
+        EXPECT_EQ(w.wrap, c.margin) << c.setting;
+        EXPECT_EQ(std::vector<int>(std::begin(w.margins), std::end(w.margins)), (std::vector<int>{5, 5, 5, 5}));
+        EXPECT_TRUE(w.read_only) << c.setting;
+        CloseMessageWindows();
     }
 }
 
