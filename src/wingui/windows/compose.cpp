@@ -203,7 +203,18 @@ void OComposeFrame::ReleaseSlot() {
 
 OWinEdit* OComposeFrame::Body() const { return static_cast<OWinEdit*>(text_pane); }
 
-bool OComposeFrame::IsBound() const { return comp != nullptr; }
+bool OComposeFrame::IsBound() {
+    // The engine may have ended the composition on its own (the end of
+    // the program ends them all): the window is idle then.
+    // A new composition may lie where the old one was: only one that
+    // still points back to this window is its own.
+    if (comp && !(composition_alive(comp) && comp->window == this)) {
+        comp = nullptr;
+        EnableEditing(false);
+        ReleaseSlot();
+    }
+    return comp != nullptr;
+}
 
 void OComposeFrame::BuildPanes() {
     comp = nullptr;
@@ -457,7 +468,7 @@ int OComposeFrame::Close(int mode) {
                                                          : AskCloseOptions(GetWnd());
         if (choice == 1) return Send();
         if (choice != 0) return 2;
-    } else if (comp) {
+    } else if (IsBound()) {
         if (!var_has_word("autodismiss", "compose")) {
             const int answer = gui_confirm(6, "Abort Message?");
             if (answer != ANSWER_YES) return answer;
@@ -509,7 +520,7 @@ int OComposeFrame::Finish(bool closing) {
 }
 
 int OComposeFrame::Close() {
-    if (comp) return Close(1);
+    if (IsBound()) return Close(1);
     return OFrame::Close();
 }
 
@@ -569,7 +580,7 @@ std::optional<std::string> OComposeFrame::AddAttachmentFile(const std::string& p
 bool OComposeFrame::OnCommand(int id, int code, NativeWnd from) {
     if (header_prompt) {
         header_prompt->SetExpandAliases(get_var("alwaysexpand") && !get_var("no_expand"));
-        header_prompt->SetDirectoryCheck(comp && (comp->comp_flags & CF_DIRECTORY_CHECK));
+        header_prompt->SetDirectoryCheck(IsBound() && (comp->comp_flags & CF_DIRECTORY_CHECK));
     }
     // The body gained the focus: it is where the focus goes back to when
     // the window is active again.
@@ -584,7 +595,7 @@ void OComposeFrame::UpdateDisplay(std::uint32_t bits) {
     const std::uint32_t all = bits | pending;
     OPagerFrame::UpdateDisplay(bits);
     // The quit command's request to close the compositions.
-    if (comp && (all & UB_FOLDER_FLAG1)) {
+    if ((all & UB_FOLDER_FLAG1) && IsBound()) {
         pending &= ~UB_FOLDER_FLAG1;
         (void)Close(1);
     }
@@ -594,7 +605,7 @@ void OComposeFrame::MakeCurrent() {
     OFrame::MakeCurrent();
     // The composition becomes the engine's current one, out of compose
     // mode; never in the middle of the engine's own work on one.
-    if (comp && composition_alive(comp) && comp_current() != comp &&
+    if (IsBound() && comp_current() != comp &&
         !(ov_engine().engine_flags & EF_COMPOSE_MODE)) {
         resume_composition(*comp);
         suspend_composition(*comp);
@@ -602,8 +613,8 @@ void OComposeFrame::MakeCurrent() {
 }
 
 int OComposeFrame::MoveMessage(int kind) {
-    if (kind == 3) return comp && comp->attachments ? 1 : 0;
-    if (kind == 4) return comp && (comp->comp_flags & CF_ACTIVE) ? 1 : 0;
+    if (kind == 3) return IsBound() && comp->attachments ? 1 : 0;
+    if (kind == 4) return IsBound() && (comp->comp_flags & CF_ACTIVE) ? 1 : 0;
     return OFrame::MoveMessage(kind);
 }
 
@@ -662,6 +673,9 @@ int AskCloseOptions(NativeWnd owner) {
 // --- the engine's hooks ----------------------------------------------------
 
 int compose_window_open(Composition& comp) {
+    // Windows whose compositions the engine ended give their slots back.
+    for (OFrame* f : frame_db().Frames(FT_COMPOSE))
+        if (auto* c = dynamic_cast<OComposeFrame*>(f); c && !OFrame::IsDeleted(c)) (void)c->IsBound();
     if (windows_state().compose_active >= COMPOSE_FRAME_LIMIT) {
         error_message(MSG_ERROR, "Only %d Compose Frames can be active at one time.", COMPOSE_FRAME_LIMIT);
         return -1;
@@ -669,7 +683,7 @@ int compose_window_open(Composition& comp) {
     OComposeFrame* frame = nullptr;
     for (OFrame* f : frame_db().Frames(FT_COMPOSE)) {
         auto* c = dynamic_cast<OComposeFrame*>(f);
-        if (c && !OFrame::IsDeleted(c) && !c->GetComposition()) {
+        if (c && !OFrame::IsDeleted(c) && !c->IsBound()) {
             frame = c;
             break;
         }

@@ -55,6 +55,9 @@ public:
     // composition suspended) and shows it.
     void Start(Composition& c);
     [[nodiscard]] Composition* GetComposition() const { return comp; }
+    // Whether the window holds a composition the engine still has (one the
+    // engine ended on its own leaves the window idle).
+    [[nodiscard]] bool IsBound();
 
     // What the compose escapes and the window's commands do.
     // 0 sent or queued, -1 not sent (the window stays bound, or the user
@@ -131,7 +134,6 @@ private:
     // Writes the window's text as the composition's new edit file.
     bool RescueText();
     int Finish(bool closing);
-    [[nodiscard]] bool IsBound() const;
 };
 
 // The Close Options dialog: "Discard Letter" (checked at start) or "Send

@@ -848,3 +848,25 @@ TEST_F(ComposeWindowTest, AutoclearEmptiesTheBodyAfterASend) {
 }
 
 }  // namespace
+
+namespace {
+
+// A composition the engine ended on its own (the end of the program ends
+// them all) leaves its window idle: no question when it closes, its slot
+// free, the window used again.
+TEST_F(ComposeWindowTest, CompositionEndedByTheEngineLeavesTheWindowIdle) {
+    OComposeFrame& f = Open("ended elsewhere");
+    end_all_compositions(0);
+    EXPECT_EQ(compose_state().comp_list.size(), 0u);
+    OComposeFrame& g = Open("next");
+    EXPECT_EQ(&g, &f);
+    EXPECT_EQ(windows_state().compose_active, 1);
+    close_answers = {2};
+    end_all_compositions(0);
+    (void)g.Close();
+    EXPECT_EQ(close_options_asked, 0);
+    EXPECT_TRUE(OFrame::IsDeleted(&g));
+    EXPECT_EQ(windows_state().compose_active, 0);
+}
+
+}  // namespace
