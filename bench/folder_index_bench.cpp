@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench_catalogue.h"
 #include "compat/tempfile.h"
 #include "general/catalog.h"
 #include "general/engine_record.h"
@@ -54,17 +55,7 @@ std::string work_dir() {
 // The folder of n messages: the mailbox mkmbox.py makes.
 const std::string& source_folder(int64_t n) { return mkmbox_data::mailbox(n); }
 
-// The catalogue the build placed beside the programs.
-void load_catalogue() {
-    char self[4096];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) std::abort();
-    std::string dir(self, static_cast<size_t>(n));
-    dir = dir.substr(0, dir.rfind('/'));
-    std::string error;
-    if (!catalog_load(dir + "/../bin/lib/" + catalog_file_name, error)) std::abort();
-    msgout_init();
-}
+void load_catalogue() { bench_catalogue::load_beside_program(); }
 
 
 void reset_engine() {

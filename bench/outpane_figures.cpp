@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 
+#include "bench_catalogue.h"
 #include "general/catalog.h"
 #include "general/engine_record.h"
 #include "platform/qt/qt_install.h"
@@ -83,16 +84,7 @@ const FrontEnd* with_print(void (*print)(std::string_view)) {
     return &t;
 }
 
-void load_catalogue() {
-    char self[4096];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) std::abort();
-    std::string dir(self, static_cast<size_t>(n));
-    dir = dir.substr(0, dir.rfind('/'));
-    std::string error;
-    if (!catalog_load(dir + "/../bin/lib/" + catalog_file_name, error)) std::abort();
-    msgout_init();
-}
+void load_catalogue() { bench_catalogue::load_beside_program(); }
 
 // The same mixed lines each run: a counter, a few words, a path.
 std::string line(long i) {

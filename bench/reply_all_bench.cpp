@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "bench_catalogue.h"
 #include "general/catalog.h"
 #include "general/engine_record.h"
 #include "msgs/cmds/folder_open.h"
@@ -61,16 +62,7 @@ std::string mailbox(int64_t n) {
     return path;
 }
 
-void load_catalogue() {
-    char self[4096];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) std::abort();
-    std::string dir(self, static_cast<size_t>(n));
-    dir = dir.substr(0, dir.rfind('/'));
-    std::string error;
-    if (!catalog_load(dir + "/../bin/lib/" + catalog_file_name, error)) std::abort();
-    msgout_init();
-}
+void load_catalogue() { bench_catalogue::load_beside_program(); }
 
 void BM_ReplyAll(benchmark::State& state) {
     ov_state_reset();
