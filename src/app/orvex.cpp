@@ -18,6 +18,7 @@
 #include "wingui/frames/framewnd.h"
 #include "wingui/frames/gui_state.h"
 #include "wingui/frames/guiapi.h"
+#include "wingui/frames/guicmds.h"
 #include "wingui/frames/ovapp.h"
 #include "wingui/windows/windows.h"
 
@@ -39,6 +40,9 @@ int main(int argc, char** argv) {
         if (OMdiFrameWnd* m = gui_state().main_window) native().raise(m->wnd);
     });
     (void)gui_front_end_install();
+    // The commands only the windows have (textedit, dialog, ...), there for
+    // the start-up files too.
+    guicmds_install();
     uidefs_install();
     msgs_install();
     custom_install();

@@ -34,6 +34,8 @@ Pictures of the windows are kept in the output directory.
 Usage: compose_e2e_test.py ORVEX OUTPUT_DIR
 Exit status 77 (skipped) when a tool is missing.
 """
+import ctypes
+import ctypes.util
 import email
 import email.policy
 import mailbox
@@ -43,7 +45,6 @@ import signal
 import subprocess
 import sys
 import tempfile
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -132,6 +133,78 @@ def find_face(pic, bits):
     return None
 
 
+def selected_row(pic):
+    """(top, bottom) of the selected summary row: the lowest band of the
+    selection's blue down the left of the main window at least a text
+    line high (the command line's focus frame is a thin line of the same
+    blue), or None."""
+    def blue(p):
+        r, g, b = p
+        return b > 150 and b > r + 60 and b > g + 20
+    x, y, rows = 12, 0, []
+    while y < pic.height:
+        if blue(pic.pixel(x, y)):
+            top = y
+            while y < pic.height and blue(pic.pixel(x, y)):
+                y += 1
+            if y - top >= 8:
+                rows.append((top, y - 1))
+        y += 1
+    return rows[-1] if rows else None
+
+
+class IconifyWatch:
+    """The windows the program asked to minimise.  With no window manager
+    nothing takes a window down: a client minimises its window by sending
+    the root window a WM_CHANGE_STATE client message with IconicState,
+    which every client selecting SubstructureNotify on the root gets too.
+    This reads those messages on a connection of its own."""
+
+    ICONIC = 3
+
+    def __init__(self, display):
+        x11 = self.x11 = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11"))
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x11.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+        x11.XInternAtom.restype = ctypes.c_ulong
+        x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x11.XPending.argtypes = [ctypes.c_void_p]
+        x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+        x11.XFlush.argtypes = [ctypes.c_void_p]
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.dpy = x11.XOpenDisplay(display.encode())
+        if not self.dpy:
+            raise RuntimeError(f"cannot open display {display}")
+        self.change_state = x11.XInternAtom(self.dpy, b"WM_CHANGE_STATE", 0)
+        x11.XSelectInput(self.dpy, x11.XDefaultRootWindow(self.dpy), 1 << 19)  # SubstructureNotify
+        x11.XFlush(self.dpy)
+        self.iconified = set()
+
+    def poll(self):
+        class ClientMessage(ctypes.Structure):
+            _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                        ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                        ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                        ("format", ctypes.c_int), ("l", ctypes.c_long * 5)]
+
+        class Event(ctypes.Union):
+            _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+        ev = Event()
+        while self.x11.XPending(self.dpy):
+            self.x11.XNextEvent(self.dpy, ctypes.byref(ev))
+            c = ev.xclient
+            if c.type == 33 and c.message_type == self.change_state and c.l[0] == self.ICONIC:
+                self.iconified.add(c.window)
+        return self.iconified
+
+    def close(self):
+        self.x11.XCloseDisplay(self.dpy)
+
+
 class Smtp:
     """The recording aiosmtpd of tests/support, in a scratch directory."""
 
@@ -141,14 +214,16 @@ class Smtp:
         self.proc = subprocess.Popen([PYTHON, SERVER, directory], stdout=subprocess.DEVNULL,
                                      stderr=subprocess.DEVNULL, preexec_fn=xsession.die_with_parent)
         port = os.path.join(directory, "port")
+        # The server writes its port file whole and renames it in place.
         app.wait_for("the SMTP server's port", lambda: os.path.exists(port), self.proc)
-        time.sleep(0.05)
         with open(port) as f:
             self.port = int(f.read().strip())
 
     def messages(self):
+        # env-N is written after msg-N is closed: a message counts once
+        # its envelope is there.
         out, n = [], 1
-        while os.path.exists(os.path.join(self.dir, f"msg-{n}")):
+        while os.path.exists(os.path.join(self.dir, f"env-{n}")):
             with open(os.path.join(self.dir, f"msg-{n}"), "rb") as f:
                 out.append(email.message_from_bytes(f.read(), policy=email.policy.default))
             n += 1
@@ -201,13 +276,12 @@ class Run(mw.Run):
 
 def read_message(r):
     """The first summary double-clicked: its message window."""
-    pic = r.shot("main")
-    first = pic.selection_box()
+    first = selected_row(r.shot("main"))
     r.check(first is not None, "no selected summary row")
     if first is None:
         return None
-    cy = (first[1] + first[3]) // 2
-    r.x.run("xdotool", "mousemove", "--window", str(r.wid), str(first[0] + 40), str(cy),
+    cy = (first[0] + first[1]) // 2
+    r.x.run("xdotool", "mousemove", "--window", str(r.wid), "52", str(cy),
             "click", "--repeat", "2", "--delay", "80", "1")
     wid = r.window(r"Gr.*e aus K.*ln")
     app.wait_idle(r.proc)
@@ -236,7 +310,7 @@ def reply(r, wid, smtp):
     r.keys_to(wid, "alt+p")   # back to the first message
     app.wait_for("the first message again", lambda: "K" in r.x.title(wid), r.proc)
     r.keys_to(wid, "alt+r")
-    cw = r.window(r"^Compose\d$")
+    cw = r.window(r"^Compose[0-9]$")
     app.wait_idle(r.proc)
     r.keep(cw, "reply")
     body = r.item_text("compose-body", "reply-body")
@@ -260,7 +334,7 @@ def answer_spell_question(r, cw, check):
 
 def compose_new(r, smtp):
     r.typed("mail", "composing")
-    cw = r.window(r"^Compose\d$")
+    cw = r.window(r"^Compose[0-9]$")
     app.wait_idle(r.proc)
     # The focus starts in the address field (To is empty).
     r.type_to(cw, "team\n")
@@ -272,9 +346,25 @@ def compose_new(r, smtp):
     r.keep(cw, "new-message")
     r.keys_to(cw, "alt+n")          # Send
     answer_spell_question(r, cw, check=True)
-    spell = r.window(r"^Spell")
+    spell = r.window(r"^Check Spelling$")
     r.keep(spell, "spell-check")
-    r.keys_to(spell, "Return")      # the first suggestion replaces the word
+    # The misspelt word comes first; the dictionary's first suggestion is
+    # not the word meant: the right one is typed into "Change to" (which
+    # holds the suggestion selected) and Replace (the default) takes it.
+    r.type_to(spell, "This")
+    r.keys_to(spell, "Return")
+    # The German words of the line are not in the English dictionary:
+    # each is let stand ("Ignore All") until the message goes out.
+    asked = 0
+    while len(smtp.messages()) < 2:
+        app.wait_idle(r.proc)
+        shown = r.x.find_windows(r"^Check Spelling$")
+        if not shown:
+            continue
+        asked += 1
+        if not r.check(asked <= 8, "the spell check asks again and again"):
+            break
+        r.keys_to(shown[0], "alt+a")
     got = smtp.wait(2, r.proc)[-1]
     r.check("team@example.org" in str(got["To"]), f"To is {got['To']!r} (the alias not expanded)")
     r.check("carol@example.org" in str(got["Cc"]), f"Cc is {got['Cc']!r}")
@@ -288,10 +378,11 @@ def compose_new(r, smtp):
 
 
 def limit_and_questions(r):
-    r.typed("set autodismiss=compose verify=dead", "verify-dead")
+    r.typed("unset autodismiss; set verify=dead", "verify-dead")
     windows = []
     for n in range(5):
-        r.typed("mail", f"mail-{n}")
+        # To, Subject and Cc given: the focus starts in the body.
+        r.typed("mail -s kept -c cc@example.org tester@example.org", f"mail-{n}")
         windows.append(r.window(rf"^Compose{n + 1}$"))
     r.typed("mail", "mail-6")
     box = r.window(r"^Orvex 4\.0 - Error$")
@@ -329,28 +420,40 @@ def limit_and_questions(r):
 
 def after_send(r, smtp, sent):
     """autodismiss closes the window after a send, autoiconify minimises
-    it, neither keeps it open."""
-    for setting, expect in (("autodismiss=compose", "closed"), ("autoiconify=compose autodismiss=",
-                                                                 "minimised"),
-                            ("autoiconify= autodismiss=", "open")):
-        r.typed(f"set verify= {setting}", f"set-{expect}")
-        # To, Subject and Cc given: the focus starts in the body.
-        r.typed("mail -s done -c cc@example.org tester@example.org", f"mail-{expect}")
-        cw = r.window(r"^Compose\d$")
-        r.type_to(cw, f"sent while {expect}\n")
-        r.keys_to(cw, "alt+n")
-        sent += 1
-        smtp.wait(sent, r.proc)
-        app.wait_idle(r.proc)
-        state = r.x.run("xprop", "-id", str(cw), "WM_STATE", check=False)
-        if expect == "closed":
-            r.check(r.gone(cw), "the compose window stayed after a send with autodismiss")
-        elif expect == "minimised":
-            r.check("Iconic" in state, f"the compose window is not minimised: {state.strip()}")
-        else:
-            r.check(not r.gone(cw) and "Iconic" not in state,
-                    "the compose window did not stay open after a send")
-            r.keys_to(cw, "alt+c")
+    it, neither keeps it open.  (A variable set to nothing holds every
+    word: "unset" takes the word away.)"""
+    watch = IconifyWatch(r.x.display)
+    try:
+        for setting, expect in (("set autodismiss=compose; unset autoiconify", "closed"),
+                                ("set autoiconify=compose; unset autodismiss", "minimised"),
+                                ("unset autoiconify; unset autodismiss", "open")):
+            r.typed(f"unset verify; {setting}", f"set-{expect}")
+            # To, Subject and Cc given: the focus starts in the body.
+            r.typed("mail -s done -c cc@example.org tester@example.org", f"mail-{expect}")
+            cw = r.window(r"^Compose[0-9]$")
+            r.type_to(cw, f"sent while {expect}\n")
+            # A frame left idle by the run before may be the one reused.
+            watch.poll()
+            watch.iconified.clear()
+            r.keys_to(cw, "alt+n")
+            sent += 1
+            got = smtp.wait(sent, r.proc)[-1]
+            r.check(f"sent while {expect}" in got.get_body(preferencelist=("plain",)).get_content(),
+                    f"the message sent while {expect} is {got.as_string()!r}")
+            app.wait_idle(r.proc)
+            iconified = cw in watch.poll()
+            if expect == "closed":
+                r.check(r.gone(cw), "the compose window stayed after a send with autodismiss")
+            elif expect == "minimised":
+                r.check(iconified, "the compose window was not minimised after a send with "
+                                   "autoiconify")
+            else:
+                r.check(not r.gone(cw) and not iconified,
+                        "the compose window did not stay open after a send")
+            if not r.gone(cw):
+                r.keep(cw, f"after-send-{expect}")
+    finally:
+        watch.close()
     return sent
 
 
@@ -361,16 +464,17 @@ def scenario(s, x, out, failures):
     os.makedirs(os.path.join(s.home, "out"))
     smtp = Smtp(os.path.join(s.root, "smtp"))
     try:
-        s.write_rc(["set connected",
-                    f"set SMTPHOST=127.0.0.1:{smtp.port}",
+        s.write_rc([f"set SMTPHOST=127.0.0.1:{smtp.port}",
                     "set autopinup='compose message'",
                     "set verify=spell_check",
                     "set alwaysexpand autoinclude",
                     "set autodismiss=compose",
                     "alias team 'Team Mate <team@example.org>'"])
         profile = os.path.join(s.home, "users", "compose.ini")
+        # Mail is read from the local folder: on line means sending goes
+        # out at once, and no post office is asked.
         s.write_profile(profile, [("USER", "tester"), ("MAILHOST", "127.0.0.1:9"),
-                                  ("STARTOFFLINE", "1")])
+                                  ("USE_POP", "0"), ("STARTOFFLINE", "1")])
         app.store_password(s, profile, "tester", "compose-pass")
         r = Run(s, x, out, failures)
         with open(os.path.join(out, "orvex.log"), "wb") as log:
