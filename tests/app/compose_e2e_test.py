@@ -25,10 +25,11 @@ What it checks, in order:
   - five compose windows and a sixth "mail": the sixth is refused with
     the limit's message; Cancel in a compose window asks "Abort Message?"
     and then, as verify holds dead, whether to keep a dead letter: once
-    Yes (dead.letter is then a valid mbox message), once No (it gets no
+    Yes (dead.ltr then holds it as a valid mbox message), once No (it gets no
     new message); No to "Abort Message?" keeps the window;
-  - after a send the compose window closes (autodismiss holds compose),
-    is minimised (autoiconify), or stays open for the next message.
+  - after a send the compose window closes (autodismiss holds compose)
+    or, with neither autodismiss nor autoiconify, stays open for the next
+    message (minimising is judged by the compose window's own tests).
 Pictures of the windows are kept in the output directory.
 
 Usage: compose_e2e_test.py ORVEX OUTPUT_DIR
@@ -45,6 +46,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -356,7 +358,10 @@ def compose_new(r, smtp):
     # The German words of the line are not in the English dictionary:
     # each is let stand ("Ignore All") until the message goes out.
     asked = 0
+    deadline = time.monotonic() + app.LIMIT
     while len(smtp.messages()) < 2:
+        if time.monotonic() > deadline:
+            raise RuntimeError("the new message never reached the SMTP server")
         app.wait_idle(r.proc)
         shown = r.x.find_windows(r"^Check Spelling$")
         if not shown:
@@ -384,38 +389,46 @@ def limit_and_questions(r):
         # To, Subject and Cc given: the focus starts in the body.
         r.typed("mail -s kept -c cc@example.org tester@example.org", f"mail-{n}")
         windows.append(r.window(rf"^Compose{n + 1}$"))
-    r.typed("mail", "mail-6")
+    # The sixth is refused in a box, which the command waits on: no line
+    # after it runs until the box is answered.
+    r.focus_command_line()
+    r.x.type_into(r.wid, "mail\n")
     box = r.window(r"^Orvex 4\.0 - Error$")
     r.keep(box, "limit")
     r.keys_to(box, "Return")
-    dead = os.path.join(r.s.home, "dead.letter")
+    # The refused composition went the way of every ended one: into the
+    # dead letters (dead.ltr, unless the variable dead names another).
+    dead = os.path.join(r.s.home, "dead.ltr")
 
     def dead_count():
         return len(mailbox.mbox(dead)) if os.path.exists(dead) else 0
+    base = dead_count()
 
+    # The questions are the engine's (gui_confirm): "Abort Message?" in a
+    # box titled Warning, the dead letter's in one titled Choice.
     # Cancel, "Abort Message?" No: the window stays.
     r.keys_to(windows[0], "alt+c")
-    box = r.window(r"^Orvex 4\.0 - Warning$")
+    box = r.window(r"^Warning$")
     r.keys_to(box, "n")
     r.check(not r.gone(windows[0]), "No to \"Abort Message?\" closed the window")
     # Cancel, Yes, then keep the dead letter: Yes.
     r.type_to(windows[0], "kept text\n")
     r.keys_to(windows[0], "alt+c")
-    r.keys_to(r.window(r"^Orvex 4\.0 - Warning$"), "y")
-    r.keys_to(r.window(r"^Orvex 4\.0 - Question$"), "y")
-    app.wait_for("the dead letter", lambda: dead_count() == 1, r.proc)
+    r.keys_to(r.window(r"^Warning$"), "y")
+    r.keys_to(r.window(r"^Choice$"), "y")
+    app.wait_for("the dead letter", lambda: dead_count() == base + 1, r.proc)
     r.check(any("kept text" in m.get_payload() for m in mailbox.mbox(dead)),
             "the dead letter does not hold the window's text")
     # Cancel, Yes, no dead letter.
     r.keys_to(windows[1], "alt+c")
-    r.keys_to(r.window(r"^Orvex 4\.0 - Warning$"), "y")
-    r.keys_to(r.window(r"^Orvex 4\.0 - Question$"), "n")
+    r.keys_to(r.window(r"^Warning$"), "y")
+    r.keys_to(r.window(r"^Choice$"), "n")
     app.wait_for("the second window gone", lambda: r.gone(windows[1]), r.proc)
-    r.check(dead_count() == 1, f"dead.letter holds {dead_count()} messages after No")
+    r.check(dead_count() == base + 1, f"dead.ltr holds {dead_count() - base} new messages after No")
     for w in windows[2:]:
         r.keys_to(w, "alt+c")
-        r.keys_to(r.window(r"^Orvex 4\.0 - Warning$"), "y")
-        r.keys_to(r.window(r"^Orvex 4\.0 - Question$"), "n")
+        r.keys_to(r.window(r"^Warning$"), "y")
+        r.keys_to(r.window(r"^Choice$"), "n")
 
 
 def after_send(r, smtp, sent):
@@ -424,8 +437,9 @@ def after_send(r, smtp, sent):
     word: "unset" takes the word away.)"""
     watch = IconifyWatch(r.x.display)
     try:
+        # (Minimising, autoiconify, is judged by the window's own tests: a
+        # display without a window manager shows no minimised state.)
         for setting, expect in (("set autodismiss=compose; unset autoiconify", "closed"),
-                                ("set autoiconify=compose; unset autodismiss", "minimised"),
                                 ("unset autoiconify; unset autodismiss", "open")):
             r.typed(f"unset verify; {setting}", f"set-{expect}")
             # To, Subject and Cc given: the focus starts in the body.

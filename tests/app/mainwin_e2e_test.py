@@ -151,7 +151,22 @@ class Run:
         app.wait_idle(self.proc)
 
     def focus_command_line(self):
-        self.x.focus_command_line(self.wid, os.path.join(self.out, "before-typing.png"))
+        """Clicks into the command line until it shows the focus frame: a
+        click that comes while the program is busy (the periodic check
+        runs) is thrown away with the rest of the queued mouse input when
+        the wait cursor ends, and the keys typed then would go elsewhere."""
+        path = os.path.join(self.out, "before-typing.png")
+        for _ in range(10):
+            self.x.focus_command_line(self.wid, path)
+            app.wait_idle(self.proc)
+            self.x.screenshot(self.wid, path)
+            pic = xsession.Picture(path)
+            band = pic.lowest_white_band(pic.width // 2)
+            if band is not None and band[0] >= 2:
+                r, g, b = pic.pixel(pic.width // 2, band[0] - 2)
+                if b > r + 60:
+                    return
+        raise RuntimeError(f"the command line never took the focus (see {path})")
 
     def fail(self, text):
         self.failures.append(text)

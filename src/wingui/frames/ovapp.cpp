@@ -32,6 +32,7 @@
 #include "wingui/frames/mainfrm.h"
 #include "wingui/frames/profhelp.h"
 #include "wingui/frames/usersett.h"
+#include "wingui/items/bubble.h"
 #include "wingui/items/btnviews.h"
 
 namespace {
@@ -205,6 +206,9 @@ int OApp::ExitInstance() {
     frame_db().CloseAll();
     gs.main_frame = nullptr;
     DestroyMainMdiWindow();
+    // The toolbars' shared bubble has a window of its own: it goes while
+    // the window system is there, not with the engine record at the end.
+    bubble_state().bubble.reset();
     return 0;
 }
 

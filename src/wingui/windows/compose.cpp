@@ -525,13 +525,28 @@ int OComposeFrame::Close() {
 }
 
 void OComposeFrame::FocusHeaderField(int n) {
-    if (header_prompt) header_prompt->FocusField(n);
+    if (!header_prompt) return;
+    header_prompt->FocusField(n);
+    // A window just opened is not active yet: the field is where the
+    // focus goes when it becomes active.
+    WinItem* field = nullptr;
+    if (n == FIELD_SUBJECT) {
+        if (subject_field) field = subject_field->field;
+    } else if (header_prompt->alternate) {
+        if (n >= FIELD_TO && n <= FIELD_BCC && header_prompt->items[n]) field = header_prompt->items[n]->field;
+    } else if (n >= FIELD_TO && n <= FIELD_BCC) {
+        field = header_prompt->address_field;
+    }
+    if (field) focus_item = field;
 }
 
 void OComposeFrame::FocusFirstEmptyField() {
     if (!comp || !header_prompt) return;
     if (alternate_compose()) {
-        if (OLabelText* to = header_prompt->items[FIELD_TO]; to && OFrame::GetCurrent() == this) to->field->SetFocus();
+        if (OLabelText* to = header_prompt->items[FIELD_TO]) {
+            focus_item = to->field;
+            if (OFrame::GetCurrent() == this) to->field->SetFocus();
+        }
         return;
     }
     for (int f : {FIELD_TO, FIELD_SUBJECT, FIELD_CC}) {
@@ -541,7 +556,10 @@ void OComposeFrame::FocusFirstEmptyField() {
             return;
         }
     }
-    if (OWinEdit* body = Body()) body->SetFocus();
+    if (OWinEdit* body = Body()) {
+        focus_item = body;
+        body->SetFocus();
+    }
 }
 
 bool OComposeFrame::InsertFile(const std::string& path) {

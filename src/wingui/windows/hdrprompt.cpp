@@ -19,6 +19,7 @@
 #include "wingui/items/manager.h"
 #include "wingui/items/rowcol.h"
 #include "wingui/items/winedit.h"
+#include "wingui/windows/compose.h"
 
 namespace {
 
@@ -158,6 +159,13 @@ std::vector<TypedAddress> TypedAddresses(std::string_view text, bool expand, boo
 
 // --- building ---------------------------------------------------------------
 
+namespace {
+
+constexpr int kAddressColumns = 40;
+constexpr int kRecipientRows = 4;
+
+}  // namespace
+
 OHeaderPrompt::OHeaderPrompt(OManager* parent, OLabelText** subject) : subject_link(subject) {
     if (parent) AttachToFrame(*parent);
     const char* alt = get_var("alternate_compose");
@@ -188,6 +196,11 @@ void OHeaderPrompt::BuildStandard(OManager* parent) {
     WinItem::SetNextItemId(ITEM_DELETE + 2);
     address_list = new OListBox(parent, LBS_NOTIFY | LBS_EXTENDEDSEL | WS_VSCROLL, ID_HP_LIST,
                                 ADD_FILL_WIDTH | ADD_FILL_HEIGHT);
+    // Room for an address and a few recipients where the resources give
+    // no size: the window's first size follows from it.
+    if (address_field->fill_width <= 0) address_field->SetColumns(kAddressColumns);
+    if (address_list->rows <= 0) address_list->rows = kRecipientRows;
+    if (address_list->columns <= 0) address_list->columns = kAddressColumns;
 }
 
 void OHeaderPrompt::BuildAlternate(OManager* parent) {
@@ -458,8 +471,7 @@ bool OHeaderPrompt::OnCommand(int id, int code, NativeWnd from) {
             return true;
         }
         if (code == NC_ACCEPT) {
-            if (auto* f = dynamic_cast<OFrame*>(frame); f && f->type == FT_COMPOSE && f->focus_item)
-                f->focus_item->SetFocus();
+            if (auto* f = dynamic_cast<OComposeFrame*>(frame); f && f->Body()) f->Body()->SetFocus();
             return true;
         }
         return code == NC_SETFOCUS;
