@@ -1,6 +1,6 @@
 // Key specifications of the text items' "bind" entries, bound in three
 // layers (a class, a parent, the item) and merged as the resources merge
-// them.  Input lines: a layer digit (0, 1 or 2) and "spec=action".
+// them.  Input lines: a layer digit (0, 1 or 2) and "keys=action".
 //
 // Checked against a map kept apart from the program's: every key names a
 // control character with at most Alt, Shift and Ctrl; a table holds one

@@ -291,7 +291,19 @@ void OComposeFrame::Start(Composition& c) {
     Show();
     MakeCurrent();
     FocusFirstEmptyField();
-    if (window && window->wnd) (void)RestoreWindowPlacement(window->wnd, kPlacementKey);
+    if (window && window->wnd && !RestoreWindowPlacement(window->wnd, kPlacementKey)) {
+        // No place kept yet: a size to write a letter in, five eighths of
+        // the screen (of the main window's child area for a child window),
+        // not the least the panes need.
+        OMdiFrameWnd* m = gui_state().main_window;
+        const NativeSize room = IsMdiChild() && m && m->wnd
+                                    ? NativeSize{native().child_area(m->wnd).width(), native().child_area(m->wnd).height()}
+                                    : native().screen_size();
+        const NativeRect r = native().geometry(window->wnd);
+        const int w = std::max(r.width(), room.cx * 5 / 8);
+        const int h = std::max(r.height(), room.cy * 5 / 8);
+        native().set_geometry(window->wnd, {r.left, r.top, r.left + w, r.top + h});
+    }
 }
 
 void OComposeFrame::LoadBody() {
