@@ -297,6 +297,10 @@ int ov_compcmd(int argc, strvec& argv, msg_group* group) {
     }
 
     const bool in_hook = (target->comp_flags & CF_IN_SEND_HOOK) != 0;
+    // The escape may end the composition (a compose window sends or
+    // closes it): afterwards it is known only by its name.
+    const std::string target_name = target->name;
+    const auto alive = [&] { return composition_named(target_name) == target; };
     const bool was_composing = in_compose_mode() && comp_current() == target;
     if (!was_composing) resume_composition(*target);
 
@@ -330,7 +334,7 @@ int ov_compcmd(int argc, strvec& argv, msg_group* group) {
         if (row->escape != '\n') result = compose_escape(line, false, source);
     }
 
-    if (!in_hook && result == ESCAPE_SEND) {
+    if (!in_hook && result == ESCAPE_SEND && alive()) {
         const ComposeActionHooks& h = compose_action_hooks();
         if (!h.send_composition) {
             error_message(MSG_WARNING, "%s", CATMSG(24354));
@@ -339,7 +343,7 @@ int ov_compcmd(int argc, strvec& argv, msg_group* group) {
             return 0;
         }
     }
-    if (!was_composing && result != ESCAPE_SUSPENDED && result != ESCAPE_ENDED && composition_named(target->name))
+    if (!was_composing && result != ESCAPE_SUSPENDED && result != ESCAPE_ENDED && alive())
         suspend_composition(*target);
     (void)group;
     return (result == ESCAPE_SEND || result == ESCAPE_DONE || result == ESCAPE_SUSPENDED) ? 0 : -1;
