@@ -334,9 +334,25 @@ def answer_spell_question(r, cw, check):
     r.keys_to(box, "y" if check else "n")
 
 
+def open_compose(r, line):
+    """Types a line that opens a compose window, and waits for the new
+    window.  Nothing more is typed before it is there: it takes the
+    focus as it shows, and would take the next line's keys."""
+    before = set(r.x.find_windows(r"^Compose[0-9]$"))
+    r.focus_command_line()
+    r.x.type_into(r.wid, line + "\n")
+    found = []
+
+    def shown():
+        found[:] = [w for w in r.x.find_windows(r"^Compose[0-9]$") if w not in before]
+        return bool(found)
+    app.wait_for(f"the compose window of {line!r}", shown, r.proc)
+    app.wait_idle(r.proc)
+    return found[0]
+
+
 def compose_new(r, smtp):
-    r.typed("mail", "composing")
-    cw = r.window(r"^Compose[0-9]$")
+    cw = open_compose(r, "mail")
     app.wait_idle(r.proc)
     # The focus starts in the address field (To is empty).
     r.type_to(cw, "team\n")
@@ -387,8 +403,7 @@ def limit_and_questions(r):
     windows = []
     for n in range(5):
         # To, Subject and Cc given: the focus starts in the body.
-        r.typed("mail -s kept -c cc@example.org tester@example.org", f"mail-{n}")
-        windows.append(r.window(rf"^Compose{n + 1}$"))
+        windows.append(open_compose(r, "mail -s kept -c cc@example.org tester@example.org"))
     # The sixth is refused in a box, which the command waits on: no line
     # after it runs until the box is answered.
     r.focus_command_line()
@@ -443,8 +458,7 @@ def after_send(r, smtp, sent):
                                 ("unset autoiconify; unset autodismiss", "open")):
             r.typed(f"unset verify; {setting}", f"set-{expect}")
             # To, Subject and Cc given: the focus starts in the body.
-            r.typed("mail -s done -c cc@example.org tester@example.org", f"mail-{expect}")
-            cw = r.window(r"^Compose[0-9]$")
+            cw = open_compose(r, "mail -s done -c cc@example.org tester@example.org")
             r.type_to(cw, f"sent while {expect}\n")
             # A frame left idle by the run before may be the one reused.
             watch.poll()
