@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <list>
 #include <string_view>
 
 #include "custom/opop_client.h"
@@ -204,6 +205,11 @@ int OApp::ExitInstance() {
     guitimer_stop_all();
     gs.active_frame = nullptr;
     frame_db().CloseAll();
+    // Frames the database no longer lists (a compose window kept idle for
+    // the next letter) go too: while exiting a frame is deleted at once.
+    const std::list<OFrame*> live = gs.frames;
+    for (OFrame* f : live)
+        if (f != gs.main_frame && !OFrame::IsDeleted(f)) f->Destroy();
     gs.main_frame = nullptr;
     DestroyMainMdiWindow();
     // The toolbars' shared bubble has a window of its own: it goes while
