@@ -204,6 +204,13 @@ int OApp::ExitInstance() {
     gs.exiting = true;
     guitimer_stop_all();
     gs.active_frame = nullptr;
+    // What waits for the next refresh pass (the deletion of frames closed
+    // since the last one) is done now: there is no next pass.
+    try {
+        run_deferred();
+    } catch (...) {
+        // Ending already.
+    }
     frame_db().CloseAll();
     // Frames the database no longer lists (a compose window kept idle for
     // the next letter) go too: while exiting a frame is deleted at once.
