@@ -346,6 +346,12 @@ enum class NativeTextOp {
 // wrapping field breaks where it wraps.
 enum class NativeCaretMove { line_up, line_down, line_start, line_end };
 
+// One entry of the file dialog's filter: a name and its patterns ("*.txt").
+struct NativeFileFilter {
+    std::string name;
+    std::vector<std::string> patterns;
+};
+
 // What the file dialog is asked (file_dialog).
 struct NativeFileQuery {
     std::string title;
@@ -353,6 +359,12 @@ struct NativeFileQuery {
     bool save = false;         // asks for a name to write (an existing one may be chosen;
                                // whether to write over it is the caller's question)
     bool multiple = false;     // several existing files
+    // What the dialog offers to show, the first chosen at start ("All files"
+    // with "*" when none is given).
+    std::vector<NativeFileFilter> filters;
+    // A first filter "Executable files" that shows the files the user may
+    // run (by their permission, not by their name).
+    bool executables = false;
 };
 
 // A word the spell check questions, and what the user said (spell_ask).
@@ -619,6 +631,17 @@ public:
     // (width + 7) / 8 bytes, the highest bit first, 1 black: an image for
     // set_image and the painters (0 when it cannot be made).
     [[nodiscard]] virtual NativeImage image_from_bits(const std::uint8_t* bits, int width, int height) = 0;
+    // A picture of `width` x `height` pixels 0xAARRGGBB, rows top first (0
+    // when it cannot be made).
+    [[nodiscard]] virtual NativeImage image_from_argb(const std::uint32_t* pixels, int width, int height) = 0;
+
+    // The desktop's MIME database: the type a file name has by its name
+    // alone ("application/octet-stream" when it tells nothing), the usual
+    // suffix of a type (".pdf"; "" when it has none), and the theme's icon of
+    // a type at `size` pixels (0 when the theme has none).
+    [[nodiscard]] virtual std::string mime_type_for_name(std::string_view file_name) const = 0;
+    [[nodiscard]] virtual std::string mime_suffix(std::string_view type) const = 0;
+    [[nodiscard]] virtual NativeImage mime_icon(std::string_view type, int size) = 0;
 
     // The spell check's question about one word, modal over `owner`.
     [[nodiscard]] virtual NativeSpellAnswer spell_ask(NativeWnd owner, const NativeSpellQuery& query) = 0;

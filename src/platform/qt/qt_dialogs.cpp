@@ -14,7 +14,10 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QIcon>
 #include <QListWidget>
+#include <QMimeDatabase>
+#include <QMimeType>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -83,6 +86,43 @@ NativeImage QtNative::image_from_bits(const std::uint8_t* bits, int width, int h
     for (int y = 0; y < height; ++y) std::memcpy(img.scanLine(y), bits + static_cast<qsizetype>(y) * row, row);
     const NativeImage id = d_->next_image++;
     d_->images.emplace(id, QPixmap::fromImage(img));
+    return id;
+}
+
+NativeImage QtNative::image_from_argb(const std::uint32_t* pixels, int width, int height) {
+    if (!pixels || width <= 0 || height <= 0) return 0;
+    QImage img(width, height, QImage::Format_ARGB32);
+    if (img.isNull()) return 0;
+    for (int y = 0; y < height; ++y)
+        std::memcpy(img.scanLine(y), pixels + static_cast<qsizetype>(y) * width,
+                    static_cast<std::size_t>(width) * sizeof(std::uint32_t));
+    const NativeImage id = d_->next_image++;
+    d_->images.emplace(id, QPixmap::fromImage(img));
+    return id;
+}
+
+std::string QtNative::mime_type_for_name(std::string_view file_name) const {
+    const QMimeType t = QMimeDatabase().mimeTypeForFile(QString::fromUtf8(file_name.data(), static_cast<qsizetype>(file_name.size())),
+                                                        QMimeDatabase::MatchExtension);
+    return t.isValid() ? t.name().toStdString() : std::string("application/octet-stream");
+}
+
+std::string QtNative::mime_suffix(std::string_view type) const {
+    const QMimeType t = QMimeDatabase().mimeTypeForName(QString::fromUtf8(type.data(), static_cast<qsizetype>(type.size())));
+    if (!t.isValid() || t.preferredSuffix().isEmpty()) return {};
+    return "." + t.preferredSuffix().toStdString();
+}
+
+NativeImage QtNative::mime_icon(std::string_view type, int size) {
+    const QMimeType t = QMimeDatabase().mimeTypeForName(QString::fromUtf8(type.data(), static_cast<qsizetype>(type.size())));
+    if (!t.isValid() || size <= 0) return 0;
+    QIcon icon = QIcon::fromTheme(t.iconName());
+    if (icon.isNull()) icon = QIcon::fromTheme(t.genericIconName());
+    if (icon.isNull()) return 0;
+    const QPixmap pm = icon.pixmap(size, size);
+    if (pm.isNull()) return 0;
+    const NativeImage id = d_->next_image++;
+    d_->images.emplace(id, pm);
     return id;
 }
 

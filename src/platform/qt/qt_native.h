@@ -183,6 +183,10 @@ public:
     void set_clipboard_text(std::string_view text) override;
     [[nodiscard]] std::vector<std::string> file_dialog(NativeWnd owner, const NativeFileQuery& query) override;
     [[nodiscard]] NativeImage image_from_bits(const std::uint8_t* bits, int width, int height) override;
+    [[nodiscard]] NativeImage image_from_argb(const std::uint32_t* pixels, int width, int height) override;
+    [[nodiscard]] std::string mime_type_for_name(std::string_view file_name) const override;
+    [[nodiscard]] std::string mime_suffix(std::string_view type) const override;
+    [[nodiscard]] NativeImage mime_icon(std::string_view type, int size) override;
     [[nodiscard]] NativeSpellAnswer spell_ask(NativeWnd owner, const NativeSpellQuery& query) override;
     [[nodiscard]] NativePrintJob print_begin(NativeWnd owner, std::string_view document,
                                              const NativeFont& font) override;

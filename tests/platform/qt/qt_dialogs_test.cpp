@@ -85,11 +85,11 @@ TEST(QtDialogs, TheFileDialogAnswersFullPathsAndNoneOnCancel) {
     };
     const std::string d = local(dir);
     const Row rows[] = {
-        {"several", {"Attach", local(dir), false, true}, "\"a b.txt\" \"c;d $(e).txt\"",
+        {"several", {"Attach", local(dir), false, true, {}, false}, "\"a b.txt\" \"c;d $(e).txt\"",
          {d + "/a b.txt", d + "/c;d $(e).txt"}},
-        {"one, from a file to start at", {"Open", local(dir + "/a b.txt"), false, false}, "", {}},
-        {"one", {"Open", local(dir), false, false}, "c;d $(e).txt", {d + "/c;d $(e).txt"}},
-        {"a new name to save as", {"Save As", local(dir), true, false}, "new name.txt", {d + "/new name.txt"}},
+        {"one, from a file to start at", {"Open", local(dir + "/a b.txt"), false, false, {}, false}, "", {}},
+        {"one", {"Open", local(dir), false, false, {}, false}, "c;d $(e).txt", {d + "/c;d $(e).txt"}},
+        {"a new name to save as", {"Save As", local(dir), true, false, {}, false}, "new name.txt", {d + "/new name.txt"}},
     };
     for (const Row& r : rows) {
         QString title;

@@ -285,6 +285,14 @@ public:
     [[nodiscard]] std::vector<std::string> file_dialog(NativeWnd owner, const NativeFileQuery& query) override;
     // The bits are kept as the image's path: "bits WxH <hex>".
     [[nodiscard]] NativeImage image_from_bits(const std::uint8_t* bits, int width, int height) override;
+    // Kept as "argb WxH" with the pixels in `argb_pixels`.
+    [[nodiscard]] NativeImage image_from_argb(const std::uint32_t* pixels, int width, int height) override;
+    // The MIME database is the table `mime_types` (suffix with its dot ->
+    // type, case ignored); an icon is an image whose path is "mime:" + type,
+    // made only for the types in `mime_icon_types`.
+    [[nodiscard]] std::string mime_type_for_name(std::string_view file_name) const override;
+    [[nodiscard]] std::string mime_suffix(std::string_view type) const override;
+    [[nodiscard]] NativeImage mime_icon(std::string_view type, int size) override;
     [[nodiscard]] NativeSpellAnswer spell_ask(NativeWnd owner, const NativeSpellQuery& query) override;
     // Pages of 600 x 800 pixels at 60 dpi; every character 6 wide, a line 10 high.
     [[nodiscard]] NativePrintJob print_begin(NativeWnd owner, std::string_view document,
@@ -294,6 +302,12 @@ public:
     bool print_new_page(NativePrintJob job) override;
     bool print_end(NativePrintJob job) override;
     void set_print_file(std::string_view path) override { print_file = std::string(path); }
+
+    std::map<std::string, std::string> mime_types = {
+        {".txt", "text/plain"}, {".html", "text/html"}, {".htm", "text/html"}, {".pdf", "application/pdf"},
+        {".png", "image/png"}, {".jpg", "image/jpeg"}, {".zip", "application/zip"}};
+    std::set<std::string> mime_icon_types = {"text/plain", "application/pdf", "image/png"};
+    std::map<NativeImage, std::vector<std::uint32_t>> argb_pixels;
 
     // The user types `text` into a field: it replaces the selection, the
     // field is modified, and the parent is told NC_CHANGE.

@@ -2,6 +2,7 @@
 // printing.
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 #include "native_fake.h"
@@ -232,4 +233,44 @@ bool NativeFake::user_drop(NativeWnd w, const std::vector<std::string>& paths) {
     if (!at(w).drops) return false;
     if (NativeEvents* ev = at(w).events) ev->on_drop_files(paths);
     return true;
+}
+
+NativeImage NativeFake::image_from_argb(const std::uint32_t* pixels, int width, int height) {
+    if (!pixels || width <= 0 || height <= 0) return 0;
+    const NativeImage img = next_image_++;
+    images[img] = {"argb " + std::to_string(width) + "x" + std::to_string(height), {width, height}};
+    argb_pixels[img].assign(pixels, pixels + static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    return img;
+}
+
+namespace {
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+}  // namespace
+
+std::string NativeFake::mime_type_for_name(std::string_view file_name) const {
+    const std::size_t dot = file_name.find_last_of('.');
+    const std::size_t slash = file_name.find_last_of('/');
+    if (dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash)) {
+        const auto it = mime_types.find(lower(file_name.substr(dot)));
+        if (it != mime_types.end()) return it->second;
+    }
+    return "application/octet-stream";
+}
+
+std::string NativeFake::mime_suffix(std::string_view type) const {
+    const std::string want = lower(type);
+    for (const auto& [suffix, t] : mime_types)
+        if (t == want) return suffix;
+    return {};
+}
+
+NativeImage NativeFake::mime_icon(std::string_view type, int size) {
+    if (!mime_icon_types.contains(lower(type))) return 0;
+    const NativeImage img = next_image_++;
+    images[img] = {"mime:" + lower(type), {size, size}};
+    return img;
 }
