@@ -143,8 +143,11 @@ bool OAttachmentsDialog::OnInitDialog() {
 }
 
 OIconButton* OAttachmentsDialog::ButtonAt(int attachment) const {
-    if (attachment < 0 || !frame_->attach_area) return nullptr;
-    return frame_->attach_area->GetIconButton(attachment);
+    // The area keeps the cells of a longer list shown before, hidden: only
+    // the ones shown now are attachments.
+    const OAttachArea* area = frame_->attach_area;
+    if (attachment < 0 || !area || attachment >= area->ShownCount()) return nullptr;
+    return area->GetIconButton(attachment);
 }
 
 int OAttachmentsDialog::SelectedAttachment() const {
