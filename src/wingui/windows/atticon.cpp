@@ -22,6 +22,7 @@
 #include "shell/front_end.h"
 #include "wingui/frames/frame.h"
 #include "wingui/frames/guibox.h"
+#include "wingui/frames/guicmds.h"
 #include "wingui/items/images.h"
 #include "wingui/items/rowcol.h"
 #include "wingui/windows/attach.h"
@@ -100,13 +101,6 @@ std::optional<ViewerCommand> viewer_for_extension(std::string_view extension) {
 }
 
 }  // namespace
-
-std::string GetFileExtension(std::string_view name) {
-    const std::string_view base = last_component(name);
-    const size_t dot = base.rfind('.');
-    if (dot == std::string_view::npos) return {};
-    return std::string(base.substr(dot, 4));
-}
 
 std::string MimeTypeForExtension(std::string_view extension) {
     const std::string_view letters = extension_letters(extension);
@@ -247,10 +241,17 @@ bool OAttachIconButton::RunTypeCommand() {
 }
 
 std::string OAttachIconButton::GetViewFileName() {
-    const std::string own = GetFileExtension(file_name);
-    std::string ext = own.size() > 1 && viewer_for_extension(own) ? own : ExtensionForMimeType(type);
     std::string_view stem = last_component(file_name);
-    if (!own.empty() && stem.ends_with(own)) stem.remove_suffix(own.size());
+    const size_t dot = stem.rfind('.');
+    const std::string own = dot == std::string_view::npos ? std::string() : std::string(stem.substr(dot));
+    if (dot != std::string_view::npos) stem = stem.substr(0, dot);
+    // Its own extension when a viewer is known for it, else its type's;
+    // with neither its own again.
+    std::string ext = own;
+    if (own.size() <= 1 || !viewer_for_extension(own)) {
+        const std::string typed = ExtensionForMimeType(type);
+        if (!typed.empty()) ext = typed;
+    }
     // A name that leaves nothing of its own is called "attachment".
     if (SafeAttachmentName(stem).empty()) stem = "attachment";
     const std::string name = SafeAttachmentName(std::string(stem) + ext);
@@ -291,7 +292,7 @@ void OAttachIconButton::OpenAttachment(bool from_click) {
     const bool compose = dynamic_cast<OComposeFrame*>(frame) != nullptr;
     std::string path = compose ? file_name : GetViewFileName();
     if (path.empty()) return;
-    const std::string ext = GetFileExtension(path);
+    const std::string ext = GetFileExtension(path).substr(0, 4);
     std::optional<ViewerCommand> viewer = viewer_for_extension(ext);
     if (!viewer) {
         const std::string shown = show_escapes(std::string(last_component(path)), 0);

@@ -21,10 +21,9 @@ class ORowColumn;
 class OStatic;
 struct attach_type_entry;
 
-// The text from the last "." of the name (its last component), the dot
-// included, at most 4 characters (so at most 3 letters); "" when there is
-// none.
-[[nodiscard]] std::string GetFileExtension(std::string_view name);
+// The extension of a file name is the frames' GetFileExtension
+// (frames/guicmds.h); every lookup below cuts it to 3 letters.
+//
 // The type of the first WINTYPE entry of the attachment types whose
 // extension is `extension` (with or without its dot; both cut to 3 letters,
 // case ignored), else the desktop's MIME database's, else
