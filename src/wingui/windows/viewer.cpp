@@ -263,7 +263,10 @@ std::optional<std::vector<std::string>> exec_words(std::string_view exec) {
         if (c == '"') {
             quoted = true;
             code_only = false;
-        } else if (c == '%' && i + 1 < exec.size()) {
+        } else if (c == '%' && i + 1 == exec.size()) {
+            word += "%%";
+            code_only = false;
+        } else if (c == '%') {
             const char code = exec[++i];
             if (code == '%') {
                 word += "%%";

@@ -89,6 +89,7 @@ TEST(DesktopEntry, ExecBecomesTheViewerWithTheFileOneArgument) {
         {"[Desktop Entry]\nExec=app %i %c %k -x\n", Words{"app", "-x", "%s"}},
         {"[Desktop Entry]\nExec=app --zoom=100%% %F %u\n", Words{"app", "--zoom=100%%", "%s"}},
         {"[Desktop Entry]\nExec=app --open=%f\n", Words{"app", "--open=%s"}},
+        {"[Desktop Entry]\nExec=app --at=50%\n", Words{"app", "--at=50%%", "%s"}},
         {"[Desktop Entry]\nExec=app \"a \\\"q\\\"\" %f\n", Words{"app", "a \"q\"", "%s"}},
         {"[Desktop Action New]\nExec=other %f\n[Desktop Entry]\nExec=main %f\n", Words{"main", "%s"}},
         {"[Desktop Entry]\nExec=app %f\nHidden=true\n", std::nullopt},
