@@ -107,7 +107,7 @@ std::string MimeTypeForExtension(std::string_view extension) {
     if (!letters.empty()) {
         for (const auto& [type, ext] : attach_types().wintypes)
             if (ci_equal(extension_letters(ext), letters)) return type;
-        const std::string known = native().mime_type_for_name("file." + std::string(letters));
+        std::string known = native().mime_type_for_name("file." + std::string(letters));
         if (!known.empty()) return known;
     }
     return "application/octet-stream";
@@ -161,7 +161,7 @@ std::string UniquePathIn(std::string_view dir, std::string_view name) {
     for (int n = 2; n < 10000; ++n) {
         const std::string tail = "-" + std::to_string(n) + std::string(ext);
         const size_t room = name_max > tail.size() ? name_max - tail.size() : 0;
-        const std::string candidate = base + std::string(stem.substr(0, whole_chars(stem, room))) + tail;
+        std::string candidate = base + std::string(stem.substr(0, whole_chars(stem, room))) + tail;
         if (!exists_as_anything(candidate)) return candidate;
     }
     return {};
@@ -215,15 +215,20 @@ void OAttachIconButton::LoadIcon(std::string_view extension, std::string_view pr
 bool OAttachIconButton::on_mouse(const NativeMouse& mouse) {
     if (mouse.button == 1 && (mouse.kind == NativeMouse::down || mouse.kind == NativeMouse::double_click)) {
         const bool taken = OBitmapButton::on_mouse(mouse);
-        if (taken) {
+        if (taken && !press_text_shown_) {
             status_text = description;
             ShowPressText();
+            press_text_shown_ = true;
         }
         return taken;
     }
-    if (mouse.kind == NativeMouse::up && mouse.button == 1 && IsPressed()) {
-        RestoreStatusText();
-        OpenAttachment(true);
+    if (mouse.kind == NativeMouse::up && mouse.button == 1) {
+        // Released off the button too, the status bar gets its text back.
+        if (press_text_shown_) {
+            RestoreStatusText();
+            press_text_shown_ = false;
+        }
+        if (IsPressed()) OpenAttachment(true);
     }
     return OBitmapButton::on_mouse(mouse);
 }
@@ -304,16 +309,28 @@ void OAttachIconButton::OpenAttachment(bool from_click) {
         viewer = viewer_for_program(*program);
         // A copy without an extension is named with a final "." so that a
         // viewer that adds its own extension to a bare name opens this one.
-        if (!compose && last_component(path).find('.') == std::string_view::npos) path += '.';
+        if (!compose && last_component(path).find('.') == std::string_view::npos) {
+            const size_t slash = path.rfind('/');
+            path = UniquePathIn(path.substr(0, slash), path.substr(slash + 1) + ".");
+            if (path.empty()) return;
+        }
     }
     if (!compose) {
         auto* attach_frame = dynamic_cast<OAttachFrame*>(frame);
-        if (!attach_frame || attach_frame->PrepareAttachmentFile(*this, path, true) != 0) return;
+        if (!attach_frame || attach_frame->PrepareAttachmentFile(*this, path, true) < 0) return;
     }
     std::vector<std::string> argv = viewer_argv(*viewer, path);
     // The program as a path, so that the front end reads no word of it as
-    // its own option.
-    if (const std::optional<std::string> found = find_program(argv.front())) argv.front() = *found;
+    // its own option and never takes the file for the program.
+    const std::optional<std::string> found = find_program(argv.front());
+    if (!found) {
+        const int error = errno;
+        std::string line;
+        for (const std::string& w : argv) line += (line.empty() ? "" : " ") + w;
+        error_message(MSG_PLAIN, "Can't execute \"%s\", error %d", show_escapes(line, 0).c_str(), error);
+        return;
+    }
+    argv.front() = *found;
     strvec words;
     for (std::string& w : argv) words.emplace_back(std::move(w));
     (void)gui_exec_program(words);

@@ -116,4 +116,6 @@ private:
     // Asks the user for a viewer program after `prompt`: nothing when none
     // was chosen or a directory was (then after a warning).
     std::optional<std::string> ChooseViewer(const std::string& prompt);
+
+    bool press_text_shown_ = false;
 };

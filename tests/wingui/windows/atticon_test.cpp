@@ -254,6 +254,8 @@ protected:
         keep_env("XDG_DATA_HOME", dir.path() + "/share");
         keep_env("XDG_DATA_DIRS", dir.path() + "/share");
         keep_env("RECORD_DIR", dir.path());
+        // The private temporary directory of this test alone.
+        keep_env("TMPDIR", dir.path());
         // No desktop default unless a test names one.
         Executable("bin/xdg-mime", "#!/bin/sh\nexit 1\n");
         // The viewer: its argument count, each argument ended by a NUL,
@@ -479,16 +481,37 @@ TEST_F(AttachIconTest, TheUserChoosesAViewerWhenNoneIsKnown) {
     }
 }
 
-TEST_F(AttachIconTest, AFailedPreparationStartsNothing) {
-    dir.write("mailcap", "text/plain; " + viewer + " %s\n");
-    frame->prepare_result = -1;
+TEST_F(AttachIconTest, NothingStartsWithoutAFileOrAProgram) {
+    const struct {
+        const char* name;
+        const char* program;
+        int prepare_result;
+        const char* said;  // in what the engine reported; "" for nothing
+    } cases[] = {
+        {"the frame could not make the file", "record-viewer", -1, ""},
+        {"the viewer is not installed", "no-such-viewer-here", 0, "Can't execute \"no-such-viewer-here "},
+    };
     OAttachIconButton& b = *frame->button;
-    b.file_name = "a.txt";
-    b.type = "text/plain";
-    Click(b);
-    EXPECT_EQ(frame->prepared.size(), 1u);
-    EXPECT_TRUE(asked().busy_at_start.empty());
-    EXPECT_EQ(gui_state().busy_count, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.write("mailcap", std::string("text/plain; ") + c.program + " %s\n");
+        seen() = {};
+        frame->prepared.clear();
+        frame->prepare_result = c.prepare_result;
+        b.file_name = std::string(c.name) + ".txt";
+        b.type = "text/plain";
+        Click(b);
+        EXPECT_EQ(frame->prepared.size(), 1u);
+        EXPECT_TRUE(asked().busy_at_start.empty());
+        EXPECT_EQ(gui_state().busy_count, 0);
+        std::string said = seen().printed;
+        for (const std::string& box : seen().boxes) said += box;
+        if (*c.said) {
+            EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        } else {
+            EXPECT_EQ(said, "");
+        }
+    }
 }
 
 TEST_F(AttachIconTest, AComposeWindowOpensTheAttachedFileItself) {
