@@ -22,7 +22,6 @@
 #include "shell/front_end.h"
 #include "wingui/frames/frame.h"
 #include "wingui/frames/guibox.h"
-#include "wingui/frames/guicmds.h"
 #include "wingui/items/images.h"
 #include "wingui/items/rowcol.h"
 #include "wingui/windows/attach.h"

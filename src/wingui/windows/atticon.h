@@ -7,13 +7,15 @@
 // the attachment type's BITMAP setting.  A click opens the attachment:
 // through an engine command the type names (a view program ":format"), or
 // by starting a viewer on a file that holds it.  A viewer is started with
-// an argument vector {program, path}; no shell sees a name a sender chose.
+// an argument vector, the program, the arguments its definition gives and
+// the path as one argument; no shell sees a name a sender chose.
 
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "wingui/frames/guicmds.h"
 #include "wingui/items/button.h"
 
 class OAttachArea;
@@ -21,8 +23,8 @@ class ORowColumn;
 class OStatic;
 struct attach_type_entry;
 
-// The extension of a file name is the frames' GetFileExtension
-// (frames/guicmds.h); every lookup below cuts it to 3 letters.
+// The extension of a file name is the frames' GetFileExtension, declared
+// there; every lookup below cuts it to 3 letters.
 //
 // The type of the first WINTYPE entry of the attachment types whose
 // extension is `extension` (with or without its dot; both cut to 3 letters,
