@@ -162,7 +162,7 @@ int ov_textedit(int argc, strvec& argv, msg_group*) {
     return result;
 }
 
-std::string FileNameExtension(std::string_view name) {
+std::string GetFileExtension(std::string_view name) {
     const size_t slash = name.rfind('/');
     const std::string_view base = slash == std::string_view::npos ? name : name.substr(slash + 1);
     const size_t dot = base.rfind('.');
@@ -173,7 +173,7 @@ std::string FileNameExtension(std::string_view name) {
 int ov_get_server(int argc, strvec& argv, msg_group*) {
     const int n = std::min(argc, static_cast<int>(argv.size()));
     if (n < 3) return -1;
-    const std::string ext = FileNameExtension(argv[1]);
+    const std::string ext = GetFileExtension(argv[1]);
     if (ext.size() < 2) return -1;
     const std::string_view bare = std::string_view(ext).substr(1);
     std::optional<std::string> type;

@@ -57,7 +57,7 @@ int ov_get_server(int argc, strvec& argv, msg_group* group);
 
 // The extension of a file name: from the last "." of its last component,
 // the dot included; empty when there is none.
-[[nodiscard]] std::string FileNameExtension(std::string_view name);
+[[nodiscard]] std::string GetFileExtension(std::string_view name);
 
 // Enters the five commands into the engine's command table.
 void register_gui_commands();

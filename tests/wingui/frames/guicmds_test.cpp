@@ -205,11 +205,11 @@ TEST_F(GuiCommands, GetServerStoresTheViewerOfTheExtensionsType) {
 }
 
 TEST(FileExtension, FromTheLastDotOfTheLastComponent) {
-    EXPECT_EQ(FileNameExtension("a.b.html"), ".html");
-    EXPECT_EQ(FileNameExtension("dir.d/file"), "");
-    EXPECT_EQ(FileNameExtension(".profile"), ".profile");
-    EXPECT_EQ(FileNameExtension("x."), ".");
-    EXPECT_EQ(FileNameExtension(""), "");
+    EXPECT_EQ(GetFileExtension("a.b.html"), ".html");
+    EXPECT_EQ(GetFileExtension("dir.d/file"), "");
+    EXPECT_EQ(GetFileExtension(".profile"), ".profile");
+    EXPECT_EQ(GetFileExtension("x."), ".");
+    EXPECT_EQ(GetFileExtension(""), "");
 }
 
 // The commands are there before the start-up files are read: engine_main
