@@ -516,12 +516,15 @@ TEST_F(AttDialog, SaveWritesThroughTheFrameIntoTheChosenFile) {
         std::vector<std::string> answer; // the file dialog's
         std::vector<std::string> calls;
         const char* box;
+        std::string proposed;            // empty: any name inside detach_dir
     } rows[] = {
-        {"no selection", "report.doc", false, {}, {}, "Orvex 4.0 - Warning|Please select an attachment."},
-        {"cancelled", "report.doc", true, {}, {}, nullptr},
-        {"confirmed", "report.doc", true, {dir.path() + "/out.doc"}, {"save 0 " + dir.path() + "/out.doc"}, nullptr},
+        {"no selection", "report.doc", false, {}, {}, "Orvex 4.0 - Warning|Please select an attachment.", ""},
+        {"cancelled", "report.doc", true, {}, {}, nullptr, dir.path() + "/report.doc"},
+        {"confirmed", "report.doc", true, {dir.path() + "/out.doc"}, {"save 0 " + dir.path() + "/out.doc"}, nullptr,
+         dir.path() + "/report.doc"},
         {"a hostile name is only proposed safe", "../../etc/passwd", true, {dir.path() + "/p"},
-         {"save 0 " + dir.path() + "/p"}, nullptr},
+         {"save 0 " + dir.path() + "/p"}, nullptr, ""},
+        {"a name with a control character", "a\x1b[2Jb.doc", true, {}, {}, nullptr, ""},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -548,6 +551,11 @@ TEST_F(AttDialog, SaveWritesThroughTheFrameIntoTheChosenFile) {
             EXPECT_EQ(q.start.rfind(dir.path(), 0), 0u) << q.start;
             EXPECT_EQ(q.start.find(".."), std::string::npos) << q.start;
             EXPECT_EQ(q.start.find("/etc"), std::string::npos) << q.start;
+            EXPECT_EQ(q.start.find('\x1b'), std::string::npos) << q.start;
+            EXPECT_EQ(q.start.find('/', dir.path().size() + 1), std::string::npos) << q.start;
+            if (!r.proposed.empty()) {
+                EXPECT_EQ(q.start, r.proposed);
+            }
         }
         f.Destroy();
     }
