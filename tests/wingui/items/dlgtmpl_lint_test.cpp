@@ -43,6 +43,7 @@ const std::map<int, std::vector<Need>>& needs() {
           {1026, "PUSHBUTTON"},
           {99, "PUSHBUTTON"}}},
         {144, {{1199, "AUTORADIOBUTTON"}, {1200, "AUTORADIOBUTTON"}, {1, "DEFPUSHBUTTON"}, {2, "PUSHBUTTON"}}},
+        {735, {{1, "DEFPUSHBUTTON"}, {736, "EDITTEXT"}}},
         {1020,
          {{1000, "LISTBOX"},
           {1001, "EDITTEXT"},
