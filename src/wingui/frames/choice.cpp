@@ -137,6 +137,13 @@ bool OChoiceFrame::OnCmdMsg(int id, int code) {
     return false;
 }
 
+ORowColumn* OChoiceFrame::BuildRoot() {
+    CreateWindowObject();
+    SetRootPane(new OFrameManager(this, WI_MANAGED | WI_VISIBLE, resource_id, window));
+    pane_parent = new ORowColumn(root_pane, RC_VERTICAL | RC_NO_WRAP);
+    return static_cast<ORowColumn*>(pane_parent);
+}
+
 void OChoiceFrame::BuildPrompt(ORowColumn& column) {
     auto* row = new ORowColumn(&column, RC_NO_WRAP | ADD_FILL_WIDTH);
     WinItem::SetNextItemId(resource_id + 1);
@@ -164,9 +171,7 @@ OListChoiceFrame::OListChoiceFrame(int frame_type) : OChoiceFrame(frame_type, CH
 }
 
 void OListChoiceFrame::BuildPanes() {
-    CreateWindowObject();
-    CreatePaneManager();
-    auto* column = new ORowColumn(pane_parent, RC_VERTICAL | RC_NO_WRAP);
+    auto* column = BuildRoot();
     BuildPrompt(*column);
     WinItem::SetNextItemId(CHOICE_ID_LIST);
     list = new OListBox(column, list_style | (several_ ? LBS_EXTENDEDSEL : 0), CHOICE_ID_LIST, ADD_FILL_WIDTH);
@@ -174,6 +179,7 @@ void OListChoiceFrame::BuildPanes() {
     focus_item = list;
     WinItem::SetNextItemId(CHOICE_ID_LIST_FIELD);
     answer_field = new OWinEdit(column, ES_AUTOHSCROLL, CHOICE_ID_LIST_FIELD, ADD_FILL_WIDTH);
+    answer_field->SetColumns(field_columns);
     answer_field->SetText("");
     WinItem::SetNextItemId(CHOICE_ID_LIST_OK - 1);
     BuildButtons({{CHOICE_ID_LIST_OK, "OK", CHOICE_OK},
@@ -316,9 +322,7 @@ OInputFrame::OInputFrame(std::uint32_t bits) : OChoiceFrame(FT_INPUT, CHOICE_INP
 }
 
 void OInputFrame::BuildPanes() {
-    CreateWindowObject();
-    CreatePaneManager();
-    auto* column = new ORowColumn(pane_parent, RC_VERTICAL | RC_NO_WRAP);
+    auto* column = BuildRoot();
     BuildPrompt(*column);
     WinItem::SetNextItemId(CHOICE_ID_INPUT_FIELD);
     answer_field = new OWinEdit(column, ES_AUTOHSCROLL | (hidden ? ES_PASSWORD : 0), CHOICE_ID_INPUT_FIELD,
@@ -347,9 +351,7 @@ OSelectionFrame::OSelectionFrame() : OChoiceFrame(FT_SELECTION, CHOICE_SELECTION
 }
 
 void OSelectionFrame::BuildPanes() {
-    CreateWindowObject();
-    CreatePaneManager();
-    auto* column = new ORowColumn(pane_parent, RC_VERTICAL | RC_NO_WRAP);
+    auto* column = BuildRoot();
     BuildPrompt(*column);
     WinItem::SetNextItemId(CHOICE_ID_SELECTION_FIELD);
     answer_field = new OWinEdit(column, ES_AUTOHSCROLL, CHOICE_ID_SELECTION_FIELD, ADD_FILL_WIDTH);

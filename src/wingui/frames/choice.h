@@ -112,6 +112,9 @@ protected:
         const char* label;
         int result;
     };
+    // The frame's window and its root holding one column (the pane
+    // parent), which the kinds fill.
+    ORowColumn* BuildRoot();
     // The icon and the prompt label in a row of `column`, the ids from the
     // one after the resource id.
     void BuildPrompt(ORowColumn& column);
