@@ -41,6 +41,15 @@ std::optional<long> whole_number(std::string_view text) {
     return n;
 }
 
+// The number the text begins with (its leading digits); nothing when it
+// begins with none.
+std::optional<long> leading_number(std::string_view text) {
+    long n = 0;
+    const auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (ec != std::errc() || p == text.data()) return std::nullopt;
+    return n;
+}
+
 // The engine's summary format, set to another for a scope.
 class SummaryFormatScope {
 public:
@@ -295,7 +304,9 @@ void OMessageChoiceFrame::SetChoices(const strvec& choices, std::size_t count) {
 void OMessageChoiceFrame::SetDefault(std::string_view text) {
     if (answer_field) answer_field->SetText("");
     if (list) list->ClearSelection();
-    const std::optional<long> n = whole_number(text);
+    // A message list given as the default ("2-4", ask's first choice) reads
+    // as the number it begins with.
+    const std::optional<long> n = leading_number(text);
     if (!n || *n <= 0) return;
     if (answer_field) answer_field->SetText(std::to_string(*n));
     const auto at = std::find(numbers.begin(), numbers.end(), *n);

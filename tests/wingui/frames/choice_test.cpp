@@ -354,6 +354,36 @@ TEST_F(Choice, TheMessageChoiceShowsSummariesAndAnswersANumber) {
     EXPECT_EQ(var_words().summary_fmt, engine_format);
 }
 
+// ask -l: the message prompt over the list given, its first message the
+// default; the variable takes the number of the message picked.
+TEST_F(Choice, AskForAMessageSetsItsNumber) {
+    struct Row {
+        const char* what;
+        std::vector<int> pick;   // empty: the default stays
+        const char* value;
+    };
+    const Row rows[] = {
+        {"the fourth picked", {2}, "4"},
+        {"the default kept", {}, "2"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        int type = -1, selected = -1;
+        Then([&] {
+            OListChoiceFrame* f = ListUp();
+            ASSERT_NE(f, nullptr);
+            type = f->type;
+            selected = f->list->GetSelectedIndex();
+            if (!r.pick.empty()) fake.user_select(f->list->GetWnd(), r.pick);
+            Press(CHOICE_ID_LIST_OK);
+        });
+        EXPECT_EQ(main->ExecCommand("ask -l v Which 2-4", 0), 0);
+        EXPECT_EQ(type, FT_MESSAGE_CHOICE);
+        EXPECT_EQ(selected, 0);
+        EXPECT_STREQ(get_var("v"), r.value);
+    }
+}
+
 // The front end's line question is the input frame; a hidden one types
 // into a password field that keeps nothing afterwards.
 TEST_F(Choice, PromptsAskInTheInputFrame) {
