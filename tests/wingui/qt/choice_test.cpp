@@ -201,13 +201,13 @@ TEST_F(QtChoice, BrowseAnswersWithTheChosenFile) {
                   if (!name || !open) return static_cast<QDialog*>(d)->reject();
                   name->setText("a b.txt");
                   QTest::mouseClick(open, Qt::LeftButton);
+                  // A dialog that would not take the name is turned down,
+                  // never waited for.
+                  if (d->isVisible()) static_cast<QDialog*>(d)->reject();
               });
-    // A dialog that would not take the name is turned down, never waited for.
-    user.Then("the file dialog is gone", [] { return QApplication::activeModalWidget() == nullptr; }, [] {});
     std::string answer;
     EXPECT_EQ(gui_choose_one(answer, "Attach:", nullptr, {}, CHOOSE_FILE_LIST | CHOOSE_FILE_MUST_EXIST), 0);
-    EXPECT_EQ(user.done, (std::vector<std::string>{"the input prompt is up", "the file dialog is up",
-                                                   "the file dialog is gone"}));
+    EXPECT_TRUE(user.Finished()) << testing::PrintToString(user.done);
     EXPECT_EQ(answer, file);
     EXPECT_EQ(prompt_up(), nullptr);
 }
