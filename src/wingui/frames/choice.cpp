@@ -98,7 +98,11 @@ int OChoiceFrame::Run(std::string& answer, std::uint32_t bits) {
     pending |= FU_RELAYOUT;
     if (root_pane) root_pane->InvalidateLayout();
     Show();
-    if (!window) return CHOICE_CANCEL;
+    if (!window) {
+        // No window to ask in: nothing is answered.
+        (void)OFrame::Close();
+        return CHOICE_CANCEL;
+    }
     Outcome outcome;
     outcome_ = &outcome;
     int result = window->RunModalLoop();
