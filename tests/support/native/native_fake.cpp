@@ -326,6 +326,11 @@ bool NativeFake::pump() {
 }
 
 void NativeFake::run_loop(const std::function<bool()>& keep_running) {
+    if (!loop_steps.empty()) {
+        const std::function<void()> step = std::move(loop_steps.front());
+        loop_steps.pop_front();
+        step();
+    }
     while (keep_running())
         if (!pump()) return;   // nothing left to deliver: a fake loop ends
 }

@@ -155,6 +155,10 @@ public:
     NativePoint mouse_pos;                  // cursor_pos answers it
     std::map<int, std::function<void(const NativeKey&)>> key_observers;
 
+    // What the user does when a loop begins (a modal frame is up): each loop
+    // that starts takes the first step left and runs it before it pumps.
+    std::deque<std::function<void()>> loop_steps;
+
     [[nodiscard]] Window& at(NativeWnd w);
     // The first window with this accessible name or control id; 0 none.
     [[nodiscard]] NativeWnd find_name(std::string_view name) const;
