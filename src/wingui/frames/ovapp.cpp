@@ -117,7 +117,7 @@ bool OApp::InitInstance() {
     password.clear();
     gs.busy_count = 0;
     gs.exiting = false;
-    show_splash = GetPrivateProfileBool("General", "ShowSplashBmp", false, "orvex.ini");
+    show_splash = false;
     if (!load_catalogue()) return false;
     exit_add_cleanup(app_exit_hook);
 
@@ -191,6 +191,7 @@ bool OApp::InitInstance() {
 }
 
 void OApp::ShowStartupPicture() {
+    show_splash = GetPrivateProfileBool("General", "ShowSplashBmp", false, "orvex.ini");
     if (!show_splash) return;
     std::string path;
     if (std::optional<std::string> named = app_ini_read("General", "SplashBmp"); named && !named->empty()) {
