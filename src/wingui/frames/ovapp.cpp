@@ -193,14 +193,13 @@ bool OApp::InitInstance() {
 void OApp::ShowStartupPicture() {
     show_splash = GetPrivateProfileBool("General", "ShowSplashBmp", false, "orvex.ini");
     if (!show_splash) return;
-    std::string path;
-    if (std::optional<std::string> named = app_ini_read("General", "SplashBmp"); named && !named->empty()) {
+    // Our own picture lies in the library directory where no root names
+    // another place for it.
+    const char* root = std::getenv("OVROOT");
+    std::optional<std::string> dir = root && *root ? std::optional<std::string>(root) : search_library_dir("");
+    std::string path = dir ? *dir + "/opic1.bmp" : std::string();
+    if (std::optional<std::string> named = app_ini_read("General", "SplashBmp"); named && !named->empty())
         path = *named;
-    } else if (const char* root = std::getenv("OVROOT"); root && *root) {
-        path = std::string(root) + "/opic1.bmp";
-    } else if (std::optional<std::string> lib = search_library_dir("")) {
-        path = *lib + "/opic1.bmp";
-    }
     std::uint32_t ms = 4000;
     if (std::optional<std::string> t = app_ini_read("General", "SplashTime")) {
         std::uint32_t n = 0;

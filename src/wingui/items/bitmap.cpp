@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "wingui/items/images.h"
+#include "wingui/items/itemdraw.h"
 #include "wingui/items/manager.h"
 
 // --- the bitmap item ------------------------------------------------------
@@ -24,10 +25,33 @@ OBitmapItem::~OBitmapItem() {
     if (image_ != 0) native().free_image(image_);
 }
 
+namespace {
+
+// A picture of one bit a pixel shows in the item's colours, whatever its
+// colour table says: set bits the foreground, clear bits the background.
+NativeImage mono_image(const std::string& name, const WinItem& item) {
+    if (name.find('.') == std::string::npos) return 0;
+    std::optional<Dib> dib = LoadDIBFile(name);
+    if (!dib || dib->bit_count != 1) return 0;
+    const ItemPaintColors colors = PaintColorsOf(item);
+    const NativeColor entries[2] = {colors.background, colors.foreground};
+    const std::size_t entry = dib->header_size == 12 ? 3 : 4;
+    for (std::uint32_t i = 0; i < std::min<std::uint32_t>(dib->colors, 2); ++i) {
+        std::uint8_t* p = dib->data.data() + dib->table_offset + i * entry;
+        p[0] = static_cast<std::uint8_t>(entries[i]);
+        p[1] = static_cast<std::uint8_t>(entries[i] >> 8);
+        p[2] = static_cast<std::uint8_t>(entries[i] >> 16);
+    }
+    return DIBImage(*dib);
+}
+
+}  // namespace
+
 void OBitmapItem::Load() {
     loaded_ = true;
     const std::string name = name_ ? *name_ : GetItemText();
-    image_ = LoadNamedImage(name);
+    image_ = mono_image(name, *this);
+    if (image_ == 0) image_ = LoadNamedImage(name);
     size_ = image_ != 0 ? native().image_size(image_) : NativeSize{0, 0};
 }
 

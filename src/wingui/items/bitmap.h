@@ -14,7 +14,9 @@
 #include "wingui/items/winitem.h"
 
 // Shows the image named by its label (a file, or one of the program's own
-// images; LoadNamedImage) at its own size in the top left corner.
+// images; LoadNamedImage) at its own size in the top left corner.  A BMP of
+// one bit a pixel shows in the item's colours: set bits in its foreground,
+// clear bits in its background.
 class OBitmapItem : public WinItem, public NativeEvents {
 public:
     // Takes the next item id, joins `parent` with `add_flags` and makes its
@@ -48,7 +50,7 @@ private:
 // over, when a key is pressed or a mouse button anywhere but on the
 // picture, or when Close is called.  A press on the picture only brings
 // its end 3 seconds nearer.
-class OSplashWindow : public NativeEvents {
+class OSplashWindow final : public NativeEvents {
 public:
     OSplashWindow() = default;
     ~OSplashWindow();

@@ -67,7 +67,8 @@ TEST_F(Pictures, NamedBitmapsPassTheReader) {
 }
 
 // The item measures and paints the image its label names; without one it
-// asks for its padding and paints nothing; another name loads again.
+// asks for its padding and paints nothing; another name loads again, and a
+// picture of one bit a pixel takes the item's colours.
 TEST_F(Pictures, BitmapItemShowsTheImageItsLabelNames) {
     FakeFrame frame;
     OFrameManager root(&frame, WI_MANAGED | WI_VISIBLE, 1, nullptr);
@@ -84,6 +85,14 @@ TEST_F(Pictures, BitmapItemShowsTheImageItsLabelNames) {
     EXPECT_EQ(req.width, 5 + item->padding.cx);
     EXPECT_EQ(req.height, 3 + item->padding.cy);
     EXPECT_EQ(fake.paint(item->GetWnd()), std::vector<std::string>{"image " + std::to_string(item->Image()) + " 0,0"});
+
+    // One bit a pixel: the item's colours (the classic black on grey here),
+    // not the file's.
+    item->SetText(Write("mono.bmp", bmp::Make({.width = 2, .height = 1, .bit_count = 1,
+                                               .table = {0xFFFFFF, 0xFF0000}, .bits = {0x80, 0, 0, 0}})));
+    req = {};
+    item->GetPreferredSize(req);
+    EXPECT_EQ(fake.argb_pixels.at(item->Image()), (std::vector<std::uint32_t>{0xFF000000u, 0xFFC0C0C0u}));
 
     auto* fixed = new OBitmapItem(&root, 42, 0);
     EXPECT_EQ(fake.control_id(fixed->GetWnd()), 42);
