@@ -570,9 +570,17 @@ public:
     virtual int add_key_observer(std::function<void(const NativeKey&)> observer) = 0;
     virtual void remove_key_observer(int id) = 0;
 
-    // Images: PNG, SVG (drawn at `size`, else its own), BMP and ICO files;
-    // 0 when the file cannot be read.  A theme icon by its name, else the
-    // file `fallback`.
+    // Mouse presses as they come (a button down or a double click on any of
+    // the program's windows, its frame included), with the window they are
+    // for; like the key observers, the observer never takes one.
+    virtual int add_press_observer(std::function<void(NativeWnd target)> observer) = 0;
+    virtual void remove_press_observer(int id) = 0;
+
+    // Images: PNG, SVG (drawn at `size`, else its own) and ICO files; 0
+    // when the file cannot be read.  A BMP file is refused whatever its name:
+    // the program reads those with its own checked reader (wingui/items/dib.h)
+    // and hands over their pixels with image_from_argb.  A theme icon by its
+    // name, else the file `fallback`.
     [[nodiscard]] virtual NativeImage load_image(std::string_view path, NativeSize size = {}) = 0;
     [[nodiscard]] virtual NativeImage theme_image(std::string_view name, std::string_view fallback,
                                                   NativeSize size) = 0;

@@ -96,7 +96,9 @@ void refuse(QtNative::Impl& d) {
 
 bool pointer_event(QtNative::Impl& d, QObject* obj, QEvent* e, Input in) {
     switch (judge(d, obj, in)) {
-    case Verdict::deliver: return false;
+    case Verdict::deliver:
+        if (in == Input::press) d.observe_press(obj, e);
+        return false;
     case Verdict::hold: hold(d, obj, e); return true;
     case Verdict::drop:
         if (in == Input::press && d.mode() == InputMode::only_window) refuse(d);

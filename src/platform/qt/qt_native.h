@@ -156,6 +156,8 @@ public:
     void set_scroll_bar(NativeWnd w, bool shown, int pos, int range) override;
     int add_key_observer(std::function<void(const NativeKey&)> observer) override;
     void remove_key_observer(int id) override;
+    int add_press_observer(std::function<void(NativeWnd target)> observer) override;
+    void remove_press_observer(int id) override;
     [[nodiscard]] NativeImage load_image(std::string_view path, NativeSize size) override;
     [[nodiscard]] NativeImage theme_image(std::string_view name, std::string_view fallback, NativeSize size) override;
     [[nodiscard]] NativeSize image_size(NativeImage img) const override;
