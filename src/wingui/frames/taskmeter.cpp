@@ -70,6 +70,10 @@ void OTaskMeterFrame::BuildPanes() {
     if (!window) return;
     CreatePaneManager();
     pane_parent->min_size = {350, 0};
+    // A shown paned window keeps its width unless it takes it from its
+    // panes, as a docked one does: the meter grows to show a long message
+    // whole.
+    pane_parent->AddFlags(WI_DOCK_LEFT);
 
     auto* rows = new ORowColumn(pane_parent, RC_VERTICAL | RC_NO_WRAP | ADD_FILL_WIDTH);
     WinItem::SetNextItemId(TASKMETER_ID_ICON);
@@ -126,6 +130,8 @@ int OTaskMeterFrame::Update(const TaskMeterRecord& record) {
 
     if ((f & METER_ACTIVE) && !(flags_shown & METER_ACTIVE)) {
         stop_state = TASKMETER_NONE;
+        // Sized for the message it shows now.
+        pending |= FU_RELAYOUT;
         Show();
     } else {
         pending |= FU_RELAYOUT;
@@ -186,6 +192,9 @@ void window_task_meter(const TaskMeterRecord& record) {
             return;
         }
     }
+    // An ended task with no meter up (the user cancelled it) has nothing
+    // to take down: no meter is made for it.
+    if (!meter && !(record.flags & METER_ACTIVE)) return;
     (void)OTaskMeterFrame::Get().Update(record);
 }
 

@@ -19,7 +19,8 @@
 // the current frame's status bar when that frame has one, the record does
 // not ask for the window, the meter window is not up and the variable
 // always_show_taskm is not set; otherwise into OTaskMeterFrame, the one
-// meter window, made on first use.  window_task_meter_poll (task_meter_poll)
+// meter window, made on first use (never for a record that only ends a
+// task no meter shows).  window_task_meter_poll (task_meter_poll)
 // answers 1 once Stop was pressed, 2 once Cancel was, else 0.
 //
 // While the meter window is up, each poll delivers what is pending with

@@ -166,6 +166,24 @@ TEST_F(TaskMeterTest, TheRecordsFlagsShowThePartsOfTheMeter) {
     EXPECT_TRUE(OFrame::IsDeleted(&m));
 }
 
+// The meter is at least 350 pixels wide, and wider where its message
+// needs it: a message is shown whole, never cut at the window's edge.
+TEST_F(TaskMeterTest, TheMeterIsWideEnoughForItsMessage) {
+    MakeMain();
+    for (const std::string& message : {std::string("Sorting"), std::string(80, 'w')}) {
+        SCOPED_TRACE(message);
+        OTaskMeterFrame& m = OTaskMeterFrame::Get();
+        TaskMeterRecord r;
+        r.flags = METER_ACTIVE | METER_CHANGED;
+        r.message = message;
+        (void)m.Update(r);
+        EXPECT_GE(fake.geometry(m.GetWnd()).width(), 350);
+        EXPECT_GE(fake.geometry(m.message->GetWnd()).width(), fake.text_extent(m.message->GetWnd(), message).cx);
+        (void)m.Update(TaskMeterRecord{});
+        run_deferred();
+    }
+}
+
 // While the meter is up only its two buttons answer: Stop makes the poll
 // answer 1, Cancel 2; a click elsewhere beeps and does nothing, keys are
 // lost wherever they are aimed.
@@ -258,7 +276,7 @@ TEST_F(TaskMeterTest, StopEndsALongPickAndCancelLetsItFinish) {
         EXPECT_EQ(msg_group_count(result), c.succeeds ? count / 10 : 0);
         EXPECT_EQ(folder_state().current_folder->mf_group.msg_cnt, count);
         EXPECT_EQ(Slurp(big), before) << "the folder's file is untouched";
-        EXPECT_FALSE(MeterUp());
+        EXPECT_EQ(Meter(), nullptr) << "no meter is left behind";
         EXPECT_EQ(task_meter_depth(), 0u);
         EXPECT_TRUE(fake.modes.empty());
         // Both end at the first poll: Stop the pick, Cancel the meter,
