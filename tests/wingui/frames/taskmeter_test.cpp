@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "custom/fetch_fixture.h"
 #include "guiapi_fixture.h"
 #include "msgs/folder/msg_group.h"
 #include "shell/task_meter.h"
@@ -294,6 +295,68 @@ TEST_F(TaskMeterTest, StopEndsALongPickAndCancelLetsItFinish) {
     EXPECT_EQ(msg_group_count(again), count / 10);
     EXPECT_GE(shows, count) << "every step of the search reaches the meter";
     msg_group_free(again);
+    (void)front_end_install(windows);
+}
+
+// A POP fetch of 2,000 messages from Dovecot: Stop, pressed while the
+// fetch is under way, ends it with the messages fetched so far whole in
+// the in-box and the rest still on the server; the next fetch brings the
+// rest, nothing lost or doubled.  Cancel takes the meter down and the
+// fetch goes on to its end.
+TEST_F(TaskMeterTest, StopEndsAPopFetchWithNothingLost) {
+    if (!DovecotServer::available()) GTEST_SKIP() << "no dovecot";
+    struct Case {
+        const char* name;
+        bool stop;
+    };
+    const Case cases[] = {{"Stop", true}, {"Cancel", false}};
+    constexpr int total = 2000;
+    constexpr int press_at = 500;   // the meter's records before the press
+    MakeBarMain();
+    ASSERT_EQ(cmd_line("set always_show_taskm", nullptr), 0);
+    // The button is pressed once the fetch has shown `press_at` records.
+    static int shows;
+    static bool press_stop;
+    FrontEnd pressing = gui_front_end();
+    pressing.task_meter = [](const TaskMeterRecord& r) {
+        window_task_meter(r);
+        if (++shows != press_at) return;
+        if (OTaskMeterFrame* m = OTaskMeterFrame::Current())
+            static_cast<NativeFake&>(native()).post_click((press_stop ? m->stop : m->cancel)->GetWnd());
+    };
+    const FrontEnd* windows = front_end_install(&pressing);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FetchSetup f;
+        ASSERT_TRUE(f.ok());
+        f.deliver(fixture_messages(total));
+        const std::string dumped = f.dump("server");
+        ASSERT_FALSE(dumped.empty());
+        var_words().intr_level = 1;
+        shows = 0;
+        press_stop = c.stop;
+        bool failed = true;
+        const int first = f.fetch(false, &failed);
+        EXPECT_GE(shows, press_at);
+        EXPECT_EQ(Meter(), nullptr);
+        const std::string box = ScratchDir::read(f.inbox);
+        if (c.stop) {
+            EXPECT_GT(first, 0);
+            EXPECT_LT(first, total);
+            EXPECT_EQ(f.server.count(), total - first) << "what was not fetched stays on the server";
+            // The in-box ends with the last line of a whole message.
+            const size_t last = box.rfind("\nend of 0.");
+            ASSERT_NE(last, std::string::npos);
+            EXPECT_EQ(box.find('\n', last + 1), box.size() - 1);
+            EXPECT_EQ(f.fetch(false, &failed), total - first);
+        } else {
+            EXPECT_EQ(first, total);
+        }
+        EXPECT_FALSE(failed) << seen().printed;
+        EXPECT_EQ(f.server.count(), 0);
+        EXPECT_EQ(f.oracle("compare", dumped), "") << "every message once, as the server had it";
+        run_deferred();
+    }
     (void)front_end_install(windows);
 }
 
