@@ -41,7 +41,7 @@ void label_if_unset(WinItem* item, std::string_view label) {
 OTaskMeterFrame::OTaskMeterFrame() : OFrame(FT_TASKMETER, TASKMETER_RESOURCE) {
     flags |= FF_CENTRED | FF_NO_CAPTION_BUTTONS;
     caption = "Progress";
-    // The meter outlives no folder: it shows none.
+    // It shows no folder, and so holds none that could be closed under it.
     folder = folder_shown = nullptr;
 }
 

@@ -234,6 +234,13 @@ TEST_F(TaskMeterTest, OnlyStopAndCancelGetThroughTheMetersLoop) {
         ASSERT_EQ(cmd_line("task_meter -off", nullptr), 0);
         run_deferred();
     }
+    // Told to wait, the poll returns once a button is pressed.
+    ASSERT_EQ(cmd_line("task_meter -on Waiting", nullptr), 0);
+    ASSERT_TRUE(MeterUp());
+    fake.post_key(Meter()->stop->GetWnd(), NativeKey{VK_SPACE, 0, true, U" "});
+    fake.post_click(Meter()->cancel->GetWnd());
+    EXPECT_EQ(Meter()->PollStop(true), TASKMETER_CANCEL);
+    ASSERT_EQ(cmd_line("task_meter -off", nullptr), 0);
 }
 
 // A long pick over a folder: Stop ends the command with an error and no
