@@ -126,6 +126,10 @@ struct NativeKey {
     unsigned mods = 0;       // KM_ bits held
     bool down = true;        // press (true) or release
     std::u32string text;     // the characters the key types, if any
+    // A key with no virtual key of its own (vk 0: punctuation and the
+    // like): the character the layout says it stands for, upper-cased,
+    // with Ctrl or Alt held too; 0 otherwise.
+    char32_t ch = 0;
 };
 
 // What a control answers about its key wishes (the dialog codes).
@@ -587,6 +591,12 @@ public:
     // `height` pixels high and as wide as the window; the child area
     // shrinks by it.  A height of 0 takes the band away and hides the pane.
     virtual void set_top_band(NativeWnd main, NativeWnd pane, int height) = 0;
+
+    // A picture behind a top-level window's controls.
+    // `img` is repeated from the top left corner of the client area, left
+    // to right and row by row, until the area is covered; 0 takes it away
+    // (the window's own colour again).  The window does not own it.
+    virtual void set_tiled_background(NativeWnd w, NativeImage img) = 0;
 
     // Text fields (edit and multiline).  Positions count bytes of the
     // field's UTF-8 text (one inside a character counts as its start) and

@@ -131,6 +131,9 @@ bool key_event(QtNative::Impl& d, QObject* obj, QKeyEvent* k) {
 
     NativeKey key;
     key.vk = qt_vk(k->key());
+    // Below the special keys, Qt's key number is the character the layout
+    // gives the key (upper-cased), whatever Ctrl or Alt make it type.
+    if (key.vk == 0 && k->key() > Qt::Key_Space && k->key() < Qt::Key_Escape) key.ch = static_cast<char32_t>(k->key());
     key.mods = qt_mods(k->modifiers()) | (k->key() == Qt::Key_Backtab ? KM_SHIFT : 0);
     key.down = k->type() == QEvent::KeyPress;
     for (char32_t c : k->text().toUcs4()) key.text.push_back(c);

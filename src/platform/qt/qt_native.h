@@ -179,6 +179,8 @@ public:
     [[nodiscard]] std::string shown_text(NativeWnd w) const override;
     void text_find_dialog(NativeWnd w, bool replace) override;
     void accept_drops(NativeWnd w, bool on) override;
+    // A picture behind a window.
+    void set_tiled_background(NativeWnd w, NativeImage img) override;
     [[nodiscard]] std::string clipboard_text() const override;
     void set_clipboard_text(std::string_view text) override;
     [[nodiscard]] std::vector<std::string> file_dialog(NativeWnd owner, const NativeFileQuery& query) override;

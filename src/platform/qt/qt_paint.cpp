@@ -388,6 +388,25 @@ void QtNative::set_image(NativeWnd w, NativeImage img) {
     }
 }
 
+// A picture behind a window.
+void QtNative::set_tiled_background(NativeWnd w, NativeImage img) {
+    QtWin* win = d_->find(w);
+    if (!win || win->kind != NativeKind::top_level) return;
+    QWidget* c = win->client ? win->client.data() : win->outer.data();
+    if (!c) return;
+    auto it = d_->images.find(img);
+    QPalette pal = c->palette();
+    // A texture brush repeats its picture from the widget's own origin;
+    // the controls keep their colours, as they fill with other roles.
+    if (img != 0 && it != d_->images.end())
+        pal.setBrush(QPalette::Window, QBrush(it->second));
+    else
+        pal.setBrush(QPalette::Window, QApplication::palette(c).window());
+    c->setPalette(pal);
+    c->setAutoFillBackground(true);
+    c->update();
+}
+
 void QtNative::set_status_gauge(NativeWnd main, int percent) {
     QtWin* win = d_->find(main);
     if (!win || !win->status[1]) return;

@@ -45,6 +45,7 @@ public:
         bool redraw = true;                            // vlist
         std::vector<int> tab_stops;                    // vlist
         NativeImage image = 0;                         // set_image
+        NativeImage background = 0;                    // set_tiled_background
         bool scroll_shown = false;                     // set_scroll_bar
         int scroll_pos = 0, scroll_range = 0;
         NativeCursor over = NativeCursor::arrow;       // set_window_cursor
@@ -280,6 +281,8 @@ public:
     [[nodiscard]] std::string shown_text(NativeWnd w) const override;
     void text_find_dialog(NativeWnd w, bool replace) override;
     void accept_drops(NativeWnd w, bool on) override { at(w).drops = on; }
+    // A picture behind a window.
+    void set_tiled_background(NativeWnd w, NativeImage img) override { at(w).background = img; }
     [[nodiscard]] std::string clipboard_text() const override { return clipboard; }
     void set_clipboard_text(std::string_view text) override { clipboard = std::string(text); }
     [[nodiscard]] std::vector<std::string> file_dialog(NativeWnd owner, const NativeFileQuery& query) override;
