@@ -288,8 +288,12 @@ enum class InputMode {
                  // queued; painting and the rest are delivered (the
                  // blocking hook inside a command)
     only_window, // input for windows outside `window` is thrown away, and a
-                 // press there beeps and raises `window` (a modal loop, the
-                 // task meter's Stop and Cancel)
+                 // press there beeps and raises `window` (a modal loop)
+    // Only the mouse inside `window` gets through: keys and close requests
+    // are thrown away everywhere, input outside as with only_window;
+    // painting and timers go on (the task meter, whose Stop and Cancel
+    // are the only way in while a command runs).
+    only_clicks,
 };
 
 enum class NativeCursor { arrow, wait, no_entry, split_v, split_h };

@@ -76,6 +76,9 @@ Verdict judge(const QtNative::Impl& d, QObject* obj, Input in) {
         return in == Input::press || in == Input::pointer ? Verdict::drop : Verdict::deliver;
     case InputMode::no_input: return Verdict::hold;
     case InputMode::only_window: return inside_mode_window(d, obj) ? Verdict::deliver : Verdict::drop;
+    case InputMode::only_clicks:
+        if (in == Input::key || in == Input::close) return Verdict::drop;
+        return inside_mode_window(d, obj) ? Verdict::deliver : Verdict::drop;
     }
     return Verdict::deliver;
 }
@@ -101,7 +104,8 @@ bool pointer_event(QtNative::Impl& d, QObject* obj, QEvent* e, Input in) {
         return false;
     case Verdict::hold: hold(d, obj, e); return true;
     case Verdict::drop:
-        if (in == Input::press && d.mode() == InputMode::only_window) refuse(d);
+        if (in == Input::press && (d.mode() == InputMode::only_window || d.mode() == InputMode::only_clicks))
+            refuse(d);
         return true;
     }
     return false;
@@ -345,6 +349,7 @@ void QtNative::Impl::report_activate(NativeWnd w, bool active) {
         held.push_back({nullptr, nullptr, [this, w, active] { report_activate(w, active); }});
         return;
     case InputMode::only_window:
+    case InputMode::only_clicks:
         if (active && !inside_mode_window(*this, widget(w))) {
             const NativeWnd only = mode_window();
             QMetaObject::invokeMethod(hub.get(), [this, only] {

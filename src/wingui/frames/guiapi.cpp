@@ -33,6 +33,7 @@
 #include "wingui/frames/guibox.h"
 #include "wingui/frames/guiexec.h"
 #include "wingui/frames/guitimer.h"
+#include "wingui/frames/taskmeter.h"
 #include "wingui/items/item_state.h"
 
 namespace {
@@ -322,6 +323,8 @@ const FrontEnd window_table = [] {
     t.wait_cursor = window_wait_cursor;
     t.exec_program = window_exec_program;
     t.check_disk_space = window_check_disk_space;
+    t.task_meter = window_task_meter;
+    t.task_meter_poll = window_task_meter_poll;
     t.exit = window_exit;
     return t;
 }();

@@ -31,9 +31,11 @@
 //  - compose_open, compose_escape, compose_refresh: what the compose
 //    window registers (guiapi_set_compose_hooks), else the plain table's.
 //  - choose_one and prompt: the prompt frames and the file dialog
-//    (choice.h); prompt_recipients asks through choose_one_dyn.  The
-//    synchronisation dialogs and the task meter are the plain table's
-//    until their windows exist.
+//    (choice.h); prompt_recipients asks through choose_one_dyn.
+//  - task_meter, task_meter_poll: the status bar's gauge or the task
+//    meter window, and its Stop and Cancel (taskmeter.h).
+//  - The synchronisation dialogs are the plain table's until their
+//    windows exist.
 
 #include <functional>
 #include <optional>

@@ -319,7 +319,12 @@ bool NativeFake::pump() {
             ++dropped;
             continue;
         }
-        if (mode == InputMode::only_window && input && only != 0 && !inside(e.w, only)) {
+        if (mode == InputMode::only_clicks && e.kind == Event::key) {
+            ++dropped;
+            continue;
+        }
+        if ((mode == InputMode::only_window || mode == InputMode::only_clicks) && input && only != 0 &&
+            !inside(e.w, only)) {
             ++dropped;
             if (e.kind == Event::click) {
                 ++beeps;
