@@ -86,6 +86,8 @@ public:
     // when engine commands cannot run.
     static int RunAttachmentCommand(std::string_view format, const std::string& file);
 
+    OAttachArea* attach_area = nullptr;  // among the frame's panes
+
 protected:
     // What GetAttachmentInfo and SetAttachmentInfo do in every frame that
     // lets a type be changed: the record at `position` of the list is
@@ -93,6 +95,4 @@ protected:
     // attachment n by the numbering above, its type and encoding.
     void BindAttachmentInfo(int position, AttachmentInfo& info);
     void ApplyAttachmentInfo(int n, AttachmentInfo& info);
-
-    OAttachArea* attach_area = nullptr;  // among the frame's panes
 };

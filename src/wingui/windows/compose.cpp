@@ -619,19 +619,15 @@ AddAttachmentResult OComposeFrame::AddAttachmentFile(const std::string& path, At
     const std::filesystem::path file = std::filesystem::absolute(path, ec);
     AttachRequest request;
     request.file = ec ? path : file.string();
+    // The type of the extension where the attachment types or the desktop
+    // know it; otherwise the engine judges the file by its content, and it
+    // chooses an encoding only where the content needs one.
     const std::string ext = GetFileExtension(path);
-    const std::string bare = ext.empty() ? std::string() : ext.substr(1);
-    std::string type = type_for_extension(bare);
-    if (type == "application/octet-stream" && !bare.empty())
-        if (std::string desktop = MimeTypeForExtension(ext); lookup_attach_type(ATTACH_TYPE, nullptr, desktop))
-            type = desktop;
-    // A type the attachment types do not know is no type at all: the
-    // engine then judges the file by its content.
-    if (const attach_type_entry* entry = lookup_attach_type(ATTACH_TYPE, nullptr, type)) {
-        request.type = type;
-        if (!entry->default_encoding.empty() && !ci_equal(entry->default_encoding, "none"))
-            request.encoding = entry->default_encoding;
-    }
+    const std::string bare = ext.size() > 1 ? ext.substr(1) : std::string();
+    constexpr std::string_view unknown = "application/octet-stream";
+    std::string type = bare.empty() ? std::string() : type_for_extension(bare);
+    if ((type.empty() || type == unknown) && !bare.empty()) type = MimeTypeForExtension(ext);
+    if (!type.empty() && type != unknown && lookup_attach_type(ATTACH_TYPE, nullptr, type)) request.type = type;
     attach_rec* made = nullptr;
     std::optional<std::string> failed = add_attachment(*comp, request, &made);
     if (failed) {

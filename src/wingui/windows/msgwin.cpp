@@ -527,11 +527,12 @@ int OMessageFrame::PrepareAttachmentFile(OAttachIconButton& button, std::string&
         const std::optional<std::string> detach = get_detach_dir();
         dir = detach ? *detach : std::string();
         // A file to be viewed may lie in the private temporary directory
-        // too; anywhere else its name goes to the detach directory.
+        // too (never in a shared one); anywhere else its name goes to the
+        // detach directory.
         if (given.is_absolute()) {
             std::string error;
-            for (const std::optional<std::string>& own : {tmp_dir(), private_tmp_dir(error)})
-                if (own && given.parent_path() == std::filesystem::path(*own)) dir = *own;
+            const std::optional<std::string> own = private_tmp_dir(error);
+            if (own && given.parent_path() == std::filesystem::path(*own)) dir = *own;
         }
         if (dir.empty()) return -1;
     }
