@@ -289,11 +289,24 @@ TEST_F(AttachWindowTest, AddingAFileAnswersWhatBecameOfIt) {
     EXPECT_FALSE(f.IsReadOnly());
     EXPECT_EQ(f.attach_area->outer->id, 50);
 
+    // Removed, the attachment's cell goes with it and the next takes its
+    // place.
+    f.RemoveAttachment("1");
+    f.RemoveAttachmentIcon(0, true);
+    EXPECT_EQ(f.GetAttachmentCount(), 1);
+    ASSERT_EQ(f.attach_area->CellCount(), 1);
+    EXPECT_EQ(f.attach_area->GetIconButton(0)->file_name, dashed);
+    EXPECT_EQ(f.attach_area->GetIconButton(1), nullptr);
+    f.UpdateDisplay(UB_ATTACHMENTS);
+    EXPECT_EQ(Text(f.attach_area->label), "Attachments: 1");
+    EXPECT_EQ(f.attach_area->CellCount(), 1);
+
     // Frames that hold no composition take no file.
     OpenFolder({plain_message("one")});
     OMessageFrame& m = Display(0);
     AttachmentInfo info;
     EXPECT_EQ(m.AddAttachmentFile(text, info).kind, AddAttachmentResult::unsupported);
+    EXPECT_FALSE(m.SaveAttachment(0, dir.path() + "/none"));
     ASSERT_EQ(f.Close(0), 1);
     EXPECT_EQ(f.AddAttachmentFile(text, info).kind, AddAttachmentResult::unsupported);
     EXPECT_EQ(Text(f.attach_area->label), "Attachments: 0");
