@@ -14,7 +14,6 @@
 
 #include "general/callback.h"
 #include "general/catalog.h"
-#include "general/named_link.h"
 #include "general/ov_strings.h"
 #include "general/report.h"
 #include "msgs/cmds/attach_cmd.h"
@@ -619,14 +618,14 @@ AddAttachmentResult OComposeFrame::AddAttachmentFile(const std::string& path, At
     const std::filesystem::path file = std::filesystem::absolute(path, ec);
     AttachRequest request;
     request.file = ec ? path : file.string();
-    // The type of the extension where the attachment types or the desktop
-    // know it; otherwise the engine judges the file by its content, and it
-    // chooses an encoding only where the content needs one.
-    const std::string ext = GetFileExtension(path);
-    const std::string bare = ext.size() > 1 ? ext.substr(1) : std::string();
+    // The type of the file's whole extension where the attachment types
+    // or the desktop know it (never a type of its first three letters);
+    // otherwise the engine judges the file by its content, and it chooses
+    // an encoding only where the content needs one.
+    const std::string ext = std::filesystem::path(path).extension().string();
     constexpr std::string_view unknown = "application/octet-stream";
-    std::string type = bare.empty() ? std::string() : type_for_extension(bare);
-    if ((type.empty() || type == unknown) && !bare.empty()) type = MimeTypeForExtension(ext);
+    std::string type = ext.size() > 1 ? type_for_extension(std::string_view(ext).substr(1)) : std::string();
+    if ((type.empty() || type == unknown) && ext.size() > 1) type = native().mime_type_for_name(path);
     if (!type.empty() && type != unknown && lookup_attach_type(ATTACH_TYPE, nullptr, type)) request.type = type;
     attach_rec* made = nullptr;
     std::optional<std::string> failed = add_attachment(*comp, request, &made);

@@ -312,6 +312,26 @@ TEST_F(AttachWindowTest, AddingAFileAnswersWhatBecameOfIt) {
     EXPECT_EQ(Text(f.attach_area->label), "Attachments: 0");
 }
 
+TEST_F(AttachWindowTest, TheTypeComesFromTheWholeExtensionElseFromTheContent) {
+    OComposeFrame& f = Compose();
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* type;  // as the record has it
+    } cases[] = {
+        {"photo.jpeg", all_bytes(), "image/jpeg"},
+        {"page.html", "<p>hi</p>\n", "text/html"},
+        {"notes.txt", "words\n", "text"},
+        {"words.unknownext", "only words\n", "text"},
+        {"blob.unknownext", all_bytes(), "application/octet-stream"},
+    };
+    for (const Case& c : cases) {
+        AttachmentInfo info;
+        ASSERT_EQ(f.AddAttachmentFile(dir.write(c.name, c.bytes), info).kind, AddAttachmentResult::added) << c.name;
+        EXPECT_EQ(info.type, c.type) << c.name;
+    }
+}
+
 TEST_F(AttachWindowTest, DroppedFilesAreAttachedAndShown) {
     OComposeFrame& f = Compose();
     const std::string a = dir.write("a b c.txt", "one\n");
