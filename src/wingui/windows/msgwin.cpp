@@ -548,7 +548,10 @@ int OMessageFrame::PrepareAttachmentFile(OAttachIconButton& button, std::string&
     msg_folder* before = fs.current_folder;
     fs.current_folder = f;
     const std::uint32_t mode = for_view ? 0 : static_cast<std::uint32_t>(DETACH_KEEP);
-    const int r = detach_part(message_number, number, {}, target, {}, "none", mode);
+    // The encoding the record has now: the Attachments dialog may have
+    // changed it.
+    const std::string encoding = record->encoding.empty() ? std::string("none") : record->encoding.str();
+    const int r = detach_part(message_number, number, {}, target, encoding, "none", mode);
     fs.current_folder = before;
     if (r < 0) return -1;
     path = target;

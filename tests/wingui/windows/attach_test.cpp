@@ -307,9 +307,11 @@ TEST_F(AttachWindowTest, AddingAFileAnswersWhatBecameOfIt) {
     AttachmentInfo info;
     EXPECT_EQ(m.AddAttachmentFile(text, info).kind, AddAttachmentResult::unsupported);
     EXPECT_FALSE(m.SaveAttachment(0, dir.path() + "/none"));
+    EXPECT_TRUE(fake.is_enabled(f.attach_area->GetIconButton(0)->GetWnd()));
     ASSERT_EQ(f.Close(0), 1);
     EXPECT_EQ(f.AddAttachmentFile(text, info).kind, AddAttachmentResult::unsupported);
     EXPECT_EQ(Text(f.attach_area->label), "Attachments: 0");
+    EXPECT_FALSE(fake.is_enabled(f.attach_area->GetIconButton(0)->GetWnd()));
 }
 
 TEST_F(AttachWindowTest, TheTypeComesFromTheWholeExtensionElseFromTheContent) {
@@ -383,6 +385,26 @@ TEST_F(AttachWindowTest, ASavedPartIsTheBytesItsEncodingStandsFor) {
     // No such attachment.
     EXPECT_FALSE(f.SaveAttachment(2, out + "/third"));
     EXPECT_FALSE(fs::exists(out + "/third"));
+}
+
+TEST_F(AttachWindowTest, AnEncodingChosenForAReceivedPartIsTheOneItIsSavedWith) {
+    OpenFolder({mime_message("recoded", {binary_part("bytes.bin")})});
+    OMessageFrame& f = Display(0);
+    const std::string out = NewDir("out");
+    struct Case {
+        const char* encoding;
+        std::string bytes;
+    } cases[] = {{"None", kAllBytesBase64}, {"base64", all_bytes()}};
+    for (const Case& c : cases) {
+        AttachmentInfo info;
+        info.type = "application/octet-stream";
+        info.encoding = c.encoding;
+        f.SetAttachmentInfo(0, info);
+        ASSERT_EQ(info.attachment, f.AttachmentAt(0)) << c.encoding;
+        const std::string path = out + "/" + c.encoding;
+        ASSERT_TRUE(f.SaveAttachment(0, path)) << c.encoding;
+        EXPECT_EQ(ScratchDir::read(path), c.bytes) << c.encoding;
+    }
 }
 
 TEST_F(AttachWindowTest, HostileNamesAreWrittenOnlyInsideTheDirectoryNamed) {
