@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "compat/tempfile.h"
 #include "msgs/cmds/compose_actions.h"
 #include "msgs/cmds/detach.h"
 #include "msgs/cmds/display_cmds.h"
@@ -114,6 +115,8 @@ protected:
         detach = dir.path() + "/detach";
         ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0);
         ASSERT_EQ(set_var("tmpdir", "=", tmp), 0);
+        // The private temporary directory lies in the test's own.
+        keep_env("TMPDIR", dir.path());
         ASSERT_EQ(set_var("detach_dir", "=", detach), 0);
         clear_detach_dir();
         ASSERT_EQ(set_var("user", "=", "tester"), 0);
@@ -380,8 +383,11 @@ TEST_F(AttachWindowTest, ASavedPartIsTheBytesItsEncodingStandsFor) {
     const std::string into = NewDir("into");
     ASSERT_TRUE(f.SaveAttachment(0, into));
     const std::set<std::string> made = entries(into);
-    ASSERT_EQ(made.size(), 1u);
-    EXPECT_EQ(ScratchDir::read(into + "/" + *made.begin()), all_bytes());
+    ASSERT_EQ(made, std::set<std::string>{"bytes.bin"});
+    EXPECT_EQ(ScratchDir::read(into + "/bytes.bin"), all_bytes());
+    // Again: a fresh name beside it, the first file kept.
+    ASSERT_TRUE(f.SaveAttachment(0, into));
+    EXPECT_EQ(entries(into).size(), 2u);
     // No such attachment.
     EXPECT_FALSE(f.SaveAttachment(2, out + "/third"));
     EXPECT_FALSE(fs::exists(out + "/third"));
@@ -434,12 +440,23 @@ TEST_F(AttachWindowTest, HostileNamesAreWrittenOnlyInsideTheDirectoryNamed) {
         EXPECT_TRUE(safe_file_name(*added.begin())) << i << ": " << *added.begin();
         EXPECT_EQ(ScratchDir::read(save + "/" + *added.begin()), all_bytes()) << i;
 
-        // Opened: a fresh file of the detach directory, whatever the path
-        // asked for.
-        for (const std::string& asked : {button->file_name, names[i], dir.path() + "/elsewhere/" + button->file_name}) {
-            std::string path = asked;
-            ASSERT_EQ(f.PrepareAttachmentFile(*button, path, true), 0) << i << ": " << asked;
-            EXPECT_EQ(fs::path(path).parent_path(), fs::path(detach)) << i << ": " << path;
+        // Opened: a fresh file of the private temporary directory where the
+        // icon asks for one there, else of the detach directory, whatever
+        // the path asked for.
+        std::string error;
+        const std::string own_tmp = private_tmp_dir(error).value_or("?");
+        const struct {
+            std::string asked, dir;
+        } views[] = {
+            {button->GetViewFileName(), own_tmp},
+            {button->file_name, detach},
+            {names[i], detach},
+            {dir.path() + "/elsewhere/" + button->file_name, detach},
+        };
+        for (const auto& v : views) {
+            std::string path = v.asked;
+            ASSERT_EQ(f.PrepareAttachmentFile(*button, path, true), 0) << i << ": " << v.asked;
+            EXPECT_EQ(fs::path(path).parent_path(), fs::path(v.dir)) << i << ": " << path;
             EXPECT_TRUE(safe_file_name(fs::path(path).filename().string())) << path;
             EXPECT_EQ(ScratchDir::read(path), all_bytes()) << i;
         }
