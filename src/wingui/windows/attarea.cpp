@@ -142,9 +142,13 @@ void OAttachArea::SetCell(int k, attach_rec& record) {
     b.description = !record.description.empty() ? record.description.str() : entry ? entry->description : "";
     b.file_name = GetFileName(record, k);
     if (ext.empty()) ext = GetFileExtension(b.file_name);
-    std::string program;
-    (void)FindViewerProgram(ext, program);
-    b.LoadIcon(ext, program);
+    auto viewer = viewers_.find(ext);
+    if (viewer == viewers_.end()) {
+        std::string program;
+        (void)FindViewerProgram(ext, program);
+        viewer = viewers_.emplace(ext, std::move(program)).first;
+    }
+    b.LoadIcon(ext, viewer->second);
     if (c.label) c.label->SetText(attachment_label(record, compose));
     c.box->SetShown(true);
     b.SetShown(true);

@@ -6,6 +6,7 @@
 // longest list shown and are hidden, not freed, when a shorter one follows.
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -64,4 +65,8 @@ private:
 
     std::vector<Cell> cells_;
     int shown = 0;
+    // The viewer program found for each extension shown, kept while the
+    // area lives: finding one may start a program, and the area is filled
+    // again after every command.
+    std::map<std::string, std::string> viewers_;
 };
