@@ -393,6 +393,31 @@ TEST_F(AttachWindowTest, ASavedPartIsTheBytesItsEncodingStandsFor) {
     EXPECT_FALSE(fs::exists(out + "/third"));
 }
 
+TEST_F(AttachWindowTest, APartAfterANestedMultipartIsSavedAsItself) {
+    // The area lists the top level's parts; the parts behind them are
+    // counted through the whole tree, where the alternative holds two.
+    const std::string alternative =
+        "Content-Type: multipart/alternative; boundary=\"inner\"\n\n"
+        "--inner\nContent-Type: text/plain\n\nplain\n"
+        "--inner\nContent-Type: text/html\n\n<p>html</p>\n"
+        "--inner--";
+    std::string m = mime_message("nested", {binary_part("after.bin")});
+    const std::string first = "--=-b0und-=\n";
+    m.insert(m.find(first), first + alternative + "\n");
+    OpenFolder({m});
+    OMessageFrame& f = Display(0);
+    ASSERT_EQ(f.GetAttachmentCount(), 2);
+    EXPECT_EQ(f.attach_area->GetIconButton(0)->type, "multipart/alternative");
+    const std::string out = NewDir("out");
+    ASSERT_TRUE(f.SaveAttachment(1, out + "/after.bin")) << pane << seen().printed;
+    EXPECT_EQ(ScratchDir::read(out + "/after.bin"), all_bytes());
+    // The container itself is no part of its own to write.
+    fake.boxes.clear();
+    EXPECT_FALSE(f.SaveAttachment(0, out + "/alternative"));
+    EXPECT_FALSE(fs::exists(out + "/alternative"));
+    EXPECT_EQ(fake.boxes.size(), 1u);
+}
+
 TEST_F(AttachWindowTest, AnEncodingChosenForAReceivedPartIsTheOneItIsSavedWith) {
     OpenFolder({mime_message("recoded", {binary_part("bytes.bin")})});
     OMessageFrame& f = Display(0);
