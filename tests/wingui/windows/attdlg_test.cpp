@@ -12,12 +12,21 @@
 #include <vector>
 
 #include "general/named_link.h"
+#include "msgs/cmds/compose_actions.h"
+#include "msgs/cmds/detach.h"
+#include "msgs/cmds/display_cmds.h"
+#include "msgs/cmds/mail_cmd.h"
+#include "msgs/compose/composition.h"
 #include "msgs/mime/attach_rec.h"
+#include "shell/pager.h"
 #include "shell/var_assign.h"
 #include "support/outside_tool.h"
 #include "wingui/frames/guiapi_fixture.h"
 #include "wingui/windows/attach.h"
+#include "wingui/windows/attarea.h"
 #include "wingui/windows/atticon.h"
+#include "wingui/windows/compose.h"
+#include "wingui/windows/msgwin.h"
 #include "wingui/windows/windows.h"
 
 namespace {
@@ -142,7 +151,10 @@ private:
 class ScriptedDialog : public OAttachmentsDialog {
 public:
     ScriptedDialog(TestAttachFrame& frame, bool compose, std::function<void(ScriptedDialog&)> user)
-        : OAttachmentsDialog(frame, compose), frame_(frame), user_(std::move(user)) {}
+        : OAttachmentsDialog(frame, compose), icons_(&frame.icons), user_(std::move(user)) {}
+    // Over a real window: its own attachment area's icons.
+    ScriptedDialog(OAttachFrame& frame, bool compose, std::function<void(ScriptedDialog&)> user)
+        : OAttachmentsDialog(frame, compose), user_(std::move(user)) {}
 
     [[nodiscard]] std::vector<std::string> Lines() const {
         std::vector<std::string> out;
@@ -176,11 +188,12 @@ protected:
         return r;
     }
     [[nodiscard]] OIconButton* ButtonAt(int n) const override {
-        return n >= 0 && n < static_cast<int>(frame_.icons.size()) ? frame_.icons[static_cast<size_t>(n)] : nullptr;
+        if (!icons_) return OAttachmentsDialog::ButtonAt(n);
+        return n >= 0 && n < static_cast<int>(icons_->size()) ? (*icons_)[static_cast<size_t>(n)] : nullptr;
     }
 
 private:
-    TestAttachFrame& frame_;
+    const std::vector<TestIcon*>* icons_ = nullptr;
     std::function<void(ScriptedDialog&)> user_;
 };
 
@@ -591,6 +604,120 @@ TEST_F(AttDialog, OpensOnlyOverAComposeOrMessageFrame) {
     EXPECT_EQ(frame_db().OpenDialog(FT_ATTACHMENTS), ID_CANCEL);
     EXPECT_TRUE(fake.boxes.empty());
     f.Destroy();
+}
+
+// The dialog over the real compose and message windows.
+class AttDialogOverWindows : public GuiApiTest {
+protected:
+    void SetUp() override {
+        GuiApiTest::SetUp();
+        register_mail_commands();
+        register_compose_action_commands();
+        register_display_commands();
+        // The coders of the transfer encodings are library files.
+        init_state().library_dir = OV_SOURCE_LIB_DIR;
+        detach = dir.path() + "/detach";
+        ASSERT_EQ(set_var("detach_dir", "=", detach), 0);
+        clear_detach_dir();
+        keep_env("TMPDIR", dir.path());
+        ASSERT_EQ(set_var("user", "=", "tester"), 0);
+        ASSERT_EQ(set_var("hostname", "=", "home.example"), 0);
+        ASSERT_EQ(set_var("nosave"), 0);
+        windows_install();
+        (void)MakeMain();
+        pager_install_window_rows();
+        PagerWindowMakers& makers = pager_window_makers();
+        makers.message_window = [this, make = makers.message_window](bool pinned) {
+            made_ = make(pinned);
+            return made_;
+        };
+        ov_engine().gui_mode = static_cast<int>(FrontEndKind::windows);
+    }
+    void TearDown() override {
+        while (comp_current()) free_composition();
+        (void)pager_install_gui_table(nullptr);
+        pager_window_makers().message_window = nullptr;
+        clear_detach_dir();
+        GuiApiTest::TearDown();
+    }
+    OComposeFrame& Compose() {
+        EXPECT_EQ(cmd_line("mail -s 'with files' bob@example.org", nullptr), 0) << pane;
+        Composition* c = comp_current();
+        EXPECT_NE(c, nullptr);
+        return *static_cast<OComposeFrame*>(c->window);
+    }
+    std::vector<std::string> AttachedPaths(OComposeFrame& f) {
+        std::vector<std::string> out;
+        for (int i = 0; attach_rec* r = f.AttachmentAt(i); ++i) out.emplace_back(r->path.view());
+        return out;
+    }
+
+    std::string detach;
+    OPagerFrame* made_ = nullptr;
+};
+
+TEST_F(AttDialogOverWindows, FilesAddedAndUnattachedChangeTheComposition) {
+    OComposeFrame& f = Compose();
+    const std::string blanks = dir.write("notes for you.txt", "plain words\n");
+    const std::string dashed = dir.write("-rf", "not an option\n");
+    fake.file_answers.push_back({blanks, dashed});
+    ScriptedDialog dialog(static_cast<OAttachFrame&>(f), true, [&](ScriptedDialog& d) {
+        native().click(d.Control(OAttachmentsDialog::kBrowse));
+        EXPECT_EQ(AttachedPaths(f), (std::vector<std::string>{blanks, dashed})) << pane;
+        ASSERT_EQ(d.Lines().size(), 2u);
+        EXPECT_EQ(d.Selected(), 1);
+        EXPECT_EQ(f.attach_area->ShownCount(), 2);
+        // Each line ends in the icon's type and encoding.
+        for (int i = 0; i < 2; ++i) {
+            const OAttachIconButton* b = f.attach_area->GetIconButton(i);
+            ASSERT_NE(b, nullptr);
+            const std::string line = d.Lines()[static_cast<size_t>(i)];
+            EXPECT_EQ(line.substr(line.find('\t')),
+                      "\t" + b->type + "\t" + (b->encoding.empty() ? std::string("None") : b->encoding));
+        }
+        fake.user_select(d.Control(OAttachmentsDialog::kList), {0});
+        native().click(d.Control(OAttachmentsDialog::kUnattach));
+        EXPECT_EQ(AttachedPaths(f), std::vector<std::string>{dashed});
+        EXPECT_EQ(d.Lines().size(), 1u);
+        EXPECT_EQ(f.attach_area->ShownCount(), 1);
+    });
+    (void)dialog.DoModal();
+    EXPECT_TRUE(dialog.ran);
+    EXPECT_TRUE(fake.boxes.empty()) << fake.boxes.front();
+}
+
+TEST_F(AttDialogOverWindows, AMessagesPartIsSavedAsItDecodes) {
+    const std::string message =
+        "From sender@example.com Mon Jan  1 09:00:00 2024\nFrom: sender@example.com\nSubject: parts\n"
+        "MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=\"b\"\n\n"
+        "--b\nContent-Type: text/plain; name=\"../../notes.txt\"\n\nSome notes.\n"
+        "--b\nContent-Type: application/octet-stream; name=\"-rf\"\nContent-Transfer-Encoding: base64\n\n"
+        "AAEC/w==\n--b--\n\n";
+    ASSERT_EQ(cmd_line("folder " + dir.write("msgs", message), nullptr), 0) << pane;
+    gui_state().main_frame->folder = folder_state().current_folder;
+    frame_db().folder = folder_state().current_folder;
+    ASSERT_EQ(gui_state().main_frame->ExecCommand("display 1", 0), 0) << pane;
+    auto* f = dynamic_cast<OMessageFrame*>(made_);
+    ASSERT_NE(f, nullptr);
+    const std::string out = dir.path() + "/chosen.bin";
+    fake.file_answers.push_back({out});
+    ScriptedDialog dialog(static_cast<OAttachFrame&>(*f), false, [&](ScriptedDialog& d) {
+        // The multipart itself is no line.
+        ASSERT_EQ(d.Lines().size(), 2u);
+        EXPECT_EQ(d.Selected(), 1);
+        EXPECT_EQ(d.Lines()[1].substr(d.Lines()[1].find('\t')), "\tapplication/octet-stream\tbase64");
+        // A double click removes nothing from a received message.
+        fake.user_double_click(d.Control(OAttachmentsDialog::kList), 0);
+        EXPECT_EQ(d.Lines().size(), 2u);
+        fake.user_select(d.Control(OAttachmentsDialog::kList), {1});
+        native().click(d.Control(OAttachmentsDialog::kSave));
+    });
+    (void)dialog.DoModal();
+    EXPECT_TRUE(dialog.ran);
+    EXPECT_EQ(ScratchDir::read(out), std::string("\x00\x01\x02\xff", 4)) << pane;
+    ASSERT_EQ(fake.file_queries.size(), 1u);
+    EXPECT_EQ(fake.file_queries[0].start.rfind(detach + "/", 0), 0u) << fake.file_queries[0].start;
+    EXPECT_EQ(fake.file_queries[0].start.find(".."), std::string::npos) << fake.file_queries[0].start;
 }
 
 }  // namespace
