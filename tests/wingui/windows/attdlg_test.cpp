@@ -684,6 +684,10 @@ TEST_F(AttDialogOverWindows, FilesAddedAndUnattachedChangeTheComposition) {
     (void)dialog.DoModal();
     EXPECT_TRUE(dialog.ran);
     EXPECT_TRUE(fake.boxes.empty()) << fake.boxes.front();
+    // The frame database opens it over the window (no loop runs in the fake).
+    f.MakeCurrent();
+    EXPECT_EQ(frame_db().OpenDialog(FT_ATTACHMENTS), ID_CANCEL);
+    EXPECT_TRUE(fake.boxes.empty()) << fake.boxes.front();
 }
 
 TEST_F(AttDialogOverWindows, AMessagesPartIsSavedAsItDecodes) {
