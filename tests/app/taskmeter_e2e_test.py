@@ -132,8 +132,12 @@ def close_warnings(r, picture):
 
 def last_message(r, marker):
     """The Message-ID of the current folder's last message (copied to a
-    file of the test's)."""
+    file of the test's).  The meter is off meanwhile: the copy may read the
+    stopped folder again, and the marker line typed behind it would be
+    lost while that meter is up."""
+    r.typed("set intr_level=-1", f"{marker}-quiet")
     r.typed(f"copy $ ~/out/{marker}", f"{marker}-done")
+    r.typed("set intr_level=1", f"{marker}-loud")
     got = [m["Message-ID"] for m in mailbox.mbox(r.path(marker))]
     return got[-1] if got else None
 
