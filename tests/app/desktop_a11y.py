@@ -24,6 +24,7 @@ from xsession import die_with_parent
 
 LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 ACC = "org.a11y.atspi.Accessible"
+COMPONENT = "org.a11y.atspi.Component"
 PROPS = "org.freedesktop.DBus.Properties"
 REGISTRY = ("org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root")
 STATE_SHOWING = 25
@@ -111,6 +112,30 @@ class A11yBus:
                         rows.append(self._name(c))
                 found.append((self._name(ref), rows))
                 continue
+            todo.extend(reversed([tuple(c) for c in children]))
+        return found
+
+    def shown(self, roles):
+        """Every showing accessible whose role is one of `roles` (AT-SPI
+        role names: "label", "push button", "list item"), as (role, name,
+        (x, y, width, height) on the screen), in the order of the tree."""
+        if not self.ready():
+            return []
+        found, todo, seen = [], [REGISTRY], 0
+        while todo and seen < MAX_NODES:
+            ref = todo.pop()
+            seen += 1
+            children = self._acc(ref, "GetChildren")
+            if children is None:
+                continue
+            role_name = self._acc(ref, "GetRoleName") if ref != REGISTRY else ""
+            if role_name in roles:
+                state = self._acc(ref, "GetState")
+                if state and state[0] & (1 << STATE_SHOWING):
+                    box = self._call(self._a11y, "call", ref[0], ref[1], COMPONENT,
+                                     "GetExtents", "u", "0")
+                    if box:
+                        found.append((role_name, self._name(ref), tuple(box[0])))
             todo.extend(reversed([tuple(c) for c in children]))
         return found
 
