@@ -178,7 +178,7 @@ class Run(ce.Run):
         shows, box relative to the window."""
         gx, gy, gw, gh = self.x.geometry(wid)
         out = []
-        for role, name, (x, y, w, h) in self.a11y.shown(roles):
+        for role, name, (x, y, w, h) in self.a11y.shown(roles, self.x.title(wid)):
             if gx <= x < gx + gw and gy <= y < gy + gh:
                 out.append((role, name, (x - gx, y - gy, w, h)))
         return out
@@ -235,7 +235,7 @@ class Run(ce.Run):
 
 def attachments_dialog(r, wid, caption):
     before = set(r.x.find_windows("."))
-    r.keys_to(wid, "alt+t")
+    r.keys_to(wid, "alt+h")
     dlg = r.window(caption)
     if dlg in before:
         raise RuntimeError(f"no new window titled {caption!r}")
@@ -254,9 +254,13 @@ def choose_file(r, dlg, path, key, what):
     if path is not None:
         r.keys_to(fd, "ctrl+a")
         r.type_to(fd, path)
-    r.keys_to(fd, "Return")
-    app.wait_for(f"the end of {what}", lambda: r.gone(fd), r.proc)
-    app.wait_idle(r.proc)
+    # The first Return may only close the completion list that opened
+    # under the name typed.
+    for _ in range(3):
+        r.keys_to(fd, "Return")
+        if r.gone(fd):
+            break
+    r.check(r.gone(fd), f"{what}: Return did not take the file")
 
 
 def compose(r, smtp):
@@ -438,12 +442,10 @@ def hostile(r, wid, raw, names, before):
 
     # Open each part: a click on its icon.
     calls = len(r.viewed())
-    for text, lb, (x, y, w, h) in found:
-        if text.startswith("The files"):
-            continue
+    for _, _, (x, y, w, h) in found:
         r.click_at(wid, x + w // 2, y + h // 2)
-    app.wait_for("the viewer of each hostile part",
-                 lambda: len(r.viewed()) >= calls + len(names), r.proc)
+    app.wait_for("the viewer of each part of the hostile message",
+                 lambda: len(r.viewed()) >= calls + len(found), r.proc)
     body = b"The files, as promised.\n"
     for call in r.viewed()[calls:]:
         data = base64.b64decode(call["data"]) if "data" in call else None

@@ -115,20 +115,26 @@ class A11yBus:
             todo.extend(reversed([tuple(c) for c in children]))
         return found
 
-    def shown(self, roles):
+    def shown(self, roles, window=None):
         """Every showing accessible whose role is one of `roles` (AT-SPI
         role names: "label", "push button", "list item"), as (role, name,
-        (x, y, width, height) on the screen), in the order of the tree."""
+        (x, y, width, height) on the screen), in the order of the tree;
+        with `window`, only those inside the windows of that title (the
+        walk leaves the others out)."""
         if not self.ready():
             return []
-        found, todo, seen = [], [REGISTRY], 0
+        # (reference, depth): the registry's children are the programs,
+        # theirs the top-level windows.
+        found, todo, seen = [], [(REGISTRY, 0)], 0
         while todo and seen < MAX_NODES:
-            ref = todo.pop()
+            ref, depth = todo.pop()
             seen += 1
+            role_name = self._acc(ref, "GetRoleName") if ref != REGISTRY else ""
+            if window is not None and depth == 2 and self._name(ref) != window:
+                continue
             children = self._acc(ref, "GetChildren")
             if children is None:
                 continue
-            role_name = self._acc(ref, "GetRoleName") if ref != REGISTRY else ""
             if role_name in roles:
                 state = self._acc(ref, "GetState")
                 if state and state[0] & (1 << STATE_SHOWING):
@@ -136,7 +142,7 @@ class A11yBus:
                                      "GetExtents", "u", "0")
                     if box:
                         found.append((role_name, self._name(ref), tuple(box[0])))
-            todo.extend(reversed([tuple(c) for c in children]))
+            todo.extend(reversed([(tuple(c), depth + 1) for c in children]))
         return found
 
     def stop(self):
