@@ -11,7 +11,8 @@ in-box of 100,000 messages, in one run (interleaved, medians):
 
 Each program then ends with "exit" (typed into the command line or at the
 prompt), which writes nothing back, so every run opens the same folder; the
-peak resident memory of each process comes from its rusage (wait4).  Prints
+peak resident memory of each process is its own (peak_kb), read while it
+runs.  Prints
 both figures, the ratio (goal: at most 1.3) and the memory of both (goal:
 the application's at most the engine's plus 10 MB).
 
@@ -85,13 +86,29 @@ class World:
                 "XDG_RUNTIME_DIR": os.path.join(self.home, "tmp")}
 
 
+def peak_kb(pid, before=0):
+    """The peak resident memory of the program process `pid` runs now (its
+    VmHWM), or `before` when that is larger or cannot be read.  Not the
+    rusage of wait4: that counts what the process held before its exec, and
+    a child forked from this script starts with the script's own pages."""
+    try:
+        with open(f"/proc/{pid}/status") as f:
+            for line in f:
+                if line.startswith("VmHWM:"):
+                    return max(before, int(line.split()[1]))
+    except OSError:
+        pass
+    return before
+
+
 def run_gui(orvex, world, x):
     env = x.env(world.env())
     start = time.monotonic()
     p = subprocess.Popen([orvex], env=env, cwd=world.home, stdin=subprocess.DEVNULL,
                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    wid, mapped, ready = None, None, None
+    wid, mapped, ready, peak = None, None, None, 0
     while mapped is None or ready is None:
+        peak = peak_kb(p.pid, peak)
         if p.poll() is not None:
             raise RuntimeError(f"orvex ended ({p.returncode}) before its window was shown")
         if time.monotonic() - start > LIMIT:
@@ -106,8 +123,10 @@ def run_gui(orvex, world, x):
         time.sleep(0.005)
     seconds = max(mapped, ready) - start
     x.type_into(wid, "exit\n")
-    _, status, usage = os.wait4(p.pid, 0)
-    return seconds, usage.ru_maxrss
+    while p.poll() is None:
+        peak = peak_kb(p.pid, peak)
+        time.sleep(0.005)
+    return seconds, peak
 
 
 def run_term(term, world):
@@ -122,12 +141,22 @@ def run_term(term, world):
     import fcntl
     import termios
     fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 80, 0, 0))
-    seen, seconds, count = b"", None, 0
+    seen, seconds, count, peak, started = b"", None, 0, 0, False
+    deadline = time.monotonic() + LIMIT
     while True:
-        ready, _, _ = select.select([fd], [], [], LIMIT)
+        # Sampled often, since the program may say nothing while it loads;
+        # only once it has written, so that the process is the program and
+        # not still this script's copy before the exec.
+        ready, _, _ = select.select([fd], [], [], 0.02)
+        if started:
+            peak = peak_kb(pid, peak)
         if not ready:
-            os.kill(pid, 9)
-            break
+            if time.monotonic() > deadline:
+                os.kill(pid, 9)
+                break
+            continue
+        started = True
+        peak = peak_kb(pid, peak)
         try:
             data = os.read(fd, 65536)
         except OSError:
@@ -140,11 +169,11 @@ def run_term(term, world):
                 seconds = time.monotonic() - start
                 count = int(m.group(1))
                 os.write(fd, b"exit\n")
-    _, status, usage = os.wait4(pid, 0)
+    os.waitpid(pid, 0)
     os.close(fd)
     if seconds is None:
         raise RuntimeError(f"orvex-term: no first screen in {seen[-300:]!r}")
-    return seconds, usage.ru_maxrss, count
+    return seconds, peak, count
 
 
 def main():

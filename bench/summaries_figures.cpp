@@ -11,7 +11,6 @@
 //   unhide10=<ms> rss_kb=<peak KB>
 // Usage: summaries_figures  (HOME, MAIL, TMPDIR, ORVEX_WINDIR as orvex
 // takes them; ONE names a file of one message to merge.)
-#include <sys/resource.h>
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -23,6 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -45,6 +45,17 @@
 #include "wingui/windows/windows.h"
 
 namespace {
+
+// The peak resident memory of this program (VmHWM).  Not getrusage: its
+// peak counts the pages of the process this one was started from, held
+// before the exec.
+long own_peak_kb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.starts_with("VmHWM:")) return std::strtol(line.c_str() + 6, nullptr, 10);
+    return -1;
+}
 
 using Clock = std::chrono::steady_clock;
 const Clock::time_point started = Clock::now();
@@ -131,10 +142,8 @@ int main(int argc, char** argv) {
     for (int spins = 0; !without && first.seconds < 0 && spins < 100000; ++spins) QApplication::processEvents();
     if (without) {
         settle();
-        rusage usage{};
-        getrusage(RUSAGE_SELF, &usage);
         std::printf("first=0 count=%d rows=0 rss_kb=%ld\n", folder_state().current_folder->mf_group.msg_cnt,
-                    usage.ru_maxrss);
+                    own_peak_kb());
         std::fflush(stdout);
         std::_Exit(0);
     }
@@ -170,12 +179,10 @@ int main(int argc, char** argv) {
     const int shown_hidden = native().vlist_count(pane->List()->GetWnd());
     const double unhide10 = update_ms([&] { run("unset hidden"); });
 
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
     std::printf("first=%.3f full=%.3f paints=%zu count=%d rows=%d new1=%.2f flags100=%.2f hide10=%.2f unhide10=%.2f "
                 "hidden_rows=%d formatted=%zu list=%dx%d rss_kb=%ld\n",
                 first_screen, full, first.paints.size(), count, first.rows, new1, flags100, hide10, unhide10, shown_hidden, formatted, list_size.cx, list_size.cy,
-                usage.ru_maxrss);
+                own_peak_kb());
     std::fflush(stdout);
     // Nothing is written back: the in-box stays as it was for the next run.
     std::_Exit(0);
