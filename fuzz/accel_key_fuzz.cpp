@@ -3,10 +3,12 @@
 // Input: lines, each one key text.
 //
 // A text that names a key gives a binding with the key bit, only known
-// modifier bits and a key number; bound in a table, a press of exactly that
+// modifier bits and either a key number or a printable character that is
+// no letter, digit or blank (never both); bound in a table, a press of exactly that
 // key and those modifiers finds its id, a release finds nothing, and
 // removing the id leaves the table empty.  A text that names no key binds
 // nothing.
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -29,9 +31,11 @@ void check_line(std::string_view line) {
     }
     check((b->modifiers & AK_KEY) != 0);
     check((b->modifiers & ~(AK_KEY | AK_SHIFT | AK_CTRL | AK_ALT)) == 0);
-    check(b->vk != 0);
+    check((b->vk != 0) != (b->ch != 0));
+    check(b->ch == 0 || (b->ch > 0x20 && b->ch < 0x7F && std::isalnum(static_cast<int>(b->ch)) == 0));
     NativeKey press;
     press.vk = b->vk;
+    press.ch = b->ch;
     press.mods = ((b->modifiers & AK_SHIFT) ? KM_SHIFT : 0) | ((b->modifiers & AK_CTRL) ? KM_CTRL : 0) |
                  ((b->modifiers & AK_ALT) ? KM_ALT : 0);
     check(table.Lookup(press) == 1234);

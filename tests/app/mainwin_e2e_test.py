@@ -21,6 +21,9 @@ What it checks, in order:
   - a redefinition typed into the command line (a new image for the toolbar
     entry) shows at once, a removal (the entry, the submenu's item) too: the
     entry's image is gone and the removed item's key runs nothing;
+  - "ask -i v" with choices typed into the command line shows the list
+    prompt (its picture kept as list-prompt.png); the second line picked
+    sets the variable;
   - pictures of the main window at 800 x 600 and 1280 x 800 are kept in the
     output directory (mainwin-800x600.png, mainwin-1280x800.png).
 Closing the window runs quit.  Then the program starts again on the same
@@ -343,6 +346,21 @@ def drive(r):
         app.wait_idle(r.proc)
         r.click(boxes["yellow"])
         r.check(r.wait_copied("keep", 1) == [4], f"Keep after a click on row 4 copied {copied(r.path('keep'))}")
+
+    # A question of the engine is a prompt window: the list of ask, its
+    # second line picked from the keyboard (the list has the focus, the
+    # first line is the default), sets the variable.
+    r.focus_command_line()
+    r.x.type_into(r.wid, 'ask -i v "Pick" a b c\n')
+    prompt = r.x.wait_window(r"^Input$", alive=r.proc)
+    keep_picture(r.x, prompt, os.path.join(r.out, "list-prompt.png"))
+    r.x.run("xdotool", "windowfocus", "--sync", str(prompt))
+    r.x.run("xdotool", "key", "Down", "Return")
+    app.wait_for("the list prompt gone", lambda: not r.x.find_windows(r"^Input$"), r.proc)
+    r.typed("echo -f ~/out/picked $v", "after-ask")
+    with open(r.path("picked")) as f:
+        picked = f.read().strip()
+    r.check(picked == "b", f"ask set v to {picked!r}, the line picked was b")
 
     # In an empty folder nothing is selected: the button that needs
     # messages refuses.

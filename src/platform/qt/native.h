@@ -126,6 +126,10 @@ struct NativeKey {
     unsigned mods = 0;       // KM_ bits held
     bool down = true;        // press (true) or release
     std::u32string text;     // the characters the key types, if any
+    // A key with no virtual key of its own (vk 0: punctuation and the
+    // like): the character the layout says it stands for, upper-cased,
+    // with Ctrl or Alt held too; 0 otherwise.
+    char32_t ch = 0;
 };
 
 // What a control answers about its key wishes (the dialog codes).
@@ -284,8 +288,12 @@ enum class InputMode {
                  // queued; painting and the rest are delivered (the
                  // blocking hook inside a command)
     only_window, // input for windows outside `window` is thrown away, and a
-                 // press there beeps and raises `window` (a modal loop, the
-                 // task meter's Stop and Cancel)
+                 // press there beeps and raises `window` (a modal loop)
+    // Only the mouse inside `window` gets through: keys and close requests
+    // are thrown away everywhere, input outside as with only_window;
+    // painting and timers go on (the task meter, whose Stop and Cancel
+    // are the only way in while a command runs).
+    only_clicks,
 };
 
 enum class NativeCursor { arrow, wait, no_entry, split_v, split_h };
@@ -563,9 +571,17 @@ public:
     virtual int add_key_observer(std::function<void(const NativeKey&)> observer) = 0;
     virtual void remove_key_observer(int id) = 0;
 
-    // Images: PNG, SVG (drawn at `size`, else its own), BMP and ICO files;
-    // 0 when the file cannot be read.  A theme icon by its name, else the
-    // file `fallback`.
+    // Mouse presses as they come (a button down or a double click on any of
+    // the program's windows, its frame included), with the window they are
+    // for; like the key observers, the observer never takes one.
+    virtual int add_press_observer(std::function<void(NativeWnd target)> observer) = 0;
+    virtual void remove_press_observer(int id) = 0;
+
+    // Images: PNG, SVG (drawn at `size`, else its own) and ICO files; 0
+    // when the file cannot be read.  A BMP file is refused whatever its name:
+    // the program reads those with its own checked reader (wingui/items/dib.h)
+    // and hands over their pixels with image_from_argb.  A theme icon by its
+    // name, else the file `fallback`.
     [[nodiscard]] virtual NativeImage load_image(std::string_view path, NativeSize size = {}) = 0;
     [[nodiscard]] virtual NativeImage theme_image(std::string_view name, std::string_view fallback,
                                                   NativeSize size) = 0;
@@ -583,6 +599,12 @@ public:
     // `height` pixels high and as wide as the window; the child area
     // shrinks by it.  A height of 0 takes the band away and hides the pane.
     virtual void set_top_band(NativeWnd main, NativeWnd pane, int height) = 0;
+
+    // A picture behind a top-level window's controls.
+    // `img` is repeated from the top left corner of the client area, left
+    // to right and row by row, until the area is covered; 0 takes it away
+    // (the window's own colour again).  The window does not own it.
+    virtual void set_tiled_background(NativeWnd w, NativeImage img) = 0;
 
     // Text fields (edit and multiline).  Positions count bytes of the
     // field's UTF-8 text (one inside a character counts as its start) and

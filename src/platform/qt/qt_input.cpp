@@ -76,6 +76,9 @@ Verdict judge(const QtNative::Impl& d, QObject* obj, Input in) {
         return in == Input::press || in == Input::pointer ? Verdict::drop : Verdict::deliver;
     case InputMode::no_input: return Verdict::hold;
     case InputMode::only_window: return inside_mode_window(d, obj) ? Verdict::deliver : Verdict::drop;
+    case InputMode::only_clicks:
+        if (in == Input::key || in == Input::close) return Verdict::drop;
+        return inside_mode_window(d, obj) ? Verdict::deliver : Verdict::drop;
     }
     return Verdict::deliver;
 }
@@ -96,10 +99,13 @@ void refuse(QtNative::Impl& d) {
 
 bool pointer_event(QtNative::Impl& d, QObject* obj, QEvent* e, Input in) {
     switch (judge(d, obj, in)) {
-    case Verdict::deliver: return false;
+    case Verdict::deliver:
+        if (in == Input::press) d.observe_press(obj, e);
+        return false;
     case Verdict::hold: hold(d, obj, e); return true;
     case Verdict::drop:
-        if (in == Input::press && d.mode() == InputMode::only_window) refuse(d);
+        if (in == Input::press && (d.mode() == InputMode::only_window || d.mode() == InputMode::only_clicks))
+            refuse(d);
         return true;
     }
     return false;
@@ -127,6 +133,9 @@ bool key_event(QtNative::Impl& d, QObject* obj, QKeyEvent* k) {
 
     NativeKey key;
     key.vk = qt_vk(k->key());
+    // Below the special keys, Qt's key number is the character the layout
+    // gives the key (upper-cased), whatever Ctrl or Alt make it type.
+    if (key.vk == 0 && k->key() > Qt::Key_Space && k->key() < Qt::Key_Escape) key.ch = static_cast<char32_t>(k->key());
     key.mods = qt_mods(k->modifiers()) | (k->key() == Qt::Key_Backtab ? KM_SHIFT : 0);
     key.down = k->type() == QEvent::KeyPress;
     for (char32_t c : k->text().toUcs4()) key.text.push_back(c);
@@ -340,6 +349,7 @@ void QtNative::Impl::report_activate(NativeWnd w, bool active) {
         held.push_back({nullptr, nullptr, [this, w, active] { report_activate(w, active); }});
         return;
     case InputMode::only_window:
+    case InputMode::only_clicks:
         if (active && !inside_mode_window(*this, widget(w))) {
             const NativeWnd only = mode_window();
             QMetaObject::invokeMethod(hub.get(), [this, only] {

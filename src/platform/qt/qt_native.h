@@ -155,6 +155,8 @@ public:
     void set_scroll_bar(NativeWnd w, bool shown, int pos, int range) override;
     int add_key_observer(std::function<void(const NativeKey&)> observer) override;
     void remove_key_observer(int id) override;
+    int add_press_observer(std::function<void(NativeWnd target)> observer) override;
+    void remove_press_observer(int id) override;
     [[nodiscard]] NativeImage load_image(std::string_view path, NativeSize size) override;
     [[nodiscard]] NativeImage theme_image(std::string_view name, std::string_view fallback, NativeSize size) override;
     [[nodiscard]] NativeSize image_size(NativeImage img) const override;
@@ -179,6 +181,8 @@ public:
     [[nodiscard]] std::string shown_text(NativeWnd w) const override;
     void text_find_dialog(NativeWnd w, bool replace) override;
     void accept_drops(NativeWnd w, bool on) override;
+    // A picture behind a window.
+    void set_tiled_background(NativeWnd w, NativeImage img) override;
     [[nodiscard]] std::string clipboard_text() const override;
     void set_clipboard_text(std::string_view text) override;
     [[nodiscard]] std::vector<std::string> file_dialog(NativeWnd owner, const NativeFileQuery& query) override;

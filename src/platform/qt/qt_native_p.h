@@ -108,6 +108,13 @@ struct QtNative::Impl {
     // Shows a key to every observer (they never take it).
     void observe_key(const NativeKey& key);
 
+    // The mouse press observers, and the press last shown to them (Qt hands
+    // an unused press on to the parent widgets as the same event).
+    std::map<int, std::function<void(NativeWnd)>> press_observers;
+    const QEvent* press_event = nullptr;
+    QPointer<QObject> press_obj;
+    void observe_press(QObject* obj, const QEvent* e);
+
     [[nodiscard]] const QtWin* find(NativeWnd w) const {
         auto it = wins.find(w);
         return it == wins.end() ? nullptr : &it->second;

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QFile>
 #include <QFontMetrics>
 #include <QIcon>
 #include <QImageReader>
@@ -309,8 +310,33 @@ int QtNative::add_key_observer(std::function<void(const NativeKey&)> observer) {
 
 void QtNative::remove_key_observer(int id) { d_->key_observers.erase(id); }
 
+void QtNative::Impl::observe_press(QObject* obj, const QEvent* e) {
+    if (!obj->isWidgetType() || press_observers.empty()) return;
+    if (e == press_event && press_obj)
+        for (const QObject* p = press_obj->parent(); p; p = p->parent())
+            if (p == obj) return;
+    press_event = e;
+    press_obj = obj;
+    const NativeWnd target = owner_of(obj);
+    std::vector<std::function<void(NativeWnd)>> now;
+    now.reserve(press_observers.size());
+    for (const auto& [id, f] : press_observers) now.push_back(f);
+    for (const auto& f : now) f(target);
+}
+
+int QtNative::add_press_observer(std::function<void(NativeWnd target)> observer) {
+    const int id = d_->next_observer++;
+    d_->press_observers.emplace(id, std::move(observer));
+    return id;
+}
+
+void QtNative::remove_press_observer(int id) { d_->press_observers.erase(id); }
+
 NativeImage QtNative::load_image(std::string_view path, NativeSize size) {
     QImageReader reader(qs(path));
+    // Whatever the name says: a BMP is read by the program's own reader.
+    if (const QByteArray format = reader.format(); format == "bmp" || format == "dib") return 0;
+    if (QFile f(qs(path)); f.open(QIODevice::ReadOnly) && f.peek(2) == "BM") return 0;
     // A drawing (SVG) is rendered at the size asked; pictures keep theirs.
     if (size.cx > 0 && size.cy > 0 && reader.format() == "svg") reader.setScaledSize(QSize(size.cx, size.cy));
     const QImage img = reader.read();
@@ -386,6 +412,25 @@ void QtNative::set_image(NativeWnd w, NativeImage img) {
     case NativeKind::mdi_child: o->setWindowIcon(pm ? QIcon(*pm) : QIcon()); break;
     default: break;
     }
+}
+
+// A picture behind a window.
+void QtNative::set_tiled_background(NativeWnd w, NativeImage img) {
+    QtWin* win = d_->find(w);
+    if (!win || win->kind != NativeKind::top_level) return;
+    QWidget* c = win->client ? win->client.data() : win->outer.data();
+    if (!c) return;
+    auto it = d_->images.find(img);
+    QPalette pal = c->palette();
+    // A texture brush repeats its picture from the widget's own origin;
+    // the controls keep their colours, as they fill with other roles.
+    if (img != 0 && it != d_->images.end())
+        pal.setBrush(QPalette::Window, QBrush(it->second));
+    else
+        pal.setBrush(QPalette::Window, QApplication::palette(c).window());
+    c->setPalette(pal);
+    c->setAutoFillBackground(true);
+    c->update();
 }
 
 void QtNative::set_status_gauge(NativeWnd main, int percent) {

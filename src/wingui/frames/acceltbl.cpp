@@ -8,6 +8,7 @@
 namespace {
 
 bool is_letter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
+bool is_alnum(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
 
 // The modifier a run of letters begins with (the words may be longer:
 // "control" is ctrl); 0 none.
@@ -42,13 +43,23 @@ std::optional<AccelBinding> ParseAccelerator(std::string_view key) {
         const unsigned m = end > at ? modifier_of(key.substr(at, end - at)) : 0;
         if (m == 0) break;
         b.modifiers |= m;
+        // The separator run ends the word; when it is all that is left, its
+        // last character is the key ("ctrl--", "ctrl-,"), and a lone
+        // separator names none ("ctrl-").
+        const size_t sep = end;
         at = end;
-        while (at < key.size() && !is_letter(key[at])) ++at;
+        while (at < key.size() && !is_alnum(key[at])) ++at;
+        if (at == key.size() && at - sep > 1) --at;
     }
     const std::string_view name = key.substr(at);
     if (name.empty()) return std::nullopt;
     if (name.size() == 1) {
-        b.vk = std::toupper(static_cast<unsigned char>(name[0]));
+        const auto c = static_cast<unsigned char>(name[0]);
+        if (c < 0x20 || c > 0x7E) return std::nullopt;   // a control byte or part of a longer character
+        if (is_alnum(name[0]) || c == ' ')
+            b.vk = std::toupper(c);
+        else
+            b.ch = c;
         return b;
     }
     if ((name[0] == 'F' || name[0] == 'f') &&
@@ -86,7 +97,12 @@ std::optional<int> OAccelTable::Lookup(const NativeKey& key) const {
     if (key.mods & KM_ALT) held |= AK_ALT;
     if (key.mods & KM_SHIFT) held |= AK_SHIFT;
     if (key.mods & KM_CTRL) held |= AK_CTRL;
-    for (const AccelBinding& b : bindings)
-        if (b.modifiers == held && b.vk == key.vk) return b.command_id;
+    for (const AccelBinding& b : bindings) {
+        if (b.ch != 0) {
+            if (key.ch == b.ch && (b.modifiers & ~AK_SHIFT) == (held & ~AK_SHIFT)) return b.command_id;
+        } else if (b.modifiers == held && b.vk == key.vk) {
+            return b.command_id;
+        }
+    }
     return std::nullopt;
 }

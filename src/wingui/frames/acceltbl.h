@@ -8,7 +8,13 @@
 // ...), then a key name: "ctrl-s", "Ctrl+Shift+F3", "alt-x", "Del".  The
 // modifier words are alt and meta (Alt), ctrl and shift, any case; the key
 // names F1 to F24, Up, Down, Home, End, PageUp, PageDown, Del (or Delete),
-// Enter, or one character.
+// Enter, or one character.  A letter, a digit or a blank is the key of that
+// name; any other character ("," "." "(" ...) is bound as the character
+// itself, never as a key number, because the classic numbers of those
+// characters are the numbers of Delete, the arrows and the other named keys.
+// Which keys type a character is the keyboard layout's business, so a
+// character binding ignores Shift: "ctrl-(" fires with Ctrl and whatever
+// makes "(".
 
 #include <optional>
 #include <string_view>
@@ -24,7 +30,8 @@ inline constexpr unsigned AK_ALT = 0x10;
 
 struct AccelBinding {
     unsigned modifiers = AK_KEY;
-    int vk = 0;
+    int vk = 0;            // the key; 0 for a character binding
+    char32_t ch = 0;       // the character of a character binding, else 0
     int command_id = 0;
 };
 

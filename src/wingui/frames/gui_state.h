@@ -22,6 +22,7 @@ class OApp;
 class OManager;
 class OFrameItem;
 class OPagerFrame;
+class OTaskMeterFrame;
 struct Pager;
 
 // The panes of the window layer (wingui/windows) that frames build among
@@ -81,6 +82,8 @@ struct GuiState {
     bool connected_seen = false;       // the callback on "connected" has run
     bool connected_state = false;      // what it last saw
     OApp* app = nullptr;
+    // The task meter's window while there is one (taskmeter.h).
+    OTaskMeterFrame* task_meter = nullptr;
     // The Window menu's entries after its four fixed ones, in order: each
     // raises its frame; `checked` marks the current frame's.
     struct WindowMenuEntry {

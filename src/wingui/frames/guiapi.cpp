@@ -24,6 +24,7 @@
 #include "msgs/folder/folder_state.h"
 #include "uisupp/ui_cmd.h"
 #include "uisupp/uifldr.h"
+#include "wingui/frames/choice.h"
 #include "wingui/frames/fldrdata.h"
 #include "wingui/frames/frame.h"
 #include "wingui/frames/framedb.h"
@@ -32,12 +33,10 @@
 #include "wingui/frames/guibox.h"
 #include "wingui/frames/guiexec.h"
 #include "wingui/frames/guitimer.h"
+#include "wingui/frames/taskmeter.h"
 #include "wingui/items/item_state.h"
 
 namespace {
-
-// The file question's bit: the file must exist (a name to read).
-constexpr uint32_t CHOOSE_FILE_MUST_EXIST = 0x20;
 
 // How many message windows may be open at one time.
 constexpr int message_frame_limit = 5;
@@ -260,29 +259,6 @@ void window_exit(int status) {
     throw ov_exit_unwind{*a.exit_status};
 }
 
-// A file question (CHOOSE_FILE) is the file dialog, owned by the current
-// frame's window; a default names the file proposed, or the directory to
-// start in.  Others are the plain table's until their frames exist.
-int window_choose_one(std::string& answer, std::string_view prompt, const char* deflt, const strvec& choices,
-                      uint32_t flags) {
-    if (!(flags & CHOOSE_FILE)) return plain().choose_one(answer, prompt, deflt, choices, flags);
-    NativeFileQuery query;
-    query.title = std::string(prompt);
-    // Without the must-exist bit a new name may be given.
-    query.save = !(flags & CHOOSE_FILE_MUST_EXIST);
-    if (deflt && *deflt) {
-        const ExpandedPath p = expand_path(deflt, IfMissing::accept);
-        std::string start = p.kind == PathKind::error ? std::string(deflt) : p.text;
-        if (p.kind == PathKind::directory || start.ends_with('/'))
-            while (start.size() > 1 && start.ends_with('/')) start.pop_back();
-        query.start = start;
-    }
-    const std::vector<std::string> chosen = native().file_dialog(current_wnd(), query);
-    if (chosen.empty()) return -1;
-    answer = chosen.front();
-    return 0;
-}
-
 // The recipients of a composition that has none: asked for as a free
 // answer; the answer replaces the To field.
 int window_prompt_recipients(Composition& comp) {
@@ -337,7 +313,8 @@ const FrontEnd window_table = [] {
     t.msg_frame_available = window_msg_frame_available;
     t.iconify_all = window_iconify_all;
     t.prompt_recipients = window_prompt_recipients;
-    t.choose_one = window_choose_one;
+    t.choose_one = choice_choose_one;
+    t.prompt = choice_prompt;
     t.compose_open = window_compose_open;
     t.compose_escape = window_compose_escape;
     t.compose_refresh = window_compose_refresh;
@@ -346,6 +323,8 @@ const FrontEnd window_table = [] {
     t.wait_cursor = window_wait_cursor;
     t.exec_program = window_exec_program;
     t.check_disk_space = window_check_disk_space;
+    t.task_meter = window_task_meter;
+    t.task_meter_poll = window_task_meter_poll;
     t.exit = window_exit;
     return t;
 }();

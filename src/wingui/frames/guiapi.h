@@ -30,9 +30,12 @@
 //  - exec_program, check_disk_space: guiexec.h.
 //  - compose_open, compose_escape, compose_refresh: what the compose
 //    window registers (guiapi_set_compose_hooks), else the plain table's.
-//  - The questions (choose_one, prompt, the synchronisation dialogs) and
-//    the task meter are the plain table's until their windows exist;
-//    prompt_recipients asks through choose_one_dyn.
+//  - choose_one and prompt: the prompt frames and the file dialog
+//    (choice.h); prompt_recipients asks through choose_one_dyn.
+//  - task_meter, task_meter_poll: the status bar's gauge or the task
+//    meter window, and its Stop and Cancel (taskmeter.h).
+//  - The synchronisation dialogs are the plain table's until their
+//    windows exist.
 
 #include <functional>
 #include <optional>

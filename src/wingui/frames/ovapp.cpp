@@ -1,6 +1,7 @@
 #include "wingui/frames/ovapp.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <list>
 #include <string_view>
@@ -33,6 +34,7 @@
 #include "wingui/frames/mainfrm.h"
 #include "wingui/frames/profhelp.h"
 #include "wingui/frames/usersett.h"
+#include "wingui/items/bitmap.h"
 #include "wingui/items/bubble.h"
 #include "wingui/items/btnviews.h"
 
@@ -115,6 +117,7 @@ bool OApp::InitInstance() {
     password.clear();
     gs.busy_count = 0;
     gs.exiting = false;
+    show_splash = false;
     if (!load_catalogue()) return false;
     exit_add_cleanup(app_exit_hook);
 
@@ -124,6 +127,7 @@ bool OApp::InitInstance() {
     // user's profile or a new one.
     if (!ReadAutoLogin(*this) && !StartWithoutDialog(*this)) return false;
     if (!gs.user_name.empty()) (void)app_ini_write("General", "LastUser", gs.user_name);
+    ShowStartupPicture();
 
     // What connected is while the engine starts: its variable reader falls
     // back to the environment, so the start-up mail check sees the session
@@ -186,6 +190,31 @@ bool OApp::InitInstance() {
     return true;
 }
 
+void OApp::ShowStartupPicture() {
+    show_splash = GetPrivateProfileBool("General", "ShowSplashBmp", false, "orvex.ini");
+    if (!show_splash) return;
+    // Our own picture lies in the library directory where no root names
+    // another place for it.
+    const char* root = std::getenv("OVROOT");
+    std::optional<std::string> dir = root && *root ? std::optional<std::string>(root) : search_library_dir("");
+    std::string path = dir ? *dir + "/opic1.bmp" : std::string();
+    if (std::optional<std::string> named = app_ini_read("General", "SplashBmp"); named && !named->empty())
+        path = *named;
+    std::uint32_t ms = 4000;
+    if (std::optional<std::string> t = app_ini_read("General", "SplashTime")) {
+        std::uint32_t n = 0;
+        const auto [end, error] = std::from_chars(t->data(), t->data() + t->size(), n);
+        if (error == std::errc()) ms = n;
+    }
+    splash = std::make_unique<OSplashWindow>();
+    if (path.empty() || !splash->Create(path, GetPrivateProfileBool("General", "SplashTop", false, "orvex.ini"))) {
+        splash.reset();
+        show_splash = false;
+        return;
+    }
+    splash->Show(ms);
+}
+
 void OApp::ExitData() {
     if (!started_ || data_done_) return;
     data_done_ = true;
@@ -202,6 +231,7 @@ int OApp::ExitInstance() {
     GuiState& gs = gui_state();
     if (!gs.api.exit_status) SavePlacements();
     gs.exiting = true;
+    splash.reset();
     guitimer_stop_all();
     gs.active_frame = nullptr;
     // What waits for the next refresh pass (the deletion of frames closed

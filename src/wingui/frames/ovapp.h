@@ -10,14 +10,15 @@
 // the window front end are installed; gui_state().app points at it while it
 // lives.  What this platform does not have is left out: no string library
 // (the engine's message catalogue is read at start, and without it the
-// program does not start), no 3-D control library, no splash picture yet;
-// the sockets are part of the system, so the session never lacks them.
+// program does not start), no 3-D control library; the sockets are part of
+// the system, so the session never lacks them.
 
 #include <memory>
 #include <string>
 
 #include "general/strvec.h"
 
+class OSplashWindow;
 class OUserSettings;
 
 class OApp {
@@ -47,6 +48,13 @@ public:
     // "MDIFramePos") when state saving is on; the front end's exit runs it.
     void SavePlacements();
 
+    // The start-up picture, when [General] ShowSplashBmp of "orvex.ini" is
+    // on: the picture SplashBmp names (default opic1.bmp in $OVROOT, else
+    // in the library directory), shown SplashTime milliseconds (default
+    // 4000), above every window when SplashTop is on.  A picture that
+    // cannot be shown is silently none (show_splash cleared).
+    void ShowStartupPicture();
+
     // The callback on the variable connected (set: online).
     static void GoOnline(bool online);
 
@@ -61,6 +69,9 @@ public:
     bool serial_mode = false;
     bool winsock_loaded = true;  // the sockets are always there
     std::unique_ptr<OUserSettings> settings;
+    bool show_splash = false;
+    // The start-up picture while the session has one (it closes itself).
+    std::unique_ptr<OSplashWindow> splash;
     // What a start without "@" took as its profile, said once the output
     // pane is there (the login dialog does not exist yet).
     std::string login_note;

@@ -2,9 +2,12 @@
 
 #include <cctype>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 
 #include "shell/init.h"
+#include "wingui/items/dib.h"
 #include "wingui/items/iconfile.h"
 
 namespace {
@@ -16,10 +19,24 @@ bool ends_with_ignoring_case(std::string_view s, std::string_view tail) {
     return true;
 }
 
+// A BMP file by its name or its first bytes, whatever its name says.
+bool is_bmp(const std::string& path) {
+    if (ends_with_ignoring_case(path, ".bmp") || ends_with_ignoring_case(path, ".dib")) return true;
+    std::ifstream in(path, std::ios::binary);
+    char magic[2] = {};
+    return in.read(magic, 2) && magic[0] == 'B' && magic[1] == 'M';
+}
+
 NativeImage load_file(const std::string& path, NativeSize size) {
     // The window system would show the first image of an icon file of
     // many; a button image is refused then, with a report of why.
     if (ends_with_ignoring_case(path, ".ico") && !LoadIconFileImage(path)) return 0;
+    // Bitmaps from scripts and downloads pass the checked reader, never
+    // the window system's.
+    if (is_bmp(path)) {
+        const std::optional<Dib> dib = LoadDIBFile(path);
+        return dib ? DIBImage(*dib) : 0;
+    }
     return native().load_image(path, size);
 }
 

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <random>
 
 #include "wingui/items/gdicache.h"
 #include "wingui/items/resdata.h"
@@ -56,6 +58,9 @@ struct ItemState {
     // opened by a command takes the user's input under the arrow.
     std::function<void(bool entering)> dialog_modal;
     ButtonItemMakers button_item_makers;
+    // Chooses the message dialog's pictures; seeded when the first one
+    // is chosen, never again.
+    std::optional<std::minstd_rand> message_pictures;
 };
 
 ItemState& item_state();

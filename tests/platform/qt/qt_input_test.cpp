@@ -161,6 +161,41 @@ TEST(InputFilter, AModalLoopTakesInputForItsWindowOnly) {
     EXPECT_EQ(outside.codes_of(1), std::vector<int>{NC_CLICKED}) << "after the loop, input is everyone's";
 }
 
+// The task meter's filter: the mouse inside its window alone gets through;
+// a key is lost even when it is aimed at the window's own button (Space
+// would press it), and so is a request to close the window.
+TEST(InputFilter, OnlyClicksLetsTheMouseInsideItsWindowThrough) {
+    Frame outside(40), meter(400);
+    qt().raise(meter.w);
+    ASSERT_SOON(qt().active_window() == meter.w);
+    qt().push_input_mode(InputMode::only_clicks, meter.w);
+    const int beeps = qt().beeps();
+    post_click(outside.button);
+    pump_all();
+    EXPECT_TRUE(outside.rec.commands.empty());
+    EXPECT_EQ(qt().beeps(), beeps + 1) << "a press outside beeps";
+
+    qt().widget(meter.button)->setFocus();
+    QTest::keyClick(qt().widget(meter.button), Qt::Key_Space);
+    QTest::keyClick(qt().widget(meter.edit), Qt::Key_Y);
+    QTest::keyClick(qt().widget(outside.edit), Qt::Key_X);
+    qt().widget(meter.w)->close();
+    pump_all();
+    EXPECT_TRUE(meter.rec.commands.empty()) << "Space did not press the button";
+    EXPECT_EQ(qt().text(meter.edit), "");
+    EXPECT_EQ(qt().text(outside.edit), "");
+    EXPECT_EQ(meter.rec.closes, 0);
+
+    post_click(meter.button);
+    pump_all();
+    EXPECT_EQ(meter.codes_of(1), std::vector<int>{NC_CLICKED});
+    EXPECT_EQ(qt().beeps(), beeps + 1) << "presses inside never beep";
+    qt().pop_input_mode();
+
+    QTest::keyClick(qt().widget(outside.edit), Qt::Key_X);
+    EXPECT_EQ(qt().text(outside.edit), "x") << "after the meter's poll, keys are everyone's";
+}
+
 struct StopOnClick : NativeEvents {
     bool done = false;
     bool on_command(int, int code, NativeWnd) override {

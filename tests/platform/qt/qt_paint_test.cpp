@@ -204,9 +204,11 @@ TEST(QtPaint, ImagesLoadAndShow) {
     red.fill(QColor(255, 0, 0));
     const std::string png = (dir.path() + "/red.png").toStdString();
     const std::string bmp = (dir.path() + "/red.bmp").toStdString();
+    const std::string bmp_as_png = (dir.path() + "/bmp.png").toStdString();
     const std::string ico = (dir.path() + "/red.ico").toStdString();
     ASSERT_TRUE(red.save(QString::fromStdString(png)));
     ASSERT_TRUE(red.save(QString::fromStdString(bmp)));
+    ASSERT_TRUE(red.save(QString::fromStdString(bmp_as_png), "BMP"));
     ASSERT_TRUE(red.save(QString::fromStdString(ico)));
     const std::string svg = std::string(OV_SOURCE_LIB_DIR) + "/icons/std_question.svg";
     struct Case {
@@ -216,7 +218,9 @@ TEST(QtPaint, ImagesLoadAndShow) {
     };
     const Case cases[] = {
         {"png keeps its size", png, {}, {12, 8}},
-        {"bmp", bmp, {}, {12, 8}},
+        // BMP files, whatever their names, are the program's own reader's.
+        {"bmp left to the program's reader", bmp, {}, {}},
+        {"bmp under another name", bmp_as_png, {}, {}},
         {"ico", ico, {}, {12, 8}},
         {"svg at its own size", svg, {}, {32, 32}},
         {"svg drawn at the size asked", svg, {48, 48}, {48, 48}},

@@ -237,6 +237,11 @@ NativeWnd NativeFake::top_of(NativeWnd w) const {
 
 // Offers a key to the receivers from the target outward, then does what
 // the control itself would do with it.
+void NativeFake::observe_press(NativeWnd target) {
+    const auto observers = press_observers;
+    for (const auto& [id, f] : observers) f(target);
+}
+
 bool NativeFake::deliver(const Event& e) {
     if (!exists(e.w)) return true;
     switch (e.kind) {
@@ -245,12 +250,18 @@ bool NativeFake::deliver(const Event& e) {
         return true;
     case Event::activate: raise(e.w); return true;
     case Event::click:
+        observe_press(e.w);
+        if (!exists(e.w)) return true;
         raise(e.w);
         if (!exists(e.w)) return true;
         if (dialog_code(e.w) & DC_BUTTON) click(e.w);
         else set_focus(e.w);
         return true;
     case Event::mouse: {
+        if (e.m.kind == NativeMouse::down || e.m.kind == NativeMouse::double_click) {
+            observe_press(e.w);
+            if (!exists(e.w)) return true;
+        }
         const NativeWnd to = captured != 0 && exists(captured) ? captured : e.w;
         if (e.m.kind == NativeMouse::down && to == e.w) raise(e.w);
         if (exists(to) && at(to).events) at(to).events->on_mouse(e.m);
@@ -308,7 +319,12 @@ bool NativeFake::pump() {
             ++dropped;
             continue;
         }
-        if (mode == InputMode::only_window && input && only != 0 && !inside(e.w, only)) {
+        if (mode == InputMode::only_clicks && e.kind == Event::key) {
+            ++dropped;
+            continue;
+        }
+        if ((mode == InputMode::only_window || mode == InputMode::only_clicks) && input && only != 0 &&
+            !inside(e.w, only)) {
             ++dropped;
             if (e.kind == Event::click) {
                 ++beeps;
@@ -326,6 +342,11 @@ bool NativeFake::pump() {
 }
 
 void NativeFake::run_loop(const std::function<bool()>& keep_running) {
+    if (!loop_steps.empty()) {
+        const std::function<void()> step = std::move(loop_steps.front());
+        loop_steps.pop_front();
+        step();
+    }
     while (keep_running())
         if (!pump()) return;   // nothing left to deliver: a fake loop ends
 }

@@ -45,6 +45,7 @@ public:
         bool redraw = true;                            // vlist
         std::vector<int> tab_stops;                    // vlist
         NativeImage image = 0;                         // set_image
+        NativeImage background = 0;                    // set_tiled_background
         bool scroll_shown = false;                     // set_scroll_bar
         int scroll_pos = 0, scroll_range = 0;
         NativeCursor over = NativeCursor::arrow;       // set_window_cursor
@@ -153,6 +154,11 @@ public:
     NativeWnd captured = 0;
     NativePoint mouse_pos;                  // cursor_pos answers it
     std::map<int, std::function<void(const NativeKey&)>> key_observers;
+    std::map<int, std::function<void(NativeWnd)>> press_observers;   // told of post_click and mouse downs
+
+    // What the user does when a loop begins (a modal frame is up): each loop
+    // that starts takes the first step left and runs it before it pumps.
+    std::deque<std::function<void()>> loop_steps;
 
     [[nodiscard]] Window& at(NativeWnd w);
     // The first window with this accessible name or control id; 0 none.
@@ -253,6 +259,9 @@ public:
     void set_scroll_bar(NativeWnd w, bool shown, int pos, int range) override;
     int add_key_observer(std::function<void(const NativeKey&)> observer) override;
     void remove_key_observer(int id) override;
+    // Mouse presses: each posted click and mouse press, as it is delivered.
+    int add_press_observer(std::function<void(NativeWnd target)> observer) override;
+    void remove_press_observer(int id) override;
     [[nodiscard]] NativeImage load_image(std::string_view path, NativeSize size) override;
     [[nodiscard]] NativeImage theme_image(std::string_view name, std::string_view fallback, NativeSize size) override;
     [[nodiscard]] NativeSize image_size(NativeImage img) const override;
@@ -280,6 +289,8 @@ public:
     [[nodiscard]] std::string shown_text(NativeWnd w) const override;
     void text_find_dialog(NativeWnd w, bool replace) override;
     void accept_drops(NativeWnd w, bool on) override { at(w).drops = on; }
+    // A picture behind a window.
+    void set_tiled_background(NativeWnd w, NativeImage img) override { at(w).background = img; }
     [[nodiscard]] std::string clipboard_text() const override { return clipboard; }
     void set_clipboard_text(std::string_view text) override { clipboard = std::string(text); }
     [[nodiscard]] std::vector<std::string> file_dialog(NativeWnd owner, const NativeFileQuery& query) override;
@@ -324,6 +335,7 @@ private:
         NativeMouse m;
     };
     bool deliver(const Event& e);
+    void observe_press(NativeWnd target);
     [[nodiscard]] bool inside(NativeWnd w, NativeWnd ancestor) const;
     [[nodiscard]] NativeWnd top_of(NativeWnd w) const;
     [[nodiscard]] NativeFont font_of(NativeWnd w) const;

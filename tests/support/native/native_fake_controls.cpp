@@ -377,6 +377,14 @@ int NativeFake::add_key_observer(std::function<void(const NativeKey&)> observer)
 
 void NativeFake::remove_key_observer(int id) { key_observers.erase(id); }
 
+int NativeFake::add_press_observer(std::function<void(NativeWnd target)> observer) {
+    const int id = next_observer_++;
+    press_observers[id] = std::move(observer);
+    return id;
+}
+
+void NativeFake::remove_press_observer(int id) { press_observers.erase(id); }
+
 // Images: a file that exists loads; a PNG has the size it says, any other
 // the size asked, else 32 x 32.
 

@@ -13,33 +13,52 @@
 
 namespace {
 
-TEST(AccelTable, KeyTextsNameModifiersAndAKey) {
+TEST(AccelTable, KeyTextsNameModifiersAndAKeyOrACharacter) {
     struct Case {
         const char* text;
         bool binds;
         unsigned modifiers;
         int vk;
+        char32_t ch;
     };
     const Case cases[] = {
-        {"ctrl-PageDown", true, AK_KEY | AK_CTRL, VK_NEXT},
-        {"Ctrl+Shift+F3", true, AK_KEY | AK_CTRL | AK_SHIFT, VK_F1 + 2},
-        {"alt-x", true, AK_KEY | AK_ALT, 'X'},
-        {"meta-a", true, AK_KEY | AK_ALT, 'A'},
-        {"x", true, AK_KEY, 'X'},
-        {"F12", true, AK_KEY, 123},
-        {"f1", true, AK_KEY, VK_F1},
-        {"shift-Delete", true, AK_KEY | AK_SHIFT, VK_DELETE},
-        {"Del", true, AK_KEY, VK_DELETE},
-        {"ctrl-enter", true, AK_KEY | AK_CTRL, VK_RETURN},
-        {"Home", true, AK_KEY, VK_HOME},
-        {"ctrl-Up", true, AK_KEY | AK_CTRL, VK_UP},
-        {"F0", false, 0, 0},
-        {"Fx", false, 0, 0},
-        {"F25", false, 0, 0},
-        {"Escape", false, 0, 0},
-        {"ctrl-", false, 0, 0},
-        {"", false, 0, 0},
-        {"C-s", false, 0, 0},
+        {"ctrl-PageDown", true, AK_KEY | AK_CTRL, VK_NEXT, 0},
+        {"Ctrl+Shift+F3", true, AK_KEY | AK_CTRL | AK_SHIFT, VK_F1 + 2, 0},
+        {"alt-x", true, AK_KEY | AK_ALT, 'X', 0},
+        {"meta-a", true, AK_KEY | AK_ALT, 'A', 0},
+        {"x", true, AK_KEY, 'X', 0},
+        {"F12", true, AK_KEY, 123, 0},
+        {"f1", true, AK_KEY, VK_F1, 0},
+        {"F24", true, AK_KEY, VK_F1 + 23, 0},
+        {"shift-Delete", true, AK_KEY | AK_SHIFT, VK_DELETE, 0},
+        {"Del", true, AK_KEY, VK_DELETE, 0},
+        {"ctrl-enter", true, AK_KEY | AK_CTRL, VK_RETURN, 0},
+        {"Home", true, AK_KEY, VK_HOME, 0},
+        {"ctrl-Up", true, AK_KEY | AK_CTRL, VK_UP, 0},
+        {"ctrl-1", true, AK_KEY | AK_CTRL, '1', 0},
+        {" ", true, AK_KEY, VK_SPACE, 0},
+        // Characters whose classic numbers are named keys stay characters.
+        {".", true, AK_KEY, 0, '.'},
+        {"ctrl-,", true, AK_KEY | AK_CTRL, 0, ','},
+        {"ctrl--", true, AK_KEY | AK_CTRL, 0, '-'},
+        {"alt+&", true, AK_KEY | AK_ALT, 0, '&'},
+        {"(", true, AK_KEY, 0, '('},
+        {"$", true, AK_KEY, 0, '$'},
+        {"#", true, AK_KEY, 0, '#'},
+        {"!", true, AK_KEY, 0, '!'},
+        {"%", true, AK_KEY, 0, '%'},
+        {"'", true, AK_KEY, 0, '\''},
+        {"F0", false, 0, 0, 0},
+        {"Fx", false, 0, 0, 0},
+        {"F25", false, 0, 0, 0},
+        {"F100", false, 0, 0, 0},
+        {"Escape", false, 0, 0, 0},
+        {"ctrl-", false, 0, 0, 0},
+        {"ctrl-12", false, 0, 0, 0},
+        {"", false, 0, 0, 0},
+        {"C-s", false, 0, 0, 0},
+        {"\x1b", false, 0, 0, 0},
+        {"\xc3\xa4", false, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -48,6 +67,7 @@ TEST(AccelTable, KeyTextsNameModifiersAndAKey) {
         if (!b) continue;
         EXPECT_EQ(b->modifiers, c.modifiers);
         EXPECT_EQ(b->vk, c.vk);
+        EXPECT_EQ(b->ch, c.ch);
     }
 }
 
@@ -57,26 +77,40 @@ TEST(AccelTable, APressMatchesOnlyItsExactModifiers) {
     ASSERT_TRUE(t.AddBinding("alt-x", 1201));
     ASSERT_TRUE(t.AddBinding("x", 1202));
     EXPECT_FALSE(t.AddBinding("Escape", 1203));
+    ASSERT_TRUE(t.AddBinding(".", 1204));
+    ASSERT_TRUE(t.AddBinding("ctrl-(", 1205));
+    ASSERT_TRUE(t.AddBinding("Delete", 1206));
     struct Case {
         int vk;
+        char32_t ch;
         unsigned mods;
         bool down;
         std::optional<int> id;
     };
     const Case cases[] = {
-        {VK_NEXT, KM_CTRL, true, 1200},
-        {VK_NEXT, KM_CTRL | KM_SHIFT, true, std::nullopt},
-        {VK_NEXT, 0, true, std::nullopt},
-        {VK_NEXT, KM_CTRL, false, std::nullopt},
-        {'X', KM_ALT, true, 1201},
-        {'X', 0, true, 1202},
-        {'X', KM_SHIFT, true, std::nullopt},
-        {VK_ESCAPE, 0, true, std::nullopt},
+        {VK_NEXT, 0, KM_CTRL, true, 1200},
+        {VK_NEXT, 0, KM_CTRL | KM_SHIFT, true, std::nullopt},
+        {VK_NEXT, 0, 0, true, std::nullopt},
+        {VK_NEXT, 0, KM_CTRL, false, std::nullopt},
+        {'X', 0, KM_ALT, true, 1201},
+        {'X', 0, 0, true, 1202},
+        {'X', 0, KM_SHIFT, true, std::nullopt},
+        {VK_ESCAPE, 0, 0, true, std::nullopt},
+        // Delete is Delete and "." is the full stop, though both are 46.
+        {VK_DELETE, 0, 0, true, 1206},
+        {0, '.', 0, true, 1204},
+        {0, '.', KM_CTRL, true, std::nullopt},
+        // "(" takes Shift on some layouts and not on others.
+        {0, '(', KM_CTRL | KM_SHIFT, true, 1205},
+        {0, '(', KM_CTRL, true, 1205},
+        {0, '(', 0, true, std::nullopt},
+        {VK_HOME, 0, KM_CTRL, true, std::nullopt},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.vk);
+        SCOPED_TRACE(testing::Message() << c.vk << " " << static_cast<int>(c.ch) << " " << c.mods);
         NativeKey k;
         k.vk = c.vk;
+        k.ch = c.ch;
         k.mods = c.mods;
         k.down = c.down;
         EXPECT_EQ(t.Lookup(k), c.id);
@@ -84,7 +118,7 @@ TEST(AccelTable, APressMatchesOnlyItsExactModifiers) {
     // Removing an id takes each of its keys away.
     ASSERT_TRUE(t.AddBinding("F5", 1200));
     t.RemoveBinding(1200);
-    EXPECT_EQ(t.bindings.size(), 2u);
+    EXPECT_EQ(t.bindings.size(), 5u);
 }
 
 class FrameKeys : public FrameTest {

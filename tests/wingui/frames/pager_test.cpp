@@ -85,7 +85,7 @@ TEST_F(PagerRowsTest, TextWindowsTakeTheirCaptionFromThePager) {
         {"listing with a title", PAGER_LISTING, 0, "Variables", file.c_str(), "Variables"},
         {"listing of a file", PAGER_LISTING, 0, "", file.c_str(), abbrev_path(file)},
         {"plain listing", PAGER_LISTING, 0, "", "", "Output"},
-        {"editable text keeps its own", PAGER_LISTING, PAGER_EDITABLE, "", "", ""},
+        {"editable text keeps its own: the default title", PAGER_LISTING, PAGER_EDITABLE, "", "", "untitled"},
     };
     for (const Case& c : cases) {
         made.clear();

@@ -34,6 +34,7 @@ const std::map<int, std::vector<Need>>& needs() {
           {1026, "PUSHBUTTON"},
           {99, "PUSHBUTTON"}}},
         {144, {{1199, "AUTORADIOBUTTON"}, {1200, "AUTORADIOBUTTON"}, {1, "DEFPUSHBUTTON"}, {2, "PUSHBUTTON"}}},
+        {735, {{1, "DEFPUSHBUTTON"}, {736, "EDITTEXT"}}},
     };
     return table;
 }

@@ -117,6 +117,44 @@ TEST_F(QtMenus, KeysGoToTheKeyTableAndNoQtShortcut) {
     popup->close();
 }
 
+// Keys the window system gives no virtual key (punctuation) reach the key
+// table as their characters, and a character never stands in for the named
+// key that shares its classic number ("." and Delete are both 46).
+TEST_F(QtMenus, PunctuationAndNamedKeysReachTheKeyTableApart) {
+    Run("menu -window main -no-msgs -accelerator ctrl-, -label Comma echo key-comma");
+    Run("menu -window main -no-msgs -accelerator ctrl-. -label Stop echo key-stop");
+    Run("menu -window main -no-msgs -accelerator ctrl-( -label Paren echo key-paren");
+    Run("menu -window main -no-msgs -accelerator ctrl-PageDown -label Next echo key-next");
+    QtFrame& m = Main([](QtFrame& t) { (void)t.Field("typed"); });
+    (void)BarOn(m, 4);
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        const char* word;   // what the press runs; nullptr nothing
+    };
+    const Case cases[] = {
+        {Qt::Key_Comma, Qt::ControlModifier, "key-comma"},
+        {Qt::Key_Period, Qt::ControlModifier, "key-stop"},
+        {Qt::Key_Delete, Qt::ControlModifier, nullptr},
+        {Qt::Key_ParenLeft, Qt::ControlModifier | Qt::ShiftModifier, "key-paren"},
+        {Qt::Key_Down, Qt::ControlModifier, nullptr},
+        {Qt::Key_PageDown, Qt::ControlModifier, "key-next"},
+        {Qt::Key_PageDown, Qt::ControlModifier | Qt::ShiftModifier, nullptr},
+        {Qt::Key_Comma, Qt::NoModifier, nullptr},
+    };
+    const char* const words[] = {"key-comma", "key-stop", "key-paren", "key-next"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QKeySequence(c.key | c.mods).toString().toStdString());
+        printed().clear();
+        QTest::keyClick(MainWindow()->windowHandle(), c.key, c.mods);
+        if (c.word) {
+            ASSERT_SOON(Count(c.word) > 0);
+        }
+        pump_events();
+        for (const char* w : words) EXPECT_EQ(Count(w), c.word && std::string(w) == c.word ? 1 : 0) << w;
+    }
+}
+
 TEST_F(QtMenus, TheActiveChildsBarStandsInTheMainWindow) {
     QtFrame& m = Main();
     (void)BarOn(m, 4);
