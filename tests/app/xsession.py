@@ -158,12 +158,56 @@ class XServer:
         """Gives the window the input focus (no manager is there to do it)
         and types `text` through the XTEST extension; a "\\n" is Return."""
         self.run("xdotool", "windowfocus", "--sync", str(wid))
+        self.bind_keysyms(text)
         parts = text.split("\n")
         for i, part in enumerate(parts):
             if part:
                 self.run("xdotool", "type", "--delay", "20", part)
             if i < len(parts) - 1:
                 self.run("xdotool", "key", "Return")
+
+    def bind_keysyms(self, text):
+        """Gives every character of `text` that the keyboard map lacks a key
+        of its own, for the rest of the display's life.  Without it xdotool
+        binds a spare key for each such character and takes it back at once;
+        a program that reads the map after that (a loaded machine) sees no
+        character at all."""
+        wanted = {ord(c) if ord(c) < 0x100 else 0x1000000 | ord(c) for c in text if ord(c) > 0x7E}
+        if not wanted:
+            return
+        x11 = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11"))
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XDisplayKeycodes.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int),
+                                         ctypes.POINTER(ctypes.c_int)]
+        x11.XGetKeyboardMapping.restype = ctypes.POINTER(ctypes.c_ulong)
+        x11.XGetKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_ubyte, ctypes.c_int,
+                                            ctypes.POINTER(ctypes.c_int)]
+        x11.XChangeKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
+                                               ctypes.POINTER(ctypes.c_ulong), ctypes.c_int]
+        x11.XFree.argtypes = [ctypes.c_void_p]
+        x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        dpy = x11.XOpenDisplay(self.display.encode())
+        if not dpy:
+            raise RuntimeError(f"cannot open display {self.display}")
+        try:
+            low, high, per = ctypes.c_int(), ctypes.c_int(), ctypes.c_int()
+            x11.XDisplayKeycodes(dpy, ctypes.byref(low), ctypes.byref(high))
+            count = high.value - low.value + 1
+            syms = x11.XGetKeyboardMapping(dpy, low.value, count, ctypes.byref(per))
+            table = [syms[i] for i in range(count * per.value)]
+            x11.XFree(syms)
+            free = [low.value + k for k in range(count)
+                    if not any(table[k * per.value:(k + 1) * per.value])]
+            for sym in sorted(wanted - set(table)):
+                if not free:
+                    break
+                row = (ctypes.c_ulong * per.value)(*([sym, sym] + [0] * (per.value - 2)))
+                x11.XChangeKeyboardMapping(dpy, free.pop(), per.value, row, 1)
+            x11.XSync(dpy, 0)
+        finally:
+            x11.XCloseDisplay(dpy)
 
     def focus_command_line(self, wid, path, limit=120.0):
         """Clicks into the main window's command line (the frame's keys go

@@ -76,5 +76,23 @@ public:
     [[nodiscard]] std::string GetComment(int n);
     void SetComment(int n, std::string_view text);
 
+    // Replaces the record's encoding ("None", or empty: none) and forgets
+    // what belonged to the old one.
+    static void SetAttachmentEncoding(attach_rec& rec, std::string_view encoding);
+    // Runs the engine command line `format` with `file` in place of each
+    // "%s": the line is split into words first and the name goes inside
+    // its word, so that no name is ever read as commands or options.  The
+    // current folder is put back afterwards.  The command's status; -1
+    // when engine commands cannot run.
+    static int RunAttachmentCommand(std::string_view format, const std::string& file);
+
     OAttachArea* attach_area = nullptr;  // among the frame's panes
+
+protected:
+    // What GetAttachmentInfo and SetAttachmentInfo do in every frame that
+    // lets a type be changed: the record at `position` of the list is
+    // bound and given info's type (an empty type changes nothing); and for
+    // attachment n by the numbering above, its type and encoding.
+    void BindAttachmentInfo(int position, AttachmentInfo& info);
+    void ApplyAttachmentInfo(int n, AttachmentInfo& info);
 };

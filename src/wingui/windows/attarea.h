@@ -6,11 +6,15 @@
 // longest list shown and are hidden, not freed, when a shorter one follows.
 
 #include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "wingui/items/frameitem.h"
 
 struct attach_rec;
+struct attach_type_entry;
 class OAttachIconButton;
 class OManager;
 class ORowColumn;
@@ -31,6 +35,16 @@ public:
     [[nodiscard]] OAttachIconButton* GetIconButton(int n) const;
     // The cells shown now.
     [[nodiscard]] int ShownCount() const { return shown; }
+    // The cells made so far, shown or hidden.
+    [[nodiscard]] int CellCount() const { return static_cast<int>(cells_.size()); }
+    // The type and encoding texts a record's icon shows: a composition's
+    // "text" is "text/plain", and "None" stands for no encoding.
+    [[nodiscard]] std::pair<std::string, std::string> GetTypeAndEncoding(const attach_rec& record,
+                                                                         const attach_type_entry* entry) const;
+    // The icon's file: the attached file's path in a compose window; in a
+    // message window the part's name made safe (SafeAttachmentName), or
+    // "part<k+1>" when the sender gave none that is usable.
+    [[nodiscard]] std::string GetFileName(const attach_rec& record, int k) const;
 
     bool OnCommand(int id, int code, NativeWnd from) override;
 
@@ -51,4 +65,8 @@ private:
 
     std::vector<Cell> cells_;
     int shown = 0;
+    // The viewer program found for each extension shown, kept while the
+    // area lives: finding one may start a program, and the area is filled
+    // again after every command.
+    std::map<std::string, std::string> viewers_;
 };

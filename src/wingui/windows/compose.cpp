@@ -8,17 +8,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "general/callback.h"
+#include "general/catalog.h"
+#include "general/ov_strings.h"
 #include "general/report.h"
 #include "msgs/cmds/attach_cmd.h"
 #include "msgs/compose/compose_fields.h"
 #include "msgs/compose/composition.h"
 #include "msgs/compose/copies.h"
 #include "msgs/compose/edit_file.h"
+#include "msgs/mime/attach_rec.h"
 #include "msgs/mime/attach_types.h"
+#include "msgs/mime/part_class.h"
 #include "msgs/send/deliver.h"
 #include "shell/engine_state.h"
 #include "shell/front_end.h"
@@ -39,6 +44,8 @@
 #include "wingui/items/rowcol.h"
 #include "wingui/items/toolbar.h"
 #include "wingui/items/winedit.h"
+#include "wingui/windows/attarea.h"
+#include "wingui/windows/atticon.h"
 #include "wingui/windows/compopts.h"
 #include "wingui/windows/hdrprompt.h"
 #include "wingui/windows/windows_state.h"
@@ -48,6 +55,7 @@ namespace {
 // Item ids of the frame's resource.
 constexpr int ITEM_HEADER_AREA = 41;
 constexpr int ITEM_SUBJECT = 48;
+constexpr int ITEM_ATTACH_AREA = 50;
 constexpr int ITEM_OPTIONS_AREA = 53;
 constexpr int ITEM_BODY = 54;
 constexpr int ITEM_ACTIONS = 55;
@@ -162,7 +170,7 @@ OComposeFrame* frame_of(const Composition& comp) {
 
 // --- the frame ----------------------------------------------------------------
 
-OComposeFrame::OComposeFrame() : OPagerFrame(FT_COMPOSE, COMPOSE_RESOURCE) {
+OComposeFrame::OComposeFrame() : OAttachFrame(FT_COMPOSE, COMPOSE_RESOURCE) {
     flags |= FF_FIX_MIN_WIDTH;
     if (!var_has_word("autopinup", "compose")) flags |= FF_MDI_CHILD;
     pane_names = kComposePanes;
@@ -231,12 +239,16 @@ void OComposeFrame::BuildPanes() {
     header_prompt = new OHeaderPrompt(inner, &subject_field);
     const int share = windows_state().compose_attach_share;
     if (auto* c = header_prompt->container->constraints.get()) c->percentage = 100 - share;
+    // The attachment row: the attachment area over the address options.
+    auto* attach_row = new ORowColumn(inner, RC_VERTICAL | RC_NO_WRAP | ADD_FILL_WIDTH | ADD_FILL_HEIGHT);
+    if (auto* c = attach_row->constraints.get()) c->percentage = share;
+    WinItem::SetNextItemId(ITEM_ATTACH_AREA);
+    attach_area = new OAttachArea(*attach_row, ADD_FILL_WIDTH | ADD_FILL_HEIGHT);
     if (!alternate_compose()) {
         WinItem::SetNextItemId(ITEM_OPTIONS_AREA);
-        auto* options = new ORowColumn(inner, RC_VERTICAL | ADD_FILL_HEIGHT);
+        auto* options = new ORowColumn(attach_row, RC_VERTICAL | ADD_FILL_WIDTH);
         options->AssignItemId();
-        options->SetResourceClass(inner, RC_BUTTONPANEL);
-        if (auto* c = options->constraints.get()) c->percentage = share;
+        options->SetResourceClass(attach_row, RC_BUTTONPANEL);
         (new OButtonPanel)->Attach(*options, SLOT_COMPOSE_ADDRESS_OPTIONS);
     }
     WinItem::SetNextItemId(ITEM_SUBJECT);
@@ -288,6 +300,7 @@ void OComposeFrame::Start(Composition& c) {
     c.comp_flags |= CF_ACTIVE;
     LoadHeaderFields();
     raise_compose_state();
+    if (attach_area) attach_area->SetAttachments(comp->attachments);
     Show();
     MakeCurrent();
     FocusFirstEmptyField();
@@ -514,6 +527,8 @@ int OComposeFrame::Close(int mode) {
 
 int OComposeFrame::Finish(bool closing) {
     comp = nullptr;
+    // The records shown are gone with the composition.
+    if (attach_area) attach_area->SetAttachments(nullptr);
     if (get_var("autoclear"))
         if (OWinEdit* body = Body()) body->SetText("");
     raise_compose_state();
@@ -590,21 +605,62 @@ bool OComposeFrame::WriteBodyToFile(const std::string& path) {
 void OComposeFrame::EnableEditing(bool on) {
     if (header_prompt) header_prompt->Enable(on);
     if (OWinEdit* body = Body()) body->Enable(on);
+    if (attach_area && attach_area->outer) attach_area->outer->Enable(on);
     if (window && window->wnd) native().accept_drops(window->wnd, on);
 }
 
-std::optional<std::string> OComposeFrame::AddAttachmentFile(const std::string& path) {
-    if (!comp) return std::string("no message");
+AddAttachmentResult OComposeFrame::AddAttachmentFile(const std::string& path, AttachmentInfo& info) {
+    if (!IsBound() || path.empty()) return {};
     GuiWaitCursor wait;
-    const std::size_t slash = path.find_last_of('/');
-    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    const std::size_t dot = base.find_last_of('.');
+    // A name from the window system is a file, never an engine name with a
+    // prefix ("~", "+", "%" ...) to expand.
+    std::error_code ec;
+    const std::filesystem::path file = std::filesystem::absolute(path, ec);
     AttachRequest request;
-    request.file = path;
-    request.type = type_for_extension(dot == std::string::npos ? std::string_view() : std::string_view(base).substr(dot + 1));
-    std::optional<std::string> failed = add_attachment(*comp, request);
-    if (failed) error_message(MSG_WARNING, "%s", failed->c_str());
-    return failed;
+    request.file = ec ? path : file.string();
+    // The type of the file's whole extension where the attachment types
+    // or the desktop know it (never a type of its first three letters);
+    // otherwise the engine judges the file by its content, and it chooses
+    // an encoding only where the content needs one.
+    const std::string ext = std::filesystem::path(path).extension().string();
+    constexpr std::string_view unknown = "application/octet-stream";
+    std::string type = ext.size() > 1 ? type_for_extension(std::string_view(ext).substr(1)) : std::string();
+    if ((type.empty() || type == unknown) && ext.size() > 1) type = native().mime_type_for_name(path);
+    if (!type.empty() && type != unknown && lookup_attach_type(ATTACH_TYPE, nullptr, type)) request.type = type;
+    attach_rec* made = nullptr;
+    std::optional<std::string> failed = add_attachment(*comp, request, &made);
+    if (failed) {
+        if (*failed == CATMSG(23547)) return {AddAttachmentResult::cancelled, {}};
+        return {AddAttachmentResult::failed, *failed};
+    }
+    info.attachment = made;
+    if (made) {
+        info.type = made->data_type.str();
+        info.encoding = made->data_type == "text" || made->encoding.empty() ? "None" : made->encoding.str();
+    }
+    return {AddAttachmentResult::added, {}};
+}
+
+void OComposeFrame::UpdateAttachment(AttachmentInfo& info) {
+    if (info.attachment) SetAttachmentEncoding(*info.attachment, info.encoding);
+}
+
+void OComposeFrame::GetAttachmentInfo(int position, AttachmentInfo& info) { BindAttachmentInfo(position, info); }
+
+std::vector<std::string> OComposeFrame::GetTypeList() { return offered_type_names(); }
+
+std::vector<std::string> OComposeFrame::GetEncodingList() { return offered_encoding_names(); }
+
+void OComposeFrame::RemoveAttachment(const std::string& number) {
+    if (IsBound()) (void)remove_attachment(*comp, number);
+}
+
+void OComposeFrame::SetAttachmentInfo(int n, AttachmentInfo& info) { ApplyAttachmentInfo(n, info); }
+
+attach_rec* OComposeFrame::GetAttachmentList() { return IsBound() ? comp->attachments : nullptr; }
+
+void OComposeFrame::AfterAttachmentAction(const std::string& format, OAttachIconButton& button) {
+    (void)RunAttachmentCommand(format, button.file_name);
 }
 
 bool OComposeFrame::OnCommand(int id, int code, NativeWnd from) {
@@ -623,6 +679,8 @@ bool OComposeFrame::OnCommand(int id, int code, NativeWnd from) {
 
 void OComposeFrame::UpdateDisplay(std::uint32_t bits) {
     const std::uint32_t all = bits | pending;
+    if ((all & (UB_COMMAND_RAN | UB_ATTACHMENTS)) && attach_area && IsBound())
+        attach_area->SetAttachments(comp->attachments);
     OPagerFrame::UpdateDisplay(bits);
     // The quit command's request to close the compositions.
     if ((all & UB_FOLDER_FLAG1) && IsBound()) {
@@ -654,12 +712,15 @@ bool OComposeFrame::OwnsFrameType(int frame_type) const {
 }
 
 int OComposeFrame::OnDropFiles(const std::vector<std::string>& paths) {
-    if (!comp || paths.empty()) return 0;
+    if (!IsBound() || paths.empty()) return 0;
     MakeCurrent();
     bool last_ok = false;
     for (const std::string& path : paths) {
-        if (!comp) break;
-        last_ok = !AddAttachmentFile(path).has_value();
+        if (!IsBound()) break;
+        AttachmentInfo info;
+        const AddAttachmentResult r = AddAttachmentFile(path, info);
+        last_ok = r.kind == AddAttachmentResult::added;
+        if (r.kind == AddAttachmentResult::failed) error_message(MSG_WARNING, "%s", r.error.c_str());
     }
     if (last_ok) frame_db().UpdateAll(UB_ATTACHMENTS);
     return last_ok ? 1 : 0;

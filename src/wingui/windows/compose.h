@@ -25,15 +25,16 @@
 // left without a composition (after a send that neither dismissed nor
 // iconified it) is used again for the next one.
 //
-// The attachment area of the window is not built yet; attachments can be
-// added by dropping files on the window.
+// The window's attachments are the composition's: its attachment area
+// shows them, and files dropped on a bound window (or added through the
+// Attachments dialog) are attached to it.
 
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "wingui/frames/pager.h"
 #include "wingui/items/dlgtmpl.h"
+#include "wingui/windows/attach.h"
 
 struct Composition;
 struct callback_record;
@@ -46,7 +47,7 @@ inline constexpr int COMPOSE_RESOURCE = 25;
 // The most compose windows that hold a composition at once.
 inline constexpr int COMPOSE_FRAME_LIMIT = 5;
 
-class OComposeFrame : public OPagerFrame {
+class OComposeFrame : public OAttachFrame {
 public:
     OComposeFrame();
     ~OComposeFrame() override;
@@ -73,7 +74,7 @@ public:
     // for "Send Letter", 1 when the composition was ended.
     int Close(int mode);
     void FocusHeaderField(int n);
-    void FocusFirstEmptyField();
+    void FocusFirstEmptyField() override;
     // The file into the body at the caret; false when it could not be read.
     bool InsertFile(const std::string& path);
     // The body into the file (a new file renamed over it): false when it
@@ -88,10 +89,27 @@ public:
     bool StoreBody();
     void LoadHeaderFields();
     void StoreHeaderFields();
+    // The header fields, the body and the attachment area take input, and
+    // files may be dropped on the window, or none of them.
     void EnableEditing(bool on);
-    // Adds a file as an attachment: nothing when added, else the reason
-    // (already shown as a warning).
-    std::optional<std::string> AddAttachmentFile(const std::string& path);
+
+    // The attachments, over the composition's list.  A file is attached
+    // with the type of its extension and that type's encoding, where the
+    // attachment types know them; the engine chooses the rest.  Nothing is
+    // reported here: the caller tells the user why a file was not added.
+    AddAttachmentResult AddAttachmentFile(const std::string& path, AttachmentInfo& info) override;
+    void UpdateAttachment(AttachmentInfo& info) override;
+    // An empty type in `info` leaves the record's type as it is.
+    void GetAttachmentInfo(int position, AttachmentInfo& info) override;
+    [[nodiscard]] std::vector<std::string> GetTypeList() override;
+    [[nodiscard]] std::vector<std::string> GetEncodingList() override;
+    void RemoveAttachment(const std::string& number) override;
+    void SetAttachmentInfo(int n, AttachmentInfo& info) override;
+    [[nodiscard]] attach_rec* GetAttachmentList() override;
+    [[nodiscard]] bool IsReadOnly() override { return false; }
+    // Runs the engine command `format` with the icon's file in place of
+    // each "%s" (inside its word: the name is never read as commands).
+    void AfterAttachmentAction(const std::string& format, OAttachIconButton& button) override;
     // Gives the slot back (the window no longer counts against the limit)
     // or takes the first free one.
     void ReleaseSlot();

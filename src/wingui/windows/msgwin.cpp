@@ -2,14 +2,23 @@
 
 #include <algorithm>
 #include <charconv>
+#include <filesystem>
 #include <optional>
 #include <string>
 
+#include "compat/tempfile.h"
 #include "general/callback.h"
+#include "general/catalog.h"
+#include "general/report.h"
+#include "general/named_link.h"
 #include "msgs/folder/folder_rec.h"
 #include "msgs/folder/folder_state.h"
+#include "msgs/cmds/detach.h"
 #include "msgs/folder/header_access.h"
 #include "msgs/folder/msg_group.h"
+#include "msgs/folder/msg_parts.h"
+#include "msgs/mime/attach_rec.h"
+#include "msgs/mime/part_class.h"
 #include "msgs/folder/summary.h"
 #include "shell/front_end.h"
 #include "shell/option_list.h"
@@ -29,6 +38,8 @@
 #include "wingui/items/rowcol.h"
 #include "wingui/items/toolbar.h"
 #include "wingui/items/winedit.h"
+#include "wingui/windows/attarea.h"
+#include "wingui/windows/atticon.h"
 #include "wingui/windows/xface.h"
 
 namespace {
@@ -45,6 +56,7 @@ constexpr int SLOT_MESSAGE_MENU = 5;
 constexpr int SLOT_MESSAGE_CHILD_TOOLBAR = 19;
 
 constexpr int DEFAULT_MARGIN = 72;
+constexpr int HEADER_SHARE = 66;   // of the header row; the attachment area has the rest
 constexpr std::uint32_t FF_MESSAGE_FRAME = FF_OWN_FOLDER | FF_OWN_SELECTION;
 constexpr std::uint32_t UPDATE_AFTER_COMMAND = UB_COMMAND_RAN | UB_ATTACHMENTS;
 constexpr const char* kPlacementKey = "MessageFramePos";
@@ -146,7 +158,7 @@ void OFaceIcon::SetGeometry(const NativeRect& cell) {
 
 // --- the frame ------------------------------------------------------------
 
-OMessageFrame::OMessageFrame(bool pinned) : OPagerFrame(FT_MESSAGE, MSGWIN_RESOURCE_ID), reusable(!pinned) {
+OMessageFrame::OMessageFrame(bool pinned) : OAttachFrame(FT_MESSAGE, MSGWIN_RESOURCE_ID), reusable(!pinned) {
     flags |= FF_MESSAGE_FRAME;
     if (reusable && !var_has_word("autopinup", "message")) flags |= FF_MDI_CHILD;
     pane_names = kMessagePanes;
@@ -205,6 +217,10 @@ void OMessageFrame::BuildPanes() {
     if (alternate) header_pane->flags |= 0x8000;
     color_edit(*header_pane, "MessageHeadersText", "MessageHeadersBackground");
     header_pane->SetReadOnly(true);
+    if (auto* c = header_pane->constraints.get()) c->percentage = HEADER_SHARE;
+    WinItem::SetNextItemId(MSGWIN_ID_ATTACH_AREA);
+    attach_area = new OAttachArea(*header_row, ADD_FILL_WIDTH | ADD_FILL_HEIGHT);
+    if (auto* c = attach_area->outer->constraints.get()) c->percentage = 100 - HEADER_SHARE;
 
     // The Subject: a field of its own, or with alternate_message a label
     // and a field in a row; either is the pane "subject".
@@ -296,6 +312,7 @@ void OMessageFrame::ShowMessage(int n) {
     GuiState& g = gui_state();
     if (g.main_frame && !IsDeleted(g.main_frame) && g.main_frame->GetFolder() == f) g.main_frame->SetSelection(number);
     RecordShown();
+    if (attach_area) attach_area->SetAttachments(GetAttachmentList());
 
     // The header summary, as many lines high as it has.
     const char* format = get_var("msg_win_hdr_fmt");
@@ -346,6 +363,7 @@ void OMessageFrame::UpdateDisplay(std::uint32_t bits) {
     // The selection as the user left it: the common update may set it to
     // the folder's current message after a sort.
     const int selected = parse_msg_number(GetSelection());
+    if ((bits & UPDATE_AFTER_COMMAND) && attach_area) attach_area->SetAttachments(GetAttachmentList());
     OFrame::UpdateDisplay(bits);
     if (IsDeleted(this)) return;
     if (bits & UPDATE_AFTER_COMMAND) {
@@ -451,6 +469,118 @@ void OMessageFrame::OnFolderChanged() {
 bool OMessageFrame::OwnsFrameType(int frame_type) const {
     return frame_type == 2 || OFrame::OwnsFrameType(frame_type);
 }
+
+// --- the attachments ----------------------------------------------------------
+
+attach_rec* OMessageFrame::GetAttachmentList() {
+    msg_folder* f = GetFolder();
+    if (!f || message_number < 0 || message_number >= f->mf_group.msg_cnt) return nullptr;
+    return f->mf_msgs[static_cast<std::size_t>(message_number)].m_attach.get();
+}
+
+int OMessageFrame::GetAttachmentCount() {
+    attach_rec* first = GetAttachmentList();
+    if (!first) return 0;
+    return static_cast<int>(link_count(first)) - (is_multipart(first) ? 1 : 0);
+}
+
+int OMessageFrame::PartNumber(const attach_rec& record) const {
+    msg_folder* f = GetFolder();
+    if (!f) return 0;
+    // Detach counts the leaves of the message's whole tree; the list shown
+    // holds the top level's parts: the two meet at the part's bytes.
+    const std::optional<msg_parts> parts = message_parts(*f, message_number);
+    if (!parts) return 0;
+    for (std::size_t i = 0; i < parts->parts.size(); ++i) {
+        const attach_rec* p = parts->parts[i];
+        if (p == &record || (p->offset == record.offset && p->length == record.length))
+            return static_cast<int>(i) + 1;
+    }
+    return 0;
+}
+
+int OMessageFrame::PrepareAttachmentFile(OAttachIconButton& button, std::string& path, bool for_view) {
+    msg_folder* f = GetFolder();
+    int n = -1;
+    for (int i = 0; attach_area && i < attach_area->CellCount(); ++i)
+        if (attach_area->GetIconButton(i) == &button) n = i;
+    attach_rec* record = n >= 0 ? AttachmentAt(n) : nullptr;
+    const int number = record ? PartNumber(*record) : 0;
+    if (!f || number == 0) {
+        error_message(MSG_WARNING, "The attachment is no longer part of the message.");
+        return -1;
+    }
+    // Where the part goes.  A name the sender chose is only ever the last
+    // component of a file in a directory of ours or of the user's choice.
+    const std::filesystem::path given(path);
+    std::error_code ec;
+    const bool into_dir = !for_view && given.is_absolute() && std::filesystem::is_directory(given, ec);
+    std::string name = into_dir ? std::string() : SafeAttachmentName(given.filename().string());
+    if (name.empty()) name = SafeAttachmentName(button.file_name);
+    if (name.empty()) name = "part" + std::to_string(n + 1);
+    std::string dir;
+    if (into_dir) {
+        dir = path;
+    } else if (!for_view && given.is_absolute()) {
+        dir = given.parent_path().string();
+    } else {
+        const std::optional<std::string> detach = get_detach_dir();
+        dir = detach ? *detach : std::string();
+        // A file to be viewed may lie in the private temporary directory
+        // too (never in a shared one); anywhere else its name goes to the
+        // detach directory.
+        if (given.is_absolute()) {
+            std::string error;
+            const std::optional<std::string> own = private_tmp_dir(error);
+            if (own && given.parent_path() == std::filesystem::path(*own)) dir = *own;
+        }
+        if (dir.empty()) return -1;
+    }
+    // The user's own choice of file is written as chosen (after asking
+    // when it exists); every other name is a fresh one.
+    const std::string target = !for_view && given.is_absolute() && !into_dir ? path : UniquePathIn(dir, name);
+    if (target.empty()) {
+        error_message(MSG_WARNING, CATMSG(26897), abbrev_path(dir + "/" + name).c_str());
+        return -1;
+    }
+    GuiWaitCursor wait;
+    FolderState& fs = folder_state();
+    msg_folder* before = fs.current_folder;
+    fs.current_folder = f;
+    const std::uint32_t mode = for_view ? 0 : static_cast<std::uint32_t>(DETACH_KEEP);
+    // The encoding the record has now: the Attachments dialog may have
+    // changed it.
+    const std::string encoding = record->encoding.empty() ? std::string("none") : record->encoding.str();
+    const int r = detach_part(message_number, number, {}, target, encoding, "none", mode);
+    fs.current_folder = before;
+    if (r < 0) return -1;
+    path = target;
+    return 0;
+}
+
+bool OMessageFrame::SaveAttachment(int n, const std::string& path) {
+    OAttachIconButton* button = attach_area ? attach_area->GetIconButton(n) : nullptr;
+    if (!button || n >= attach_area->ShownCount() || path.empty()) return false;
+    std::string where = path;
+    return PrepareAttachmentFile(*button, where, false) == 0;
+}
+
+void OMessageFrame::AfterAttachmentAction(const std::string& format, OAttachIconButton& button) {
+    std::string path = button.file_name;
+    if (PrepareAttachmentFile(button, path, true) == 0) (void)RunAttachmentCommand(format, path);
+}
+
+void OMessageFrame::UpdateAttachment(AttachmentInfo& info) {
+    if (info.attachment) SetAttachmentEncoding(*info.attachment, info.encoding);
+}
+
+void OMessageFrame::GetAttachmentInfo(int position, AttachmentInfo& info) { BindAttachmentInfo(position, info); }
+
+void OMessageFrame::SetAttachmentInfo(int n, AttachmentInfo& info) { ApplyAttachmentInfo(n, info); }
+
+std::vector<std::string> OMessageFrame::GetTypeList() { return all_type_names(); }
+
+std::vector<std::string> OMessageFrame::GetEncodingList() { return all_encoding_names(); }
 
 void msgwin_install() {
     pager_window_makers().message_window = [](bool pinned) -> OPagerFrame* {

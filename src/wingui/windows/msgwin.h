@@ -4,8 +4,9 @@
 // message carries an "X-Face" header, the sender's picture in the row of
 // the status line.  The engine shows a message through its pager; the
 // window's pager rows write the text into a message window's buffer and
-// pop the window up (frames/pager.h).  Attachments are not shown here yet:
-// the window has no attachment area.
+// pop the window up (frames/pager.h).  Its attachment area shows the
+// message's parts; a part saved or opened from it is written only inside
+// the directory named for it, under a safe name (see PrepareAttachmentFile).
 //
 // A message window follows its folder: when the folder is read again it
 // finds its message again (by its place in the folder file), shows the
@@ -16,10 +17,12 @@
 // when it is moved out of the main window, never back.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
-#include "wingui/frames/pager.h"
 #include "wingui/items/static.h"
+#include "wingui/windows/attach.h"
 
 class OBigEdit;
 class OLabelText;
@@ -32,6 +35,7 @@ inline constexpr int MSGWIN_ID_FOLDER_PANE = 72;
 inline constexpr int MSGWIN_ID_FACE = 77;
 inline constexpr int MSGWIN_ID_HEADER_PANE = 78;
 inline constexpr int MSGWIN_ID_HEADERS = 79;
+inline constexpr int MSGWIN_ID_ATTACH_AREA = 80;
 inline constexpr int MSGWIN_ID_SUBJECT = 83;
 inline constexpr int MSGWIN_ID_ALT_SUBJECT = 85;
 inline constexpr int MSGWIN_ID_BODY = 86;
@@ -65,7 +69,7 @@ private:
     NativeImage image_ = 0;   // owned
 };
 
-class OMessageFrame : public OPagerFrame {
+class OMessageFrame : public OAttachFrame {
 public:
     // A reusable frame (a child of the main window unless autopinup holds
     // the word "message"), or a pinned top-level one.
@@ -112,6 +116,33 @@ public:
     void OnMessageDeleted();
     void SavePlacement();
 
+    // The attachments, over the shown message's parts (read only).
+    // Writes attachment n: into the file `path` the user chose, or inside
+    // it under the part's safe name when it is a directory.  False after a
+    // report.
+    bool SaveAttachment(int n, const std::string& path) override;
+    // The attachments shown (the message's multipart top part not counted).
+    int GetAttachmentCount() override;
+    // Writes the button's part, decoded, to a file and sets `path` to it.
+    // For viewing, and for a `path` that is not absolute, the file is a
+    // fresh one in the detach directory (a private one of the user's, or
+    // the private temporary directory) named by the last component of
+    // `path` made safe; only a save goes to an absolute path, the file the
+    // user chose or inside the directory chosen.  Nothing is written
+    // through a symbolic link.  0, or -1 after a report.
+    int PrepareAttachmentFile(OAttachIconButton& button, std::string& path, bool for_view) override;
+    void UpdateAttachment(AttachmentInfo& info) override;
+    void GetAttachmentInfo(int position, AttachmentInfo& info) override;
+    [[nodiscard]] std::vector<std::string> GetTypeList() override;
+    [[nodiscard]] std::vector<std::string> GetEncodingList() override;
+    void RemoveAttachment(const std::string&) override {}
+    void SetAttachmentInfo(int n, AttachmentInfo& info) override;
+    [[nodiscard]] attach_rec* GetAttachmentList() override;
+    [[nodiscard]] bool IsReadOnly() override { return true; }
+    // Writes the part to a fresh file for viewing (PrepareAttachmentFile)
+    // and runs the command `format` with that file.
+    void AfterAttachmentAction(const std::string& format, OAttachIconButton& button) override;
+
     [[nodiscard]] bool IsPinned() const { return !reusable; }
 
     OBigEdit* header_pane = nullptr;      // the panes belong to the frame's tree of items
@@ -129,6 +160,9 @@ public:
     std::int64_t shown_size = 0;
 
 private:
+    // The number detach knows the record by among the message's parts
+    // (from 1); 0 when it is none of them.
+    [[nodiscard]] int PartNumber(const attach_rec& record) const;
     void RecordShown();
     void RaiseState();
     callback_record* panes_watch_ = nullptr;
