@@ -25,7 +25,8 @@ README = os.path.join(SOURCE, "README.md")
 OTHER_NAMES = {
     "environment": {"HOME", "MAILHOST", "PASSWD", "CONNECTMODE", "MKMBOX"},
     "option words": {"clear_login", "pop3s", "preserve", "realname", "config", "prefs"},
-    "profile keys": {"Device", "USER", "USE_POP", "STARTOFFLINE", "CONNECT_STATE", "LastUser"},
+    "profile keys": {"Device", "USER", "USE_POP", "STARTOFFLINE", "CONNECT_STATE", "LastUser",
+                     "ShowSplashBmp"},
     "user functions": {"receive_mail_hook"},
     "other programs and libraries": {"base64", "cat", "md5sum", "msmtp", "telnet", "orvex",
                                      "smtplib", "Diff"},

@@ -513,6 +513,9 @@ public:
     virtual void list_set_top(NativeWnd w, int index) = 0;
     [[nodiscard]] virtual int list_row_height(NativeWnd w) const = 0;
 
+    // Tab stops of a list (NativeKind::list), as vlist_set_tab_stops below.
+    virtual void list_set_tab_stops(NativeWnd w, const std::vector<int>& stops) = 0;
+
     // Virtual lists (NativeKind::vlist).  The list holds `rows` rows whose
     // texts `source` gives on demand (it must outlive the list or be
     // replaced); insert, remove and changed tell it what became of rows

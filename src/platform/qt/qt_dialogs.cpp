@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QImage>
@@ -19,6 +20,7 @@
 #include <QMimeDatabase>
 #include <QMimeType>
 #include <QPushButton>
+#include <QSortFilterProxyModel>
 #include <QVBoxLayout>
 
 #include <cstring>
@@ -42,6 +44,42 @@ QLabel* plain_label(const QString& text, const char* name, QWidget* parent) {
     return l;
 }
 
+// What the file dialog's "Executable files" filter shows: directories, and
+// the files the user may run by their permission bits, whatever their
+// names.  Under any other filter everything the names let through.
+class ExecutableFilter : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+    void SetActive(bool on) {
+        if (on == active_) return;
+        active_ = on;
+        invalidateFilter();
+    }
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
+        if (!active_) return true;
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (!files) return true;
+        const QFileInfo info = files->fileInfo(files->index(row, 0, parent));
+        return info.isDir() || info.isExecutable();
+    }
+
+private:
+    bool active_ = false;
+};
+
+const char* const kExecutableFilter = "Executable files (*)";
+
+// "name (pattern pattern)", as the dialog reads its filters.
+QString filter_line(const NativeFileFilter& f) {
+    QStringList patterns;
+    for (const std::string& p : f.patterns) patterns << qs(p);
+    if (patterns.isEmpty()) patterns << QStringLiteral("*");
+    return qs(f.name) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QStringLiteral(")");
+}
+
 }  // namespace
 
 std::vector<std::string> QtNative::file_dialog(NativeWnd owner, const NativeFileQuery& query) {
@@ -57,6 +95,21 @@ std::vector<std::string> QtNative::file_dialog(NativeWnd owner, const NativeFile
     dlg.setFileMode(query.save       ? QFileDialog::AnyFile
                     : query.multiple ? QFileDialog::ExistingFiles
                                      : QFileDialog::ExistingFile);
+    QStringList filters;
+    if (query.executables) filters << QString::fromLatin1(kExecutableFilter);
+    for (const NativeFileFilter& f : query.filters) filters << filter_line(f);
+    if (filters.isEmpty()) filters << QStringLiteral("All files (*)");
+    dlg.setNameFilters(filters);
+    dlg.selectNameFilter(filters.front());
+    if (query.executables) {
+        // The dialog owns its proxy model.
+        auto* executables = new ExecutableFilter(&dlg);
+        dlg.setProxyModel(executables);
+        executables->SetActive(true);
+        QObject::connect(&dlg, &QFileDialog::filterSelected, executables, [executables](const QString& f) {
+            executables->SetActive(f == QString::fromLatin1(kExecutableFilter));
+        });
+    }
     if (!query.start.empty()) {
         const QFileInfo start(qs(query.start));
         if (start.isDir()) {

@@ -136,6 +136,7 @@ public:
     [[nodiscard]] int vlist_top(NativeWnd w) const override;
     void vlist_set_top(NativeWnd w, int row) override;
     [[nodiscard]] int vlist_row_height(NativeWnd w) const override;
+    void list_set_tab_stops(NativeWnd w, const std::vector<int>& stops) override;
     void vlist_set_tab_stops(NativeWnd w, const std::vector<int>& stops) override;
     [[nodiscard]] NativeMenu menu_create(bool bar) override;
     void menu_destroy(NativeMenu m) override;

@@ -10,6 +10,9 @@
 // update that touched thousands of rows is not thousands of model signals.
 // Whatever code does is done with the view's notifications muted: only
 // the user's clicks and keys reach the parent.
+//
+// A plain list given tab stops draws its lines with the virtual list's
+// rows' delegate.
 
 #include <QAbstractListModel>
 #include <QApplication>
@@ -502,4 +505,18 @@ int QtNative::vlist_row_height(NativeWnd w) const {
 
 void QtNative::vlist_set_tab_stops(NativeWnd w, const std::vector<int>& stops) {
     if (VListView* v = view_of(*d_, w)) v->SetTabStops(stops);
+}
+
+void QtNative::list_set_tab_stops(NativeWnd w, const std::vector<int>& stops) {
+    QtWin* win = d_->find(w);
+    if (!win || win->kind != NativeKind::list || !win->outer) return;
+    auto* view = static_cast<QListView*>(win->outer.data());
+    auto* delegate = dynamic_cast<VListDelegate*>(view->itemDelegate());
+    if (!delegate) {
+        delegate = new VListDelegate(view);
+        view->setItemDelegate(delegate);
+    }
+    delegate->stops = stops;
+    std::sort(delegate->stops.begin(), delegate->stops.end());
+    view->viewport()->update();
 }

@@ -1,5 +1,6 @@
 #include "wingui/windows/windows.h"
 
+#include "wingui/windows/attdlg.h"
 #include "wingui/windows/compalias.h"
 #include "wingui/windows/compopts.h"
 #include "wingui/windows/compose.h"
@@ -18,4 +19,5 @@ void windows_install() {
     compopts_install();
     srchrepl_install();
     compalias_install();
+    attdlg_install();
 }

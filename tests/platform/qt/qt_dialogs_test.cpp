@@ -12,13 +12,16 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
+#include <QComboBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <regex>
 #include <string>
@@ -127,6 +130,91 @@ TEST(QtDialogs, TheFileDialogAnswersFullPathsAndNoneOnCancel) {
             << r.name;
     }
     EXPECT_GT(d.size() + 8, 256u);
+}
+
+// The names the dialog's list shows now (the directory's rows).
+std::vector<std::string> shown_names(QFileDialog* dlg) {
+    std::vector<std::string> names;
+    auto* view = dlg->findChild<QListView*>(QStringLiteral("listView"));
+    if (!view || !view->model()) return names;
+    const QAbstractItemModel* m = view->model();
+    const QModelIndex root = view->rootIndex();
+    for (int r = 0; r < m->rowCount(root); ++r) names.push_back(m->index(r, 0, root).data().toString().toStdString());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(QtDialogs, TheFileDialogOffersItsFiltersAndExecutablesByPermission) {
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const QString dir = scratch.path();
+    // Names say nothing of what may run: the permission does.
+    const struct {
+        const char* name;
+        QFile::Permissions perms;
+    } files[] = {
+        {"run-me", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner},
+        {"tool.txt", QFile::ReadOwner | QFile::ExeOwner},
+        {"notes.txt", QFile::ReadOwner | QFile::WriteOwner},
+        {"prog.exe", QFile::ReadOwner | QFile::WriteOwner},
+    };
+    for (const auto& f : files) {
+        touch(dir + "/" + f.name);
+        ASSERT_TRUE(QFile::setPermissions(dir + "/" + f.name, f.perms));
+    }
+    ASSERT_TRUE(QDir(dir).mkdir(QStringLiteral("sub")));
+    const std::vector<std::string> all = {"notes.txt", "prog.exe", "run-me", "sub", "tool.txt"};
+    Top top;
+    struct Row {
+        const char* name;
+        std::vector<NativeFileFilter> filters;
+        bool executables;
+        std::vector<std::string> offered;   // the dialog's filters, the first chosen
+        std::vector<std::string> first;     // what the first filter shows
+        std::vector<std::string> second;    // what the next shows once the user picks it
+    };
+    const Row rows[] = {
+        {"none given", {}, false, {"All files (*)"}, all, {}},
+        {"as given", {{"All Files", {"*"}}, {"Text", {"*.txt", "*.text"}}}, false,
+         {"All Files (*)", "Text (*.txt *.text)"}, all, {"notes.txt", "sub", "tool.txt"}},
+        {"executables first", {{"All Files", {"*"}}}, true, {"Executable files (*)", "All Files (*)"},
+         {"run-me", "sub", "tool.txt"}, all},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        NativeFileQuery query;
+        query.title = "Pick";
+        query.start = local(dir);
+        query.filters = r.filters;
+        query.executables = r.executables;
+        std::vector<std::string> offered, first, second;
+        WhenShown driver("file_dialog", [&](QWidget* w) {
+            auto* dlg = qobject_cast<QFileDialog*>(w);
+            if (!dlg) {
+                w->close();
+                return;
+            }
+            for (const QString& f : dlg->nameFilters()) offered.push_back(f.toStdString());
+            EXPECT_EQ(dlg->selectedNameFilter(), dlg->nameFilters().value(0));
+            (void)OV_SOON(shown_names(dlg) == r.first);
+            first = shown_names(dlg);
+            if (!r.second.empty()) {
+                auto* combo = part<QComboBox>(dlg, "fileTypeCombo");
+                if (combo) {
+                    combo->setFocus();
+                    QTest::keyClick(combo, Qt::Key_Down);
+                    (void)OV_SOON(shown_names(dlg) == r.second);
+                    second = shown_names(dlg);
+                }
+            }
+            dlg->reject();
+        });
+        EXPECT_EQ(qt().file_dialog(top.w, query), std::vector<std::string>{});
+        ASSERT_TRUE(driver.seen);
+        EXPECT_EQ(offered, r.offered);
+        EXPECT_EQ(first, r.first);
+        EXPECT_EQ(second, r.second);
+    }
 }
 
 TEST(QtDialogs, TheSpellQuestionAnswersWithTheButtonPressed) {

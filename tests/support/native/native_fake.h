@@ -43,7 +43,7 @@ public:
         NativeListSource* source = nullptr;            // vlist
         int rows = 0;                                  // vlist: its row count
         bool redraw = true;                            // vlist
-        std::vector<int> tab_stops;                    // vlist
+        std::vector<int> tab_stops;                    // list, vlist
         NativeImage image = 0;                         // set_image
         NativeImage background = 0;                    // set_tiled_background
         bool scroll_shown = false;                     // set_scroll_bar
@@ -240,6 +240,7 @@ public:
     [[nodiscard]] int vlist_top(NativeWnd w) const override;
     void vlist_set_top(NativeWnd w, int row) override;
     [[nodiscard]] int vlist_row_height(NativeWnd w) const override;
+    void list_set_tab_stops(NativeWnd w, const std::vector<int>& stops) override;
     void vlist_set_tab_stops(NativeWnd w, const std::vector<int>& stops) override;
     [[nodiscard]] NativeMenu menu_create(bool bar) override;
     void menu_destroy(NativeMenu m) override;

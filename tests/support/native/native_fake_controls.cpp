@@ -201,6 +201,7 @@ void NativeFake::vlist_set_top(NativeWnd w, int row) {
 
 int NativeFake::vlist_row_height(NativeWnd w) const { return line_height(w); }
 
+void NativeFake::list_set_tab_stops(NativeWnd w, const std::vector<int>& stops) { at(w).tab_stops = stops; }
 void NativeFake::vlist_set_tab_stops(NativeWnd w, const std::vector<int>& stops) { at(w).tab_stops = stops; }
 
 std::string NativeFake::vlist_row(NativeWnd w, int row) {

@@ -26,6 +26,15 @@ struct Need {
 };
 const std::map<int, std::vector<Need>>& needs() {
     static const std::map<int, std::vector<Need>> table = {
+        {105,
+         {{1000, "LISTBOX"},
+          {1001, "EDITTEXT"},
+          {1002, "COMBOBOX"},
+          {1003, "COMBOBOX"},
+          {1, "DEFPUSHBUTTON"},
+          {30, "PUSHBUTTON"},
+          {90, "PUSHBUTTON"},
+          {99, "PUSHBUTTON"}}},
         {142,
          {{1021, "LISTBOX"},
           {1, "DEFPUSHBUTTON"},
@@ -35,6 +44,16 @@ const std::map<int, std::vector<Need>>& needs() {
           {99, "PUSHBUTTON"}}},
         {144, {{1199, "AUTORADIOBUTTON"}, {1200, "AUTORADIOBUTTON"}, {1, "DEFPUSHBUTTON"}, {2, "PUSHBUTTON"}}},
         {735, {{1, "DEFPUSHBUTTON"}, {736, "EDITTEXT"}}},
+        {1020,
+         {{1000, "LISTBOX"},
+          {1001, "EDITTEXT"},
+          {1002, "COMBOBOX"},
+          {1003, "COMBOBOX"},
+          {1, "DEFPUSHBUTTON"},
+          {10, "PUSHBUTTON"},
+          {20, "PUSHBUTTON"},
+          {30, "PUSHBUTTON"},
+          {99, "PUSHBUTTON"}}},
     };
     return table;
 }
