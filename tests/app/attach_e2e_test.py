@@ -309,21 +309,19 @@ def compose(r, smtp):
 
 def cells(r, wid, count):
     """The attachment area's cells once `count` show: (label text, label
-    box, icon box) from left to right, the icon the button above the
-    label."""
+    box, icon box) from left to right; the icon is the square above the
+    label, as wide as the label."""
     want = f"Attachments: {count}"
-    r.wait_labels(wid, lambda names: want in names, f"the message window's {want!r}")
-    items = r.shown(wid, ("label", "push button"))
-    labels = [(n or "", b) for role, n, b in items if role == "label" and n != want]
-    buttons = [b for role, _, b in items if role == "push button"]
+    r.wait_labels(wid, lambda names: want in names, f"the window's {want!r}")
+    labels = r.wait_labels(wid, lambda names: True, "the labels")
+    head = next(b for n, b in labels if n == want)
     out = []
-    for text, lb in labels:
-        lx, ly, lw, _ = lb
-        above = [b for b in buttons
-                 if b[0] < lx + lw and lx < b[0] + b[2] and b[1] + b[3] <= ly + 2
-                 and ly - (b[1] + b[3]) < 16]
-        if above:
-            out.append((text, lb, max(above, key=lambda b: b[1])))
+    for text, (lx, ly, lw, lh) in labels:
+        # The cells lie below the area's label, side by side.
+        if text == want or not text or ly <= head[1] + head[3] or lw > 120:
+            continue
+        side = min(lw, 36)
+        out.append((text, (lx, ly, lw, lh), (lx + (lw - side) // 2, ly - side - 8, side, side)))
     return sorted(out, key=lambda c: c[1][0])
 
 
@@ -338,8 +336,7 @@ def received(r, mail_raw):
     Save, Keep and Open."""
     home = r.s.home
     # A double click on the first summary opens its message in a window
-    # of its own.  A click that comes while the program is busy (the
-    # compose window that just sent) is thrown away.
+    # of its own.
     app.wait_idle(r.proc)
     first = ce.selected_row(r.shot("main"))
     if not r.check(first is not None, "no selected summary row"):
@@ -347,6 +344,8 @@ def received(r, mail_raw):
     r.x.run("xdotool", "mousemove", "--window", str(r.wid), "52", str((first[0] + first[1]) // 2),
             "click", "--repeat", "2", "--delay", "80", "1")
     wid = r.window(r"parts of every kind")
+    # Wide enough for every cell of the attachment area to show.
+    r.x.run("xdotool", "windowsize", "--sync", str(wid), "1500", "700")
     app.wait_idle(r.proc)
     found = cells(r, wid, len(RECEIVED) + 1)
     r.keep(wid, "message-attachments")
@@ -377,6 +376,7 @@ def received(r, mail_raw):
     choose_file(r, dlg, None, "alt+s", "Save Attachment")
     r.keys_to(dlg, "alt+o")
     app.wait_for("the dialog closed", lambda: r.gone(dlg), r.proc)
+    r.keep(wid, "after-dialog")
     saved = os.path.join(home, "saved")
     names = os.listdir(saved) if os.path.isdir(saved) else []
     last = RECEIVED[-1][0]
@@ -388,8 +388,13 @@ def received(r, mail_raw):
     # Keep: every part into ~/kept.
     r.keys_to(wid, "alt+k")
     kept = os.path.join(home, "kept")
-    app.wait_for("the parts kept", lambda: all(os.path.exists(os.path.join(kept, n))
-                                                for n, *_ in RECEIVED), r.proc)
+    try:
+        app.wait_for("the parts kept", lambda: all(os.path.exists(os.path.join(kept, n))
+                                                    for n, *_ in RECEIVED), r.proc)
+    except RuntimeError:
+        for w in r.x.find_windows("^Choice$"):
+            r.keep(w, "keep-question")
+        raise RuntimeError(f"Keep kept {sorted(os.listdir(kept))}; windows: {r.x.titles()}")
     for name, *_ in RECEIVED:
         with open(os.path.join(kept, name), "rb") as f:
             r.check(f.read() == decoded[name], f"the kept {name} is not the part")
@@ -486,6 +491,7 @@ def scenario(s, a11y, x, out, failures):
     viewer = os.path.join(home, "bin", "viewer")
     os.makedirs(os.path.dirname(viewer))
     shutil.copy(os.path.join(FIXTURE, "viewer.py"), viewer)
+    shutil.copy(os.path.join(FIXTURE, "attach.typ"), os.path.join(home, "attach.typ"))
     with open(os.path.join(home, ".mailcap"), "w") as f:
         for t in ("application/pdf", "image/png", "text/plain", "application/octet-stream"):
             f.write(f"{t}; {viewer} %s\n")
@@ -511,10 +517,15 @@ def scenario(s, a11y, x, out, failures):
                 app.wait_for("the accessibility bus", a11y.ready, r.proc)
                 app.wait_idle(r.proc)
                 r.typed("set connected", "connected")
-                compose(r, smtp)
+                # The message windows first: the double click that opens
+                # one goes to the summaries as the main window first shows.
                 wid = received(r, good)
                 if wid is not None:
                     hostile(r, wid, bad, names, before | files_under(s.root))
+                    x.close_window(wid)
+                    app.wait_for("the message window closed", lambda: r.gone(wid), r.proc)
+                    app.wait_idle(r.proc)
+                compose(r, smtp)
                 app.quit_by_closing(x, r.wid, r.proc, failures)
             except RuntimeError:
                 if r.wid:
