@@ -7,7 +7,7 @@ behind tests/support/smtp_server.py) on 127.0.0.1.  Message and compose
 windows are top-level windows (autopinup); the start-up script
 (fixtures/attach/orvex.rc) gives each an Attachments button that opens
 its Attachments dialog, and the message window a Keep button that runs
-"detach -all ~/kept".
+"detach -all" (into detach_dir, ~/saved).
 
 What it checks, in order:
   - a compose window: files added through the Attachments dialog (Browse,
@@ -385,9 +385,10 @@ def received(r, mail_raw):
         with open(os.path.join(saved, last), "rb") as f:
             r.check(f.read() == decoded[last], f"the saved {last} is not the part")
 
-    # Keep: every part into ~/kept.
+    # Keep: every part into detach_dir (the part saved already is not
+    # written again).
     r.keys_to(wid, "alt+k")
-    kept = os.path.join(home, "kept")
+    kept = os.path.join(home, "saved")
     try:
         app.wait_for("the parts kept", lambda: all(os.path.exists(os.path.join(kept, n))
                                                     for n, *_ in RECEIVED), r.proc)
@@ -433,7 +434,7 @@ def hostile(r, wid, raw, names, before):
     app.wait_for("the hostile message in the window", lambda: "hostile" in r.x.title(wid), r.proc)
     found = cells(r, wid, len(names) + 1)
     r.keep(wid, "hostile")
-    kept = os.path.join(home, "kept")
+    kept = os.path.join(home, "saved")
     had = set(os.listdir(kept))
     r.keys_to(wid, "alt+k")
     app.wait_idle(r.proc)
@@ -445,7 +446,7 @@ def hostile(r, wid, raw, names, before):
         with open(os.path.join(kept, n), "rb") as f:
             contents.append(f.read())
     missing = [names[i] for i, d in enumerate(decoded) if d not in contents]
-    r.check(not missing, f"hostile parts not kept in ~/kept: {missing!r} (kept {new!r})")
+    r.check(not missing, f"hostile parts not kept in detach_dir: {missing!r} (kept {new!r})")
 
     # Open each part: a click on its icon.
     calls = len(r.viewed())
@@ -477,7 +478,7 @@ def scenario(s, a11y, x, out, failures):
     for _, name, data in SENT:
         with open(os.path.join(home, "files", name), "wb") as f:
             f.write(data.encode() if isinstance(data, str) else data)
-    for d in ("out", "kept", "saved"):
+    for d in ("out", "saved"):
         os.makedirs(os.path.join(home, d))
     os.makedirs(os.path.join(s.root, "victim"))
     good = multipart(1, "parts of every kind",
