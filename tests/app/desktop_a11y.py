@@ -24,6 +24,7 @@ from xsession import die_with_parent
 
 LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 ACC = "org.a11y.atspi.Accessible"
+COMPONENT = "org.a11y.atspi.Component"
 PROPS = "org.freedesktop.DBus.Properties"
 REGISTRY = ("org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root")
 STATE_SHOWING = 25
@@ -112,6 +113,36 @@ class A11yBus:
                 found.append((self._name(ref), rows))
                 continue
             todo.extend(reversed([tuple(c) for c in children]))
+        return found
+
+    def shown(self, roles, window=None):
+        """Every showing accessible whose role is one of `roles` (AT-SPI
+        role names: "label", "push button", "list item"), as (role, name,
+        (x, y, width, height) on the screen), in the order of the tree;
+        with `window`, only those inside the windows of that title (the
+        walk leaves the others out)."""
+        if not self.ready():
+            return []
+        # (reference, depth): the registry's children are the programs,
+        # theirs the top-level windows.
+        found, todo, seen = [], [(REGISTRY, 0)], 0
+        while todo and seen < MAX_NODES:
+            ref, depth = todo.pop()
+            seen += 1
+            role_name = self._acc(ref, "GetRoleName") if ref != REGISTRY else ""
+            if window is not None and depth == 2 and self._name(ref) != window:
+                continue
+            children = self._acc(ref, "GetChildren")
+            if children is None:
+                continue
+            if role_name in roles:
+                state = self._acc(ref, "GetState")
+                if state and state[0] & (1 << STATE_SHOWING):
+                    box = self._call(self._a11y, "call", ref[0], ref[1], COMPONENT,
+                                     "GetExtents", "u", "0")
+                    if box:
+                        found.append((role_name, self._name(ref), tuple(box[0])))
+            todo.extend(reversed([(tuple(c), depth + 1) for c in children]))
         return found
 
     def stop(self):
