@@ -336,6 +336,16 @@ def store_password(s, profile, user, password):
                      "item": "PASSWD"}, password)
 
 
+def report(failures, out, pictures=True):
+    """Prints the run's failures and where its output is; the exit status."""
+    for f in failures:
+        print(f)
+    if failures:
+        print(f"(the program's output: {out}/orvex.log" + (f"; pictures: {out})" if pictures else ")"))
+    print("ok" if not failures else f"{len(failures)} failure(s)")
+    return 1 if failures else 0
+
+
 def begin(out):
     """The start of every end-to-end run: stopped cleanly by SIGTERM, 77
     (skipped) when a tool it needs is missing, else None with `out` a fresh
@@ -373,12 +383,7 @@ def main():
                 rc = 0
         if rc == 77:
             return 77
-    for f in failures:
-        print(f)
-    if failures:
-        print(f"(the program's output: {out}/orvex.log)")
-    print("ok" if not failures else f"{len(failures)} failure(s)")
-    return 1 if failures else 0
+    return report(failures, out, pictures=False)
 
 
 ORVEX = None

@@ -216,6 +216,9 @@ class Run(ce.Run):
         return found[0]
 
     def click_at(self, wid, x, y, double=False):
+        # With no window manager a window closed over this one may leave
+        # another above it: the click must land on this one.
+        self.x.run("xdotool", "windowraise", str(wid))
         self.x.run("xdotool", "mousemove", "--window", str(wid), str(x), str(y))
         if double:
             self.x.run("xdotool", "click", "--repeat", "2", "--delay", "80", "1")
@@ -404,7 +407,12 @@ def received(r, mail_raw):
     if "report.pdf" in by_name:
         x, y, w, h = by_name["report.pdf"]
         r.click_at(wid, x + w // 2, y + h // 2)
-        app.wait_for("the viewer of report.pdf", lambda: len(r.viewed()) >= 1, r.proc)
+        try:
+            app.wait_for("the viewer of report.pdf", lambda: len(r.viewed()) >= 1, r.proc)
+        except RuntimeError:
+            for w in r.x.find_windows("."):
+                r.keep(w, f"window-{w}")
+            raise RuntimeError(f"no viewer started for report.pdf; windows: {r.x.titles()}")
         call = r.viewed()[0]
         check_viewer_call(r, call, decoded["report.pdf"], "report.pdf")
     return wid
@@ -563,12 +571,7 @@ def main():
                 scenario(s, a11y, x, out, failures)
             except RuntimeError as e:
                 failures.append(str(e))
-    for f in failures:
-        print(f)
-    if failures:
-        print(f"(the program's output: {out}/orvex.log; pictures: {out})")
-    print("ok" if not failures else f"{len(failures)} failure(s)")
-    return 1 if failures else 0
+    return app.report(failures, out)
 
 
 if __name__ == "__main__":

@@ -554,12 +554,7 @@ def main():
                 scenario(s, x, out, failures)
             except RuntimeError as e:
                 failures.append(str(e))
-    for f in failures:
-        print(f)
-    if failures:
-        print(f"(the program's output: {out}/orvex.log; pictures: {out})")
-    print("ok" if not failures else f"{len(failures)} failure(s)")
-    return 1 if failures else 0
+    return app.report(failures, out)
 
 
 if __name__ == "__main__":
