@@ -205,7 +205,7 @@ std::vector<std::string> data_dirs() {
     return dirs;
 }
 
-// The desktop entry spec's value escapes.
+// The escapes of a desktop entry's values.
 std::string unescape_value(std::string_view v) {
     std::string out;
     for (size_t i = 0; i < v.size(); ++i) {

@@ -12,7 +12,7 @@ namespace bmp {
 
 using Bytes = std::vector<std::uint8_t>;
 
-struct Spec {
+struct Shape {
     std::uint32_t header_size = 40;       // 12 OS/2; 40, 52, 56, 108, 124 Windows
     std::int32_t width = 1, height = 1;   // a negative height: top-down
     std::uint16_t bit_count = 24;
@@ -36,7 +36,7 @@ inline void put32(Bytes& b, std::uint32_t v) {
     put16(b, v >> 16);
 }
 
-inline Bytes Make(const Spec& s) {
+inline Bytes Make(const Shape& s) {
     Bytes h;
     put32(h, s.header_size);
     if (s.header_size == 12) {

@@ -17,7 +17,7 @@
 namespace {
 
 using bmp::Bytes;
-using bmp::Spec;
+using bmp::Shape;
 
 constexpr std::uint32_t R = 0xFFFF0000, G = 0xFF00FF00, B = 0xFF0000FF, W = 0xFFFFFFFF, K = 0xFF000000;
 
@@ -31,14 +31,14 @@ Dib Parsed(const Bytes& file) {
 // not take, is refused for that reason before any field is used.
 TEST(DibRead, RefusesWhatTheFileDoesNotHold) {
     auto with = [](auto change) {
-        Spec s;
+        Shape s;
         s.width = 2, s.height = 2, s.bits = Bytes(16, 0);
         change(s);
         return bmp::Make(s);
     };
-    Bytes thirteen = bmp::Make(Spec{});
+    Bytes thirteen = bmp::Make(Shape{});
     thirteen.resize(13);
-    Bytes cut_header = bmp::Make(Spec{});
+    Bytes cut_header = bmp::Make(Shape{});
     cut_header.resize(14 + 30);
     struct Case {
         const char* name;
@@ -47,36 +47,36 @@ TEST(DibRead, RefusesWhatTheFileDoesNotHold) {
     };
     const std::vector<Case> cases = {
         {"shorter than the file header", thirteen, DibError::short_file},
-        {"not BM", with([](Spec& s) { s.signature = 'X'; }), DibError::not_bmp},
+        {"not BM", with([](Shape& s) { s.signature = 'X'; }), DibError::not_bmp},
         {"header cut short", cut_header, DibError::short_file},
-        {"a 64-byte header", with([](Spec& s) { s.header_size = 64; }), DibError::header_size},
-        {"width 0", with([](Spec& s) { s.width = 0; }), DibError::dimensions},
-        {"negative width", with([](Spec& s) { s.width = -2; }), DibError::dimensions},
-        {"height 0", with([](Spec& s) { s.height = 0; }), DibError::dimensions},
-        {"the most negative height", with([](Spec& s) { s.height = INT32_MIN; }), DibError::dimensions},
-        {"a side past the limit", with([](Spec& s) { s.width = kDibMaxSide + 1; }), DibError::dimensions},
-        {"too many pixels", with([](Spec& s) { s.width = s.height = 4097; }), DibError::dimensions},
-        {"7 bits a pixel", with([](Spec& s) { s.bit_count = 7; }), DibError::bit_count},
-        {"OS/2 with 16 bits", with([](Spec& s) { s.header_size = 12, s.bit_count = 16; }), DibError::bit_count},
-        {"RLE8 of 4 bits", with([](Spec& s) { s.compression = BI_RLE8, s.bit_count = 4; }), DibError::bit_count},
-        {"masks on 24 bits", with([](Spec& s) { s.compression = BI_BITFIELDS; }), DibError::bit_count},
+        {"a 64-byte header", with([](Shape& s) { s.header_size = 64; }), DibError::header_size},
+        {"width 0", with([](Shape& s) { s.width = 0; }), DibError::dimensions},
+        {"negative width", with([](Shape& s) { s.width = -2; }), DibError::dimensions},
+        {"height 0", with([](Shape& s) { s.height = 0; }), DibError::dimensions},
+        {"the most negative height", with([](Shape& s) { s.height = INT32_MIN; }), DibError::dimensions},
+        {"a side past the limit", with([](Shape& s) { s.width = kDibMaxSide + 1; }), DibError::dimensions},
+        {"too many pixels", with([](Shape& s) { s.width = s.height = 4097; }), DibError::dimensions},
+        {"7 bits a pixel", with([](Shape& s) { s.bit_count = 7; }), DibError::bit_count},
+        {"OS/2 with 16 bits", with([](Shape& s) { s.header_size = 12, s.bit_count = 16; }), DibError::bit_count},
+        {"RLE8 of 4 bits", with([](Shape& s) { s.compression = BI_RLE8, s.bit_count = 4; }), DibError::bit_count},
+        {"masks on 24 bits", with([](Shape& s) { s.compression = BI_BITFIELDS; }), DibError::bit_count},
         {"a top-down RLE8",
-         with([](Spec& s) { s.compression = BI_RLE8, s.bit_count = 8, s.height = -2, s.table = {0}; }),
+         with([](Shape& s) { s.compression = BI_RLE8, s.bit_count = 8, s.height = -2, s.table = {0}; }),
          DibError::compression},
-        {"JPEG inside", with([](Spec& s) { s.compression = 4; }), DibError::compression},
+        {"JPEG inside", with([](Shape& s) { s.compression = 4; }), DibError::compression},
         {"masks missing after a 40-byte header",
-         with([](Spec& s) { s.compression = BI_BITFIELDS, s.bit_count = 32, s.bits = {1, 2, 3, 4, 5, 6, 7}; }),
+         with([](Shape& s) { s.compression = BI_BITFIELDS, s.bit_count = 32, s.bits = {1, 2, 3, 4, 5, 6, 7}; }),
          DibError::short_file},
-        {"more colours than 8 bits give", with([](Spec& s) { s.bit_count = 8, s.colors_used = 257; }),
+        {"more colours than 8 bits give", with([](Shape& s) { s.bit_count = 8, s.colors_used = 257; }),
          DibError::colors},
-        {"a table past the end", with([](Spec& s) { s.bit_count = 8, s.colors_used = 200, s.bits = {}; }),
+        {"a table past the end", with([](Shape& s) { s.bit_count = 8, s.colors_used = 200, s.bits = {}; }),
          DibError::colors},
-        {"a 1-bit table the file lacks", with([](Spec& s) { s.bit_count = 1, s.bits = {0}; }), DibError::colors},
-        {"one byte of pixels missing", with([](Spec& s) { s.bits.pop_back(); }), DibError::cut_short},
-        {"an offset inside the header", with([](Spec& s) { s.offset = 20; }), DibError::cut_short},
-        {"an offset past the end", with([](Spec& s) { s.offset = 0xFFFFFFF0u; }), DibError::cut_short},
+        {"a 1-bit table the file lacks", with([](Shape& s) { s.bit_count = 1, s.bits = {0}; }), DibError::colors},
+        {"one byte of pixels missing", with([](Shape& s) { s.bits.pop_back(); }), DibError::cut_short},
+        {"an offset inside the header", with([](Shape& s) { s.offset = 20; }), DibError::cut_short},
+        {"an offset past the end", with([](Shape& s) { s.offset = 0xFFFFFFF0u; }), DibError::cut_short},
         {"an image size past the end",
-         with([](Spec& s) { s.compression = BI_RLE8, s.bit_count = 8, s.table = {0}, s.colors_used = 1,
+         with([](Shape& s) { s.compression = BI_RLE8, s.bit_count = 8, s.table = {0}, s.colors_used = 1,
                             s.image_size = 17; }),
          DibError::cut_short},
     };
@@ -94,12 +94,12 @@ TEST(DibRead, RefusesWhatTheFileDoesNotHold) {
 TEST(DibRead, PixelsOfEveryKind) {
     struct Case {
         const char* name;
-        Spec spec;
+        Shape spec;
         std::vector<std::uint32_t> pixels;   // top row first
         std::uint32_t colors;
         std::size_t palette_bytes;
     };
-    Spec os2_8;
+    Shape os2_8;
     os2_8.header_size = 12, os2_8.bit_count = 8, os2_8.table.assign(256, 0x000000);
     os2_8.table[0] = 0x00FF00, os2_8.bits = {0, 0, 0, 0};
     std::vector<Case> cases = {
@@ -242,14 +242,14 @@ TEST(DibPaint, OwnSizeUnstretchedOtherSizesStretched) {
 // the same kind.
 TEST(DibSave, WrittenFilesReadBack) {
     ScratchDir dir;
-    Spec rle{.width = 4, .height = 2, .bit_count = 8, .compression = BI_RLE8, .colors_used = 4,
+    Shape rle{.width = 4, .height = 2, .bit_count = 8, .compression = BI_RLE8, .colors_used = 4,
              .table = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF},
              .bits = {1, 1, 0, 3, 2, 3, 2, 0, 0, 0, 0, 2, 2, 0, 2, 3, 0, 1}};
     Bytes top_red(24, 0x40);
     top_red[0] = top_red[1] = 0, top_red[2] = 0xFF;
     struct Case {
         const char* name;
-        Spec spec;
+        Shape spec;
         std::uint32_t image_size, offset;
         const char* identify;   // what ImageMagick reads: the size and the top left pixel
     };
