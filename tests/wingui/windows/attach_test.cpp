@@ -25,7 +25,6 @@
 #include "msgs/mime/attach_rec.h"
 #include "msgs/mime/attach_types.h"
 #include "shell/pager.h"
-#include "wingui/frames/guiapi_fixture.h"
 #include "wingui/items/scrolled.h"
 #include "wingui/items/static.h"
 #include "wingui/windows/attarea.h"
@@ -34,6 +33,8 @@
 #include "wingui/windows/msgwin.h"
 #include "wingui/windows/windows.h"
 #include "wingui/windows/windows_state.h"
+
+#include "wingui/windows/attach_fixture.h"
 
 namespace {
 
@@ -102,44 +103,8 @@ std::set<std::string> entries(const std::string& dir) {
     return ::testing::AssertionSuccess();
 }
 
-class AttachWindowTest : public GuiApiTest {
+class AttachWindowTest : public AttachWindowsFixture {
 protected:
-    void SetUp() override {
-        GuiApiTest::SetUp();
-        windows_state() = WindowsState{};
-        init_state().library_dir = OV_SOURCE_LIB_DIR;
-        register_mail_commands();
-        register_compose_action_commands();
-        register_display_commands();
-        tmp = dir.path() + "/tmp";
-        detach = dir.path() + "/detach";
-        ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0);
-        ASSERT_EQ(set_var("tmpdir", "=", tmp), 0);
-        // The private temporary directory lies in the test's own.
-        keep_env("TMPDIR", dir.path());
-        ASSERT_EQ(set_var("detach_dir", "=", detach), 0);
-        clear_detach_dir();
-        ASSERT_EQ(set_var("user", "=", "tester"), 0);
-        ASSERT_EQ(set_var("hostname", "=", "home.example"), 0);
-        ASSERT_EQ(set_var("nosave"), 0);
-        windows_install();
-        (void)MakeMain();
-        pager_install_window_rows();
-        PagerWindowMakers& makers = pager_window_makers();
-        makers.message_window = [this, make = makers.message_window](bool pinned) {
-            made_ = make(pinned);
-            return made_;
-        };
-        ov_engine().gui_mode = static_cast<int>(FrontEndKind::windows);
-    }
-    void TearDown() override {
-        while (comp_current()) free_composition();
-        (void)pager_install_gui_table(nullptr);
-        pager_window_makers().message_window = nullptr;
-        clear_detach_dir();
-        GuiApiTest::TearDown();
-    }
-
     // A folder of the messages, opened in the main frame.
     void OpenFolder(const std::vector<std::string>& messages) {
         std::string text;
@@ -158,12 +123,6 @@ protected:
         EXPECT_NE(f, nullptr);
         return *f;
     }
-    OComposeFrame& Compose() {
-        EXPECT_EQ(cmd_line("mail -s 'with files' bob@example.org", nullptr), 0) << pane << seen().printed;
-        Composition* c = comp_current();
-        EXPECT_NE(c, nullptr);
-        return *static_cast<OComposeFrame*>(c->window);
-    }
     std::string Text(const WinItem* item) { return item && item->GetWnd() ? fake.at(item->GetWnd()).text : "<none>"; }
     // The visible cells' buttons of an area.
     static std::vector<OAttachIconButton*> Shown(const OAttachArea& area) {
@@ -178,9 +137,7 @@ protected:
         return d;
     }
 
-    std::string tmp, detach;
     int folders_ = 0;
-    OPagerFrame* made_ = nullptr;
 };
 
 TEST_F(AttachWindowTest, TheMessageAreaShowsTheTopLevelPartsButNotTheMultipartItself) {

@@ -29,6 +29,8 @@
 #include "wingui/windows/msgwin.h"
 #include "wingui/windows/windows.h"
 
+#include "wingui/windows/attach_fixture.h"
+
 namespace {
 
 class TestIcon : public OIconButton {
@@ -607,53 +609,13 @@ TEST_F(AttDialog, OpensOnlyOverAComposeOrMessageFrame) {
 }
 
 // The dialog over the real compose and message windows.
-class AttDialogOverWindows : public GuiApiTest {
+class AttDialogOverWindows : public AttachWindowsFixture {
 protected:
-    void SetUp() override {
-        GuiApiTest::SetUp();
-        register_mail_commands();
-        register_compose_action_commands();
-        register_display_commands();
-        // The coders of the transfer encodings are library files.
-        init_state().library_dir = OV_SOURCE_LIB_DIR;
-        detach = dir.path() + "/detach";
-        ASSERT_EQ(set_var("detach_dir", "=", detach), 0);
-        clear_detach_dir();
-        keep_env("TMPDIR", dir.path());
-        ASSERT_EQ(set_var("user", "=", "tester"), 0);
-        ASSERT_EQ(set_var("hostname", "=", "home.example"), 0);
-        ASSERT_EQ(set_var("nosave"), 0);
-        windows_install();
-        (void)MakeMain();
-        pager_install_window_rows();
-        PagerWindowMakers& makers = pager_window_makers();
-        makers.message_window = [this, make = makers.message_window](bool pinned) {
-            made_ = make(pinned);
-            return made_;
-        };
-        ov_engine().gui_mode = static_cast<int>(FrontEndKind::windows);
-    }
-    void TearDown() override {
-        while (comp_current()) free_composition();
-        (void)pager_install_gui_table(nullptr);
-        pager_window_makers().message_window = nullptr;
-        clear_detach_dir();
-        GuiApiTest::TearDown();
-    }
-    OComposeFrame& Compose() {
-        EXPECT_EQ(cmd_line("mail -s 'with files' bob@example.org", nullptr), 0) << pane;
-        Composition* c = comp_current();
-        EXPECT_NE(c, nullptr);
-        return *static_cast<OComposeFrame*>(c->window);
-    }
     std::vector<std::string> AttachedPaths(OComposeFrame& f) {
         std::vector<std::string> out;
         for (int i = 0; attach_rec* r = f.AttachmentAt(i); ++i) out.emplace_back(r->path.view());
         return out;
     }
-
-    std::string detach;
-    OPagerFrame* made_ = nullptr;
 };
 
 TEST_F(AttDialogOverWindows, FilesAddedAndUnattachedChangeTheComposition) {
