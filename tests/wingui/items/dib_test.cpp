@@ -94,7 +94,7 @@ TEST(DibRead, RefusesWhatTheFileDoesNotHold) {
 TEST(DibRead, PixelsOfEveryKind) {
     struct Case {
         const char* name;
-        Shape spec;
+        Shape shape;
         std::vector<std::uint32_t> pixels;   // top row first
         std::uint32_t colors;
         std::size_t palette_bytes;
@@ -163,7 +163,7 @@ TEST(DibRead, PixelsOfEveryKind) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Dib dib = Parsed(bmp::Make(c.spec));
+        const Dib dib = Parsed(bmp::Make(c.shape));
         EXPECT_EQ(DIBNumColors(dib), c.colors);
         EXPECT_EQ(DIBPaletteSize(dib), c.palette_bytes);
         EXPECT_EQ(CreateDIBPalette(dib).size(), c.colors);
@@ -249,7 +249,7 @@ TEST(DibSave, WrittenFilesReadBack) {
     top_red[0] = top_red[1] = 0, top_red[2] = 0xFF;
     struct Case {
         const char* name;
-        Shape spec;
+        Shape shape;
         std::uint32_t image_size, offset;
         const char* identify;   // what ImageMagick reads: the size and the top left pixel
     };
@@ -272,7 +272,7 @@ TEST(DibSave, WrittenFilesReadBack) {
     const std::string identify = find_tool("identify");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Dib dib = Parsed(bmp::Make(c.spec));
+        const Dib dib = Parsed(bmp::Make(c.shape));
         std::ostringstream out;
         ASSERT_TRUE(SaveDIB(dib, out));
         const std::string text = out.str();
