@@ -346,6 +346,18 @@ def report(failures, out, pictures=True):
     return 1 if failures else 0
 
 
+def arguments(doc):
+    """The run's arguments (the program, the output directory), taken as
+    ORVEX and the output directory made ready; (out, the skip status or
+    None)."""
+    global ORVEX
+    if len(sys.argv) != 3:
+        sys.exit(doc)
+    ORVEX = os.path.abspath(sys.argv[1])
+    out = os.path.abspath(sys.argv[2])
+    return out, begin(out)
+
+
 def begin(out):
     """The start of every end-to-end run: stopped cleanly by SIGTERM, 77
     (skipped) when a tool it needs is missing, else None with `out` a fresh

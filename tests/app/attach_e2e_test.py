@@ -547,11 +547,7 @@ def scenario(s, a11y, x, out, failures):
 
 
 def main():
-    if len(sys.argv) != 3:
-        sys.exit(__doc__)
-    app.ORVEX = os.path.abspath(sys.argv[1])
-    out = os.path.abspath(sys.argv[2])
-    skipped = app.begin(out)
+    out, skipped = app.arguments(__doc__)
     if skipped is not None:
         return skipped
     gone = A11yBus.missing_tools()
