@@ -24,6 +24,8 @@ class OFrameItem;
 class OPagerFrame;
 class OTaskMeterFrame;
 struct Pager;
+struct SyncScenario;
+struct SyncPreviewRow;
 
 // The panes of the window layer (wingui/windows) that frames build among
 // their standard panes: that layer registers their makers when the program
@@ -67,6 +69,20 @@ struct PagerRowState {
     PagerPrintState print;
 };
 
+// Dialogs of the window layer that frames and the engine's questions
+// open (windows_install fills them; one left empty is not there: the
+// front end then answers as the plain table does).
+struct WindowDialogs {
+    // The setup dialog for the application's user: 902 OK, 903 Cancel, 3
+    // when it could not start.
+    std::function<int(std::uint32_t owner)> setup;
+    // The synchronisation's questions (the engine's gui_sync_*).
+    std::function<int(const std::vector<SyncScenario>& list)> sync_select;
+    std::function<int(const SyncScenario& scenario)> sync_confirm;
+    std::function<bool(std::vector<SyncPreviewRow>& rows)> sync_preview;
+    std::function<bool(SyncScenario& scenario, void* parent)> sync_edit;
+};
+
 struct GuiState {
     OFrame* active_frame = nullptr;    // made current by OFrame::MakeCurrent
     OFrame* main_frame = nullptr;      // null until the main window is up
@@ -104,6 +120,7 @@ struct GuiState {
     GuiApiState api;                   // the engine's front end (guiapi.h)
     PaneMakers pane_makers;
     PagerWindowMakers pager_makers;
+    WindowDialogs dialogs;
     // The open pagers of the output and print rows, by pager (an entry of a
     // pager dropped without its close is taken over by the next open at
     // its address).

@@ -99,6 +99,24 @@ void window_blocking_hook() {
     native().pop_input_mode();
 }
 
+// The synchronisation's questions go to the window layer's dialogs.
+int window_sync_select(const std::vector<SyncScenario>& list) {
+    const auto& f = gui_state().dialogs.sync_select;
+    return f ? f(list) : plain().sync_select(list);
+}
+int window_sync_confirm(const SyncScenario& scenario) {
+    const auto& f = gui_state().dialogs.sync_confirm;
+    return f ? f(scenario) : plain().sync_confirm(scenario);
+}
+bool window_sync_preview(std::vector<SyncPreviewRow>& rows) {
+    const auto& f = gui_state().dialogs.sync_preview;
+    return f ? f(rows) : plain().sync_preview(rows);
+}
+bool window_sync_edit(SyncScenario& scenario, void* parent) {
+    const auto& f = gui_state().dialogs.sync_edit;
+    return f ? f(scenario, parent) : plain().sync_edit(scenario, parent);
+}
+
 FrontEndKind window_kind() {
     const FrontEndKind k = plain().kind();
     if (k == FrontEndKind::terminal || !gui_state().main_frame) return FrontEndKind::windows_starting;
@@ -324,6 +342,10 @@ const FrontEnd window_table = [] {
     t.exec_program = window_exec_program;
     t.check_disk_space = window_check_disk_space;
     t.task_meter = window_task_meter;
+    t.sync_select = window_sync_select;
+    t.sync_confirm = window_sync_confirm;
+    t.sync_preview = window_sync_preview;
+    t.sync_edit = window_sync_edit;
     t.task_meter_poll = window_task_meter_poll;
     t.exit = window_exit;
     return t;

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <optional>
 
+#include "general/catalog.h"
+#include "general/strfmt.h"
 #include "wingui/items/edit.h"
 #include "wingui/items/item_state.h"
 #include "wingui/items/listbox.h"
@@ -107,23 +109,8 @@ int ODialog::DoModal() {
     base_y_ = std::max(1, ns.line_height(wnd_));
 
     controls_.clear();
-    for (const DialogControl& dc : t.controls) {
-        const DialogNativeClass cls = DialogControlClass(dc);
-        NativeCreate cc;
-        cc.kind = cls.kind;
-        cc.parent = wnd_;
-        cc.control_id = dc.id > 0 ? dc.id : 0;
-        if (cls.kind != NativeKind::list && cls.kind != NativeKind::combo) cc.text = dc.text;
-        cc.style = cls.style;
-        // Tests and accessibility find a control by its id.
-        if (dc.id > 0) cc.name = std::to_string(dc.id);
-        const NativeWnd w = ns.create(cc);
-        if (w == 0) continue;
-        ns.set_font(w, font);
-        ns.set_geometry(w, MapDialogRect(dc.x, dc.y, dc.width, dc.height));
-        if (dc.style & WS_DISABLED) ns.enable(w, false);
-        controls_.push_back({&dc, w});
-    }
+    for (const DialogControl& dc : t.controls)
+        if (const NativeWnd w = MakeControl(dc, {0, 0})) controls_.push_back({&dc, w});
 
     const NativeRect client = MapDialogRect(0, 0, t.width, t.height);
     const NativeSize size = ns.window_size_for(wnd_, {client.width(), client.height()});
@@ -176,6 +163,81 @@ int ODialog::DoModal() {
         ns.raise(owner_);
     }
     return result_;
+}
+
+NativeWnd ODialog::MakeControl(const DialogControl& dc, NativePoint origin) {
+    NativeSystem& ns = native();
+    const DialogNativeClass cls = DialogControlClass(dc);
+    NativeCreate cc;
+    cc.kind = cls.kind;
+    cc.parent = wnd_;
+    cc.control_id = dc.id > 0 ? dc.id : 0;
+    if (cls.kind != NativeKind::list && cls.kind != NativeKind::combo) cc.text = dc.text;
+    cc.style = cls.style;
+    // Tests and accessibility find a control by its id.
+    if (dc.id > 0) cc.name = std::to_string(dc.id);
+    const NativeWnd w = ns.create(cc);
+    if (w == 0) return 0;
+    ns.set_font(w, NativeFont{template_->font, template_->points});
+    NativeRect r = MapDialogRect(dc.x, dc.y, dc.width, dc.height);
+    r.left += origin.x;
+    r.right += origin.x;
+    r.top += origin.y;
+    r.bottom += origin.y;
+    ns.set_geometry(w, r);
+    if (dc.style & WS_DISABLED) ns.enable(w, false);
+    return w;
+}
+
+std::vector<NativeWnd> ODialog::CreatePageControls(int template_id, NativePoint origin, int after_id) {
+    const DialogTemplate* page = FindDialogTemplate(template_id);
+    std::vector<NativeWnd> made;
+    if (!page || wnd_ == 0 || !template_) return made;
+    std::vector<Made> added;
+    for (const DialogControl& dc : page->controls) {
+        const NativeWnd w = MakeControl(dc, origin);
+        if (w == 0) continue;
+        native().show(w, SHOW_NORMAL);
+        added.push_back({&dc, w});
+        made.push_back(w);
+    }
+    auto at = controls_.end();
+    if (after_id > 0)
+        for (auto it = controls_.begin(); it != controls_.end(); ++it)
+            if (it->control->id == after_id) {
+                at = it + 1;
+                break;
+            }
+    controls_.insert(at, added.begin(), added.end());
+    return made;
+}
+
+void ODialog::DestroyPageControls(const std::vector<NativeWnd>& page) {
+    NativeSystem& ns = native();
+    for (const NativeWnd w : page) {
+        std::erase_if(controls_, [w](const Made& m) { return m.wnd == w; });
+        if (w != 0 && ns.exists(w)) ns.destroy(w);
+    }
+}
+
+NativePoint ODialog::ControlOrigin(int id) const {
+    const NativeWnd w = Control(id);
+    if (w == 0) return {0, 0};
+    const NativeRect r = native().geometry(w);
+    return {r.left, r.top};
+}
+
+std::vector<NativeWnd> ODialog::RadioGroup(int first_id) const {
+    std::vector<NativeWnd> group;
+    for (size_t i = 0; i < controls_.size(); ++i) {
+        if (controls_[i].control->id != first_id || first_id <= 0) continue;
+        for (size_t j = i; j < controls_.size(); ++j) {
+            if (j > i && (controls_[j].control->style & WS_GROUP)) break;
+            if (is_radio(*controls_[j].control)) group.push_back(controls_[j].wnd);
+        }
+        break;
+    }
+    return group;
 }
 
 void ODialog::EndDialog(int result) {
@@ -384,3 +446,56 @@ bool ODialog::on_key(const NativeKey& key, NativeWnd target) {
     if (letter == 0 || (mods & KM_CTRL)) return false;
     return PressMnemonic(letter, (mods & KM_ALT) != 0);
 }
+
+void DataExchange::Text(int id, std::string& value, size_t max_chars) {
+    const NativeWnd w = dialog_.Control(id);
+    if (!ok_ || w == 0) return;
+    NativeSystem& ns = native();
+    if (!save_) {
+        ns.set_text(w, value);
+        return;
+    }
+    std::string typed = ns.text(w);
+    if (max_chars > 0 && typed.size() > max_chars) {
+        ok_ = false;
+        (void)ns.message_box(dialog_.Wnd(), str_format(CATMSG(41699), static_cast<unsigned long>(max_chars)),
+                             dialog_.Template() ? dialog_.Template()->caption : std::string(),
+                             MB_OK | MB_ICONEXCLAMATION);
+        ns.set_focus(w);
+        ns.select_text(w, 0, -1);
+        return;
+    }
+    value = std::move(typed);
+}
+
+void DataExchange::Check(int id, int& value) {
+    const NativeWnd w = dialog_.Control(id);
+    if (!ok_ || w == 0) return;
+    if (save_)
+        value = native().checked(w) ? 1 : 0;
+    else
+        native().set_check(w, value == 1 || value == 2);
+}
+
+void DataExchange::Radio(int first_id, int& value) {
+    const std::vector<NativeWnd> group = dialog_.RadioGroup(first_id);
+    if (!ok_ || group.empty()) return;
+    NativeSystem& ns = native();
+    if (save_) {
+        value = -1;
+        for (size_t i = 0; i < group.size(); ++i)
+            if (ns.checked(group[i])) value = static_cast<int>(i);
+        return;
+    }
+    for (size_t i = 0; i < group.size(); ++i) ns.set_check(group[i], static_cast<int>(i) == value);
+}
+
+void DataExchange::ListIndex(int id, int& value) {
+    const NativeWnd w = dialog_.Control(id);
+    if (!ok_ || w == 0) return;
+    if (save_)
+        value = native().list_current(w);
+    else
+        native().list_set_current(w, value);
+}
+

@@ -107,6 +107,25 @@ public:
     // exists).
     [[nodiscard]] NativeRect MapDialogRect(int x, int y, int width, int height) const;
 
+    // Pages: the controls of another template made as this dialog's own,
+    // so that their notifications come to this dialog and Control() finds
+    // them.  They are placed at `origin` (pixels in the client area; the
+    // page template's own size, caption and font are not used: its
+    // controls take this dialog's font and dialog units), and they join
+    // the tab order after the control `after_id` (at the end when there is
+    // none).  The windows in template order; empty when there is no such
+    // template or the dialog has no window.
+    std::vector<NativeWnd> CreatePageControls(int template_id, NativePoint origin, int after_id);
+    // Destroys those of `page` that still exist and takes them out of the
+    // tab order.
+    void DestroyPageControls(const std::vector<NativeWnd>& page);
+    // The top left corner of control `id` in the client area (a page's
+    // placeholder); (0, 0) when there is none.
+    [[nodiscard]] NativePoint ControlOrigin(int id) const;
+    // The radio buttons of the group that starts at `first_id`, in
+    // template order (the group ends before the next WS_GROUP control).
+    [[nodiscard]] std::vector<NativeWnd> RadioGroup(int first_id) const;
+
 protected:
     // After the controls were made; true lets the first tab stop take the
     // focus (false: the dialog set it itself).
@@ -127,6 +146,7 @@ private:
         const DialogControl* control = nullptr;
         NativeWnd wnd = 0;
     };
+    NativeWnd MakeControl(const DialogControl& dc, NativePoint origin);
     [[nodiscard]] int IndexOf(NativeWnd w) const;
     [[nodiscard]] bool Reachable(size_t i) const;
     [[nodiscard]] std::pair<size_t, size_t> GroupOf(size_t i) const;
@@ -145,3 +165,36 @@ private:
     int base_x_ = 8, base_y_ = 16;   // the dialog font's average character, in pixels
     std::vector<Made> controls_;     // in template order
 };
+
+// Moves values between a dialog's controls and the variables that hold
+// them, in one direction: loading shows the variables, saving reads the
+// controls back.  A control that does not exist (a page not shown) is
+// skipped and leaves its variable as it was.  The first text longer than
+// its limit fails the exchange when saving: the user is told (the limit
+// in the message), the control gets the focus and later bindings are
+// skipped, so that nothing half-read is taken.
+class DataExchange {
+public:
+    DataExchange(ODialog& dialog, bool save) : dialog_(dialog), save_(save) {}
+    [[nodiscard]] bool Saving() const { return save_; }
+    // False once a length check failed.
+    [[nodiscard]] bool Ok() const { return ok_; }
+    [[nodiscard]] ODialog& Dialog() const { return dialog_; }
+
+    // A field's text; `max_chars` 0 is no limit.
+    void Text(int id, std::string& value, size_t max_chars = 0);
+    // A check box: 1 checked, 0 not; loading shows a value outside 0 to 2
+    // as unchecked.
+    void Check(int id, int& value);
+    // The index of the checked button of the radio group that starts at
+    // `first_id`, -1 when none is.
+    void Radio(int first_id, int& value);
+    // A list's or drop-down list's selected line, -1 for none.
+    void ListIndex(int id, int& value);
+
+private:
+    ODialog& dialog_;
+    bool save_;
+    bool ok_ = true;
+};
+

@@ -1,0 +1,251 @@
+#pragma once
+// The setup dialog: one user's configuration (connection, directories,
+// incoming and outgoing mail, user information, O-POP services, fonts,
+// modem and the dial-up login script), a page at a time.  A page is no
+// window of its own: its template's controls are made as the setup
+// dialog's own (ODialog::CreatePageControls) at a placeholder, and a page
+// switch destroys them and makes the next page's.  Every notification of
+// every page therefore reaches CParentDlg, and one data exchange moves the
+// values of the page shown to and from the dialog's members.
+//
+// The frame (setupdlg.cpp): the dialog, the pages, Prev and Next, OK,
+// Cancel and Help.  The pages' values (setuppages.cpp): what each page
+// edits, where it is loaded from and stored to, the checks, the user's
+// profile file and directories, fonts and modems.  The login script page
+// (loginscr.cpp): the script's rows.
+
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "wingui/items/dlgtmpl.h"
+#include "wingui/frames/usersett.h"
+
+class OFontSettings;
+
+// Template ids.
+enum : int {
+    IDD_SETUP = 102,
+    IDD_PREVNEXT = 1022,
+    IDD_SETUP_CONNECTION = 129,
+    IDD_SETUP_DIRECTORIES = 130,
+    IDD_SETUP_INCOMING = 131,
+    IDD_SETUP_OUTGOING = 132,
+    IDD_SETUP_USERINFO = 133,
+    IDD_SETUP_OPOP = 134,
+    IDD_SETUP_FONTS = 135,
+    IDD_SETUP_MODEM = 136,
+    IDD_SETUP_SCRIPT = 137,
+};
+
+// Controls of the frame.
+enum : int {
+    IDC_SETUP_PAGES = 900,
+    IDC_SETUP_OK = 902,
+    IDC_SETUP_CANCEL = 903,
+    IDC_SETUP_HELP = 904,
+    IDC_SETUP_NEXT = 905,
+    IDC_SETUP_PREV = 906,
+    IDC_SETUP_PAGE_AT = 908,      // placeholder: the page area's top left corner
+    IDC_SETUP_PREVNEXT_AT = 909,  // placeholder: the Prev/Next strip's
+};
+
+class CParentDlg;
+
+// The controls of one template made inside a parent dialog.
+class CChildDlg {
+public:
+    CChildDlg(int template_id, CParentDlg* parent) : template_id_(template_id), parent_(parent) {}
+    virtual ~CChildDlg() { DestroyControls(); }
+    CChildDlg(const CChildDlg&) = delete;
+    CChildDlg& operator=(const CChildDlg&) = delete;
+
+    // Makes the controls at the top left corner of the parent's control
+    // `placeholder_id`; a parent given replaces the stored one.  1, or 0
+    // when the template is missing (nothing made).
+    int CreateAt(int placeholder_id, CParentDlg* parent = nullptr);
+    int Create(int x, int y, CParentDlg* parent = nullptr);
+    // Destroys the controls that still exist.  Always 1.
+    int DestroyControls();
+
+    [[nodiscard]] int TemplateId() const { return template_id_; }
+    [[nodiscard]] const std::vector<NativeWnd>& Controls() const { return controls_; }
+
+protected:
+    int template_id_;
+    CParentDlg* parent_;
+    std::vector<NativeWnd> controls_;
+};
+
+// The Prev and Next buttons.
+class CPrevNextDlg : public CChildDlg {
+public:
+    CPrevNextDlg() : CChildDlg(IDD_PREVNEXT, nullptr) {}
+    void OnNext();
+    void OnPrev();
+};
+
+// The page list: list text and template (0 for the separator).
+struct SetupPageEntry {
+    const char* text;
+    int template_id;
+};
+[[nodiscard]] const std::array<SetupPageEntry, 10>& SetupPageList();
+// The list index of a page's template, -1 for none.
+[[nodiscard]] int SetupPageIndex(int template_id);
+
+// The values the pages show (members of the dialog; the data exchange
+// moves the shown page's between them and the controls).
+struct SetupValues {
+    // Directories
+    std::string detach_dir, folder_dir, home_dir, temp_dir;
+    // Connection: 0 network, 1 serial
+    int connect_mode = 0;
+    // Incoming Mail
+    int init_check = 0, use_sync = 0;
+    std::string inbox;
+    int preserve = 0;
+    std::string mail_host, mail_port;
+    // Outgoing Mail
+    std::string address_book_host, address_book_port;
+    std::string outbox;
+    std::string smtp_host, smtp_port;
+    std::string pc_host;
+    int time_zone = 0;
+    // User Info: 0 set by the O-POP host, 1 set here
+    int realname_source = 1;
+    std::string real_name;
+    int remember_password = 0;
+    // Fonts
+    int font_selection = 0;
+    // O-POP Services
+    int download_config = 0;
+    std::string opop_host, opop_port;
+    int remote_prefs = 0;
+    // Modem Settings
+    int data_bits = 0;
+    std::string redial_delay;
+    int parity = 0;
+    std::string phone;
+    int port = 1;
+    int handshaking = 2;
+    std::string redial_tries;
+    int baud = 6;
+    int stop_bits = 0;
+    int terminal_emulation = 0;
+    std::string dial_timeout;
+    int modem = 0;
+    std::string serial_timeout;
+    // Login Script's additional settings
+    int log_login = 0;
+    std::string script_timeout;
+    std::string host_prompt;
+};
+
+// The five visible rows of the login script page.
+struct ScriptRows {
+    std::array<int, 5> hide{};
+    std::array<int, 5> action{};
+    std::array<std::string, 5> text;
+    std::array<int, 5> cr{};
+};
+
+class CParentDlg : public ODialog {
+public:
+    explicit CParentDlg(NativeWnd owner);
+    ~CParentDlg() override;
+
+    // --- the frame (setupdlg.cpp) ---------------------------------------
+    // Runs the dialog: 902 after OK, 903 after Cancel or closing, 3 when
+    // initialisation ended it.  (ODialog::DoModal.)
+    void OnSelchangePageList();
+    // Shows page `index` (selects it in the list and switches).
+    void ShowPage(int index);
+    [[nodiscard]] int CurrentIndex() const { return current_index_; }
+    [[nodiscard]] int CurrentTemplate() const { return current_template_; }
+    // Exchanges the shown page's controls with the members; false when a
+    // length check failed while saving.
+    bool DoDataExchange(bool save);
+
+    // --- the pages' values (setuppages.cpp) ------------------------------
+    void LoadPages(OUserSettings& system, OUserSettings& user);
+    void StorePages(OUserSettings& system, OUserSettings& user);
+    [[nodiscard]] std::string FindUserIni(const std::string& user_name);
+    [[nodiscard]] std::string CreateUserIni(const std::string& user_name);
+    int ValidatePath(const std::string& path);
+    int MakeDirectories(const std::string& path);
+    int ValidateAll();
+    void OnSelchangeFontList();
+    void OnChooseFont();
+    void OnSelchangeModem();
+    // The bindings of pages 129 to 136.
+    void ExchangeSettingsPage(DataExchange& dx);
+    // After a page was made and loaded: the modem list, the User Info's
+    // hidden controls.
+    void FillSettingsPage();
+    // Opens the modem list; the message when it cannot.
+    void OpenModemList();
+
+    // --- the login script page (loginscr.cpp) ----------------------------
+    void LoadScriptRows(size_t top);
+    void StoreScriptRows(size_t top);
+    void RefreshScriptRows();
+    void OnHideClicked(int row);
+    void SelectRow(int row) { selected_row_ = row; }
+    void OnActionChanged(int row);
+    void OnInsertAfter();
+    void OnInsertBefore();
+    void OnDeleteStatement();
+    // `code` a scroll code of the seam; `position` the thumb's.
+    void OnVScroll(int code, int position);
+    // The bindings of page 137.
+    void ExchangeScriptPage(DataExchange& dx);
+    // Initialisation's part: the rows from the head of the script.
+    void InitScriptRows();
+    // The rows back into the script list before storing (OK).
+    void FinishScriptRows();
+
+    // For tests: the values, the settings.
+    [[nodiscard]] SetupValues& Values() { return values_; }
+    [[nodiscard]] ScriptRows& Rows() { return rows_; }
+    [[nodiscard]] int SelectedRow() const { return selected_row_; }
+    [[nodiscard]] size_t Top() const { return top_; }
+    [[nodiscard]] OUserSettings* UserSettings() { return user_.get(); }
+    [[nodiscard]] OUserSettings* SystemSettings() { return system_.get(); }
+    [[nodiscard]] const std::string& UserName() const { return user_name_; }
+
+protected:
+    bool OnInitDialog() override;
+    bool OnControl(int id, int code) override;
+    void OnOK() override;
+    void OnCancel() override;
+    void OnHelp();
+
+private:
+    friend class CPrevNextDlg;
+    // Releases the settings, fonts, modem list and page (OK and Cancel).
+    void Release(bool write);
+
+    CPrevNextDlg prevnext_;
+    int current_template_ = 0;
+    int current_index_ = 0;
+    std::unique_ptr<CChildDlg> page_;
+    std::unique_ptr<OUserSettings> system_;
+    std::unique_ptr<OUserSettings> user_;
+    CScriptList* script_ = nullptr;
+    std::string user_name_;
+
+    SetupValues values_;
+    std::unique_ptr<OFontSettings> fonts_;
+    std::FILE* modem_list_ = nullptr;
+
+    ScriptRows rows_;
+    size_t top_ = 0;
+    int selected_row_ = -1;
+};
+
+// Runs the setup dialog for the application's user (the login dialog's
+// Setup); registered with the login dialog by windows_install.
+int RunSetupDialog(NativeWnd owner);
