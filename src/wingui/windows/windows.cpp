@@ -1,12 +1,16 @@
 #include "wingui/windows/windows.h"
 
+#include "wingui/windows/aboutbox.h"
 #include "wingui/windows/attdlg.h"
 #include "wingui/windows/compalias.h"
 #include "wingui/windows/compopts.h"
 #include "wingui/windows/compose.h"
+#include "wingui/windows/datesrch.h"
 #include "wingui/windows/msgfield.h"
 #include "wingui/windows/msgwin.h"
 #include "wingui/windows/pagerdlg.h"
+#include "wingui/windows/patsrch.h"
+#include "wingui/windows/sortdlg.h"
 #include "wingui/windows/srchrepl.h"
 #include "wingui/windows/summaries.h"
 
@@ -20,4 +24,8 @@ void windows_install() {
     srchrepl_install();
     compalias_install();
     attdlg_install();
+    datesrch_install();
+    patsrch_install();
+    sortdlg_install();
+    aboutbox_install();
 }
