@@ -130,14 +130,14 @@ def scenario(s, x, out, failures):
 
             # Custom sort: Author, then Subject.
             r.typed("sort -a -s", "sorted-by-hand")
-            r.typed("copy * ~/out/by-hand.mbox", "copied-by-hand")
+            r.typed("copy 1-6 ~/out/by-hand.mbox", "copied-by-hand")
             r.typed("sort -d", "sorted-by-date")
             d = open_dialog(r, "Sort", r"^Custom Sort$")
             keys(x, d, "alt+a", "alt+s")
             mainwin.keep_picture(x, d, os.path.join(out, "custom-sort.png"))
             keys(x, d, "Return")
             closed(r, r"^Custom Sort$")
-            r.typed("copy * ~/out/dialog.mbox", "copied-dialog")
+            r.typed("copy 1-6 ~/out/dialog.mbox", "copied-dialog")
             want, got = subjects(r.path("by-hand.mbox")), subjects(r.path("dialog.mbox"))
             print(f"sorted: {got}")
             r.check(len(got) == len(MAIL) and got == want, f"the sort gave {got}, sort -a -s {want}")

@@ -3,7 +3,8 @@
 // End are both held shows the credits instead: the dialog's client area
 // becomes a black sky of drifting coloured stars in which the lines of the
 // credits assemble letter by letter, flying in from the upper right and
-// bouncing into place, until Escape is pressed; the next OK closes the
+// bouncing into place, until Escape is pressed (or the close box: while
+// the credits run it ends them, not the dialog); the next OK closes the
 // dialog.
 //
 // The animation is a timer of the event loop, a frame a tick: the program
