@@ -64,11 +64,22 @@ def keys(x, wid, *names):
         x.run("xdotool", "key", k)
 
 
+def typed(r, line, marker):
+    """Types a command line, and once the program is idle again one that
+    writes the file `marker`.  The two go separately: a command that
+    shows its progress (copy does) takes no keys while it runs, and the
+    second line typed meanwhile would lose its first letters."""
+    r.focus_command_line()
+    r.x.type_into(r.wid, line + "\n")
+    app.wait_idle(r.proc)
+    r.typed(f"echo -f ~/out/{marker} done", marker)
+
+
 def selection(r, name):
     """The messages of the main frame's selection, by their numbers in the
     in-box as written: a command with no message list works on the
     selection, so copy writes the selected ones to ~/out/NAME."""
-    r.typed(f"copy ~/out/{name}", f"{name}-written")
+    typed(r, f"copy ~/out/{name}", f"{name}-written")
     return sorted(mainwin.copied(r.path(name)))
 
 
@@ -102,9 +113,9 @@ def scenario(s, x, out, failures):
             app.wait_idle(r.proc)
 
             # Pattern search: Alt+S goes to the Subject field.
-            r.typed("pick -i -n -s -e budget", "picked-by-hand")
+            typed(r, "pick -i -n -s -e budget", "picked-by-hand")
             by_hand = selection(r, "pattern-by-hand")
-            r.typed("pick -s -e zebra", "reset-1")
+            typed(r, "pick -s -e zebra", "reset-1")
             d = open_dialog(r, "Search", r"^Pattern Search$")
             keys(x, d, "alt+s")
             x.type_into(d, "budget")
@@ -116,9 +127,9 @@ def scenario(s, x, out, failures):
             r.check(by_hand == [1, 2] and got == by_hand, f"the pattern search selected {got!r}, pick {by_hand!r}")
 
             # Date search: the year list's first year, On or Before.
-            r.typed("pick -d -12/1/1995", "dated-by-hand")
+            typed(r, "pick -d -12/1/1995", "dated-by-hand")
             by_hand = selection(r, "date-by-hand")
-            r.typed("pick -s -e zebra", "reset-2")
+            typed(r, "pick -s -e zebra", "reset-2")
             d = open_dialog(r, "Dates", r"^Date Search$")
             keys(x, d, "alt+g", "Tab", "Home", "alt+b")
             mainwin.keep_picture(x, d, os.path.join(out, "date-search.png"))
@@ -129,15 +140,15 @@ def scenario(s, x, out, failures):
             r.check(by_hand == [1, 2, 3] and got == by_hand, f"the date search selected {got!r}, pick {by_hand!r}")
 
             # Custom sort: Author, then Subject.
-            r.typed("sort -a -s", "sorted-by-hand")
-            r.typed("copy 1-6 ~/out/by-hand.mbox", "copied-by-hand")
-            r.typed("sort -d", "sorted-by-date")
+            typed(r, "sort -a -s", "sorted-by-hand")
+            typed(r, "copy 1-6 ~/out/by-hand.mbox", "copied-by-hand")
+            typed(r, "sort -d", "sorted-by-date")
             d = open_dialog(r, "Sort", r"^Custom Sort$")
             keys(x, d, "alt+a", "alt+s")
             mainwin.keep_picture(x, d, os.path.join(out, "custom-sort.png"))
             keys(x, d, "Return")
             closed(r, r"^Custom Sort$")
-            r.typed("copy 1-6 ~/out/dialog.mbox", "copied-dialog")
+            typed(r, "copy 1-6 ~/out/dialog.mbox", "copied-dialog")
             want, got = subjects(r.path("by-hand.mbox")), subjects(r.path("dialog.mbox"))
             print(f"sorted: {got}")
             r.check(len(got) == len(MAIL) and got == want, f"the sort gave {got}, sort -a -s {want}")
@@ -158,6 +169,13 @@ def scenario(s, x, out, failures):
             closed(r, r"^About Orvex for Windows$")
             r.typed("echo after the About box", "after-about")
             app.quit_by_closing(x, r.wid, r.proc, failures)
+        except RuntimeError:
+            # What was on the screen when the run gave up, for its reader.
+            failures.append(f"windows then: {x.titles()}")
+            if r.proc.poll() is None:
+                for i, w in enumerate(x.find_windows(".")):
+                    x.screenshot(w, os.path.join(out, f"gave-up-{i}.png"))
+            raise
         finally:
             app.stop(r.proc)
 
