@@ -229,7 +229,7 @@ void CreditsAnimation::Draw(NativePainter& painter) const {
 }
 
 // The credits' window over the dialog's client area.
-class OAboutDialog::View : public NativeEvents {
+class OAboutDialog::View final : public NativeEvents {
 public:
     View(NativeWnd dialog, std::uint32_t seed) {
         NativeSystem& ns = native();
