@@ -82,9 +82,11 @@ protected:
     }
     OFrame& MainFrame() { return *gui_state().main_frame; }
     // What a command typed by hand selects, as a message list.
-    std::string Picked(const std::string& line) {
+    std::string Picked(const std::string& line, bool received = false) {
         OMsgGroup g(folder_state().current_folder->mf_group.msg_cnt);
+        if (received) ov_engine().engine_flags |= EF_DATE_RECEIVED;
         (void)cmd_line(line, &g.GetGroup());
+        ov_engine().engine_flags &= ~EF_DATE_RECEIVED;
         return msg_group_to_str(g.GetGroup());
     }
     std::vector<std::string> Subjects() {
@@ -330,8 +332,15 @@ TEST_F(SearchDialogs, TheDateSearchSelectsWhatPickSelects) {
         const char* what;
         std::function<void(D&)> fill;
         std::string by_hand;
+        bool received = false;   // by the date received
     } rows[] = {
         {"on a day", [&](D& d) { pick_day(d, 1995, 3, 3); }, "pick -d 3/3/1995"},
+        {"on the day received",
+         [&](D& d) {
+             fake.click(d.Ctl(ODatesDialog::kReceived));
+             pick_day(d, 2024, 1, 8);
+         },
+         "pick -d 1/8/2024", true},
         {"on or before",
          [&](D& d) {
              fake.click(d.Ctl(ODatesDialog::kRangeFirst + 1));
@@ -365,7 +374,7 @@ TEST_F(SearchDialogs, TheDateSearchSelectsWhatPickSelects) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
-        const std::string want = Picked(r.by_hand);
+        const std::string want = Picked(r.by_hand, r.received);
         ASSERT_FALSE(want.empty());
         MainFrame().SetSelection("6");
         D dialog(MainFrame(), [&](D& d) {
@@ -374,7 +383,9 @@ TEST_F(SearchDialogs, TheDateSearchSelectsWhatPickSelects) {
         });
         EXPECT_EQ(dialog.DoModal(), ID_OK) << testing::PrintToString(fake.boxes);
         EXPECT_EQ(MainFrame().GetSelection(), want);
+        EXPECT_EQ(ov_engine().engine_flags & EF_DATE_RECEIVED, 0u) << "the flag was put back";
     }
+    EXPECT_EQ(Picked("pick -d 1/8/2024", true), "3");
 }
 
 TEST_F(SearchDialogs, ADateSearchThatFindsNothingSaysSoAndStaysOpen) {
