@@ -62,7 +62,7 @@ struct PatternSearchFields {
 
 class OSearchDialog : public ODialog {
 public:
-    static constexpr int kTemplate = 147;
+    static constexpr int kTemplate = 170;
     static constexpr int kFolder = 1018;
     static constexpr int kEntire = 1020;
     static constexpr int kBody = 1034;

@@ -43,7 +43,7 @@ const std::map<int, std::vector<Need>>& needs() {
           {1026, "PUSHBUTTON"},
           {99, "PUSHBUTTON"}}},
         {144, {{1199, "AUTORADIOBUTTON"}, {1200, "AUTORADIOBUTTON"}, {1, "DEFPUSHBUTTON"}, {2, "PUSHBUTTON"}}},
-        {147,
+        {170,
          {{1020, "EDITTEXT"},
           {1034, "EDITTEXT"},
           {1022, "EDITTEXT"},

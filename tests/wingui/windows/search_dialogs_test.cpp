@@ -467,7 +467,7 @@ TEST_F(SearchDialogs, OKWithNoKeyWarnsAndKeepsTheSortOpen) {
 TEST_F(SearchDialogs, EachOpensByNameThroughTheFrameDatabase) {
     register_gui_commands();
     const std::pair<const char*, const char*> rows[] = {
-        {"Dates", "dialog450"}, {"Search", "dialog147"}, {"Sort", "dialog405"}, {"About", "dialog160"}};
+        {"Dates", "dialog450"}, {"Search", "dialog170"}, {"Sort", "dialog405"}, {"About", "dialog160"}};
     for (const auto& [name, window] : rows) {
         SCOPED_TRACE(name);
         NativeWnd shown = 0;
