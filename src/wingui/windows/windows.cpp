@@ -1,5 +1,6 @@
 #include "wingui/windows/windows.h"
 
+#include "wingui/frames/gui_state.h"
 #include "wingui/windows/attdlg.h"
 #include "wingui/windows/compalias.h"
 #include "wingui/windows/compopts.h"
@@ -7,6 +8,7 @@
 #include "wingui/windows/msgfield.h"
 #include "wingui/windows/msgwin.h"
 #include "wingui/windows/pagerdlg.h"
+#include "wingui/windows/setupdlg.h"
 #include "wingui/windows/srchrepl.h"
 #include "wingui/windows/summaries.h"
 
@@ -20,4 +22,5 @@ void windows_install() {
     srchrepl_install();
     compalias_install();
     attdlg_install();
+    gui_state().dialogs.setup = [](std::uint32_t owner) { return RunSetupDialog(owner); };
 }
