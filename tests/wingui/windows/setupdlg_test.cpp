@@ -7,6 +7,7 @@
 
 #include "general/catalog.h"
 #include "setup_fixture.h"
+#include "support/gui_fake.h"
 
 namespace {
 
@@ -184,6 +185,45 @@ TEST_F(SetupDialog, OKStoresTheRowsTypedAndEndsWith902) {
     const std::string text = dir.read(profile);
     EXPECT_NE(text.find("Line1=HideOff Send ATDT555 CROn"), std::string::npos) << text;
     EXPECT_EQ(text.find("Line2"), std::string::npos) << text;
+}
+
+// When the user's profile cannot be made at OK (its home lies below a
+// plain file), the dialog stays on Directories with every edit kept, and
+// nothing is written.
+TEST_F(SetupDialog, OKThatCannotMakeTheUsersFilesStaysOnDirectories) {
+    (void)dir.write("blocker", "a file, not a directory\n");
+    (void)dir.write("users/tester/tester.ini", "[Environment]\nHOME=" + dir.path() + "/blocker/home\nFOLDER=" +
+                                                   dir.path() + "/blocker/home/mail\n");
+    (void)chmod(profile.c_str(), 0600);
+    const std::string before = dir.read(profile);
+    bool still_open = false;
+    const int r = Run([&](CParentDlg& dlg) {
+        dlg.ShowPage(9);
+        Type(dlg, IDC_SCRIPT_TEXT, "ATZ");
+        // Nor does [Users] name the profile any more.
+        (void)dir.write("win/orvex.ini", "[Environment]\nOVROOT=" + dir.path() + "\n");
+        Click(dlg, IDC_SETUP_OK);
+        still_open = dlg.UserSettings() != nullptr;
+        EXPECT_EQ(dlg.CurrentTemplate(), IDD_SETUP_DIRECTORIES);
+        EXPECT_EQ(fake.at(dlg.Control(IDC_SETUP_PAGES)).current, 1);
+        EXPECT_EQ(dlg.Rows().text[0], "ATZ");
+    });
+    EXPECT_TRUE(still_open);
+    EXPECT_EQ(r, ID_CANCEL);
+    EXPECT_EQ(dir.read(profile), before);
+}
+
+TEST_F(SetupDialog, HelpOpensTheTopicOfSettingUpAndTheDialogStays) {
+    Profile("");
+    GuiFake gui;
+    bool still_open = false;
+    (void)Run([&](CParentDlg& dlg) {
+        dlg.ShowPage(3);
+        Click(dlg, IDC_SETUP_HELP);
+        still_open = dlg.UserSettings() != nullptr && dlg.CurrentTemplate() == IDD_SETUP_OUTGOING;
+    });
+    EXPECT_EQ(gui.rec().help_topics, std::vector<std::string>{"Setting up Orvex"});
+    EXPECT_TRUE(still_open);
 }
 
 // Ids that pages share reach only the handler of the page shown: each
