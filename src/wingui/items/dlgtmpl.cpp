@@ -187,17 +187,7 @@ NativeWnd ODialog::MakeControl(const DialogControl& dc, NativePoint origin) {
     r.bottom += origin.y;
     ns.set_geometry(w, r);
     if (dc.style & WS_DISABLED) ns.enable(w, false);
-    if ((cls.kind == NativeKind::list || cls.kind == NativeKind::combo) && !dc.text.empty()) {
-        // A list's text is its fixed lines, "|" between them.
-        std::vector<std::string> lines;
-        for (size_t at = 0;;) {
-            const size_t bar = dc.text.find('|', at);
-            lines.push_back(dc.text.substr(at, bar == std::string::npos ? std::string::npos : bar - at));
-            if (bar == std::string::npos) break;
-            at = bar + 1;
-        }
-        ns.list_set_items(w, lines);
-    }
+    if (!dc.items.empty()) ns.list_set_items(w, dc.items);
     return w;
 }
 

@@ -42,7 +42,7 @@ inline constexpr std::uint32_t WS_DISABLED = 0x08000000;
 inline constexpr std::uint32_t LBS_SORT = 0x0002;
 
 struct DialogControl {
-    std::string text;         // a LISTBOX's or COMBOBOX's: its fixed lines, "|" between
+    std::string text;
     int id = 0;               // -1: a control with no id (a static label, a group box)
     std::string kind;         // the class: LTEXT, CTEXT, RTEXT, GROUPBOX, PUSHBUTTON,
                               // DEFPUSHBUTTON, CHECKBOX, AUTOCHECKBOX, RADIOBUTTON,
@@ -51,6 +51,7 @@ struct DialogControl {
     std::uint32_t style = 0;  // the style words' bits (WS_TABSTOP, WS_GROUP, WS_DISABLED,
                               // LBS_NOTIFY, LBS_SORT, LBS_EXTENDEDSEL, ES_PASSWORD, ...)
     int x = 0, y = 0, width = 0, height = 0;
+    std::vector<std::string> items;   // a list's fixed lines, shown when it is made
 };
 
 struct DialogTemplate {

@@ -200,10 +200,10 @@ TEST(DialogTemplates, TheLintCatchesEachFault) {
     };
     const Case cases[] = {
         {"a group box holding the radio buttons whole", [](DialogTemplate& t) {
-             t.controls.insert(t.controls.begin(), DialogControl{"Letter", -1, "GROUPBOX", 0, 3, 1, 98, 40});
+             t.controls.insert(t.controls.begin(), DialogControl{"Letter", -1, "GROUPBOX", 0, 3, 1, 98, 40, {}});
          }, nullptr},
         {"a group box cutting a button", [](DialogTemplate& t) {
-             t.controls.insert(t.controls.begin(), DialogControl{"Letter", -1, "GROUPBOX", 0, 3, 1, 110, 19});
+             t.controls.insert(t.controls.begin(), DialogControl{"Letter", -1, "GROUPBOX", 0, 3, 1, 110, 19, {}});
          }, "overlap"},
         {"a button over another", [&](DialogTemplate& t) { control(t, 2).y = 15; }, "controls 1 and 2 overlap"},
         {"a button past the right edge", [&](DialogTemplate& t) { control(t, 2).width = 58; }, "outside"},
@@ -221,12 +221,12 @@ TEST(DialogTemplates, TheLintCatchesEachFault) {
              control(t, 2).text = "&Cancel";
          }, nullptr},
         {"a label whose mnemonic names nothing", [](DialogTemplate& t) {
-             t.controls.push_back(DialogControl{"&Note", -1, "LTEXT", 0, 7, 36, 40, 8});
+             t.controls.push_back(DialogControl{"&Note", -1, "LTEXT", 0, 7, 36, 40, 8, {}});
          }, "no control after it"},
         {"a button no tab stop", [&](DialogTemplate& t) { control(t, 2).style &= ~WS_TABSTOP; }, "2 is no tab stop"},
         {"a disabled button needs none", [&](DialogTemplate& t) { control(t, 2).style = WS_DISABLED; }, nullptr},
         {"a label a tab stop", [](DialogTemplate& t) {
-             t.controls.push_back(DialogControl{"Note", -1, "LTEXT", WS_TABSTOP, 7, 36, 40, 8});
+             t.controls.push_back(DialogControl{"Note", -1, "LTEXT", WS_TABSTOP, 7, 36, 40, 8, {}});
          }, "is a tab stop"},
         {"every radio button a tab stop", [&](DialogTemplate& t) { control(t, 1200).style |= WS_TABSTOP; },
          "second tab stop"},
@@ -239,7 +239,7 @@ TEST(DialogTemplates, TheLintCatchesEachFault) {
              t.controls[2].style |= WS_GROUP;
          }, "tab order"},
         {"two default buttons", [](DialogTemplate& t) {
-             t.controls.push_back(DialogControl{"&Later", 3, "DEFPUSHBUTTON", WS_TABSTOP, 7, 36, 50, 9});
+             t.controls.push_back(DialogControl{"&Later", 3, "DEFPUSHBUTTON", WS_TABSTOP, 7, 36, 50, 9, {}});
          }, "more than one default"},
         {"a dialog the table does not know", [](DialogTemplate& t) { t.id = 9999; }, "no row"},
     };
@@ -330,7 +330,7 @@ std::vector<std::string> PageLint(const PagedDialog& pd, const std::map<int, Dia
         if (at->x + place.width > dlg.width || at->y + place.height > dlg.height)
             fault("the page area at " + std::to_string(place.placeholder) + " runs out of the dialog");
         for (const DialogControl& d : dlg.controls)
-            if (d.id != place.placeholder && overlap(d, DialogControl{"", 0, "", 0, at->x, at->y, place.width, place.height}))
+            if (d.id != place.placeholder && overlap(d, DialogControl{"", 0, "", 0, at->x, at->y, place.width, place.height, {}}))
                 fault("the page area at " + std::to_string(place.placeholder) + " covers control " + name_of(d));
         for (const int page_id : place.pages) {
             const DialogTemplate* page = part(page_id);
@@ -420,8 +420,8 @@ TEST(DialogTemplates, ThePageLintCatchesEachFault) {
     auto modem = [](Parts& p, const char* kind_1050) {
         DialogTemplate m;
         m.id = IDD_SETUP_MODEM;
-        m.controls = {{"", 1050, kind_1050, WS_TABSTOP, 60, 20, 60, 13},
-                      {"", 1056, "COMBOBOX", WS_TABSTOP, 60, 40, 60, 13}};
+        m.controls = {{"", 1050, kind_1050, WS_TABSTOP, 60, 20, 60, 13, {}},
+                      {"", 1056, "COMBOBOX", WS_TABSTOP, 60, 40, 60, 13, {}}};
         p[IDD_SETUP_MODEM] = m;
     };
     struct Case {
