@@ -8,6 +8,7 @@
 #include "general/catalog.h"
 #include "setup_fixture.h"
 #include "support/gui_fake.h"
+#include "wingui/windows/windows.h"
 
 namespace {
 
@@ -35,6 +36,21 @@ TEST_F(SetupDialog, StartsOnConnectionWithTheUsersTitleAndTheTenEntries) {
     });
     EXPECT_EQ(r, ID_CANCEL);
     EXPECT_TRUE(fake.boxes.empty()) << testing::PrintToString(fake.boxes);
+}
+
+// The login dialog's Setup reaches the dialog through the window layer's
+// table of dialogs.
+TEST_F(SetupDialog, TheWindowLayerOffersItToTheLoginDialog) {
+    Profile("");
+    windows_install();
+    ASSERT_TRUE(gui_state().dialogs.setup);
+    std::string title;
+    fake.loop_steps.push_back([&] {
+        title = fake.at(fake.active_window()).text;
+        fake.post_key(fake.focus(), NativeKey{VK_ESCAPE, 0, true, {}, 0});
+    });
+    EXPECT_EQ(gui_state().dialogs.setup(0), IDC_SETUP_CANCEL);
+    EXPECT_EQ(title, "Orvex Setup - tester");
 }
 
 TEST_F(SetupDialog, WithoutAUserNameItEndsAtOnceWithThree) {
