@@ -311,6 +311,30 @@ TEST_F(SyncPreview, CancelKeepsWhatTheUserMarkedOutOfTheRun) {
     EXPECT_EQ(r.flags, (std::vector<char>{0, 1}));
 }
 
+// The status line says what the preview waits for while it fetches the
+// summaries, and is cleared when the list is up and when it ends.
+TEST_F(SyncPreview, TheStatusLineShowsTheFetchingOfSummaries) {
+    MakeMain();
+    auto status = [this] { return native().status_text(MainWnd(), 0); };
+    Rows r({{3, 500}, {6, 500}});
+    std::vector<std::string> while_fetching;
+    std::string when_up, after;
+    Then([&] {
+        when_up = status();
+        native().set_status_text(MainWnd(), 0, "something else");
+        fake.post_click(Control(D, ID_CANCEL));
+    });
+    OSyncPreviewDialog dialog(nullptr, r.rows, [&](const SyncPreviewRow&) {
+        while_fetching.push_back(status());
+        return std::optional<std::string>("a message");
+    });
+    EXPECT_EQ(dialog.DoModal(), ID_CANCEL);
+    after = status();
+    EXPECT_EQ(while_fetching, (std::vector<std::string>(2, "Fetching message summaries...")));
+    EXPECT_EQ(when_up, " ");
+    EXPECT_EQ(after, " ");
+}
+
 // While the user looks at the preview the run's wait cursor is set aside;
 // it comes back when the preview ends.  The list's columns stand at the
 // dialog's tab stops, and the preview sounds once when it is ready.
