@@ -9,6 +9,7 @@
 #include "wingui/windows/pagerdlg.h"
 #include "wingui/windows/srchrepl.h"
 #include "wingui/windows/summaries.h"
+#include "wingui/windows/syncdlg.h"
 
 void windows_install() {
     RegisterMessagePanes();
@@ -20,4 +21,5 @@ void windows_install() {
     srchrepl_install();
     compalias_install();
     attdlg_install();
+    syncdlg_install();
 }
