@@ -11,6 +11,7 @@
 #include "wingui/windows/setupdlg.h"
 #include "wingui/windows/srchrepl.h"
 #include "wingui/windows/summaries.h"
+#include "wingui/windows/syncdlg.h"
 
 void windows_install() {
     RegisterMessagePanes();
@@ -23,4 +24,5 @@ void windows_install() {
     compalias_install();
     attdlg_install();
     gui_state().dialogs.setup = [](std::uint32_t owner) { return RunSetupDialog(owner); };
+    syncdlg_install();
 }
