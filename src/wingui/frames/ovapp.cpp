@@ -31,6 +31,7 @@
 #include "wingui/frames/guiapi.h"
 #include "wingui/frames/guitimer.h"
 #include "wingui/frames/login.h"
+#include "wingui/frames/logindlg.h"
 #include "wingui/frames/mainfrm.h"
 #include "wingui/frames/profhelp.h"
 #include "wingui/frames/usersett.h"
@@ -123,9 +124,21 @@ bool OApp::InitInstance() {
 
     (void)ForEachProfileEntry(ProfileFile::app, "Environment", PutEnvironmentEntry);
 
-    // Login: unattended, else (until the login dialog exists) the last
-    // user's profile or a new one.
-    if (!ReadAutoLogin(*this) && !StartWithoutDialog(*this)) return false;
+    // Login: unattended, else through the login dialog, which starts from
+    // the last user's name.
+    if (!ReadAutoLogin(*this)) {
+        gs.auto_login = false;
+        gs.user_name = app_ini_read("General", "LastUser").value_or("");
+        const int answer = RunLoginDialog(*this);
+        if (answer == LOGIN_EXIT) {
+            // Nothing was started: there is nothing to write back.
+            gs.user_ini_path.clear();
+            return false;
+        }
+        start_offline = answer == LOGIN_OFFLINE;
+        use_uucp = using_uucp();
+        use_pop = using_pop();
+    }
     if (!gs.user_name.empty()) (void)app_ini_write("General", "LastUser", gs.user_name);
     ShowStartupPicture();
 
@@ -178,7 +191,6 @@ bool OApp::InitInstance() {
     // opened.
     frame_db().AddUpdate(0, &current_folder());
     frame_db().UpdateAll(UB_SELECTION | UB_TITLES | UB_FOLDER_LIST);
-    if (!login_note.empty()) gui_print("%s", login_note.c_str());
 
     OFrame* main = gs.main_frame;
     if (!start_offline && !using_uucp()) {
