@@ -53,7 +53,12 @@ bool pop_option(std::string_view word) {
 bool load_catalogue() {
     std::optional<std::string> lib = search_library_dir("");
     std::string error = "no library directory (give one in OVLIB)";
-    if (lib && catalog_load(*lib + "/" + catalog_file_name, error)) return true;
+    if (lib && catalog_load(*lib + "/" + catalog_file_name, error)) {
+        // The login's windows show the library's pictures before the
+        // engine has looked for the directory itself (it finds the same).
+        if (init_state().library_dir.empty()) init_state().library_dir = *lib;
+        return true;
+    }
     (void)native().message_box(0, "Unable to load the message catalogue " +
                                       std::string(catalog_file_name) + ": " + error,
                                "Orvex 4.0 - Critical Error", MB_OK | MB_ICONSTOP);
