@@ -321,7 +321,9 @@ def missing_profile(s, x, out, failures):
             wait_idle(proc)
             x.run("xdotool", "windowfocus", "--sync", str(login))
             x.run("xdotool", "key", "alt+x")
-            wait_end(proc, "Exit in the login dialog did not end the program", failures)
+            rc = wait_end(proc, "Exit in the login dialog did not end the program", failures)
+            if rc not in (None, 0):
+                failures.append(f"Exit in the login dialog ended the program with status {rc}")
             if x.find_windows(r"^Orvex 4\.0 \("):
                 failures.append("a main window is there after Exit")
             config = os.path.join(s.home, ".config", "orvex")

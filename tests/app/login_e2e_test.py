@@ -14,8 +14,9 @@ One display, two starts:
            field: the right password typed at once, and Return, connects
            (the main window comes up online).  The password is nowhere in
            the program's environment.  Closing the main window ends it.
-  second   The last user is filled in; Exit ends the process without a main
-           window ever showing, and the user's profile is as it was.
+  second   The last user's name is filled in; Exit ends the process (status
+           0) without a main window ever showing, and the user's profile is
+           as it was.
 Pictures of the login dialog, the profile question and the refusal are
 kept in the output directory.
 
@@ -183,16 +184,21 @@ def first_start(s, x, reader, d, profile, out, failures):
         return f.read()
 
 
-def second_start(s, x, reader, profile, before, out, failures):
+def second_start(s, x, reader, user, profile, before, out, failures):
     with open(os.path.join(out, "second.log"), "wb") as log:
         proc = start(s, x, reader, log)
         try:
             login = x.wait_window(LOGIN, alive=proc)
+            app.wait_for("the accessibility bus", reader.ready, proc)
             app.wait_idle(proc)
+            texts = seen_until(proc, "the last user's name", lambda: reader.window_fields("Orvex Login")[0],
+                               lambda t: bool(t) and t[0] != "")
+            if not texts or texts[0] != user:
+                failures.append(f"the second login's fields hold {texts!r}, not the last user {user!r}")
             key(x, login, "alt+x")
             rc = app.wait_end(proc, "Exit did not end the program", failures)
-            if rc is not None and rc < 0:
-                failures.append(f"Exit ended the program by signal {-rc}")
+            if rc is not None and rc != 0:
+                failures.append(f"Exit ended the program with status {rc}")
             if x.find_windows(MAIN):
                 failures.append("a main window is there after Exit")
         finally:
@@ -222,7 +228,7 @@ def scenario(s, x, reader, out, failures):
             f.write(f"[Users]\n{d.user}={profile}\n")
         s.write_rc(["set timeout=600"])
         before = first_start(s, x, reader, d, profile, out, failures)
-        second_start(s, x, reader, profile, before, out, failures)
+        second_start(s, x, reader, d.user, profile, before, out, failures)
     return 0
 
 

@@ -136,8 +136,10 @@ bool OApp::InitInstance() {
         gs.user_name = app_ini_read("General", "LastUser").value_or("");
         const int answer = RunLoginDialog(*this);
         if (answer == LOGIN_EXIT) {
-            // Nothing was started: there is nothing to write back.
+            // Nothing was started: there is nothing to write back, and
+            // the end the user chose is no failure.
             gs.user_ini_path.clear();
+            gs.api.exit_status = 0;
             return false;
         }
         start_offline = answer == LOGIN_OFFLINE;
