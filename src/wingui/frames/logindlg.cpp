@@ -167,11 +167,7 @@ bool OLoginDlg::OnControl(int id, int code) {
 }
 
 void OLoginDlg::OnCancel() {
-    End(LOGIN_EXIT);
-}
-
-void OLoginDlg::End(int result) {
-    EndDialog(result);
+    EndDialog(LOGIN_EXIT);
 }
 
 void OLoginDlg::Refuse(int field, const std::string& message, const char* caption) {
@@ -215,7 +211,7 @@ std::string OLoginDlg::SaveState() {
 }
 
 std::string OLoginDlg::CheckedUser(bool setup) {
-    const std::string user = SaveState();
+    std::string user = SaveState();
     if (user.empty()) {
         if (setup)
             Refuse(IDC_LOGIN_USER, CATMSG(40116), setup_caption);
@@ -278,7 +274,7 @@ void OLoginDlg::OnConnect() {
     pop_state().pop_password = password;
     if (uucp_ || !pop_) {
         if (!typed.empty()) settings.SetPassword(typed);
-        End(LOGIN_CONNECT);
+        EndDialog(LOGIN_CONNECT);
         return;
     }
     MailResult checked;
@@ -290,7 +286,7 @@ void OLoginDlg::OnConnect() {
     if (attempts_.Check(checked.ok()) == LOGIN_CONNECT) {
         // Only a password the server took is worth remembering.
         if (!typed.empty()) settings.SetPassword(typed);
-        End(LOGIN_CONNECT);
+        EndDialog(LOGIN_CONNECT);
         return;
     }
     const bool refused = checked.code() == MailCode::refused && pop_state().pop_password.empty();
@@ -347,7 +343,7 @@ void OLoginDlg::OnOffline() {
     }
     (void)setenv("USER", user.c_str(), 1);
     if (LoadEnvironment(Wnd())) {
-        End(LOGIN_OFFLINE);
+        EndDialog(LOGIN_OFFLINE);
         return;
     }
     Refuse(IDC_LOGIN_USER, CATMSG(40111), error_caption);

@@ -16,7 +16,6 @@
 // server accepted (or that no server was asked about), in the password
 // store, never in the profile.
 
-#include <memory>
 #include <string>
 
 #include "wingui/frames/login.h"
@@ -69,9 +68,6 @@ public:
     OLoginDlg(const OLoginDlg&) = delete;
     OLoginDlg& operator=(const OLoginDlg&) = delete;
 
-    // The server checks so far.
-    [[nodiscard]] const LoginAttempts& Attempts() const { return attempts_; }
-
 protected:
     bool OnInitDialog() override;
     bool OnControl(int id, int code) override;
@@ -94,7 +90,6 @@ private:
     // Says why the mail server refused, the focus on the password.
     void ReportCheckFailed(const std::string& why, bool password_refused);
     void ShowPicture();
-    void End(int result);
 
     OApp& app_;
     bool uucp_;
