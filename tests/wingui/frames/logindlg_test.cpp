@@ -20,6 +20,7 @@
 #include "shell/init.h"
 #include "support/dovecot_server.h"
 #include "support/mail_servers.h"
+#include "wingui/items/bmp_fixture.h"
 #include "wingui/frames/gui_state.h"
 #include "wingui/frames/ovapp.h"
 #include "wingui/frames/profhelp.h"
@@ -177,15 +178,54 @@ TEST_F(LoginDialog, WhatItShowsAtTheStart) {
             EXPECT_EQ(fake().is_visible(Field(IDC_LOGIN_SETUP)), !c.setup_disabled);
             EXPECT_EQ(fake().text(Field(IDC_LOGIN_USER)), c.uucp ? "" : "alice");
             EXPECT_EQ(fake().control_id(fake().focus()), c.focus);
-            // The picture fills its frame; the window has the logo.
-            const NativeWnd frame = Field(IDC_LOGIN_PICTURE);
-            const NativeImage shown = fake().at(frame).image;
-            ASSERT_NE(shown, 0u);
-            const NativeRect r = fake().geometry(frame);
-            EXPECT_EQ(fake().image_size(shown), (NativeSize{r.width(), r.height()}));
-            EXPECT_NE(fake().at(Top()).image, 0u);
+            EXPECT_NE(fake().at(Top()).image, 0u) << "the window has the logo";
         });
         EXPECT_EQ(Run(c.uucp, c.pop), LOGIN_EXIT);
+    }
+}
+
+// The login picture fills its frame: the picture LoginBitmap names,
+// stretched over it, else the program's own, centred; a named file that
+// is no picture leaves the frame empty.
+TEST_F(LoginDialog, ThePictureFillsItsFrame) {
+    // Two pixels, red then blue, in one row of a 24-bit bitmap.
+    bmp::Shape two;
+    two.width = 2;
+    two.bits = {0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0, 0};
+    const std::string named = env.write("login.bmp", bmp::Text(bmp::Make(two)));
+    const std::string junk = env.write("junk.bmp", "not a bitmap");
+    struct Case {
+        const char* name;
+        std::optional<std::string> login_bitmap;
+        bool shown;
+        std::optional<std::uint32_t> left, right;   // the first row's end pixels (RGB)
+    };
+    const Case cases[] = {
+        {"the program's own", std::nullopt, true, std::nullopt, std::nullopt},
+        {"a named picture", named, true, 0xFF0000, 0x0000FF},
+        {"a named file that is no picture", junk, false, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(app_ini_write("General", "LoginBitmap",
+                                c.login_bitmap ? std::optional<std::string_view>(*c.login_bitmap) : std::nullopt),
+                  0);
+        Then([&] {
+            const NativeWnd frame = Field(IDC_LOGIN_PICTURE);
+            const NativeImage shown = fake().at(frame).image;
+            ASSERT_EQ(shown != 0, c.shown);
+            if (!c.shown) return;
+            const NativeRect r = fake().geometry(frame);
+            EXPECT_EQ(fake().image_size(shown), (NativeSize{r.width(), r.height()}));
+            const std::vector<std::uint32_t>& px = fake().argb_pixels.at(shown);
+            if (c.left) {
+                EXPECT_EQ(px.front() & 0xFFFFFF, *c.left);
+            }
+            if (c.right) {
+                EXPECT_EQ(px[static_cast<size_t>(r.width()) - 1] & 0xFFFFFF, *c.right);
+            }
+        });
+        EXPECT_EQ(Run(), LOGIN_EXIT);
     }
 }
 
