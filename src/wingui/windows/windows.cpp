@@ -1,5 +1,6 @@
 #include "wingui/windows/windows.h"
 
+#include "wingui/frames/gui_state.h"
 #include "wingui/windows/aboutbox.h"
 #include "wingui/windows/attdlg.h"
 #include "wingui/windows/compalias.h"
@@ -10,9 +11,11 @@
 #include "wingui/windows/msgwin.h"
 #include "wingui/windows/pagerdlg.h"
 #include "wingui/windows/patsrch.h"
+#include "wingui/windows/setupdlg.h"
 #include "wingui/windows/sortdlg.h"
 #include "wingui/windows/srchrepl.h"
 #include "wingui/windows/summaries.h"
+#include "wingui/windows/syncdlg.h"
 
 void windows_install() {
     RegisterMessagePanes();
@@ -24,6 +27,8 @@ void windows_install() {
     srchrepl_install();
     compalias_install();
     attdlg_install();
+    gui_state().dialogs.setup = [](std::uint32_t owner) { return RunSetupDialog(owner); };
+    syncdlg_install();
     datesrch_install();
     patsrch_install();
     sortdlg_install();
