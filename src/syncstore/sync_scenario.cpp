@@ -249,6 +249,19 @@ void DeleteScenario(ScenarioList& list, size_t index) {
                                 section_of(s.Name));
 }
 
+void ScenarioListDialog(ScenarioList& list, int initial, void* parent, ScenarioListWindow window) {
+    if (window) window(list, initial, parent);
+}
+
+int SyncScenariosDialog(void* current_frame, ScenarioListWindow window) {
+    if (!current_frame) return 0;
+    ScenarioList list;
+    LoadAllScenarios(list);
+    ScenarioListDialog(list, -1, current_frame, window);
+    FreeScenarios(list);
+    return 0;
+}
+
 std::string UniqueScenarioName(const ScenarioList& list, std::string_view wanted) {
     if (!name_used(list, wanted)) return std::string(wanted);
     for (unsigned n = 0;; ++n) {

@@ -84,6 +84,19 @@ bool EditScenario(ScenarioList& list, size_t index, void* parent);
 // numbered from 0.  Nothing without a user profile.
 void DeleteScenario(ScenarioList& list, size_t index);
 
+// The front end's list of scenarios: shows `list` and edits it in place
+// (New, Copy, Delete, Edit), owned by the frame `parent`, with `initial`
+// selected (-1: none).
+using ScenarioListWindow = void (*)(ScenarioList& list, int initial, void* parent);
+
+// Runs `window` on `list`; it answers nothing the engine uses.
+void ScenarioListDialog(ScenarioList& list, int initial, void* parent, ScenarioListWindow window);
+
+// The scenarios of both profiles in the list window, owned by
+// `current_frame`, nothing selected; the list is freed afterwards.
+// Without a current frame nothing is shown.  Always 0.
+int SyncScenariosDialog(void* current_frame, ScenarioListWindow window);
+
 // `wanted` when no scenario has that name (case ignored), else the first
 // of "<wanted> 0", "<wanted> 1", ... that is free.
 [[nodiscard]] std::string UniqueScenarioName(const ScenarioList& list, std::string_view wanted);

@@ -7,6 +7,7 @@
 #include "wingui/windows/msgfield.h"
 #include "wingui/windows/msgwin.h"
 #include "wingui/windows/pagerdlg.h"
+#include "wingui/windows/scenedit.h"
 #include "wingui/windows/srchrepl.h"
 #include "wingui/windows/summaries.h"
 
@@ -20,4 +21,5 @@ void windows_install() {
     srchrepl_install();
     compalias_install();
     attdlg_install();
+    scenedit_install();
 }
