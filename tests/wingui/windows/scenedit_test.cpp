@@ -305,6 +305,37 @@ TEST_F(ScenarioEdit, ANewScenarioCancelledStaysListedUnsaved) {
     EXPECT_EQ(profile_keys(user, "SyncScenario:New Scenario").size(), 0u);
 }
 
+// A new scenario left unsaved takes no place in the profile's list: the
+// scenarios saved or deleted after it are all found again.
+TEST_F(ScenarioEdit, AnUnsavedScenarioLeavesNoGapInTheProfile) {
+    auto ctl = [&](int id) { return In(IDD_SYNC_SCENARIOS, id); };
+    Then([&] {
+        fake.click(ctl(OSyncScenariosDialog::kNew));
+        fake.user_select(ctl(OSyncScenariosDialog::kList), {1});
+        fake.click(ctl(OSyncScenariosDialog::kCopy));
+        fake.click(ctl(OSyncScenariosDialog::kNew));
+        fake.user_select(ctl(OSyncScenariosDialog::kList), {3});
+        fake.click(ctl(OSyncScenariosDialog::kDelete));
+        fake.click(ctl(ID_OK));
+    });
+    Then([&] { fake.click(Editor(ID_CANCEL)); });   // the first new one
+    Then([&] { fake.click(Editor(ID_OK)); });       // the copy
+    Then([&] {
+        Type(Editor(1064), "Later");
+        fake.click(Editor(ID_OK));
+    });
+    RunList();
+    EXPECT_TRUE(fake.loop_steps.empty());
+    EXPECT_EQ(ListKeys(), (std::vector<std::string>{"Scenario_0=SyncScenario:Daily",
+                                                    "Scenario_1=SyncScenario:Later"}));
+    ScenarioList again;
+    LoadAllScenarios(again);
+    std::vector<std::string> names;
+    for (const SyncScenario& s : again) names.push_back(s.Name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Standard", "Daily", "Later"}));
+    EXPECT_TRUE(profile_keys(user, "SyncScenario:Copy of Daily").empty());
+}
+
 TEST_F(ScenarioEdit, DeleteAsksFirst) {
     struct Case {
         int answer;
