@@ -414,8 +414,16 @@ OSyncSystemScenarioDialog::OSyncSystemScenarioDialog(OFrame* parent)
     : ODialog(IDD_SYSTEM_SCENARIO, owner_of(parent)) {}
 
 bool OSyncSystemScenarioDialog::OnInitDialog() {
-    // Over the desktop, not over its owner.
     NativeSystem& ns = native();
+    // The toolkit's labels keep to one line unless told where to break:
+    // the notice's second sentence, the one that says what to do, goes on
+    // the label's second line.
+    if (const NativeWnd text = Control(1060)) {
+        std::string shown = ns.text(text);
+        if (const size_t at = shown.find(".  "); at != std::string::npos) shown.replace(at, 3, ".\n");
+        ns.set_text(text, shown);
+    }
+    // Over the desktop, not over its owner.
     const NativeRect r = ns.geometry(Wnd());
     const NativeSize screen = ns.screen_size();
     const int left = std::max(0, (screen.cx - r.width()) / 2);
