@@ -393,7 +393,10 @@ void OSyncScenariosDialog::OnHelp() { (void)gui_show_help(kScenarioHelpTopic, 2)
 
 bool OSyncScenariosDialog::OnControl(int id, int code) {
     if (id == kList) {
-        if (code == NC_SELCHANGE) UpdateControls();
+        // A click counts too: a list that took the focus may have made its
+        // first line current unasked, and a click on that line changes
+        // nothing the toolkit reports as a new selection.
+        if (code == NC_SELCHANGE || code == NC_CLICKED) UpdateControls();
         else if (code == NC_DBLCLK) OnEdit();
         return true;
     }

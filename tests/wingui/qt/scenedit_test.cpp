@@ -31,10 +31,19 @@ ScenarioList two_scenarios() {
 
 TEST(QtScenarios, TheListAndTheNoticeForASharedScenario) {
     ScenarioList list = two_scenarios();
-    OSyncScenariosDialog d(nullptr, list, 0);
+    OSyncScenariosDialog d(nullptr, list, -1);
     bool delete_on = true;
     UserSteps user;
     user.Then("the list is up", [&] { return shown_dialog(IDD_SYNC_SCENARIOS) != nullptr; }, [&] {
+        // A click on the first line selects it, even where the list made
+        // that line current when it took the focus.
+        auto* rows = qobject_cast<QListWidget*>(qt().widget(d.Control(OSyncScenariosDialog::kList)));
+        ASSERT_NE(rows, nullptr);
+        rows->setFocus();
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualItemRect(rows->item(0)).center());
+    });
+    user.Then("the shared scenario is selected",
+              [&] { return qt().is_enabled(d.Control(OSyncScenariosDialog::kEdit)); }, [&] {
         keep_screenshot(shown_dialog(IDD_SYNC_SCENARIOS), "scenarios");
         delete_on = qt().is_enabled(d.Control(OSyncScenariosDialog::kDelete));
         QTest::mouseClick(qt().widget(d.Control(OSyncScenariosDialog::kEdit)), Qt::LeftButton);
@@ -49,7 +58,7 @@ TEST(QtScenarios, TheListAndTheNoticeForASharedScenario) {
     user.stuck = [&] { d.EndDialog(-5); };
     (void)d.DoModal();
     EXPECT_TRUE(user.Finished()) << testing::PrintToString(user.done);
-    EXPECT_EQ(user.done.size(), 3u) << testing::PrintToString(user.done);
+    EXPECT_EQ(user.done.size(), 4u) << testing::PrintToString(user.done);
     EXPECT_FALSE(delete_on);
     EXPECT_EQ(list.size(), 2u) << "Cancel in the notice makes no copy";
 }
