@@ -447,8 +447,7 @@ bool OSyncSystemScenarioDialog::OnControl(int id, int code) {
 
 OSyncScenarioDialog::OSyncScenarioDialog(OFrame* parent, SyncScenario& scenario, const ScenarioList* list,
                                          int index)
-    : ODialog(IDD_SYNC_SCENARIO, owner_of(parent)), parent_(parent), scenario_(scenario), list_(list),
-      index_(index) {}
+    : ODialog(IDD_SYNC_SCENARIO, owner_of(parent)), scenario_(scenario), list_(list), index_(index) {}
 
 OSyncScenarioDialog::~OSyncScenarioDialog() = default;
 

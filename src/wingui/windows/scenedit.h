@@ -161,7 +161,6 @@ protected:
 private:
     void ShowPage(int category);
 
-    OFrame* parent_;
     SyncScenario& scenario_;
     const ScenarioList* list_;
     int index_;
