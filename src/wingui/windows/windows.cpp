@@ -10,6 +10,7 @@
 #include "wingui/windows/scenedit.h"
 #include "wingui/windows/srchrepl.h"
 #include "wingui/windows/summaries.h"
+#include "wingui/windows/syncdlg.h"
 
 void windows_install() {
     RegisterMessagePanes();
@@ -22,4 +23,5 @@ void windows_install() {
     compalias_install();
     attdlg_install();
     scenedit_install();
+    syncdlg_install();
 }
