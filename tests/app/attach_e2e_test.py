@@ -21,7 +21,7 @@ What it checks, in order:
     icons for different types; the dialog's Save writes the chosen part
     into detach_dir byte for byte what Python's email decodes, the Keep
     button every part (asking, in a box that shows its question, before
-    it writes over the part Save wrote there; No keeps that file); a
+    it writes over the file Save made there; No keeps the user's file); a
     click on an icon starts the viewer that the run's own mailcap names
     for the part's type, with one argument: the path of a file that holds
     the part;
@@ -391,18 +391,17 @@ def received(r, mail_raw):
             r.check(f.read() == decoded[last], f"the saved {last} is not the part")
 
     # Keep: every part into detach_dir.  The part the dialog saved is
-    # there already: the program asks before writing over it, and No
-    # leaves the file as it is.
+    # there already, and the user has written in it since: the program
+    # asks before writing over it, and No leaves the user's file as it is.
+    note = b"the user's own line\n"
+    with open(os.path.join(saved, last), "ab") as f:
+        f.write(note)
     r.keys_to(wid, "alt+k")
     kept = os.path.join(home, "saved")
     box = r.window(r"^Choice$")
-    painted = []
-
-    def drawn():
-        painted[:] = [r.x.screenshot(box, os.path.join(r.out, "keep-question.png"))[2] > 1]
-        return painted[0]
+    picture = os.path.join(r.out, "keep-question.png")
     try:
-        app.wait_for("the question painted", drawn, r.proc)
+        app.wait_for("the question painted", lambda: r.x.screenshot(box, picture)[2] > 1, r.proc)
     except RuntimeError:
         r.check(False, "the question over the saved part is never painted (keep-question.png)")
     asked = questions(r)
@@ -419,7 +418,10 @@ def received(r, mail_raw):
         raise RuntimeError(f"Keep kept {sorted(os.listdir(kept))}; windows: {r.x.titles()}")
     for name, *_ in RECEIVED:
         with open(os.path.join(kept, name), "rb") as f:
-            r.check(f.read() == decoded[name], f"the kept {name} is not the part")
+            if name == last:
+                r.check(f.read() == decoded[name] + note, f"No to the question wrote over {name}")
+            else:
+                r.check(f.read() == decoded[name], f"the kept {name} is not the part")
 
     # Open: a click on the PDF's icon starts the viewer on a file of it.
     if "report.pdf" in by_name:
