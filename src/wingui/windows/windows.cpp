@@ -11,6 +11,7 @@
 #include "wingui/windows/msgwin.h"
 #include "wingui/windows/pagerdlg.h"
 #include "wingui/windows/patsrch.h"
+#include "wingui/windows/scenedit.h"
 #include "wingui/windows/setupdlg.h"
 #include "wingui/windows/sortdlg.h"
 #include "wingui/windows/srchrepl.h"
@@ -27,6 +28,7 @@ void windows_install() {
     srchrepl_install();
     compalias_install();
     attdlg_install();
+    scenedit_install();
     gui_state().dialogs.setup = [](std::uint32_t owner) { return RunSetupDialog(owner); };
     syncdlg_install();
     datesrch_install();
