@@ -1,5 +1,6 @@
 #include "wingui/windows/windows.h"
 
+#include "wingui/frames/dialup.h"
 #include "wingui/windows/attdlg.h"
 #include "wingui/windows/compalias.h"
 #include "wingui/windows/compopts.h"
@@ -20,4 +21,7 @@ void windows_install() {
     srchrepl_install();
     compalias_install();
     attdlg_install();
+    // The dial-up link's questions and its terminal window, in place of
+    // those the engine's install set for the terminal.
+    dialup_install();
 }

@@ -26,6 +26,7 @@ struct Need {
 };
 const std::map<int, std::vector<Need>>& needs() {
     static const std::map<int, std::vector<Need>> table = {
+        {100, {{1197, "LTEXT"}, {1083, "EDITTEXT"}, {902, "DEFPUSHBUTTON"}}},
         {105,
          {{1000, "LISTBOX"},
           {1001, "EDITTEXT"},
@@ -43,7 +44,10 @@ const std::map<int, std::vector<Need>>& needs() {
           {1026, "PUSHBUTTON"},
           {99, "PUSHBUTTON"}}},
         {144, {{1199, "AUTORADIOBUTTON"}, {1200, "AUTORADIOBUTTON"}, {1, "DEFPUSHBUTTON"}, {2, "PUSHBUTTON"}}},
+        {138, {{903, "DEFPUSHBUTTON"}}},
+        {145, {{1199, "LTEXT"}, {1200, "LTEXT"}, {902, "DEFPUSHBUTTON"}, {903, "PUSHBUTTON"}}},
         {735, {{1, "DEFPUSHBUTTON"}, {736, "EDITTEXT"}}},
+        {1001, {{1083, "EDITTEXT"}}},
         {1020,
          {{1000, "LISTBOX"},
           {1001, "EDITTEXT"},
