@@ -11,6 +11,8 @@
 namespace {
 
 constexpr int kMaxSide = 500;
+// libvterm fails on a screen of one column; no window is that narrow.
+constexpr int kMinSide = 2;
 
 // A character a cell may show: never a control character, a surrogate or
 // a value outside Unicode (the screen's own marks, such as the right half
@@ -57,7 +59,7 @@ constexpr std::uint32_t kTextFlags = DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_
 // --- the screen ------------------------------------------------------------
 
 TerminalScreen::TerminalScreen(int rows, int cols)
-    : rows_(std::clamp(rows, 1, kMaxSide)), cols_(std::clamp(cols, 1, kMaxSide)) {
+    : rows_(std::clamp(rows, kMinSide, kMaxSide)), cols_(std::clamp(cols, kMinSide, kMaxSide)) {
     vt_ = vterm_new(rows_, cols_);
     vterm_set_utf8(vt_, 1);
     vterm_output_set_callback(vt_, drop_output, nullptr);
@@ -88,8 +90,8 @@ void TerminalScreen::Feed(std::string_view bytes) {
 }
 
 void TerminalScreen::Resize(int rows, int cols) {
-    rows = std::clamp(rows, 1, kMaxSide);
-    cols = std::clamp(cols, 1, kMaxSide);
+    rows = std::clamp(rows, kMinSide, kMaxSide);
+    cols = std::clamp(cols, kMinSide, kMaxSide);
     if (rows == rows_ && cols == cols_) return;
     rows_ = rows;
     cols_ = cols;
