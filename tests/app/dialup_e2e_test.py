@@ -21,7 +21,10 @@ What it checks, in order:
     parity whatever it is asked, so those two are not judged here);
   - the far end goes (socat stopped): the next mail check says
     "No Carrier!" and the session is offline;
-  - a second dial whose time-out box is cancelled leaves connected unset.
+  - a second dial whose time-out box is cancelled leaves connected unset;
+  - a third dial stopped by Return in the "Connecting ..." box is hung up
+    (the modem hears ATH0) and leaves connected unset, with no failure
+    reported.
 Pictures of the terminal and of each box are kept in the output directory.
 
 Usage: dialup_e2e_test.py ORVEX OUTPUT_DIR
@@ -29,6 +32,7 @@ Exit status 77 (skipped) when a tool is missing.
 """
 import contextlib
 import os
+import select
 import shutil
 import stat
 import subprocess
@@ -55,6 +59,7 @@ OFFLINE = r"^Orvex 4\.0 \(Offline\)"
 TERMINAL = r"^Orvex Terminal$"
 LOGIN_BOX = r"^Orvex Login$"
 INPUT = r"^Input$"
+CONNECTING = r"^Orvex Serial Dialup$"
 BOXES = r"^Orvex 4\.0 - (Error|Warning|Information|Message)$"
 
 
@@ -68,6 +73,9 @@ class FarEnd:
         self.near = os.path.join(root, "ttyA")
         self.far = os.path.join(root, "ttyB")
         self.heard = []
+        # The dial is answered once the test let it (it keeps a picture of
+        # the "Connecting ..." box first).
+        self.release = threading.Event()
         self.log = open(os.path.join(root, "far-end.log"), "a")
         for p in (self.near, self.far):
             with contextlib.suppress(FileNotFoundError):
@@ -106,6 +114,16 @@ class FarEnd:
             self.note("modem: " + cmd)
             line.send(cmd.encode() + b"\r\n")
             if cmd.upper().startswith("ATD"):
+                while not self.release.wait(0.05):
+                    if select.select([line.fd], [], [], 0)[0]:
+                        # What the near end sends during a dial stops it, as
+                        # on a modem; then comes the hang-up.
+                        self.note("dial stopped")
+                        stop = line.read_line()
+                        if stop is not None:
+                            self.note("modem: " + stop.decode("latin-1"))
+                            line.send(b"\r\nOK\r\n")
+                        return
                 line.send(b"\r\nCONNECT 19200\r\n")
                 break
             line.send(b"\r\nOK\r\n" if cmd.upper().startswith("AT") else b"\r\nERROR\r\n")
@@ -211,9 +229,9 @@ def close_boxes(r, picture=None):
                      r.proc)
 
 
-def until_offline(r, text, picture=None):
-    """Closes the boxes the program shows until one said `text` and the
-    session is offline; the boxes' texts."""
+def until_offline(r, text="", picture=None):
+    """Closes the boxes the program shows until one said `text` (when
+    given) and the session is offline; the boxes' texts."""
     said = []
 
     def offline():
@@ -221,7 +239,7 @@ def until_offline(r, text, picture=None):
         # A login that failed asks for the mail password again: no answer.
         for w in r.x.find_windows(INPUT):
             r.x.close_window(w)
-        return any(text in t for t in said) and bool(r.x.find_windows(OFFLINE))
+        return (not text or any(text in t for t in said)) and bool(r.x.find_windows(OFFLINE))
     try:
         app.wait_for(f"{text!r} and the session offline", offline, r.proc)
     except RuntimeError as e:
@@ -237,6 +255,9 @@ def dial(r, far, answer_timeout, shot_prefix):
     x = r.x
     r.focus_command_line()
     x.type_into(r.wid, "set connected\n")
+    box = x.wait_window(CONNECTING, alive=r.proc)
+    mainwin.keep_picture(x, box, os.path.join(r.out, f"{shot_prefix}-connecting.png"))
+    far.release.set()
     prompt = login_box(r, [])
     mainwin.keep_picture(x, prompt, os.path.join(r.out, f"{shot_prefix}-prompt.png"))
     x.type_into(prompt, SHELL_PASSWORD + "\n")
@@ -327,6 +348,27 @@ def scenario(s, x, d, out, failures):
             r.check(not any("Unable to disconnect" in t for t in said),
                     f"the modem did not hang up: {said}")
             r.check(not x.find_windows(ONLINE), "connected after the cancelled login")
+            far.stop()
+
+            # A third dial, stopped in the "Connecting ..." box by Return.
+            far = FarEnd(s.root, d.port)
+            r.focus_command_line()
+            x.type_into(r.wid, "set connected\n")
+            box = x.wait_window(CONNECTING, alive=r.proc)
+            app.wait_for("the dial", lambda: any(h.startswith("modem: ATD") for h in far.heard),
+                         r.proc)
+            x.run("xdotool", "windowfocus", "--sync", str(box))
+            x.run("xdotool", "key", "Return")
+            said = []
+
+            def stopped():
+                said.extend(close_boxes(r))
+                return not x.find_windows(CONNECTING) and any("ATH" in h for h in far.heard)
+            app.wait_for("the stopped dial hung up", stopped, r.proc)
+            said += until_offline(r)
+            r.check(not any("Dial Attempt Failed" in t for t in said),
+                    f"the stopped dial was reported as failed: {said}")
+            r.check(not x.find_windows(CONNECTING), "the box stayed up")
             app.wait_idle(r.proc)
             app.quit_by_closing(x, r.wid, r.proc, failures)
         except RuntimeError:
