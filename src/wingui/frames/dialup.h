@@ -63,7 +63,7 @@ protected:
 // the desktop.  Its button (903, also Return and Escape) stops the dialling:
 // "unset connected" in the current frame, or with no frame yet the line
 // is hung up directly.  Closing it takes only the box away.
-class ODialupDlg : public NativeEvents {
+class ODialupDlg final : public NativeEvents {
 public:
     explicit ODialupDlg(NativeWnd owner);
     ~ODialupDlg();

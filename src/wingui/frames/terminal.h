@@ -59,7 +59,7 @@ private:
 
 // The child that shows the line: an item window filling its parent,
 // painted from the screen's cells in a fixed-pitch font.
-class OTerminal : public NativeEvents {
+class OTerminal final : public NativeEvents {
 public:
     explicit OTerminal(NativeWnd parent);
     ~OTerminal();
@@ -91,7 +91,7 @@ private:
 class ODialupDlg;
 
 // The top-level window "Orvex Terminal", made hidden at (20, 20)-(320, 220).
-class OTerminalWnd : public NativeEvents {
+class OTerminalWnd final : public NativeEvents {
 public:
     OTerminalWnd();
     ~OTerminalWnd();
