@@ -38,6 +38,7 @@ DialogNativeClass DialogControlClass(const DialogControl& c) {
         return {NativeKind::list, ns};
     }
     if (k == "COMBOBOX") return {NativeKind::combo, 0};
+    if (k == "SCROLLBAR") return {NativeKind::scrollbar, 0};
     return {NativeKind::label, 0};
 }
 
@@ -186,6 +187,7 @@ NativeWnd ODialog::MakeControl(const DialogControl& dc, NativePoint origin) {
     r.bottom += origin.y;
     ns.set_geometry(w, r);
     if (dc.style & WS_DISABLED) ns.enable(w, false);
+    if (!dc.items.empty()) ns.list_set_items(w, dc.items);
     return w;
 }
 

@@ -1,6 +1,7 @@
 #include "wingui/windows/windows.h"
 
 #include "wingui/frames/dialup.h"
+#include "wingui/frames/gui_state.h"
 #include "wingui/windows/attdlg.h"
 #include "wingui/windows/compalias.h"
 #include "wingui/windows/compopts.h"
@@ -8,8 +9,10 @@
 #include "wingui/windows/msgfield.h"
 #include "wingui/windows/msgwin.h"
 #include "wingui/windows/pagerdlg.h"
+#include "wingui/windows/setupdlg.h"
 #include "wingui/windows/srchrepl.h"
 #include "wingui/windows/summaries.h"
+#include "wingui/windows/syncdlg.h"
 
 void windows_install() {
     RegisterMessagePanes();
@@ -21,6 +24,8 @@ void windows_install() {
     srchrepl_install();
     compalias_install();
     attdlg_install();
+    gui_state().dialogs.setup = [](std::uint32_t owner) { return RunSetupDialog(owner); };
+    syncdlg_install();
     // The dial-up link's questions and its terminal window, in place of
     // those the engine's install set for the terminal.
     dialup_install();
