@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "custom/pop_client.h"
+#include "general/callback.h"
 #include "general/engine_record.h"
 #include "general/report.h"
 #include "platform/profile/profile.h"
@@ -27,6 +28,11 @@ struct SerialLinkState {
     bool carrier = false;
     bool busy = false;
     SerialDialogs dialogs;
+    // What the traffic shows as asterisks: the hidden statements' texts
+    // and the Prompt answers of the login under way or last run.
+    std::vector<std::string> secrets;
+    bool in_login = false;
+    bool cancelled = false;  // hung up while the login ran
 };
 
 SerialLinkState& link() {
@@ -72,6 +78,63 @@ int index_of(std::string_view value, std::initializer_list<const char*> names, i
 void unset_connected() {
     (void)cmd_line("unset connected", nullptr);
 }
+
+std::string masked(std::string_view bytes) {
+    std::string text(bytes);
+    for (const std::string& secret : link().secrets)
+        for (std::size_t at = text.find(secret); at != std::string::npos;
+             at = text.find(secret, at + 8))
+            text.replace(at, secret.size(), "********");
+    return text;
+}
+
+void tell_traffic(bool sent, std::string_view bytes) {
+    if (const auto& f = link().dialogs.traffic; f && !bytes.empty()) f(sent, masked(bytes));
+}
+
+void keep_secret(LoginLog& log, const std::string& text) {
+    if (text.empty()) return;
+    log.secret(text);
+    link().secrets.push_back(text);
+}
+
+// The user's way out of a dial or login under way: unsetting connected
+// (the "Connecting ..." box runs it) hangs up, and the wait that was
+// running ends with the line gone.
+int connected_changed(void* data, callback_event* event) {
+    (void)data;
+    SerialLinkState& s = link();
+    if (event->event == 2 && s.in_login && s.line.is_open()) serial_hangup();
+    return 0;
+}
+
+// The time of one login: the callback on connected, the flags, and the
+// "Connecting ..." box when one is up, whatever way the login ends.
+class LoginScope {
+public:
+    LoginScope() {
+        SerialLinkState& s = link();
+        s.in_login = true;
+        s.cancelled = false;
+        record_ = add_callback("connected", CB_VARIABLE, connected_changed, nullptr);
+    }
+    ~LoginScope() {
+        remove_callback(record_);
+        link().in_login = false;
+        box(false);
+    }
+    LoginScope(const LoginScope&) = delete;
+    LoginScope& operator=(const LoginScope&) = delete;
+    void box(bool up) {
+        if (up == box_) return;
+        box_ = up;
+        if (const auto& f = link().dialogs.connecting) f(up);
+    }
+
+private:
+    callback_record* record_ = nullptr;
+    bool box_ = false;
+};
 
 void lost_carrier() {
     SerialLinkState& s = link();
@@ -125,8 +188,11 @@ int pause_seconds(const std::string& text) {
 }
 
 int fail_login(const char* message) {
-    serial_hangup();
-    error_message(MSG_ERROR, "%s", message);
+    // A login the user cancelled says nothing more.
+    if (!link().cancelled) {
+        serial_hangup();
+        error_message(MSG_ERROR, "%s", message);
+    }
     unset_connected();
     return -1;
 }
@@ -242,6 +308,8 @@ SerialSettings serial_settings_load() {
         index_of(setting(modem, "StopBits"), {"1", "1.5", "2"}, 0));
     s.handshaking =
         index_of(setting(modem, "Handshaking"), {"None", "XOn/XOff", "CTS/RTS", "Both"}, 0);
+    s.terminal = index_of(setting(modem, "TerminalEmulation"),
+                          {"Disabled", "TTY", "ANSI", "VT52", "VT100"}, 1) != 0;
     s.phone = setting(modem, "PhoneNumber");
     s.dial_retries = number(modem, "DialRetries", 0);
     s.redial_delay_s = number(modem, "RedialDelaySeconds", 0);
@@ -295,26 +363,34 @@ int serial_login(SerialSettings settings) {
     LoginLog log;
     LoginLog* logp = nullptr;
     if (cfg.log_exchange && !cfg.home.empty() && log.open(cfg.home + "/login.log")) logp = &log;
+    s.secrets.clear();
     for (const ScriptStatement& st : cfg.script)
-        if (st.hide) log.secret(st.text);
+        if (st.hide) keep_secret(log, st.text);
+    LoginScope scope;
     if (!s.line.open(cfg.device, cfg.port_settings, cfg.handshaking)) {
         error_message(MSG_ERROR, "Open Comm Port Failed!");
         unset_connected();
         return -1;
     }
+    s.line.set_tap(tell_traffic);
+    serial_terminal_show();
     const int script_ms = cfg.script_timeout_s * cfg.second_ms;
     if (!cfg.phone.empty()) {
+        scope.box(true);
         if (modem_command(s.line, "ATZ", script_ms, nullptr, logp) != ModemResult::ok)
             return fail_login("Modem Not Connected!");
         bool up = false;
-        for (int attempt = 0; attempt <= cfg.dial_retries && !up; ++attempt) {
+        for (int attempt = 0; attempt <= cfg.dial_retries && !up && !s.cancelled; ++attempt) {
             if (attempt > 0) sleep_ms(cfg.redial_delay_s * cfg.second_ms);
-            up = modem_command(s.line, "ATDT" + cfg.phone, cfg.dial_timeout_s * cfg.second_ms,
+            up = !s.cancelled &&
+                 modem_command(s.line, "ATDT" + cfg.phone, cfg.dial_timeout_s * cfg.second_ms,
                                nullptr, logp) == ModemResult::connect;
         }
         if (!up) return fail_login("Comm Dial Attempt Failed!");
+        scope.box(false);
     }
     for (const ScriptStatement& st : cfg.script) {
+        if (s.cancelled) return fail_login("Login Attempt Failed!");
         switch (st.action) {
             case ScriptStatement::send:
                 s.line.flush_input();
@@ -331,7 +407,9 @@ int serial_login(SerialSettings settings) {
             case ScriptStatement::prompt:
                 if (s.dialogs.prompt) {
                     if (std::optional<std::string> answer = s.dialogs.prompt(st)) {
-                        if (st.hide) log.secret(*answer);
+                        // What the user typed is as secret as a hidden
+                        // statement, hidden or not.
+                        keep_secret(log, *answer);
                         if (!send_text(*answer, st.cr, logp))
                             return fail_login("Login Attempt Failed!");
                     }
@@ -348,6 +426,7 @@ int serial_login(SerialSettings settings) {
         error_message(MSG_WARNING,
                       "A Login Script has not been found!\nPlease login manually "
                       "through your terminal window.");
+    if (s.cancelled) return fail_login("Login Attempt Failed!");
     s.carrier = true;
     if (serial_get_prompt() != 1) return fail_login("Login Attempt Failed!");
     return 0;
@@ -414,6 +493,19 @@ void serial_hangup() {
         s.line.close();
     }
     s.carrier = false;
+    if (s.in_login) s.cancelled = true;
+    if (const auto& f = s.dialogs.connecting) f(false);
+    serial_terminal_hide();
+}
+
+void serial_terminal_show() {
+    SerialLinkState& s = link();
+    if (s.settings.terminal && s.dialogs.terminal) s.dialogs.terminal(true);
+}
+
+void serial_terminal_hide() {
+    SerialLinkState& s = link();
+    if (s.settings.terminal && s.dialogs.terminal) s.dialogs.terminal(false);
 }
 
 std::string serial_speed_text() {

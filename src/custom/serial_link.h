@@ -12,9 +12,10 @@
 // "Modem Settings", else /dev/ttyS<Port>.  The first session dials.
 //
 // Losing the carrier hangs up, says "No Carrier!" and unsets connected,
-// which takes the engine offline.  The login log ("login.log" in HOME,
-// when LogScriptExchange is On) is made mode 0600 and shows the text of
-// hidden statements as asterisks.
+// which takes the engine offline; so does unsetting connected while the
+// link dials and logs in (the user cancelled).  The login log ("login.log"
+// in HOME, when LogScriptExchange is On) is made mode 0600 and shows the
+// text of hidden statements and every Prompt answer as asterisks.
 
 #include <functional>
 #include <memory>
@@ -53,6 +54,7 @@ struct SerialSettings {
     std::string host_prompt;
     std::string home;
     std::vector<ScriptStatement> script;
+    bool terminal = true;  // TerminalEmulation is not "Disabled": the terminal window shows
     // How long one second of the settings lasts, in milliseconds; tests
     // shorten it (the waits, pauses and the modem's guard times go with it).
     int second_ms = 1000;
@@ -69,6 +71,17 @@ struct SerialDialogs {
     std::function<bool(int seconds, const std::string& expected)> expect_timeout;
     // The shell prompt did not come: true sends "quit" and waits again.
     std::function<bool(const std::string& prompt)> send_quit;
+
+    // What the windows show of the link.
+    // The bytes of the dial, the login and the shell dialogue as they
+    // cross the line (true: sent), with the texts of hidden statements
+    // and the Prompt answers as asterisks.  The mail sessions through a
+    // hop are not told: they carry the mail passwords and the mail.
+    std::function<void(bool sent, std::string_view bytes)> traffic;
+    // The terminal window shown (true) or hidden.
+    std::function<void(bool shown)> terminal;
+    // The "Connecting ..." box: up (true) while the modem dials, then down.
+    std::function<void(bool up)> connecting;
 };
 SerialDialogs& serial_dialogs();
 
@@ -100,8 +113,15 @@ int serial_login(SerialSettings settings);
 // "No Carrier!" and unsets connected.
 bool serial_check_carrier();
 
-// Hangs up and closes the port.
+// Hangs up and closes the port (also from inside a wait of the dial or
+// the login, which then ends without a message).  The "Connecting ..."
+// box goes down and the terminal window is hidden.
 void serial_hangup();
+
+// Show or hide the terminal window (nothing while TerminalEmulation is
+// "Disabled").
+void serial_terminal_show();
+void serial_terminal_hide();
 
 // The speed part of the port settings ("38400").
 [[nodiscard]] std::string serial_speed_text();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "support/outside_tool.h"
 
@@ -62,6 +63,25 @@ TEST(SerialSettingsLoad, ReadsTheModemScriptAndLoginSections) {
     ASSERT_EQ(s.script.size(), 2u);
     EXPECT_EQ(s.script[1].text, "b");
     EXPECT_TRUE(s.script[1].hide);
+}
+
+// The terminal window shows unless TerminalEmulation says "Disabled" (in
+// any case); an absent or unknown value leaves it on.
+TEST(SerialSettingsLoad, TerminalEmulationDisabledKeepsTheTerminalHidden) {
+    const struct {
+        const char* line;
+        bool terminal;
+    } cases[] = {{"TerminalEmulation=Disabled\n", false}, {"TerminalEmulation=disabled\n", false},
+                 {"TerminalEmulation=VT100\n", true}, {"TerminalEmulation=TTY\n", true},
+                 {"TerminalEmulation=Teletype\n", true}, {"", true}};
+    for (const auto& c : cases) {
+        ScratchDir dir;
+        (void)dir.write("orvex.ini", std::string("[Modem Settings]\n") + c.line);
+        ::setenv("ORVEX_WINDIR", dir.path().c_str(), 1);
+        const SerialSettings s = serial_settings_load();
+        ::unsetenv("ORVEX_WINDIR");
+        EXPECT_EQ(s.terminal, c.terminal) << c.line;
+    }
 }
 
 }  // namespace

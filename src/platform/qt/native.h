@@ -707,6 +707,11 @@ public:
     // Later print jobs go to this PDF file without asking; empty: they ask
     // again.
     virtual void set_print_file(std::string_view path) = 0;
+
+    // Accessibility.  The text a screen reader reads for a window that
+    // paints itself (an item window): its accessible description.  A
+    // window system without accessibility does nothing.
+    virtual void set_accessible_text(NativeWnd w, std::string_view text) { (void)w, (void)text; }
 };
 
 // The installed window system; a program installs one before any window is

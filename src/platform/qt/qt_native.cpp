@@ -643,6 +643,10 @@ void QtNative::set_text(NativeWnd w, std::string_view text) {
     }
 }
 
+void QtNative::set_accessible_text(NativeWnd w, std::string_view text) {
+    if (QtWin* win = d_->find(w)) win->outer->setAccessibleDescription(qs(text));
+}
+
 std::string QtNative::text(NativeWnd w) const {
     const QtWin* win = d_->find(w);
     if (!win) return {};

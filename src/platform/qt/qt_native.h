@@ -203,6 +203,9 @@ public:
     bool print_end(NativePrintJob job) override;
     void set_print_file(std::string_view path) override;
 
+    // Accessibility.
+    void set_accessible_text(NativeWnd w, std::string_view text) override;
+
     struct Impl;
 
 private:

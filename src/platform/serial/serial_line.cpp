@@ -168,6 +168,7 @@ std::string SerialLine::read_some(int timeout_ms, std::size_t max) {
         ssize_t n = ::read(fd_, buf.data(), max);
         if (n > 0) {
             buf.resize(static_cast<std::size_t>(n));
+            if (tap_) tap_(false, buf);
             return buf;
         }
         if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
@@ -189,6 +190,7 @@ bool SerialLine::write_all(std::string_view bytes, int timeout_ms) {
     while (!bytes.empty()) {
         ssize_t n = ::write(fd_, bytes.data(), bytes.size());
         if (n > 0) {
+            if (tap_) tap_(true, bytes.substr(0, static_cast<std::size_t>(n)));
             bytes.remove_prefix(static_cast<std::size_t>(n));
             continue;
         }

@@ -7,6 +7,7 @@
 // dropped the carrier, the other end of a pseudo-terminal closed) is lost
 // for good: every later read and write fails at once.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -67,9 +68,15 @@ public:
     // Hands the descriptor to a new owner; the line is closed here.
     [[nodiscard]] int release();
 
+    // Told of the bytes as they cross the line: true for those written.
+    // Bytes put back (unread) are not told again when they are read.
+    using Tap = std::function<void(bool written, std::string_view bytes)>;
+    void set_tap(Tap tap) { tap_ = std::move(tap); }
+
 private:
     int fd_ = -1;
     bool lost_ = false;
     std::string error_;
     std::string unread_;
+    Tap tap_;
 };

@@ -1,5 +1,6 @@
 #include "wingui/windows/windows.h"
 
+#include "wingui/frames/dialup.h"
 #include "wingui/frames/gui_state.h"
 #include "wingui/windows/aboutbox.h"
 #include "wingui/windows/attdlg.h"
@@ -35,4 +36,7 @@ void windows_install() {
     patsrch_install();
     sortdlg_install();
     aboutbox_install();
+    // The dial-up link's questions and its terminal window, in place of
+    // those the engine's install set for the terminal.
+    dialup_install();
 }

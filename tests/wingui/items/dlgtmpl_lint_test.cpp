@@ -29,6 +29,7 @@ struct Need {
 };
 const std::map<int, std::vector<Need>>& needs() {
     static const std::map<int, std::vector<Need>> table = {
+        {100, {{1197, "LTEXT"}, {1083, "EDITTEXT"}, {902, "DEFPUSHBUTTON"}}},
         {102,
          {{900, "LISTBOX"},
           {908, "LTEXT"},
@@ -94,6 +95,7 @@ const std::map<int, std::vector<Need>>& needs() {
           {1052, "EDITTEXT"},
           {1088, "EDITTEXT"},
           {1087, "AUTOCHECKBOX"}}},
+        {138, {{903, "DEFPUSHBUTTON"}}},
         {139,
          {{1193, "LTEXT"},
           {1191, "DEFPUSHBUTTON"},
@@ -108,6 +110,7 @@ const std::map<int, std::vector<Need>>& needs() {
           {1026, "PUSHBUTTON"},
           {99, "PUSHBUTTON"}}},
         {144, {{1199, "AUTORADIOBUTTON"}, {1200, "AUTORADIOBUTTON"}, {1, "DEFPUSHBUTTON"}, {2, "PUSHBUTTON"}}},
+        {145, {{1199, "LTEXT"}, {1200, "LTEXT"}, {902, "DEFPUSHBUTTON"}, {903, "PUSHBUTTON"}}},
         {147,
          {{151, "LTEXT"},
           {101, "EDITTEXT"},
@@ -178,6 +181,7 @@ const std::map<int, std::vector<Need>>& needs() {
           {487, "PUSHBUTTON"},
           {488, "PUSHBUTTON"}}},
         {735, {{1, "DEFPUSHBUTTON"}, {736, "EDITTEXT"}}},
+        {1001, {{1083, "EDITTEXT"}}},
         {1020,
          {{1000, "LISTBOX"},
           {1001, "EDITTEXT"},
