@@ -26,7 +26,7 @@ OTHER_NAMES = {
     "environment": {"HOME", "MAILHOST", "PASSWD", "CONNECTMODE", "MKMBOX"},
     "option words": {"clear_login", "pop3s", "preserve", "realname", "config", "prefs"},
     "profile keys": {"Device", "USER", "USE_POP", "STARTOFFLINE", "CONNECT_STATE", "LastUser",
-                     "ShowSplashBmp"},
+                     "ShowSplashBmp", "TerminalEmulation"},
     "user functions": {"receive_mail_hook"},
     "other programs and libraries": {"base64", "cat", "md5sum", "msmtp", "telnet", "orvex",
                                      "smtplib", "Diff"},
