@@ -149,8 +149,9 @@ def parse_template(path):
     if not m:
         raise TemplateError(0, "the file's name must be <id>-<name>.dlg (name: lower-case words and hyphens)")
     dlg = {"id": None, "name": m.group(2), "caption": None, "font": None, "points": None,
-           "width": None, "height": None, "controls": []}
+           "width": None, "height": None, "controls": [], "items": {}}
     ids = {}
+    items = dlg["items"]
     with open(path, encoding="utf-8") as f:
         lines = f.read().split("\n")
     for lineno, raw in enumerate(lines, 1):
@@ -210,8 +211,20 @@ def parse_template(path):
             if cid == -1 and cls not in ("LTEXT", "CTEXT", "RTEXT", "GROUPBOX"):
                 raise TemplateError(lineno, f"a {cls} needs an id of its own")
             dlg["controls"].append((text, cid, cls, style, x, y, w, h))
+        elif word == "ITEMS":
+            if len(args) < 2:
+                raise TemplateError(lineno, "ITEMS takes id, \"text\"...")
+            cid = number(values[0], "the control id", lineno, 1, 65535)
+            at = [i for i, c in enumerate(dlg["controls"]) if c[1] == cid]
+            if not at:
+                raise TemplateError(lineno, f"ITEMS for control {cid}, which no CONTROL line before it has")
+            if dlg["controls"][at[0]][2] not in ("LISTBOX", "COMBOBOX"):
+                raise TemplateError(lineno, f"ITEMS for control {cid}, which is no LISTBOX or COMBOBOX")
+            if cid in items:
+                raise TemplateError(lineno, f"a second ITEMS statement for control {cid}")
+            items[cid] = [quoted_arg(args, i, "an item", lineno) for i in range(1, len(args))]
         else:
-            raise TemplateError(lineno, f"unknown statement '{word}' (DIALOG, CAPTION, FONT, CONTROL)")
+            raise TemplateError(lineno, f"unknown statement '{word}' (DIALOG, CAPTION, FONT, CONTROL, ITEMS)")
     if dlg["id"] is None:
         raise TemplateError(0, "no DIALOG statement")
     for key, what in (("caption", "CAPTION"), ("font", "FONT")):
@@ -247,8 +260,9 @@ def generate(dialogs):
         out.append(f"        {{{d['id']}, {c_literal(d['name'])}, {c_literal(d['caption'])}, "
                    f"{c_literal(d['font'])}, {d['points']}, {d['width']}, {d['height']}, {{")
         for text, cid, cls, style, x, y, w, h in d["controls"]:
+            listed = ", {" + ", ".join(c_literal(t) for t in d["items"].get(cid, [])) + "}"
             out.append(f"            {{{c_literal(text)}, {cid}, {c_literal(cls)}, 0x{style:x}u, "
-                       f"{x}, {y}, {w}, {h}}},")
+                       f"{x}, {y}, {w}, {h}{listed}}},")
         out.append("        }},")
     out += ["    };", "    return all;", "}", ""]
     return "\n".join(out)

@@ -186,6 +186,7 @@ NativeWnd ODialog::MakeControl(const DialogControl& dc, NativePoint origin) {
     r.bottom += origin.y;
     ns.set_geometry(w, r);
     if (dc.style & WS_DISABLED) ns.enable(w, false);
+    if (!dc.items.empty()) ns.list_set_items(w, dc.items);
     return w;
 }
 

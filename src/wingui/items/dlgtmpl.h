@@ -50,6 +50,7 @@ struct DialogControl {
     std::uint32_t style = 0;  // the style words' bits (WS_TABSTOP, WS_GROUP, WS_DISABLED,
                               // LBS_NOTIFY, LBS_SORT, LBS_EXTENDEDSEL, ES_PASSWORD, ...)
     int x = 0, y = 0, width = 0, height = 0;
+    std::vector<std::string> items;   // a list's fixed lines, shown when it is made
 };
 
 struct DialogTemplate {

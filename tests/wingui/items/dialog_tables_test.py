@@ -42,6 +42,10 @@ BAD = [
      ":4: error: a PUSHBUTTON needs an id"),
     ("no caption", "150-test.dlg", 'DIALOG 150, 100, 40\nFONT 8, ""\n' + OK_LINE, "150-test.dlg: error: no CAPTION"),
     ("no controls", "150-test.dlg", HEAD, "150-test.dlg: error: no CONTROL statement"),
+    ("items for a control not yet given", "150-test.dlg", HEAD + 'ITEMS 5, "a"\n' + OK_LINE,
+     ":4: error: ITEMS for control 5, which no CONTROL line before it has"),
+    ("items for a button", "150-test.dlg", HEAD + OK_LINE + 'ITEMS 1, "a", "b"\n',
+     ":5: error: ITEMS for control 1, which is no LISTBOX or COMBOBOX"),
 ]
 
 
@@ -69,12 +73,13 @@ def main():
         good = os.path.join(tmp, "150-test.dlg")
         with open(good, "w", encoding="utf-8") as f:
             f.write(HEAD.replace('"Test"', '"T\\"e\\\\st \u00e9"') + OK_LINE +
-                    'CONTROL "L", 1021, LISTBOX, LBS_NOTIFY|WS_TABSTOP, 7, 25, 50, 10\n')
+                    'CONTROL "L", 1021, LISTBOX, LBS_NOTIFY|WS_TABSTOP, 7, 25, 50, 10\n'
+                    'ITEMS 1021, "One, two", ""\n')
         r = run(compiler, out, [good])
         table = open(out, encoding="utf-8").read() if os.path.exists(out) else ""
         for want in ('{150, "test", "T\\"e\\\\st \\303\\251", "Sans Serif", 8, 100, 40, {',
-                     '{"OK", 1, "DEFPUSHBUTTON", 0x10000u, 7, 7, 50, 14},',
-                     '{"L", 1021, "LISTBOX", 0x10001u, 7, 25, 50, 10},'):
+                     '{"OK", 1, "DEFPUSHBUTTON", 0x10000u, 7, 7, 50, 14, {}},',
+                     '{"L", 1021, "LISTBOX", 0x10001u, 7, 25, 50, 10, {"One, two", ""}},'):
             if r.returncode != 0 or want not in table:
                 failures.append(f"the good template: status {r.returncode} {r.stderr.strip()!r}, no {want!r}")
 

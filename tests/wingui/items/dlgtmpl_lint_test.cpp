@@ -43,6 +43,46 @@ const std::map<int, std::vector<Need>>& needs() {
           {1026, "PUSHBUTTON"},
           {99, "PUSHBUTTON"}}},
         {144, {{1199, "AUTORADIOBUTTON"}, {1200, "AUTORADIOBUTTON"}, {1, "DEFPUSHBUTTON"}, {2, "PUSHBUTTON"}}},
+        // The setup dialog's pages (their controls join the setup dialog).
+        {129, {{1195, "AUTORADIOBUTTON"}, {1196, "AUTORADIOBUTTON"}}},
+        {130, {{1070, "EDITTEXT"}, {1071, "EDITTEXT"}, {1072, "EDITTEXT"}, {1074, "EDITTEXT"}}},
+        {131,
+         {{106, "EDITTEXT"},
+          {107, "EDITTEXT"},
+          {121, "EDITTEXT"},
+          {116, "AUTOCHECKBOX"},
+          {117, "AUTOCHECKBOX"},
+          {1201, "AUTOCHECKBOX"}}},
+        {132,
+         {{104, "EDITTEXT"},
+          {1082, "EDITTEXT"},
+          {109, "EDITTEXT"},
+          {115, "EDITTEXT"},
+          {110, "EDITTEXT"},
+          {119, "EDITTEXT"},
+          {120, "COMBOBOX"}}},
+        {133,
+         {{101, "AUTORADIOBUTTON"},
+          {104, "AUTORADIOBUTTON"},
+          {108, "EDITTEXT"},
+          {109, "GROUPBOX"},
+          {107, "AUTOCHECKBOX"}}},
+        {134, {{105, "EDITTEXT"}, {106, "EDITTEXT"}, {1002, "AUTOCHECKBOX"}, {108, "AUTOCHECKBOX"}}},
+        {135, {{104, "LISTBOX"}, {105, "LTEXT"}, {103, "EDITTEXT"}, {102, "PUSHBUTTON"}}},
+        {136,
+         {{1056, "COMBOBOX"},
+          {1059, "COMBOBOX"},
+          {1050, "COMBOBOX"},
+          {1051, "COMBOBOX"},
+          {1052, "COMBOBOX"},
+          {1053, "COMBOBOX"},
+          {1054, "COMBOBOX"},
+          {1055, "COMBOBOX"},
+          {1057, "EDITTEXT"},
+          {1060, "EDITTEXT"},
+          {1063, "EDITTEXT"},
+          {1061, "EDITTEXT"},
+          {1062, "EDITTEXT"}}},
         {735, {{1, "DEFPUSHBUTTON"}, {736, "EDITTEXT"}}},
         {1020,
          {{1000, "LISTBOX"},
@@ -176,10 +216,10 @@ TEST(DialogTemplates, TheLintCatchesEachFault) {
     };
     const Case cases[] = {
         {"a group box holding the radio buttons whole", [](DialogTemplate& t) {
-             t.controls.insert(t.controls.begin(), DialogControl{"Letter", -1, "GROUPBOX", 0, 3, 1, 98, 40});
+             t.controls.insert(t.controls.begin(), DialogControl{"Letter", -1, "GROUPBOX", 0, 3, 1, 98, 40, {}});
          }, nullptr},
         {"a group box cutting a button", [](DialogTemplate& t) {
-             t.controls.insert(t.controls.begin(), DialogControl{"Letter", -1, "GROUPBOX", 0, 3, 1, 110, 19});
+             t.controls.insert(t.controls.begin(), DialogControl{"Letter", -1, "GROUPBOX", 0, 3, 1, 110, 19, {}});
          }, "overlap"},
         {"a button over another", [&](DialogTemplate& t) { control(t, 2).y = 15; }, "controls 1 and 2 overlap"},
         {"a button past the right edge", [&](DialogTemplate& t) { control(t, 2).width = 58; }, "outside"},
@@ -197,12 +237,12 @@ TEST(DialogTemplates, TheLintCatchesEachFault) {
              control(t, 2).text = "&Cancel";
          }, nullptr},
         {"a label whose mnemonic names nothing", [](DialogTemplate& t) {
-             t.controls.push_back(DialogControl{"&Note", -1, "LTEXT", 0, 7, 36, 40, 8});
+             t.controls.push_back(DialogControl{"&Note", -1, "LTEXT", 0, 7, 36, 40, 8, {}});
          }, "no control after it"},
         {"a button no tab stop", [&](DialogTemplate& t) { control(t, 2).style &= ~WS_TABSTOP; }, "2 is no tab stop"},
         {"a disabled button needs none", [&](DialogTemplate& t) { control(t, 2).style = WS_DISABLED; }, nullptr},
         {"a label a tab stop", [](DialogTemplate& t) {
-             t.controls.push_back(DialogControl{"Note", -1, "LTEXT", WS_TABSTOP, 7, 36, 40, 8});
+             t.controls.push_back(DialogControl{"Note", -1, "LTEXT", WS_TABSTOP, 7, 36, 40, 8, {}});
          }, "is a tab stop"},
         {"every radio button a tab stop", [&](DialogTemplate& t) { control(t, 1200).style |= WS_TABSTOP; },
          "second tab stop"},
@@ -215,7 +255,7 @@ TEST(DialogTemplates, TheLintCatchesEachFault) {
              t.controls[2].style |= WS_GROUP;
          }, "tab order"},
         {"two default buttons", [](DialogTemplate& t) {
-             t.controls.push_back(DialogControl{"&Later", 3, "DEFPUSHBUTTON", WS_TABSTOP, 7, 36, 50, 9});
+             t.controls.push_back(DialogControl{"&Later", 3, "DEFPUSHBUTTON", WS_TABSTOP, 7, 36, 50, 9, {}});
          }, "more than one default"},
         {"a dialog the table does not know", [](DialogTemplate& t) { t.id = 9999; }, "no row"},
     };
