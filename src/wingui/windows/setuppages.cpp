@@ -311,11 +311,11 @@ void CParentDlg::StorePages(OUserSettings& system, OUserSettings& user) {
         if (inherited) return;
         for (size_t i = 0; i < 3; ++i) set[i](boxes[i] != 0);
     };
-    store_words({user.GetInitCheck(), user.GetUseSync(), user.GetPreserve()},
-                {system.GetInitCheck(), system.GetUseSync(), system.GetPreserve()},
-                {v.init_check, v.use_sync, v.preserve},
-                {[&](bool b) { user.SetInitCheck(b); }, [&](bool b) { user.SetUseSync(b); },
-                 [&](bool b) { user.SetPreserve(b); }});
+    store_words({user.GetPreserve(), user.GetInitCheck(), user.GetUseSync()},
+                {system.GetPreserve(), system.GetInitCheck(), system.GetUseSync()},
+                {v.preserve, v.init_check, v.use_sync},
+                {[&](bool b) { user.SetPreserve(b); }, [&](bool b) { user.SetInitCheck(b); },
+                 [&](bool b) { user.SetUseSync(b); }});
 
     user.SetMail(v.inbox.find('/') == std::string::npos ? v.folder_dir + "/" + v.inbox : v.inbox);
 
@@ -539,6 +539,8 @@ int CParentDlg::MakeDirectories(const std::string& path) {
         const std::string prefix = all.substr(0, slash);
         if (is_dir(prefix)) continue;
         if (::mkdir(prefix.c_str(), 0700) == 0 || (errno == EEXIST && is_dir(prefix))) continue;
+        // Something that is no directory stands in the way.
+        if (errno == EEXIST) errno = ENOTDIR;
         stop_box(Wnd(), str_format(CATMSG(41745), prefix.c_str(), std::strerror(errno)));
         return 0;
     }
