@@ -104,6 +104,45 @@ std::string numbered(const std::string& base, int n) {
 // that many users of one name is no directory a user made.
 constexpr int kMaxNumbered = 100000;
 
+// A new file only its user can read, holding a copy of `from` (none when
+// empty); false with errno set, and no file left, when it cannot be made.
+bool make_private_file(const std::string& path, const std::string& from) {
+    std::string bytes;
+    if (!from.empty()) {
+        std::FILE* in = std::fopen(from.c_str(), "rbe");
+        if (!in) return false;
+        char chunk[4096];
+        for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, in)) > 0;) bytes.append(chunk, got);
+        const bool failed = std::ferror(in) != 0;
+        std::fclose(in);
+        if (failed) {
+            errno = EIO;
+            return false;
+        }
+    }
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    for (size_t done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const int e = n < 0 ? errno : EIO;
+            (void)::close(fd);
+            (void)::unlink(path.c_str());
+            errno = e;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        const int e = errno;
+        (void)::unlink(path.c_str());
+        errno = e;
+        return false;
+    }
+    return true;
+}
+
 // What the user is told; every box of the pages' checks has the stop icon.
 void stop_box(NativeWnd owner, const std::string& text) {
     (void)native().message_box(owner, text, CATMSG(41740), MB_OK | MB_ICONSTOP);
@@ -387,9 +426,13 @@ std::string CParentDlg::CreateUserIni(const std::string& user_name) {
     const std::string& home = dirs[0].path;
 
     std::string path;
+    // A profile that moves to another home takes its settings along: the
+    // settings write only what changed into the file they are given.
+    std::string previous;
     if (std::optional<std::string> found = FindUserIniFile(user_name); found && dir_part(*found) == home) {
         path = *found;
     } else {
+        if (found && exists(*found)) previous = *found;
         std::string b = *base;
         path = home + "/" + b + ".ini";
         for (int n = 1; exists(path) && n <= kMaxNumbered; ++n) {
@@ -400,14 +443,10 @@ std::string CParentDlg::CreateUserIni(const std::string& user_name) {
     }
     // The profile is made here, readable by its user only, so that a file
     // that cannot be made is said while the dialog is still open.
-    if (!exists(path)) {
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            stop_box(Wnd(), str_format(CATMSG(41760), path.c_str(), std::strerror(errno)));
-            ShowPageControl(IDD_SETUP_DIRECTORIES, 1070);
-            return {};
-        }
-        (void)::close(fd);
+    if (!exists(path) && !make_private_file(path, previous)) {
+        stop_box(Wnd(), str_format(CATMSG(41760), path.c_str(), std::strerror(errno)));
+        ShowPageControl(IDD_SETUP_DIRECTORIES, 1070);
+        return {};
     }
     if (app_ini_write("Users", user_name, path) != 0) {
         stop_box(Wnd(), str_format(CATMSG(41761), path.c_str(), std::strerror(errno)));

@@ -365,6 +365,25 @@ TEST_F(SetupPages, CreateUserIniMakesTheDirectoriesAndAPrivateProfile) {
     EXPECT_EQ(d.CreateUserIni("reader"), path);
 }
 
+// A user who moves to another home keeps every setting: the new profile
+// starts as a copy of the old one.
+TEST_F(SetupPages, CreateUserIniInAnotherHomeCarriesTheProfileAlong) {
+    const std::string old_file = own("[Environment]\nUSER=reader\nREALNAME=Rita Reader\n[Fonts]\nx=y\n");
+    env.write("config/orvex/orvex.ini", "[Users]\nreader=" + old_file + "\n");
+    const std::string home = env.dir.path() + "/moved";
+    CParentDlg d(0);
+    SetupValues& v = d.Values();
+    v.home_dir = home;
+    v.folder_dir = home + "/mail";
+    v.detach_dir = home + "/mail/detach.dir";
+    v.temp_dir = home + "/tmp";
+    const std::string path = d.CreateUserIni("reader");
+    EXPECT_EQ(path, home + "/reader.ini");
+    EXPECT_EQ(ScratchDir::read(path), ScratchDir::read(old_file));
+    EXPECT_EQ(mode_of(path), 0600u);
+    EXPECT_EQ(FindUserIniFile("reader"), path);
+}
+
 TEST_F(SetupPages, ValidatePathSaysWhatIsWrongWithAPath) {
     struct Case {
         std::string path;
