@@ -195,6 +195,9 @@ public:
     // Reads the page shown, then checks every page; 0 after a message,
     // the page and field at fault shown.
     int ValidateAll();
+    // The Fonts page's list 104 (selection changed) and button 102, the
+    // Modem page's drop-down list 1056 (selection changed).  The font
+    // chooser's Cancel changes nothing.
     void OnSelchangeFontList();
     void OnChooseFont();
     void OnSelchangeModem();
@@ -259,7 +262,7 @@ private:
 
     SetupValues values_;
     std::unique_ptr<OFontSettings> fonts_;
-    std::FILE* modem_list_ = nullptr;
+    std::FILE* modem_list_ = nullptr;   // open from initialisation to OK or Cancel
 
     ScriptRows rows_;
     size_t top_ = 0;

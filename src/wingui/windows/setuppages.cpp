@@ -95,7 +95,7 @@ bool store_passwords_allowed() { return GetPrivateProfileBool("Setup", "StorePW"
 // A base made unique by digits that overwrite its last characters, so it
 // keeps its length ("reader": "reade1", ..., "reade9", "read10").
 std::string numbered(const std::string& base, int n) {
-    const std::string digits = std::to_string(n);
+    std::string digits = std::to_string(n);
     if (digits.size() >= base.size()) return digits;
     return base.substr(0, base.size() - digits.size()) + digits;
 }
@@ -156,7 +156,6 @@ void store_own(const std::optional<T>& own, const T& inherited, const T& value, 
     if (!own && value == inherited) return;
     set(std::optional<T>(value));
 }
-
 
 }  // namespace
 
@@ -305,7 +304,7 @@ void CParentDlg::StorePages(OUserSettings& system, OUserSettings& user) {
         if (sys && *sys == v.time_zone)
             user.SetTimeZone(std::nullopt);
         else if (v.time_zone >= 0)
-            store_own(user.GetTimeZone(), kDefaultTimeZone, v.time_zone,
+            store_own(user.GetTimeZone(), sys.value_or(kDefaultTimeZone), v.time_zone,
                       [&](std::optional<int> x) { user.SetTimeZone(x); });
     }
 

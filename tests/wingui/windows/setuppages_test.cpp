@@ -233,6 +233,9 @@ TEST_F(SetupPages, StoreKeepsOnlyWhatDiffersFromTheSharedProfile) {
              v.time_zone = 17;
          },
          {{"TMPDIR", std::nullopt}, {"TZ", std::nullopt}}},
+        {"the built-in zone where the shared profile has another",
+         [](SetupValues& v) { v.time_zone = 44; },
+         {{"TZ", "PST+08:00"}}},
         {"a home with its trailing slash",
          [](SetupValues& v) { v.home_dir = "/home/Reader/"; },
          {{"HOME", "/home/Reader/"}}},
