@@ -8,8 +8,8 @@
 // Checked: one name a line, each the line's text before its first TAB
 // without the CR of a CR LF; a base is never more than 8 bytes, holds
 // only letters, digits, "_", "-" and ".", begins with neither "." nor
-// "-", and is given exactly when the name holds no "/" and no "..", and is
-// not empty or only dots.
+// "-", and is given exactly when the name holds no "/", "..", "=" or
+// control character, and is not empty or only dots.
 #include <cstddef>
 #include <cstdint>
 #include <algorithm>
@@ -50,9 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(names[i] == line.substr(0, line.find('\t')));
 
         const std::optional<std::string> base = SafeBaseName(lines[i]);
-        const bool refused = lines[i].empty() || lines[i].find('/') != std::string_view::npos ||
-                             lines[i].find("..") != std::string_view::npos ||
-                             lines[i].find_first_not_of('.') == std::string_view::npos;
+        bool refused = lines[i].empty() || lines[i].find('/') != std::string_view::npos ||
+                       lines[i].find("..") != std::string_view::npos ||
+                       lines[i].find_first_not_of('.') == std::string_view::npos;
+        for (unsigned char c : lines[i]) refused = refused || c == '=' || c < 0x20 || c == 0x7f;
         check(base.has_value() == !refused);
         if (!base) continue;
         check(!base->empty() && base->size() <= 8 && base->size() == std::min<size_t>(lines[i].size(), 8));

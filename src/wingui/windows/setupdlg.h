@@ -276,8 +276,9 @@ private:
 [[nodiscard]] std::vector<std::string> ModemListNames(std::string_view text);
 // The base of a user's directory and profile file: up to 8 characters of
 // the name, every byte but letters, digits, "_", "-" and "." made "_", and
-// no "." or "-" first.  Nothing for a name that holds "/" or "..", or is
-// empty or only dots: such a name is refused, not mended.
+// no "." or "-" first.  Nothing for a name that holds "/", "..", "=" or a
+// control character, or is empty or only dots: such a name is refused,
+// not mended (it is also the key of the user's profile in [Users]).
 [[nodiscard]] std::optional<std::string> SafeBaseName(std::string_view name);
 // A component of a path or a file name the pages accept: 1 to 255 bytes,
 // no "/", no control character, not "." or "..".

@@ -83,6 +83,9 @@ std::optional<std::string> SafeBaseName(std::string_view name) {
     if (name.empty() || name.find('/') != std::string_view::npos || name.find("..") != std::string_view::npos ||
         name.find_first_not_of('.') == std::string_view::npos)
         return std::nullopt;
+    // The name is also the key of its profile in [Users].
+    for (unsigned char c : name)
+        if (c == '=' || c < 0x20 || c == 0x7f) return std::nullopt;
     std::string base;
     for (char c : name.substr(0, 8)) {
         const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||

@@ -329,7 +329,7 @@ TEST_F(SetupPages, FindUserIniMakesASafeBaseNumberedPastExistingDirectories) {
         }
         EXPECT_EQ(env.fake.boxes.size(), c.told ? 1u : 0u);
         if (c.told) {
-            EXPECT_NE(LastBox().find("may not hold \"/\" or \"..\""), std::string::npos) << LastBox();
+            EXPECT_NE(LastBox().find("may not hold \"/\", \"..\""), std::string::npos) << LastBox();
         }
     }
     char after[4096];
@@ -688,6 +688,7 @@ TEST(SafeBaseName, RefusesWhatCouldSteerAPath) {
         {"reader", "reader"},        {"postmaster", "postmast"}, {"-rf", "_rf"},
         {"j\xc3\xb6rg", "j__rg"},    {"a/b", std::nullopt},      {"x..y", std::nullopt},
         {"...", std::nullopt},       {"", std::nullopt},         {"..", std::nullopt},
+        {"a=b", std::nullopt},       {"ab\ncd", std::nullopt},   {"\x1b[31m", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(SafeBaseName(c.name), c.base) << c.name;
 }
