@@ -151,6 +151,11 @@ class Dialog:
         self.r.x.run("xdotool", "mousemove", str(x + w // 2), str(y + h // 2), "click", "1")
         app.wait_idle(self.r.proc)
 
+    def focus(self):
+        """The window gets the keyboard (there is no window manager to
+        give it)."""
+        self.r.x.run("xdotool", "windowfocus", "--sync", str(self.wid))
+
     def keys(self, *keys):
         for k in keys:
             self.r.x.run("xdotool", "key", k)
@@ -204,8 +209,8 @@ def login_to_setup(r, password):
     login = Dialog(r, "Orvex Login")
     app.wait_for("the accessibility bus", r.s.a11y.ready, r.proc)
     login.keep("login")
+    login.focus()
     if password:
-        r.x.run("xdotool", "windowfocus", "--sync", str(login.wid))
         r.x.run("xdotool", "type", "--delay", "20", password)
     login.keys("alt+s")
     return login
@@ -283,6 +288,7 @@ def change_every_page(r, d, root):
     r.x.screenshot(chooser, os.path.join(r.out, "font-chooser.png"))
     r.x.run("xdotool", "windowfocus", "--sync", str(chooser))
     d.keys("Escape")
+    d.focus()
     app.wait_for("the font chooser closed", lambda: chooser not in r.x.find_windows("."), r.proc)
     d.keep("fonts")
 
@@ -338,6 +344,7 @@ def change(s, x, out, failures):
             want = change_every_page(r, d, root)
             d.press("push button", "OK")
             app.wait_for("the setup dialog closed", d.gone, r.proc)
+            login.focus()
             login.keys("alt+x")
             app.wait_for("the program's end", lambda: r.proc.poll() is not None, r.proc)
         finally:
@@ -375,6 +382,7 @@ def new_user(s, x, out, failures):
             login = login_to_setup(r, "")
             question = Dialog(r, "Orvex User")
             question.keep("user-question")
+            question.focus()
             question.keys("alt+n")
             d = Dialog(r, "Orvex Setup - newbie")
             d.keep("new-setup")
@@ -382,6 +390,7 @@ def new_user(s, x, out, failures):
             d.type_beside("PC host name:", "pc.example.org")
             d.press("push button", "OK")
             app.wait_for("the setup dialog closed", d.gone, r.proc)
+            login.focus()
             login.keys("alt+x")
             app.wait_for("the program's end", lambda: r.proc.poll() is not None, r.proc)
         finally:

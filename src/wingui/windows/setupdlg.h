@@ -181,10 +181,12 @@ public:
     // name a file.
     [[nodiscard]] std::string FindUserIni(const std::string& user_name);
     // At OK: checks and makes the four directories, then finds or makes
-    // the user's profile (mode 0600) in the home directory and names it in
-    // [Users].  Empty on any failure, after a message, with the Directories
-    // page shown and the field at fault focused: OK then stays open with
-    // every edit kept, and writes nothing.
+    // the user's profile (mode 0600) in the home directory (a copy of the
+    // user's old profile when it lay elsewhere) and names it in [Users].
+    // Empty on any failure, after a message that names what failed, with
+    // the Directories page shown and the field at fault focused: OnOK then
+    // returns with the dialog open, the settings kept and nothing written
+    // (never the end with 902), so that no edit is lost.
     [[nodiscard]] std::string CreateUserIni(const std::string& user_name);
     // 1 for an absolute path of valid names without an empty component;
     // else 0 after a message.
