@@ -56,6 +56,7 @@ CLASSES = {
     "EDITTEXT": EDIT_STYLES,
     "LISTBOX": LIST_STYLES,
     "COMBOBOX": COMBO_STYLES,
+    "SCROLLBAR": {},
 }
 
 # Dialog units are small: nothing in a template is larger than this.

@@ -291,17 +291,17 @@ std::vector<SyncPreviewRow> sync_preview_rows(mfldr_obj* f1, mfldr_obj* f2,
     };
     for (SyncDiffEntry& e : only1) {
         int kind = e.ghost ? 0 : (e.status & 0x81u) ? 4 : 3;
-        rows.push_back({kind, 1, e.msg, &e.act, size_of(f1, e.msg)});
+        rows.push_back({kind, 1, e.msg, &e.act, size_of(f1, e.msg), f1});
     }
     for (SyncDiffEntry& e : only2) {
         int kind = e.ghost ? 1 : (e.status & 0x81u) ? 7 : 6;
-        rows.push_back({kind, 2, e.msg, &e.act, size_of(f2, e.msg)});
+        rows.push_back({kind, 2, e.msg, &e.act, size_of(f2, e.msg), f2});
     }
     // A status copy is one flag for the user, whichever way it goes; the
     // row's action flag is the direction the filter chose.
     for (SyncChangeEntry& c : changed) {
-        if (c.to2) rows.push_back({2, 1, c.msg1, &c.to2, 1024});
-        if (c.to1) rows.push_back({5, 2, c.msg2, &c.to1, 1024});
+        if (c.to2) rows.push_back({2, 1, c.msg1, &c.to2, 1024, f1});
+        if (c.to1) rows.push_back({5, 2, c.msg2, &c.to1, 1024, f2});
     }
     std::sort(rows.begin(), rows.end(), CompareRowKinds);
     return rows;

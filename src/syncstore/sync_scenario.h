@@ -109,6 +109,7 @@ struct SyncPreviewRow {
     int msg = 0;    // its index there
     bool* act = nullptr;  // the entry's action flag, which the preview may clear
     std::uint32_t size = 0;
+    mfldr_obj* source = nullptr;  // the folder object `msg` indexes (its summary)
 };
 
 // True when a's kind sorts before b's.

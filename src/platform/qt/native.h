@@ -57,6 +57,7 @@ enum class NativeKind {
     main_window, // the application's main window, holding the child area
     mdi_child,   // a frame window inside the main window's child area
     vlist,       // list whose rows come from a NativeListSource (many rows)
+    scrollbar,   // vertical scroll bar control (on_vscroll to its parent)
 };
 
 // Style bits of NativeCreate::style.
@@ -89,6 +90,7 @@ struct NativeCreate {
 inline constexpr int NC_CLICKED = 0;       // button pressed, list clicked
 inline constexpr int NC_SELCHANGE = 1;     // list or combo selection changed by the user
 inline constexpr int NC_DBLCLK = 2;        // list double click, or Return in a list (NS_KEY_NOTIFY)
+inline constexpr int NC_COMBO_SETFOCUS = 3;  // a combo box gained the focus
 inline constexpr int NC_ACCEPT = 16;       // Return in a single-line field
 inline constexpr int NC_SETFOCUS = 17;     // a field gained the focus
 inline constexpr int NC_RETURN = 18;       // Return in a multi-line field
@@ -227,6 +229,14 @@ inline constexpr int SB_PAGELEFT = 2;
 inline constexpr int SB_PAGERIGHT = 3;
 inline constexpr int SB_THUMBTRACK = 5;
 inline constexpr int SB_ENDSCROLL = 8;
+// And of NativeEvents::on_vscroll (a scroll bar control).
+inline constexpr int SB_LINEUP = 0;
+inline constexpr int SB_LINEDOWN = 1;
+inline constexpr int SB_PAGEUP = 2;
+inline constexpr int SB_PAGEDOWN = 3;
+inline constexpr int SB_THUMBPOSITION = 4;
+inline constexpr int SB_TOP = 6;
+inline constexpr int SB_BOTTOM = 7;
 
 // The receiver of one window's events.  An item, a manager or a frame
 // window implements the calls it cares about; the others do nothing.  The
@@ -272,6 +282,13 @@ public:
     // The user moved the window's horizontal scroll bar (set_scroll_bar):
     // an SB_ code and, for SB_THUMBTRACK, the thumb's position.
     virtual void on_hscroll(int code, int pos) { (void)code, (void)pos; }
+    // The user moved a scroll bar control (NativeKind::scrollbar) of this
+    // window, `id` its control id: an SB_ code and the thumb's position
+    // (for SB_THUMBTRACK where the user drags it; what the bar's owner
+    // sets with set_scroll_bar during the call is where it stays).
+    virtual void on_vscroll(int id, int code, int pos, NativeWnd from) {
+        (void)id, (void)code, (void)pos, (void)from;
+    }
     // A popup of the window's menu bar, or a popup shown by track_popup for
     // it, is about to open.
     virtual void on_init_menu(NativeMenu popup) { (void)popup; }
@@ -568,7 +585,8 @@ public:
     // coordinates; an empty rectangle takes it away.
     virtual void set_feedback(NativeWnd w, const NativeRect& r) = 0;
     // The horizontal scroll bar of an item window: shown or not, its
-    // position in 0..range.
+    // position in 0..range.  For a scroll bar control, its position and
+    // range (shown or hidden as show() does).
     virtual void set_scroll_bar(NativeWnd w, bool shown, int pos, int range) = 0;
     // Keys as they come, before anyone sees them; the observer never takes
     // one.  Answers an id for remove_key_observer.
@@ -630,6 +648,9 @@ public:
     virtual void set_modified(NativeWnd w, bool on) = 0;
     [[nodiscard]] virtual bool is_modified(NativeWnd w) const = 0;
     virtual void set_read_only(NativeWnd w, bool on) = 0;
+    // A single-line field that shows its characters as '*' (on) or plainly.
+    virtual void set_password(NativeWnd w, bool on) = 0;
+    [[nodiscard]] virtual bool is_password(NativeWnd w) const = 0;
     // Line wrapping of a multi-line field: 0 none (a horizontal scroll
     // bar), -1 at the field's width, n > 0 after n columns of its font.
     virtual void set_wrap(NativeWnd w, int columns) = 0;

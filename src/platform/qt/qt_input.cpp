@@ -304,10 +304,14 @@ bool QtHub::eventFilter(QObject* obj, QEvent* e) {
         return false;
     case QEvent::FocusIn:
         if (const NativeWnd h = d.by_widget.value(obj, 0)) {
+            // The receiver may destroy the window it is told of (a page
+            // of a dialog switched): what is needed is read first.
             const QtWin& win = d.at(h);
-            if (win.outer == obj && (win.kind == NativeKind::edit || win.kind == NativeKind::multiline))
-                d.notify(h, NC_SETFOCUS);
-            if (win.outer == obj && win.kind == NativeKind::list) {
+            const bool outer = win.outer == obj;
+            const NativeKind kind = win.kind;
+            if (outer && (kind == NativeKind::edit || kind == NativeKind::multiline)) d.notify(h, NC_SETFOCUS);
+            else if (outer && kind == NativeKind::combo) d.notify(h, NC_COMBO_SETFOCUS);
+            else if (outer && kind == NativeKind::list) {
                 // A list that gets the focus with no current row makes its
                 // first row current: the user chose nothing.
                 const QSignalBlocker quiet(obj);

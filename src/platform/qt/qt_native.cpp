@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStatusBar>
@@ -175,6 +176,40 @@ void QtNative::Impl::connect_control(NativeWnd h, QWidget* w, NativeKind kind) {
         QObject::connect(static_cast<QComboBox*>(w), &QComboBox::activated, ctx,
                          [this, h] { notify(h, NC_SELCHANGE); });
         break;
+    case NativeKind::scrollbar: {
+        auto* bar = static_cast<QScrollBar*>(w);
+        // The user's moves only: what set_scroll_bar sets is no move.  When
+        // the signal comes the slider has moved and its value not yet, so
+        // a position the receiver sets is the one that stays.
+        auto tell = [this, h](int code, int pos) {
+            const QtWin* win = find(h);
+            if (!win || win->parent == 0) return;
+            const int id = win->id;
+            call(win->parent, [&](NativeEvents& ev) { ev.on_vscroll(id, code, pos, h); });
+        };
+        QObject::connect(bar, &QAbstractSlider::actionTriggered, ctx, [tell, bar](int action) {
+            int code = -1;
+            switch (action) {
+            case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
+            case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
+            case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
+            case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
+            case QAbstractSlider::SliderToMinimum: code = SB_TOP; break;
+            case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; break;
+            case QAbstractSlider::SliderMove: code = SB_THUMBTRACK; break;
+            default: return;
+            }
+            tell(code, bar->sliderPosition());
+            // A step ends with the press that made it; a drag ends when
+            // the thumb is let go.
+            if (code != SB_THUMBTRACK) tell(SB_ENDSCROLL, bar->sliderPosition());
+        });
+        QObject::connect(bar, &QAbstractSlider::sliderReleased, ctx, [tell, bar] {
+            tell(SB_THUMBPOSITION, bar->sliderPosition());
+            tell(SB_ENDSCROLL, bar->sliderPosition());
+        });
+        break;
+    }
     default: break;
     }
 }
@@ -286,6 +321,12 @@ NativeWnd QtNative::create(const NativeCreate& params) {
         break;
     }
     case NativeKind::combo: w = new QComboBox(parent_client); break;
+    case NativeKind::scrollbar: {
+        auto* bar = new QScrollBar(Qt::Vertical, parent_client);
+        bar->setFocusPolicy(Qt::StrongFocus);
+        w = bar;
+        break;
+    }
     case NativeKind::top_level: {
         QWidget* owner = params.owner != 0 ? d.widget(params.owner) : nullptr;
         if (owner) owner = owner->window();
@@ -594,6 +635,7 @@ void QtNative::set_text(NativeWnd w, std::string_view text) {
     }
     case NativeKind::list:
     case NativeKind::vlist:
+    case NativeKind::scrollbar:
     case NativeKind::item: break;
     case NativeKind::top_level:
     case NativeKind::main_window:
@@ -616,6 +658,7 @@ std::string QtNative::text(NativeWnd w) const {
     case NativeKind::combo: return u8(static_cast<QComboBox*>(o)->currentText());
     case NativeKind::list:
     case NativeKind::vlist:
+    case NativeKind::scrollbar:
     case NativeKind::item: return {};
     case NativeKind::top_level:
     case NativeKind::main_window:
@@ -658,6 +701,7 @@ unsigned QtNative::dialog_code(NativeWnd w) const {
                (static_cast<QPlainTextEdit*>(win->outer.data())->isReadOnly() ? DC_READONLY : 0);
     case NativeKind::list:
     case NativeKind::combo: return DC_WANTARROWS | DC_WANTCHARS;
+    case NativeKind::scrollbar: return DC_WANTARROWS;
     case NativeKind::button:
     case NativeKind::check:
     case NativeKind::radio: return DC_BUTTON;

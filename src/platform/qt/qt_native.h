@@ -176,6 +176,8 @@ public:
     void set_modified(NativeWnd w, bool on) override;
     [[nodiscard]] bool is_modified(NativeWnd w) const override;
     void set_read_only(NativeWnd w, bool on) override;
+    void set_password(NativeWnd w, bool on) override;
+    [[nodiscard]] bool is_password(NativeWnd w) const override;
     void set_wrap(NativeWnd w, int columns) override;
     void set_text_margins(NativeWnd w, int left, int top, int right, int bottom) override;
     void set_text_colors(NativeWnd w, NativeColor text, NativeColor background) override;

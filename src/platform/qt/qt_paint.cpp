@@ -269,6 +269,16 @@ void QtNative::set_feedback(NativeWnd w, const NativeRect& r) {
 
 void QtNative::set_scroll_bar(NativeWnd w, bool shown, int pos, int range) {
     Impl& d = *d_;
+    if (const QtWin* win = d.find(w); win && win->kind == NativeKind::scrollbar) {
+        auto* bar = static_cast<QScrollBar*>(win->outer.data());
+        const QSignalBlocker quiet(bar);
+        bar->setRange(0, std::max(0, range));
+        bar->setPageStep(std::max(1, range / 10));
+        bar->setSliderPosition(std::clamp(pos, 0, std::max(0, range)));
+        bar->setValue(bar->sliderPosition());
+        bar->setVisible(shown);
+        return;
+    }
     ItemWidget* item = item_widget(d, w);
     if (!item) return;
     if (!item->bar) {

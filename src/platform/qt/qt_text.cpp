@@ -559,6 +559,15 @@ void QtNative::set_read_only(NativeWnd w, bool on) {
     }
 }
 
+void QtNative::set_password(NativeWnd w, bool on) {
+    if (QLineEdit* e = as_line(*d_, w)) e->setEchoMode(on ? QLineEdit::Password : QLineEdit::Normal);
+}
+
+bool QtNative::is_password(NativeWnd w) const {
+    const QLineEdit* e = as_line(*d_, w);
+    return e && e->echoMode() == QLineEdit::Password;
+}
+
 void QtNative::set_wrap(NativeWnd w, int columns) {
     if (QtPlainEdit* p = as_plain(*d_, w)) p->set_columns(columns < 0 ? -1 : columns);
 }

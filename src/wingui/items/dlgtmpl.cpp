@@ -38,6 +38,7 @@ DialogNativeClass DialogControlClass(const DialogControl& c) {
         return {NativeKind::list, ns};
     }
     if (k == "COMBOBOX") return {NativeKind::combo, 0};
+    if (k == "SCROLLBAR") return {NativeKind::scrollbar, 0};
     return {NativeKind::label, 0};
 }
 

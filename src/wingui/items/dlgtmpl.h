@@ -46,7 +46,8 @@ struct DialogControl {
     int id = 0;               // -1: a control with no id (a static label, a group box)
     std::string kind;         // the class: LTEXT, CTEXT, RTEXT, GROUPBOX, PUSHBUTTON,
                               // DEFPUSHBUTTON, CHECKBOX, AUTOCHECKBOX, RADIOBUTTON,
-                              // AUTORADIOBUTTON, EDITTEXT, LISTBOX, COMBOBOX
+                              // AUTORADIOBUTTON, EDITTEXT, LISTBOX, COMBOBOX,
+                              // SCROLLBAR (vertical)
     std::uint32_t style = 0;  // the style words' bits (WS_TABSTOP, WS_GROUP, WS_DISABLED,
                               // LBS_NOTIFY, LBS_SORT, LBS_EXTENDEDSEL, ES_PASSWORD, ...)
     int x = 0, y = 0, width = 0, height = 0;

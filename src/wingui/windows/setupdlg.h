@@ -54,6 +54,61 @@ enum : int {
     IDC_SETUP_PREVNEXT_AT = 909,  // placeholder: the Prev/Next strip's
 };
 
+// Controls of the login script page.
+enum : int {
+    IDC_SCRIPT_HIDE = 1178,      // + row, rows 0 to 4
+    IDC_SCRIPT_ACTION = 1041,
+    IDC_SCRIPT_TEXT = 1047,
+    IDC_SCRIPT_CR = 1054,
+    IDC_SCRIPT_SCROLL = 1025,
+    IDC_SCRIPT_INSERT_AFTER = 1010,
+    IDC_SCRIPT_INSERT_BEFORE = 1011,
+    IDC_SCRIPT_DELETE = 1012,
+    IDC_SCRIPT_LOG = 1087,
+    IDC_SCRIPT_TIMEOUT = 1088,
+    IDC_SCRIPT_HOST_PROMPT = 1052,
+};
+
+// Who hears what the dialog's controls say.  A page's controls are the
+// dialog's own and ids repeat between pages, so an entry names the page
+// whose control it is for (0: the frame's, IDD_PREVNEXT: the strip's) and
+// is heard only while that page is shown; and the entries that share an id
+// differ in their notification code, so that no page's control can reach
+// another page's handler (the template lint checks this against the
+// controls' kinds).
+enum class SetupHandler {
+    page_list, ok, cancel, help, next, prev,
+    hide_clicked, select_row, action_changed, insert_after, insert_before, delete_statement, clear_row,
+    font_list, choose_font, modem,
+};
+struct SetupMapEntry {
+    int code;               // NC_...
+    int first_id, last_id;  // the row is first_id + its offset
+    int page;               // template id; 0 the frame
+    SetupHandler handler;
+};
+inline constexpr SetupMapEntry kSetupMessageMap[] = {
+    {NC_SELCHANGE, 900, 900, 0, SetupHandler::page_list},
+    {NC_CLICKED, 902, 902, 0, SetupHandler::ok},
+    {NC_CLICKED, 903, 903, 0, SetupHandler::cancel},
+    {NC_CLICKED, 904, 904, 0, SetupHandler::help},
+    {NC_CLICKED, 905, 905, IDD_PREVNEXT, SetupHandler::next},
+    {NC_CLICKED, 906, 906, IDD_PREVNEXT, SetupHandler::prev},
+    {NC_CLICKED, 1178, 1182, IDD_SETUP_SCRIPT, SetupHandler::hide_clicked},
+    {NC_COMBO_SETFOCUS, 1041, 1045, IDD_SETUP_SCRIPT, SetupHandler::select_row},
+    {NC_SELCHANGE, 1041, 1045, IDD_SETUP_SCRIPT, SetupHandler::action_changed},
+    {NC_SETFOCUS, 1047, 1051, IDD_SETUP_SCRIPT, SetupHandler::select_row},
+    {NC_CLICKED, 1054, 1058, IDD_SETUP_SCRIPT, SetupHandler::select_row},
+    {NC_CLICKED, 1010, 1010, IDD_SETUP_SCRIPT, SetupHandler::insert_after},
+    {NC_CLICKED, 1011, 1011, IDD_SETUP_SCRIPT, SetupHandler::insert_before},
+    {NC_CLICKED, 1012, 1012, IDD_SETUP_SCRIPT, SetupHandler::delete_statement},
+    {NC_SETFOCUS, 1088, 1088, IDD_SETUP_SCRIPT, SetupHandler::clear_row},
+    {NC_CLICKED, 1087, 1087, IDD_SETUP_SCRIPT, SetupHandler::clear_row},
+    {NC_SELCHANGE, 104, 104, IDD_SETUP_FONTS, SetupHandler::font_list},
+    {NC_CLICKED, 102, 102, IDD_SETUP_FONTS, SetupHandler::choose_font},
+    {NC_SELCHANGE, 1056, 1056, IDD_SETUP_MODEM, SetupHandler::modem},
+};
+
 class CParentDlg;
 
 // The controls of one template made inside a parent dialog.
@@ -245,6 +300,7 @@ protected:
     void OnOK() override;
     void OnCancel() override;
     void OnHelp();
+    void on_vscroll(int id, int code, int pos, NativeWnd from) override;
 
 private:
     friend class CPrevNextDlg;

@@ -1,5 +1,6 @@
 #include "wingui/windows/windows.h"
 
+#include "wingui/frames/gui_state.h"
 #include "wingui/windows/attdlg.h"
 #include "wingui/windows/compalias.h"
 #include "wingui/windows/compopts.h"
@@ -7,8 +8,10 @@
 #include "wingui/windows/msgfield.h"
 #include "wingui/windows/msgwin.h"
 #include "wingui/windows/pagerdlg.h"
+#include "wingui/windows/setupdlg.h"
 #include "wingui/windows/srchrepl.h"
 #include "wingui/windows/summaries.h"
+#include "wingui/windows/syncdlg.h"
 
 void windows_install() {
     RegisterMessagePanes();
@@ -20,4 +23,6 @@ void windows_install() {
     srchrepl_install();
     compalias_install();
     attdlg_install();
+    gui_state().dialogs.setup = [](std::uint32_t owner) { return RunSetupDialog(owner); };
+    syncdlg_install();
 }

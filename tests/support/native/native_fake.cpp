@@ -46,6 +46,7 @@ NativeWnd NativeFake::create(const NativeCreate& params) {
     win.params = params;
     win.parent = params.parent;
     win.text = params.text;
+    win.password = (params.style & NS_PASSWORD) != 0;
     // Children are shown with their parent; top-level windows wait for show().
     win.visible = params.parent != 0 && params.kind != NativeKind::mdi_child;
     windows[w] = win;
@@ -152,8 +153,10 @@ void NativeFake::set_focus(NativeWnd w) {
     focused = w;
     if (w != 0 && exists(w)) {
         NativeKind k = at(w).params.kind;
-        if ((k == NativeKind::edit || k == NativeKind::multiline) && at(w).parent != 0) {
-            if (NativeEvents* ev = at(at(w).parent).events) ev->on_command(at(w).params.control_id, NC_SETFOCUS, w);
+        const bool field = k == NativeKind::edit || k == NativeKind::multiline;
+        if ((field || k == NativeKind::combo) && at(w).parent != 0) {
+            if (NativeEvents* ev = at(at(w).parent).events)
+                ev->on_command(at(w).params.control_id, field ? NC_SETFOCUS : NC_COMBO_SETFOCUS, w);
         }
     }
 }

@@ -56,6 +56,7 @@ public:
         int band_height = 0;                           //   and its height
         bool modified = false;                         // text fields
         bool read_only = false;
+        bool password = false;                         // set_password (NS_PASSWORD at first)
         int wrap = 0;                                  // set_wrap
         int margins[4] = {0, 0, 0, 0};                 // set_text_margins
         NativeColor fg = 0x000000, bg = 0xFFFFFF;      // set_text_colors
@@ -107,6 +108,10 @@ public:
     // also tells NC_DBLCLK.
     void user_select(NativeWnd w, const std::vector<int>& rows);
     void user_double_click(NativeWnd w, int row);
+    // The user moves a scroll bar control: the parent is told on_vscroll
+    // with the code and, for SB_THUMBTRACK and SB_THUMBPOSITION, `pos`
+    // (else the bar's position).
+    void user_scroll(NativeWnd w, int code, int pos = 0);
     // Paints the window through its receiver's on_paint and answers what
     // was drawn, one line per call: "fill l,t,r,b #rrggbb", "line
     // x1,y1,x2,y2 #rrggbb", "text l,t,r,b flags #rrggbb <text>", "image n x,y".
@@ -287,6 +292,8 @@ public:
     void set_modified(NativeWnd w, bool on) override { at(w).modified = on; }
     [[nodiscard]] bool is_modified(NativeWnd w) const override;
     void set_read_only(NativeWnd w, bool on) override { at(w).read_only = on; }
+    void set_password(NativeWnd w, bool on) override { at(w).password = on; }
+    [[nodiscard]] bool is_password(NativeWnd w) const override { return windows.at(w).password; }
     void set_wrap(NativeWnd w, int columns) override { at(w).wrap = columns; }
     void set_text_margins(NativeWnd w, int left, int top, int right, int bottom) override;
     void set_text_colors(NativeWnd w, NativeColor text, NativeColor background) override;

@@ -226,6 +226,14 @@ void NativeFake::user_double_click(NativeWnd w, int row) {
         if (NativeEvents* ev = at(win.parent).events) ev->on_command(win.params.control_id, NC_DBLCLK, w);
 }
 
+void NativeFake::user_scroll(NativeWnd w, int code, int pos) {
+    Window& win = at(w);
+    if (code == SB_THUMBTRACK || code == SB_THUMBPOSITION) win.scroll_pos = std::clamp(pos, 0, win.scroll_range);
+    const int at_pos = code == SB_THUMBTRACK || code == SB_THUMBPOSITION ? pos : win.scroll_pos;
+    if (win.parent != 0 && exists(win.parent))
+        if (NativeEvents* ev = at(win.parent).events) ev->on_vscroll(win.params.control_id, code, at_pos, w);
+}
+
 // Menus.
 
 NativeMenu NativeFake::menu_create(bool bar) {

@@ -10,10 +10,13 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "wingui/items/dlgtmpl.h"
+#include "wingui/items/edit.h"
+#include "wingui/windows/setupdlg.h"
 
 namespace {
 
@@ -26,6 +29,13 @@ struct Need {
 };
 const std::map<int, std::vector<Need>>& needs() {
     static const std::map<int, std::vector<Need>> table = {
+        {102,
+         {{900, "LISTBOX"},
+          {908, "LTEXT"},
+          {902, "DEFPUSHBUTTON"},
+          {903, "PUSHBUTTON"},
+          {904, "PUSHBUTTON"},
+          {909, "LTEXT"}}},
         {105,
          {{1000, "LISTBOX"},
           {1001, "EDITTEXT"},
@@ -35,6 +45,34 @@ const std::map<int, std::vector<Need>>& needs() {
           {30, "PUSHBUTTON"},
           {90, "PUSHBUTTON"},
           {99, "PUSHBUTTON"}}},
+        {110,
+         {{1042, "LISTBOX"},
+          {1043, "EDITTEXT"},
+          {1, "PUSHBUTTON"},
+          {2, "PUSHBUTTON"},
+          {1058, "PUSHBUTTON"}}},
+        {111, {{1, "DEFPUSHBUTTON"}, {1045, "PUSHBUTTON"}, {2, "PUSHBUTTON"}}},
+        {112,
+         {{1131, "LTEXT"},
+          {1124, "LISTBOX"},
+          {1, "DEFPUSHBUTTON"},
+          {1118, "PUSHBUTTON"},
+          {1119, "PUSHBUTTON"},
+          {2, "PUSHBUTTON"},
+          {1121, "PUSHBUTTON"}}},
+        {137,
+         {{1178, "AUTOCHECKBOX"}, {1041, "COMBOBOX"}, {1047, "EDITTEXT"}, {1054, "AUTOCHECKBOX"},
+          {1179, "AUTOCHECKBOX"}, {1042, "COMBOBOX"}, {1048, "EDITTEXT"}, {1055, "AUTOCHECKBOX"},
+          {1180, "AUTOCHECKBOX"}, {1043, "COMBOBOX"}, {1049, "EDITTEXT"}, {1056, "AUTOCHECKBOX"},
+          {1181, "AUTOCHECKBOX"}, {1044, "COMBOBOX"}, {1050, "EDITTEXT"}, {1057, "AUTOCHECKBOX"},
+          {1182, "AUTOCHECKBOX"}, {1045, "COMBOBOX"}, {1051, "EDITTEXT"}, {1058, "AUTOCHECKBOX"},
+          {1025, "SCROLLBAR"},
+          {1010, "PUSHBUTTON"},
+          {1011, "PUSHBUTTON"},
+          {1012, "PUSHBUTTON"},
+          {1052, "EDITTEXT"},
+          {1088, "EDITTEXT"},
+          {1087, "AUTOCHECKBOX"}}},
         {142,
          {{1021, "LISTBOX"},
           {1, "DEFPUSHBUTTON"},
@@ -94,6 +132,7 @@ const std::map<int, std::vector<Need>>& needs() {
           {20, "PUSHBUTTON"},
           {30, "PUSHBUTTON"},
           {99, "PUSHBUTTON"}}},
+        {1022, {{906, "PUSHBUTTON"}, {905, "PUSHBUTTON"}}},
     };
     return table;
 }
@@ -270,6 +309,216 @@ TEST(DialogTemplates, TheLintCatchesEachFault) {
         }
         ASSERT_EQ(faults.size(), 1u) << testing::PrintToString(faults);
         EXPECT_NE(faults[0].find(c.fault), std::string::npos) << faults[0];
+    }
+}
+
+// Dialogs whose pages are other templates' controls made as the dialog's
+// own: where each page goes (a placeholder's top left corner and the area
+// it may fill there) and which templates take turns there.  A place with
+// one page always shows it.
+struct PagePlace {
+    int placeholder;
+    int width, height;
+    std::vector<int> pages;
+};
+struct PagedDialog {
+    int dialog;
+    std::vector<PagePlace> places;
+    std::vector<SetupMapEntry> map;   // who hears what its controls say
+};
+const std::vector<PagedDialog>& paged_dialogs() {
+    static const std::vector<PagedDialog> table = {
+        {IDD_SETUP,
+         {{IDC_SETUP_PAGE_AT, 223, 176,
+           {IDD_SETUP_CONNECTION, IDD_SETUP_DIRECTORIES, IDD_SETUP_INCOMING, IDD_SETUP_OUTGOING,
+            IDD_SETUP_USERINFO, IDD_SETUP_OPOP, IDD_SETUP_FONTS, IDD_SETUP_MODEM, IDD_SETUP_SCRIPT}},
+          {IDC_SETUP_PREVNEXT_AT, 40, 34, {IDD_PREVNEXT}}},
+         {std::begin(kSetupMessageMap), std::end(kSetupMessageMap)}},
+    };
+    return table;
+}
+
+// What the window system's controls of a class tell their parent.
+bool sends(const DialogControl& c, int code) {
+    const std::string& k = c.kind;
+    if (k == "PUSHBUTTON" || k == "DEFPUSHBUTTON" || k == "CHECKBOX" || k == "AUTOCHECKBOX" || is_radio(c))
+        return code == NC_CLICKED;
+    if (k == "EDITTEXT")
+        return code == NC_SETFOCUS || code == NC_CHANGE || code == ((c.style & ES_MULTILINE) ? NC_RETURN : NC_ACCEPT);
+    if (k == "LISTBOX") return code == NC_SELCHANGE || code == NC_CLICKED || code == NC_DBLCLK || code == NC_DELETE;
+    if (k == "COMBOBOX") return code == NC_SELCHANGE || code == NC_COMBO_SETFOCUS;
+    return false;
+}
+
+const DialogControl* find_control(const DialogTemplate& t, int id) {
+    for (const DialogControl& c : t.controls)
+        if (c.id == id) return &c;
+    return nullptr;
+}
+
+// Every fault of a paged dialog over `parts` (its own template and those of
+// its pages that exist, by id).
+std::vector<std::string> PageLint(const PagedDialog& pd, const std::map<int, DialogTemplate>& parts) {
+    std::vector<std::string> faults;
+    auto fault = [&](const std::string& s) { faults.push_back("dialog " + std::to_string(pd.dialog) + ": " + s); };
+    const auto own = parts.find(pd.dialog);
+    if (own == parts.end()) {
+        fault("no template");
+        return faults;
+    }
+    const DialogTemplate& dlg = own->second;
+    auto part = [&](int id) -> const DialogTemplate* {
+        auto it = parts.find(id);
+        return it == parts.end() ? nullptr : &it->second;
+    };
+
+    std::vector<int> always;   // the pages shown all the time
+    for (const PagePlace& place : pd.places)
+        if (place.pages.size() == 1 && part(place.pages[0])) always.push_back(place.pages[0]);
+
+    for (const PagePlace& place : pd.places) {
+        const DialogControl* at = find_control(dlg, place.placeholder);
+        if (!at) {
+            fault("placeholder " + std::to_string(place.placeholder) + " is missing");
+            continue;
+        }
+        if (at->x + place.width > dlg.width || at->y + place.height > dlg.height)
+            fault("the page area at " + std::to_string(place.placeholder) + " runs out of the dialog");
+        for (const DialogControl& d : dlg.controls)
+            if (d.id != place.placeholder && overlap(d, DialogControl{"", 0, "", 0, at->x, at->y, place.width, place.height, {}}))
+                fault("the page area at " + std::to_string(place.placeholder) + " covers control " + name_of(d));
+        for (const int page_id : place.pages) {
+            const DialogTemplate* page = part(page_id);
+            if (!page) continue;
+            const std::string pname = "page " + std::to_string(page_id);
+            for (const DialogControl& c : page->controls) {
+                if (c.x + c.width > place.width || c.y + c.height > place.height)
+                    fault(pname + ": control " + name_of(c) + " lies outside the page area");
+                if (c.id > 0 && find_control(dlg, c.id)) fault(pname + ": control " + name_of(c) + " has an id of the dialog's own");
+                for (const int other : always)
+                    if (other != page_id && c.id > 0 && find_control(*part(other), c.id))
+                        fault(pname + ": control " + name_of(c) + " has an id of page " + std::to_string(other));
+            }
+            // Mnemonics: the dialog's, the pages always shown, and this one.
+            if (place.pages.size() == 1 && page_id != place.pages[0]) continue;
+            std::vector<const DialogTemplate*> shown = {&dlg};
+            for (const int other : always) shown.push_back(part(other));
+            if (std::find(always.begin(), always.end(), page_id) == always.end()) shown.push_back(page);
+            std::map<char, std::string> seen;
+            for (const DialogTemplate* t : shown)
+                for (const DialogControl& c : t->controls)
+                    if (const char m = shows_contents(c) ? 0 : DialogMnemonic(c.text)) {
+                        const std::string who = (t == &dlg ? std::string("the dialog's ") : "page " + std::to_string(t->id) + "'s ") + name_of(c);
+                        auto [it, fresh] = seen.emplace(m, who);
+                        if (!fresh) fault("with " + pname + ": " + it->second + " and " + who + " share the mnemonic " + m);
+                    }
+        }
+    }
+
+    // The message map: each entry reaches a control of its own part that
+    // sends its code, and no control of another part with its id sends it.
+    std::vector<const DialogTemplate*> all_parts = {&dlg};
+    for (const PagePlace& place : pd.places)
+        for (const int id : place.pages)
+            if (const DialogTemplate* t = part(id)) all_parts.push_back(t);
+    for (const SetupMapEntry& e : pd.map) {
+        const int home = e.page == 0 ? pd.dialog : e.page;
+        const DialogTemplate* mine = part(home);
+        for (int id = e.first_id; id <= e.last_id; ++id) {
+            const std::string what = "the entry for " + std::to_string(id) + " (code " + std::to_string(e.code) + ")";
+            if (mine) {
+                const DialogControl* c = find_control(*mine, id);
+                if (!c) fault(what + ": no such control on " + std::to_string(home));
+                else if (!sends(*c, e.code)) fault(what + ": its " + c->kind + " never sends it");
+            }
+            for (const DialogTemplate* t : all_parts) {
+                if (t->id == home) continue;
+                const DialogControl* c = find_control(*t, id);
+                if (c && sends(*c, e.code))
+                    fault(what + " of " + std::to_string(home) + " is reached by the " + c->kind + " of " +
+                          std::to_string(t->id));
+            }
+        }
+    }
+    return faults;
+}
+
+std::map<int, DialogTemplate> parts_of(const PagedDialog& pd) {
+    std::map<int, DialogTemplate> parts;
+    if (const DialogTemplate* t = FindDialogTemplate(pd.dialog)) parts[pd.dialog] = *t;
+    for (const PagePlace& place : pd.places)
+        for (const int id : place.pages)
+            if (const DialogTemplate* t = FindDialogTemplate(id)) parts[id] = *t;
+    return parts;
+}
+
+TEST(DialogTemplates, EveryPagedDialogPassesThePageLint) {
+    for (const PagedDialog& pd : paged_dialogs()) {
+        SCOPED_TRACE(pd.dialog);
+        EXPECT_EQ(PageLint(pd, parts_of(pd)), std::vector<std::string>{});
+    }
+}
+
+// The page lint on spoilt copies of the setup dialog with its strip and
+// login script page: each spoils one thing.
+TEST(DialogTemplates, ThePageLintCatchesEachFault) {
+    const PagedDialog& setup = paged_dialogs().front();
+    const std::map<int, DialogTemplate> base = parts_of(setup);
+    ASSERT_TRUE(base.count(IDD_SETUP) && base.count(IDD_PREVNEXT) && base.count(IDD_SETUP_SCRIPT));
+    using Parts = std::map<int, DialogTemplate>;
+    auto control = [](Parts& p, int t, int id) -> DialogControl& {
+        auto& cs = p.at(t).controls;
+        return *std::find_if(cs.begin(), cs.end(), [&](const DialogControl& c) { return c.id == id; });
+    };
+    // A Modem Settings page of a few controls, whose ids are the script
+    // page's too.
+    auto modem = [](Parts& p, const char* kind_1050) {
+        DialogTemplate m;
+        m.id = IDD_SETUP_MODEM;
+        m.controls = {{"", 1050, kind_1050, WS_TABSTOP, 60, 20, 60, 13, {}},
+                      {"", 1056, "COMBOBOX", WS_TABSTOP, 60, 40, 60, 13, {}}};
+        p[IDD_SETUP_MODEM] = m;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Parts&, std::vector<SetupMapEntry>&)> spoil;
+        const char* fault;   // a part of the one fault expected; null: none
+    };
+    const Case cases[] = {
+        {"a modem page whose combos share the script's ids", [&](Parts& p, auto&) { modem(p, "COMBOBOX"); }, nullptr},
+        {"a modem page with an edit where the script's row has one", [&](Parts& p, auto&) { modem(p, "EDITTEXT"); },
+         "the entry for 1050 (code 17) of 137 is reached by the EDITTEXT of 136"},
+        {"a script control past the page area", [&](Parts& p, auto&) { control(p, 137, 1087).x = 180; },
+         "1087 lies outside the page area"},
+        {"a page control with the frame's id", [&](Parts& p, auto&) { control(p, 137, 1012).id = 903; },
+         "has an id of the dialog's own"},
+        {"a page control with the strip's id", [&](Parts& p, auto&) { control(p, 137, 1012).id = 905; },
+         "has an id of page 1022"},
+        {"a page's mnemonic that the strip has", [&](Parts& p, auto&) { control(p, 137, 1010).text = "&Next line"; },
+         "share the mnemonic N"},
+        {"the strip's mnemonic that the frame has", [&](Parts& p, auto&) { control(p, 1022, 906).text = "&Help"; },
+         "share the mnemonic H"},
+        {"an entry for a control that never sends its code",
+         [](Parts&, auto& map) { map.push_back({NC_SELCHANGE, 1010, 1010, IDD_SETUP_SCRIPT, SetupHandler::insert_after}); },
+         "its PUSHBUTTON never sends it"},
+        {"an entry for a control its page lacks",
+         [](Parts&, auto& map) { map.push_back({NC_CLICKED, 1013, 1013, IDD_SETUP_SCRIPT, SetupHandler::delete_statement}); },
+         "no such control"},
+        {"a frame placeholder moved so the page area covers OK", [&](Parts& p, auto&) { control(p, 102, 908).x = 100; },
+         "covers control 902"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Parts parts = base;
+        PagedDialog pd = setup;
+        c.spoil(parts, pd.map);
+        const std::vector<std::string> faults = PageLint(pd, parts);
+        if (!c.fault) {
+            EXPECT_EQ(faults, std::vector<std::string>{});
+            continue;
+        }
+        ASSERT_FALSE(faults.empty());
+        EXPECT_NE(faults[0].find(c.fault), std::string::npos) << testing::PrintToString(faults);
     }
 }
 
