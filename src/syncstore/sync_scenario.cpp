@@ -120,6 +120,16 @@ bool name_used(const ScenarioList& list, std::string_view name) {
                        [&](const SyncScenario& s) { return ci_equal(s.Name, name); });
 }
 
+// "SyncScenarioList" anew: the saved scenarios of the user, in list order.
+int write_list(const std::string& file, const ScenarioList& list) {
+    std::vector<ProfileEdit> edits{{std::string(list_section), std::nullopt, std::nullopt}};
+    int n = 0;
+    for (const SyncScenario& s : list)
+        if (!s.Hidden && s.Saved)
+            edits.push_back({std::string(list_section), "Scenario_" + std::to_string(n++), section_of(s.Name)});
+    return profile_write_all(file, edits);
+}
+
 // The one window-less timer: the front end runs it between commands (the
 // terminal: while a question waits for its answer).
 void keep_alive_timer(unsigned ms) {
@@ -164,6 +174,7 @@ void LoadScenarios(const std::string& file, ScenarioList& list, bool hidden) {
         SyncScenario s;
         s.Name = section.substr(colon + 1);
         s.Hidden = hidden;
+        s.Saved = !hidden;
         s.Description = description_from_profile(
             profile_get_string(file, section, "Description", "No Description"));
         s.CommonHandling = code_of(ReadScenarioString(section, "CommonHandling", "Ignore", file),
@@ -193,21 +204,24 @@ void LoadAllScenarios(ScenarioList& list) {
 
 void FreeScenarios(ScenarioList& list) { ScenarioList().swap(list); }
 
-int SaveScenario(const ScenarioList& list, size_t index) {
+int SaveScenario(ScenarioList& list, size_t index) {
     std::optional<std::string> file = profile_user_path();
     if (!file || index >= list.size() || list[index].Hidden) return 0;
-    const SyncScenario& s = list[index];
-    size_t n = 0;
-    for (size_t i = 0; i < index; ++i)
-        if (!list[i].Hidden) ++n;
-    std::string key = "Scenario_" + std::to_string(n);
-    if (std::optional<std::string> old = profile_read(*file, list_section, key))
-        if (!old->empty() && profile_write(*file, *old, std::nullopt, std::nullopt) != 0) return -1;
+    SyncScenario& s = list[index];
     std::string section = section_of(s.Name);
-    if (profile_write(*file, list_section, key, section) != 0) return -1;
+    if (s.Saved) {
+        size_t n = 0;
+        for (size_t i = 0; i < index; ++i)
+            if (!list[i].Hidden && list[i].Saved) ++n;
+        std::optional<std::string> old = profile_read(*file, list_section, "Scenario_" + std::to_string(n));
+        if (old && !old->empty() && *old != section &&
+            profile_write(*file, *old, std::nullopt, std::nullopt) != 0)
+            return -1;
+    }
     for (const auto& [k, v] : scenario_keys(s))
         if (profile_write(*file, section, k, v) != 0) return -1;
-    return 0;
+    s.Saved = true;
+    return write_list(*file, list);
 }
 
 size_t NewScenario(ScenarioList& list) {
@@ -222,6 +236,7 @@ size_t CopyScenario(ScenarioList& list, size_t index) {
     SyncScenario s = list.at(index);
     s.Name = UniqueScenarioName(list, "Copy of " + s.Name);
     s.Hidden = false;
+    s.Saved = false;
     list.push_back(std::move(s));
     (void)SaveScenario(list, list.size() - 1);
     return list.size() - 1;
@@ -238,15 +253,23 @@ bool EditScenario(ScenarioList& list, size_t index, void* parent) {
 void DeleteScenario(ScenarioList& list, size_t index) {
     std::optional<std::string> file = profile_user_path();
     if (!file || index >= list.size()) return;
-    if (!list[index].Hidden)
+    if (!list[index].Hidden && list[index].Saved)
         (void)profile_write(*file, section_of(list[index].Name), std::nullopt, std::nullopt);
     list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
-    (void)profile_write(*file, list_section, std::nullopt, std::nullopt);
-    int n = 0;
-    for (const SyncScenario& s : list)
-        if (!s.Hidden)
-            (void)profile_write(*file, list_section, "Scenario_" + std::to_string(n++),
-                                section_of(s.Name));
+    (void)write_list(*file, list);
+}
+
+void ScenarioListDialog(ScenarioList& list, int initial, void* parent, ScenarioListWindow window) {
+    if (window) window(list, initial, parent);
+}
+
+int SyncScenariosDialog(void* current_frame, ScenarioListWindow window) {
+    if (!current_frame) return 0;
+    ScenarioList list;
+    LoadAllScenarios(list);
+    ScenarioListDialog(list, -1, current_frame, window);
+    FreeScenarios(list);
+    return 0;
 }
 
 std::string UniqueScenarioName(const ScenarioList& list, std::string_view wanted) {

@@ -46,6 +46,10 @@ struct SyncScenario {
     int Folder2DeletedHandling = SYNC_IGNORE;
     int PreviewHandling = SYNC_PREVIEW_INQUIRE;
     bool Hidden = false;  // from "orvex.ini": never written to the user's profile
+    // Listed in the user's profile: read from it or saved to it.  A new
+    // scenario is not until it is saved, and takes no place in the
+    // profile's numbering before then.
+    bool Saved = false;
 };
 
 using ScenarioList = std::vector<SyncScenario>;
@@ -62,10 +66,12 @@ void FreeScenarios(ScenarioList& list);
 
 // Writes scenario `index` to the user's profile: its section (the section
 // its list entry named before is removed first, so a renamed scenario
-// leaves no old section) and its "Scenario_%d" entry, counted without the
-// hidden scenarios before it.  Nothing without a user profile or for a
-// hidden scenario.  0, or -1 when the profile could not be written.
-int SaveScenario(const ScenarioList& list, size_t index);
+// leaves no old section), then "SyncScenarioList" anew from the saved
+// scenarios that are not hidden, in list order, numbered from 0 (a new
+// scenario left unsaved before it leaves no gap).  The scenario is saved
+// afterwards.  Nothing without a user profile or for a hidden scenario.
+// 0, or -1 when the profile could not be written.
+int SaveScenario(ScenarioList& list, size_t index);
 
 // Appends a new scenario with the defaults of the scenario editor and
 // answers its index; it is not saved.
@@ -80,9 +86,22 @@ size_t CopyScenario(ScenarioList& list, size_t index);
 bool EditScenario(ScenarioList& list, size_t index, void* parent);
 
 // Removes scenario `index` from the user's profile and the list, and
-// rewrites "SyncScenarioList" from the scenarios that are not hidden,
-// numbered from 0.  Nothing without a user profile.
+// rewrites "SyncScenarioList" from the saved scenarios that are not
+// hidden, numbered from 0.  Nothing without a user profile.
 void DeleteScenario(ScenarioList& list, size_t index);
+
+// The front end's list of scenarios: shows `list` and edits it in place
+// (New, Copy, Delete, Edit), owned by the frame `parent`, with `initial`
+// selected (-1: none).
+using ScenarioListWindow = void (*)(ScenarioList& list, int initial, void* parent);
+
+// Runs `window` on `list`; it answers nothing the engine uses.
+void ScenarioListDialog(ScenarioList& list, int initial, void* parent, ScenarioListWindow window);
+
+// The scenarios of both profiles in the list window, owned by
+// `current_frame`, nothing selected; the list is freed afterwards.
+// Without a current frame nothing is shown.  Always 0.
+int SyncScenariosDialog(void* current_frame, ScenarioListWindow window);
 
 // `wanted` when no scenario has that name (case ignored), else the first
 // of "<wanted> 0", "<wanted> 1", ... that is free.

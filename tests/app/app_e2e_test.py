@@ -23,7 +23,8 @@ Scenarios (one display each):
            "(Offline)"; "delete 1" typed into the command line and closing
            the window leave the in-box written back without that message.
            Then a start on a profile that is not there shows a box naming
-           it and goes on with a new profile for the login name.
+           it and goes on to the login dialog, whose Exit ends the program
+           without a main window.
 
 Usage: app_e2e_test.py ORVEX SCENARIO OUTPUT_DIR
 Exit status 77 (skipped) when a tool is missing.
@@ -308,20 +309,28 @@ def offline(s, x, out, failures):
 
 def missing_profile(s, x, out, failures):
     """A profile named after "@" that is not there: a box names the file,
-    and the start goes on as one without "@" (there is no login dialog
-    yet): a new profile for the login name, offline."""
+    and the start goes on as one without "@": the login dialog, whose Exit
+    ends the program before any main window or profile is made."""
     gone = os.path.join(s.home, "No Such Profile.ini")
     with open(os.path.join(out, "missing.log"), "wb") as log:
         proc = s.start(x, gone, log)
         try:
             box = x.wait_window(r"^Could not find INI file$", alive=proc)
             x.close_window(box)
-            wid = x.wait_window(r"^Orvex 4\.0 \(Offline\)( - \[.*\])?$", alive=proc)
-            made = [f for f in os.listdir(os.path.join(s.home, ".config", "orvex"))
-                    if f.endswith(".ini") and f != "orvex.ini"]
-            if len(made) != 1:
+            login = x.wait_window(r"^Orvex Login$", alive=proc)
+            wait_idle(proc)
+            x.run("xdotool", "windowfocus", "--sync", str(login))
+            x.run("xdotool", "key", "alt+x")
+            rc = wait_end(proc, "Exit in the login dialog did not end the program", failures)
+            if rc not in (None, 0):
+                failures.append(f"Exit in the login dialog ended the program with status {rc}")
+            if x.find_windows(r"^Orvex 4\.0 \("):
+                failures.append("a main window is there after Exit")
+            config = os.path.join(s.home, ".config", "orvex")
+            made = [f for f in os.listdir(config) if f.endswith(".ini") and f != "orvex.ini"] \
+                if os.path.isdir(config) else []
+            if made:
                 failures.append(f"the start without a profile made {made}")
-            quit_by_closing(x, wid, proc, failures)
         finally:
             stop(proc)
 

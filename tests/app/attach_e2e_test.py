@@ -20,9 +20,11 @@ What it checks, in order:
     lists the parts, with one icon for parts of one type and different
     icons for different types; the dialog's Save writes the chosen part
     into detach_dir byte for byte what Python's email decodes, the Keep
-    button every part; a click on an icon starts the viewer that the
-    run's own mailcap names, with one argument: the path of a file that
-    holds the part;
+    button every part (asking, in a box that shows its question, before
+    it writes over the file Save made there; No keeps the user's file); a
+    click on an icon starts the viewer that the run's own mailcap names
+    for the part's type, with one argument: the path of a file that holds
+    the part;
   - the next message is hostile: part names that climb out ("../../x"),
     absolute names, a name that is an option ("-rf"), terminal escapes and
     a name of 300 bytes.  Saved (Keep) and opened (a click on each icon),
@@ -388,10 +390,25 @@ def received(r, mail_raw):
         with open(os.path.join(saved, last), "rb") as f:
             r.check(f.read() == decoded[last], f"the saved {last} is not the part")
 
-    # Keep: every part into detach_dir (the part saved already is not
-    # written again).
+    # Keep: every part into detach_dir.  The part the dialog saved is
+    # there already, and the user has written in it since: the program
+    # asks before writing over it, and No leaves the user's file as it is.
+    note = b"the user's own line\n"
+    with open(os.path.join(saved, last), "ab") as f:
+        f.write(note)
     r.keys_to(wid, "alt+k")
     kept = os.path.join(home, "saved")
+    box = r.window(r"^Choice$")
+    picture = os.path.join(r.out, "keep-question.png")
+    try:
+        app.wait_for("the question painted", lambda: r.x.screenshot(box, picture)[2] > 1, r.proc)
+    except RuntimeError:
+        r.check(False, "the question over the saved part is never painted (keep-question.png)")
+    asked = questions(r)
+    r.check(any(f"{last} exists" in q for q in asked),
+            f"Keep asked {asked}, wanted whether to write over {last}")
+    r.keys_to(box, "n")
+    app.wait_for("the question answered", lambda: r.gone(box), r.proc)
     try:
         app.wait_for("the parts kept", lambda: all(os.path.exists(os.path.join(kept, n))
                                                     for n, *_ in RECEIVED), r.proc)
@@ -401,7 +418,10 @@ def received(r, mail_raw):
         raise RuntimeError(f"Keep kept {sorted(os.listdir(kept))}; windows: {r.x.titles()}")
     for name, *_ in RECEIVED:
         with open(os.path.join(kept, name), "rb") as f:
-            r.check(f.read() == decoded[name], f"the kept {name} is not the part")
+            if name == last:
+                r.check(f.read() == decoded[name] + note, f"No to the question wrote over {name}")
+            else:
+                r.check(f.read() == decoded[name], f"the kept {name} is not the part")
 
     # Open: a click on the PDF's icon starts the viewer on a file of it.
     if "report.pdf" in by_name:
@@ -412,10 +432,16 @@ def received(r, mail_raw):
         except RuntimeError:
             for w in r.x.find_windows("."):
                 r.keep(w, f"window-{w}")
-            raise RuntimeError(f"no viewer started for report.pdf; windows: {r.x.titles()}")
+            raise RuntimeError(f"no viewer started for report.pdf; windows: {r.x.titles()}; "
+                               f"questions: {questions(r)}")
         call = r.viewed()[0]
         check_viewer_call(r, call, decoded["report.pdf"], "report.pdf")
     return wid
+
+
+def questions(r):
+    """The texts the open question boxes show: what the program asked."""
+    return [n for _, n, _ in r.a11y.shown(("label",), "Choice") if n]
 
 
 def check_viewer_call(r, call, data, what):
@@ -458,11 +484,19 @@ def hostile(r, wid, raw, names, before):
 
     # Open each part: a click on its icon.
     calls = len(r.viewed())
-    for _, _, (x, y, w, h) in found:
+    for n, (text, _, (x, y, w, h)) in enumerate(found, 1):
         r.click_at(wid, x + w // 2, y + h // 2)
-    app.wait_for("the viewer of each part of the hostile message",
-                 lambda: len(r.viewed()) >= calls + len(found), r.proc)
-    body = b"The files, as promised.\n"
+        try:
+            app.wait_for(f"the viewer of the hostile part {text!r}",
+                         lambda: len(r.viewed()) >= calls + n, r.proc)
+        except RuntimeError:
+            for v in r.x.find_windows("."):
+                r.keep(v, f"hostile-window-{v}")
+            raise RuntimeError(f"no viewer started for the hostile part {text!r} (cell {n} of "
+                               f"{len(found)}); windows: {r.x.titles()}; questions: {questions(r)}")
+    # The text before the parts is a part too, as Python's email reads it.
+    body = next(email.message_from_bytes(raw, policy=email.policy.default).iter_parts())
+    body = body.get_payload(decode=True)
     for call in r.viewed()[calls:]:
         data = base64.b64decode(call["data"]) if "data" in call else None
         which = next((repr(names[i]) for i, d in enumerate(decoded) if d == data), "a part")

@@ -10,16 +10,24 @@ What it checks, in order:
     comes);
   - a click on the meter's Stop ends the pick: its warning says the search
     stopped, the meter goes, and the program takes commands again;
+  - Stop ends the open of another folder of 100,000 messages before its
+    last message: the folder holds the messages read before the Stop, its
+    last one can be copied, the in-box is whole when the program goes back
+    to it, and the stopped folder's file is as it was;
   - the in-box is byte for byte what it was when the program quits.
 The user's click races with the end of the command: a command that ended
-first is run again.  A picture of the meter is kept in the output
-directory (meter.png), and of the warning (pick-stopped.png).
+first is run again (on a copy of the folder for the open).
+A picture of the meter is kept in the output directory (meter.png), and
+of the warnings (pick-stopped.png, open-stopped.png).
 
 Usage: taskmeter_e2e_test.py ORVEX OUTPUT_DIR
 Exit status 77 (skipped) when a tool is missing.
 """
 import hashlib
+import mailbox
 import os
+import re
+import shutil
 import sys
 import tempfile
 
@@ -67,11 +75,13 @@ def stop_box(pic):
     return 24, band[1] + 16
 
 
-def run_and_stop(r, line, probe=False):
+def run_and_stop(r, line, probe=False, at=None):
     """Types the command `line` into the main window and clicks the Stop
     of the meter it shows (after typing a command into the main window,
-    with `probe`), found in a picture of the meter; returns once the meter
-    has gone and the program is idle."""
+    with `probe`); returns where Stop was, once the meter has gone and the
+    program is idle.  Stop is found in a picture of the meter, or, given
+    `at`, clicked there until the meter goes: it is offered from the
+    command's first progress on."""
     x = r.x
     r.focus_command_line()
     x.type_into(r.wid, line + "\n")
@@ -83,20 +93,24 @@ def run_and_stop(r, line, probe=False):
         x.run("xdotool", "key", "Return")
     meter = x.wait_window(METER, alive=r.proc)
     shot = os.path.join(r.out, "meter.png")
+    found = at
     for _ in range(200):
         try:
-            x.screenshot(meter, shot)
-            found = stop_box(xsession.Picture(shot))
+            if at is None:
+                x.screenshot(meter, shot)
+                found = stop_box(xsession.Picture(shot))
             if found:
                 x.run("xdotool", "mousemove", "--window", str(meter), str(found[0]), str(found[1]),
                       "click", "1")
-                break
+                if at is None:
+                    break
         except RuntimeError:
             break   # the command ended and took its meter with it
         if not x.find_windows(METER):
             break
     app.wait_for("the meter gone", lambda: not x.find_windows(METER), r.proc)
     app.wait_idle(r.proc)
+    return found
 
 
 def close_warnings(r, picture):
@@ -119,9 +133,28 @@ def close_warnings(r, picture):
         app.wait_for("the boxes gone", lambda: not set(boxes) & set(x.find_windows(WARNING)), r.proc)
 
 
+def quietly(r, line, marker):
+    """Runs a typed line with the meter off: the marker line typed right
+    behind it would be lost while a meter is up."""
+    r.typed("set intr_level=-1", f"{marker}-quiet")
+    r.typed(line, f"{marker}-done")
+    r.typed("set intr_level=1", f"{marker}-loud")
+
+
+def last_message(r, marker):
+    """The Message-ID of the current folder's last message (copied to a
+    file of the test's)."""
+    quietly(r, f"copy $ ~/out/{marker}", marker)
+    got = [m["Message-ID"] for m in mailbox.mbox(r.path(marker))]
+    return got[-1] if got else None
+
+
 def scenario(s, x, out, failures):
     write_inbox(s.inbox)
     before = digest(s.inbox)
+    write_inbox(os.path.join(s.home, "second0"), "second", 1000)
+    shutil.copy(os.path.join(s.home, "second0"), os.path.join(s.home, "second1"))
+    second = digest(os.path.join(s.home, "second0"))
     os.makedirs(os.path.join(s.home, "out"))
     s.write_rc(["set hold"])
     profile = os.path.join(s.home, "users", "meter.ini")
@@ -139,13 +172,38 @@ def scenario(s, x, out, failures):
             # the user's click on Stop races with the end of the pick, and
             # a pick that ended first is run again.
             stopped = False
+            at = None
             for attempt in range(4):
-                run_and_stop(r, "pick -s needle", probe=attempt == 0)
+                at = run_and_stop(r, "pick -s needle", probe=attempt == 0)
                 stopped = close_warnings(r, "pick-stopped.png")
                 print(f"pick {attempt}: {'stopped' if stopped else 'ended first'}")
                 if stopped:
                     break
             r.check(stopped, "Stop never ended the pick")
+            # The open of another folder of 100,000 messages, stopped: the
+            # open ends before the folder's last message, its file stays
+            # as it was.
+            last = None
+            for attempt in range(2):
+                run_and_stop(r, f"folder ~/second{attempt}", at=at)
+                close_warnings(r, "open-stopped.png")
+                last = last_message(r, f"last-{attempt}")
+                print(f"the stopped open of second{attempt}: the last message is {last}")
+                if last != f"<{COUNT - 1}@second.example>":
+                    break
+            r.check(last != f"<{COUNT - 1}@second.example>", "Stop never ended an open")
+            # What the stopped open leaves is a folder of the messages read
+            # before the Stop, in their order, whole.
+            m = re.fullmatch(r"<(\d+)@second\.example>", last or "")
+            r.check(m is not None, f"the stopped open's last message is {last!r}")
+            # The program goes on: back in the in-box, all of it is there.
+            quietly(r, "folder %", "back")
+            got = last_message(r, "inbox-last")
+            r.check(got == f"<{COUNT - 1}@meter.example>",
+                    f"back in the in-box after the stopped open, its last message is {got!r}")
+            for attempt in range(2):
+                path = os.path.join(s.home, f"second{attempt}")
+                r.check(digest(path) == second, f"second{attempt} changed")
             r.typed("echo after the stop", "after-stop")
             r.check(not os.path.exists(r.path("leaked")), "a command typed while the meter was up ran")
             app.quit_by_closing(x, r.wid, r.proc, failures)

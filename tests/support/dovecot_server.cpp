@@ -126,7 +126,9 @@ void DovecotServer::write_config() {
         c += "  inet_listener pop3s {\n    port = " + std::to_string(tls_port_) +
              "\n    ssl = yes\n  }\n";
     c += "}\n";
-    c += "service anvil {\n  chroot =\n}\n";
+    // No growing penalty for failed logins: tests refuse passwords on
+    // purpose, several in a row.
+    c += "service anvil {\n  chroot =\n  unix_listener anvil-auth-penalty {\n    mode = 0\n  }\n}\n";
     c += "service stats {\n  unix_listener stats-writer {\n    mode = 0666\n  }\n}\n";
     write_file(dir_ + "/dovecot.conf", c);
 }

@@ -1,11 +1,9 @@
 #include "wingui/frames/login.h"
 
-#include <pwd.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <string_view>
 
 #include "custom/custom_install.h"
@@ -47,44 +45,50 @@ void read_session_flags(OApp& app, const std::string& file) {
     app.serial_mode = GetPrivateProfileBool("Environment", "USE_SERIAL", false, file);
 }
 
-std::string_view trim_blanks(std::string_view s) {
-    const size_t b = s.find_first_not_of(" \t\r");
-    if (b == std::string_view::npos) return {};
-    return s.substr(b, s.find_last_not_of(" \t\r") - b + 1);
-}
-
-// Whether the profile text has a section of that name (case-blind).
-bool has_section(const std::string& file, std::string_view name) {
-    std::ifstream in(file);
-    std::string line;
-    while (std::getline(in, line)) {
-        std::string_view l = trim_blanks(line);
-        if (l.size() >= 2 && l.front() == '[' && l.back() == ']' &&
-            ci_equal(trim_blanks(l.substr(1, l.size() - 2)), name))
-            return true;
-    }
-    return false;
-}
-
-// The user's copy of "orvex.ini" that a new user's [Users] entry makes is a
-// shared file, and one without an Environment section is taken for a broken
-// installation; the copy gets an empty section when it has none.
-bool ensure_environment_section() {
-    const std::string own = app_ini_own();
-    if (has_section(own, "Environment")) return true;
-    std::ofstream out(own, std::ios::app);
-    out << "[Environment]\n";
-    out.flush();
-    return static_cast<bool>(out);
-}
-
-std::string login_name() {
-    if (const char* u = std::getenv("USER"); u && *u) return u;
-    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_name) return pw->pw_name;
-    return "user";
-}
-
 }  // namespace
+
+std::optional<std::string> UserNameRefusal(std::string_view name) {
+    const bool control = std::any_of(name.begin(), name.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u < 0x20 || u == 0x7f;
+    });
+    if (name.find('/') == std::string_view::npos && name.find("..") == std::string_view::npos && !control)
+        return std::nullopt;
+    // Shown as text: a control character of the name is spelt out.
+    std::string shown;
+    for (char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f) {
+            shown += '^';
+            shown += u == 0x7f ? '?' : static_cast<char>(u + 0x40);
+        } else {
+            shown += c;
+        }
+    }
+    return str_format(CATMSG(40121), shown.c_str());
+}
+
+bool SetupUserNameValid(std::string_view name) {
+    static constexpr std::string_view allowed = "abcdefghijklmnopqrstuvwxyz0123456789$#&@!%()-{}`_'^~";
+    if (name.empty()) return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        return allowed.find(lower) != std::string_view::npos;
+    });
+}
+
+std::string UserBaseName(std::string_view name) {
+    if (name.empty()) return "user";
+    std::string base;
+    base.reserve(name.size());
+    for (char c : name) {
+        const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                          c == '-' || c == '_' || c == '.';
+        base += keep ? c : '_';
+    }
+    if (base[0] == '.') base[0] = '_';
+    return base;
+}
 
 std::optional<std::string> AutoLoginPath(const strvec& args) {
     if (args.size() != 1) return std::nullopt;
@@ -109,6 +113,11 @@ bool ReadAutoLogin(OApp& app) {
     if (!file_exists(f)) return refuse(CATMSG(40100));
     std::optional<std::string> user = profile_read(f, "Environment", "USER");
     if (!user || user->empty()) return refuse(CATMSG(40101));
+    if (std::optional<std::string> why = UserNameRefusal(*user)) {
+        (void)error_message(MSG_ERROR, "%s", why->c_str());
+        gs.user_ini_path.clear();
+        return false;
+    }
     gs.user_name = *user;
     std::optional<std::string> marker = profile_read(f, "Environment", "PASSWD");
     if (!marker || marker->empty()) return refuse(CATMSG(40102));
@@ -146,42 +155,5 @@ bool ReadAutoLogin(OApp& app) {
         }
     }
     gs.user_ini_path = f;
-    return true;
-}
-
-bool StartWithoutDialog(OApp& app) {
-    GuiState& gs = gui_state();
-    std::string user = app_ini_read("General", "LastUser").value_or("");
-    if (user.empty()) user = login_name();
-    gs.auto_login = false;
-    gs.user_name = user;
-    std::optional<std::string> path = FindUserIniFile(user);
-    if (path && file_exists(*path)) {
-        app.login_note = str_format(CATMSG(40105), path->c_str(), user.c_str());
-    } else {
-        // A new profile in the user's own configuration directory, named
-        // in the user's own copy of "orvex.ini".
-        make_private_dirs(user_config_dir());
-        path = AppendPathComponent(user_config_dir(), user + ".ini");
-        if (profile_write(*path, "Environment", "USER", user) != 0 ||
-            app_ini_write("Users", user, *path) != 0 || !ensure_environment_section()) {
-            (void)error_message(MSG_SYS_ERROR, CATMSG(40107), path->c_str());
-            return false;
-        }
-        app.login_note = str_format(CATMSG(40106), path->c_str(), user.c_str());
-    }
-    gs.user_ini_path = *path;
-    (void)setenv("USER", user.c_str(), 1);
-    if (profile_read(*path, "Environment", "PASSWD").value_or("") != "" && !pw_profile_refusal(*path)) {
-        if (std::optional<std::string> pw = pw_lookup(*path, "PASSWD")) {
-            app.password = *pw;
-            remember_password(app.password);
-        }
-    }
-    if (!LoadEnvironment()) {
-        (void)error_message(MSG_WARNING, CATMSG(40103), user.c_str());
-        return false;
-    }
-    read_session_flags(app, *path);
     return true;
 }

@@ -3,16 +3,20 @@
 // profile lies, the password and whether the session starts online.
 //
 // ReadAutoLogin answers it without a window when the program was started
-// with "@" and the path of a profile file (an unattended start).  Until the
-// login dialog exists, a start without "@" takes the last user's profile
-// (LastUser of [General] and that user's entry in [Users] of "orvex.ini"),
-// else makes a new profile for the login name, and says which
-// (StartWithoutDialog).  Both leave their results in the application
-// object, the password with the engine (never in the environment), and the
-// profile's Environment sections in the process environment.
+// with "@" and the path of a profile file (an unattended start); any other
+// start asks through the login dialog (logindlg.h).  Both leave their
+// results in the application object, the password with the engine (never
+// in the environment), and the profile's Environment sections in the
+// process environment.
+//
+// A user name comes from outside (typed, or read from a profile) and is
+// only ever a name: one holding "/", ".." or a control character is
+// refused, and where a name has to become part of a file or directory
+// name it goes through UserBaseName first.
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "general/strvec.h"
 
@@ -30,10 +34,16 @@ class OApp;
 // report) and answers false.
 [[nodiscard]] bool ReadAutoLogin(OApp& app);
 
-// The start without the login dialog: the last user's profile, else a new
-// one for the login name.  False when no profile could be read or made
-// (reported).  app.login_note says what was taken.
-[[nodiscard]] bool StartWithoutDialog(OApp& app);
+// Why `name` cannot be a user's name (the message to show), or nothing
+// when it can: it may not hold "/", "..", or a control character.
+[[nodiscard]] std::optional<std::string> UserNameRefusal(std::string_view name);
+// The setup dialog's stricter rule for a name it is to make a profile
+// for: letters, digits and "$#&@!%()-{}`_'^~" alone (any case).
+[[nodiscard]] bool SetupUserNameValid(std::string_view name);
+// `name` as a safe base name for a file or directory: every character but
+// a letter, a digit, "-", "_" and "." becomes "_", and a leading "." too
+// (no hidden file, never "." or ".."); "user" for an empty name.
+[[nodiscard]] std::string UserBaseName(std::string_view name);
 
 // The count of the login dialog's server checks: a failed check lowers it,
 // and a successful one ends the login as a success however many failed

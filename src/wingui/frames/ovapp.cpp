@@ -31,6 +31,7 @@
 #include "wingui/frames/guiapi.h"
 #include "wingui/frames/guitimer.h"
 #include "wingui/frames/login.h"
+#include "wingui/frames/logindlg.h"
 #include "wingui/frames/mainfrm.h"
 #include "wingui/frames/profhelp.h"
 #include "wingui/frames/usersett.h"
@@ -52,7 +53,12 @@ bool pop_option(std::string_view word) {
 bool load_catalogue() {
     std::optional<std::string> lib = search_library_dir("");
     std::string error = "no library directory (give one in OVLIB)";
-    if (lib && catalog_load(*lib + "/" + catalog_file_name, error)) return true;
+    if (lib && catalog_load(*lib + "/" + catalog_file_name, error)) {
+        // The login's windows show the library's pictures before the
+        // engine has looked for the directory itself (it finds the same).
+        if (init_state().library_dir.empty()) init_state().library_dir = *lib;
+        return true;
+    }
     (void)native().message_box(0, "Unable to load the message catalogue " +
                                       std::string(catalog_file_name) + ": " + error,
                                "Orvex 4.0 - Critical Error", MB_OK | MB_ICONSTOP);
@@ -123,9 +129,23 @@ bool OApp::InitInstance() {
 
     (void)ForEachProfileEntry(ProfileFile::app, "Environment", PutEnvironmentEntry);
 
-    // Login: unattended, else (until the login dialog exists) the last
-    // user's profile or a new one.
-    if (!ReadAutoLogin(*this) && !StartWithoutDialog(*this)) return false;
+    // Login: unattended, else through the login dialog, which starts from
+    // the last user's name.
+    if (!ReadAutoLogin(*this)) {
+        gs.auto_login = false;
+        gs.user_name = app_ini_read("General", "LastUser").value_or("");
+        const int answer = RunLoginDialog(*this);
+        if (answer == LOGIN_EXIT) {
+            // Nothing was started: there is nothing to write back, and
+            // the end the user chose is no failure.
+            gs.user_ini_path.clear();
+            gs.api.exit_status = 0;
+            return false;
+        }
+        start_offline = answer == LOGIN_OFFLINE;
+        use_uucp = using_uucp();
+        use_pop = using_pop();
+    }
     if (!gs.user_name.empty()) (void)app_ini_write("General", "LastUser", gs.user_name);
     ShowStartupPicture();
 
@@ -178,7 +198,6 @@ bool OApp::InitInstance() {
     // opened.
     frame_db().AddUpdate(0, &current_folder());
     frame_db().UpdateAll(UB_SELECTION | UB_TITLES | UB_FOLDER_LIST);
-    if (!login_note.empty()) gui_print("%s", login_note.c_str());
 
     OFrame* main = gs.main_frame;
     if (!start_offline && !using_uucp()) {

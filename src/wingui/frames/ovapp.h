@@ -72,9 +72,6 @@ public:
     bool show_splash = false;
     // The start-up picture while the session has one (it closes itself).
     std::unique_ptr<OSplashWindow> splash;
-    // What a start without "@" took as its profile, said once the output
-    // pane is there (the login dialog does not exist yet).
-    std::string login_note;
 
 private:
     strvec args_;

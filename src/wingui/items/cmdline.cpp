@@ -48,9 +48,13 @@ void OCommandLine::Accept() {
     const std::string text = field->GetText();
     if (text.empty()) return;
     gui_print("%s\n", text.c_str());
+    // Emptied before the line runs: keys typed while it runs reach the
+    // field when the command lets the window system's queue through (a
+    // question it asks, the end of its wait cursor), and are the next
+    // line, never erased with this one.
+    field->DeleteAll();
     ItemFrame* owner = frame;
     if (owner) (void)owner->ExecCommand(text, 0);
-    field->DeleteAll();
     // The focus goes back to the field for the next line.
     if (owner && owner->FrameWnd() != 0 && native().active_window() == owner->FrameWnd() && field->GetWnd() != 0)
         native().set_focus(field->GetWnd());

@@ -256,6 +256,8 @@ std::string OAttachIconButton::GetViewFileName() {
         const std::string typed = ExtensionForMimeType(type);
         if (!typed.empty()) ext = typed;
     }
+    // A dot alone is no extension.
+    if (ext.size() <= 1) ext.clear();
     // A name that leaves nothing of its own is called "attachment".
     if (SafeAttachmentName(stem).empty()) stem = "attachment";
     const std::string name = SafeAttachmentName(std::string(stem) + ext);
@@ -298,6 +300,9 @@ void OAttachIconButton::OpenAttachment(bool from_click) {
     if (path.empty()) return;
     const std::string ext = GetFileExtension(path).substr(0, 4);
     std::optional<ViewerCommand> viewer = viewer_for_extension(ext);
+    // A name the sender gave no extension still comes with its part's
+    // type, whose viewer mailcap or the desktop may know.
+    if (!viewer && !type.empty()) viewer = find_viewer_for_type(type);
     if (!viewer) {
         const std::string shown = show_escapes(std::string(last_component(path)), 0);
         const std::string prompt = ext.empty() || ext == "."

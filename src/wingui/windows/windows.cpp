@@ -8,6 +8,7 @@
 #include "wingui/windows/msgfield.h"
 #include "wingui/windows/msgwin.h"
 #include "wingui/windows/pagerdlg.h"
+#include "wingui/windows/scenedit.h"
 #include "wingui/windows/setupdlg.h"
 #include "wingui/windows/srchrepl.h"
 #include "wingui/windows/summaries.h"
@@ -23,6 +24,7 @@ void windows_install() {
     srchrepl_install();
     compalias_install();
     attdlg_install();
+    scenedit_install();
     gui_state().dialogs.setup = [](std::uint32_t owner) { return RunSetupDialog(owner); };
     syncdlg_install();
 }

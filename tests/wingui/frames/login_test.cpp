@@ -154,32 +154,54 @@ TEST_F(LoginWorld, NoUsablePassword) {
     }
 }
 
-// Without "@": the last user's profile when [Users] names one, else a new
-// profile for the login name, named in the user's own "orvex.ini"; each
-// says which.
-TEST_F(LoginWorld, StartWithoutTheDialog) {
-    (void)setenv("USER", "newbie", 1);
-    {
-        OApp app(strvec{});
-        ASSERT_TRUE(StartWithoutDialog(app));
-        const std::string made = gui_state().user_ini_path;
-        EXPECT_EQ(made, dir.path() + "/config/orvex/newbie.ini");
-        EXPECT_EQ(profile_read(made, "Environment", "USER"), "newbie");
-        EXPECT_EQ(FindUserIniFile("newbie"), made);
-        EXPECT_NE(app.login_note.find("new profile"), std::string::npos) << app.login_note;
-        EXPECT_NE(app.login_note.find(made), std::string::npos) << app.login_note;
-        EXPECT_TRUE(app.start_offline);
+// A user name is a name and nothing else: one that could reach another
+// directory, or carry a control character into a profile or a terminal,
+// is refused; where a name must become a file name, it is made a safe one.
+TEST(UserNames, RefusedWhereTheyCouldSteerAPath) {
+    struct Case {
+        std::string name;
+        bool refused;          // UserNameRefusal
+        bool setup_valid;      // SetupUserNameValid
+        const char* base;      // UserBaseName
+    } cases[] = {
+        {"tester", false, true, "tester"},
+        {"Tester_2", false, true, "Tester_2"},
+        {"o'brien{x}", false, true, "o_brien_x_"},
+        {"a b", false, false, "a_b"},
+        {"j.doe", false, false, "j.doe"},
+        {".hidden", false, false, "_hidden"},
+        {"..", true, false, "_."},
+        {"../../etc/passwd", true, false, "_._.._etc_passwd"},
+        {"a/b", true, false, "a_b"},
+        {"x..y", true, false, "x..y"},
+        {"back\\slash", false, false, "back_slash"},
+        {"bell\a", true, false, "bell_"},
+        {"line\nbreak", true, false, "line_break"},
+        {"esc\x1b[2J", true, false, "esc__2J"},
+        {"", false, false, "user"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<std::string> why = UserNameRefusal(c.name);
+        EXPECT_EQ(why.has_value(), c.refused);
+        if (why) {
+            EXPECT_EQ(why->find_first_of("\n\x1b"), std::string::npos) << *why;
+        }
+        EXPECT_EQ(SetupUserNameValid(c.name), c.setup_valid);
+        EXPECT_EQ(UserBaseName(c.name), c.base);
     }
-    gui_state_reset();
-    const std::string kept = Profile("alice.ini", "[Environment]\nUSER=alice\nSTARTOFFLINE=0\n");
-    ASSERT_EQ(app_ini_write("Users", "alice", kept), 0);
-    ASSERT_EQ(app_ini_write("General", "LastUser", "alice"), 0);
-    OApp app(strvec{});
-    ASSERT_TRUE(StartWithoutDialog(app));
-    EXPECT_EQ(gui_state().user_ini_path, kept);
-    EXPECT_EQ(gui_state().user_name, "alice");
-    EXPECT_FALSE(app.start_offline);
-    EXPECT_NE(app.login_note.find("last user"), std::string::npos) << app.login_note;
+}
+
+// An unattended start whose profile names a user that could steer a path
+// starts nothing.
+TEST_F(LoginWorld, RefusesAPathAsTheUserName) {
+    const std::string f = Profile("evil.ini", "[Environment]\nUSER=../../tmp/x\nPASSWD=stored\nSTARTOFFLINE=1\n");
+    ASSERT_EQ(pw_store(f, "PASSWD", "s3cret", true), PwWhere::file);
+    OApp app(strvec{"@" + f});
+    EXPECT_FALSE(ReadAutoLogin(app));
+    EXPECT_TRUE(gui_state().user_ini_path.empty());
+    EXPECT_TRUE(gui_state().user_name.empty());
+    EXPECT_TRUE(app.password.empty());
 }
 
 // After failed checks, a later successful one ends the login as a

@@ -235,6 +235,31 @@ TEST_F(MainItems, ReturnInTheCommandLineReachesTheFrame) {
     EXPECT_EQ(recorder.commands[0], std::make_pair(ID_COMMAND_LINE, NC_ACCEPT));
 }
 
+// Keys typed while a line runs reach the field before the command ends
+// (the command let the queued input through): they are the next line,
+// whole, and the line that ran is gone.
+TEST_F(MainItems, KeysTypedWhileALineRunsStayInTheField) {
+    struct TypingFrame : FakeFrame {
+        int ExecCommand(std::string_view text, std::uint32_t flags) override {
+            (void)FakeFrame::ExecCommand(text, flags);
+            shown_meanwhile = native().text(field);
+            native().set_text(field, shown_meanwhile + "echo next");
+            return 0;
+        }
+        NativeWnd field = 0;
+        std::string shown_meanwhile;
+    } typing;
+    auto* col = new ORowColumn(root.get(), RC_VERTICAL);
+    const std::unique_ptr<OCommandLine> cmd = std::make_unique<OCommandLine>(col, ADD_FILL_WIDTH);
+    cmd->frame = &typing;
+    typing.field = cmd->Field()->wnd;
+    fake.set_text(typing.field, "copy $ ~/out/x");
+    cmd->Accept();
+    ASSERT_EQ(typing.commands_run, std::vector<std::string>{"copy $ ~/out/x"});
+    EXPECT_EQ(typing.shown_meanwhile, "");
+    EXPECT_EQ(fake.text(typing.field), "echo next");
+}
+
 // The column gives the output pane the height and the command line one
 // line below it, both as wide as the window.
 TEST_F(MainItems, OutputAboveOneLineOfCommand) {

@@ -406,6 +406,35 @@ TEST_F(AttachIconTest, AViewerGetsOneArgumentTheSafePathOfTheFile) {
     EXPECT_EQ(Recorded().args, std::vector<std::string>{*tmp + "/report-2.pdf"});
 }
 
+// A name with no extension is viewed by the viewer of its part's type,
+// unasked, under its own safe name.
+TEST_F(AttachIconTest, ANameWithoutExtensionIsViewedAsItsType) {
+    dir.write("mailcap", "application/octet-stream; " + viewer + " %s\n");
+    std::string error;
+    const std::optional<std::string> tmp = private_tmp_dir(error);
+    ASSERT_TRUE(tmp) << error;
+    const struct {
+        const char* sent;
+        const char* shown;
+    } cases[] = {
+        {"x", "x"},
+        {"../../x", "x-2"},
+        {"..", "attachment"},
+        {"notes.", "notes"},
+    };
+    OAttachIconButton& b = *frame->button;
+    b.type = "application/octet-stream";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sent);
+        b.file_name = c.sent;
+        Click(b);
+        const Run r = Recorded();
+        EXPECT_EQ(r.args, std::vector<std::string>{*tmp + "/" + c.shown});
+        EXPECT_EQ(r.bytes, "the part's bytes");
+    }
+    EXPECT_TRUE(asked().prompts.empty());
+}
+
 TEST_F(AttachIconTest, TheDesktopsDefaultApplicationWhenMailcapHasNone) {
     Executable("bin/xdg-mime", "#!/bin/sh\n[ \"$3\" = application/pdf ] && echo viewer.desktop\n");
     std::filesystem::create_directories(dir.path() + "/share/applications");
