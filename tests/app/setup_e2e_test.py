@@ -113,28 +113,32 @@ class Dialog:
     """A dialog of the program, its controls read from the accessibility
     bus."""
 
-    def __init__(self, r, title):
-        self.r, self.title = r, title
-        self.wid = r.x.wait_window("^" + re.escape(title) + "$", alive=r.proc)
+    def __init__(self, r, title, pattern=None):
+        self.r = r
+        self.wid = r.x.wait_window(pattern or "^" + re.escape(title) + "$", alive=r.proc)
+        self.title = r.x.title(self.wid)
         app.wait_idle(r.proc)
 
     def controls(self):
         return self.r.s.a11y.shown(ROLES, window=self.title)
 
     def named(self, role, name):
+        # A radio button may be told as a check box.
+        roles = ("radio button", "check box") if role == "radio button" else (role,)
         want = name.replace("&", "")
         for c_role, c_name, box in self.controls():
-            if c_role == role and (c_name or "").replace("&", "") == want:
+            if c_role in roles and (c_name or "").replace("&", "") == want:
                 return box
         raise RuntimeError(f"{self.title}: no {role} {name!r} shown "
                            f"(shown: {[(c[0], c[1]) for c in self.controls()]})")
 
     def beside(self, label, nth=0, roles=("text", "combo box")):
         """The field to the right of the label or radio button (the `nth`
-        of that text, top to bottom), on its line."""
+        of that text, top to bottom, left to right), on its line, else the
+        one right below it."""
         shown = self.controls()
         labels = sorted((box for role, name, box in shown
-                         if role in ("label", "radio button") and (name or "").replace("&", "") == label),
+                         if role in ("label", "radio button", "check box") and (name or "").replace("&", "") == label),
                         key=lambda b: (b[1], b[0]))
         if len(labels) <= nth:
             raise RuntimeError(f"{self.title}: no label {label!r} (#{nth})")
@@ -142,6 +146,10 @@ class Dialog:
         mid = ly + lh // 2
         fields = [box for role, name, box in shown
                   if role in roles and box[0] >= lx + lw // 2 and box[1] <= mid <= box[1] + box[3]]
+        if not fields:
+            fields = [box for role, name, box in shown
+                      if role in roles and box[1] >= ly + lh // 2 and box[1] <= ly + 3 * lh
+                      and box[0] <= lx + lw // 2 and box[0] + box[2] >= lx]
         if not fields:
             raise RuntimeError(f"{self.title}: no field beside {label!r}")
         return min(fields, key=lambda b: b[0])
@@ -332,7 +340,6 @@ def change(s, x, out, failures):
     os.chmod(profile, 0o600)
     with open(s.own_ini(), "w", encoding="utf-8") as f:
         f.write(f"[Users]\nreader={profile}\n")
-    before = crudini_lines(profile)
 
     r = Run(s, x, out, failures)
     with open(os.path.join(out, "orvex-change.log"), "wb") as log:
@@ -345,7 +352,7 @@ def change(s, x, out, failures):
             d.press("push button", "OK")
             app.wait_for("the setup dialog closed", d.gone, r.proc)
             login.focus()
-            login.keys("alt+x")
+            r.x.run("xdotool", "key", "alt+x")   # Exit: the program ends
             app.wait_for("the program's end", lambda: r.proc.poll() is not None, r.proc)
         finally:
             app.stop(r.proc)
@@ -353,6 +360,10 @@ def change(s, x, out, failures):
     moved = os.path.join(root, "newhome", "reader.ini")
     if not r.check(os.path.exists(moved), f"no profile {moved} in the new home"):
         return
+    # The profile moved: the old one, as the run left it (the login dialog
+    # writes its own keys there before Setup), is what the pages started
+    # from, and the setup dialog writes only the new one.
+    before = crudini_lines(profile)
     after = crudini_lines(moved)
     changed = {k for k in set(before) | set(after) if before.get(k) != after.get(k)}
     r.check(changed == set(want), f"changed keys {sorted(changed)}, the pages changed {sorted(want)}")
@@ -380,7 +391,7 @@ def new_user(s, x, out, failures):
         r.proc = s.start_plain(x, log)
         try:
             login = login_to_setup(r, "")
-            question = Dialog(r, "Orvex User")
+            question = Dialog(r, "Orvex User", pattern=r"^Orvex User( - .*)?$")
             question.keep("user-question")
             question.focus()
             question.keys("alt+n")
@@ -391,7 +402,7 @@ def new_user(s, x, out, failures):
             d.press("push button", "OK")
             app.wait_for("the setup dialog closed", d.gone, r.proc)
             login.focus()
-            login.keys("alt+x")
+            r.x.run("xdotool", "key", "alt+x")   # Exit: the program ends
             app.wait_for("the program's end", lambda: r.proc.poll() is not None, r.proc)
         finally:
             app.stop(r.proc)
