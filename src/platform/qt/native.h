@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -672,6 +673,9 @@ public:
     // several with `multiple`), none on Cancel.
     [[nodiscard]] virtual std::vector<std::string> file_dialog(NativeWnd owner,
                                                                const NativeFileQuery& query) = 0;
+    // The font dialog, modal over `owner`, showing `initial` and offering
+    // the fonts the screen can show: the font chosen, nothing on Cancel.
+    [[nodiscard]] virtual std::optional<NativeFont> font_dialog(NativeWnd owner, const NativeFont& initial) = 0;
 
     // A picture of one bit a pixel, `width` x `height`, rows of
     // (width + 7) / 8 bytes, the highest bit first, 1 black: an image for

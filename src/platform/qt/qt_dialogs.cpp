@@ -1,4 +1,4 @@
-// The file dialog, the spell check's question and pictures made of bits.
+// The file and font dialogs, the spell check's question and pictures made of bits.
 //
 // The dialogs are Qt's own widgets, modal for the application: whatever
 // input mode the caller is in, their input is the user's while they run.
@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QFontDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QImage>
@@ -127,6 +128,25 @@ std::vector<std::string> QtNative::file_dialog(NativeWnd owner, const NativeFile
     std::vector<std::string> paths;
     for (const QString& f : dlg.selectedFiles()) paths.push_back(QFile::encodeName(f).toStdString());
     return paths;
+}
+
+std::optional<NativeFont> QtNative::font_dialog(NativeWnd owner, const NativeFont& initial) {
+    QFontDialog dlg(qt_font(initial), owner_window(*d_, owner));
+    dlg.setObjectName(QStringLiteral("font_dialog"));
+    dlg.setOption(QFontDialog::DontUseNativeDialog);
+    dlg.setWindowModality(Qt::ApplicationModal);
+    push_input_mode(InputMode::normal, 0);
+    const int answer = dlg.exec();
+    pop_input_mode();
+    if (answer != QDialog::Accepted) return std::nullopt;
+    const QFont f = dlg.selectedFont();
+    NativeFont chosen;
+    chosen.family = f.family().toStdString();
+    chosen.points = f.pointSize() > 0 ? f.pointSize() : 0;
+    chosen.weight = f.weight();
+    chosen.italic = f.italic();
+    chosen.underline = f.underline();
+    return chosen;
 }
 
 NativeImage QtNative::image_from_bits(const std::uint8_t* bits, int width, int height) {

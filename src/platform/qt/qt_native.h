@@ -189,6 +189,7 @@ public:
     [[nodiscard]] std::string clipboard_text() const override;
     void set_clipboard_text(std::string_view text) override;
     [[nodiscard]] std::vector<std::string> file_dialog(NativeWnd owner, const NativeFileQuery& query) override;
+    [[nodiscard]] std::optional<NativeFont> font_dialog(NativeWnd owner, const NativeFont& initial) override;
     [[nodiscard]] NativeImage image_from_bits(const std::uint8_t* bits, int width, int height) override;
     [[nodiscard]] NativeImage image_from_argb(const std::uint32_t* pixels, int width, int height) override;
     [[nodiscard]] std::string mime_type_for_name(std::string_view file_name) const override;

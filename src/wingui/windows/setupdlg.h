@@ -17,7 +17,9 @@
 #include <array>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "wingui/items/dlgtmpl.h"
@@ -227,11 +229,32 @@ public:
     // --- the pages' values (setuppages.cpp) ------------------------------
     void LoadPages(OUserSettings& system, OUserSettings& user);
     void StorePages(OUserSettings& system, OUserSettings& user);
+    // The user's profile at initialisation: the one [Users] names when it
+    // exists, else <users directory>/<base>/<base>.ini, the base made of
+    // the name by SafeBaseName and numbered past existing directories.
+    // Empty for an empty name, and after a message for a name that cannot
+    // name a file.
     [[nodiscard]] std::string FindUserIni(const std::string& user_name);
+    // At OK: checks and makes the four directories, then finds or makes
+    // the user's profile (mode 0600) in the home directory (a copy of the
+    // user's old profile when it lay elsewhere) and names it in [Users].
+    // Empty on any failure, after a message that names what failed, with
+    // the Directories page shown and the field at fault focused: OnOK then
+    // returns with the dialog open, the settings kept and nothing written
+    // (never the end with 902), so that no edit is lost.
     [[nodiscard]] std::string CreateUserIni(const std::string& user_name);
+    // 1 for an absolute path of valid names without an empty component;
+    // else 0 after a message.
     int ValidatePath(const std::string& path);
+    // Makes every missing directory of the path (mode 0700); 0 after a
+    // message naming the directory and the system's reason.
     int MakeDirectories(const std::string& path);
+    // Reads the page shown, then checks every page; 0 after a message,
+    // the page and field at fault shown.
     int ValidateAll();
+    // The Fonts page's list 104 (selection changed) and button 102, the
+    // Modem page's drop-down list 1056 (selection changed).  The font
+    // chooser's Cancel changes nothing.
     void OnSelchangeFontList();
     void OnChooseFont();
     void OnSelchangeModem();
@@ -281,6 +304,8 @@ protected:
 
 private:
     friend class CPrevNextDlg;
+    // Shows the page of a template (unless shown) and focuses a control.
+    void ShowPageControl(int template_id, int control_id);
     // Releases the settings, fonts, modem list and page (OK and Cancel).
     void Release(bool write);
 
@@ -295,12 +320,27 @@ private:
 
     SetupValues values_;
     std::unique_ptr<OFontSettings> fonts_;
-    std::FILE* modem_list_ = nullptr;
+    std::FILE* modem_list_ = nullptr;   // open from initialisation to OK or Cancel
 
     ScriptRows rows_;
     size_t top_ = 0;
     int selected_row_ = -1;
 };
+
+// The time-zone page's lines, index for index the settings' zones.
+[[nodiscard]] std::vector<std::string> SetupTimeZoneLines();
+// The modems of a modem list file's text: each line's text before its
+// first TAB (a CR before the line end dropped).
+[[nodiscard]] std::vector<std::string> ModemListNames(std::string_view text);
+// The base of a user's directory and profile file: up to 8 characters of
+// the name, every byte but letters, digits, "_", "-" and "." made "_", and
+// no "." or "-" first.  Nothing for a name that holds "/", "..", "=" or a
+// control character, or is empty or only dots: such a name is refused,
+// not mended (it is also the key of the user's profile in [Users]).
+[[nodiscard]] std::optional<std::string> SafeBaseName(std::string_view name);
+// A component of a path or a file name the pages accept: 1 to 255 bytes,
+// no "/", no control character, not "." or "..".
+[[nodiscard]] bool ValidPathName(std::string_view name);
 
 // Runs the setup dialog for the application's user (the login dialog's
 // Setup); registered with the login dialog by windows_install.

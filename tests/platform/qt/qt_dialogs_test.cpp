@@ -1,5 +1,6 @@
 // Qt's dialogs through the seam, driven as a user would by finding their
-// parts by name: the file dialog's full paths, the spell check's answers;
+// parts by name: the file dialog's full paths, the font dialog's font, the
+// spell check's answers;
 // pictures made of bits; printing into a PDF read back with poppler.
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -130,6 +132,42 @@ TEST(QtDialogs, TheFileDialogAnswersFullPathsAndNoneOnCancel) {
             << r.name;
     }
     EXPECT_GT(d.size() + 8, 256u);
+}
+
+// The font dialog starts at the font it is given and answers the one
+// chosen; Cancel answers nothing.
+TEST(QtDialogs, TheFontDialogAnswersTheFontChosenAndNothingOnCancel) {
+    Top top;
+    NativeFont start;
+    start.family = QApplication::font().family().toStdString();
+    start.points = 11;
+    start.weight = 700;
+    for (const bool accept : {false, true}) {
+        SCOPED_TRACE(accept);
+        QFont shown;
+        WhenShown driver("font_dialog", [&](QWidget* w) {
+            auto* dlg = qobject_cast<QFontDialog*>(w);
+            ASSERT_NE(dlg, nullptr);
+            shown = dlg->currentFont();
+            if (accept)
+                dlg->accept();
+            else
+                dlg->reject();
+        });
+        const std::optional<NativeFont> got = qt().font_dialog(top.w, start);
+        ASSERT_TRUE(driver.seen);
+        EXPECT_EQ(shown.pointSize(), 11);
+        EXPECT_TRUE(shown.bold());
+        if (!accept) {
+            EXPECT_EQ(got, std::nullopt);
+            continue;
+        }
+        ASSERT_TRUE(got.has_value());
+        EXPECT_EQ(got->family, shown.family().toStdString());
+        EXPECT_EQ(got->points, 11);
+        EXPECT_EQ(got->weight, 700);
+        EXPECT_FALSE(got->italic);
+    }
 }
 
 // The names the dialog's list shows now (the directory's rows).

@@ -140,6 +140,10 @@ public:
     std::deque<std::vector<std::string>> file_answers;
     std::vector<NativeFileQuery> file_queries;
     std::deque<NativeSpellAnswer> spell_answers;
+    // Answers of the font dialog, in order (nothing: Cancel; none left:
+    // Cancel), and the fonts it was opened with.
+    std::deque<std::optional<NativeFont>> font_answers;
+    std::vector<NativeFont> font_queries;
     std::vector<NativeSpellQuery> spell_queries;
     // A print job: its pages, each the lines printed as "x,y text".
     struct PrintJob {
@@ -302,6 +306,7 @@ public:
     [[nodiscard]] std::string clipboard_text() const override { return clipboard; }
     void set_clipboard_text(std::string_view text) override { clipboard = std::string(text); }
     [[nodiscard]] std::vector<std::string> file_dialog(NativeWnd owner, const NativeFileQuery& query) override;
+    [[nodiscard]] std::optional<NativeFont> font_dialog(NativeWnd owner, const NativeFont& initial) override;
     // The bits are kept as the image's path: "bits WxH <hex>".
     [[nodiscard]] NativeImage image_from_bits(const std::uint8_t* bits, int width, int height) override;
     // Kept as "argb WxH" with the pixels in `argb_pixels`.

@@ -168,6 +168,14 @@ std::vector<std::string> NativeFake::file_dialog(NativeWnd, const NativeFileQuer
     return answer;
 }
 
+std::optional<NativeFont> NativeFake::font_dialog(NativeWnd, const NativeFont& initial) {
+    font_queries.push_back(initial);
+    if (font_answers.empty()) return std::nullopt;
+    std::optional<NativeFont> answer = std::move(font_answers.front());
+    font_answers.pop_front();
+    return answer;
+}
+
 NativeImage NativeFake::image_from_bits(const std::uint8_t* bits, int width, int height) {
     if (!bits || width <= 0 || height <= 0) return 0;
     std::string hex = "bits " + std::to_string(width) + "x" + std::to_string(height) + " ";

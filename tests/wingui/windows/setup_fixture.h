@@ -36,6 +36,8 @@ protected:
         home = dir.path() + "/users/tester";
         profile = home + "/tester.ini";
         ini = dir.write("win/orvex.ini", "[Users]\ntester=" + profile + "\n[Environment]\nOVROOT=" + dir.path() + "\n");
+        // The installation root's modem list (the Modem page's modems).
+        (void)dir.write("modem.lst", "Acme 2400\tATZ\n");
         gui_state().user_name = "tester";
     }
     ~SetupWorld() override {
@@ -44,10 +46,11 @@ protected:
         for (const auto& [n, v] : saved_) (void)setenv(n.c_str(), v.c_str(), 1);
     }
 
-    // The user's profile: its directories, then `more`.
+    // The user's profile: its directories and the PC's host name (what OK
+    // insists on), then `more`.
     void Profile(const std::string& more) {
         const std::string text = "[Environment]\nHOME=" + home + "\nFOLDER=" + home + "/mail\nDETACH_DIR=" + home +
-                                 "/mail/detach.dir\nTMPDIR=" + dir.path() + "/tmp\n" + more;
+                                 "/mail/detach.dir\nTMPDIR=" + dir.path() + "/tmp\nOVHOST=pc.example.org\n" + more;
         (void)dir.write("users/tester/tester.ini", text);
         (void)chmod(profile.c_str(), 0600);
     }

@@ -209,7 +209,7 @@ TEST_F(SetupDialog, OKStoresTheRowsTypedAndEndsWith902) {
 TEST_F(SetupDialog, OKThatCannotMakeTheUsersFilesStaysOnDirectories) {
     (void)dir.write("blocker", "a file, not a directory\n");
     (void)dir.write("users/tester/tester.ini", "[Environment]\nHOME=" + dir.path() + "/blocker/home\nFOLDER=" +
-                                                   dir.path() + "/blocker/home/mail\n");
+                                                   dir.path() + "/blocker/home/mail\nOVHOST=pc.example.org\n");
     (void)chmod(profile.c_str(), 0600);
     const std::string before = dir.read(profile);
     bool still_open = false;
