@@ -237,6 +237,15 @@ OUserSettings::OUserSettings(std::string file) : file_(std::move(file)), slots_(
 
 OUserSettings::~OUserSettings() { (void)Save(); }
 
+void OUserSettings::SetModified(bool m) {
+    modified_ = m;
+    if (m) return;
+    for (Slot& s : slots_) s.loaded = s.current;
+    loaded_password_ = password_;
+    loaded_script_ = script_;
+    if (fonts_) fonts_->MarkSaved();
+}
+
 bool OUserSettings::Save() {
     if (script_ != loaded_script_ || (fonts_ && fonts_->IsModified())) modified_ = true;
     if (!modified_ || file_.empty()) return true;

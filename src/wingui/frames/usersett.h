@@ -69,13 +69,12 @@ public:
     // when it succeeds.
     bool Save();
 
-    [[nodiscard]] bool IsModified() const { return modified_ || (fonts_ && fonts_->IsModified()); }
-    // false makes Save() and the destructor write nothing (the font
-    // settings as they are count as written).
-    void SetModified(bool m) {
-        modified_ = m;
-        if (!m && fonts_) fonts_->MarkSaved();
+    [[nodiscard]] bool IsModified() const {
+        return modified_ || script_ != loaded_script_ || (fonts_ && fonts_->IsModified());
     }
+    // false makes Save() and the destructor write nothing: what the object
+    // holds now (keys, password, login script, fonts) counts as written.
+    void SetModified(bool m);
     [[nodiscard]] const std::string& GetFileName() const { return file_; }
     // Another file for Save(); changes nothing else.
     void SetFileName(std::string f) { file_ = std::move(f); }

@@ -252,9 +252,6 @@ void CParentDlg::Release(bool write) {
     for (OUserSettings* s : {system_.get(), user_.get()}) {
         if (!s || write) continue;
         s->SetModified(false);
-        // A settings object counts a changed script as a change of its own
-        // whatever it is told; with no file it has nowhere to write.
-        s->SetFileName("");
     }
     script_ = nullptr;
     user_.reset();

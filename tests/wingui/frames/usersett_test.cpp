@@ -91,6 +91,36 @@ TEST(UserSettings, NothingChangedWritesNothing) {
               "[Environment]\nTZ=UCT00:00\nUSER=ann\n\n[Modem Settings]\nBaud=9600\n");
 }
 
+// Told it is not modified, the object writes nothing of what it holds,
+// whatever kind of setting changed (a cancelled dialog relies on it).
+TEST(UserSettings, ToldNotModifiedItWritesNothing) {
+    struct Case {
+        const char* what;
+        std::function<void(OUserSettings&)> change;
+    } cases[] = {
+        {"key", [](OUserSettings& s) { s.SetMailPort("995"); }},
+        {"script", [](OUserSettings& s) { s.GetLoginScript().push_back(statement_parse("HideOff Send hi CROn")); }},
+        {"font", [](OUserSettings& s) { s.GetFonts()->SetByLabel("Buttons, Attachment Panel Text", "Arial.10"); }},
+        {"password", [](OUserSettings& s) {
+             s.SetStorePassword(true);
+             s.SetPassword("secret");
+         }},
+    };
+    for (const Case& c : cases) {
+        SettingsEnv env;
+        std::string p = copy_fixture(env);
+        {
+            OUserSettings s(p);
+            c.change(s);
+            EXPECT_TRUE(s.IsModified()) << c.what;
+            s.SetModified(false);
+            EXPECT_FALSE(s.IsModified()) << c.what;
+        }
+        EXPECT_EQ(ScratchDir::read(p), ScratchDir::read(fixture)) << c.what;
+        EXPECT_EQ(pw_lookup(p, "PASSWD"), std::nullopt) << c.what;
+    }
+}
+
 // Every key as Debian's crudini reads it, one line each.
 std::string crudini_lines(const std::string& file) {
     std::string tool = find_tool("crudini");
