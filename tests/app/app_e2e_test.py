@@ -355,6 +355,24 @@ def report(failures, out, pictures=True):
     return 1 if failures else 0
 
 
+def run_scenario(scenario, out, screen=(1280, 900), session=None):
+    """Runs scenario(session, display, out, failures) in a fresh session
+    (an app.Session unless another class is given) on a display of its own;
+    the exit status of the report."""
+    failures = []
+    with tempfile.TemporaryDirectory() as root:
+        os.chmod(root, 0o755)
+        s = (session or Session)(root)
+        with xsession.XServer(*screen) as x, s.keyring:
+            print(f"display {x.display}")
+            try:
+                scenario(s, x, out, failures)
+            except RuntimeError as e:
+                failures.append(str(e))
+                failures.append(f"windows: {x.titles()}")
+    return report(failures, out)
+
+
 def arguments(doc):
     """The run's arguments (the program, the output directory), taken as
     ORVEX and the output directory made ready; (out, the skip status or

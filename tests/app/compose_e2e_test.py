@@ -45,7 +45,6 @@ import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -540,17 +539,7 @@ def main():
     if gone:
         print(f"skipped: not installed: {', '.join(gone)}")
         return 77
-    failures = []
-    with tempfile.TemporaryDirectory() as root:
-        os.chmod(root, 0o755)
-        s = mw.Session(root)
-        with xsession.XServer(*SCREEN) as x, s.keyring:
-            print(f"display {x.display}")
-            try:
-                scenario(s, x, out, failures)
-            except RuntimeError as e:
-                failures.append(str(e))
-    return app.report(failures, out)
+    return app.run_scenario(scenario, out, SCREEN, mw.Session)
 
 
 if __name__ == "__main__":

@@ -24,14 +24,12 @@ Exit status 77 (skipped) when a tool is missing.
 import mailbox
 import os
 import sys
-import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 import app_e2e_test as app  # noqa: E402
 import mainwin_e2e_test as mainwin  # noqa: E402
-import xsession  # noqa: E402
 
 MAIN = r"^Orvex 4\.0 \(Offline\)( - \[.*\])?$"
 
@@ -184,18 +182,7 @@ def main():
     out, skipped = app.arguments(__doc__)
     if skipped is not None:
         return skipped
-    failures = []
-    with tempfile.TemporaryDirectory() as root:
-        os.chmod(root, 0o755)
-        s = app.Session(root)
-        with xsession.XServer(1280, 900) as x, s.keyring:
-            print(f"display {x.display}")
-            try:
-                scenario(s, x, out, failures)
-            except RuntimeError as e:
-                failures.append(str(e))
-                failures.append(f"windows: {x.titles()}")
-    return app.report(failures, out)
+    return app.run_scenario(scenario, out)
 
 
 if __name__ == "__main__":

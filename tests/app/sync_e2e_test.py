@@ -22,7 +22,6 @@ Exit status 77 (skipped) when a tool is missing.
 import mailbox
 import os
 import sys
-import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -30,7 +29,6 @@ sys.path.insert(0, os.path.join(HERE, "..", "support"))
 sys.path.insert(0, os.path.join(HERE, "..", "syncstore"))
 import app_e2e_test as app  # noqa: E402
 import mainwin_e2e_test as mainwin  # noqa: E402
-import xsession  # noqa: E402
 from sync_folders_test import UNION, message  # noqa: E402
 from sync_spools_test import Server  # noqa: E402
 
@@ -134,18 +132,7 @@ def main():
     out, skipped = app.arguments(__doc__)
     if skipped is not None:
         return skipped
-    failures = []
-    with tempfile.TemporaryDirectory() as root:
-        os.chmod(root, 0o755)
-        s = app.Session(root)
-        with xsession.XServer(1280, 900) as x, s.keyring:
-            print(f"display {x.display}")
-            try:
-                scenario(s, x, out, failures)
-            except RuntimeError as e:
-                failures.append(str(e))
-                failures.append(f"windows: {x.titles()}")
-    return app.report(failures, out)
+    return app.run_scenario(scenario, out)
 
 
 if __name__ == "__main__":

@@ -29,7 +29,6 @@ import os
 import re
 import shutil
 import sys
-import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -217,18 +216,7 @@ def main():
     out, skipped = app.arguments(__doc__)
     if skipped is not None:
         return skipped
-    failures = []
-    with tempfile.TemporaryDirectory() as root:
-        os.chmod(root, 0o755)
-        s = app.Session(root)
-        with xsession.XServer(1280, 900) as x, s.keyring:
-            print(f"display {x.display}")
-            try:
-                scenario(s, x, out, failures)
-            except RuntimeError as e:
-                failures.append(str(e))
-                failures.append(f"windows: {x.titles()}")
-    return app.report(failures, out)
+    return app.run_scenario(scenario, out)
 
 
 if __name__ == "__main__":
