@@ -231,28 +231,36 @@ std::string OLoginDlg::CheckedUser(bool setup) {
     return user;
 }
 
-void OLoginDlg::OnConnect() {
-    GuiState& gs = gui_state();
-    NativeSystem& ns = native();
+std::optional<OLoginDlg::Attempt> OLoginDlg::StartAttempt() {
     const std::string user = CheckedUser(false);
-    if (user.empty()) return;
+    if (user.empty()) return std::nullopt;
     std::optional<std::string> profile = existing_profile(user);
     if (!profile) {
         if (IsUserSetupDisabled())
             Refuse(IDC_LOGIN_USER, CATMSG(40111), error_caption);
         else
             OnSetup();
-        return;
+        return std::nullopt;
     }
-    std::string typed = ns.text(Control(IDC_LOGIN_PASSWORD));
+    std::string typed = native().text(Control(IDC_LOGIN_PASSWORD));
     if (typed.size() > kLoginFieldMax) {
         Refuse(IDC_LOGIN_PASSWORD, str_format(CATMSG(41699), static_cast<unsigned long>(kLoginFieldMax)),
                error_caption);
-        return;
+        return std::nullopt;
     }
-    gs.user_ini_path = *profile;
+    return Attempt{user, *profile, std::move(typed)};
+}
+
+void OLoginDlg::OnConnect() {
+    GuiState& gs = gui_state();
+    std::optional<Attempt> attempt = StartAttempt();
+    if (!attempt) return;
+    const std::string& user = attempt->user;
+    const std::string& profile = attempt->profile;
+    const std::string& typed = attempt->typed;
+    gs.user_ini_path = profile;
     // Written back when the attempt ends, whatever its end.
-    OUserSettings settings(*profile);
+    OUserSettings settings(profile);
     settings.SetUser(user);
     app_.serial_mode = settings.GetConnectMode() == 1;
     if (!app_.serial_mode && serial_carrier()) serial_hangup();
@@ -309,26 +317,14 @@ void OLoginDlg::ReportCheckFailed(const std::string& why, bool password_refused)
 
 void OLoginDlg::OnOffline() {
     GuiState& gs = gui_state();
-    NativeSystem& ns = native();
-    const std::string user = CheckedUser(false);
-    if (user.empty()) return;
-    std::optional<std::string> profile = existing_profile(user);
-    if (!profile) {
-        if (IsUserSetupDisabled())
-            Refuse(IDC_LOGIN_USER, CATMSG(40111), error_caption);
-        else
-            OnSetup();
-        return;
-    }
-    const std::string typed = ns.text(Control(IDC_LOGIN_PASSWORD));
-    if (typed.size() > kLoginFieldMax) {
-        Refuse(IDC_LOGIN_PASSWORD, str_format(CATMSG(41699), static_cast<unsigned long>(kLoginFieldMax)),
-               error_caption);
-        return;
-    }
-    gs.user_ini_path = *profile;
+    std::optional<Attempt> attempt = StartAttempt();
+    if (!attempt) return;
+    const std::string& user = attempt->user;
+    const std::string& profile = attempt->profile;
+    const std::string& typed = attempt->typed;
+    gs.user_ini_path = profile;
     {
-        OUserSettings settings(*profile);
+        OUserSettings settings(profile);
         settings.SetUser(user);
         // Offline, only the network's own mode is not the serial line.
         app_.serial_mode = settings.GetConnectMode() != 0;

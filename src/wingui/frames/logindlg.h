@@ -86,6 +86,14 @@ private:
     // The name typed, refused (with a message, the focus on the field)
     // when empty, too long or unusable as a user name; empty then.
     std::string CheckedUser(bool setup);
+    // Connect's and Offline's start: the checked user, the profile [Users]
+    // names for it and the password typed.  Nothing when the name was
+    // refused, the password is too long, or the user is unknown (then the
+    // setup dialog runs where it may).
+    struct Attempt {
+        std::string user, profile, typed;
+    };
+    std::optional<Attempt> StartAttempt();
     void Refuse(int field, const std::string& message, const char* caption);
     // Says why the mail server refused, the focus on the password.
     void ReportCheckFailed(const std::string& why, bool password_refused);
