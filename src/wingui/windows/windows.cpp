@@ -3,11 +3,17 @@
 #include "wingui/frames/dialup.h"
 #include "wingui/frames/gui_state.h"
 #include "wingui/windows/aboutbox.h"
+#include "wingui/windows/aliasdlg.h"
 #include "wingui/windows/attdlg.h"
+#include "wingui/windows/browser.h"
 #include "wingui/windows/compalias.h"
 #include "wingui/windows/compopts.h"
 #include "wingui/windows/compose.h"
 #include "wingui/windows/datesrch.h"
+#include "wingui/windows/filedlgs.h"
+#include "wingui/windows/filters.h"
+#include "wingui/windows/funcfrm.h"
+#include "wingui/windows/hdrdlgs.h"
 #include "wingui/windows/msgfield.h"
 #include "wingui/windows/msgwin.h"
 #include "wingui/windows/pagerdlg.h"
@@ -18,6 +24,9 @@
 #include "wingui/windows/srchrepl.h"
 #include "wingui/windows/summaries.h"
 #include "wingui/windows/syncdlg.h"
+#include "wingui/windows/templfrm.h"
+#include "wingui/windows/toolbox.h"
+#include "wingui/windows/varsfrm.h"
 
 void windows_install() {
     RegisterMessagePanes();
@@ -36,6 +45,15 @@ void windows_install() {
     patsrch_install();
     sortdlg_install();
     aboutbox_install();
+    aliasdlg_install();
+    browser_install();
+    filters_install();
+    hdrdlgs_install();
+    templfrm_install();
+    funcfrm_install();
+    toolbox_install();
+    varsfrm_install();
+    filedlgs_install();
     // The dial-up link's questions and its terminal window, in place of
     // those the engine's install set for the terminal.
     dialup_install();

@@ -1,0 +1,3 @@
+#include "wingui/windows/aliasdlg.h"
+
+void aliasdlg_install() {}

@@ -1,0 +1,3 @@
+#include "wingui/windows/browser.h"
+
+void browser_install() {}

@@ -1,0 +1,3 @@
+#include "wingui/windows/filedlgs.h"
+
+void filedlgs_install() {}

@@ -1,0 +1,3 @@
+#include "wingui/windows/filters.h"
+
+void filters_install() {}

@@ -1,0 +1,3 @@
+#include "wingui/windows/funcfrm.h"
+
+void funcfrm_install() {}

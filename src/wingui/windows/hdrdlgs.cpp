@@ -1,0 +1,3 @@
+#include "wingui/windows/hdrdlgs.h"
+
+void hdrdlgs_install() {}

@@ -1,0 +1,3 @@
+#include "wingui/windows/templfrm.h"
+
+void templfrm_install() {}

@@ -1,0 +1,3 @@
+#include "wingui/windows/toolbox.h"
+
+void toolbox_install() {}

@@ -1,0 +1,3 @@
+#include "wingui/windows/varsfrm.h"
+
+void varsfrm_install() {}

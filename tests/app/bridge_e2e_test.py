@@ -1,0 +1,4 @@
+#!/usr/bin/env python3
+"""Not written yet: skipped."""
+import sys
+sys.exit(77)
