@@ -82,6 +82,9 @@ void OFunctionsFrame::BuildPanes() {
     CreateWindowObject();
     if (!window) return;
     CreatePaneManager();
+    // The frame is as wide as its widest pane asks: the directions and the
+    // function text beside the list.
+    pane_parent->AddFlags(WI_DOCK_LEFT);
 
     WinItem::SetNextItemId(kDirectionsPane);
     (void)BuildStandardPanes(SP_LABEL | SP_STATUS_LINE, 0);
