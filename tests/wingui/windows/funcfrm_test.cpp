@@ -11,6 +11,7 @@
 
 #include "general/callback.h"
 #include "shell/functions.h"
+#include "shell/init.h"
 #include "uisupp/uifunc.h"
 #include "wingui/frames/guiapi_fixture.h"
 #include "wingui/frames/guicmds.h"
@@ -168,7 +169,7 @@ TEST_F(FunctionsFrame, ADoubleClickTellsTheListenersTheChosenName) {
     EXPECT_TRUE(frame_db().Frames(FT_FUNCTIONS).empty());
 }
 
-TEST_F(FunctionsFrame, TheMenuEditsTheTextAndClosesTheFrame) {
+TEST_F(FunctionsFrame, TheMenuEditsTheTextOpensTheHelpAndCloses) {
     OFunctionsFrame& f = Open();
     const NativeMenu bar = fake.at(f.GetWnd()).menu;
     ASSERT_NE(bar, 0);
@@ -182,6 +183,15 @@ TEST_F(FunctionsFrame, TheMenuEditsTheTextAndClosesTheFrame) {
     EXPECT_EQ(fake.at(f.text->GetWnd()).sel_to, 13);
     ASSERT_TRUE(fake.choose_menu(edit, 4));
     EXPECT_EQ(f.Text(), "");
+    // Its topic of the program's help, from the menu and the button alike.
+    const std::string saved = init_state().library_dir;
+    init_state().library_dir = OV_SOURCE_LIB_DIR;
+    const NativeMenu help = fake.menus.at(bar).items.at(2).popup;
+    ASSERT_TRUE(fake.choose_menu(help, 0));
+    Press(f, OFunctionsFrame::kHelp);
+    init_state().library_dir = saved;
+    const std::string page = std::string(OV_SOURCE_LIB_DIR) + "/ovui/automating.html#functions";
+    EXPECT_EQ(fake.help_pages, (std::vector<std::string>{page, page}));
     const NativeMenu file = fake.menus.at(bar).items.at(0).popup;
     ASSERT_TRUE(fake.choose_menu(file, 2));
     EXPECT_TRUE(frame_db().Frames(FT_FUNCTIONS).empty());
