@@ -95,6 +95,14 @@ void OBrowserDialog::MakeMenu() {
         else ns.menu_insert(popup, pos++, 0, row.id, row.text);
     }
     ns.set_menu(Wnd(), menu_bar_);
+    // The bar takes its room from the client area: the window grows by it
+    // so that the template's controls keep theirs.
+    if (const DialogTemplate* t = Template()) {
+        const NativeRect client = MapDialogRect(0, 0, t->width, t->height);
+        const NativeSize size = ns.window_size_for(Wnd(), {client.width(), client.height()});
+        const NativeRect at = ns.geometry(Wnd());
+        ns.set_geometry(Wnd(), {at.left, at.top, at.left + size.cx, at.top + size.cy});
+    }
 }
 
 bool OBrowserDialog::OnInitDialog() {
