@@ -1,7 +1,5 @@
 #include "wingui/windows/aliasdlg.h"
 
-#include <algorithm>
-
 #include "custom/opop_client.h"
 #include "general/catalog.h"
 #include "general/report.h"
@@ -139,12 +137,10 @@ bool OAliasesDialog::GetAliasName(std::string& name) {
 }
 
 void OAliasesDialog::FillAliasList() {
+    // The engine walks its aliases in name order already.
     std::vector<std::string> names;
     for (const Option* a : option_list_entries(OptionListId::alias_list))
         if (!a->name.empty()) names.push_back(a->name);
-    // The engine walks its aliases in byte order already; the list shows
-    // them so whatever the list would do with them.
-    std::sort(names.begin(), names.end());
     native().list_set_items(Control(kAliases), names);
 }
 

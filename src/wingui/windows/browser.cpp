@@ -175,14 +175,16 @@ bool OBrowserDialog::OnSearch() {
         return false;
     }
     }
-    if (answer.lines.empty()) {
-        error_message(MSG_WARNING, "%s", CATMSG(41911));
-        return false;
-    }
     LookupChoices choices = split_lookup_choices(var_text("lookup_sep"), answer.lines);
     std::vector<std::string> descriptions = std::move(choices.shown);
     std::vector<std::string> addresses = choices.addresses.empty() ? descriptions : std::move(choices.addresses);
+    // What the user remembered for the pattern is among the matches even
+    // when the service does not answer it (or answers nothing).
     const int remembered = cached_choice_index(pattern, descriptions, addresses);
+    if (descriptions.empty()) {
+        error_message(MSG_WARNING, "%s", CATMSG(41911));
+        return false;
+    }
     FreeMatches();
     descriptions_ = std::move(descriptions);
     addresses_ = std::move(addresses);

@@ -382,6 +382,12 @@ TEST_F(Browser, ARememberedAddressIsShownAndSelectedUntilForgotten) {
                                                          "Ann Jones <ajones@jones.example>",
                                                          "Bob Brown <bob@brown.example>"}));
         EXPECT_EQ(OIndexArray(list).Indexes(), std::vector<int>{2});
+        // A pattern the service knows nothing of shows what it stands for.
+        fake.set_text(d.Ctl(OBrowserDialog::kPattern), "robert");
+        d.OnRemember();
+        Search(d, "robert");
+        EXPECT_EQ(Rows(list), (std::vector<std::string>{"Bob Brown <bob@brown.example>"}));
+        fake.set_text(d.Ctl(OBrowserDialog::kPattern), "ann");
         d.OnForget();
         EXPECT_NE(LastBox().find("Forgotten:\nann -->\nBob Brown <bob@brown.example>"), std::string::npos) << LastBox();
         d.OnForget();
