@@ -25,7 +25,6 @@ Usage: aliases_e2e_test.py ORVEX OUTPUT_DIR
 Exit status 77 (skipped) when a tool is missing.
 """
 import email
-import email.policy
 import os
 import re
 import subprocess
@@ -133,17 +132,34 @@ def new_compose(r, before):
 
 
 def draft(r, cw, name):
-    """The message the compose window holds, as the engine writes it."""
+    """The message the compose window holds, as the engine writes it (its
+    headers as written: no comment of an address taken out)."""
     number = re.sub(r"\D", "", r.x.title(cw))
     typed(r, f"builtin compcmd % {number} draft ~/out/{name}", f"{name}-written")
     with open(r.path(name), "rb") as f:
-        return email.message_from_binary_file(f, policy=email.policy.default)
+        return email.message_from_binary_file(f)
 
 
 def listing(r, name):
-    """What "alias" lists, as the main window's output shows it."""
-    typed(r, f"alias; textedit set-item output-text; textedit get-text shown; "
+    """What "alias" lists, in the text window that shows the listing (read
+    through the engine's textedit; the window closed after)."""
+    before = set(r.x.find_windows(r"^Output$"))
+    typed(r, "alias", f"{name}-asked")
+    shown = []
+
+    def up():
+        shown[:] = [w for w in r.x.find_windows(r"^Output$") if w not in before]
+        return bool(shown)
+    app.wait_for("the listing's window", up, r.proc)
+    app.wait_idle(r.proc)
+    keep(r, shown[0], name.replace(".txt", ""))
+    # Out of the way of the main window's command line.
+    r.x.run("xdotool", "windowmove", str(shown[0]), "900", "600")
+    app.wait_idle(r.proc)
+    typed(r, f"textedit set-item pager-edit; textedit get-text shown; "
              f"echo -f ~/out/{name} \"$shown\"", f"{name}-listed")
+    r.x.close_window(shown[0])
+    closed(r, shown[0], "the listing's window")
     with open(r.path(name), encoding="utf-8") as f:
         return f.read()
 
@@ -201,7 +217,7 @@ def aliases_offline(r):
     msg = draft(r, cw, "mail-to-team.eml")
     to = str(msg["To"] or "")
     print(f"the compose window is to {to!r}")
-    r.check("ann@example.com" in to and "carol@example.net" in to,
+    r.check("\"Smith; Ann\" <ann@example.com>" in to and "$(id)@example.org" in to and "carol@example.net" in to,
             f"the compose window to the alias is to {to!r}")
     return cw
 
