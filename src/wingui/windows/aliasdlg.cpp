@@ -1,5 +1,7 @@
 #include "wingui/windows/aliasdlg.h"
 
+#include <algorithm>
+
 #include "custom/opop_client.h"
 #include "general/catalog.h"
 #include "general/report.h"
@@ -168,9 +170,11 @@ std::string OAliasesDialog::SelectedAlias() const {
 }
 
 std::vector<std::string> OAliasesDialog::ListedAddresses() const {
-    std::vector<std::string> out;
     const NativeWnd list = Control(kAddresses);
-    for (int i = 0; i < native().list_count(list); ++i) out.push_back(native().list_text(list, i));
+    const int n = native().list_count(list);
+    std::vector<std::string> out;
+    out.reserve(static_cast<size_t>(std::max(n, 0)));
+    for (int i = 0; i < n; ++i) out.push_back(native().list_text(list, i));
     return out;
 }
 
