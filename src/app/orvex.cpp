@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -67,11 +68,13 @@ int ask_running(const MapiRequest& r) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The window system takes its own options out of the arguments first.
+    QtInstall qt(argc, argv);
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string cwd;
     if (char* here = getcwd(nullptr, 0)) {
         cwd = here;
-        free(here);
+        std::free(here);
     }
     std::string error;
     const std::optional<BridgeCall> call = parse_bridge_arguments(args, cwd, error);
@@ -79,7 +82,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "orvex: %s\n", error.c_str());
         return 2;
     }
-    QtInstall qt(argc, argv);
     switch (instance_claim(error)) {
     case InstanceClaim::first: break;
     case InstanceClaim::running:

@@ -7,6 +7,8 @@ for letters over its instance socket, and each letter is sent and judged
 by what the server received (Python's email).
 
 What it checks, in order:
+  - started as `orvex @PROFILE --compose first@example.org` with no
+    program running, the program comes up and opens that letter itself;
   - `orvex --attach "a b.pdf" --compose to@example.org`, run from the
     file's directory, ends with status 0 and the answer "OK 0 frame N"; a
     compose window opens, and the letter sent from it goes to
@@ -28,7 +30,8 @@ What it checks, in order:
     is set, and then runs the file;
   - a FRAME DELETE of a compose window, named by the number its request
     was answered with, takes it away; the same number afterwards, and a
-    number no window has, answer failure; an unsupported kind answers 26.
+    number no window has, answer failure; an unsupported kind answers 26;
+  - after quit no copy is left in the temporary directory.
 Pictures of the windows are kept in the output directory.
 
 Usage: bridge_e2e_test.py ORVEX OUTPUT_DIR
@@ -49,6 +52,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "support"))
 import app_e2e_test as app  # noqa: E402
 import compose_e2e_test as ce  # noqa: E402
 import mainwin_e2e_test as mw  # noqa: E402
+import xsession  # noqa: E402
 
 DESKTOP = os.path.join(HERE, "..", "..", "lib", "orvex.desktop")
 MAIN = r"^Orvex 4\.0 \(Offline\)( - \[.*\])?$"
@@ -115,7 +119,7 @@ def attach_and_address(b):
     rc, out = b.client("--attach", "a b.pdf", "--compose", "to@example.org", cwd=files)
     b.r.check(rc == 0 and out.startswith("OK 0 frame "), f"the client ended {rc}: {out!r}")
     cw = b.new_compose(before, "the compose window of --compose")
-    got = b.send(cw, 1, "compose-attach")
+    got = b.send(cw, 2, "compose-attach")
     b.r.check("to@example.org" in str(got["To"]), f"To is {got['To']!r}")
     b.r.check(attachments(got) == [("a b.pdf", PDF)],
               f"the attachments sent are {[n for n, _ in attachments(got)]}")
@@ -130,7 +134,7 @@ def climbing_names(b):
                    f"file={q(two)} as=x")
     b.r.check(answer.startswith("OK 0 frame "), f"the answer is {answer!r}")
     cw = b.new_compose(before, "the compose window of the request")
-    got = b.send(cw, 2, "compose-names")
+    got = b.send(cw, 3, "compose-names")
     # Text goes out with CR LF line ends.
     sent = [(n, d.replace(b"\r\n", b"\n")) for n, d in attachments(got)]
     b.r.check(sent == [("x", b"one\n"), ("x", b"two\n")], f"the attachments sent are {sent!r}")
@@ -188,7 +192,7 @@ def mailto(b):
     print(f"xdg-open: {p.returncode} {p.stdout.strip()} {p.stderr.strip()}")
     b.r.check(p.returncode == 0, f"xdg-open ended {p.returncode}: {p.stderr.strip()}")
     cw = b.new_compose(before, "the compose window of the mailto: link")
-    got = b.send(cw, 3, "compose-mailto")
+    got = b.send(cw, 4, "compose-mailto")
     b.r.check("someone@example.org" in str(got["To"]), f"To is {got['To']!r}")
     b.r.check(str(got["Subject"]) == "Hi", f"Subject is {got['Subject']!r}")
 
@@ -229,12 +233,18 @@ def scenario(s, x, out, failures):
         app.store_password(s, profile, "tester", "bridge-pass")
         r = ce.Run(s, x, out, failures)
         with open(os.path.join(out, "orvex.log"), "wb") as log:
-            r.proc = s.start(x, profile, log)
+            # With no program running, the one started makes the request
+            # of itself once its main window is up.
+            r.proc = subprocess.Popen([app.ORVEX, "@" + profile, "--compose", "first@example.org"],
+                                      env=s.env(x), cwd=s.home, stdin=subprocess.DEVNULL, stdout=log,
+                                      stderr=subprocess.STDOUT, preexec_fn=xsession.die_with_parent)
             try:
                 r.wid = x.wait_window(MAIN, alive=r.proc)
-                app.wait_idle(r.proc)
-                r.typed("set connected", "connected")
                 b = Bridge(r, smtp)
+                cw = b.new_compose(set(), "the compose window the start asked for")
+                r.typed("set connected", "connected")
+                got = b.send(cw, 1, "compose-at-start")
+                r.check("first@example.org" in str(got["To"]), f"the first letter's To is {got['To']!r}")
                 attach_and_address(b)
                 climbing_names(b)
                 other_uid(b)
@@ -242,6 +252,8 @@ def scenario(s, x, out, failures):
                 run_script(b)
                 frames(b)
                 app.quit_by_closing(x, r.wid, r.proc, failures)
+                left = [n for n in os.listdir(s.tmp) if n.startswith("ovdoc")]
+                r.check(not left, f"copies left in the temporary directory after quit: {left}")
             except RuntimeError:
                 if r.wid:
                     r.picture("gave-up.png")

@@ -30,7 +30,7 @@ constexpr int FIELD_SUBJECT = 0;
 constexpr int FIELD_TO = 1;
 constexpr int FIELD_CC = 2;
 
-MapiResult failure(std::string text) { return {MAPI_FAILURE, std::move(text)}; }
+MapiResult failure(const std::string& text) { return {MAPI_FAILURE, text}; }
 
 // A request runs only where a user's click could: never inside a command
 // or a dialog's loop, whose frame state it would change underneath.
