@@ -262,8 +262,10 @@ std::optional<MailtoUrl> parse_mailto(std::string_view url, std::string& error) 
         else if (iequal(*name, "subject")) m.subject = std::move(*value);
         else if (body) {
             m.body.clear();
-            for (std::size_t i = 0; i < value->size(); ++i)
-                if (!((*value)[i] == '\r' && i + 1 < value->size() && (*value)[i + 1] == '\n')) m.body += (*value)[i];
+            for (std::size_t i = 0; i < value->size(); ++i) {
+                if ((*value)[i] != '\r') m.body += (*value)[i];
+                else if (i + 1 == value->size() || (*value)[i + 1] != '\n') m.body += '\n';
+            }
         }
     }
     return m;

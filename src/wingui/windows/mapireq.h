@@ -105,8 +105,8 @@ struct MailtoUrl {
 // A mailto: URL (RFC 6068): the addresses of its path and of its "to"
 // fields go to `to`, its "cc", "subject" and "body" fields are taken (a
 // repeated address field adds to the list, a repeated subject or body
-// replaces it), other fields are left unread.  The body's CR LF line ends
-// become LF.  Nothing, with the reason, when the text is not a mailto: URL,
+// replaces it), other fields are left unread.  The body's line ends, CR LF
+// or a CR alone, become LF.  Nothing, with the reason, when the text is not a mailto: URL,
 // holds a bad escape, or a control character in any field but the body.
 [[nodiscard]] std::optional<MailtoUrl> parse_mailto(std::string_view url, std::string& error);
 

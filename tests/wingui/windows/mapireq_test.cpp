@@ -26,6 +26,7 @@ TEST(Mailto, ReadsTheFieldsOfTheRfc) {
         {"MAILTO:a@x.org,b@x.org?cc=c@x.org&to=d@x.org", true, "a@x.org,b@x.org, d@x.org", "c@x.org", "", ""},
         {"mailto:?to=a%40x.org&subject=%C3%A9t%C3%A9", true, "a@x.org", "", "\xc3\xa9t\xc3\xa9", ""},
         {"mailto:a@x.org?body=one%0D%0Atwo%0Athree", true, "a@x.org", "", "", "one\ntwo\nthree"},
+        {"mailto:a@x.org?body=one%0D%0D%0Atwo%0Dthree%0D", true, "a@x.org", "", "", "one\n\ntwo\nthree\n"},
         // "+" is a plus in a mailto: URL, never a blank.
         {"mailto:a@x.org?subject=a+b%20c", true, "a@x.org", "", "a+b c", ""},
         // Fields other than the four are not read; a later subject wins.
