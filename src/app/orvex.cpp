@@ -55,9 +55,13 @@ int report_answer(const std::string& line) {
     return bridge_exit_status(*a);
 }
 
+// A letter's files are copied, and a script runs, before the answer comes;
+// the user may be asked something meanwhile.
+constexpr int request_wait_ms = 120000;
+
 int ask_running(const MapiRequest& r) {
     std::string error;
-    const std::optional<std::string> answer = instance_request(request_line(r), error);
+    const std::optional<std::string> answer = instance_request(request_line(r), error, request_wait_ms);
     if (!answer) {
         std::fprintf(stderr, "orvex: %s\n", error.c_str());
         return 2;
