@@ -84,6 +84,7 @@ inline constexpr VariableEntry variable_table[] = {
     {"autotyper", VAR_EVERY_UI | VAR_STRING},
     {"baud", VAR_GUI | VAR_NUMERIC},
     {"blink_time", VAR_GUI | VAR_NUMERIC},
+    {"bridge_scripts", VAR_GUI | VAR_BOOLEAN},
     {"cdpath", VAR_EVERY_UI | VAR_STRING | VAR_MARK_200},
     {"child", VAR_EVERY_UI | VAR_NUMERIC},
     {"cmd_help", VAR_EVERY_UI | VAR_STRING | VAR_PERMANENT},
@@ -252,7 +253,7 @@ inline constexpr VariableEntry variable_table[] = {
 };
 
 inline constexpr size_t variable_table_size = std::size(variable_table);
-static_assert(variable_table_size == 203);
+static_assert(variable_table_size == 204);
 
 // The index of the row of `name` (exact, case-sensitive), or var_npos.
 // Usable at compile time.

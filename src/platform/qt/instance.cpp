@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr int answer_wait_ms = 5000;
-
 struct Instance {
     int lock_fd = -1;
     std::unique_ptr<QLocalServer> server;
@@ -215,7 +213,7 @@ void instance_on(const std::string& verb, InstanceHandler handler) {
 
 void instance_on_raise(std::function<void()> raise) { instance().raise = std::move(raise); }
 
-std::optional<std::string> instance_request(std::string_view request, std::string& error) {
+std::optional<std::string> instance_request(std::string_view request, std::string& error, int wait_ms) {
     if (request.size() > instance_max_line || request.find_first_of("\r\n") != std::string_view::npos) {
         error = "a request is one line of at most " + std::to_string(instance_max_line) + " bytes";
         return std::nullopt;
@@ -257,7 +255,7 @@ std::optional<std::string> instance_request(std::string_view request, std::strin
     std::string got;
     while (got.find('\n') == std::string::npos) {
         pollfd p{s, POLLIN, 0};
-        const int r = poll(&p, 1, answer_wait_ms);
+        const int r = poll(&p, 1, wait_ms);
         if (r < 0 && errno == EINTR) continue;
         if (r == 0) {
             error = "the running instance did not answer";

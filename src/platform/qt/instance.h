@@ -53,8 +53,11 @@ void instance_on_raise(std::function<void()> raise);
 
 // The second start's side: sends `request` (one line, no line end) to the
 // running instance and returns its answer line, without its line end.
-// Nothing, with the reason in `error`, when no instance answers.  Blocks
-// at most a few seconds; needs no QApplication.
-[[nodiscard]] std::optional<std::string> instance_request(std::string_view request, std::string& error);
+// Nothing, with the reason in `error`, when no instance answers.  Waits
+// for the answer at most `wait_ms` (a few seconds unless the caller knows
+// the request takes longer); needs no QApplication.
+inline constexpr int instance_answer_wait_ms = 5000;
+[[nodiscard]] std::optional<std::string> instance_request(std::string_view request, std::string& error,
+                                                          int wait_ms = instance_answer_wait_ms);
 // Asks the running instance to raise its main window: true when it said OK.
 [[nodiscard]] bool instance_signal_raise(std::string& error);

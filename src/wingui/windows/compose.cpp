@@ -782,7 +782,9 @@ int compose_window_open(Composition& comp) {
     if (frame) frame->TakeSlot();
     else frame = new OComposeFrame;
     frame->Start(comp);
-    frame->for_mail_client = false;
+    WindowsState& ws = windows_state();
+    frame->for_mail_client = ws.mapi_request_active;
+    if (ws.mapi_request_active) ws.mapi_compose = frame;
     return 0;
 }
 

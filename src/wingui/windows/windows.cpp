@@ -14,6 +14,7 @@
 #include "wingui/windows/filters.h"
 #include "wingui/windows/funcfrm.h"
 #include "wingui/windows/hdrdlgs.h"
+#include "wingui/windows/mapicmd.h"
 #include "wingui/windows/msgfield.h"
 #include "wingui/windows/msgwin.h"
 #include "wingui/windows/pagerdlg.h"
@@ -54,6 +55,7 @@ void windows_install() {
     toolbox_install();
     varsfrm_install();
     filedlgs_install();
+    mapicmd_install();
     // The dial-up link's questions and its terminal window, in place of
     // those the engine's install set for the terminal.
     dialup_install();

@@ -5,10 +5,13 @@
 
 #include <array>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "msgs/folder/summary_layout.h"
 #include "platform/qt/native.h"
 
+class OComposeFrame;
 class OSummaries;
 
 struct WindowsState {
@@ -35,6 +38,16 @@ struct WindowsState {
     // Asks the Close Options question over `owner`: 0 discard the letter,
     // 1 send it, 2 cancel.  Empty: the Close Options dialog asks.
     std::function<int(NativeWnd owner)> close_options;
+
+    // While another program's request for a letter is handled: the compose
+    // window opened meanwhile records that it serves such a program, and is
+    // the request's (null until one opened; borrowed, checked with
+    // OFrame::IsDeleted).
+    bool mapi_request_active = false;
+    OComposeFrame* mapi_compose = nullptr;
+    // The copies made of other programs' files, each alone in a directory
+    // of its own; removed when the program ends.
+    std::vector<std::string> mapi_copies;
 };
 
 WindowsState& windows_state();
