@@ -25,11 +25,11 @@ struct VariableList {
 struct VariableEdit {
     const VariableInfo* info = nullptr;
     std::optional<std::string> value;  // absent while unset
-    uint32_t choices = 0;              // bit i: choice i occurs in the value
+    std::vector<bool> choices;         // one a choice: it occurs in the value
 };
 
 // The variable's value and the choices it holds (a single-value variable:
-// the first that does).
+// the first that does).  A variable may have any number of choices.
 [[nodiscard]] VariableEdit uivars_edit_init(const VariableInfo& info);
 // The first number of the value (0 when it has none).
 [[nodiscard]] long uivars_number_value(const VariableEdit& e);
