@@ -112,7 +112,9 @@ std::string uivars_help_text(const VariableInfo& info) {
     std::string out;
     if (info.help.label) out += *info.help.label + "\n";
     for (const std::string& l : info.help.lines) out += l + "\n";
-    return out;
+    // The marks of help links are for the help window: the description
+    // shows and searches the words alone.
+    return mark_help_links(out).text;
 }
 
 void uivsrch_reset(VariableSearch& s) {

@@ -61,5 +61,6 @@ bool uivsrch_next(VariableSearch& s, std::string_view text, long offset, long st
 [[nodiscard]] long uivsrch_edit_offset(const VariableSearch& s, long n);
 // Reports that the text was not found, and starts the search afresh.
 void uivsrch_not_found(VariableSearch& s);
-// The description text of a listed variable, as the search reads it.
+// The description text of a listed variable, as the search reads it: its
+// label and help lines, the marks of help links taken out.
 [[nodiscard]] std::string uivars_help_text(const VariableInfo& info);

@@ -18,7 +18,7 @@ namespace {
 
 const char* const descriptions =
     "version 4.0\n"
-    "--\nplainvar\ntty, string\nnone\nPlain\nA text of the apple kind.\nMore apple here.\n%%\n"
+    "--\nplainvar\ntty, string\nnone\nPlain\nA text of the apple kind.\nMore apple here, see ~#set~cmd#~.\n%%\n"
     "--\nguivar\ngui, boolean\nfalse\nWindows only\nNo fruit.\n%%\n"
     "--\nalwaysignore\ngui, mswindows, multivalue\nnone\n3\nred\nThe red one.\n%%\ngreen\nGreen.\n%%\n"
     "blue\nBlue.\n%%\nColours\nAn apple is red or green.\n%%\n"
@@ -107,6 +107,8 @@ TEST_F(Uivars, SearchFindsEveryPlaceInTurn) {
     // "Plain\n" comes before the second line: its line end counts twice.
     EXPECT_TRUE(uivsrch_next(s, "kind", 0, 0));
     EXPECT_EQ(uivsrch_edit_offset(s, s.offset), s.offset + 1);
+    // A help link shows as its words alone.
+    EXPECT_EQ(uivars_help_text(*uivars_nth(l, 0)), "Plain\nA text of the apple kind.\nMore apple here, see set.\n");
 }
 
 }  // namespace
