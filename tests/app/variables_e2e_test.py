@@ -88,6 +88,11 @@ def value_read_back(r, n, name):
 
 
 class Frame(setup.Dialog):
+    def controls(self):
+        # The list's two hundred rows are not walked: only the controls
+        # around it are looked for, and a walk of every row takes seconds.
+        return self.r.s.a11y.shown(setup.ROLES, window=self.title, prune=("list",))
+
     def keys(self, *keys):
         # The main window's command line had the keyboard last.
         self.focus()
@@ -149,74 +154,72 @@ def scenario(s, x, out, failures):
             app.wait_idle(r.proc)
             d.keep("opened")
 
-            # A toggle, and a change made by a command followed.
+            # A toggle and a text.  The text has spaces, quotes, ";", "|"
+            # and "$(...)": it is the value as typed, and runs nothing.
             d.find("other machines")
             d.toggle("On")
             d.keep("toggle")
-            got = saved(r, 1)
-            r.check("alternates" in got and got["alternates"] is None, f"On did not set alternates: {got.get('alternates')!r}")
-            command(r, "unset alternates", 1)
-            d.toggle("On")
-            got = saved(r, 2)
-            r.check("alternates" in got, "after the command's unset, On did not set alternates again")
-
-            # A text, typed as it is.
             d.find("each line of a message included")
             d.toggle("Set")
             d.type_beside("Indent string", TEXT)
             d.keys("Return")
             d.keep("text")
-            saved(r, 3)
-            got = value_read_back(r, 3, "indent_str")
-            print(f"indent_str: {got!r}")
-            r.check(got == TEXT, f"indent_str is {got!r}, typed {TEXT!r}")
+            got = saved(r, 1)
+            r.check("alternates" in got and got["alternates"] is None, f"On did not set alternates: {got.get('alternates')!r}")
+            text = value_read_back(r, 1, "indent_str")
+            print(f"indent_str: {text!r}")
+            r.check(text == TEXT, f"indent_str is {text!r}, typed {TEXT!r}")
             r.check(not os.path.exists(r.path("pwned")), "a command inside the typed value ran")
-            d.toggle("Set")
-            off = saved(r, 4)
-            r.check("indent_str" not in off, "Set turned off did not unset indent_str")
-            d.toggle("Set")
-            saved(r, 5)
-            got = value_read_back(r, 5, "indent_str")
-            r.check(got == TEXT, f"turned on again, indent_str is {got!r}")
 
-            # A number on its slider.
+            # Unset by a command while the frame shows it, the toggle
+            # follows: the next click sets it again.  The text turned off.
+            d.find("other machines")
+            command(r, "unset alternates", 1)
+            d.toggle("On")
+            d.find("each line of a message included")
+            d.toggle("Set")
+            got = saved(r, 2)
+            r.check("alternates" in got, "after the command's unset, On did not set alternates again")
+            r.check("indent_str" not in got, "Set turned off did not unset indent_str")
+
+            # The text on again comes back; a number on its slider; two
+            # choice words.
+            d.toggle("Set")
             d.find("not recorded")
             d.toggle("Set")
             d.drag_slider_right("Largest recorded message")
             d.keep("number")
-            got = saved(r, 6)
-            r.check(got.get("record_max") == "100", f"the slider's right end gave record_max={got.get('record_max')!r}")
-
-            # Choice words.
             d.find("left out of the record folder")
             d.toggle("Set")
             d.toggle("priority")
             d.toggle("resend")
             d.keep("choices")
-            got = saved(r, 7)
+            got = saved(r, 3)
+            text = value_read_back(r, 3, "indent_str")
+            r.check(text == TEXT, f"turned on again, indent_str is {text!r}")
+            r.check(got.get("record_max") == "100", f"the slider's right end gave record_max={got.get('record_max')!r}")
             r.check(got.get("record_control") == "priority,resend",
                     f"two choices gave record_control={got.get('record_control')!r}")
+
+            # Set to another word by a command, the choices follow; one
+            # word of a list by its radio button.
             command(r, "set record_control=attachments", 2)
             d.toggle("resend")
-            got = saved(r, 8)
-            r.check(got.get("record_control") == "attachments,resend",
-                    f"after the command, resend gave record_control={got.get('record_control')!r}")
-
-            # One word of a list.
             d.find("which headers are shown")
             d.toggle("Set")
             d.press("radio button", "retained")
             d.keep("one-choice")
-            got = saved(r, 9)
+            got = saved(r, 4)
+            r.check(got.get("record_control") == "attachments,resend",
+                    f"after the command, resend gave record_control={got.get('record_control')!r}")
             r.check(got.get("display_headers") == "retained", f"display_headers={got.get('display_headers')!r}")
-            d.press("radio button", "none")
-            got = saved(r, 10)
-            r.check(got.get("display_headers") == "none", f"display_headers={got.get('display_headers')!r}")
 
-            # The toggle off unsets.
+            # Another radio button replaces the word; the toggle off unsets.
+            d.press("radio button", "none")
             d.find("other machines")
             d.toggle("On")
-            got = saved(r, 11)
+            got = saved(r, 5)
+            r.check(got.get("display_headers") == "none", f"display_headers={got.get('display_headers')!r}")
             r.check("alternates" not in got, "On turned off did not unset alternates")
 
             d.press("push button", "&Close")
