@@ -68,14 +68,16 @@ VariableEdit uivars_edit_init(const VariableInfo& info) {
     VariableEdit e;
     e.info = &info;
     if (const char* v = get_var(info.name)) e.value = v;
-    if (!e.value || !(info.flags & (VAR_MULTIVALUE | VAR_SINGLEVALUE))) return e;
+    if (!(info.flags & (VAR_MULTIVALUE | VAR_SINGLEVALUE))) return e;
+    e.choices.assign(info.choices.size(), false);
+    if (!e.value) return e;
     const std::vector<std::string> words = words_of(*e.value);
-    for (size_t i = 0; i < info.choices.size() && i < 32; ++i) {
+    for (size_t i = 0; i < info.choices.size(); ++i) {
         const std::optional<std::string>& label = info.choices[i].label;
         if (!label) continue;
         const bool hit = std::any_of(words.begin(), words.end(), [&](const std::string& w) { return same_word(w, *label); });
         if (!hit) continue;
-        e.choices |= 1U << i;
+        e.choices[i] = true;
         if (info.flags & VAR_SINGLEVALUE) break;
     }
     return e;
@@ -110,7 +112,9 @@ std::string uivars_help_text(const VariableInfo& info) {
     std::string out;
     if (info.help.label) out += *info.help.label + "\n";
     for (const std::string& l : info.help.lines) out += l + "\n";
-    return out;
+    // The marks of help links are for the help window: the description
+    // shows and searches the words alone.
+    return mark_help_links(out).text;
 }
 
 void uivsrch_reset(VariableSearch& s) {

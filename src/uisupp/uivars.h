@@ -25,11 +25,11 @@ struct VariableList {
 struct VariableEdit {
     const VariableInfo* info = nullptr;
     std::optional<std::string> value;  // absent while unset
-    uint32_t choices = 0;              // bit i: choice i occurs in the value
+    std::vector<bool> choices;         // one a choice: it occurs in the value
 };
 
 // The variable's value and the choices it holds (a single-value variable:
-// the first that does).
+// the first that does).  A variable may have any number of choices.
 [[nodiscard]] VariableEdit uivars_edit_init(const VariableInfo& info);
 // The first number of the value (0 when it has none).
 [[nodiscard]] long uivars_number_value(const VariableEdit& e);
@@ -61,5 +61,6 @@ bool uivsrch_next(VariableSearch& s, std::string_view text, long offset, long st
 [[nodiscard]] long uivsrch_edit_offset(const VariableSearch& s, long n);
 // Reports that the text was not found, and starts the search afresh.
 void uivsrch_not_found(VariableSearch& s);
-// The description text of a listed variable, as the search reads it.
+// The description text of a listed variable, as the search reads it: its
+// label and help lines, the marks of help links taken out.
 [[nodiscard]] std::string uivars_help_text(const VariableInfo& info);

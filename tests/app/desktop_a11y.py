@@ -115,12 +115,13 @@ class A11yBus:
             todo.extend(reversed([tuple(c) for c in children]))
         return found
 
-    def shown(self, roles, window=None):
+    def shown(self, roles, window=None, prune=()):
         """Every showing accessible whose role is one of `roles` (AT-SPI
         role names: "label", "push button", "list item"), as (role, name,
         (x, y, width, height) on the screen), in the order of the tree;
         with `window`, only those inside the windows of that title (the
-        walk leaves the others out)."""
+        walk leaves the others out); the children of the roles in `prune`
+        (the rows of a long "list") are not walked."""
         if not self.ready():
             return []
         # (reference, depth): the registry's children are the programs,
@@ -142,6 +143,8 @@ class A11yBus:
                                      "GetExtents", "u", "0")
                     if box:
                         found.append((role_name, self._name(ref), tuple(box[0])))
+            if role_name in prune:
+                continue
             todo.extend(reversed([(tuple(c), depth + 1) for c in children]))
         return found
 
