@@ -63,7 +63,9 @@ public:
         }
         if (d_.check && !d_.check(QFile::encodeName(path).toStdString())) return;
         chosen_ = path;
-        QFileDialog::accept();
+        // Not Qt's accept: what the check made of the name (a directory)
+        // would be opened by it instead.
+        QDialog::accept();
     }
 
 private:
@@ -213,7 +215,7 @@ NativePrinter QtNative::print_dialog(NativeWnd owner, NativePrintDialog& d) {
     auto* folder = new QLabel(qs(d.folder), &dlg);
     folder->setObjectName(QStringLiteral("folder"));
     folder->setTextFormat(Qt::PlainText);   // a folder's name, never markup
-    form->addRow(QStringLiteral("Folder:"), folder);
+    form->addRow(folder);   // the label says "Folder:" itself
 
     auto* options = new QGroupBox(QStringLiteral("Print Options"), &dlg);
     options->setObjectName(QStringLiteral("print_options"));
