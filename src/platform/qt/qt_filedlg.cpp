@@ -20,6 +20,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPageSetupDialog>
@@ -71,6 +72,24 @@ public:
 private:
     NativeFileDialog& d_;
     QString chosen_;
+};
+
+// The dialog around: Return on one of the caller's controls accepts the
+// name as the file dialog's own Open button would (the button is the
+// default of the inner dialog only).
+class AroundDialog : public QDialog {
+public:
+    AroundDialog(QWidget* parent) : QDialog(parent) {}
+    CheckedFileDialog* files = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        if (files && e->modifiers() == Qt::NoModifier && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
+            files->accept();
+            return;
+        }
+        QDialog::keyPressEvent(e);
+    }
 };
 
 // The caller's controls, top to bottom, each keeping its record current.
@@ -134,7 +153,7 @@ QWidget* extras_panel(NativeFileDialog& d, QWidget* parent) {
 }  // namespace
 
 std::optional<std::string> QtNative::file_dialog_with(NativeWnd owner, NativeFileDialog& d) {
-    QDialog outer(owner_window(*d_, owner));
+    AroundDialog outer(owner_window(*d_, owner));
     outer.setObjectName(QStringLiteral("file_dialog"));
     outer.setWindowTitle(qs(d.query.title));
     outer.setWindowModality(Qt::ApplicationModal);
@@ -143,12 +162,16 @@ std::optional<std::string> QtNative::file_dialog_with(NativeWnd owner, NativeFil
     auto* files = new CheckedFileDialog(&outer, d);
     files->setObjectName(QStringLiteral("file_chooser"));
     files->setWindowFlags(Qt::Widget);
+    outer.files = files;
     files->setOption(QFileDialog::DontUseNativeDialog);
     files->setOption(QFileDialog::DontConfirmOverwrite);
     files->setAcceptMode(QFileDialog::AcceptOpen);
     // A folder to make or a new name for a save is chosen here as well.
     files->setFileMode(QFileDialog::AnyFile);
     if (!d.name_label.empty()) files->setLabelText(QFileDialog::FileName, qs(d.name_label));
+    // The buttons take no mnemonic that the caller's controls may want.
+    files->setLabelText(QFileDialog::Accept, QStringLiteral("OK"));
+    files->setLabelText(QFileDialog::Reject, QStringLiteral("Cancel"));
     QStringList filters;
     for (const NativeFileFilter& f : d.query.filters) {
         QStringList patterns;
@@ -171,6 +194,8 @@ std::optional<std::string> QtNative::file_dialog_with(NativeWnd owner, NativeFil
     row->addWidget(files, 1);
     row->addWidget(extras_panel(d, &outer));
 
+    // The name is what the user types first, whatever the extras are.
+    if (auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->setFocus();
     push_input_mode(InputMode::normal, 0);
     const int answer = outer.exec();
     pop_input_mode();

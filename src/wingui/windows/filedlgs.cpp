@@ -47,7 +47,11 @@ OFrame* current_main_frame() {
     OFrame* main = gui_state().main_frame;
     if (!main) return nullptr;
     main->MakeCurrent();
-    main->Show();
+    // Shown when it is not to be seen; a main frame in view keeps its size
+    // (a maximised one is not put back to its normal size) and comes up.
+    const NativeWnd w = main->GetWnd();
+    if (!w || !native().is_visible(w) || native().is_minimized(w)) main->Show();
+    else native().raise(w);
     return main;
 }
 
