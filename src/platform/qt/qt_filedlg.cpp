@@ -66,7 +66,7 @@ public:
         chosen_ = path;
         // Not Qt's accept: what the check made of the name (a directory)
         // would be opened by it instead.
-        QDialog::accept();
+        QDialog::accept();  // NOLINT(bugprone-parent-virtual-call)
     }
 
 private:

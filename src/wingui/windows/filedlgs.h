@@ -10,8 +10,10 @@
 //
 // What the end-to-end runs and accessibility tools rely on (keep stable):
 //  - file dialogs: the window "file_dialog", Qt's file name field
-//    "fileNameEdit" (it has the focus at start; Return accepts, Escape
-//    cancels); the controls beside it by name: "help" (all),
+//    "fileNameEdit" (it has the focus at start, Alt+N goes back to it;
+//    Return accepts, also on the controls beside it, Escape cancels; the
+//    buttons read "OK" and "Cancel"); the controls beside it by name:
+//    "help" (all),
 //    "create_folder" and "create_directory" (New Mail Folder, radio
 //    buttons, Alt+F and Alt+I), "read_only" (Open, Alt+R), "new_name"
 //    (Rename, Alt+W), "text_only", "overwrite", "as_copy" (Save, Alt+O,
