@@ -109,6 +109,8 @@ struct QtNative::Impl {
     // The printers the message print dialog chose, until freed.
     std::map<NativePrinter, std::shared_ptr<QPrinter>> printers;
     NativePrinter next_printer = 1;
+    // The help window (qt_help.cpp), made when help is first shown.
+    QPointer<QWidget> help;
     // Shows a key to every observer (they never take it).
     void observe_key(const NativeKey& key);
 
