@@ -48,6 +48,11 @@ struct WindowsState {
     // The copies made of other programs' files, each alone in a directory
     // of its own; removed when the program ends.
     std::vector<std::string> mapi_copies;
+
+    // The directories of the folders last chosen in the Open Mail Folder
+    // and Remove Mail Folder dialogs: where each starts next time.
+    std::string last_open_folder_dir;
+    std::string last_remove_folder_dir;
 };
 
 WindowsState& windows_state();
