@@ -1,4 +1,277 @@
 #!/usr/bin/env python3
-"""Not written yet: skipped."""
+"""A whole session in windows, end to end: the real `orvex` started
+unattended ("@profile", online) on a private X display (Xvfb, no window
+manager), against a Dovecot (POP3) and a Postfix (SMTP) the test starts on
+127.0.0.1, each with its own configuration in the scratch directory, and
+driven with xdotool as a user would drive it.  The peer who writes to the
+tester is a local user of that Postfix, so the reply goes into a mailbox
+of Postfix's own.
+
+What it does, in order:
+  - the start fetches the two messages the maildrop holds (it empties);
+  - a double click on the first summary opens its message in a window of
+    its own, which shows the decoded body;
+  - Reply in that window opens a compose window quoting the message; a file
+    of every byte value (with a blank in its name) is added through the
+    Attachments dialog and its file dialog; Send, and the window closes;
+  - the window is closed, which quits.
+Then every file the run left is read with Python's mailbox and email: the
+in-box holds both messages as the maildrop had them, the sent copy
+(record) and the mailbox Postfix delivered to each hold the reply, with
+its threading headers, the quote and the file byte for byte under its
+name; and no other file is left in the home directory.
+Pictures of each step are kept in the output directory.
+
+Usage: lastrun_e2e_test.py ORVEX OUTPUT_DIR
+Exit status 77 (skipped) when a tool or a server is missing, or the test
+does not run as root (Postfix's master needs it).
+"""
+import email
+import email.policy
+import mailbox
+import os
+import random
 import sys
-sys.exit(77)
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
+import app_e2e_test as app  # noqa: E402
+import attach_e2e_test as at  # noqa: E402
+import mainwin_e2e_test as mw  # noqa: E402
+from dovecot_server import Dovecot  # noqa: E402
+from postfix_server import Postfix, test_user  # noqa: E402
+
+FIXTURE = os.path.join(HERE, "fixtures", "lastrun")
+SCREEN = (1600, 1000)
+MAIN = r"^Orvex 4\.0 \(Online\)( - \[.*\])?$"
+COMPOSE = r"^Compose[0-9]$"
+BOX = r"^Orvex 4\.0 - (Error|Warning)$"
+
+REPORT_ID = "<report@lastrun.example>"
+MINUTES_ID = "<minutes@lastrun.example>"
+REPORT_SUBJECT = "Bericht für März"
+REPORT_LINE = "Die Zahlen für März sind da."
+REPLY_LINE = "Hier ist die Tabelle."
+ATTACHED = "table for march.bin"
+
+
+def attached_bytes():
+    """Bytes no encoder passes through unchanged by chance: every byte
+    value, lone CR and LF, NUL and a "From " line."""
+    rnd = random.Random(48)
+    return (bytes(range(256)) + b"\r\n\n\r\x00From here\n.\r\n"
+            + bytes(rnd.randrange(256) for _ in range(2000)))
+
+
+def fixture_message(name, peer):
+    with open(os.path.join(FIXTURE, name), "rb") as f:
+        return f.read().replace(b"PEER_ADDRESS", peer.encode())
+
+
+def parsed(raw):
+    return email.message_from_bytes(raw, policy=email.policy.default)
+
+
+def mbox_messages(path):
+    """The messages of an mbox file, parsed by Python's email; [] when
+    there is no such file."""
+    if not os.path.exists(path):
+        return []
+    box = mailbox.mbox(path)
+    try:
+        return [parsed(box.get_bytes(k)) for k in box.keys()]
+    finally:
+        box.close()
+
+
+class Run(at.Run):
+    pass
+
+
+def read_first(r):
+    """The selected summary double-clicked: its message in a window."""
+    row = None
+    for _ in range(50):
+        row = at.ce.selected_row(r.shot("main"))
+        if row is not None:
+            break
+        app.wait_idle(r.proc)
+    if row is None:
+        raise RuntimeError("no selected summary row in the main window")
+    r.x.run("xdotool", "mousemove", "--window", str(r.wid), "52", str((row[0] + row[1]) // 2),
+            "click", "--repeat", "2", "--delay", "80", "1")
+    wid = r.window(r"Bericht f.*r M.*rz")
+    app.wait_idle(r.proc)
+    r.keep(wid, "message-window")
+    body = r.item_text("message-body", "read-body")
+    r.check(REPORT_LINE in body, f"the message window's body is {body!r}")
+    return wid
+
+
+def reply_with_attachment(r, wid):
+    """Reply in the message window; the file added through the
+    Attachments dialog; Send."""
+    r.keys_to(wid, "alt+r")
+    cw = r.window(COMPOSE)
+    app.wait_idle(r.proc)
+    r.keep(cw, "reply")
+    body = r.item_text("compose-body", "reply-body")
+    r.check(any(line.startswith(">") and REPORT_LINE in line for line in body.splitlines()),
+            f"the reply does not quote the message: {body!r}")
+    # The focus starts in the address field: Subject, and Return there
+    # goes on to the body, where the answer goes above the quote.
+    r.keys_to(cw, "alt+s", "Return", "ctrl+Home")
+    r.type_to(cw, REPLY_LINE + "\n")
+    dlg = at.attachments_dialog(r, cw, r"^Composition Attachments$")
+    at.choose_file(r, dlg, os.path.join(r.s.home, "files", ATTACHED), "alt+b", "Add Attachment")
+    r.keep(dlg, "attachments-dialog")
+    r.keys_to(dlg, "alt+o")
+    app.wait_for("the Attachments dialog closed", lambda: r.gone(dlg), r.proc)
+    r.keep(cw, "reply-with-attachment")
+    r.keys_to(cw, "alt+n")          # Send
+    # autodismiss holds compose: the window goes once the message is out;
+    # a refusal shows in a box instead.
+    app.wait_for("the compose window closed after Send",
+                 lambda: r.gone(cw) or r.x.find_windows(BOX), r.proc)
+    app.wait_idle(r.proc)
+    for box in r.x.find_windows(BOX):
+        r.keep(box, "refused")
+        raise RuntimeError(f"Send was answered by a box (see step-{r.shots:02d}-refused.png)")
+
+
+def check_reply(r, m, where):
+    """The reply as it lies in a file: addressed to the peer, threaded
+    under the report, its answer, the quote and the file."""
+    peer = f"{test_user()}@{r.postfix.domain}"
+    r.check(peer in str(m["To"]), f"{where}: To is {m['To']!r}, wanted {peer}")
+    r.check(REPORT_SUBJECT in str(m["Subject"]) and str(m["Subject"]).lower().startswith("re:"),
+            f"{where}: Subject is {m['Subject']!r}")
+    r.check(m["In-Reply-To"] == REPORT_ID, f"{where}: In-Reply-To is {m['In-Reply-To']!r}")
+    r.check(REPORT_ID in (m["References"] or ""), f"{where}: References is {m['References']!r}")
+    text = m.get_body(preferencelist=("plain",))
+    text = text.get_content() if text is not None else ""
+    r.check(REPLY_LINE in text, f"{where}: the answer is not in the body {text!r}")
+    r.check(any(line.startswith(">") and REPORT_LINE in line for line in text.splitlines()),
+            f"{where}: the quote is not in the body {text!r}")
+    parts = [(p.get_filename(), p.get_payload(decode=True)) for p in m.iter_attachments()]
+    r.check(parts == [(ATTACHED, attached_bytes())],
+            f"{where}: the attachments are {[(n, len(d or b'')) for n, d in parts]}, wanted "
+            f"{ATTACHED!r} of {len(attached_bytes())} bytes")
+
+
+def check_files(r, d, inbox_before):
+    """Every file the run left, read by Python's mailbox and email."""
+    home = r.s.home
+    box = mailbox.mbox(r.s.inbox)
+    flags = {m["Message-ID"]: m.get_flags() for m in box}
+    box.close()
+    r.check("R" in flags.get(REPORT_ID, "") and "R" not in flags.get(MINUTES_ID, "R"),
+            f"the in-box's flags are {flags}: the report was read, the minutes not")
+    got = mbox_messages(r.s.inbox)
+    ids = [m["Message-ID"] for m in got]
+    r.check(ids == [REPORT_ID, MINUTES_ID], f"the in-box holds {ids}")
+    for m in got:
+        want = inbox_before[m["Message-ID"]] if m["Message-ID"] in inbox_before else None
+        if want is None:
+            continue
+        for h in ("From", "Subject", "Date"):
+            r.check(str(m[h]) == str(want[h]), f"in-box {m['Message-ID']}: {h} {m[h]!r}, "
+                                               f"fetched {want[h]!r}")
+        r.check(m.get_content() == want.get_content(),
+                f"in-box {m['Message-ID']}: the body is {m.get_content()!r}")
+    r.check(d.count() == 0, f"the maildrop still holds {d.count()} message(s)")
+
+    sent = mbox_messages(os.path.join(home, "sent"))
+    r.check(len(sent) == 1, f"the record holds {len(sent)} message(s), wanted the reply")
+    for m in sent:
+        check_reply(r, m, "the record")
+    r.postfix.wait_for_mailbox(test_user(), 1)
+    delivered = mbox_messages(r.postfix.mailbox_path(test_user()))
+    r.check(len(delivered) == 1, f"Postfix's mailbox holds {len(delivered)} message(s)")
+    for m in delivered:
+        check_reply(r, m, "the mailbox Postfix delivered to")
+        r.check(m["Message-ID"] and sent and m["Message-ID"] == sent[0]["Message-ID"],
+                f"the delivered Message-ID {m['Message-ID']!r} is not the record's")
+
+    # Nothing else in the home directory: the settings and what the test
+    # put there, besides the files read above.
+    known = {"orvex.rc", "inbox", "sent", os.path.join("files", ATTACHED),
+             os.path.join("users", "lastrun.ini")}
+    stray = sorted(p for p in at.files_under(home)
+                   if p not in known and not p.startswith(("out" + os.sep, ".config" + os.sep)))
+    r.check(not stray, f"files the run left unchecked in the home directory: {stray}")
+
+
+def scenario(s, x, out, failures):
+    why = Postfix.unavailable() or (None if Dovecot.available() else "dovecot is not installed")
+    if why:
+        print(f"skipped: {why}")
+        return 77
+    home = s.home
+    for sub in ("out", "files"):
+        os.makedirs(os.path.join(home, sub))
+    with open(os.path.join(home, "files", ATTACHED), "wb") as f:
+        f.write(attached_bytes())
+    open(s.inbox, "w").close()
+    os.makedirs(os.path.join(s.root, "postfix"))
+    os.makedirs(os.path.join(s.root, "dovecot"))
+    with Postfix(os.path.join(s.root, "postfix")) as postfix, \
+            Dovecot(os.path.join(s.root, "dovecot")) as d:
+        peer = f"{test_user()}@{postfix.domain}"
+        fetched = {}
+        # Dovecot numbers the maildrop's messages in the order of their
+        # file names.
+        for n, name in enumerate(("report", "minutes"), 1):
+            raw = fixture_message(f"{name}.eml", peer)
+            d.deliver(f"{n}.{name}", raw)
+            fetched[parsed(raw)["Message-ID"]] = parsed(raw)
+        with open(os.path.join(FIXTURE, "orvex.rc")) as f:
+            rc = f.read().splitlines()
+        s.write_rc(rc + [f"set SMTPHOST=127.0.0.1:{postfix.port}"])
+        profile = os.path.join(home, "users", "lastrun.ini")
+        s.write_profile(profile, [("USER", d.user), ("MAILHOST", f"127.0.0.1:{d.port}"),
+                                  ("USE_POP", "1"), ("STARTOFFLINE", "0"),
+                                  ("POP_CA_FILE", d.ca_file)])
+        app.store_password(s, profile, d.user, d.password)
+        r = Run(s, x, out, failures)
+        r.postfix = postfix
+        with open(os.path.join(out, "orvex.log"), "wb") as log:
+            r.proc = s.start(x, profile, log)
+            try:
+                r.wid = x.wait_window(MAIN, alive=r.proc)
+                x.run("xdotool", "windowsize", "--sync", str(r.wid), "1024", "768")
+                app.wait_for("the start's fetch", lambda: d.count() == 0, r.proc)
+                app.wait_idle(r.proc)
+                r.shot("fetched")
+                wid = read_first(r)
+                reply_with_attachment(r, wid)
+                x.close_window(wid)
+                app.wait_for("the message window closed", lambda: r.gone(wid), r.proc)
+                app.wait_idle(r.proc)
+                r.shot("before-quit")
+                app.quit_by_closing(x, r.wid, r.proc, failures)
+            except RuntimeError:
+                if r.wid and r.proc.poll() is None:
+                    r.picture("gave-up.png")
+                raise
+            finally:
+                app.stop(r.proc)
+        check_files(r, d, fetched)
+    return 0
+
+
+def main():
+    out, skipped = app.arguments(__doc__)
+    if skipped is not None:
+        return skipped
+    status = []
+
+    def run(s, x, out, failures):
+        status.append(scenario(s, x, out, failures))
+    rc = app.run_scenario(run, out, SCREEN, mw.Session)
+    return 77 if status == [77] else rc
+
+
+if __name__ == "__main__":
+    sys.exit(main())
