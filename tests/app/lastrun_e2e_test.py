@@ -85,10 +85,6 @@ def mbox_messages(path):
         box.close()
 
 
-class Run(at.Run):
-    pass
-
-
 def read_first(r):
     """The selected summary double-clicked: its message in a window."""
     row = None
@@ -234,7 +230,7 @@ def scenario(s, x, out, failures):
                                   ("USE_POP", "1"), ("STARTOFFLINE", "0"),
                                   ("POP_CA_FILE", d.ca_file)])
         app.store_password(s, profile, d.user, d.password)
-        r = Run(s, x, out, failures)
+        r = at.Run(s, x, out, failures)
         r.postfix = postfix
         with open(os.path.join(out, "orvex.log"), "wb") as log:
             r.proc = s.start(x, profile, log)
