@@ -393,6 +393,49 @@ struct NativeFileQuery {
     bool executables = false;
 };
 
+// A control of the caller's beside a file dialog's own (NativeFileDialog).
+// Consecutive radio buttons are one group: checking one unchecks the rest.
+struct NativeFileExtra {
+    enum Kind { check, radio, edit, button } kind = check;
+    int id = 0;              // the caller's id (on_click)
+    std::string text;        // the label, with "&" before its mnemonic
+    std::string name;        // accessible name
+    bool checked = false;    // check, radio: its state, kept up to date
+    std::string value;       // edit: its text, kept up to date
+};
+
+// A file dialog with controls of the caller's (file_dialog_with): one name
+// is chosen, existing or not; an existing directory chosen opens it.
+struct NativeFileDialog {
+    NativeFileQuery query;           // title, start and filters (save, multiple
+                                     // and executables do not apply)
+    std::string name_label;          // the name field's label; empty: the dialog's own
+    std::vector<NativeFileExtra> extras;
+    // A button of `extras` was pressed.
+    std::function<void(int id)> on_click;
+    // Asked with the full path when the user accepts a name, `extras` as the
+    // user left them: false keeps the dialog open (the check says why, if it
+    // wants to).  Empty: every name is accepted.
+    std::function<bool(const std::string& path)> check;
+};
+
+// What the print dialog of the message printing shows and the user
+// changes (print_dialog); every field is kept up to date while it runs.
+struct NativePrintDialog {
+    std::string title;
+    std::string folder;      // the folder the messages are in, as its label shows it
+    int header_mode = 1;     // 1 standard headers, 0 all headers, 2 the body only
+    std::string messages;    // the message list field
+    int copies = 1;
+    // The user changed the message list field.
+    std::function<void(const std::string& text)> on_messages;
+    std::function<void()> on_help;
+};
+
+// A printer chosen in print_dialog (0: none); print_begin_on prints on it
+// without asking again.  Freed with printer_free.
+using NativePrinter = std::uint32_t;
+
 // A word the spell check questions, and what the user said (spell_ask).
 struct NativeSpellQuery {
     std::string word;
@@ -673,6 +716,10 @@ public:
     // several with `multiple`), none on Cancel.
     [[nodiscard]] virtual std::vector<std::string> file_dialog(NativeWnd owner,
                                                                const NativeFileQuery& query) = 0;
+    // The file dialog with the caller's controls, modal over `owner`: the
+    // full path the check accepted, none on Cancel.
+    [[nodiscard]] virtual std::optional<std::string> file_dialog_with(NativeWnd owner,
+                                                                      NativeFileDialog& dialog) = 0;
     // The font dialog, modal over `owner`, showing `initial` and offering
     // the fonts the screen can show: the font chosen, nothing on Cancel.
     [[nodiscard]] virtual std::optional<NativeFont> font_dialog(NativeWnd owner, const NativeFont& initial) = 0;
@@ -711,6 +758,15 @@ public:
     // Later print jobs go to this PDF file without asking; empty: they ask
     // again.
     virtual void set_print_file(std::string_view path) = 0;
+    // The print dialog of the message printing, modal over `owner`: the
+    // printer chosen (with its copies), 0 on Cancel.  While a print file is
+    // set it is the printer offered first.
+    [[nodiscard]] virtual NativePrinter print_dialog(NativeWnd owner, NativePrintDialog& dialog) = 0;
+    // A job on a printer print_dialog chose, as print_begin opens one; 0
+    // when the printer refused or is not one of print_dialog's.
+    [[nodiscard]] virtual NativePrintJob print_begin_on(NativePrinter printer, std::string_view document,
+                                                        const NativeFont& font) = 0;
+    virtual void printer_free(NativePrinter printer) = 0;
 
     // Accessibility.  The text a screen reader reads for a window that
     // paints itself (an item window): its accessible description.  A

@@ -189,6 +189,7 @@ public:
     [[nodiscard]] std::string clipboard_text() const override;
     void set_clipboard_text(std::string_view text) override;
     [[nodiscard]] std::vector<std::string> file_dialog(NativeWnd owner, const NativeFileQuery& query) override;
+    [[nodiscard]] std::optional<std::string> file_dialog_with(NativeWnd owner, NativeFileDialog& dialog) override;
     [[nodiscard]] std::optional<NativeFont> font_dialog(NativeWnd owner, const NativeFont& initial) override;
     [[nodiscard]] NativeImage image_from_bits(const std::uint8_t* bits, int width, int height) override;
     [[nodiscard]] NativeImage image_from_argb(const std::uint32_t* pixels, int width, int height) override;
@@ -203,6 +204,10 @@ public:
     bool print_new_page(NativePrintJob job) override;
     bool print_end(NativePrintJob job) override;
     void set_print_file(std::string_view path) override;
+    [[nodiscard]] NativePrinter print_dialog(NativeWnd owner, NativePrintDialog& dialog) override;
+    [[nodiscard]] NativePrintJob print_begin_on(NativePrinter printer, std::string_view document,
+                                                const NativeFont& font) override;
+    void printer_free(NativePrinter printer) override;
 
     // Accessibility.
     void set_accessible_text(NativeWnd w, std::string_view text) override;

@@ -22,6 +22,7 @@
 
 struct QtMenus;      // the menus' part (qt_menu.cpp)
 struct QtPrintJob;   // a print job (qt_print.cpp)
+class QPrinter;
 class QPlainTextEdit;
 
 struct QtWin {
@@ -105,6 +106,9 @@ struct QtNative::Impl {
     std::map<NativePrintJob, std::shared_ptr<QtPrintJob>> print_jobs;
     NativePrintJob next_job = 1;
     QString print_file;
+    // The printers the message print dialog chose, until freed.
+    std::map<NativePrinter, std::shared_ptr<QPrinter>> printers;
+    NativePrinter next_printer = 1;
     // Shows a key to every observer (they never take it).
     void observe_key(const NativeKey& key);
 

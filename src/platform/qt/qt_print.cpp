@@ -13,7 +13,8 @@
 #include "platform/qt/qt_native_p.h"
 
 struct QtPrintJob {
-    QPrinter printer{QPrinter::HighResolution};
+    // Shared with the print dialog's record of a chosen printer.
+    std::shared_ptr<QPrinter> printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
     QPainter painter;
     bool failed = false;
 };
@@ -32,11 +33,20 @@ QFont print_font(const NativeFont& font) {
     return f;
 }
 
+NativePrintJob start_job(QtNative::Impl& d, std::shared_ptr<QtPrintJob> job, const NativeFont& font) {
+    QPrinter& printer = *job->printer;
+    if (!job->painter.begin(&printer)) return 0;
+    job->painter.setFont(QFont(print_font(font), &printer));
+    const NativePrintJob id = d.next_job++;
+    d.print_jobs.emplace(id, std::move(job));
+    return id;
+}
+
 }  // namespace
 
 NativePrintJob QtNative::print_begin(NativeWnd owner, std::string_view document, const NativeFont& font) {
     auto job = std::make_shared<QtPrintJob>();
-    QPrinter& printer = job->printer;
+    QPrinter& printer = *job->printer;
     printer.setDocName(qs(document));
     if (!d_->print_file.isEmpty()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
@@ -51,17 +61,22 @@ NativePrintJob QtNative::print_begin(NativeWnd owner, std::string_view document,
         pop_input_mode();
         if (answer != QDialog::Accepted) return 0;
     }
-    if (!job->painter.begin(&printer)) return 0;
-    job->painter.setFont(QFont(print_font(font), &printer));
-    const NativePrintJob id = d_->next_job++;
-    d_->print_jobs.emplace(id, std::move(job));
-    return id;
+    return start_job(*d_, std::move(job), font);
+}
+
+NativePrintJob QtNative::print_begin_on(NativePrinter printer, std::string_view document, const NativeFont& font) {
+    auto it = d_->printers.find(printer);
+    if (it == d_->printers.end()) return 0;
+    auto job = std::make_shared<QtPrintJob>();
+    job->printer = it->second;
+    job->printer->setDocName(qs(document));
+    return start_job(*d_, std::move(job), font);
 }
 
 NativePrintPage QtNative::print_page(NativePrintJob job) const {
     auto it = d_->print_jobs.find(job);
     if (it == d_->print_jobs.end()) return {};
-    const QPrinter& p = it->second->printer;
+    const QPrinter& p = *it->second->printer;
     const QFontMetrics fm = it->second->painter.fontMetrics();
     NativePrintPage page;
     page.page = {p.width(), p.height()};
@@ -85,7 +100,7 @@ bool QtNative::print_text(NativePrintJob job, int x, int y, std::string_view tex
 bool QtNative::print_new_page(NativePrintJob job) {
     auto it = d_->print_jobs.find(job);
     if (it == d_->print_jobs.end() || it->second->failed) return false;
-    if (!it->second->printer.newPage()) it->second->failed = true;
+    if (!it->second->printer->newPage()) it->second->failed = true;
     return !it->second->failed;
 }
 

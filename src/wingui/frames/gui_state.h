@@ -125,6 +125,10 @@ struct GuiState {
     // pager dropped without its close is taken over by the next open at
     // its address).
     std::map<const Pager*, PagerRowState> pager_rows;
+    // The printer the Print Messages dialog chose, for the one print command
+    // it runs: the print pager prints on it instead of asking and takes it
+    // (0 again).  0 at every other time.
+    NativePrinter print_printer = 0;
 };
 
 GuiState& gui_state();

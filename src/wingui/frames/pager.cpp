@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "general/catalog.h"
 #include "general/except.h"
@@ -242,8 +243,11 @@ int print_open(Pager& pager) {
     pager.flags |= PAGER_FAILED;
     const OFrame* current = OFrame::GetCurrent();
     const NativeFont font{"Courier New", 10, 400};
-    const NativePrintJob job =
-        native().print_begin(current ? current->GetWnd() : 0, str_format("Message%d", pager.number), font);
+    // The printer chosen with the print command is used once, as chosen.
+    const NativePrinter chosen = std::exchange(gui_state().print_printer, 0);
+    const std::string document = str_format("Message%d", pager.number);
+    const NativePrintJob job = chosen ? native().print_begin_on(chosen, document, font)
+                                      : native().print_begin(current ? current->GetWnd() : 0, document, font);
     if (!job) {
         pager.flags |= PAGER_NO_OUTPUT;
         return 0;

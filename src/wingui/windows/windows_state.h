@@ -5,6 +5,7 @@
 
 #include <array>
 #include <functional>
+#include <string>
 
 #include "msgs/folder/summary_layout.h"
 #include "platform/qt/native.h"
@@ -35,6 +36,10 @@ struct WindowsState {
     // Asks the Close Options question over `owner`: 0 discard the letter,
     // 1 send it, 2 cancel.  Empty: the Close Options dialog asks.
     std::function<int(NativeWnd owner)> close_options;
+    // The directories of the folders last chosen in the Open Mail Folder
+    // and Remove Mail Folder dialogs: where each starts next time.
+    std::string last_open_folder_dir;
+    std::string last_remove_folder_dir;
 };
 
 WindowsState& windows_state();

@@ -134,6 +134,72 @@ TEST(QtDialogs, TheFileDialogAnswersFullPathsAndNoneOnCancel) {
     EXPECT_GT(d.size() + 8, 256u);
 }
 
+// The file dialog with the caller's controls: they show beside Qt's own
+// and keep their records current; a name the check refuses keeps the
+// dialog open with the name as typed, the next one it takes is the answer;
+// Cancel answers nothing.
+TEST(QtDialogs, TheFileDialogWithControlsAsksTheCheckAndStaysOpenWhenItRefuses) {
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const QString dir = scratch.path() + "/in a dir";
+    ASSERT_TRUE(QDir().mkpath(dir));
+    Top top;
+    NativeFileDialog d;
+    d.query.title = "Pick One";
+    d.query.start = local(dir);
+    d.name_label = "Old File &Name:";
+    d.extras = {{NativeFileExtra::button, 7, "&Help", "help", false, {}},
+                {NativeFileExtra::radio, 1, "&One", "one", true, {}},
+                {NativeFileExtra::radio, 2, "&Two", "two", false, {}},
+                {NativeFileExtra::check, 3, "&Flag", "flag", false, {}},
+                {NativeFileExtra::edit, 4, "&Extra:", "extra", false, "start"}};
+    std::vector<std::string> asked;
+    std::vector<int> clicked;
+    d.on_click = [&](int id) { clicked.push_back(id); };
+    d.check = [&](const std::string& path) {
+        asked.push_back(path);
+        // What the user set is there when the check runs.
+        EXPECT_TRUE(d.extras[2].checked && !d.extras[1].checked && d.extras[3].checked);
+        EXPECT_EQ(d.extras[4].value, "start more");
+        return asked.size() > 1;
+    };
+    QString label;
+    QString after_refusal;
+    bool open_after_refusal = false;
+    WhenShown driver("file_dialog", [&](QWidget* dlg) {
+        label = part<QLabel>(dlg, "fileNameLabel") ? part<QLabel>(dlg, "fileNameLabel")->text() : QString();
+        auto* name = part<QLineEdit>(dlg, "fileNameEdit");
+        auto* two = part<QAbstractButton>(dlg, "two");
+        auto* flag = part<QAbstractButton>(dlg, "flag");
+        auto* extra = part<QLineEdit>(dlg, "extra");
+        auto* help = part<QPushButton>(dlg, "help");
+        if (!name || !two || !flag || !extra || !help) return static_cast<QDialog*>(dlg)->reject();
+        QTest::mouseClick(help, Qt::LeftButton);
+        QTest::mouseClick(two, Qt::LeftButton, {}, QPoint(6, two->height() / 2));
+        QTest::mouseClick(flag, Qt::LeftButton, {}, QPoint(6, flag->height() / 2));
+        QTest::keyClicks(extra, " more");
+        name->setText("refused; $(x)");
+        QTest::keyClick(name, Qt::Key_Return);
+        open_after_refusal = dlg->isVisible();
+        after_refusal = name->text();
+        name->setText("taken");
+        // Return on one of the caller's controls accepts too.
+        QTest::keyClick(flag, Qt::Key_Return);
+    });
+    const std::optional<std::string> got = qt().file_dialog_with(top.w, d);
+    ASSERT_TRUE(driver.seen);
+    EXPECT_EQ(got, local(dir + "/taken"));
+    EXPECT_EQ(asked, (std::vector<std::string>{local(dir + "/refused; $(x)"), local(dir + "/taken")}));
+    EXPECT_TRUE(open_after_refusal);
+    EXPECT_EQ(after_refusal, QString("refused; $(x)"));
+    EXPECT_EQ(label, QString("Old File &Name:"));
+    EXPECT_EQ(clicked, std::vector<int>{7});
+
+    WhenShown cancel("file_dialog", [](QWidget* dlg) { QTest::keyClick(dlg, Qt::Key_Escape); });
+    EXPECT_EQ(qt().file_dialog_with(top.w, d), std::nullopt);
+    EXPECT_TRUE(cancel.seen);
+}
+
 // The font dialog starts at the font it is given and answers the one
 // chosen; Cancel answers nothing.
 TEST(QtDialogs, TheFontDialogAnswersTheFontChosenAndNothingOnCancel) {
@@ -382,6 +448,56 @@ TEST(QtPrint, AFormOfTwoPagesGoesIntoThePdfFile) {
     EXPECT_NE(two.find("Seite zwei"), std::string::npos) << two;
     const std::string fonts = poppler("pdffonts", {pdf});
     EXPECT_NE(fonts.find("Mono"), std::string::npos) << "Courier New is printed in a fixed font\n" << fonts;
+}
+
+TEST(QtPrint, TheMessagePrintDialogsPrinterPrintsWithoutAskingAgain) {
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const QString pdf = scratch.filePath("chosen.pdf");
+    Top top;
+    NativePrintDialog d;
+    d.title = "Print Messages";
+    d.folder = "Folder: <b>in</b>";
+    d.messages = "2";
+    std::vector<std::string> typed;
+    d.on_messages = [&](const std::string& t) { typed.push_back(t); };
+    QString folder_shown;
+    WhenShown driver("print_messages", [&](QWidget* dlg) {
+        auto* printers = part<QComboBox>(dlg, "printer");
+        auto* file = part<QLineEdit>(dlg, "pdf_file");
+        auto* messages = part<QLineEdit>(dlg, "messages");
+        auto* body = part<QAbstractButton>(dlg, "body_only");
+        auto* folder = part<QLabel>(dlg, "folder");
+        if (!printers || !file || !messages || !body || !folder) return static_cast<QDialog*>(dlg)->reject();
+        folder_shown = folder->text();
+        printers->setCurrentIndex(printers->count() - 1);
+        file->clear();
+        // A PDF printer without its file keeps the dialog.
+        QTest::keyClick(messages, Qt::Key_Return);
+        if (!dlg->isVisible()) return;
+        file->setText(pdf);
+        QTest::mouseClick(body, Qt::LeftButton, {}, QPoint(6, body->height() / 2));
+        QTest::keyClick(messages, Qt::Key_3);
+        QTest::keyClick(messages, Qt::Key_Return);
+    });
+    const NativePrinter printer = qt().print_dialog(top.w, d);
+    ASSERT_TRUE(driver.seen);
+    ASSERT_NE(printer, 0u);
+    EXPECT_EQ(d.header_mode, 2);
+    EXPECT_EQ(d.messages, "23");
+    EXPECT_EQ(typed, std::vector<std::string>{"23"});
+    EXPECT_EQ(folder_shown, QString("Folder: <b>in</b>")) << "plain text";
+    const NativePrintJob job = qt().print_begin_on(printer, "Chosen", {"Courier New", 10});
+    ASSERT_NE(job, 0u) << "no second question";
+    EXPECT_TRUE(qt().print_text(job, 0, 0, "on the chosen printer"));
+    EXPECT_TRUE(qt().print_end(job));
+    qt().printer_free(printer);
+    EXPECT_EQ(qt().print_begin_on(printer, "Gone", {}), 0u) << "a printer freed";
+    EXPECT_NE(poppler("pdftotext", {pdf, "-"}).find("on the chosen printer"), std::string::npos);
+
+    WhenShown cancel("print_messages", [](QWidget* dlg) { QTest::keyClick(dlg, Qt::Key_Escape); });
+    EXPECT_EQ(qt().print_dialog(top.w, d), 0u);
+    EXPECT_TRUE(cancel.seen);
 }
 
 TEST(QtPrint, APrinterThatCannotStartOrADialogCancelledGivesNoJob) {

@@ -145,6 +145,19 @@ public:
     std::deque<std::optional<NativeFont>> font_answers;
     std::vector<NativeFont> font_queries;
     std::vector<NativeSpellQuery> spell_queries;
+    // The file dialogs with the caller's controls: each takes the first step
+    // left and Cancels when none is.  A step plays the user on the dialog as
+    // the caller made it (it may change the extras and call on_click) and
+    // answers the paths the user then tries in turn: the first one the check
+    // accepts is chosen; when it accepts none, the user Cancels.
+    std::deque<std::function<std::vector<std::string>(NativeFileDialog&)>> file_steps;
+    std::vector<NativeFileDialog> file_dialogs;    // each as it was opened
+    std::vector<std::string> file_checked;         // every path put to a check
+    // The print dialogs: each takes the first step left, which plays the
+    // user and answers OK (true) or Cancel; none left: Cancel.
+    std::deque<std::function<bool(NativePrintDialog&)>> print_steps;
+    std::vector<NativePrintDialog> print_dialogs;  // each as it was opened
+    std::set<NativePrinter> printers;              // chosen and not yet freed
     // A print job: its pages, each the lines printed as "x,y text".
     struct PrintJob {
         std::string document;
@@ -152,6 +165,7 @@ public:
         std::vector<std::vector<std::string>> pages;
         bool ended = false;
         bool fail = false;                  // set by a test: every later call fails
+        NativePrinter printer = 0;          // the print dialog's printer (print_begin_on)
     };
     std::map<NativePrintJob, PrintJob> print_jobs;
     bool printer_available = true;          // false: print_begin answers 0
@@ -326,6 +340,11 @@ public:
     bool print_new_page(NativePrintJob job) override;
     bool print_end(NativePrintJob job) override;
     void set_print_file(std::string_view path) override { print_file = std::string(path); }
+    [[nodiscard]] std::optional<std::string> file_dialog_with(NativeWnd owner, NativeFileDialog& dialog) override;
+    [[nodiscard]] NativePrinter print_dialog(NativeWnd owner, NativePrintDialog& dialog) override;
+    [[nodiscard]] NativePrintJob print_begin_on(NativePrinter printer, std::string_view document,
+                                                const NativeFont& font) override;
+    void printer_free(NativePrinter printer) override { printers.erase(printer); }
 
     std::map<std::string, std::string> mime_types = {
         {".txt", "text/plain"}, {".html", "text/html"}, {".htm", "text/html"}, {".pdf", "application/pdf"},
@@ -359,6 +378,7 @@ private:
     NativeMenu next_menu_ = 1;
     NativeImage next_image_ = 1;
     NativePrintJob next_job_ = 1;
+    NativePrinter next_printer_ = 1;
     int next_observer_ = 1;
     NativeWnd focused = 0;
     NativeWnd active = 0;

@@ -208,6 +208,36 @@ NativePrintJob NativeFake::print_begin(NativeWnd, std::string_view document, con
     return job;
 }
 
+std::optional<std::string> NativeFake::file_dialog_with(NativeWnd, NativeFileDialog& dialog) {
+    file_dialogs.push_back(dialog);
+    if (file_steps.empty()) return std::nullopt;
+    const auto step = std::move(file_steps.front());
+    file_steps.pop_front();
+    for (const std::string& path : step(dialog)) {
+        file_checked.push_back(path);
+        if (!dialog.check || dialog.check(path)) return path;
+    }
+    return std::nullopt;
+}
+
+NativePrinter NativeFake::print_dialog(NativeWnd, NativePrintDialog& dialog) {
+    print_dialogs.push_back(dialog);
+    if (print_steps.empty()) return 0;
+    const auto step = std::move(print_steps.front());
+    print_steps.pop_front();
+    if (!step(dialog) || !printer_available) return 0;
+    const NativePrinter printer = next_printer_++;
+    printers.insert(printer);
+    return printer;
+}
+
+NativePrintJob NativeFake::print_begin_on(NativePrinter printer, std::string_view document, const NativeFont& font) {
+    if (!printers.contains(printer)) return 0;
+    const NativePrintJob job = print_begin(0, document, font);
+    if (job) print_jobs[job].printer = printer;
+    return job;
+}
+
 NativePrintPage NativeFake::print_page(NativePrintJob) const { return {{600, 800}, 60, 60, 6, 10}; }
 
 bool NativeFake::print_text(NativePrintJob job, int x, int y, std::string_view text) {
