@@ -14,13 +14,20 @@ What it does, in order:
   - Reply in that window opens a compose window quoting the message; a file
     of every byte value (with a blank in its name) is added through the
     Attachments dialog and its file dialog; Send, and the window closes;
-  - the window is closed, which quits.
-Then every file the run left is read with Python's mailbox and email: the
-in-box holds both messages as the maildrop had them, the sent copy
-(record) and the mailbox Postfix delivered to each hold the reply, with
-its threading headers, the quote and the file byte for byte under its
-name; and no other file is left in the home directory.
-Pictures of each step are kept in the output directory.
+  - "dialog NewFolder" makes a folder in the folder directory (~/Mail)
+    through the New Mail Folder dialog; the second summary clicked, "dialog
+    Save" saves that message (the minutes) into it;
+  - "dialog Printer" prints the minutes on the dialog's PDF file printer;
+  - the main window is closed, which quits.
+Then every file the run left is read: the in-box (Python's mailbox and
+email) holds the report read, marked read, as the maildrop had it, and no
+longer the minutes, which the new folder holds as they were fetched; the
+sent copy (record) and the mailbox Postfix delivered to each hold the
+reply, with its threading headers, the quote and the file byte for byte
+under its name; the PDF (pdfinfo, pdftotext) has two pages, the form
+feed in the minutes starting the second, every word inside the margins;
+and no other file is left in the home directory.
+Pictures of each step, and the PDF, are kept in the output directory.
 
 Usage: lastrun_e2e_test.py ORVEX OUTPUT_DIR
 Exit status 77 (skipped) when a tool or a server is missing, or the test
@@ -28,9 +35,13 @@ does not run as root (Postfix's master needs it).
 """
 import email
 import email.policy
+import html
 import mailbox
 import os
 import random
+import re
+import shutil
+import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -54,6 +65,8 @@ REPORT_SUBJECT = "Bericht für März"
 REPORT_LINE = "Die Zahlen für März sind da."
 REPLY_LINE = "Hier ist die Tabelle."
 ATTACHED = "table for march.bin"
+# The least margin of a printed page, in points (a quarter of an inch).
+MARGIN = 18
 
 
 def attached_bytes():
@@ -136,6 +149,84 @@ def reply_with_attachment(r, wid):
         raise RuntimeError(f"Send was answered by a box (see step-{r.shots:02d}-refused.png)")
 
 
+def open_dialog(r, name, title):
+    """Types "dialog NAME" into the main window's command line; the
+    dialog's window."""
+    r.focus_command_line()
+    r.x.type_into(r.wid, f"dialog {name}\n")
+    wid = r.window(title)
+    app.wait_idle(r.proc)
+    return wid
+
+
+def take_name(r, dlg, path, what):
+    """Types `path` into a file dialog's name field (it has the focus)
+    and accepts it with Return; the dialog closes.  A box that the
+    dialog raised instead is kept in a picture and raises."""
+    r.keys_to(dlg, "ctrl+a")
+    r.type_to(dlg, path)
+    r.keep(dlg, what)
+    # The first Return may only close the completion list that opened
+    # under the name typed.
+    for _ in range(3):
+        if r.x.find_windows(BOX):
+            break
+        r.keys_to(dlg, "Return")
+        if r.gone(dlg):
+            return
+    for box in r.x.find_windows(BOX):
+        r.keep(box, f"{what}-refused")
+    raise RuntimeError(f"{what}: Return did not take {path!r} (see step-{r.shots:02d}-*.png)")
+
+
+def select_minutes(r):
+    """A click on the second summary (the report is selected): the
+    minutes are the selection."""
+    row = at.ce.selected_row(r.shot("before-selecting"))
+    if row is None:
+        raise RuntimeError("no selected summary row in the main window")
+    below = row[1] + (row[1] - row[0] + 1) // 2 + 1
+    r.x.run("xdotool", "mousemove", "--window", str(r.wid), "52", str(below), "click", "1")
+    app.wait_idle(r.proc)
+    r.shot("minutes-selected")
+
+
+def save_to_new_folder(r):
+    """New Mail Folder makes the folder; Save Mail Messages saves the
+    selected message into it.  Both start in the folder directory (the
+    variable folder, ~/Mail), where the name typed lies."""
+    name = "kept minutes"
+    folder = os.path.join(r.s.home, "Mail", name)
+    dlg = open_dialog(r, "NewFolder", r"^New Mail Folder$")
+    take_name(r, dlg, name, "new-folder")
+    app.wait_for("the new folder", lambda: os.path.exists(folder), r.proc)
+    app.wait_idle(r.proc)
+    r.check(os.path.isfile(folder) and mbox_messages(folder) == [],
+            f"New Mail Folder made {folder!r} as something else than an empty folder")
+    select_minutes(r)
+    dlg = open_dialog(r, "Save", r"^Save Mail Messages$")
+    take_name(r, dlg, name, "save")
+    app.wait_for("the saved message", lambda: mbox_messages(folder), r.proc)
+    app.wait_idle(r.proc)
+    return folder
+
+
+def print_to_pdf(r):
+    """Print Messages on its PDF file printer: the selected message
+    printed into a file."""
+    pdf = os.path.join(r.s.home, "minutes.pdf")
+    dlg = open_dialog(r, "Printer", r"^Print Messages$")
+    # The printer list's last entry prints into a PDF file.
+    r.keys_to(dlg, "alt+p", "End", "alt+d", "ctrl+a")
+    r.type_to(dlg, pdf)
+    r.keep(dlg, "print")
+    r.keys_to(dlg, "Return")
+    app.wait_for("the Print Messages dialog closed", lambda: r.gone(dlg), r.proc)
+    app.wait_for("the PDF file", lambda: os.path.exists(pdf), r.proc)
+    app.wait_idle(r.proc)
+    return pdf
+
+
 def check_reply(r, m, where):
     """The reply as it lies in a file: addressed to the peer, threaded
     under the report, its answer, the quote and the file."""
@@ -156,17 +247,59 @@ def check_reply(r, m, where):
             f"{ATTACHED!r} of {len(attached_bytes())} bytes")
 
 
-def check_files(r, d, inbox_before):
+def pdf_pages(r, pdf):
+    """The pages of the PDF file: (width, height, [(x0, y0, x1, y1,
+    word)]) of each, as pdftotext's boxes give them; [] when poppler
+    cannot read it."""
+    info = subprocess.run(["pdfinfo", pdf], capture_output=True, text=True)
+    if not r.check(info.returncode == 0, f"pdfinfo cannot read the PDF: {info.stderr.strip()}"):
+        return []
+    count = int(re.search(r"^Pages:\s+(\d+)", info.stdout, re.M).group(1))
+    boxes = subprocess.run(["pdftotext", "-bbox", pdf, "-"], capture_output=True,
+                           text=True).stdout
+    pages = []
+    for page in re.findall(r"<page (.*?)</page>", boxes, re.S):
+        w, h = (float(v) for v in re.match(r'width="([\d.]+)" height="([\d.]+)"', page).groups())
+        words = [(float(a), float(b), float(c), float(e), html.unescape(t)) for a, b, c, e, t in
+                 re.findall(r'<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" '
+                            r'yMax="([\d.]+)">(.*?)</word>', page)]
+        pages.append((w, h, words))
+    r.check(len(pages) == count, f"pdfinfo counts {count} pages, pdftotext {len(pages)}")
+    return pages
+
+
+def check_pdf(r, pdf):
+    """The minutes printed: the form feed in their body starts the second
+    page; the headers and the first part on the first; every word inside
+    the margins."""
+    shutil.copy(pdf, os.path.join(r.out, "printed.pdf"))
+    pages = pdf_pages(r, pdf)
+    texts = [" ".join(w[4] for w in words) for _, _, words in pages]
+    r.check(len(pages) == 2, f"the PDF has {len(pages)} page(s), wanted 2: {texts}")
+    if len(pages) != 2:
+        return
+    r.check("minutes of the meeting" in texts[0] and "first page: who came." in texts[0]
+            and "second page" not in texts[0], f"the first page reads {texts[0]!r}")
+    r.check("second page: what was decided." in texts[1] and "first page" not in texts[1],
+            f"the second page reads {texts[1]!r}")
+    for n, (w, h, words) in enumerate(pages, 1):
+        outside = [t for x0, y0, x1, y1, t in words
+                   if x0 < MARGIN or y0 < MARGIN or x1 > w - MARGIN or y1 > h - MARGIN]
+        r.check(not outside, f"page {n} ({w:.0f} x {h:.0f} pt) prints {outside} within "
+                             f"{MARGIN} pt of its edge")
+
+
+def check_files(r, d, inbox_before, folder, pdf):
     """Every file the run left, read by Python's mailbox and email."""
     home = r.s.home
     box = mailbox.mbox(r.s.inbox)
     flags = {m["Message-ID"]: m.get_flags() for m in box}
     box.close()
-    r.check("R" in flags.get(REPORT_ID, "") and "R" not in flags.get(MINUTES_ID, "R"),
-            f"the in-box's flags are {flags}: the report was read, the minutes not")
+    r.check("R" in flags.get(REPORT_ID, ""), f"the in-box's flags are {flags}: the report was read")
+    # The minutes were saved to a folder: they left the in-box for it.
     got = mbox_messages(r.s.inbox)
     ids = [m["Message-ID"] for m in got]
-    r.check(ids == [REPORT_ID, MINUTES_ID], f"the in-box holds {ids}")
+    r.check(ids == [REPORT_ID], f"the in-box holds {ids}, wanted the report alone")
     for m in got:
         want = inbox_before[m["Message-ID"]] if m["Message-ID"] in inbox_before else None
         if want is None:
@@ -190,10 +323,20 @@ def check_files(r, d, inbox_before):
         r.check(m["Message-ID"] and sent and m["Message-ID"] == sent[0]["Message-ID"],
                 f"the delivered Message-ID {m['Message-ID']!r} is not the record's")
 
+    kept = mbox_messages(folder)
+    r.check([m["Message-ID"] for m in kept] == [MINUTES_ID],
+            f"the new folder holds {[m['Message-ID'] for m in kept]}, wanted the minutes")
+    for m in kept:
+        want = inbox_before[MINUTES_ID]
+        r.check(str(m["Subject"]) == str(want["Subject"]) and m.get_content() == want.get_content(),
+                f"the minutes saved are not the minutes fetched: {m.as_string()!r}")
+    check_pdf(r, pdf)
+
     # Nothing else in the home directory: the settings and what the test
     # put there, besides the files read above.
     known = {"orvex.rc", "inbox", "sent", os.path.join("files", ATTACHED),
-             os.path.join("users", "lastrun.ini")}
+             os.path.join("users", "lastrun.ini"), os.path.relpath(folder, home),
+             os.path.relpath(pdf, home)}
     stray = sorted(p for p in at.files_under(home)
                    if p not in known and not p.startswith(("out" + os.sep, ".config" + os.sep)))
     r.check(not stray, f"files the run left unchecked in the home directory: {stray}")
@@ -205,7 +348,7 @@ def scenario(s, x, out, failures):
         print(f"skipped: {why}")
         return 77
     home = s.home
-    for sub in ("out", "files"):
+    for sub in ("out", "files", "Mail"):
         os.makedirs(os.path.join(home, sub))
     with open(os.path.join(home, "files", ATTACHED), "wb") as f:
         f.write(attached_bytes())
@@ -245,6 +388,8 @@ def scenario(s, x, out, failures):
                 x.close_window(wid)
                 app.wait_for("the message window closed", lambda: r.gone(wid), r.proc)
                 app.wait_idle(r.proc)
+                folder = save_to_new_folder(r)
+                pdf = print_to_pdf(r)
                 r.shot("before-quit")
                 app.quit_by_closing(x, r.wid, r.proc, failures)
             except RuntimeError:
@@ -253,7 +398,7 @@ def scenario(s, x, out, failures):
                 raise
             finally:
                 app.stop(r.proc)
-        check_files(r, d, fetched)
+        check_files(r, d, fetched, folder, pdf)
     return 0
 
 
@@ -261,6 +406,10 @@ def main():
     out, skipped = app.arguments(__doc__)
     if skipped is not None:
         return skipped
+    gone = [t for t in ("pdfinfo", "pdftotext") if shutil.which(t) is None]
+    if gone:
+        print(f"skipped: not installed: {', '.join(gone)}")
+        return 77
     status = []
 
     def run(s, x, out, failures):
