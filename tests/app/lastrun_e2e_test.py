@@ -26,7 +26,8 @@ sent copy (record) and the mailbox Postfix delivered to each hold the
 reply, with its threading headers, the quote and the file byte for byte
 under its name; the PDF (pdfinfo, pdftotext) has two pages, the form
 feed in the minutes starting the second, every word inside the margins;
-and no other file is left in the home directory.
+no other file is left in the home directory, and none holds the
+password, which went to Dovecot only under TLS.
 Pictures of each step, and the PDF, are kept in the output directory.
 
 Usage: lastrun_e2e_test.py ORVEX OUTPUT_DIR
@@ -310,6 +311,14 @@ def check_files(r, d, inbox_before, folder, pdf):
         r.check(m.get_content() == want.get_content(),
                 f"in-box {m['Message-ID']}: the body is {m.get_content()!r}")
     r.check(d.count() == 0, f"the maildrop still holds {d.count()} message(s)")
+    # The password went only through TLS, and rests in no file of the run.
+    with open(os.path.join(d.dir, "log", "dovecot.log"), errors="replace") as f:
+        logins = [line for line in f if "Login: user=" in line]
+    r.check(logins and all(", TLS" in line for line in logins),
+            f"POP logins not all under TLS: {logins}")
+    for p in at.files_under(home):
+        with open(os.path.join(home, p), "rb") as f:
+            r.check(d.password.encode() not in f.read(), f"the password is in ~/{p}")
 
     sent = mbox_messages(os.path.join(home, "sent"))
     r.check(len(sent) == 1, f"the record holds {len(sent)} message(s), wanted the reply")
