@@ -32,6 +32,8 @@ constexpr int kArgumentLabel = 252;
 constexpr int kNameLabel = 255;
 constexpr int kActionArea = 257;
 constexpr const char* kHelpTopic = "Filters Dialog";
+constexpr int kListColumns = 22;
+constexpr int kListRows = 6;
 
 constexpr const char* kWhereNames[] = {"Entire Message", "To: header", "From: header", "Subject: header",
                                        "Other header (specify)"};
@@ -82,11 +84,14 @@ void OFiltersFrame::BuildPanes() {
 
     auto* top = new ORowColumn(pane_parent, RC_NO_WRAP | ADD_FILL_WIDTH | ADD_FILL_HEIGHT);
     auto* list_column = new ORowColumn(top, RC_VERTICAL | RC_NO_WRAP | ADD_FILL_HEIGHT);
-    list_label = new OStatic(list_column, std::nullopt, SS_CENTER, 0, ADD_FILL_WIDTH);
+    list_label = new OStatic(list_column, std::nullopt, SS_LEFT, 0, ADD_FILL_WIDTH);
     list_label->SetWidthAttach(ATTACH_CENTER);
     // Not sorted by the control: the engine's order is the filters'
     // positions, which Load and Delete go by.
     list = new OListBox(list_column, WS_BORDER | WS_VSCROLL | LBS_NOTIFY, 0, ADD_FILL_HEIGHT);
+    // Wide enough for a number and a name, unless the resources say.
+    if (list->columns == 0) list->columns = kListColumns;
+    if (list->rows <= 1) list->rows = kListRows;
 
     criteria = new ORowColumn(top, RC_VERTICAL | RC_NO_WRAP | ADD_FILL_WIDTH);
     WinItem::SetNextItemId(kPatternLabel);
