@@ -86,7 +86,8 @@ def action_and_name(r, d, action, argument, name):
         type_text(x, d, argument)
     keys(x, d, *(["Tab"] * (2 if has_browse else 1)))
     type_text(x, d, name)
-    mainwin.keep_picture(x, d, os.path.join(r.out, f"filter-{name}.png"))
+    picture = "".join(ch if ch.isalnum() else "_" for ch in name)
+    mainwin.keep_picture(x, d, os.path.join(r.out, f"filter-{picture}.png"))
     keys(x, d, "alt+i")                        # Install
     app.wait_idle(r.proc)
 
