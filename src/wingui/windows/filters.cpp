@@ -20,10 +20,10 @@
 #include "wingui/items/static.h"
 #include "wingui/items/togglegrp.h"
 #include "wingui/items/winedit.h"
+#include "wingui/windows/funcfrm.h"
 
 namespace {
 
-constexpr int kFunctionsFrame = 42;
 constexpr int kPatternLabel = 231;
 constexpr int kOptions = 233;
 constexpr int kWhereLabel = 236;
@@ -306,7 +306,7 @@ void OFiltersFrame::Browse() {
         break;
     }
     case 4:
-        (void)frame_db().OpenDialog(kFunctionsFrame);
+        (void)frame_db().OpenDialog(FT_FUNCTIONS);
         break;
     default:
         break;

@@ -23,6 +23,8 @@
 #include "wingui/items/listbox.h"
 #include "wingui/items/togglegrp.h"
 #include "wingui/items/winedit.h"
+#include "uisupp/uifunc.h"
+#include "wingui/windows/funcfrm.h"
 #include "wingui/windows/windows.h"
 
 namespace {
@@ -518,6 +520,25 @@ TEST_F(FiltersFrame, TheFrameFollowsTheEngine) {
         (void)call_callbacks("", CB_FUNCTION, r.event, name);
         EXPECT_EQ(f.argument_field->field->GetText(), r.field);
     }
+}
+
+// Browse beside an O-Script command opens the Functions frame; the function
+// chosen there becomes the command, and only while the action is O-Script.
+TEST_F(FiltersFrame, BrowseChoosesTheCommandInTheFunctionsFrame) {
+    ASSERT_TRUE(uifunc_define("alpha", "echo a"));
+    ASSERT_TRUE(uifunc_define("beta", "echo b"));
+    OFiltersFrame& f = Open();
+    Choose(f.action_list, kOScript);
+    Press(f, OFiltersFrame::kBrowse);
+    const std::list<OFrame*> up = frame_db().Frames(FT_FUNCTIONS);
+    ASSERT_EQ(up.size(), 1u);
+    auto* functions = dynamic_cast<OFunctionsFrame*>(up.front());
+    ASSERT_NE(functions, nullptr);
+    fake.user_double_click(functions->list->GetWnd(), 1);
+    EXPECT_EQ(f.argument_field->field->GetText(), "beta");
+    Choose(f.action_list, kDelete);
+    fake.user_double_click(functions->list->GetWnd(), 0);
+    EXPECT_EQ(f.argument_field->field->GetText(), "");
 }
 
 }  // namespace
