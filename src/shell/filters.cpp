@@ -172,6 +172,8 @@ std::string filter_definition_line(const FilterRecord& record, FilterListId list
     std::string out = "filter";
     if (list == FilterListId::new_mail_filters) out += " -n";
     out += ' ';
+    // A name beginning with "-" reads back as a name, not as an option.
+    if (record.name.starts_with('-')) out += "-- ";
     // A "!" outside quotes is escaped, so that the line reads back the same
     // where history references are expanded (a line typed at the prompt).
     out += command_word(record.name);

@@ -93,7 +93,9 @@ std::optional<std::string> uifilter_command(const FilterEdit& r) {
     if (!action) return std::nullopt;
     std::string line = "filter ";
     if (r.flags & FILTER_NEW_MAIL) line += " -n ";
-    line += ui_word(r.name) + " " + ui_word(*action) + " ";
+    // The options end before the name: a name beginning with "-" is a
+    // name, not an option of filter.
+    line += "-- " + ui_word(r.name) + " " + ui_word(*action) + " ";
     const strvec words = uipick_words(r.criteria);
     line += vec_join(strvec(words.begin() + 1, words.end()), " ");
     return line;

@@ -90,6 +90,20 @@ TEST_F(Filters, ActionWordsAreQuotedSoTheyReadBackTheSame) {
     }
 }
 
+// A name beginning with "-" is written after "--", so that the saved line
+// defines the filter again instead of failing on an unknown option.
+TEST_F(Filters, ANameBeginningWithADashReadsBackAsAName) {
+    for (const char* line : {"filter -- -x plain", "filter -n -- -q 'save +a'"}) {
+        run("unfilter *");
+        source(line);
+        const strvec saved = definitions();
+        ASSERT_EQ(saved, strvec{line});
+        run("unfilter *");
+        source(saved.front());
+        EXPECT_EQ(definitions(), saved);
+    }
+}
+
 TEST_F(Filters, SaveoptsWritesWhatChangedSinceTheSnapshot) {
     run("filter kept 'echo same'");
     run("filter changed 'echo old'");

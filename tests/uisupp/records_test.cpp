@@ -121,7 +121,7 @@ protected:
 };
 
 TEST_F(Filters, RecordCommandRecordWithHostileNames) {
-    const char* const names[] = {"plain", "it's", "say\"hi\"", "bang!x", "~tilde", "#hash", "back\\slash", "x'y\"z"};
+    const char* const names[] = {"plain", "it's", "say\"hi\"", "bang!x", "~tilde", "#hash", "back\\slash", "x'y\"z", "-dash", "-n"};
     size_t i = 0;
     for (const char* name : names) {
         const char* arg = hostile[i % std::size(hostile)];
