@@ -6,6 +6,9 @@
 // A template that cannot be written (one in a system directory) is edited
 // as a copy in the first writable template directory; a copy that is
 // already there is edited as it is, never overwritten.
+//
+// A template's name is a file name of its directory: a name the user gives
+// that holds "/", or is "." or "..", is refused with a warning.
 
 #include <optional>
 #include <string>
