@@ -148,7 +148,16 @@ std::optional<std::string> uitempl_copy(const std::string& path, std::string_vie
 }
 
 bool uitempl_compose(std::string_view name) {
-    return given_name(name) && gui_cmd_line("builtin mail -p " + ui_word(name)) == 0;
+    if (!given_name(name)) return false;
+    // The file the list shows and Edit edits: mail's own search of the
+    // directories may settle on another of the same name, and reads a name
+    // beginning with "~" or "+" as a path of its own.
+    const std::optional<std::string> path = uitempl_path(name);
+    if (!path) {
+        error_message(MSG_WARNING, CATMSG(23689), std::string(name).c_str());
+        return false;
+    }
+    return gui_cmd_line("builtin mail -p " + ui_word(*path)) == 0;
 }
 
 bool uitempl_edit(std::string_view name) {

@@ -27,6 +27,8 @@
 // path returned.
 [[nodiscard]] std::optional<std::string> uitempl_copy(const std::string& path, std::string_view name);
 
+// Composes from the template `name`: its file, the one uitempl_path
+// finds, is the one the message starts from.
 bool uitempl_compose(std::string_view name);
 bool uitempl_edit(std::string_view name);
 // Starts a new template named `name` (asked for when empty).

@@ -117,16 +117,16 @@ TEST_F(TemplatesFrame, ComposingClosesTheFrameOnlyWhenTheCommandSucceeded) {
     Select(f, "reply");
     ran().status = -1;
     Press(f, OTemplatesFrame::kOK);
-    EXPECT_EQ(ran().lines, (Words{{"mail", "-p", "reply"}}));
+    EXPECT_EQ(ran().lines, (Words{{"mail", "-p", system_ + "/reply"}}));
     EXPECT_TRUE(f.IsShown()) << "a failed compose keeps the frame";
     ran() = {};
     fake.user_double_click(f.list->GetWnd(), 1);
-    EXPECT_EQ(ran().lines, (Words{{"mail", "-p", "reply"}}));
+    EXPECT_EQ(ran().lines, (Words{{"mail", "-p", system_ + "/reply"}}));
     EXPECT_FALSE(f.IsShown());
 }
 
 TEST_F(TemplatesFrame, ATemplatesNameReachesTheCommandsAsOneWord) {
-    const char* names[] = {"with space", "it's", "semi;colon", "$(echo hi)", "-r", "\"q\" `x`"};
+    const char* names[] = {"with space", "it's", "semi;colon", "$(echo hi)", "-r", "\"q\" `x`", "~root", "+inbox"};
     for (const char* name : names) {
         SCOPED_TRACE(name);
         (void)dir.write(std::string("own/") + name, "text\n");
@@ -136,9 +136,20 @@ TEST_F(TemplatesFrame, ATemplatesNameReachesTheCommandsAsOneWord) {
         Select(f, name);
         Press(f, OTemplatesFrame::kEdit);
         Press(f, OTemplatesFrame::kOK);
-        EXPECT_EQ(ran().lines, (Words{{"page", "-e", own_ + "/" + name}, {"mail", "-p", name}}));
+        EXPECT_EQ(ran().lines, (Words{{"page", "-e", own_ + "/" + name}, {"mail", "-p", own_ + "/" + name}}));
         EXPECT_EQ(pane + seen().printed, "") << "nothing the name holds ran";
     }
+}
+
+TEST_F(TemplatesFrame, ComposingAndEditingUseTheSameFileOfANameInTwoDirectories) {
+    // The user's own directory first: its copy is the one listed, edited
+    // and composed from.
+    ASSERT_EQ(cmd_line("set templates='" + own_ + " " + system_ + "'", nullptr), 0);
+    OTemplatesFrame& f = Open();
+    Select(f, "both");
+    Press(f, OTemplatesFrame::kEdit);
+    Press(f, OTemplatesFrame::kOK);
+    EXPECT_EQ(ran().lines, (Words{{"page", "-e", own_ + "/both"}, {"mail", "-p", own_ + "/both"}}));
 }
 
 TEST_F(TemplatesFrame, EditingASystemTemplateEditsTheUsersCopy) {
