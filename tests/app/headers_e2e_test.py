@@ -9,7 +9,8 @@ What it checks, in order:
     Only), Received deleted again; Custom Headers: X-Org defined with a
     text that holds blanks, ";" and "$(...)", X-Gone defined and deleted.
     What "ignore", "retain" and "my_hdr" list afterwards (read from the
-    output pane) and what "saveopts" writes are exactly those;
+    Output windows of their listings) and what "saveopts" writes are
+    exactly those, beside what system.rc set;
   - Templates: New asks for a name ("first draft") and opens the new
     template in the text pager, where a line typed and saved is on disk;
     Edit opens it again, a second line saved is on disk after the first;
@@ -37,6 +38,8 @@ LINE_2 = "the meeting moves to Friday."
 
 
 class Run(mainwin.Run):
+    listings = []   # the texts of the listing windows read so far
+
     def keys_to(self, wid, *names):
         self.x.run("xdotool", "windowfocus", "--sync", str(wid))
         for k in names:
@@ -72,15 +75,29 @@ class Run(mainwin.Run):
             return f.read()
 
     def listed(self, command):
-        """What `command` prints in the output pane, one entry a line."""
-        begin, end = f"=={command}-begin==", f"=={command}-end=="
-        self.typed(f"echo {begin}; {command}; echo {end}", f"{command}-listed")
-        text = self.item_text("output-text", f"{command}-output")
-        part = text.rsplit(begin, 1)[-1].split(end, 1)[0]
-        return [line.strip() for line in part.splitlines() if line.strip()]
+        """What `command` lists, one entry a line, read from the Output
+        window the listing opens (which is closed afterwards)."""
+        before = set(self.x.find_windows(r"^Output$"))
+        self.typed(command, f"{command}-listed")
+        app.wait_for(f"the listing of {command}",
+                     lambda: set(self.x.find_windows(r"^Output$")) - before, self.proc)
+        pager = (set(self.x.find_windows(r"^Output$")) - before).pop()
+        text = self.item_text("pager-edit", f"{command}-output")
+        # A listing window closed is hidden and shown again for the next
+        # listing, which it adds after the text it held.
+        earlier = max((t for t in self.listings if text.startswith(t)), key=len, default="")
+        self.listings.append(text)
+        text = text[len(earlier):]
+        self.keep(pager, f"{command}-listed")
+        self.keys_to(pager, "alt+f", "c")
+        app.wait_for("the listing closed", lambda: pager not in self.x.find_windows("."), self.proc)
+        return [" ".join(line.split()) for line in text.splitlines() if line.strip()]
 
 
 def headers(r):
+    # What system.rc and the start-up file left in the lists.
+    ignored_before, retained_before = r.listed("ignore"), r.listed("retain")
+    print(f"before: ignore {ignored_before}, retain {retained_before}")
     title = r"^Mail Headers$"
     d = r.open("dialog Headers", title)
     # Return in the name field is Apply (the default button).
@@ -116,17 +133,19 @@ def headers(r):
 
     ignored, retained, mine = r.listed("ignore"), r.listed("retain"), r.listed("my_hdr")
     print(f"ignore: {ignored}, retain: {retained}, my_hdr: {mine}")
-    r.check(ignored == ["X-Mailer"], f"ignore lists {ignored}")
-    r.check(retained == ["Subject"], f"retain lists {retained}")
-    r.check(len(mine) == 1 and re.fullmatch(r"X-Org:\s+" + re.escape(ORG_TEXT), mine[0]) is not None,
-            f"my_hdr lists {mine}")
+    want = sorted((set(ignored_before) - {"Received"}) | {"X-Mailer"})
+    r.check("Received" in ignored_before and ignored == want, f"ignore lists {ignored}, not {want}")
+    want = sorted(set(retained_before) | {"Subject"})
+    r.check(retained == want, f"retain lists {retained}, not {want}")
+    r.check(mine == [f"X-Org: {ORG_TEXT}"], f"my_hdr lists {mine}")
 
     r.typed("saveopts ~/out/saved.rc", "saved")
     with open(r.path("saved.rc"), encoding="utf-8") as f:
         saved = f.read()
     lines = saved.splitlines()
     r.check(any(re.fullmatch(r"ignore\s+X-Mailer", line) for line in lines), f"saveopts wrote {saved!r}")
-    r.check(not any("Received" in line for line in lines), f"saveopts kept Received: {saved!r}")
+    # Received is one of system.rc's: the user's file takes it back.
+    r.check(any(re.fullmatch(r"unignore\s+'?Received'?", line) for line in lines), f"saveopts wrote {saved!r}")
     r.check(any(re.fullmatch(r"retain\s+Subject", line) for line in lines), f"saveopts wrote {saved!r}")
     r.check(any(line.startswith("my_hdr") and "X-Org:" in line and ORG_TEXT in line for line in lines),
             f"saveopts wrote {saved!r}")
