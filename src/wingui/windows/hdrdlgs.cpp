@@ -65,11 +65,12 @@ std::vector<std::string> HeaderListLines(OptionListId list) {
 
 const std::vector<std::string>& AvailableHeaderNames() {
     static const std::vector<std::string> names = {
-        "Cc",          "Content-Abstract", "Content-Length",    "Content-Name", "Content-Type",      "Date",
-        "Encoding-Algorithm", "Errors-To", "From",              "Message-Id",   "Name",              "Priority",
-        "Received",    "References",       "Reply-To",          "Resent-Cc",    "Resent-Date",       "Resent-From",
-        "Resent-Message-Id",  "Resent-To", "Return-Path",       "Return-Receipt-To", "Sender",       "Status",
-        "Subject",     "To",               "Via",               "X-Face",       "X-Mailer"};
+        "Cc",          "Content-Abstract",  "Content-Length", "Content-Name",      "Content-Type",
+        "Date",        "Encoding-Algorithm", "Errors-To",     "From",              "Message-Id",
+        "Name",        "Priority",          "Received",       "References",        "Reply-To",
+        "Resent-Cc",   "Resent-Date",       "Resent-From",    "Resent-Message-Id", "Resent-To",
+        "Return-Path", "Return-Receipt-To", "Sender",         "Status",            "Subject",
+        "To",          "Via",               "X-Face",         "X-Mailer"};
     return names;
 }
 
