@@ -27,6 +27,12 @@ int record_mail(int argc, strvec& argv, msg_group*) {
     return 0;
 }
 
+// Whether the engine is between commands.  A step that comes due while a
+// command runs (the engine pumps events in its waits) starts only after
+// it: the end of the wait cursor throws queued timer input away, the
+// start of that step's action with it.
+bool idle() { return gui_state().busy_count == 0 && gui_state().command_depth == 0; }
+
 std::vector<std::string> names_of(OptionListId list) {
     std::vector<std::string> out;
     for (const Option* o : option_list_entries(list)) out.push_back(o->name);
@@ -43,35 +49,36 @@ protected:
         composed().clear();
     }
     QWidget* Widget(const ODialog& d, int id) { return qt().widget(d.Control(id)); }
-    static void ClickLine(QWidget* w, const QString& text) {
-        auto* list = qobject_cast<QListWidget*>(w);
-        ASSERT_NE(list, nullptr);
-        const QList<QListWidgetItem*> found = list->findItems(text, Qt::MatchStartsWith);
-        ASSERT_FALSE(found.isEmpty()) << text.toStdString();
-        list->scrollToItem(found.front());
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.front()).center());
-    }
 };
 
 TEST_F(QtHeaderDialogs, MailHeadersIgnoresAndRetainsWhatIsTypedAndPicked) {
     QtFrame& main = Main();
     OHeadersDialog d(main);
     UserSteps user;
+    // After a command has run, the mouse input queued meanwhile is thrown
+    // away: the steps that follow one use the keyboard.
     user.Then("the dialog is up", [&] { return d.Wnd() != 0 && qt().widget(d.Wnd())->isVisible(); }, [&] {
+        QTest::mouseClick(Widget(d, OHeadersDialog::kName), Qt::LeftButton);
         // Return in the name field is Apply, the default button.
         QTest::keyClicks(Widget(d, OHeadersDialog::kName), "X-Mailer and more");
         QTest::keyClick(Widget(d, OHeadersDialog::kName), Qt::Key_Return);
     });
-    user.Then("X-Mailer is ignored", [&] { return names_of(OptionListId::ignore_list).size() == 1; }, [&] {
+    user.Then("X-Mailer is ignored", [&] { return idle() && names_of(OptionListId::ignore_list).size() == 1; }, [&] {
         keep_screenshot(qt().widget(d.Wnd()), "ignored");
-        QTest::mouseClick(Widget(d, OHeadersDialog::kShowOnly), Qt::LeftButton);
-        ClickLine(Widget(d, OHeadersDialog::kAvailable), "Subject");
+        QTest::keyClick(qt().widget(d.Wnd()), Qt::Key_Y, Qt::AltModifier);
+        QTest::keyClick(qt().widget(d.Wnd()), Qt::Key_E, Qt::AltModifier);
+        QWidget* available = Widget(d, OHeadersDialog::kAvailable);
+        QTest::keyClick(available, Qt::Key_Home);
+        const auto& names = AvailableHeaderNames();
+        const auto subject = std::find(names.begin(), names.end(), "Subject") - names.begin();
+        for (auto i = 0; i < subject; ++i) QTest::keyClick(available, Qt::Key_Down);
     });
-    user.Then("the choice is in the field", [&] { return qt().text(d.Control(OHeadersDialog::kName)) == "Subject"; },
-              [&] { QTest::mouseClick(Widget(d, OHeadersDialog::kApply), Qt::LeftButton); });
-    user.Then("Subject is retained", [&] { return names_of(OptionListId::retain_list).size() == 1; }, [&] {
+    user.Then("the choice is in the field",
+              [&] { return idle() && qt().text(d.Control(OHeadersDialog::kName)) == "Subject"; },
+              [&] { QTest::keyClick(qt().widget(d.Wnd()), Qt::Key_A, Qt::AltModifier); });
+    user.Then("Subject is retained", [&] { return idle() && names_of(OptionListId::retain_list).size() == 1; }, [&] {
         keep_screenshot(qt().widget(d.Wnd()), "retained");
-        QTest::mouseClick(Widget(d, OHeadersDialog::kClose), Qt::LeftButton);
+        QTest::keyClick(qt().widget(d.Wnd()), Qt::Key_O, Qt::AltModifier);
     });
     user.stuck = [&] { d.EndDialog(-5); };
     EXPECT_EQ(d.DoModal(), ID_OK) << testing::PrintToString(user.done) << testing::PrintToString(boxes_shown());
@@ -81,6 +88,7 @@ TEST_F(QtHeaderDialogs, MailHeadersIgnoresAndRetainsWhatIsTypedAndPicked) {
 }
 
 TEST_F(QtHeaderDialogs, CustomHeadersDefinesAHeaderAndSplitsItsLineBack) {
+    ASSERT_EQ(cmd_line("my_hdr A-First: one", nullptr), 0);
     QtFrame& main = Main();
     OEnvelopeDialog d(main);
     UserSteps user;
@@ -90,10 +98,15 @@ TEST_F(QtHeaderDialogs, CustomHeadersDefinesAHeaderAndSplitsItsLineBack) {
         keep_screenshot(qt().widget(d.Wnd()), "typed");
         QTest::keyClick(Widget(d, OEnvelopeDialog::kText), Qt::Key_Return);
     });
-    user.Then("the header is listed", [&] { return native().list_count(d.Control(OEnvelopeDialog::kList)) == 1; },
-              [&] { ClickLine(Widget(d, OEnvelopeDialog::kList), "X-Org:"); });
+    user.Then("the header is listed", [&] { return idle() && native().list_count(d.Control(OEnvelopeDialog::kList)) == 2; },
+              [&] {
+                  // Its line is the last.
+                  QWidget* list = Widget(d, OEnvelopeDialog::kList);
+                  list->setFocus();
+                  QTest::keyClick(list, Qt::Key_End);
+              });
     user.Then("the line is split back",
-              [&] { return qt().text(d.Control(OEnvelopeDialog::kText)) == "Acme & Sons; $(true)"; }, [&] {
+              [&] { return idle() && qt().text(d.Control(OEnvelopeDialog::kText)) == "Acme & Sons; $(true)"; }, [&] {
                   keep_screenshot(qt().widget(d.Wnd()), "selected");
                   QTest::keyClick(qt().widget(d.Wnd()), Qt::Key_O, Qt::AltModifier);
               });
@@ -127,7 +140,7 @@ TEST_F(QtHeaderDialogs, TheTemplatesFrameComposesFromTheTemplateDoubleClicked) {
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
     EXPECT_SOON(!composed().empty());
-    EXPECT_EQ(composed(), std::vector<std::string>{"reply; $(x)"});
+    EXPECT_EQ(composed(), std::vector<std::string>{templates + "/reply; $(x)"});
     EXPECT_FALSE(f->IsShown()) << "the frame closes once the message is begun";
 }
 
