@@ -6,9 +6,12 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "compat/process.h"
+#include "compat/tempfile.h"
 #include "general/catalog.h"
 #include "general/engine_record.h"
 #include "general/except.h"
@@ -159,6 +162,31 @@ void absolute_mailbox() {
     mailbox = std::move(path);
 }
 
+// The folder of "-f -" and -receive: standard input copied to a private
+// file, which the first folder command opens (the end of the program
+// removes it).  Nothing after a report when it cannot be copied.
+std::optional<std::string> stdin_folder_copy() {
+    std::optional<TmpFile> tmp = open_tmp_file("fld");
+    if (!tmp) return std::nullopt;
+    std::vector<char> buf(1 << 16);
+    for (;;) {
+        const ssize_t n = read(STDIN_FILENO, buf.data(), buf.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0) break;
+        if (n < 0 || std::fwrite(buf.data(), 1, static_cast<size_t>(n), tmp->file.get()) != static_cast<size_t>(n)) {
+            error_message(MSG_SYS_ERROR, CATMSG(26956), tmp->name.c_str());
+            (void)remove_tmp_file(tmp->name);
+            return std::nullopt;
+        }
+    }
+    if (std::fflush(tmp->file.get()) != 0) {
+        error_message(MSG_SYS_ERROR, CATMSG(26956), tmp->name.c_str());
+        (void)remove_tmp_file(tmp->name);
+        return std::nullopt;
+    }
+    return tmp->name;
+}
+
 // The first folder command, when there is a folder command.  False when it
 // failed.
 bool open_first_folder(const CmdLineOptions& opts, const std::string& folder) {
@@ -266,7 +294,12 @@ bool start(const strvec& args) {
         }
     }
 
-    const std::string folder = opts.folder ? *opts.folder : init.mailbox_path.value_or("");
+    std::string folder = opts.folder ? *opts.folder : init.mailbox_path.value_or("");
+    if (opts.folder_from_stdin) {
+        std::optional<std::string> copy = stdin_folder_copy();
+        if (!copy) cleanup_and_exit(-1);
+        folder = *copy;
+    }
     const bool missing_is_fatal = !shell && !opts.folder && !opts.source_file;
     // Mail waiting on the POP server is mail: the first fetch comes before
     // an empty in-box ends the start.

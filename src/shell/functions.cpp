@@ -182,14 +182,7 @@ int define_function(int argc, strvec& argv) {
     EngineState& st = ov_engine();
     const bool from_stdin = script_state().input == nullptr;
     if ((st.engine_flags & (EF_NO_REFRESH | EF_STARTUP)) && from_stdin) return -1;
-    if (gui_windows_up()) {
-        if (argc < 2) return -1;
-        if (from_stdin) {
-            error_message(MSG_WARNING, CATMSG(27389));
-            return -1;
-        }
-    }
-    if (argc < 2) return list_definitions(nullptr);
+    if (gui_windows_up() && argc < 2) return -1;
     for (int i = 1; i < argc; ++i) {
         // The words name a function or are its lines: text from a message
         // is never either, nor an option.
@@ -198,8 +191,15 @@ int define_function(int argc, strvec& argv) {
             return -1;
         }
     }
+    // Removing reads no body, so the windows' command line takes it too;
+    // they have no terminal to read a definition's lines from.
+    if (argc >= 2 && argv[1] == "-d") return remove_functions(argc, argv);
+    if (gui_windows_up() && from_stdin) {
+        error_message(MSG_WARNING, CATMSG(27389));
+        return -1;
+    }
+    if (argc < 2) return list_definitions(nullptr);
     if (argv[1].starts_with("-e")) return edit_function(argc, argv);
-    if (argv[1] == "-d") return remove_functions(argc, argv);
 
     const bool form = has_parens(argv[1]) || (argc > 2 && argv[2].starts_with("()"));
     if (!form) {

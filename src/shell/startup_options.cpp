@@ -144,7 +144,7 @@ void to_letters(std::string& w) {
 }
 
 // What an option serves that this build does not have yet.
-enum class Missing { sending, stdin_folder, serving };
+enum class Missing { sending, serving };
 
 // The options of the features not built, by letter, with the long word
 // that names them in the reports.  The sending options count only while
@@ -166,7 +166,6 @@ constexpr UnbuiltOption unbuilt_options[] = {
     {'s', "-subject", Missing::sending},
     {'U', "-send", Missing::sending},
     {'v', "-verbose", Missing::sending},
-    {'G', "-receive", Missing::stdin_folder},
     {'0', "-offerFolders", Missing::serving},
     {'1', "-acceptFolders", Missing::serving},
     {'2', "-refuseFolders", Missing::serving},
@@ -292,9 +291,6 @@ private:
                 case Missing::sending:
                     print(CATMSG(27520), name_.c_str(), row.word);
                     break;
-                case Missing::stdin_folder:
-                    print(CATMSG(27522), name_.c_str(), row.word);
-                    break;
                 case Missing::serving:
                     print(CATMSG(27523), name_.c_str(), row.word);
                     break;
@@ -358,12 +354,14 @@ private:
             case 'f': {
                 second_folder(CATMSG(27079));
                 std::optional<std::string> v = value(c);
-                if (v && *v == "-") {
-                    print(CATMSG(27522), name_.c_str(), "-f -");
-                    startup_exit(2);
-                }
                 o_.folder = v ? *v : "&";
                 o_.folder_named = true;
+                if (v && *v == "-") {
+                    // The folder is read from standard input into a private
+                    // copy (at the start, see engine_main).
+                    o_.folder_from_stdin = true;
+                    o_.init_mode = 1;
+                }
                 break;
             }
             case 'G':

@@ -21,8 +21,7 @@
 // engine is to go on: -S, -e, -g, -t or -T), a usage error (2, after the
 // report and the usage), an option of a feature this build does not have
 // (2, after a report that says so: composing and sending while no sender
-// is installed, a folder on standard input with "-f -" or -receive, the
-// folder and command servers of -0 to -5) and a library directory or
+// is installed, the folder and command servers of -0 to -5) and a library directory or
 // mailbox that does not exist (1).
 
 #include <cstdint>

@@ -59,6 +59,19 @@ bool uifunc_define(std::string_view name, std::string_view body) {
         error_message(MSG_INFO, CATMSG(22510));
         return false;
     }
+    // The function command ends a body at a line that begins with "}",
+    // and so does reading back what saveopts writes: such a line would
+    // cut the saved function short and run the rest as commands.
+    for (size_t start = 0; start < body.size();) {
+        size_t end = body.find('\n', start);
+        if (end == std::string_view::npos) end = body.size();
+        const size_t first = body.find_first_not_of(" \t", start);
+        if (first < end && body[first] == '}') {
+            error_message(MSG_WARNING, CATMSG(41990));
+            return false;
+        }
+        start = end + 1;
+    }
     const Warnings warnings;
     size_t at = 0;
     auto next = [&]() -> std::optional<std::string> {
@@ -78,6 +91,12 @@ bool uifunc_define(std::string_view name, std::string_view body) {
 bool uifunc_delete(std::string_view name) {
     if (name.empty()) {
         error_message(MSG_WARNING, CATMSG(22507));
+        return false;
+    }
+    // The function command takes "*" for every function; no function has
+    // a name it refuses, so none is asked for.
+    if (!valid_function_name(name)) {
+        error_message(MSG_WARNING, CATMSG(26849));
         return false;
     }
     const Warnings warnings;

@@ -10,6 +10,7 @@ What it checks, in order:
   - Date Search, its year put to the first of the list (the folder's
     earliest, 1995) and "On or Before" chosen, selects what "pick -d
     -12/1/1995" selects;
+  - Custom Sort's Help shows the help window, which Escape closes;
   - Custom Sort with Author then Subject ticked orders the folder as
     "sort -a -s" does (both orders read back from copies of the folder
     with Python's mailbox);
@@ -144,6 +145,13 @@ def scenario(s, x, out, failures):
             d = open_dialog(r, "Sort", r"^Custom Sort$")
             keys(x, d, "alt+a", "alt+s")
             mainwin.keep_picture(x, d, os.path.join(out, "custom-sort.png"))
+            # Its Help opens the help window at the dialog's part, above
+            # the modal dialog and taking keys: Escape closes it.
+            keys(x, d, "alt+h")
+            h = x.wait_window(r"^Orvex Help$", alive=r.proc)
+            mainwin.keep_picture(x, h, os.path.join(out, "sort-help.png"))
+            keys(x, h, "Escape")
+            closed(r, r"^Orvex Help$")
             keys(x, d, "Return")
             closed(r, r"^Custom Sort$")
             typed(r, "copy 1-6 ~/out/dialog.mbox", "copied-dialog")

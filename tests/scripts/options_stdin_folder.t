@@ -1,5 +1,11 @@
-# A folder on standard input is not read: -f - says so plainly and ends
-# with the status of a usage error, before any start-up file runs.
-& -n -f - -e "calc 1"
-> orvex-term: -f -: a folder on standard input is not read; name the folder's file instead
-? 2
+# A folder on standard input: -f - reads the mailbox piped in, and the
+# commands work on it.
+& -f - -n! -e "from *" -e "calc $?thisfolder"
+$ From ann@example.com Mon Jan  1 09:00:00 2024
+$ From: ann@example.com
+$ Subject: piped in
+$
+$ Body.
+>    1  N  ann@example.com        Jan  1  9:00am (5) piped in
+> 1
+? 0

@@ -194,6 +194,18 @@ TEST_F(Functions, DefinitionAndRemovalCallTheCallbacks) {
     EXPECT_EQ(any, (std::vector<std::string>{"1:f", "1:g", "2:f", "2:g"}));
 }
 
+TEST_F(Functions, TheWindowsCommandLineRemovesButDefinesNone) {
+    ASSERT_EQ(load("f", {"rec"}), 0);
+    ASSERT_EQ(load("-g", {"rec"}), 0);
+    gui.rec().kind = FrontEndKind::windows;
+    // No terminal to read a body from: a definition is refused, removal
+    // reads none and goes through.
+    EXPECT_EQ(cmd_line("function h() {", nullptr), -1);
+    EXPECT_FALSE(find_function("h"));
+    EXPECT_EQ(cmd_line("function -d f '-g'", nullptr), 0);
+    EXPECT_TRUE(function_list().empty());
+}
+
 struct ShiftCase {
     const char* name;
     std::string shift;

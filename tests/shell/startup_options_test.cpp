@@ -189,6 +189,10 @@ TEST_F(Options, FolderAndUserWords) {
         {{"-u"}, "/spool/root", 1, false},
         {{"-u", "ann"}, "/spool/ann", 1, false},
         {{"-u", "-n"}, "/spool/root", 0, false},
+        // Standard input: the start-up files are read even after -n.
+        {{"-f", "-"}, "-", 1, true},
+        {{"-n", "-f", "-"}, "-", 1, true},
+        {{"-G"}, "-", 1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(vec_join(c.args, " "));
@@ -300,8 +304,8 @@ const EndCase end_cases[] = {
      "orvex-term: -subject is not for the window interface\n",
      1},
     // Options of features this build does not have say so and end the
-    // start as a usage error does: sending while no sender is installed, a
-    // folder on standard input, the servers of folders and commands.
+    // start as a usage error does: sending while no sender is installed,
+    // the servers of folders and commands.
     {"AttachWithoutSender",
      {"-attach", "a.txt"},
      2,
@@ -321,15 +325,6 @@ const EndCase end_cases[] = {
      "opened with -f\n",
      0,
      false},
-    {"FolderFromStandardInput",
-     {"-n", "-f", "-"},
-     2,
-     "orvex-term: -f -: a folder on standard input is not read; name the folder's file instead\n"},
-    {"Receive",
-     {"-G"},
-     2,
-     "orvex-term: -receive: a folder on standard input is not read; name the folder's file "
-     "instead\n"},
     {"FolderServer",
      {"-acceptFolders"},
      2,

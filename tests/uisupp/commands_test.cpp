@@ -81,6 +81,37 @@ TEST_F(Dialogs, FunctionsAreDefinedShownAndRemoved) {
     EXPECT_EQ(uifunc_names(true), strvec{"alpha"});
 }
 
+TEST_F(Dialogs, FunctionWordsAreTakenAsTyped) {
+    // Bodies go in line by line as typed, never read as a command line.
+    struct Row {
+        const char* name;
+        const char* body;
+        bool defined;
+    } rows[] = {
+        {"spaced", "echo 'a b'  \"c d\"", true},
+        {"semi", "echo one; echo two", true},
+        {"subst", "echo $(x) `y`", true},
+        {"-lead", "echo -n -x", true},
+        {"a;b", "echo x", false},
+        {"$(x)", "echo x", false},
+        {"*", "echo x", false},
+        {"closing", "echo x\n  } echo y", false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(uifunc_define(r.name, r.body), r.defined);
+        if (r.defined) EXPECT_EQ(uifunc_body(r.name, "\n"), std::string(r.body) + "\n");
+        else EXPECT_FALSE(find_function(r.name));
+    }
+    ASSERT_EQ(uifunc_names(true), (strvec{"-lead", "semi", "spaced", "subst"}));
+    // Removal quotes the name; "*" names no function and removes none.
+    EXPECT_FALSE(uifunc_delete("*"));
+    EXPECT_FALSE(uifunc_delete("semi spaced"));
+    EXPECT_EQ(function_list().size(), 4u);
+    for (const char* n : {"-lead", "semi"}) EXPECT_TRUE(uifunc_delete(n)) << n;
+    EXPECT_EQ(uifunc_names(true), (strvec{"spaced", "subst"}));
+}
+
 TEST_F(Dialogs, ATemplateFromAReadOnlyDirectoryIsCopiedOnce) {
     ScratchDir dirs;
     const std::string system = dirs.path() + "/system";

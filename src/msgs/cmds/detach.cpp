@@ -342,6 +342,24 @@ std::optional<msg_parts> parts_of(int msg) {
     return parts;
 }
 
+// Whether autodisplay (words between tabs, blanks and commas) names the
+// part's type.  A part without a type is never shown automatically.
+bool auto_displayed(const attach_rec& part) {
+    const char* value = get_var("autodisplay");
+    if (!value || part.data_type.empty()) return false;
+    const std::string_view types(value);
+    const std::string type = part.data_type.str();
+    size_t pos = 0;
+    while (pos < types.size()) {
+        const size_t start = types.find_first_not_of(" \t,", pos);
+        if (start == std::string_view::npos) break;
+        const size_t end = std::min(types.find_first_of(" \t,", start), types.size());
+        if (ci_equal(types.substr(start, end - start), type)) return true;
+        pos = end;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::optional<std::string> get_detach_dir() {
@@ -392,6 +410,15 @@ attach_rec* find_part(const std::vector<attach_rec*>& parts, int number, std::st
 
 int detach_part(int msg, int number, std::string_view name, std::string_view target,
                 std::string_view encoding, std::string_view type, uint32_t flags) {
+    // An automatic display (the parts shown when a message is read) shows
+    // only the parts whose type autodisplay names.
+    const bool automatic = (flags & DETACH_ALL) && number < 0;
+    if (automatic) {
+        const char* types = get_var("autodisplay");
+        if (!types || !*types) return 0;
+        std::optional<msg_parts> parts = message_parts(current_folder(), msg);
+        if (!parts || parts->parts.empty()) return 0;
+    }
     std::optional<msg_parts> parts = parts_of(msg);
     if (!parts) return -1;
     TaskScope task(TASK_START | TASK_QUIET, nullptr, 0);
@@ -426,7 +453,7 @@ int detach_part(int msg, int number, std::string_view name, std::string_view tar
     for (int n = all ? 1 : number;; ++n) {
         attach_rec* part = all ? find_part(parts->parts, n, {}) : find_part(parts->parts, n, name);
         if (!part) {
-            if (all && n > 1) break;
+            if (all && (n > 1 || automatic)) break;
             if (number > 0 || all)
                 error_message(MSG_WARNING, CATMSG(23652), msg + 1, all ? 1 : number);
             else
@@ -434,6 +461,7 @@ int detach_part(int msg, int number, std::string_view name, std::string_view tar
             result = -1;
             break;
         }
+        if (automatic && !auto_displayed(*part)) continue;
         job.part = part;
         job.number =
             all ? n

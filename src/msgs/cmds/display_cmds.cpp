@@ -8,6 +8,7 @@
 #include "general/ov_strings.h"
 #include "general/report.h"
 #include "general/strfmt.h"
+#include "msgs/cmds/detach.h"
 #include "msgs/folder/copy_opts.h"
 #include "msgs/folder/folder_rec.h"
 #include "msgs/folder/folder_state.h"
@@ -233,10 +234,15 @@ int ov_display(int argc, strvec& argv, msg_group* group) {
                 continue;
             }
         }
-        if (folder.mf_flags & MF_QUEUE)
+        if (folder.mf_flags & MF_QUEUE) {
             (void)cmd_line(str_format("mail -uq! %d", i + 1), nullptr);
-        else
-            (void)show(i, flags);
+            continue;
+        }
+        (void)show(i, flags);
+        // The windows show the parts autodisplay names beside the message,
+        // each with the viewer of its type.
+        if (!gui_on_terminal() && get_var("autodisplay"))
+            (void)detach_part(i, -1, {}, {}, {}, {}, DETACH_DISPLAY | DETACH_ALL);
     }
     return 0;
 }

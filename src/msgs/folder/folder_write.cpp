@@ -17,6 +17,7 @@
 #include "compat/pathname.h"
 #include "compat/tempfile.h"
 #include "general/report.h"
+#include "general/strfmt.h"
 #include "msgs/folder/copy_msg.h"
 #include "msgs/folder/copy_opts.h"
 #include "msgs/folder/folder_index.h"
@@ -31,6 +32,7 @@
 #include "msgs/mime/attach_rec.h"
 #include "msgs/mime/mail_result.h"
 #include "msgs/mime/mime_params.h"
+#include "shell/ask.h"
 #include "shell/engine_state.h"
 #include "shell/front_end.h"
 #include "shell/msgout.h"
@@ -411,6 +413,49 @@ MailResult touch_folder() {
 
 namespace {
 
+// A directory folder is not rewritten in its directory: with the user's
+// leave it becomes a mailbox file of a new name, which the caller then
+// writes (nothing answered).  Without questions, or when the user says no,
+// the changes stay only while the folder is open.
+std::optional<MailValue<FolderUpdate>> save_folder_elsewhere(msg_folder& f, const char* text,
+                                                             bool leaving) {
+    if (!text) return FolderUpdate::written;
+    // Where no one can answer (a script, a pipe) the folder is left as it is.
+    const int answer =
+        confirm_if_answerable(2, leaving ? 1 : 5, str_format(CATMSG(24165), abbrev_path(f.mf_name).c_str()));
+    if (answer == 4) return MailResult(MailCode::cancelled);
+    if (answer != 1) return FolderUpdate::written;
+    std::string base = f.mf_name;
+    while (base.size() > 1 && base.back() == '/') base.pop_back();
+    base = base.substr(base.rfind('/') + 1);
+    const std::optional<std::string> dir = ensure_dir("+", true);
+    std::string proposed = dir ? *dir + "/" + base : base;
+    std::string refused;
+    for (;;) {
+        std::string chosen;
+        if (choose_one(chosen, CATMSG(24166), proposed.c_str(), {}, 0, CHOOSE_EMPTY_DEFAULT) != 0)
+            return MailResult(MailCode::cancelled);
+        if (chosen.empty()) chosen = proposed;
+        // The same name again after its refusal: no other answer is coming
+        // (no one at the terminal takes the default every time).
+        if (chosen == refused) return MailResult(MailCode::cancelled);
+        const ExpandedPath p = expand_path(chosen, IfMissing::accept);
+        struct stat st {};
+        if (p.kind == PathKind::error) {
+            error_message(MSG_WARNING, "%s: %s", chosen.c_str(), p.text.c_str());
+        } else if (lstat(p.text.c_str(), &st) == 0 || errno != ENOENT) {
+            // Never over a file or directory that is there: its mail would go.
+            error_message(MSG_WARNING, CATMSG(24167), abbrev_path(p.text).c_str());
+        } else if (std::optional<std::string> full = absolute_path(p.text)) {
+            f.mf_name = *full;
+            f.mf_type = new_folder_kind();
+            f.mf_flags |= MF_NEEDS_UPDATE;
+            return std::nullopt;
+        }
+        refused = proposed = chosen;
+    }
+}
+
 // The rounds of update_folder; what it meets on the way that does not end
 // it is added to `said`.
 MailValue<FolderUpdate> update_rounds(msg_folder& f, const char* text, bool leaving,
@@ -462,14 +507,9 @@ MailValue<FolderUpdate> update_rounds(msg_folder& f, const char* text, bool leav
             return FolderUpdate::written;
         }
         if (f.mf_group.msg_cnt == 0) return FolderUpdate::written;
-        if (is_dir_kind(f.mf_type)) {
-            // A directory folder is never rewritten as a mailbox file here.
-            MailResult refused = mail_failure(MailCode::refused, 0, MSG_WARNING, CATMSG(24165),
-                                              abbrev_path(f.mf_name).c_str());
-            if (!leaving) return refused;
-            if (text) said.add(std::move(refused.as_warning()));
-            return FolderUpdate::written;
-        }
+        if (is_dir_kind(f.mf_type))
+            if (std::optional<MailValue<FolderUpdate>> kept = save_folder_elsewhere(f, text, leaving))
+                return std::move(*kept);
         // Compositions find the messages they answer by their offsets,
         // which the rewrite changes; the user may call the update off.
         if (const FolderState& fs = folder_state();

@@ -60,7 +60,7 @@ enum class FolderUpdate {
 // the write went past.  A refusal leaves a folder being left without
 // writing it (FolderUpdate::written, with the reason as a warning); a folder
 // that stays open gets the failure:
-//   refused    read-only (24175), a directory folder (24165), or not read
+//   refused    read-only (24175), or not read
 //              to its end (the failure of the load that just failed, or
 //              24170)
 //   busy, ...  the lock's own (msgs/mbox_lock.h)
@@ -68,6 +68,11 @@ enum class FolderUpdate {
 //   changed    the file kept changing while it was written (24206)
 //   no_space, system  the new folder could not be written (24201, 24393);
 //              where the user's messages are follows as notes
+// A directory folder is never rewritten in its directory: with a text, and
+// the user's leave (24165), it becomes a mailbox file of the kind
+// folder_type chooses, under a name the user gives (24166) that is not
+// there yet (24167), and is written there; the directory keeps its files.
+// Without a text, or when the user says no, it is left as it is.
 // After a failure the folder stays open with its records as they were
 // (but for saved messages now marked DELETED), and can be written again.
 // A folder that stays open afterwards reads on after the messages

@@ -696,6 +696,13 @@ public:
     // The spell check's question about one word, modal over `owner`.
     [[nodiscard]] virtual NativeSpellAnswer spell_ask(NativeWnd owner, const NativeSpellQuery& query) = 0;
 
+    // The help window: one window of its own, beside `owner`, showing the
+    // HTML page at `page` (a file) scrolled to `anchor` (empty: its top).
+    // Links between the help's own pages are followed in it; links out of
+    // it are not.  Shown again and raised when it is open.  False when the
+    // page cannot be read.
+    virtual bool show_help_page(NativeWnd owner, std::string_view page, std::string_view anchor) = 0;
+
     // Printing.  print_begin asks for a printer (the print dialog, modal
     // over `owner`) unless a print file is set, opens the document named
     // `document` with its first page begun and `font` as its font: 0 when

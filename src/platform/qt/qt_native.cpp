@@ -244,6 +244,7 @@ QtNative::~QtNative() {
     d_->wins.clear();
     d_->by_widget.clear();
     for (auto& t : tops) delete t.data();
+    delete d_->help.data();
     if (d_->cursor_set) QApplication::restoreOverrideCursor();
 }
 

@@ -196,6 +196,7 @@ public:
     [[nodiscard]] std::string mime_suffix(std::string_view type) const override;
     [[nodiscard]] NativeImage mime_icon(std::string_view type, int size) override;
     [[nodiscard]] NativeSpellAnswer spell_ask(NativeWnd owner, const NativeSpellQuery& query) override;
+    bool show_help_page(NativeWnd owner, std::string_view page, std::string_view anchor) override;  // qt_help.cpp
     [[nodiscard]] NativePrintJob print_begin(NativeWnd owner, std::string_view document,
                                              const NativeFont& font) override;
     [[nodiscard]] NativePrintPage print_page(NativePrintJob job) const override;

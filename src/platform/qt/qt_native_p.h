@@ -105,6 +105,8 @@ struct QtNative::Impl {
     std::map<NativePrintJob, std::shared_ptr<QtPrintJob>> print_jobs;
     NativePrintJob next_job = 1;
     QString print_file;
+    // The help window (qt_help.cpp), made when help is first shown.
+    QPointer<QWidget> help;
     // Shows a key to every observer (they never take it).
     void observe_key(const NativeKey& key);
 

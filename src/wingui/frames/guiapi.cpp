@@ -33,6 +33,7 @@
 #include "wingui/frames/guibox.h"
 #include "wingui/frames/guiexec.h"
 #include "wingui/frames/guitimer.h"
+#include "wingui/frames/helpset.h"
 #include "wingui/frames/taskmeter.h"
 #include "wingui/items/item_state.h"
 
@@ -246,13 +247,13 @@ void window_create_main_window(const CmdLineOptions&) {
 }
 
 // The command help is the engine's own (in a text window through the
-// pager); the program help comes with the help set of a later version.
+// pager); the program help is the help set's HTML pages.
 int window_show_help(const char* topic, uint32_t flags) {
     if (flags & HELP_NOTHING) return -1;
     if (!(flags & (HELP_PROGRAM | HELP_INDEX))) return show_help_topic(topic, flags);
-    error_message(MSG_WARNING, "No help is available for \"%s\": this version has no help set.",
-                  topic ? topic : "");
-    return -1;
+    const OFrame* owner = OFrame::GetCurrent();
+    if (!owner) owner = gui_state().main_frame;
+    return show_program_help(topic ? topic : "", flags, owner ? owner->GetWnd() : 0);
 }
 
 void run_guarded(const std::function<void()>& fn) {

@@ -26,7 +26,8 @@
 //  - kind: windows_starting until the main window exists, then windows.
 //  - create_main_window: the main frame, made by the maker the main frame
 //    registers; exit: see gui_command_boundary.
-//  - show_help: no help set yet: a warning says so, -1.
+//  - show_help: the command help is the engine's; the program help is
+//    the help set's pages in the help window (helpset.h).
 //  - exec_program, check_disk_space: guiexec.h.
 //  - compose_open, compose_escape, compose_refresh: what the compose
 //    window registers (guiapi_set_compose_hooks), else the plain table's.

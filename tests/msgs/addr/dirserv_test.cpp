@@ -27,56 +27,12 @@
 #include "shell/msgout.h"
 #include "shell/var_cmds.h"
 #include "support/gui_fake.h"
+#include "support/lookup_service.h"
 #include "support/outside_tool.h"
 
 namespace {
 
-const std::string server_script = std::string(OV_TEST_DATA_DIR) + "/../msgs/addr/lookup_server.py";
-
-// The scripted service, answering from `answers` (query, status and lines
-// separated by tabs, one answer a line).
-class Service {
-public:
-    explicit Service(const std::string& answers) {
-        (void)dir_.write("answers", answers);
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            std::vector<std::string> argv = {"python3", server_script, dir_.path()};
-            std::vector<char*> v;
-            v.reserve(argv.size() + 1);
-            for (std::string& s : argv) v.push_back(s.data());
-            v.push_back(nullptr);
-            ::execvp("python3", v.data());
-            ::_exit(127);
-        }
-        for (int i = 0; i < 400 && port_ == 0; ++i) {
-            const std::string p = ScratchDir::read(dir_.path() + "/port");
-            if (!p.empty()) port_ = std::stoi(p);
-            else std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        }
-    }
-    ~Service() {
-        ::kill(pid_, SIGTERM);
-        int status;
-        ::waitpid(pid_, &status, 0);
-    }
-    Service(const Service&) = delete;
-    Service& operator=(const Service&) = delete;
-    std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
-    int port() const { return port_; }
-    // The request lines received so far.
-    std::vector<std::string> requests() const {
-        std::istringstream in(ScratchDir::read(dir_.path() + "/requests"));
-        std::vector<std::string> out;
-        for (std::string l; std::getline(in, l);) out.push_back(l);
-        return out;
-    }
-
-private:
-    ScratchDir dir_;
-    pid_t pid_ = -1;
-    int port_ = 0;
-};
+using Service = LookupService;
 
 const char* const answers =
     "ann\t0\tAnn Smith <ann@smith.example>\tAnn Jones <ajones@jones.example>\n"

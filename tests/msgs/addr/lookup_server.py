@@ -1,13 +1,13 @@
 #!/usr/bin/env python3
 """A scripted address lookup service on 127.0.0.1, for the client tests.
 
-Usage: lookup_server.py DIR
+Usage: lookup_server.py DIR [SECONDS]
 DIR/answers holds one answer a line: the query, a tab, the status line as
 sent, and then the address lines, each after a tab.  A query not listed is
 answered with status 0 and no addresses; the query "*close*" is answered
 by closing without a word.  The server writes its port to DIR/port, appends
 every request line it receives to DIR/requests, serves at most 50
-connections and ends by itself after 60 seconds.
+connections and ends by itself after SECONDS (60 unless given).
 """
 import os
 import socket
@@ -33,7 +33,7 @@ with open(os.path.join(d, "port.tmp"), "w") as f:
     f.write(str(srv.getsockname()[1]))
 os.rename(os.path.join(d, "port.tmp"), os.path.join(d, "port"))
 
-deadline = time.time() + 60
+deadline = time.time() + (int(sys.argv[2]) if len(sys.argv) > 2 else 60)
 served = 0
 while served < 50 and time.time() < deadline:
     try:

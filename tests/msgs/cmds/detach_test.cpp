@@ -2,6 +2,7 @@
 // the bytes it decodes, what munpack and reformime extract, damaged data,
 // hostile names and the detach directory.
 #include "msgs/cmds/detach.h"
+#include "msgs/cmds/display_cmds.h"
 
 #include <dirent.h>
 #include <gtest/gtest.h>
@@ -368,3 +369,64 @@ TEST_F(Detach, UudecodeUnwrapsMacintoshFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+// The viewers a message's reading started, by the base names of their files.
+std::vector<std::string>& viewed() {
+    static std::vector<std::string> files;
+    return files;
+}
+
+}  // namespace
+
+// Reading a message in the windows shows, each with its viewer, the parts
+// whose types autodisplay names; on the terminal, or without the variable,
+// none.  A message without parts is read without a word.
+TEST_F(Detach, ReadingInTheWindowsShowsThePartsAutodisplayNames) {
+    const std::string types = dir_.write("types", "TYPE\timage/png\t\"view %s\"\tNone\n"
+                                                   "TYPE\tapplication/pdf\t\"view %s\"\tNone\n");
+    ASSERT_EQ(set_var("attach_types", "=", types), 0);
+    reload_attach_types();
+    register_display_commands();
+    open(dir_.write("parts.mbox",
+                    "From ann@example.com Mon Jan  1 09:00:00 2024\nMIME-Version: 1.0\n"
+                    "Content-Type: multipart/mixed; boundary=b\n\n"
+                    "--b\nContent-Type: text/plain\n\nHello.\n"
+                    "--b\nContent-Type: image/png; name=pic.png\nContent-Transfer-Encoding: base64\n\niVBORw0K\n"
+                    "--b\nContent-Type: application/pdf; name=doc.pdf\n\n%PDF-1.4\n"
+                    "--b\nContent-Disposition: attachment; filename=untyped.bin\n\nbytes\n"
+                    "--b--\n"
+                    "From bob@example.com Mon Jan  1 10:00:00 2024\nSubject: plain\n\nNo parts.\n"));
+    process_set_runner([](const std::vector<std::string>& argv, const run_options&) {
+        if (!argv.empty()) viewed().push_back(argv.back().substr(argv.back().rfind('/') + 1));
+        return run_result{.started = true};
+    });
+    struct Row {
+        const char* autodisplay;   // nullptr: unset
+        FrontEndKind kind;
+        const char* message;
+        std::vector<std::string> shown;
+    };
+    const Row rows[] = {
+        {nullptr, FrontEndKind::windows, "1", {}},
+        {"image/png", FrontEndKind::windows, "1", {"pic.png"}},
+        {"IMAGE/PNG,application/pdf", FrontEndKind::windows, "1", {"pic.png", "doc.pdf"}},
+        {" application/pdf\timage/png ", FrontEndKind::windows, "1", {"pic.png", "doc.pdf"}},
+        {"application/octet-stream text/plain2", FrontEndKind::windows, "1", {}},
+        {"image/png", FrontEndKind::terminal, "1", {}},
+        {"image/png", FrontEndKind::windows, "2", {}},
+    };
+    for (const Row& r : rows) {
+        if (r.autodisplay) ASSERT_EQ(set_var("autodisplay", "=", r.autodisplay), 0);
+        else (void)unset_var(OptionListId::set_options, "autodisplay");
+        gui_.rec().kind = r.kind;
+        gui_.rec().boxes.clear();
+        viewed().clear();
+        EXPECT_EQ(run(std::string("print ") + r.message), 0) << r.autodisplay;
+        EXPECT_EQ(viewed(), r.shown) << (r.autodisplay ? r.autodisplay : "(unset)") << " message " << r.message;
+        EXPECT_TRUE(gui_.rec().boxes.empty()) << gui_.rec().boxes.front().text;
+    }
+    process_set_runner(nullptr);
+    gui_.rec().kind.reset();
+}

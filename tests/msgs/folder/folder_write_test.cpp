@@ -1120,3 +1120,96 @@ TEST_F(WriteBack, SpoolDirectoryWithoutRoomForANewFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// A directory folder of messages 1 to 3 (one file each, no separator
+// lines) in the folder directory, opened with message 2 deleted.
+class DirectoryWriteBack : public WriteBack {
+protected:
+    // Makes the folder afresh below `under` (a new name each time).
+    void Prepare(const std::string& under) {
+        ASSERT_EQ(mkdir((dir.path() + "/" + under).c_str(), 0700), 0);
+        mail_ = dir.path() + "/" + under + "/Mail";
+        ASSERT_EQ(mkdir(mail_.c_str(), 0700), 0);
+        ASSERT_EQ(set_var("folder", "=", mail_), 0);
+        folder_ = mail_ + "/numbered";
+        ASSERT_EQ(mkdir(folder_.c_str(), 0700), 0);
+        for (int i = 1; i <= 3; ++i) {
+            const std::string m = message(i);
+            files_[std::to_string(i)] = m.substr(m.find('\n') + 1);
+            (void)dir.write(under + "/Mail/numbered/" + std::to_string(i), files_[std::to_string(i)]);
+        }
+        (void)dir.write(under + "/Mail/taken", "not a folder\n");
+        msg_folder& f = open(folder_);
+        ASSERT_EQ(f.mf_group.msg_cnt, 3);
+        mark_deleted(f, 1);
+    }
+    // The directory's files are those it was made with.
+    void ExpectDirectoryUnchanged() {
+        std::map<std::string, std::string> now;
+        for (const auto& e : std::filesystem::directory_iterator(folder_))
+            now[e.path().filename()] = ScratchDir::read(e.path());
+        EXPECT_EQ(now, files_);
+    }
+
+    std::string mail_, folder_;
+    std::map<std::string, std::string> files_;
+};
+
+// Written back with the user's leave, a directory folder becomes a mailbox
+// file of a name that is not there yet, which Python's mailbox reads with
+// the messages kept; the directory keeps every file.  Without questions,
+// or when the user says no, nothing is written; no answer that takes a
+// name that is there again and again asks for ever.
+TEST_F(DirectoryWriteBack, BecomesAMailboxFileOfANewNameWhenTheUserSays) {
+    struct Row {
+        const char* what;
+        bool text;
+        std::deque<int> confirm;
+        std::deque<GuiScript::Choice> names;
+        std::optional<FolderUpdate> result;   // nothing: the update failed
+        const char* made;                     // the mailbox file made, or ""
+        int refusals;                         // names refused as there
+    };
+    const Row rows[] = {
+        {"no questions", false, {}, {}, FolderUpdate::written, "", 0},
+        {"the user says no", true, {2}, {}, FolderUpdate::written, "", 0},
+        {"the user cancels", true, {4}, {}, std::nullopt, "", 0},
+        {"a name cancelled", true, {1}, {{-1, ""}}, std::nullopt, "", 0},
+        {"the default again and again", true, {1}, {{0, ""}, {0, ""}}, std::nullopt, "", 1},
+        {"names that are there, then a new one", true, {1},
+         {{0, ""}, {0, "+taken"}, {0, "+saved"}}, FolderUpdate::written, "saved", 2},
+    };
+    int n = 0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        Prepare("row" + std::to_string(++n));
+        // The questions go to the windows.
+        gui.rec().kind = FrontEndKind::windows;
+        gui.rec().script.confirm = r.confirm;
+        gui.rec().script.choose_one = r.names;
+        gui.rec().boxes.clear();
+        MailValue<FolderUpdate> done = update_folder(r.text ? "update" : nullptr, false);
+        EXPECT_EQ(done.ok(), r.result.has_value()) << done.result().text() << " code " << static_cast<int>(done.code());
+        if (done.ok() && r.result) {
+            EXPECT_EQ(done.value(), *r.result);
+        }
+        EXPECT_TRUE(gui.rec().script.used_up());
+        int refusals = 0;
+        for (const auto& b : gui.rec().boxes) refusals += b.text.find("exists") != std::string::npos;
+        EXPECT_EQ(refusals, r.refusals);
+        ExpectDirectoryUnchanged();
+        std::set<std::string> want{"numbered", "taken"};
+        if (*r.made) want.insert(r.made);
+        EXPECT_EQ(others_in(mail_, {}).size(), want.size());
+        for (const std::string& n : others_in(mail_, {})) EXPECT_TRUE(want.count(n)) << n;
+        if (!*r.made) continue;
+        const std::vector<std::string> ids = peer({"count", mail_ + "/" + r.made});
+        EXPECT_EQ(ids, (std::vector<std::string>{"<1@test>", "<3@test>"}));
+        EXPECT_EQ(current_folder().mf_name, mail_ + "/" + r.made);
+    }
+    gui.rec().kind.reset();
+}
+
+}  // namespace

@@ -140,6 +140,8 @@ public:
     std::deque<std::vector<std::string>> file_answers;
     std::vector<NativeFileQuery> file_queries;
     std::deque<NativeSpellAnswer> spell_answers;
+    // The pages the help window was asked to show: "page#anchor".
+    std::vector<std::string> help_pages;
     // Answers of the font dialog, in order (nothing: Cancel; none left:
     // Cancel), and the fonts it was opened with.
     std::deque<std::optional<NativeFont>> font_answers;
@@ -318,6 +320,8 @@ public:
     [[nodiscard]] std::string mime_suffix(std::string_view type) const override;
     [[nodiscard]] NativeImage mime_icon(std::string_view type, int size) override;
     [[nodiscard]] NativeSpellAnswer spell_ask(NativeWnd owner, const NativeSpellQuery& query) override;
+    // Records the page and anchor; false when the page is no readable file.
+    bool show_help_page(NativeWnd owner, std::string_view page, std::string_view anchor) override;
     // Pages of 600 x 800 pixels at 60 dpi; every character 6 wide, a line 10 high.
     [[nodiscard]] NativePrintJob print_begin(NativeWnd owner, std::string_view document,
                                              const NativeFont& font) override;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <fstream>
 
 #include "native_fake.h"
 
@@ -196,6 +197,12 @@ NativeSpellAnswer NativeFake::spell_ask(NativeWnd, const NativeSpellQuery& query
     NativeSpellAnswer answer = spell_answers.front();
     spell_answers.pop_front();
     return answer;
+}
+
+bool NativeFake::show_help_page(NativeWnd, std::string_view page, std::string_view anchor) {
+    if (!std::ifstream(std::string(page))) return false;
+    help_pages.push_back(std::string(page) + "#" + std::string(anchor));
+    return true;
 }
 
 NativePrintJob NativeFake::print_begin(NativeWnd, std::string_view document, const NativeFont& font) {

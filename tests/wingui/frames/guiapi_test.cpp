@@ -200,16 +200,6 @@ TEST_F(GuiApiTest, TheEndUnwindsToTheCommandBoundaryAndTheLoopEnds) {
     EXPECT_EQ(before_exit_runs, 1);
 }
 
-TEST_F(GuiApiTest, HelpSaysThereIsNoneYet) {
-    MakeMain();
-    // The program help (the command help is the engine's, in a window).
-    EXPECT_EQ(gui_show_help("folder", 0x2), -1);
-    ASSERT_EQ(fake.boxes.size(), 1u);
-    EXPECT_NE(fake.boxes[0].find("\"folder\""), std::string::npos) << fake.boxes[0];
-    EXPECT_EQ(gui_show_help("folder", 0x1), -1);
-    EXPECT_EQ(fake.boxes.size(), 1u) << "flag 0x1 asks for nothing to be shown";
-}
-
 TEST_F(GuiApiTest, FileQuestionsAreTheFileDialog) {
     MakeMain();
     const std::string d = dir.path();

@@ -18,6 +18,7 @@
 #include "msgs/cmds/mail_cmd.h"
 #include "msgs/compose/composition.h"
 #include "msgs/mime/attach_rec.h"
+#include "shell/init.h"
 #include "shell/pager.h"
 #include "shell/var_assign.h"
 #include "support/outside_tool.h"
@@ -503,9 +504,12 @@ TEST_F(AttDialog, ACommentTypedIsStoredInAComposeFrameOnly) {
 }
 
 TEST_F(AttDialog, ShowOpensTheSelectedIconAndHelpNamesTheTopic) {
+    const std::string library = init_state().library_dir;
+    init_state().library_dir = OV_SOURCE_LIB_DIR;
     for (const bool compose : {true, false}) {
         SCOPED_TRACE(compose);
         fake.boxes.clear();
+        fake.help_pages.clear();
         TestAttachFrame& f = Frame(compose, kThree);
         Run(f, [&](ScriptedDialog& d) {
             fake.user_select(d.Control(OAttachmentsDialog::kList), {0});
@@ -514,11 +518,13 @@ TEST_F(AttDialog, ShowOpensTheSelectedIconAndHelpNamesTheTopic) {
         });
         EXPECT_EQ(f.icons[0]->opened, 1);
         EXPECT_EQ(f.icons[2]->opened, 0);
-        ASSERT_EQ(fake.boxes.size(), 1u);
-        EXPECT_NE(fake.boxes[0].find(compose ? "Sending Attachments" : "Receiving Attachments"), std::string::npos)
-            << fake.boxes[0];
+        EXPECT_TRUE(fake.boxes.empty()) << fake.boxes[0];
+        ASSERT_EQ(fake.help_pages.size(), 1u);
+        EXPECT_EQ(fake.help_pages[0], std::string(OV_SOURCE_LIB_DIR) +
+                                          (compose ? "/ovui/writing.html#sending" : "/ovui/reading.html#receiving"));
         f.Destroy();
     }
+    init_state().library_dir = library;
 }
 
 TEST_F(AttDialog, SaveWritesThroughTheFrameIntoTheChosenFile) {
