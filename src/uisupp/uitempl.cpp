@@ -53,6 +53,13 @@ bool valid_name(std::string_view name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
 }
 
+// valid_name for a name the user gave: a refused one is reported.
+bool given_name(std::string_view name) {
+    if (valid_name(name)) return true;
+    error_message(MSG_WARNING, CATMSG(41975), std::string(name).c_str());
+    return false;
+}
+
 }  // namespace
 
 strvec uitempl_names() {
@@ -141,7 +148,16 @@ std::optional<std::string> uitempl_copy(const std::string& path, std::string_vie
 }
 
 bool uitempl_compose(std::string_view name) {
-    return valid_name(name) && gui_cmd_line("builtin mail -p " + ui_word(name)) == 0;
+    if (!given_name(name)) return false;
+    // The file the list shows and Edit edits: mail's own search of the
+    // directories may settle on another of the same name, and reads a name
+    // beginning with "~" or "+" as a path of its own.
+    const std::optional<std::string> path = uitempl_path(name);
+    if (!path) {
+        error_message(MSG_WARNING, CATMSG(23689), std::string(name).c_str());
+        return false;
+    }
+    return gui_cmd_line("builtin mail -p " + ui_word(*path)) == 0;
 }
 
 bool uitempl_edit(std::string_view name) {
@@ -158,7 +174,7 @@ bool uitempl_new(std::string_view name) {
     std::string answer(name);
     if (answer.empty() && (choose_one(answer, CATMSG(22777), nullptr, {}, 0, 0) < 0 || answer.empty()))
         return false;
-    if (!valid_name(answer)) return false;
+    if (!given_name(answer)) return false;
     const std::optional<std::string> dir = uitempl_dir();
     if (!dir) return false;
     return gui_cmd_line("page -E " + ui_word(*dir + "/" + answer)) == 0;

@@ -6,6 +6,9 @@
 // A template that cannot be written (one in a system directory) is edited
 // as a copy in the first writable template directory; a copy that is
 // already there is edited as it is, never overwritten.
+//
+// A template's name is a file name of its directory: a name the user gives
+// that holds "/", or is "." or "..", is refused with a warning.
 
 #include <optional>
 #include <string>
@@ -24,6 +27,8 @@
 // path returned.
 [[nodiscard]] std::optional<std::string> uitempl_copy(const std::string& path, std::string_view name);
 
+// Composes from the template `name`: its file, the one uitempl_path
+// finds, is the one the message starts from.
 bool uitempl_compose(std::string_view name);
 bool uitempl_edit(std::string_view name);
 // Starts a new template named `name` (asked for when empty).
