@@ -163,74 +163,62 @@ def scenario(s, x, out, failures):
     s.write_profile(profile, [("USER", "tester"), ("USE_POP", "0"), ("STARTOFFLINE", "0")])
     app.store_password(s, profile, "tester", "filters-pass")
     r = mainwin.Run(s, x, out, failures)
-    with open(os.path.join(out, "orvex.log"), "wb") as log:
-        r.proc = s.start(x, profile, log)
-        try:
-            r.wid = x.wait_window(MAIN, alive=r.proc, limit=300)
-            app.wait_idle(r.proc)
-            r.focus_command_line()
-            x.type_into(r.wid, "dialog Filters\n")
-            d = x.wait_window(FRAME, alive=r.proc)
-            app.wait_idle(r.proc)
-            mainwin.keep_picture(x, d, os.path.join(out, "filters-opened.png"))
+    with r.started(profile, MAIN):
+        r.focus_command_line()
+        x.type_into(r.wid, "dialog Filters\n")
+        d = x.wait_window(FRAME, alive=r.proc)
+        app.wait_idle(r.proc)
+        mainwin.keep_picture(x, d, os.path.join(out, "filters-opened.png"))
 
-            pattern_filter(r, d, "it's weekly", SUBJECT, SAVE_TO_FILE, "+news box", "save-news")
-            pattern_filter(r, d, "carol", FROM, SAVE_BY_AUTHOR, "+authors", "author")
-            date_filter(r, d, "-old")
-            pattern_filter(r, d, "list", TO, FORWARD, "someone@example.org", "fwd")
-            pattern_filter(r, d, "weekly", SUBJECT, OSCRIPT, "echo -f ~/out/oscript ran", "o'script")
-            # The list: -old, author, fwd, o'script, save-news.
-            choose_listed(r, d, 4)
-            keys(x, d, "alt+s")
-            x.type_into(d, "\"weekly\" news")
-            keys(x, d, "alt+i")
-            app.wait_idle(r.proc)
-            choose_listed(r, d, 2)
-            mainwin.keep_picture(x, d, os.path.join(out, "forward-chosen.png"))
-            keys(x, d, "alt+e")                # Delete
-            app.wait_idle(r.proc)
-            mainwin.keep_picture(x, d, os.path.join(out, "after-delete.png"))
+        pattern_filter(r, d, "it's weekly", SUBJECT, SAVE_TO_FILE, "+news box", "save-news")
+        pattern_filter(r, d, "carol", FROM, SAVE_BY_AUTHOR, "+authors", "author")
+        date_filter(r, d, "-old")
+        pattern_filter(r, d, "list", TO, FORWARD, "someone@example.org", "fwd")
+        pattern_filter(r, d, "weekly", SUBJECT, OSCRIPT, "echo -f ~/out/oscript ran", "o'script")
+        # The list: -old, author, fwd, o'script, save-news.
+        choose_listed(r, d, 4)
+        keys(x, d, "alt+s")
+        x.type_into(d, "\"weekly\" news")
+        keys(x, d, "alt+i")
+        app.wait_idle(r.proc)
+        choose_listed(r, d, 2)
+        mainwin.keep_picture(x, d, os.path.join(out, "forward-chosen.png"))
+        keys(x, d, "alt+e")                # Delete
+        app.wait_idle(r.proc)
+        mainwin.keep_picture(x, d, os.path.join(out, "after-delete.png"))
 
-            r.typed("saveopts -o filter ~/out/saved.rc", "saved")
-            rc = r.path("saved.rc")
-            with open(rc) as f:
-                saved = f.read()
-            print(saved)
-            found, text = listing(app.ORVEX, s.home, rc)
-            print(text)
-            want = {
-                "-old": "mark -ago -1y",
-                "author": "save -a +authors -f -e carol",
-                "o'script": "echo -f ~/out/oscript ran -s -e weekly",
-                "save-news": "save +news' box' -s -e \"weekly\" news",
-            }
-            r.check(found == want, f"the engine lists {found}, the frame built {want}")
+        r.typed("saveopts -o filter ~/out/saved.rc", "saved")
+        rc = r.path("saved.rc")
+        with open(rc) as f:
+            saved = f.read()
+        print(saved)
+        found, text = listing(app.ORVEX, s.home, rc)
+        print(text)
+        want = {
+            "-old": "mark -ago -1y",
+            "author": "save -a +authors -f -e carol",
+            "o'script": "echo -f ~/out/oscript ran -s -e weekly",
+            "save-news": "save +news' box' -s -e \"weekly\" news",
+        }
+        r.check(found == want, f"the engine lists {found}, the frame built {want}")
 
-            # New mail: one message for the pattern filters, one for none.
-            with open(s.inbox, "a") as f:
-                f.write(message(3, "carol@example.org", "it's \"weekly\" news", "Wed, 3 Jan 2024 12:00:00 +0000"))
-                f.write(message(4, "dave@example.net", "nothing", "Thu, 4 Jan 2024 12:00:00 +0000"))
-            oscript = r.path("oscript")
-            app.wait_for("the O-Script filter's command", lambda: os.path.exists(oscript), r.proc)
-            news = os.path.join(s.home, "Mail", "news box")
-            app.wait_for("the message saved to news box", lambda: ids(news), r.proc)
-            r.check(ids(news) == ["<3@filters.example>"], f"news box holds {ids(news)}")
-            by_author = [p for p in glob.glob(os.path.join(s.home, "Mail", "authors", "*"))
-                         if "<3@filters.example>" in ids(p)]
-            r.check(len(by_author) == 1, f"the author filter saved {by_author}")
-            others = [p for p in glob.glob(os.path.join(s.home, "Mail", "**"), recursive=True)
-                      if os.path.isfile(p) and "<4@filters.example>" in ids(p)]
-            r.check(not others, f"the message no filter matches was saved to {others}")
-            mainwin.keep_picture(x, r.wid, os.path.join(out, "main-after-mail.png"))
-            app.quit_by_closing(x, r.wid, r.proc, failures)
-        except RuntimeError:
-            failures.append(f"windows then: {x.titles()}")
-            if r.proc.poll() is None:
-                for i, w in enumerate(x.find_windows(".")):
-                    x.screenshot(w, os.path.join(out, f"gave-up-{i}.png"))
-            raise
-        finally:
-            app.stop(r.proc)
+        # New mail: one message for the pattern filters, one for none.
+        with open(s.inbox, "a") as f:
+            f.write(message(3, "carol@example.org", "it's \"weekly\" news", "Wed, 3 Jan 2024 12:00:00 +0000"))
+            f.write(message(4, "dave@example.net", "nothing", "Thu, 4 Jan 2024 12:00:00 +0000"))
+        oscript = r.path("oscript")
+        app.wait_for("the O-Script filter's command", lambda: os.path.exists(oscript), r.proc)
+        news = os.path.join(s.home, "Mail", "news box")
+        app.wait_for("the message saved to news box", lambda: ids(news), r.proc)
+        r.check(ids(news) == ["<3@filters.example>"], f"news box holds {ids(news)}")
+        by_author = [p for p in glob.glob(os.path.join(s.home, "Mail", "authors", "*"))
+                     if "<3@filters.example>" in ids(p)]
+        r.check(len(by_author) == 1, f"the author filter saved {by_author}")
+        others = [p for p in glob.glob(os.path.join(s.home, "Mail", "**"), recursive=True)
+                  if os.path.isfile(p) and "<4@filters.example>" in ids(p)]
+        r.check(not others, f"the message no filter matches was saved to {others}")
+        mainwin.keep_picture(x, r.wid, os.path.join(out, "main-after-mail.png"))
+        app.quit_by_closing(x, r.wid, r.proc, failures)
 
 
 def main():

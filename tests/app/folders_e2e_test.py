@@ -160,101 +160,89 @@ def scenario(s, x, out, failures):
     app.store_password(s, profile, "tester", "folders-pass")
     r = mainwin.Run(s, x, out, failures)
     d = Dialogs(r, out)
-    with open(os.path.join(out, "orvex.log"), "wb") as log:
-        r.proc = s.start(x, profile, log)
-        try:
-            r.wid = x.wait_window(MAIN, alive=r.proc, limit=300)
-            app.wait_idle(r.proc)
+    with r.started(profile, MAIN):
 
-            # New Mail Folder: an empty folder, then a directory.
-            folder = os.path.join(mail, HOSTILE)
-            d.file("NewFolder", r"^New Mail Folder$", folder, what="new-folder")
-            r.check(os.path.isfile(folder) and os.path.getsize(folder) == 0,
-                    f"New Mail Folder made no empty {folder!r}: {os.listdir(mail)}")
-            r.check(len(mailbox.mbox(folder)) == 0, "the new folder is not an empty mbox")
-            projects = os.path.join(mail, "projects dir")
-            d.file("NewFolder", r"^New Mail Folder$", projects, keys=("alt+i",), what="new-directory")
-            r.check(os.path.isdir(projects), f"Create Directory made no {projects!r}")
+        # New Mail Folder: an empty folder, then a directory.
+        folder = os.path.join(mail, HOSTILE)
+        d.file("NewFolder", r"^New Mail Folder$", folder, what="new-folder")
+        r.check(os.path.isfile(folder) and os.path.getsize(folder) == 0,
+                f"New Mail Folder made no empty {folder!r}: {os.listdir(mail)}")
+        r.check(len(mailbox.mbox(folder)) == 0, "the new folder is not an empty mbox")
+        projects = os.path.join(mail, "projects dir")
+        d.file("NewFolder", r"^New Mail Folder$", projects, keys=("alt+i",), what="new-directory")
+        r.check(os.path.isdir(projects), f"Create Directory made no {projects!r}")
 
-            # Save: message 1 appended; Overwrite leaves only message 3.
-            r.typed("pick -s -e first", "picked-first")
-            d.file("Save", r"^Save Mail Messages$", folder, what="save")
-            got = subjects(folder)
-            print(f"saved: {got}")
-            r.check(got == ["first"], f"Save wrote {got}")
-            r.typed("pick -s -e third", "picked-third")
-            d.file("Save", r"^Save Mail Messages$", folder, keys=("alt+w",), what="save-overwrite")
-            got = subjects(folder)
-            print(f"overwritten: {got}")
-            r.check(got == ["third"], f"Save with Overwrite File left {got}")
-            copy = os.path.join(outdir, "as copy")
-            d.file("Save", r"^Save Mail Messages$", copy, keys=("alt+y",), what="save-copy")
-            r.check(subjects(copy) == ["third"], f"As Copy wrote {subjects(copy)}")
-            text = os.path.join(outdir, "text only")
-            d.file("Save", r"^Save Mail Messages$", text, keys=("alt+o", "alt+y"), what="save-text")
-            with open(text) as f:
-                body = f.read()
-            print(f"text only: {body!r}")
-            r.check("the third body" in body and "Subject:" not in body and not body.startswith("From "),
-                    f"Save Text Only wrote {body!r}")
+        # Save: message 1 appended; Overwrite leaves only message 3.
+        r.typed("pick -s -e first", "picked-first")
+        d.file("Save", r"^Save Mail Messages$", folder, what="save")
+        got = subjects(folder)
+        print(f"saved: {got}")
+        r.check(got == ["first"], f"Save wrote {got}")
+        r.typed("pick -s -e third", "picked-third")
+        d.file("Save", r"^Save Mail Messages$", folder, keys=("alt+w",), what="save-overwrite")
+        got = subjects(folder)
+        print(f"overwritten: {got}")
+        r.check(got == ["third"], f"Save with Overwrite File left {got}")
+        copy = os.path.join(outdir, "as copy")
+        d.file("Save", r"^Save Mail Messages$", copy, keys=("alt+y",), what="save-copy")
+        r.check(subjects(copy) == ["third"], f"As Copy wrote {subjects(copy)}")
+        text = os.path.join(outdir, "text only")
+        d.file("Save", r"^Save Mail Messages$", text, keys=("alt+o", "alt+y"), what="save-text")
+        with open(text) as f:
+            body = f.read()
+        print(f"text only: {body!r}")
+        r.check("the third body" in body and "Subject:" not in body and not body.startswith("From "),
+                f"Save Text Only wrote {body!r}")
 
-            # Open: the folder becomes the main window's.
-            d.file("AddFolder", r"^Open Mail Folder$", folder, what="open")
-            r.typed("copy * ~/out/opened", "copied-opened")
-            got = subjects(os.path.join(outdir, "opened"))
-            r.check(got == ["third"], f"after Open Mail Folder the messages were {got}")
-            r.typed("folder %", "back-to-inbox")
+        # Open: the folder becomes the main window's.
+        d.file("AddFolder", r"^Open Mail Folder$", folder, what="open")
+        r.typed("copy * ~/out/opened", "copied-opened")
+        got = subjects(os.path.join(outdir, "opened"))
+        r.check(got == ["third"], f"after Open Mail Folder the messages were {got}")
+        r.typed("folder %", "back-to-inbox")
 
-            # Rename: an empty folder made for it gets a new name beside it.
-            spare = os.path.join(mail, "spare box")
-            d.file("NewFolder", r"^New Mail Folder$", spare, what="new-spare")
-            d.file("RenameFolder", r"^Rename Mail Folder$", spare, keys=("alt+w",), edit="-renamed $(x)",
-                   what="rename")
-            renamed = os.path.join(mail, "-renamed $(x)")
-            r.check(os.path.isfile(renamed) and not os.path.exists(spare),
-                    f"Rename Mail Folder left {sorted(os.listdir(mail))}")
+        # Rename: an empty folder made for it gets a new name beside it.
+        spare = os.path.join(mail, "spare box")
+        d.file("NewFolder", r"^New Mail Folder$", spare, what="new-spare")
+        d.file("RenameFolder", r"^Rename Mail Folder$", spare, keys=("alt+w",), edit="-renamed $(x)",
+               what="rename")
+        renamed = os.path.join(mail, "-renamed $(x)")
+        r.check(os.path.isfile(renamed) and not os.path.exists(spare),
+                f"Rename Mail Folder left {sorted(os.listdir(mail))}")
 
-            # Remove: the renamed (empty) folder goes.
-            d.file("RemoveFolder", r"^Remove Mail Folder$", renamed, what="remove")
-            app.wait_for("the folder removed", lambda: not os.path.exists(renamed), r.proc)
+        # Remove: the renamed (empty) folder goes.
+        d.file("RemoveFolder", r"^Remove Mail Folder$", renamed, what="remove")
+        app.wait_for("the folder removed", lambda: not os.path.exists(renamed), r.proc)
 
-            # Print: message 2 with the standard headers (Message-ID is
-            # ignored), two pages; then message 1 with all headers, typed
-            # into the Messages field; then the body only.
-            r.typed("pick -s -e second", "picked-second")
-            pdf = os.path.join(outdir, "standard.pdf")
-            d.printed(pdf, keys=("alt+t",), what="print-standard")
-            one, two = page_text(pdf, 1), page_text(pdf, 2)
-            print(f"standard: {pages(pdf)} pages\n{one}")
-            r.check(pages(pdf) == 2, f"the form feed gave {pages(pdf)} pages")
-            r.check("Subject: second" in one and "before the feed" in one and "Message-ID" not in one,
-                    f"page 1 of the standard print: {one!r}")
-            r.check("after the feed" in two and "before the feed" not in two, f"page 2: {two!r}")
-            margin = left_margin(pdf)
-            r.check(margin >= 36.0, f"the text starts {margin} points from the page's edge")
-            pdf = os.path.join(outdir, "all.pdf")
-            d.printed(pdf, keys=("alt+a",), messages="1", what="print-all")
-            one = page_text(pdf, 1)
-            print(f"all headers: {pages(pdf)} pages\n{one}")
-            r.check(pages(pdf) == 1 and "Message-ID: <1@folders.example>" in one and "second" not in one,
-                    f"the print of message 1 with all headers: {one!r}")
-            pdf = os.path.join(outdir, "body.pdf")
-            d.printed(pdf, keys=("alt+b",), messages="3", what="print-body")
-            one = page_text(pdf, 1)
-            r.check("the third body" in one and "Subject:" not in one, f"the body-only print: {one!r}")
+        # Print: message 2 with the standard headers (Message-ID is
+        # ignored), two pages; then message 1 with all headers, typed
+        # into the Messages field; then the body only.
+        r.typed("pick -s -e second", "picked-second")
+        pdf = os.path.join(outdir, "standard.pdf")
+        d.printed(pdf, keys=("alt+t",), what="print-standard")
+        one, two = page_text(pdf, 1), page_text(pdf, 2)
+        print(f"standard: {pages(pdf)} pages\n{one}")
+        r.check(pages(pdf) == 2, f"the form feed gave {pages(pdf)} pages")
+        r.check("Subject: second" in one and "before the feed" in one and "Message-ID" not in one,
+                f"page 1 of the standard print: {one!r}")
+        r.check("after the feed" in two and "before the feed" not in two, f"page 2: {two!r}")
+        margin = left_margin(pdf)
+        r.check(margin >= 36.0, f"the text starts {margin} points from the page's edge")
+        pdf = os.path.join(outdir, "all.pdf")
+        d.printed(pdf, keys=("alt+a",), messages="1", what="print-all")
+        one = page_text(pdf, 1)
+        print(f"all headers: {pages(pdf)} pages\n{one}")
+        r.check(pages(pdf) == 1 and "Message-ID: <1@folders.example>" in one and "second" not in one,
+                f"the print of message 1 with all headers: {one!r}")
+        pdf = os.path.join(outdir, "body.pdf")
+        d.printed(pdf, keys=("alt+b",), messages="3", what="print-body")
+        one = page_text(pdf, 1)
+        r.check("the third body" in one and "Subject:" not in one, f"the body-only print: {one!r}")
 
-            r.check(not os.path.exists(os.path.join(s.home, "pwned")) and
-                    not os.path.exists(os.path.join(mail, "pwned")), "a name chosen ran as a command")
-            r.typed("echo after the dialogs", "after-dialogs")
-            app.quit_by_closing(x, r.wid, r.proc, failures)
-        except RuntimeError:
-            failures.append(f"windows then: {x.titles()}")
-            if r.proc.poll() is None:
-                for i, w in enumerate(x.find_windows(".")):
-                    x.screenshot(w, os.path.join(out, f"gave-up-{i}.png"))
-            raise
-        finally:
-            app.stop(r.proc)
+        r.check(not os.path.exists(os.path.join(s.home, "pwned")) and
+                not os.path.exists(os.path.join(mail, "pwned")), "a name chosen ran as a command")
+        r.typed("echo after the dialogs", "after-dialogs")
+        app.quit_by_closing(x, r.wid, r.proc, failures)
 
 
 def main():

@@ -215,22 +215,10 @@ def scenario(s, x, out, failures):
                               ("USE_POP", "1"), ("STARTOFFLINE", "1")])
     app.store_password(s, profile, "tester", "headers-pass")
     r = Run(s, x, out, failures)
-    with open(os.path.join(out, "orvex.log"), "wb") as log:
-        r.proc = s.start(x, profile, log)
-        try:
-            r.wid = x.wait_window(MAIN, alive=r.proc, limit=300)
-            app.wait_idle(r.proc)
-            headers(r)
-            templates(r, directory)
-            app.quit_by_closing(x, r.wid, r.proc, failures)
-        except RuntimeError:
-            failures.append(f"windows then: {x.titles()}")
-            if r.proc.poll() is None:
-                for i, w in enumerate(x.find_windows(".")):
-                    x.screenshot(w, os.path.join(out, f"gave-up-{i}.png"))
-            raise
-        finally:
-            app.stop(r.proc)
+    with r.started(profile, MAIN):
+        headers(r)
+        templates(r, directory)
+        app.quit_by_closing(x, r.wid, r.proc, failures)
 
 
 def main():

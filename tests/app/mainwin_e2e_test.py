@@ -115,6 +115,29 @@ class Run:
         self.wid = None
         self.shots = 0
 
+    @contextlib.contextmanager
+    def started(self, profile, title, limit=300):
+        """Starts the program on `profile` (its output in orvex.log of the
+        output directory) and waits for its main window, titled `title`, and
+        for it to be idle; the body then drives it.  When the body gives up
+        (RuntimeError), the windows on the screen then are kept as pictures
+        gave-up-N.png for the run's reader; the program is stopped in any
+        case."""
+        with open(os.path.join(self.out, "orvex.log"), "wb") as log:
+            self.proc = self.s.start(self.x, profile, log)
+            try:
+                self.wid = self.x.wait_window(title, alive=self.proc, limit=limit)
+                app.wait_idle(self.proc)
+                yield self
+            except RuntimeError:
+                self.failures.append(f"windows then: {self.x.titles()}")
+                if self.proc.poll() is None:
+                    for i, w in enumerate(self.x.find_windows(".")):
+                        self.x.screenshot(w, os.path.join(self.out, f"gave-up-{i}.png"))
+                raise
+            finally:
+                app.stop(self.proc)
+
     def path(self, name):
         return os.path.join(self.s.home, "out", name)
 

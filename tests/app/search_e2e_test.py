@@ -105,85 +105,72 @@ def scenario(s, x, out, failures):
                               ("USE_POP", "1"), ("STARTOFFLINE", "1")])
     app.store_password(s, profile, "tester", "search-pass")
     r = mainwin.Run(s, x, out, failures)
-    with open(os.path.join(out, "orvex.log"), "wb") as log:
-        r.proc = s.start(x, profile, log)
-        try:
-            r.wid = x.wait_window(MAIN, alive=r.proc, limit=300)
-            app.wait_idle(r.proc)
+    with r.started(profile, MAIN):
 
-            # Pattern search: Alt+S goes to the Subject field.
-            typed(r, "pick -i -n -s -e budget", "picked-by-hand")
-            by_hand = selection(r, "pattern-by-hand")
-            typed(r, "pick -s -e zebra", "reset-1")
-            d = open_dialog(r, "Search", r"^Pattern Search$")
-            keys(x, d, "alt+s")
-            x.type_into(d, "budget")
-            mainwin.keep_picture(x, d, os.path.join(out, "pattern-search.png"))
-            keys(x, d, "Return")
-            closed(r, r"^Pattern Search$")
-            got = selection(r, "pattern")
-            print(f"pattern search: {got!r}, pick: {by_hand!r}")
-            r.check(by_hand == [1, 2] and got == by_hand, f"the pattern search selected {got!r}, pick {by_hand!r}")
+        # Pattern search: Alt+S goes to the Subject field.
+        typed(r, "pick -i -n -s -e budget", "picked-by-hand")
+        by_hand = selection(r, "pattern-by-hand")
+        typed(r, "pick -s -e zebra", "reset-1")
+        d = open_dialog(r, "Search", r"^Pattern Search$")
+        keys(x, d, "alt+s")
+        x.type_into(d, "budget")
+        mainwin.keep_picture(x, d, os.path.join(out, "pattern-search.png"))
+        keys(x, d, "Return")
+        closed(r, r"^Pattern Search$")
+        got = selection(r, "pattern")
+        print(f"pattern search: {got!r}, pick: {by_hand!r}")
+        r.check(by_hand == [1, 2] and got == by_hand, f"the pattern search selected {got!r}, pick {by_hand!r}")
 
-            # Date search: the year list's first year, On or Before.
-            typed(r, "pick -d -12/1/1995", "dated-by-hand")
-            by_hand = selection(r, "date-by-hand")
-            typed(r, "pick -s -e zebra", "reset-2")
-            d = open_dialog(r, "Dates", r"^Date Search$")
-            keys(x, d, "alt+g", "Tab", "Home", "alt+b")
-            mainwin.keep_picture(x, d, os.path.join(out, "date-search.png"))
-            keys(x, d, "Return")
-            closed(r, r"^Date Search$")
-            got = selection(r, "date")
-            print(f"date search: {got!r}, pick: {by_hand!r}")
-            r.check(by_hand == [1, 2, 3] and got == by_hand, f"the date search selected {got!r}, pick {by_hand!r}")
+        # Date search: the year list's first year, On or Before.
+        typed(r, "pick -d -12/1/1995", "dated-by-hand")
+        by_hand = selection(r, "date-by-hand")
+        typed(r, "pick -s -e zebra", "reset-2")
+        d = open_dialog(r, "Dates", r"^Date Search$")
+        keys(x, d, "alt+g", "Tab", "Home", "alt+b")
+        mainwin.keep_picture(x, d, os.path.join(out, "date-search.png"))
+        keys(x, d, "Return")
+        closed(r, r"^Date Search$")
+        got = selection(r, "date")
+        print(f"date search: {got!r}, pick: {by_hand!r}")
+        r.check(by_hand == [1, 2, 3] and got == by_hand, f"the date search selected {got!r}, pick {by_hand!r}")
 
-            # Custom sort: Author, then Subject.
-            typed(r, "sort -a -s", "sorted-by-hand")
-            typed(r, "copy 1-6 ~/out/by-hand.mbox", "copied-by-hand")
-            typed(r, "sort -d", "sorted-by-date")
-            d = open_dialog(r, "Sort", r"^Custom Sort$")
-            keys(x, d, "alt+a", "alt+s")
-            mainwin.keep_picture(x, d, os.path.join(out, "custom-sort.png"))
-            # Its Help opens the help window at the dialog's part, above
-            # the modal dialog and taking keys: Escape closes it.
-            keys(x, d, "alt+h")
-            h = x.wait_window(r"^Orvex Help$", alive=r.proc)
-            mainwin.keep_picture(x, h, os.path.join(out, "sort-help.png"))
-            keys(x, h, "Escape")
-            closed(r, r"^Orvex Help$")
-            keys(x, d, "Return")
-            closed(r, r"^Custom Sort$")
-            typed(r, "copy 1-6 ~/out/dialog.mbox", "copied-dialog")
-            want, got = subjects(r.path("by-hand.mbox")), subjects(r.path("dialog.mbox"))
-            print(f"sorted: {got}")
-            r.check(len(got) == len(MAIL) and got == want, f"the sort gave {got}, sort -a -s {want}")
+        # Custom sort: Author, then Subject.
+        typed(r, "sort -a -s", "sorted-by-hand")
+        typed(r, "copy 1-6 ~/out/by-hand.mbox", "copied-by-hand")
+        typed(r, "sort -d", "sorted-by-date")
+        d = open_dialog(r, "Sort", r"^Custom Sort$")
+        keys(x, d, "alt+a", "alt+s")
+        mainwin.keep_picture(x, d, os.path.join(out, "custom-sort.png"))
+        # Its Help opens the help window at the dialog's part, above
+        # the modal dialog and taking keys: Escape closes it.
+        keys(x, d, "alt+h")
+        h = x.wait_window(r"^Orvex Help$", alive=r.proc)
+        mainwin.keep_picture(x, h, os.path.join(out, "sort-help.png"))
+        keys(x, h, "Escape")
+        closed(r, r"^Orvex Help$")
+        keys(x, d, "Return")
+        closed(r, r"^Custom Sort$")
+        typed(r, "copy 1-6 ~/out/dialog.mbox", "copied-dialog")
+        want, got = subjects(r.path("by-hand.mbox")), subjects(r.path("dialog.mbox"))
+        print(f"sorted: {got}")
+        r.check(len(got) == len(MAIL) and got == want, f"the sort gave {got}, sort -a -s {want}")
 
-            # The About box and its credits.
-            d = open_dialog(r, "About", r"^About Orvex for Windows$")
-            mainwin.keep_picture(x, d, os.path.join(out, "about.png"))
-            x.run("xdotool", "windowfocus", "--sync", str(d))
-            x.run("xdotool", "keydown", "Home", "keydown", "End", "key", "Return", "keyup", "End", "keyup", "Home")
-            credits = x.wait_window(r"Credits$", alive=r.proc)
-            # The animation runs in the event loop: a picture is drawn
-            # while it runs, and the window takes the next key.
-            app.wait_for("stars drawn", lambda: x.screenshot(credits, os.path.join(out, "credits.png"))[2] > 2,
-                         r.proc)
-            keys(x, credits, "Escape")
-            app.wait_for("the credits ended", lambda: x.find_windows(r"^About Orvex for Windows$"), r.proc)
-            keys(x, d, "Return")
-            closed(r, r"^About Orvex for Windows$")
-            r.typed("echo after the About box", "after-about")
-            app.quit_by_closing(x, r.wid, r.proc, failures)
-        except RuntimeError:
-            # What was on the screen when the run gave up, for its reader.
-            failures.append(f"windows then: {x.titles()}")
-            if r.proc.poll() is None:
-                for i, w in enumerate(x.find_windows(".")):
-                    x.screenshot(w, os.path.join(out, f"gave-up-{i}.png"))
-            raise
-        finally:
-            app.stop(r.proc)
+        # The About box and its credits.
+        d = open_dialog(r, "About", r"^About Orvex for Windows$")
+        mainwin.keep_picture(x, d, os.path.join(out, "about.png"))
+        x.run("xdotool", "windowfocus", "--sync", str(d))
+        x.run("xdotool", "keydown", "Home", "keydown", "End", "key", "Return", "keyup", "End", "keyup", "Home")
+        credits = x.wait_window(r"Credits$", alive=r.proc)
+        # The animation runs in the event loop: a picture is drawn
+        # while it runs, and the window takes the next key.
+        app.wait_for("stars drawn", lambda: x.screenshot(credits, os.path.join(out, "credits.png"))[2] > 2,
+                     r.proc)
+        keys(x, credits, "Escape")
+        app.wait_for("the credits ended", lambda: x.find_windows(r"^About Orvex for Windows$"), r.proc)
+        keys(x, d, "Return")
+        closed(r, r"^About Orvex for Windows$")
+        r.typed("echo after the About box", "after-about")
+        app.quit_by_closing(x, r.wid, r.proc, failures)
 
 
 def main():

@@ -141,98 +141,86 @@ def scenario(s, x, out, failures):
                               ("USE_POP", "1"), ("STARTOFFLINE", "1")])
     app.store_password(s, profile, "tester", "vars-pass")
     r = mainwin.Run(s, x, out, failures)
-    with open(os.path.join(out, "orvex.log"), "wb") as log:
-        r.proc = s.start(x, profile, log)
-        try:
-            r.wid = x.wait_window(MAIN, alive=r.proc, limit=300)
-            app.wait_idle(r.proc)
-            app.wait_for("the accessibility bus", s.a11y.ready, r.proc)
-            r.focus_command_line()
-            x.type_into(r.wid, "dialog variables\n")
-            d = Frame(r, "Variables")
-            x.run("xdotool", "windowmove", "--sync", str(d.wid), str(FRAME_AT[0]), str(FRAME_AT[1]))
-            app.wait_idle(r.proc)
-            d.keep("opened")
+    with r.started(profile, MAIN):
+        app.wait_for("the accessibility bus", s.a11y.ready, r.proc)
+        r.focus_command_line()
+        x.type_into(r.wid, "dialog variables\n")
+        d = Frame(r, "Variables")
+        x.run("xdotool", "windowmove", "--sync", str(d.wid), str(FRAME_AT[0]), str(FRAME_AT[1]))
+        app.wait_idle(r.proc)
+        d.keep("opened")
 
-            # A toggle and a text.  The text has spaces, quotes, ";", "|"
-            # and "$(...)": it is the value as typed, and runs nothing.
-            d.find("other machines")
-            d.toggle("On")
-            d.keep("toggle")
-            d.find("each line of a message included")
-            d.toggle("Set")
-            d.type_beside("Indent string", TEXT)
-            d.keys("Return")
-            d.keep("text")
-            got = saved(r, 1)
-            r.check("alternates" in got and got["alternates"] is None, f"On did not set alternates: {got.get('alternates')!r}")
-            text = value_read_back(r, 1, "indent_str")
-            print(f"indent_str: {text!r}")
-            r.check(text == TEXT, f"indent_str is {text!r}, typed {TEXT!r}")
-            r.check(not os.path.exists(r.path("pwned")), "a command inside the typed value ran")
+        # A toggle and a text.  The text has spaces, quotes, ";", "|"
+        # and "$(...)": it is the value as typed, and runs nothing.
+        d.find("other machines")
+        d.toggle("On")
+        d.keep("toggle")
+        d.find("each line of a message included")
+        d.toggle("Set")
+        d.type_beside("Indent string", TEXT)
+        d.keys("Return")
+        d.keep("text")
+        got = saved(r, 1)
+        r.check("alternates" in got and got["alternates"] is None, f"On did not set alternates: {got.get('alternates')!r}")
+        text = value_read_back(r, 1, "indent_str")
+        print(f"indent_str: {text!r}")
+        r.check(text == TEXT, f"indent_str is {text!r}, typed {TEXT!r}")
+        r.check(not os.path.exists(r.path("pwned")), "a command inside the typed value ran")
 
-            # Unset by a command while the frame shows it, the toggle
-            # follows: the next click sets it again.  The text turned off.
-            d.find("other machines")
-            command(r, "unset alternates", 1)
-            d.toggle("On")
-            d.find("each line of a message included")
-            d.toggle("Set")
-            got = saved(r, 2)
-            r.check("alternates" in got, "after the command's unset, On did not set alternates again")
-            r.check("indent_str" not in got, "Set turned off did not unset indent_str")
+        # Unset by a command while the frame shows it, the toggle
+        # follows: the next click sets it again.  The text turned off.
+        d.find("other machines")
+        command(r, "unset alternates", 1)
+        d.toggle("On")
+        d.find("each line of a message included")
+        d.toggle("Set")
+        got = saved(r, 2)
+        r.check("alternates" in got, "after the command's unset, On did not set alternates again")
+        r.check("indent_str" not in got, "Set turned off did not unset indent_str")
 
-            # The text on again comes back; a number on its slider; two
-            # choice words.
-            d.toggle("Set")
-            d.find("not recorded")
-            d.toggle("Set")
-            d.drag_slider_right("Largest recorded message")
-            d.keep("number")
-            d.find("left out of the record folder")
-            d.toggle("Set")
-            d.toggle("priority")
-            d.toggle("resend")
-            d.keep("choices")
-            got = saved(r, 3)
-            text = value_read_back(r, 3, "indent_str")
-            r.check(text == TEXT, f"turned on again, indent_str is {text!r}")
-            r.check(got.get("record_max") == "100", f"the slider's right end gave record_max={got.get('record_max')!r}")
-            r.check(got.get("record_control") == "priority,resend",
-                    f"two choices gave record_control={got.get('record_control')!r}")
+        # The text on again comes back; a number on its slider; two
+        # choice words.
+        d.toggle("Set")
+        d.find("not recorded")
+        d.toggle("Set")
+        d.drag_slider_right("Largest recorded message")
+        d.keep("number")
+        d.find("left out of the record folder")
+        d.toggle("Set")
+        d.toggle("priority")
+        d.toggle("resend")
+        d.keep("choices")
+        got = saved(r, 3)
+        text = value_read_back(r, 3, "indent_str")
+        r.check(text == TEXT, f"turned on again, indent_str is {text!r}")
+        r.check(got.get("record_max") == "100", f"the slider's right end gave record_max={got.get('record_max')!r}")
+        r.check(got.get("record_control") == "priority,resend",
+                f"two choices gave record_control={got.get('record_control')!r}")
 
-            # Set to another word by a command, the choices follow; one
-            # word of a list by its radio button.
-            command(r, "set record_control=attachments", 2)
-            d.toggle("resend")
-            d.find("which headers are shown")
-            d.toggle("Set")
-            d.press("radio button", "retained")
-            d.keep("one-choice")
-            got = saved(r, 4)
-            r.check(got.get("record_control") == "attachments,resend",
-                    f"after the command, resend gave record_control={got.get('record_control')!r}")
-            r.check(got.get("display_headers") == "retained", f"display_headers={got.get('display_headers')!r}")
+        # Set to another word by a command, the choices follow; one
+        # word of a list by its radio button.
+        command(r, "set record_control=attachments", 2)
+        d.toggle("resend")
+        d.find("which headers are shown")
+        d.toggle("Set")
+        d.press("radio button", "retained")
+        d.keep("one-choice")
+        got = saved(r, 4)
+        r.check(got.get("record_control") == "attachments,resend",
+                f"after the command, resend gave record_control={got.get('record_control')!r}")
+        r.check(got.get("display_headers") == "retained", f"display_headers={got.get('display_headers')!r}")
 
-            # Another radio button replaces the word; the toggle off unsets.
-            d.press("radio button", "none")
-            d.find("other machines")
-            d.toggle("On")
-            got = saved(r, 5)
-            r.check(got.get("display_headers") == "none", f"display_headers={got.get('display_headers')!r}")
-            r.check("alternates" not in got, "On turned off did not unset alternates")
+        # Another radio button replaces the word; the toggle off unsets.
+        d.press("radio button", "none")
+        d.find("other machines")
+        d.toggle("On")
+        got = saved(r, 5)
+        r.check(got.get("display_headers") == "none", f"display_headers={got.get('display_headers')!r}")
+        r.check("alternates" not in got, "On turned off did not unset alternates")
 
-            d.press("push button", "&Close")
-            app.wait_for("the frame closed", d.gone, r.proc)
-            app.quit_by_closing(x, r.wid, r.proc, failures)
-        except RuntimeError:
-            failures.append(f"windows then: {x.titles()}")
-            if r.proc.poll() is None:
-                for i, w in enumerate(x.find_windows(".")):
-                    x.screenshot(w, os.path.join(out, f"gave-up-{i}.png"))
-            raise
-        finally:
-            app.stop(r.proc)
+        d.press("push button", "&Close")
+        app.wait_for("the frame closed", d.gone, r.proc)
+        app.quit_by_closing(x, r.wid, r.proc, failures)
 
 
 def main():
