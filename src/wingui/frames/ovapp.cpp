@@ -128,6 +128,7 @@ bool OApp::InitInstance() {
     exit_add_cleanup(app_exit_hook);
 
     (void)ForEachProfileEntry(ProfileFile::app, "Environment", PutEnvironmentEntry);
+    (void)LoadResourceData(ProfileFile::app);
 
     // Login: unattended, else through the login dialog, which starts from
     // the last user's name.
@@ -148,6 +149,7 @@ bool OApp::InitInstance() {
     }
     if (!gs.user_name.empty()) (void)app_ini_write("General", "LastUser", gs.user_name);
     ShowStartupPicture();
+    (void)LoadResourceData(ProfileFile::user);
 
     // What connected is while the engine starts: its variable reader falls
     // back to the environment, so the start-up mail check sees the session
@@ -158,6 +160,7 @@ bool OApp::InitInstance() {
         (void)setenv("CONNECTED", "1", 1);
 
     settings = std::make_unique<OUserSettings>(gs.user_ini_path);
+    if (const OFontSettings* fonts = settings->GetFonts()) fonts->ApplyToResources();
 
     MainFrameInstall();
     // The panels hear of every button and menu change the scripts make.

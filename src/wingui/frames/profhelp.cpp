@@ -13,6 +13,7 @@
 #include "shell/option_list.h"
 #include "wingui/frames/gui_state.h"
 #include "wingui/frames/timezone.h"
+#include "wingui/items/resdata.h"
 
 namespace {
 
@@ -151,6 +152,10 @@ bool LoadEnvironment(std::uint32_t owner) {
     gui_state().profile_box_owner = owner;
     (void)ForEachProfileEntry(ProfileFile::app, "Environment", PutEnvironmentEntry);
     return ForEachProfileEntry(ProfileFile::user, "Environment", PutEnvironmentEntry);
+}
+
+bool LoadResourceData(ProfileFile which) {
+    return ForEachProfileEntry(which, "ResourceData", ApplyResourceDataEntry);
 }
 
 bool GetPrivateProfileBool(std::string_view section, std::string_view key, bool dflt,

@@ -66,6 +66,12 @@ void PutEnvironmentEntry(std::string_view entry);
 // user's section was read.  `owner` owns the boxes of the readers.
 bool LoadEnvironment(std::uint32_t owner = 0);
 
+// The ResourceData section of a profile, entry by entry, into the items'
+// resource data (items/resdata.h): the look of items and classes.  The
+// start applies "orvex.ini"'s before the login and the user's after it,
+// so a user's entry wins.  False when the section is not there.
+bool LoadResourceData(ProfileFile which);
+
 // A boolean: "no", "false", "off", "0" are false, "yes", "true", "on", "1"
 // true (case-blind); otherwise the first number in the text, true when
 // above 0 (a sign is not read); no digit is false; `dflt` when absent.

@@ -8,6 +8,9 @@
 #include "platform/profile/profile.h"
 #include "settings_env.h"
 #include "wingui/frames/gui_state.h"
+#include "wingui/items/item_state.h"
+#include "wingui/items/itemnames.h"
+#include "wingui/items/resdata.h"
 
 namespace {
 
@@ -235,6 +238,35 @@ TEST(ProfileHelpers, ShortFileNames) {
     EXPECT_EQ(AppendPathComponent("", "a"), "/a");
     EXPECT_EQ(AppendPathComponent("/d/", "a"), "/d/a");
     EXPECT_EQ(AppendPathComponent("/d", "a"), "/d/a");
+}
+
+}  // namespace
+
+namespace {
+
+// The look of items comes from the ResourceData sections: the shared
+// file's first, then the user's, whose entry for the same name wins.
+TEST(ProfileHelpers, ResourceDataOfBothFilesReachesTheItems) {
+    SettingsEnv env;
+    item_state_reset();
+    const std::string user = env.write("joe.ini", "[ResourceData]\nButton.text=mine\n");
+    gui_state().auto_login = true;
+    gui_state().user_ini_path = user;
+    env.write("windows/orvex.ini",
+              "[ResourceData]\nTaskmeter.therm_color=0 0 200\nButton.text=shared\nno entry at all\n");
+    EXPECT_TRUE(LoadResourceData(ProfileFile::app));
+    EXPECT_EQ(item_state().therm_color, RgbColor(0, 0, 200));
+    const ItemResources* button = item_state().resource_data.Get(RC_BUTTON);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text, "shared");
+    EXPECT_TRUE(LoadResourceData(ProfileFile::user));
+    EXPECT_EQ(button->text, "mine");
+    // A profile without the section changes nothing.
+    env.write("joe.ini", "[Environment]\nOV_X=1\n");
+    EXPECT_FALSE(LoadResourceData(ProfileFile::user));
+    EXPECT_EQ(button->text, "mine");
+    EXPECT_TRUE(env.fake.boxes.empty());
+    item_state_reset();
 }
 
 }  // namespace
