@@ -67,7 +67,9 @@ bool OStatic::SetStandardIcon(std::string_view name) {
 NativeSize OStatic::ComputePreferredSize(const SizeRequest& req) {
     (void)req;
     NativeSize s;
-    if (style & 3) {
+    // An icon is 32 x 32; a centred or right-aligned text is measured as
+    // any other, so that it is never cut to an icon's size.
+    if ((style & 3) == SS_ICON) {
         s = {32, 32};
     } else if (!text_.empty() && wnd != 0) {
         // A line ends at CR or LF; CR LF ends one line.

@@ -29,8 +29,9 @@ TEST_F(Label, PreferredSizes) {
         {"lines", "Hello\r\nWorld!\rA\nB", SS_LEFT, {6 * 8 + 4, 4 * 16 + 4}},
         {"a border", "Hi", SS_LEFT | WS_BORDER, {2 * 8 + 8, 16 + 8}},
         {"empty", "", SS_LEFT, {4, 4}},
-        // Centred, right-aligned or an icon: 32 x 32 whatever the text.
-        {"centred", "a long text indeed", SS_CENTER, {36, 36}},
+        // Centred or right-aligned text is measured too; an icon is 32 x 32.
+        {"centred", "a long text indeed", SS_CENTER, {18 * 8 + 4, 16 + 4}},
+        {"right-aligned", "Hi\nthere", SS_RIGHT, {5 * 8 + 4, 2 * 16 + 4}},
         {"an icon", "", SS_ICON, {36, 36}},
     };
     for (const Case& c : cases) {
