@@ -1,14 +1,9 @@
 // The directory check when a composition is sent: an address the lookup
 // service rejects stops the send, and the composition stays for correction.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
+#include <memory>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include "msgs/compose/compose_escape.h"
 #include "msgs/compose/compose_fields.h"
@@ -18,44 +13,28 @@
 #include "shell/engine_state.h"
 #include "shell/option_list.h"
 #include "shell/var_assign.h"
+#include "support/lookup_service.h"
 #include "support/outside_tool.h"
 
 namespace {
-
-const std::string server_script = std::string(OV_TEST_DATA_DIR) + "/../msgs/addr/lookup_server.py";
 
 class SendtimeCheck : public ComposeTest {
 protected:
     void TearDown() override {
         while (comp_current()) free_composition();
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            int status;
-            ::waitpid(pid_, &status, 0);
-        }
+        service_.reset();
     }
     // Starts the scripted lookup service; its port, 0 when it did not come up.
     int start_service(const std::string& answers) {
-        (void)dir_.write("answers", answers);
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            std::vector<std::string> argv = {"python3", server_script, dir_.path()};
-            std::vector<char*> v;
-            v.reserve(argv.size() + 1);
-            for (std::string& s : argv) v.push_back(s.data());
-            v.push_back(nullptr);
-            ::execvp("python3", v.data());
-            ::_exit(127);
-        }
-        for (int i = 0; i < 400; ++i) {
-            const std::string p = ScratchDir::read(dir_.path() + "/port");
-            if (!p.empty()) return std::stoi(p);
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        }
-        return 0;
+        service_ = std::make_unique<LookupService>(answers);
+        return service_->port();
     }
-    ScratchDir dir_;
-    pid_t pid_ = -1;
+    [[nodiscard]] std::string requests() const {
+        std::string out;
+        for (const std::string& r : service_->requests()) out += r + "\n";
+        return out;
+    }
+    std::unique_ptr<LookupService> service_;
 };
 
 TEST_F(SendtimeCheck, ARejectedAddressStopsTheSend) {
@@ -96,9 +75,9 @@ TEST_F(SendtimeCheck, TheCheckEscapeAsksTheDirectoryNow) {
     c.comp_flags |= CF_DIRECTORY_CHECK;
     EXPECT_EQ(compose_escape("~C!", true, EscapeSource::user), ESCAPE_DONE);
     EXPECT_FALSE(c.comp_flags & CF_DIRECTORY_CHECK);
-    EXPECT_EQ(ScratchDir::read(dir_.path() + "/requests"), "");
+    EXPECT_EQ(requests(), "");
     EXPECT_EQ(compose_escape("~C", true, EscapeSource::user), ESCAPE_DONE);
-    EXPECT_NE(ScratchDir::read(dir_.path() + "/requests").find("gone"), std::string::npos);
+    EXPECT_NE(requests().find("gone"), std::string::npos);
     EXPECT_EQ(field_text(c, FIELD_TO), "gone");
     bool rejected = false;
     for (const auto& b : box.gui().rec().boxes) rejected = rejected || b.text.find("rejected") != std::string::npos;
