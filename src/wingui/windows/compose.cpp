@@ -160,10 +160,17 @@ void raise_compose_state() {
     (void)call_callbacks("compose_state", CB_VARIABLE, 1, no_value);
 }
 
+// The compose window a composition names, when it is one of the compose
+// windows the frame database holds: the pointer is only ever compared,
+// never trusted to be a compose window.
 OComposeFrame* frame_of(const Composition& comp) {
-    auto* f = static_cast<OComposeFrame*>(comp.window);
-    if (!f || OFrame::IsDeleted(f) || f->GetComposition() != &comp) return nullptr;
-    return f;
+    if (!comp.window) return nullptr;
+    for (OFrame* frame : frame_db().Frames(FT_COMPOSE)) {
+        auto* f = dynamic_cast<OComposeFrame*>(frame);
+        if (f && static_cast<void*>(f) == comp.window && !OFrame::IsDeleted(f) && f->GetComposition() == &comp)
+            return f;
+    }
+    return nullptr;
 }
 
 }  // namespace
