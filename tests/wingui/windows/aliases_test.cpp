@@ -13,6 +13,7 @@
 #include "general/quote.h"
 #include "msgs/addr/addr_cache.h"
 #include "msgs/cmds/compose_actions.h"
+#include "scripted_dialog.h"
 #include "shell/cmdtab.h"
 #include "shell/option_list.h"
 #include "support/lookup_service.h"
@@ -37,26 +38,6 @@ int record_mail(int argc, strvec& argv, msg_group*) {
     mailed().emplace_back(argv.begin(), argv.begin() + argc);
     return 0;
 }
-
-// A dialog with what the user does once it is up.
-template <class D>
-class Scripted : public D {
-public:
-    using User = std::function<void(Scripted&)>;
-    template <class... A>
-    explicit Scripted(User user, A&&... args) : D(std::forward<A>(args)...), user_(std::move(user)) {}
-    NativeWnd Ctl(int id) const { return D::Control(id); }
-
-protected:
-    bool OnInitDialog() override {
-        const bool r = D::OnInitDialog();
-        if (user_) user_(*this);
-        return r;
-    }
-
-private:
-    User user_;
-};
 
 class AliasesDialog final : public Scripted<OAliasesDialog> {
 public:

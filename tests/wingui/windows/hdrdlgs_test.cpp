@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "scripted_dialog.h"
 #include "shell/option_list.h"
 #include "shell/saveopts.h"
 #include "support/outside_tool.h"
@@ -20,25 +21,6 @@
 #include "wingui/windows/windows.h"
 
 namespace {
-
-// A dialog with what the user does once it is up.
-template <class D>
-class Scripted : public D {
-public:
-    using User = std::function<void(Scripted&)>;
-    Scripted(OFrame& frame, User user) : D(frame), user_(std::move(user)) {}
-    NativeWnd Ctl(int id) const { return D::Control(id); }
-
-protected:
-    bool OnInitDialog() override {
-        const bool r = D::OnInitDialog();
-        if (user_) user_(*this);
-        return r;
-    }
-
-private:
-    User user_;
-};
 
 std::vector<std::string> names_of(OptionListId list) {
     std::vector<std::string> out;

@@ -13,6 +13,7 @@
 #include "msgs/cmds/sort.h"
 #include "msgs/folder/header_access.h"
 #include "msgs/folder/dates.h"
+#include "scripted_dialog.h"
 #include "wingui/frames/guiapi_fixture.h"
 #include "wingui/frames/guicmds.h"
 #include "wingui/windows/datesrch.h"
@@ -51,25 +52,6 @@ std::string dated_folder() {
                "\nSubject: " + m.subject + "\nDate: " + m.date + "\n" + m.extra + "\n" + m.body + "\n\n";
     return out;
 }
-
-// A dialog with what the user does once it is up.
-template <class D>
-class Scripted : public D {
-public:
-    using User = std::function<void(Scripted&)>;
-    Scripted(OFrame& frame, User user) : D(frame), user_(std::move(user)) {}
-    NativeWnd Ctl(int id) const { return D::Control(id); }
-
-protected:
-    bool OnInitDialog() override {
-        const bool r = D::OnInitDialog();
-        if (user_) user_(*this);
-        return r;
-    }
-
-private:
-    User user_;
-};
 
 class SearchDialogs : public GuiApiTest {
 protected:
