@@ -249,20 +249,6 @@ class Run(mw.Run):
     def window(self, title_regex):
         return self.x.wait_window(title_regex, alive=self.proc)
 
-    def keys_to(self, wid, *keys):
-        self.x.run("xdotool", "windowfocus", "--sync", str(wid))
-        for k in keys:
-            self.x.run("xdotool", "key", k)
-        app.wait_idle(self.proc)
-
-    def type_to(self, wid, text):
-        self.x.type_into(wid, text)
-        app.wait_idle(self.proc)
-
-    def keep(self, wid, what):
-        self.shots += 1
-        mw.keep_picture(self.x, wid, os.path.join(self.out, f"step-{self.shots:02d}-{what}.png"))
-
     def item_text(self, item, marker):
         """The text of a window's item (by its resource name), as the
         engine reads it from the window (textedit), written to a file."""

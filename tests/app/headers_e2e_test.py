@@ -40,20 +40,6 @@ LINE_2 = "the meeting moves to Friday."
 class Run(mainwin.Run):
     listings = []   # the texts of the listing windows read so far
 
-    def keys_to(self, wid, *names):
-        self.x.run("xdotool", "windowfocus", "--sync", str(wid))
-        for k in names:
-            self.x.run("xdotool", "key", k)
-        app.wait_idle(self.proc)
-
-    def type_to(self, wid, text):
-        self.x.type_into(wid, text)
-        app.wait_idle(self.proc)
-
-    def keep(self, wid, what):
-        self.shots += 1
-        mainwin.keep_picture(self.x, wid, os.path.join(self.out, f"step-{self.shots:02d}-{what}.png"))
-
     def open(self, line, title):
         """Types `line` into the command line; the window titled `title`."""
         self.focus_command_line()

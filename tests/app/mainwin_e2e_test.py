@@ -138,6 +138,22 @@ class Run:
             finally:
                 app.stop(self.proc)
 
+    def keys_to(self, wid, *keys):
+        """Presses `keys` in the window `wid`, then waits for the program."""
+        self.x.run("xdotool", "windowfocus", "--sync", str(wid))
+        for k in keys:
+            self.x.run("xdotool", "key", k)
+        app.wait_idle(self.proc)
+
+    def type_to(self, wid, text):
+        self.x.type_into(wid, text)
+        app.wait_idle(self.proc)
+
+    def keep(self, wid, what):
+        """Keeps a picture of the window `wid` as the run's next step."""
+        self.shots += 1
+        keep_picture(self.x, wid, os.path.join(self.out, f"step-{self.shots:02d}-{what}.png"))
+
     def path(self, name):
         return os.path.join(self.s.home, "out", name)
 
