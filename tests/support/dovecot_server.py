@@ -12,25 +12,12 @@ import os
 import pwd
 import shutil
 import signal
-import socket
 import subprocess
 import time
 
-
-def _free_port():
-    s = socket.socket()
-    s.bind(("127.0.0.1", 0))
-    port = s.getsockname()[1]
-    s.close()
-    return port
+from loopback import answers, free_port
 
 
-def _answers(port):
-    try:
-        socket.create_connection(("127.0.0.1", port), timeout=1).close()
-        return True
-    except OSError:
-        return False
 
 
 class Dovecot:
@@ -67,10 +54,10 @@ class Dovecot:
                        check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         with open(os.path.join(self.dir, "passwd"), "w") as f:
             f.write(f"{self.user}:{{PLAIN}}{self.password}::::::nodelay\n")
-        self.port = _free_port()
-        self.tls_port = _free_port()
+        self.port = free_port()
+        self.tls_port = free_port()
         while self.tls_port == self.port:
-            self.tls_port = _free_port()
+            self.tls_port = free_port()
         self._write_config()
 
     def _write_config(self):
@@ -129,7 +116,7 @@ service stats {{
         self.proc = subprocess.Popen(["dovecot", "-F", "-c", os.path.join(self.dir, "dovecot.conf")],
                                      stdout=log, stderr=log, start_new_session=True)
         for _ in range(400):
-            if _answers(self.port) and _answers(self.tls_port):
+            if answers(self.port) and answers(self.tls_port):
                 return self
             if self.proc.poll() is not None:
                 break

@@ -14,9 +14,10 @@ import grp
 import os
 import pwd
 import re
-import socket
 import subprocess
 import time
+
+from loopback import answers, free_port
 
 POSTFIX = "/usr/sbin/postfix"
 # Ends a wait that hangs; no expectation about how fast anything is.
@@ -45,20 +46,6 @@ postlog unix-dgram n - n - 1 postlogd
 """
 
 
-def _free_port():
-    s = socket.socket()
-    s.bind(("127.0.0.1", 0))
-    port = s.getsockname()[1]
-    s.close()
-    return port
-
-
-def _answers(port):
-    try:
-        socket.create_connection(("127.0.0.1", port), timeout=1).close()
-        return True
-    except OSError:
-        return False
 
 
 def test_user():
@@ -88,7 +75,7 @@ class Postfix:
         self.dir = os.path.abspath(directory)
         self.conf = os.path.join(self.dir, "postfix")
         self.domain = domain
-        self.port = _free_port()
+        self.port = free_port()
         # Postfix's daemons run as its own user and must reach the queue.
         os.chmod(self.dir, 0o711)
         for sub in ("postfix", "queue", "data", "spool"):
@@ -134,7 +121,7 @@ smtpd_banner = $myhostname ESMTP
             raise RuntimeError(f"postfix did not start: {r.stderr.strip()}\n{self.log()}")
         self.started = True
         deadline = time.monotonic() + LIMIT
-        while not _answers(self.port):
+        while not answers(self.port):
             if time.monotonic() > deadline:
                 self.stop()
                 raise RuntimeError(f"postfix does not answer on {self.port}\n{self.log()}")
